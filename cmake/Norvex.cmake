@@ -1,0 +1,56 @@
+# Project-wide settings and helpers for the module's own targets.
+
+# Boost is header-only here; the cross compiler sees it through a directory that
+# holds only a link to it, never /usr/include itself (that would pull in glibc).
+set(NORVEX_BOOST_SHIM ${CMAKE_BINARY_DIR}/boost-shim)
+if(NOT EXISTS /usr/include/boost/version.hpp)
+  message(FATAL_ERROR "Boost headers not found in /usr/include/boost (run tools/install-deps)")
+endif()
+file(MAKE_DIRECTORY ${NORVEX_BOOST_SHIM})
+file(CREATE_LINK /usr/include/boost ${NORVEX_BOOST_SHIM}/boost SYMBOLIC)
+
+add_library(norvex_options INTERFACE)
+target_compile_definitions(norvex_options INTERFACE
+  UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00 STRICT)
+target_compile_options(norvex_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Werror -Wno-missing-field-initializers>)
+target_include_directories(norvex_options INTERFACE ${CMAKE_SOURCE_DIR})
+target_include_directories(norvex_options SYSTEM INTERFACE ${NORVEX_BOOST_SHIM})
+if(NORVEX_TESTS)
+  target_compile_definitions(norvex_options INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+
+# Win32 libraries the module and its tests link.
+set(NORVEX_WIN32_LIBS
+  ole32 oleaut32 uuid user32 gdi32 gdiplus msimg32 comctl32 comdlg32 shell32 shlwapi
+  uxtheme version advapi32 kernel32)
+
+# norvex_library(NAME [DEPS libs...]): one static library from every .cpp in the folder.
+function(norvex_library name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC norvex_options ${A_DEPS} ${NORVEX_WIN32_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE norvex_options ${A_DEPS} ${NORVEX_WIN32_LIBS})
+  endif()
+endfunction()
+
+# norvex_tests(NAME [DEPS libs...] [RC file.rc] [TIMEOUT s] [SOURCES extra...]):
+# one GoogleTest executable from tests/*.cpp, one ctest entry with a time limit.
+function(norvex_tests name)
+  if(NOT NORVEX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;RC;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  add_executable(${name} ${srcs} ${A_RC} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE norvex_options ${A_DEPS} norvex_gtest_main ${NORVEX_WIN32_LIBS})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+endfunction()

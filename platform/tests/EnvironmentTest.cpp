@@ -1,0 +1,134 @@
+// Proves that the cross-built executables run the way the module needs:
+// Windows type sizes, GDI into memory device contexts, GDI+, and real windows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cstdint>
+
+namespace {
+
+TEST(Environment, HasWindowsTypeSizes)
+{
+    EXPECT_EQ(sizeof(wchar_t), 2u);
+    EXPECT_EQ(sizeof(long), 4u);
+    EXPECT_EQ(sizeof(void*), 8u);
+    EXPECT_EQ(sizeof(LONG_PTR), 8u);
+}
+
+TEST(Environment, DrawsLineIntoMemoryDC)
+{
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ASSERT_NE(dc, nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = 20;
+    bi.bmiHeader.biHeight = -20;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bmp, nullptr);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    PatBlt(dc, 0, 0, 20, 20, WHITENESS);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, 2, 10, nullptr);
+    LineTo(dc, 18, 10);
+    GdiFlush();
+
+    EXPECT_EQ(GetPixel(dc, 10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 10, 5), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 18, 10), RGB(255, 255, 255)) << "LineTo excludes its end point";
+
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBmp);
+    DeleteObject(pen);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST(Environment, StartsGdiPlusAndDraws)
+{
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    {
+        Gdiplus::Bitmap bmp(8, 8, PixelFormat32bppARGB);
+        ASSERT_EQ(bmp.GetLastStatus(), Gdiplus::Ok);
+        Gdiplus::Graphics g(&bmp);
+        Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 128, 255));
+        ASSERT_EQ(g.FillRectangle(&brush, 0, 0, 8, 8), Gdiplus::Ok);
+        Gdiplus::Color c;
+        ASSERT_EQ(bmp.GetPixel(4, 4, &c), Gdiplus::Ok);
+        EXPECT_EQ(c.GetR(), 0);
+        EXPECT_EQ(c.GetG(), 128);
+        EXPECT_EQ(c.GetB(), 255);
+    }
+    Gdiplus::GdiplusShutdown(token);
+}
+
+constexpr UINT kPing = WM_APP + 7;
+
+struct WindowLog
+{
+    int pings = 0;
+    int paints = 0;
+};
+
+LRESULT CALLBACK LogWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto* log = reinterpret_cast<WindowLog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        break;
+    }
+    case kPing:
+        if (log) ++log->pings;
+        return static_cast<LRESULT>(wp + 1);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (log) ++log->paints;
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+TEST(Environment, WindowReceivesSentMessageAndPaints)
+{
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = LogWndProc;
+    wc.hInstance = inst;
+    wc.lpszClassName = L"NorvexEnvironmentProbe";
+    ASSERT_NE(RegisterClassW(&wc), 0) << "RegisterClass failed: " << GetLastError();
+
+    WindowLog log;
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"probe", WS_OVERLAPPEDWINDOW, 10, 10, 120, 90,
+                                nullptr, nullptr, inst, &log);
+    ASSERT_NE(hwnd, nullptr) << "CreateWindowEx failed (is the X display there?): " << GetLastError();
+
+    EXPECT_EQ(SendMessageW(hwnd, kPing, 41, 0), 42);
+    EXPECT_EQ(log.pings, 1);
+
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_GE(log.paints, 1);
+
+    DestroyWindow(hwnd);
+    UnregisterClassW(wc.lpszClassName, inst);
+}
+
+} // namespace
