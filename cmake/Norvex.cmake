@@ -25,10 +25,12 @@ set(NORVEX_WIN32_LIBS
   ole32 oleaut32 uuid user32 gdi32 gdiplus msimg32 comctl32 comdlg32 shell32 shlwapi
   uxtheme version advapi32 kernel32)
 
-# norvex_library(NAME [DEPS libs...]): one static library from every .cpp in the folder.
+# norvex_library(NAME [DEPS libs...]): one static library from every .cpp in the folder
+# and its subfolders, except tests/.
 function(norvex_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/tests/")
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC norvex_options ${A_DEPS} ${NORVEX_WIN32_LIBS})
@@ -38,15 +40,18 @@ function(norvex_library name)
   endif()
 endfunction()
 
-# norvex_tests(NAME [DEPS libs...] [RC file.rc] [TIMEOUT s] [SOURCES extra...]):
-# one GoogleTest executable from tests/*.cpp, one ctest entry with a time limit.
+# norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SOURCES extra...]):
+# one GoogleTest executable from tests/*.cpp and tests/*.rc, one ctest entry with a time limit.
 function(norvex_tests name)
   if(NOT NORVEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;RC;SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  add_executable(${name} ${srcs} ${A_RC} ${A_SOURCES})
+  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.rc)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE norvex_options ${A_DEPS} norvex_gtest_main ${NORVEX_WIN32_LIBS})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
