@@ -1,0 +1,236 @@
+#include "base/BinIStream.h"
+
+#include "base/WindowPlacement.h"
+#include "base/XKVT.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace KVT {
+
+namespace {
+
+constexpr int32_t kPlacementVersion = 1;
+constexpr int32_t kPlacementEndMark = 777;
+
+} // namespace
+
+BinIStream::BinIStream(std::streambuf* buffer, bool ownsBuffer) : BinStream(buffer, ownsBuffer) {}
+
+BinIStream::~BinIStream()
+{
+    if (mCompanion)
+        mCompanion->Release();
+}
+
+void BinIStream::ReadHeader()
+{
+    if (!IsGood()) {
+        mVersion = 0;
+        return;
+    }
+    uint32_t word = 0;
+    const bool read = Read(word);
+    if (read && (word & kHeaderMask) == kHeaderTag) {
+        mVersion = (word >> 16) & 0xFFu;
+        return;
+    }
+    mVersion = 1;
+    if (!read)
+        return;
+    // No header: the word was data, read it again.
+    if (mBuffer->pubseekoff(-4, std::ios_base::cur, std::ios_base::in) == std::streampos(-1))
+        SetBad(kStateShort);
+}
+
+bool BinIStream::ReadString(String& text)
+{
+    int32_t marker = 0;
+    int64_t count = 0;
+    if (mVersion >= kMarkedStringVersion) {
+        int32_t n = 0;
+        int32_t check = 0;
+        if (Read(marker) && Read(n))
+            Read(check);
+        // A record cut short is a short read; one that reads whole but does not
+        // add up is damage.
+        if (IsGood() && (n < 0 || int64_t(n) + check != 0)) {
+            SetBad(kStateShort);
+            throw XKVT(kResultStringLength);
+        }
+        count = n;
+    } else {
+        uint32_t n = 0;
+        Read(n);
+        if (IsGood() && n > kOldStringMaxBytes) {
+            SetBad(kStateShort);
+            throw XKVT(kResultStringLength);
+        }
+        count = n;
+    }
+    if (!IsGood())
+        return false;
+
+    const bool wide = marker < 0;
+    if (count > kMaxStringUnits) {
+        SetBad(kStateShort);
+        return false;
+    }
+    const int64_t bytes = wide ? 2 * count : count;
+    const int64_t remaining = BytesRemaining();
+    if (!IsGood())
+        return false;
+    if (remaining >= 0 && remaining < bytes) {
+        // Checked before anything is sized by the count.
+        SetBad(kStateShort);
+        return false;
+    }
+    if (remaining < 0)
+        return ReadUnknownSizeBody(bytes, text, wide);
+
+    if (wide) {
+        String read;
+        wchar_t* units = read.GetBuffer(static_cast<unsigned>(count));
+        if (count > 0 && mBuffer->sgetn(reinterpret_cast<char*>(units), bytes) != bytes) {
+            SetBad(kStateShort);
+            return false;
+        }
+        units[count] = 0;
+        read.ReleaseBuffer();
+        text = std::move(read);
+        return true;
+    }
+    std::vector<char> narrow(static_cast<size_t>(count) + 1, '\0');
+    if (count > 0 && mBuffer->sgetn(narrow.data(), bytes) != bytes) {
+        SetBad(kStateShort);
+        return false;
+    }
+    text = String(narrow.data(), 1);
+    return true;
+}
+
+bool BinIStream::ReadUnknownSizeBody(int64_t bytes, String& text, bool wide)
+{
+    // The buffer cannot tell how much is left: grow with what actually arrives,
+    // so a damaged count never sizes an allocation by itself.
+    constexpr int64_t kChunk = 64 * 1024;
+    std::vector<char> data;
+    while (static_cast<int64_t>(data.size()) < bytes) {
+        const int64_t step = std::min(kChunk, bytes - static_cast<int64_t>(data.size()));
+        const size_t at = data.size();
+        data.resize(at + static_cast<size_t>(step));
+        if (mBuffer->sgetn(data.data() + at, step) != step) {
+            SetBad(kStateShort);
+            return false;
+        }
+    }
+    if (wide) {
+        data.resize(data.size() + 2, '\0');
+        text = String(reinterpret_cast<const wchar_t*>(data.data()), static_cast<int>(bytes / 2));
+    } else {
+        data.push_back('\0');
+        text = String(data.data(), 1);
+    }
+    return true;
+}
+
+void BinIStream::ReadWindowPlacement(WindowPlacement& placement)
+{
+    placement.readError = false;
+    int32_t version = 0;
+    if (!Read(version) || version != kPlacementVersion)
+        return;
+    int32_t hasRect = 0;
+    if (!Read(hasRect)) {
+        placement.readError = true;
+        return;
+    }
+    RECT rect{};
+    if (hasRect != 0) {
+        int32_t top = 0, left = 0, bottom = 0, right = 0;
+        if (!(Read(top) && Read(left) && Read(bottom) && Read(right))) {
+            // A rectangle cut short is no rectangle: keep the one we had.
+            placement.readError = true;
+            return;
+        }
+        rect = RECT{left, top, right, bottom};
+    }
+    int32_t end = 0;
+    if (!Read(end) || end != kPlacementEndMark)
+        placement.readError = true;
+    if (hasRect != 0) {
+        KeepRectOnMonitor(rect);
+        placement.rect = rect;
+        placement.hasRect = true;
+    }
+}
+
+HRESULT BinIStream::QueryInterface(REFIID, void** out)
+{
+    if (out)
+        *out = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT BinIStream::GetStatus()
+{
+    return Status();
+}
+
+HRESULT BinIStream::GetPosition(int32_t* position)
+{
+    if (!position)
+        return E_POINTER;
+    *position = -1;
+    if (!IsGood())
+        return E_FAIL;
+    const std::streamoff at = mBuffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    if (at < 0) {
+        SetBad(kStateShort);
+        return E_FAIL;
+    }
+    *position = static_cast<int32_t>(static_cast<uint32_t>(at));
+    return S_OK;
+}
+
+HRESULT BinIStream::SetPosition(uint32_t)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT BinIStream::ReadByte(uint8_t* value) { return ReadSlot(value); }
+HRESULT BinIStream::ReadShort(int16_t* value) { return ReadSlot(value); }
+HRESULT BinIStream::ReadLong(int32_t* value) { return ReadSlot(value); }
+HRESULT BinIStream::ReadFloat(float* value) { return ReadSlot(value); }
+HRESULT BinIStream::ReadDouble(double* value) { return ReadSlot(value); }
+HRESULT BinIStream::ReadUShort(uint16_t* value) { return ReadSlot(value); }
+HRESULT BinIStream::ReadULong(uint32_t* value) { return ReadSlot(value); }
+HRESULT BinIStream::ReadLongLong(int64_t* value) { return ReadSlot(value); }
+HRESULT BinIStream::ReadULongLong(uint64_t* value) { return ReadSlot(value); }
+
+HRESULT BinIStream::ReadBytes(char* data, uint32_t count)
+{
+    if (!data && count)
+        return E_POINTER;
+    ReadRaw(data, count);
+    return Status();
+}
+
+HRESULT BinIStream::ReadString(IAutoKVTString** text)
+{
+    if (!text)
+        return E_POINTER;
+    String read;
+    const HRESULT hr = CallAtBoundary([&] { ReadString(read); return Status(); });
+    *text = read.GetInterfaceAddRef();
+    return hr;
+}
+
+HRESULT BinIStream::GetVersion(int32_t* version)
+{
+    if (version)
+        *version = static_cast<int32_t>(mVersion);
+    return S_OK;
+}
+
+} // namespace KVT

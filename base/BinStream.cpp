@@ -1,0 +1,78 @@
+#include "base/BinStream.h"
+
+#include "base/StorageStreamBuf.h"
+
+#include <cstring>
+#include <vector>
+
+namespace KVT {
+
+BinStream::BinStream(std::streambuf* buffer, bool ownsBuffer)
+    : mBuffer(buffer), mOwnsBuffer(ownsBuffer)
+{
+    if (!buffer)
+        mState = kStateNoBuffer;
+}
+
+BinStream::~BinStream()
+{
+    if (mOwnsBuffer)
+        delete mBuffer;
+}
+
+bool BinStream::ReadRaw(void* target, std::streamsize n)
+{
+    if (mState != kStateGood)
+        return false;
+    if (n <= 0)
+        return true;
+    // Read into a scratch copy so a short read never leaves half a value behind.
+    char small[64];
+    std::vector<char> large;
+    char* scratch = small;
+    if (n > static_cast<std::streamsize>(sizeof small)) {
+        large.resize(static_cast<size_t>(n));
+        scratch = large.data();
+    }
+    if (mBuffer->sgetn(scratch, n) != n) {
+        SetBad(kStateShort);
+        return false;
+    }
+    std::memcpy(target, scratch, static_cast<size_t>(n));
+    return true;
+}
+
+bool BinStream::WriteRaw(const void* data, std::streamsize n)
+{
+    if (mState != kStateGood)
+        return false;
+    if (n <= 0)
+        return true;
+    if (mBuffer->sputn(static_cast<const char*>(data), n) != n) {
+        SetBad(kStateShort);
+        return false;
+    }
+    return true;
+}
+
+int64_t BinStream::BytesRemaining()
+{
+    if (!mBuffer)
+        return -1;
+    if (auto* storage = dynamic_cast<StorageStreamBuf*>(mBuffer))
+        return storage->BytesRemaining();
+    const auto in = std::ios_base::in;
+    const std::streamoff here = mBuffer->pubseekoff(0, std::ios_base::cur, in);
+    if (here < 0)
+        return -1;
+    const std::streamoff end = mBuffer->pubseekoff(0, std::ios_base::end, in);
+    if (mBuffer->pubseekoff(here, std::ios_base::beg, in) != here) {
+        SetBad(kStateShort);
+        return -1;
+    }
+    if (end < 0)
+        return -1;
+    return end > here ? end - here : 0;
+}
+
+} // namespace KVT
