@@ -3,6 +3,7 @@
 #include "base/ResourceString.h"
 
 #include <iostream>
+#include <iterator>
 
 namespace {
 
@@ -41,6 +42,9 @@ XKVT::XKVT(const KVT::String& text, HRESULT code) : mCode(code), mText(text)
 void XKVT::WriteBootLog() const
 {
     std::wcerr << L"KVTBOOTLOG: " << L"XKVT: " << mText.CStr() << std::endl;
+    // A character the console cannot convert fails the stream; later lines must still appear.
+    if (!std::wcerr)
+        std::wcerr.clear();
 }
 
 const char* XKVT::what() const noexcept
