@@ -1,5 +1,8 @@
 #include "base/Bitset.h"
 
+#include "base/LocaleInfo.h"
+#include "base/ResourceString.h"
+
 #include <boost/spirit/include/classic_core.hpp>
 #include <boost/spirit/include/classic_directives.hpp>
 
@@ -299,6 +302,13 @@ struct set_range
 };
 
 }  // namespace bitsetparser
+
+Bitset Bitset::FromText(const String& text, const String& keyword)
+{
+    static const String hostKeyword = LoadResourceString(nullptr, kAllKeywordId, true);
+    const String& key = keyword.IsEmpty() ? hostKeyword : keyword;
+    return FromText(text.CStr(), key.CStr(), LocaleInfo::Get().ListSeparator());
+}
 
 Bitset Bitset::FromText(const wchar_t* text, const wchar_t* keyword, const wchar_t* listSeparator)
 {

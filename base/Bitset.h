@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/BitsetRep.h"
+#include "base/String.h"
 
 #include <cstdint>
 
@@ -56,7 +57,12 @@ public:
 
     // Text form: 1-based positions and ranges joined by the list separator, or a text
     // that contains the keyword anywhere (the whole set). Both compared lower-cased.
+    // With an empty keyword the host's word for all positions (host string 22033) is used;
+    // the list separator is the user's (LocaleInfo).
+    static Bitset FromText(const String& text, const String& keyword);
     static Bitset FromText(const wchar_t* text, const wchar_t* keyword, const wchar_t* listSeparator);
+
+    static constexpr UINT kAllKeywordId = 22033;
 
 private:
     BitsetRep* Rep() { return static_cast<BitsetRep*>(mRep); }

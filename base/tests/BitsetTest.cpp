@@ -1,5 +1,7 @@
 #include "base/Bitset.h"
 
+#include "base/LocaleInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -319,6 +321,20 @@ TEST(BitsetText, KeywordAnywhereInAnyCaseMeansEverything)
     }
     // An empty keyword would be found in every text: it matches nothing.
     EXPECT_EQ(SetBits(Bitset::FromText(L"2", L"", L",")), (std::vector<int>{1}));
+}
+
+TEST(BitsetText, HostKeywordAndUserListSeparator)
+{
+    const std::wstring sep = LocaleInfo::Get().ListSeparator();
+    const Bitset list = Bitset::FromText(KVT::String(L"2" + sep + L"4-5"), KVT::String());
+    EXPECT_EQ(SetBits(list), (std::vector<int>{1, 3, 4}));
+
+    // Host string 22033 is the keyword when none is given; the caller's text stays as it was.
+    const KVT::String text(L"2 and ALL");
+    const Bitset all = Bitset::FromText(text, KVT::String());
+    EXPECT_EQ(all.HighestSetBit(), -1);
+    EXPECT_EQ(text, L"2 and ALL");
+    EXPECT_EQ(SetBits(Bitset::FromText(KVT::String(L"3 alle"), KVT::String(L"every"))), (std::vector<int>{2}));
 }
 
 TEST(BitsetText, PositionsAreBounded)
