@@ -13,6 +13,9 @@ public:
 
     static const TUIMetric CxScreen, CyScreen, CxVScroll, CyHScroll, CyVScroll, CxHScroll, CyCaption, CxBorder,
         CyBorder, CxEdge, CyEdge, CxIcon, CyIcon, CxSmIcon, CySmIcon, CxDoubleClk, CyDoubleClk, CxDrag, CyDrag;
+
+private:
+    int mIndex;
 };
 
 inline const TUIMetric TUIMetric::CxScreen{SM_CXSCREEN};
