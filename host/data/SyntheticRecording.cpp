@@ -96,7 +96,8 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& spec)
     const double ticksD = std::floor(spec.recordSeconds * spec.sampleRate + 0.5);
     Check(ticksD >= 1.0 && ticksD <= static_cast<double>(std::numeric_limits<int32_t>::max()),
           "the record must have 1 to 2^31-1 ticks");
-    Check(std::isfinite(spec.eventRate) && spec.eventRate >= 0.0, "the event rate must not be negative");
+    Check(std::isfinite(spec.eventRate) && spec.eventRate >= 0.0 && spec.eventRate <= spec.sampleRate,
+          "the event rate must be 0 to the sample rate");
     Check(spec.jitter >= 0.0 && spec.jitter <= 0.9, "the jitter must be 0 to 0.9");
     Check(spec.noiseRms >= 0.0 && std::isfinite(spec.noiseRms), "the noise must not be negative");
     Check(spec.riseMs > 0.0 && spec.decayMs > 0.0 && spec.plateauMs > 0.0, "shape times must be positive");
