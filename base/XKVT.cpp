@@ -1,0 +1,152 @@
+#include "base/XKVT.h"
+
+#if __has_include("base/ResourceString.h")
+#include "base/ResourceString.h"
+#define NORVEX_HAVE_RESOURCE_STRING 1
+#endif
+
+#include <iostream>
+
+namespace {
+
+// Host string ids of the range codes, indexed by low word - 0x8200 (0 = no text).
+constexpr unsigned short kRangeStringIds[31] = {
+    57345, 57346, 57347, 57348, 57349, 57349, 57352, 57350, // 0x8200..0x8207
+    57351, 57354, 0,     0,     0,     0,     0,     0,     // 0x8208..0x820F
+    0,     0,     57358, 0,     0,     0,     0,     0,     // 0x8210..0x8217
+    0,     0,     57359, 57360, 0,     57361, 0,            // 0x8218..0x821E
+};
+
+#ifndef NORVEX_HAVE_RESOURCE_STRING
+// Until the resource-string loader is in: the host executable's string, unbranded.
+KVT::String LoadHostString(unsigned id)
+{
+    const wchar_t* text = nullptr;
+    const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 ? KVT::String(text, length) : KVT::String();
+}
+#endif
+
+constexpr HRESULT kOldDll = static_cast<HRESULT>(0x80030105u); // STG_E_OLDDLL
+
+bool AppendsResultText(HRESULT code)
+{
+    return code != 0 && code != KVT::kResultTextOnly && code != KVT::kResultTextOnly2;
+}
+
+} // namespace
+
+XKVT::XKVT(HRESULT code) : mCode(code), mText(KVT::GetResultText(code))
+{
+    WriteBootLog();
+}
+
+XKVT::XKVT(const KVT::String& text, HRESULT code) : mCode(code), mText(text)
+{
+    if (AppendsResultText(code))
+    {
+        mText.AppendChars(L"\n");
+        mText.Append(KVT::GetResultText(code));
+    }
+    WriteBootLog();
+}
+
+void XKVT::WriteBootLog() const
+{
+    std::wcerr << L"KVTBOOTLOG: " << L"XKVT: " << mText.CStr() << std::endl;
+}
+
+const char* XKVT::what() const noexcept
+{
+    try
+    {
+        mText = GetText();
+        return mText.ToNarrow();
+    }
+    catch (...)
+    {
+        return "";
+    }
+}
+
+KVT::String XKVT::GetText() const
+{
+    return mText;
+}
+
+namespace KVT {
+
+unsigned GetRangeResultStringId(HRESULT code) noexcept
+{
+    if (!IsRangeResult(code))
+        return 0;
+    const int index = static_cast<int>(code & 0xFFFF) - 0x8200;
+    if (index < 0 || index >= static_cast<int>(std::size(kRangeStringIds)))
+        return 0;
+    return kRangeStringIds[index];
+}
+
+KVT::String GetRangeResultText(HRESULT code)
+{
+    if (code == kResultTextOnly || code == kResultTextOnly2 || code == kResultQuiet)
+        return KVT::String();
+    const unsigned id = GetRangeResultStringId(code);
+    if (id == 0)
+        return KVT::String();
+#ifdef NORVEX_HAVE_RESOURCE_STRING
+    KVT::String text;
+    KVT::LoadResourceString(text, nullptr, id, true);
+    return text;
+#else
+    return LoadHostString(id);
+#endif
+}
+
+KVT::String GetResultText(HRESULT code)
+{
+    if (code == kOldDll)
+        code = kResultNewerVersion;
+    if (IsRangeResult(code))
+        return GetRangeResultText(code);
+
+    DWORD id = static_cast<DWORD>(code);
+    if (HRESULT_FACILITY(code) == FACILITY_WIN32)
+        id &= 0xFFFF;
+    // Room is kept for the full stop that may be appended.
+    wchar_t buffer[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, id,
+                   LANG_USER_DEFAULT, buffer, 510, nullptr);
+    size_t length = wcsnlen(buffer, 510);
+    if (length >= 2)
+    {
+        // Messages end with a line break; some systems give a bare line feed.
+        while (length > 0 && (buffer[length - 1] == L'\n' || buffer[length - 1] == L'\r'))
+            buffer[--length] = 0;
+        if (length == 0 || buffer[length - 1] != L'.')
+        {
+            buffer[length++] = L'.';
+            buffer[length] = 0;
+        }
+    }
+    if (length == 0)
+        return KVT::String();
+    return KVT::String(buffer);
+}
+
+HRESULT CurrentExceptionResult() noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (const XKVT& error)
+    {
+        return BoundaryResult(error);
+    }
+    catch (...)
+    {
+        return E_FAIL;
+    }
+}
+
+} // namespace KVT
