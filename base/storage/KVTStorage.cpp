@@ -1,0 +1,718 @@
+#include "base/storage/KVTStorage.h"
+
+#include "base/XKVT.h"
+#include "base/storage/IEnumImp.h"
+#include "base/storage/KVTStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+using namespace StorageFormat;
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+namespace {
+constexpr DWORD kShareExclusive = 0x10;            // STGM_SHARE_EXCLUSIVE
+constexpr DWORD kCopyStreamMode = 0x1011;          // STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE
+constexpr DWORD kCopyStorageMode = 0x11;           // STGM_SHARE_EXCLUSIVE | STGM_WRITE
+
+// Null or too long for the record's name field.
+HRESULT CheckName(const OLECHAR* name)
+{
+    if (!name)
+        return STG_E_INVALIDPOINTER;
+    if (wcsnlen(name, kMaxNameUnits + 1) > kMaxNameUnits)
+        return STG_E_INVALIDNAME;
+    return S_OK;
+}
+
+// The table's comparison: unit by unit with bit 5 cleared, up to the stored name's end.
+bool NamesMatch(const wchar_t* stored, const wchar_t* asked)
+{
+    constexpr wchar_t kCase = 0x20;
+    size_t i = 0;
+    while (i < kMaxNameUnits && stored[i] != 0 && asked[i] != 0 && (stored[i] & ~kCase) == (asked[i] & ~kCase))
+        ++i;
+    return (stored[i] & ~kCase) == (asked[i] & ~kCase);
+}
+
+bool Excluded(SNB exclude, const wchar_t* name)
+{
+    for (; exclude && *exclude; ++exclude)
+        if (NamesMatch(name, *exclude))
+            return true;
+    return false;
+}
+
+template <class T>
+struct Releaser
+{
+    T* p = nullptr;
+    ~Releaser()
+    {
+        if (p)
+            p->Release();
+    }
+};
+
+// The clusters of a chain read from the file must match its record: the first
+// one starts a chain, the chain holds exactly the size, and the end names its
+// last cluster. Returns the chain.
+std::vector<uint32_t> CheckedChain(const ClusterMap& map, const Element& element)
+{
+    if (element.start.offset != 0 || element.start.reserved != 0)
+        ThrowCorrupt(L"Element record with a bad start position");
+    const uint32_t first = element.start.cluster;
+    if (first == 0)
+    {
+        if (element.end != ClusterPosition{})
+            ThrowCorrupt(L"Element with data but no cluster");
+        return {};
+    }
+    if (first >= kMaxClusters || first < kFirstCluster || map.ChainPrev(first) != 0)
+        ThrowCorrupt(L"Element record names no chain");
+    auto chain = map.Chain(first);
+    const int64_t size = element.end.offset;
+    const uint64_t needed = size == 0 ? 1 : static_cast<uint64_t>(RoundUpToCluster(size) / kClusterSize);
+    if (chain.size() != needed || element.end != ClusterPosition::EndAt(size, chain.back()))
+        ThrowCorrupt(L"Element size does not match its chain");
+    return chain;
+}
+} // namespace
+
+KVTStorage* KVTStorage::CreateRoot(ILockBytes* lockBytes)
+{
+    auto allocator = std::make_unique<StorageAllocator>(lockBytes);
+    auto* root = new KVTStorage(allocator.get(), allocator->RootElement());
+    root->mOwnedAllocator = std::move(allocator);
+    return root;
+}
+
+KVTStorage::KVTStorage(StorageAllocator* allocator, Element& element)
+    : mRoot(this), mElement(&element), mAllocator(allocator), mIsRoot(true)
+{
+    Lock lock(Mutex());
+    element.openMode = kRootOpenMode;
+    element.changed = true;
+    mTable = std::make_unique<ElementTable>(element);
+}
+
+KVTStorage::KVTStorage(KVTStorage* parent, Element& element, DWORD grfMode, bool create)
+    : mParent(parent), mRoot(parent->mRoot), mElement(&element), mAllocator(parent->mAllocator), mIsRoot(false)
+{
+    Lock lock(Mutex());
+    mTable = std::make_unique<ElementTable>(element);
+    if (!create)
+        CheckLoadedTable();
+    element.openMode = grfMode;
+    element.changed = true;
+    // A new storage writes its empty table, so that it can be opened again.
+    mChanged = create;
+    parent->mOpenChildren.push_back(this);
+    parent->AddRef();
+}
+
+void KVTStorage::CheckLoadedTable()
+{
+    Element& own = *mElement;
+    // A storage whose table was never written is empty.
+    if (own.start.cluster == 0 && own.end.offset == 0)
+        return;
+    try
+    {
+        ClusterMap& map = mAllocator->Map();
+        auto clusters = CheckedChain(map, own);
+        STATSTG file{};
+        HRESULT hr = mAllocator->LockBytes()->Stat(&file, STATFLAG_NONAME);
+        if (FAILED(hr))
+            throw XKVT(hr);
+        if (static_cast<uint64_t>(own.end.offset) > file.cbSize.QuadPart)
+            ThrowCorrupt(L"Element table beyond the end of the file");
+        if (FAILED(hr = mTable->Load(*mAllocator)))
+            throw XKVT(hr);
+        if (own.end.offset != 8 + static_cast<int64_t>(mTable->Count()) * static_cast<int64_t>(sizeof(ElementRecord)))
+            ThrowCorrupt(L"Element table size does not match its count");
+        // No two elements may share a cluster: writing one would overwrite the other.
+        for (size_t i = 0; i < mTable->Count(); ++i)
+        {
+            const auto chain = CheckedChain(map, (*mTable)[i]);
+            clusters.insert(clusters.end(), chain.begin(), chain.end());
+        }
+        std::sort(clusters.begin(), clusters.end());
+        if (std::adjacent_find(clusters.begin(), clusters.end()) != clusters.end())
+            ThrowCorrupt(L"Elements share clusters");
+    }
+    catch (const XKVT&)
+    {
+        throw XKVT(KVT::String(L"Error reading Storage Entry Table"), kConsistencyError);
+    }
+}
+
+KVTStorage::~KVTStorage()
+{
+    mTable.reset();
+    if (mParent)
+        mParent->Release();
+    mOwnedAllocator.reset(); // the root's: releases the lock bytes, which closes the file
+}
+
+HRESULT KVTStorage::QueryInterface(REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IStorage || iid == IID_IKVTStorage)
+    {
+        *out = static_cast<IKVTStorage*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG KVTStorage::AddRef()
+{
+    return ++mRefs;
+}
+
+ULONG KVTStorage::Release()
+{
+    if (mIsRoot)
+    {
+        // The root is found by nobody else: children, streams and enumerators hold references.
+        const ULONG refs = --mRefs;
+        if (refs == 0)
+        {
+            Commit(STGC_OVERWRITE);
+            delete this;
+        }
+        return refs;
+    }
+    {
+        // A child can be found by its parent's OpenStorage until it is taken
+        // off the parent's list, so the last release happens under the mutex.
+        Lock lock(Mutex());
+        const ULONG refs = --mRefs;
+        if (refs != 0)
+            return refs;
+        try
+        {
+            CommitLocked(STGC_OVERWRITE);
+        }
+        catch (...)
+        {
+        }
+        auto& list = mParent->mOpenChildren;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    delete this;
+    return 0;
+}
+
+bool KVTStorage::IsOpen(const Element& element) const
+{
+    if (mOpenStreams.count(&element))
+        return true;
+    return std::any_of(mOpenChildren.begin(), mOpenChildren.end(),
+                       [&](const KVTStorage* child) { return child->mElement == &element; });
+}
+
+void KVTStorage::StreamOpened(const Element& element)
+{
+    ++mOpenStreams[&element];
+}
+
+void KVTStorage::StreamClosed(const Element& element)
+{
+    auto it = mOpenStreams.find(&element);
+    if (it != mOpenStreams.end() && --it->second == 0)
+        mOpenStreams.erase(it);
+}
+
+HRESULT KVTStorage::OpenChild(Element& element, DWORD grfMode, bool create, KVTStorage** out)
+{
+    *out = nullptr;
+    Lock lock(Mutex());
+    if (!create)
+    {
+        for (KVTStorage* child : mOpenChildren)
+        {
+            if (child->mElement == &element)
+            {
+                element.openMode = grfMode;
+                child->AddRef();
+                *out = child;
+                return S_OK;
+            }
+        }
+    }
+    auto* child = new KVTStorage(this, element, grfMode, create);
+    child->AddRef();
+    *out = child;
+    return S_OK;
+}
+
+HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWORD, IStream** out)
+{
+    if (!out)
+        return STG_E_INVALIDPOINTER;
+    *out = nullptr;
+    HRESULT hr = CheckName(name);
+    if (FAILED(hr))
+        return hr;
+    Lock lock(Mutex());
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (Element* existing = mTable->Find(name, kTypeStream))
+        {
+            if (!(grfMode & STGM_CREATE))
+                return STG_E_FILEALREADYEXISTS;
+            // The stream itself goes, not a storage of the same name before it.
+            for (size_t i = 0; i < mTable->Count(); ++i)
+                if (&(*mTable)[i] == existing && FAILED(hr = DestroyAt(i)))
+                    return hr;
+        }
+        try
+        {
+            auto element = std::make_unique<Element>(name, kTypeStream);
+            element->openMode = grfMode;
+            element->changed = true;
+            Element& added = *element;
+            if (!mTable->Append(std::move(element)))
+                ThrowTooMany();
+            KVTStream* stream = nullptr;
+            try
+            {
+                stream = new KVTStream(this, added, added.start, LayoutStamp());
+            }
+            catch (...)
+            {
+                mTable->RemoveAt(mTable->Count() - 1);
+                throw;
+            }
+            mElement->changed = true;
+            mChanged = true;
+            stream->AddRef();
+            *out = stream;
+            return S_OK;
+        }
+        catch (...)
+        {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+    });
+}
+
+void KVTStorage::ThrowTooMany()
+{
+    std::wstring text = L"ElementTable::Resize : too many entries (" + std::to_wstring(kMaxElements + 4) + L")";
+    STATSTG file{};
+    if (mAllocator->LockBytes() && SUCCEEDED(mAllocator->LockBytes()->Stat(&file, STATFLAG_DEFAULT)) && file.pwcsName)
+    {
+        text += L" in file ";
+        text += file.pwcsName;
+        text += L" | ";
+        text += mElement->name;
+    }
+    CoTaskMemFree(file.pwcsName);
+    throw XKVT(KVT::String(text), kConsistencyError);
+}
+
+HRESULT KVTStorage::OpenStream(const OLECHAR* name, void*, DWORD grfMode, DWORD, IStream** out)
+{
+    if (!out)
+        return STG_E_INVALIDPOINTER;
+    *out = nullptr;
+    if (!name)
+        return STG_E_INVALIDPOINTER;
+    Lock lock(Mutex());
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        Element* element = mTable->Find(name, kTypeStream);
+        if (!element)
+            return STG_E_FILENOTFOUND;
+        KVTStream* stream = nullptr;
+        try
+        {
+            stream = new KVTStream(this, *element, element->start, LayoutStamp());
+        }
+        catch (...)
+        {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+        element->openMode = grfMode;
+        element->changed = true;
+        stream->AddRef();
+        *out = stream;
+        return S_OK;
+    });
+}
+
+HRESULT KVTStorage::CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWORD, IStorage** out)
+{
+    if (!out)
+        return STG_E_INVALIDPOINTER;
+    *out = nullptr;
+    HRESULT hr = CheckName(name);
+    if (FAILED(hr))
+        return hr;
+    Lock lock(Mutex());
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (Element* existing = mTable->Find(name, kTypeStorage))
+        {
+            if (!(grfMode & STGM_CREATE))
+                return STG_E_FILEALREADYEXISTS;
+            for (size_t i = 0; i < mTable->Count(); ++i)
+                if (&(*mTable)[i] == existing && FAILED(hr = DestroyAt(i)))
+                    return hr;
+        }
+        try
+        {
+            auto element = std::make_unique<Element>(name, kTypeStorage);
+            element->openMode = grfMode;
+            element->changed = true;
+            Element& added = *element;
+            if (!mTable->Append(std::move(element)))
+                ThrowTooMany();
+            KVTStorage* child = nullptr;
+            try
+            {
+                OpenChild(added, grfMode, true, &child);
+            }
+            catch (...)
+            {
+                mTable->RemoveAt(mTable->Count() - 1);
+                throw;
+            }
+            mElement->changed = true;
+            mChanged = true;
+            *out = child;
+            return S_OK;
+        }
+        catch (...)
+        {
+            return E_FAIL;
+        }
+    });
+}
+
+HRESULT KVTStorage::OpenStorage(const OLECHAR* name, IStorage*, DWORD grfMode, SNB, DWORD, IStorage** out)
+{
+    if (!out)
+        return STG_E_INVALIDPOINTER;
+    *out = nullptr;
+    if (!name)
+        return STG_E_INVALIDPOINTER;
+    Lock lock(Mutex());
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        Element* element = mTable->Find(name, kTypeStorage);
+        if (!element)
+            return STG_E_FILENOTFOUND;
+        KVTStorage* child = nullptr;
+        try
+        {
+            OpenChild(*element, grfMode, false, &child);
+        }
+        catch (...)
+        {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+        *out = child;
+        return S_OK;
+    });
+}
+
+bool KVTStorage::IsSelfOrDescendant(const IUnknown* object) const
+{
+    if (object == static_cast<const IKVTStorage*>(this))
+        return true;
+    return std::any_of(mOpenChildren.begin(), mOpenChildren.end(),
+                       [&](const KVTStorage* child) { return child->IsSelfOrDescendant(object); });
+}
+
+HRESULT KVTStorage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude, IStorage* dest)
+{
+    if (ciidExclude || rgiidExclude)
+        return STG_E_INVALIDPARAMETER;
+    if (!dest)
+        return STG_E_INVALIDPOINTER;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        struct Item
+        {
+            std::wstring name;
+            uint32_t type;
+            CLSID clsid;
+        };
+        std::vector<Item> items;
+        {
+            Lock lock(Mutex());
+            // Copying into itself or a storage inside it would never end.
+            IKVTStorage* target = nullptr;
+            if (SUCCEEDED(dest->QueryInterface(IID_IKVTStorage, reinterpret_cast<void**>(&target))))
+            {
+                const bool inside = IsSelfOrDescendant(target);
+                target->Release();
+                if (inside)
+                    return STG_E_ACCESSDENIED;
+            }
+            for (size_t i = 0; i < mTable->Count(); ++i)
+            {
+                const Element& element = (*mTable)[i];
+                if (!Excluded(snbExclude, element.name))
+                    items.push_back(Item{element.name, element.type, element.clsid});
+            }
+        }
+        for (const Item& item : items)
+        {
+            HRESULT hr = S_OK;
+            if (item.type == kTypeStream)
+            {
+                Releaser<IStream> from, to;
+                if (FAILED(hr = OpenStream(item.name.c_str(), nullptr, kShareExclusive, 0, &from.p)) ||
+                    FAILED(hr = dest->CreateStream(item.name.c_str(), kCopyStreamMode, 0, 0, &to.p)))
+                    return hr;
+                ULARGE_INTEGER all;
+                all.QuadPart = ~0ull;
+                if (FAILED(hr = from.p->CopyTo(to.p, all, nullptr, nullptr)))
+                    return hr;
+            }
+            else if (item.type == kTypeStorage)
+            {
+                Releaser<IStorage> from, to;
+                if (FAILED(hr = OpenStorage(item.name.c_str(), nullptr, kShareExclusive, nullptr, 0, &from.p)))
+                    return hr;
+                hr = dest->CreateStorage(item.name.c_str(), kCopyStorageMode, 0, 0, &to.p);
+                if (hr == STG_E_FILEALREADYEXISTS)
+                    hr = dest->OpenStorage(item.name.c_str(), nullptr, kCopyStorageMode, nullptr, 0, &to.p);
+                if (FAILED(hr) || FAILED(hr = to.p->SetClass(item.clsid)) ||
+                    FAILED(hr = from.p->CopyTo(0, nullptr, nullptr, to.p)))
+                    return hr;
+            }
+        }
+        return S_OK;
+    });
+}
+
+HRESULT KVTStorage::MoveElementTo(const OLECHAR*, IStorage*, const OLECHAR*, DWORD)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT KVTStorage::Commit(DWORD flags)
+{
+    Lock lock(Mutex());
+    return KVT::CallAtBoundary([&] { return CommitLocked(flags); });
+}
+
+HRESULT KVTStorage::CommitLocked(DWORD flags)
+{
+    if (mChanged)
+    {
+        const HRESULT hr = mTable->Store(*mAllocator);
+        if (FAILED(hr))
+            return hr;
+        if (mIsRoot)
+            mAllocator->CommitRoot(flags);
+        else
+            mParent->MarkChanged();
+    }
+    StorageAllocator::MarkCommitted(*mElement);
+    mChanged = false;
+    return S_OK;
+}
+
+HRESULT KVTStorage::Revert()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT KVTStorage::EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out)
+{
+    if (!out)
+        return STG_E_INVALIDPOINTER;
+    *out = nullptr;
+    Lock lock(Mutex());
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        auto* enumerator = new KVT::IEnumImp(this);
+        enumerator->AddRef();
+        *out = enumerator;
+        return S_OK;
+    });
+}
+
+HRESULT KVTStorage::DestroyElement(const OLECHAR* name)
+{
+    if (!name)
+        return STG_E_INVALIDPOINTER;
+    Lock lock(Mutex());
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        for (size_t i = 0; i < mTable->Count(); ++i)
+            if (NamesMatch((*mTable)[i].name, name))
+                return DestroyAt(i);
+        return STG_E_FILENOTFOUND;
+    });
+}
+
+HRESULT KVTStorage::DestroyAt(size_t index)
+{
+    Element& element = (*mTable)[index];
+    // Open streams and storages point into the element and its chain.
+    if (IsOpen(element))
+        return STG_E_ACCESSDENIED;
+    if (element.type == kTypeStorage)
+    {
+        KVTStorage* child = nullptr;
+        HRESULT hr = S_OK;
+        try
+        {
+            OpenChild(element, kShareExclusive, false, &child);
+        }
+        catch (...)
+        {
+            hr = STG_E_INSUFFICIENTMEMORY;
+        }
+        if (FAILED(hr))
+            return hr;
+        Releaser<KVTStorage> release{child};
+        while (child->mTable->Count() != 0)
+            if (FAILED(hr = child->DestroyAt(child->mTable->Count() - 1)))
+                return hr;
+    }
+    mAllocator->ReleaseElement(element);
+    mTable->RemoveAt(index);
+    mElement->changed = true;
+    mChanged = true;
+    return S_OK;
+}
+
+HRESULT KVTStorage::RenameElement(const OLECHAR* oldName, const OLECHAR* newName)
+{
+    if (!oldName)
+        return STG_E_INVALIDPOINTER;
+    HRESULT hr = CheckName(newName);
+    if (FAILED(hr))
+        return hr;
+    Lock lock(Mutex());
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (mTable->Find(newName))
+            return STG_E_FILEALREADYEXISTS;
+        Element* element = mTable->Find(oldName);
+        if (!element)
+            return STG_E_FILENOTFOUND;
+        element->SetName(newName);
+        element->changed = true;
+        mChanged = true;
+        return S_OK;
+    });
+}
+
+HRESULT KVTStorage::SetElementTimes(const OLECHAR* name, const FILETIME* ctime, const FILETIME* atime,
+                                    const FILETIME* mtime)
+{
+    if (!name)
+        return STG_E_INVALIDPOINTER;
+    Lock lock(Mutex());
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        Element* element = mTable->Find(name);
+        if (!element)
+            return STG_E_FILENOTFOUND;
+        if (ctime)
+            element->created = *ctime;
+        if (atime)
+            element->accessed = *atime;
+        if (mtime)
+            element->modified = *mtime;
+        element->changed = true;
+        mChanged = true; // else the record would not be written again
+        return S_OK;
+    });
+}
+
+HRESULT KVTStorage::SetClass(REFCLSID clsid)
+{
+    Lock lock(Mutex());
+    mElement->clsid = clsid;
+    mElement->changed = true;
+    // The record lives in the parent's table (the header for the root): this
+    // storage's commit must reach it.
+    mChanged = true;
+    return S_OK;
+}
+
+HRESULT KVTStorage::SetStateBits(DWORD, DWORD)
+{
+    return S_OK;
+}
+
+HRESULT KVTStorage::Stat(STATSTG* stat, DWORD flags)
+{
+    if (!stat)
+        return STG_E_INVALIDPOINTER;
+    Lock lock(Mutex());
+    if (!mIsRoot)
+        return StatElement(*mElement, stat, flags);
+    ILockBytes* lockBytes = mAllocator->LockBytes();
+    if (!lockBytes)
+        return E_FAIL;
+    const HRESULT hr = lockBytes->Stat(stat, flags);
+    stat->type = STGTY_STORAGE;
+    return hr;
+}
+
+HRESULT KVTStorage::StatElement(const Element& element, STATSTG* stat, DWORD flags)
+{
+    *stat = STATSTG{};
+    HRESULT hr = S_OK;
+    if (!(flags & STATFLAG_NONAME))
+    {
+        stat->pwcsName = static_cast<LPOLESTR>(CoTaskMemAlloc(sizeof(element.name)));
+        if (stat->pwcsName)
+            std::memcpy(stat->pwcsName, element.name, sizeof(element.name));
+        else
+            hr = STG_E_INSUFFICIENTMEMORY;
+    }
+    stat->type = element.type;
+    if (element.type == kTypeStream)
+        stat->cbSize.QuadPart = static_cast<uint64_t>(element.end.offset);
+    stat->grfMode = element.openMode;
+    stat->clsid = element.clsid;
+    return hr;
+}
+
+HRESULT KVTStorage::GetExtendedInfo(int* info, void* reserved)
+{
+    if (info)
+        *info = 0;
+    IKVTLockBytes* lockBytes = nullptr;
+    if (!mAllocator->LockBytes() ||
+        FAILED(mAllocator->LockBytes()->QueryInterface(IID_IKVTLockBytes, reinterpret_cast<void**>(&lockBytes))))
+        return S_FALSE;
+    const HRESULT hr = lockBytes->GetExtendedInfo(info, reserved);
+    lockBytes->Release();
+    return hr;
+}
+
+HRESULT KVTStorage::GetLockBytes(ILockBytes** out)
+{
+    ILockBytes* lockBytes = mAllocator->LockBytes();
+    if (out)
+    {
+        *out = lockBytes;
+        if (lockBytes)
+            lockBytes->AddRef();
+    }
+    return lockBytes ? S_OK : S_FALSE;
+}
+
+int KVTStorage::SetExtendedOption(int value)
+{
+    Lock lock(Mutex());
+    if (!mIsRoot)
+        return 0;
+    IKVTLockBytes* lockBytes = nullptr;
+    if (!mAllocator->LockBytes() ||
+        FAILED(mAllocator->LockBytes()->QueryInterface(IID_IKVTLockBytes, reinterpret_cast<void**>(&lockBytes))))
+        return 0;
+    const int result = lockBytes->SetExtendedOption(value);
+    lockBytes->Release();
+    return result;
+}

@@ -1,0 +1,105 @@
+// A storage of a compound file: its element table, the streams and child
+// storages opened from it, and the commit of its table. The root storage owns
+// the file's allocator, whose recursive mutex guards every storage, stream and
+// enumerator of the file.
+//
+// Lifetime: a child storage, a stream and an enumerator each hold a reference
+// to the storage they came from, so the file and the tables they point into
+// outlive them. An element that a stream or child storage still has open
+// cannot be destroyed or replaced (STG_E_ACCESSDENIED). Opening a child
+// storage that is open already gives the same object: two tables over one
+// chain would overwrite each other's commits.
+#pragma once
+
+#include "base/storage/ElementTable.h"
+#include "base/storage/StorageAllocator.h"
+#include "platform/hostapi/IKVTLockBytes.h"
+#include "platform/hostapi/IKVTStorage.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class KVTStorage : public IKVTStorage
+{
+public:
+    // The root storage of a fresh file over lockBytes (a reference is taken);
+    // starts with no reference.
+    static KVTStorage* CreateRoot(ILockBytes* lockBytes);
+
+    // IStorage
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWORD, IStream** out) override;
+    HRESULT STDMETHODCALLTYPE OpenStream(const OLECHAR* name, void*, DWORD grfMode, DWORD, IStream** out) override;
+    HRESULT STDMETHODCALLTYPE CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWORD, IStorage** out) override;
+    HRESULT STDMETHODCALLTYPE OpenStorage(const OLECHAR* name, IStorage* priority, DWORD grfMode, SNB exclude,
+                                          DWORD, IStorage** out) override;
+    HRESULT STDMETHODCALLTYPE CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude,
+                                     IStorage* dest) override;
+    HRESULT STDMETHODCALLTYPE MoveElementTo(const OLECHAR*, IStorage*, const OLECHAR*, DWORD) override;
+    HRESULT STDMETHODCALLTYPE Commit(DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE Revert() override;
+    HRESULT STDMETHODCALLTYPE EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out) override;
+    HRESULT STDMETHODCALLTYPE DestroyElement(const OLECHAR* name) override;
+    HRESULT STDMETHODCALLTYPE RenameElement(const OLECHAR* oldName, const OLECHAR* newName) override;
+    HRESULT STDMETHODCALLTYPE SetElementTimes(const OLECHAR* name, const FILETIME* ctime, const FILETIME* atime,
+                                              const FILETIME* mtime) override;
+    HRESULT STDMETHODCALLTYPE SetClass(REFCLSID clsid) override;
+    HRESULT STDMETHODCALLTYPE SetStateBits(DWORD, DWORD) override;
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override;
+
+    // IKVTStorage
+    HRESULT STDMETHODCALLTYPE GetExtendedInfo(int* info, void* reserved) override;
+    HRESULT STDMETHODCALLTYPE GetLockBytes(ILockBytes** out) override;
+    int STDMETHODCALLTYPE SetExtendedOption(int value) override;
+
+    virtual ~KVTStorage();
+
+    // For the streams and enumerators of this storage.
+    StorageAllocator& Allocator() const noexcept { return *mAllocator; }
+    ElementTable& Table() noexcept { return *mTable; }
+    // The file's state stamp: it changes whenever clusters of a chain move or
+    // are given back, so that a stream re-finds the cluster of its position.
+    uint64_t LayoutStamp() const noexcept { return mRoot->mLayoutStamp; }
+    void BumpLayoutStamp() noexcept { ++mRoot->mLayoutStamp; }
+    // Under the mutex: the element table must be rewritten at the next commit.
+    void MarkChanged() noexcept { mChanged = true; }
+    void StreamOpened(const Element& element);
+    void StreamClosed(const Element& element);
+
+    // The Stat record of an element (streams, child storages, enumerators).
+    static HRESULT StatElement(const Element& element, STATSTG* stat, DWORD flags);
+
+private:
+    KVTStorage(StorageAllocator* allocator, Element& element);
+    KVTStorage(KVTStorage* parent, Element& element, DWORD grfMode, bool create);
+
+    // A child storage on element, with one reference; the open one when there is.
+    HRESULT OpenChild(Element& element, DWORD grfMode, bool create, KVTStorage** out);
+    // Destroys the element at index with everything in it; refused while it is open.
+    HRESULT DestroyAt(size_t index);
+    [[noreturn]] void ThrowTooMany();
+    bool IsSelfOrDescendant(const IUnknown* object) const;
+    bool IsOpen(const Element& element) const;
+    HRESULT CommitLocked(DWORD flags);
+    void CheckLoadedTable();
+    std::recursive_mutex& Mutex() const noexcept { return mAllocator->Mutex(); }
+
+    KVTStorage* mParent = nullptr;
+    KVTStorage* mRoot = nullptr;
+    Element* mElement;
+    std::atomic<ULONG> mRefs{0};
+    std::unique_ptr<ElementTable> mTable;
+    std::unique_ptr<StorageAllocator> mOwnedAllocator; // the root's
+    StorageAllocator* mAllocator;
+    bool mIsRoot;
+    bool mChanged = false;
+
+    std::vector<KVTStorage*> mOpenChildren;
+    std::unordered_map<const Element*, unsigned> mOpenStreams;
+    uint64_t mLayoutStamp = 0; // the root's
+};

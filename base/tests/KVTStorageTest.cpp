@@ -1,0 +1,549 @@
+#include "base/tests/KVTStorageFixture.h"
+
+#include <cwctype>
+
+using namespace KVTStorageTest;
+using namespace StorageTest;
+
+namespace {
+
+constexpr DWORD kMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
+std::wstring Lower(std::wstring text)
+{
+    for (auto& ch : text)
+        ch = static_cast<wchar_t>(std::towlower(ch));
+    return text;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(KVTStorageRoot, TemporaryFileIsNamedReportedAndRemovedOnLastRelease)
+{
+    IStorage* root = nullptr;
+    ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), 0, 0, &root));
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, root->Stat(&stat, STATFLAG_DEFAULT));
+    const std::wstring path = stat.pwcsName;
+    CoTaskMemFree(stat.pwcsName);
+    EXPECT_EQ(static_cast<DWORD>(STGTY_STORAGE), stat.type);
+    EXPECT_EQ(0x4011012u, stat.grfMode);
+
+    wchar_t folder[MAX_PATH + 1] = {};
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, folder));
+    wchar_t full[MAX_PATH] = {};
+    ASSERT_NE(0u, GetFullPathNameW(folder, MAX_PATH, full, nullptr));
+    const std::wstring expectedFolder = Lower(full);
+    ASSERT_GT(path.size(), expectedFolder.size());
+    EXPECT_EQ(expectedFolder, path.substr(0, expectedFolder.size()));
+    EXPECT_EQ(L"kvt", path.substr(expectedFolder.size(), 3));
+    EXPECT_EQ(Lower(path), path);
+    EXPECT_TRUE(FileExists(path));
+
+    // A stream keeps the file open after the caller dropped the root.
+    IStream* stream = nullptr;
+    ASSERT_EQ(S_OK, root->CreateStream(L"Data", kMode, 0, 0, &stream));
+    WriteAll(stream, Pattern(70000, 1));
+    root->Release();
+    EXPECT_TRUE(FileExists(path));
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    EXPECT_EQ(Pattern(70000, 1), ReadRest(stream));
+    EXPECT_EQ(0u, stream->Release());
+    EXPECT_FALSE(FileExists(path));
+}
+
+TEST(KVTStorageRoot, FileThatCannotBeCreatedGivesItsWin32Error)
+{
+    IStorage* root = reinterpret_cast<IStorage*>(1);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+              KVT::CreateRootStorage(KVT::String(L"C:\\no such folder here\\x\\file.kvt"), &root));
+    EXPECT_EQ(nullptr, root);
+}
+
+TEST(KVTStorageRoot, NamedFileIsCreatedAndDeleted)
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, folder));
+    const std::wstring path = std::wstring(folder) + L"KVTNamedTest.DAT";
+    IStorage* root = nullptr;
+    ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(path), &root));
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, root->Stat(&stat, STATFLAG_DEFAULT));
+    EXPECT_EQ(L"kvtnamedtest.dat", std::wstring(stat.pwcsName).substr(std::wstring(stat.pwcsName).size() - 16));
+    CoTaskMemFree(stat.pwcsName);
+    EXPECT_TRUE(FileExists(path));
+    root->Release();
+    EXPECT_FALSE(FileExists(path));
+}
+
+using KVTStorageTree = KVTStorageFixture;
+
+TEST_F(KVTStorageTree, StreamsAndSubStoragesSurviveCommitAndReopen)
+{
+    const auto top = Pattern(40000, 3);
+    const auto deep = Pattern(100000, 9);
+    const CLSID kClass = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+    {
+        NewStream(root.Get(), L"Top", top);
+        Ref<IStorage> sub, inner;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+        ASSERT_EQ(S_OK, sub->CreateStorage(L"Inner", kMode, 0, 0, inner.Put()));
+        ASSERT_EQ(S_OK, inner->SetClass(kClass));
+        NewStream(inner.Get(), L"Deep", deep);
+        NewStream(sub.Get(), L"Empty");
+        Ref<IStorage> none;
+        ASSERT_EQ(S_OK, sub->CreateStorage(L"Nothing", kMode, 0, 0, none.Put()));
+    }
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+
+    // Read back through the storages...
+    EXPECT_EQ(top, ReadStream(root.Get(), L"Top"));
+    Ref<IStorage> sub, inner, nothing;
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+    EXPECT_EQ((std::vector<std::wstring>{L"Inner", L"Empty", L"Nothing"}), Names(sub.Get()));
+    ASSERT_EQ(S_OK, sub->OpenStorage(L"Inner", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, inner.Put()));
+    EXPECT_EQ(deep, ReadStream(inner.Get(), L"Deep"));
+    EXPECT_TRUE(ReadStream(sub.Get(), L"Empty").empty());
+    // A storage that never held anything opens again as an empty one.
+    ASSERT_EQ(S_OK, sub->OpenStorage(L"Nothing", nullptr, kMode, nullptr, 0, nothing.Put()));
+    EXPECT_TRUE(Names(nothing.Get()).empty());
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, inner->Stat(&stat, STATFLAG_NONAME));
+    EXPECT_EQ(kClass, stat.clsid);
+    EXPECT_EQ(static_cast<DWORD>(STGTY_STORAGE), stat.type);
+    EXPECT_EQ(static_cast<DWORD>(STGM_READ | STGM_SHARE_EXCLUSIVE), stat.grfMode);
+
+    // ...and in the committed state of the file itself.
+    const auto file = FileBytes();
+    const auto state = ReadCommitted(file);
+    const auto rootTable = state.Table(state.Root());
+    ASSERT_EQ(2u, rootTable.size());
+    const ElementRecord* topRecord = FindRecord(rootTable, L"Top");
+    const ElementRecord* subRecord = FindRecord(rootTable, L"Sub");
+    ASSERT_TRUE(topRecord && subRecord);
+    EXPECT_EQ(top, state.Data(*topRecord));
+    const auto subTable = state.Table(*subRecord);
+    const ElementRecord* innerRecord = FindRecord(subTable, L"Inner");
+    ASSERT_TRUE(innerRecord);
+    EXPECT_EQ(kClass, innerRecord->clsid);
+    const ElementRecord* deepRecord = FindRecord(state.Table(*innerRecord), L"Deep");
+    ASSERT_TRUE(deepRecord);
+    EXPECT_EQ(deep, state.Data(*deepRecord));
+}
+
+TEST_F(KVTStorageTree, OverwrittenDataReachesTheFileAtTheNextCommit)
+{
+    NewStream(root.Get(), L"S", Pattern(50000, 1));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    {
+        Ref<IStream> stream;
+        ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, kMode, 0, stream.Put()));
+        ASSERT_EQ(S_OK, stream->Seek(Move(10), STREAM_SEEK_SET, nullptr));
+        WriteAll(stream.Get(), std::vector<uint8_t>(5, 0xEE));
+        // Until the commit the file still holds the old bytes.
+        const auto before = FileBytes();
+        const auto state = ReadCommitted(before);
+        EXPECT_EQ(Pattern(50000, 1), state.Data(state.Table(state.Root()).at(0)));
+    }
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    auto expected = Pattern(50000, 1);
+    std::fill(expected.begin() + 10, expected.begin() + 15, 0xEE);
+    const auto after = FileBytes();
+    const auto state = ReadCommitted(after);
+    EXPECT_EQ(expected, state.Data(state.Table(state.Root()).at(0)));
+    EXPECT_EQ(expected, ReadStream(root.Get(), L"S"));
+}
+
+TEST_F(KVTStorageTree, TimesAndClassOfElementsSurviveReopen)
+{
+    const FILETIME created{1, 2}, modified{5, 6};
+    const CLSID kClass = {0xCAFE, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    NewStream(sub.Get(), L"A", Pattern(10, 0));
+    sub.Reset();
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+    ASSERT_EQ(S_OK, sub->SetElementTimes(L"a", &created, nullptr, &modified));
+    ASSERT_EQ(STG_E_FILENOTFOUND, sub->SetElementTimes(L"B", &created, nullptr, nullptr));
+    ASSERT_EQ(S_OK, sub->SetClass(kClass));
+    sub.Reset();
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+
+    const auto file = FileBytes();
+    const auto state = ReadCommitted(file);
+    const auto& subRecord = state.Table(state.Root()).at(0);
+    EXPECT_EQ(kClass, subRecord.clsid);
+    const auto& a = state.Table(subRecord).at(0);
+    EXPECT_EQ(created.dwLowDateTime, a.created.dwLowDateTime);
+    EXPECT_EQ(modified.dwHighDateTime, a.modified.dwHighDateTime);
+    EXPECT_EQ(0u, a.accessed.dwLowDateTime);
+}
+
+TEST_F(KVTStorageTree, OpeningAnOpenStorageAgainGivesTheSameOne)
+{
+    Ref<IStorage> first, second;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, first.Put()));
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, second.Put()));
+    EXPECT_EQ(first.Get(), second.Get());
+    NewStream(first.Get(), L"One");
+    NewStream(second.Get(), L"Two");
+    first.Reset();
+    second.Reset();
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, first.Put()));
+    EXPECT_EQ((std::vector<std::wstring>{L"One", L"Two"}), Names(first.Get()));
+}
+
+TEST_F(KVTStorageTree, NamesMatchWithoutCaseAndLongNamesAreRefused)
+{
+    NewStream(root.Get(), L"Data", {1});
+    NewStream(root.Get(), L"[x]", {2});
+    const std::wstring longest(31, L'n');
+    NewStream(root.Get(), longest.c_str(), {3});
+    struct Case
+    {
+        const wchar_t* asked;
+        uint8_t byte;
+    } const cases[] = {{L"DATA", 1}, {L"data", 1}, {L"{X}", 2}, {L"Data ", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::vector<uint8_t>{c.byte}, ReadStream(root.Get(), c.asked)) << c.asked;
+    EXPECT_EQ(std::vector<uint8_t>{3}, ReadStream(root.Get(), std::wstring(31, L'N').c_str()));
+
+    Ref<IStream> stream;
+    EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStream(L"Dat", nullptr, kMode, 0, stream.Put()));
+    EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStream(L"Datax", nullptr, kMode, 0, stream.Put()));
+    const std::wstring tooLong(32, L'n');
+    EXPECT_EQ(STG_E_INVALIDNAME, root->CreateStream(tooLong.c_str(), kMode, 0, 0, stream.Put()));
+    EXPECT_EQ(nullptr, stream.Get());
+    Ref<IStorage> storage;
+    EXPECT_EQ(STG_E_INVALIDNAME, root->CreateStorage(tooLong.c_str(), kMode, 0, 0, storage.Put()));
+    EXPECT_EQ(STG_E_INVALIDNAME, root->RenameElement(L"Data", tooLong.c_str()));
+    EXPECT_EQ(STG_E_INVALIDPOINTER, root->CreateStream(nullptr, kMode, 0, 0, stream.Put()));
+    // The refused names left the neighbouring fields alone.
+    EXPECT_EQ((std::vector<std::wstring>{L"Data", L"[x]", longest}), Names(root.Get()));
+}
+
+TEST_F(KVTStorageTree, CreatingAnExistingStreamNeedsCreateAndReplacesOnlyTheStream)
+{
+    Ref<IStorage> storage;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Same", kMode, 0, 0, storage.Put()));
+    NewStream(storage.Get(), L"Kept");
+    storage.Reset();
+    NewStream(root.Get(), L"Same", Pattern(100, 0));
+    Ref<IStream> stream;
+    EXPECT_EQ(STG_E_FILEALREADYEXISTS, root->CreateStream(L"same", kMode, 0, 0, stream.Put()));
+    EXPECT_EQ(nullptr, stream.Get());
+    ASSERT_EQ(S_OK, root->CreateStream(L"Same", kMode | STGM_CREATE, 0, 0, stream.Put()));
+    EXPECT_EQ(0u, StreamSize(stream.Get()));
+    // The open stream cannot be replaced under its user.
+    Ref<IStream> again;
+    EXPECT_EQ(STG_E_ACCESSDENIED, root->CreateStream(L"Same", kMode | STGM_CREATE, 0, 0, again.Put()));
+    stream.Reset();
+    EXPECT_EQ((std::vector<std::wstring>{L"Same", L"Same"}), Names(root.Get()));
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Same", nullptr, kMode, nullptr, 0, storage.Put()));
+    EXPECT_EQ(std::vector<std::wstring>{L"Kept"}, Names(storage.Get()));
+    Ref<IStorage> other;
+    EXPECT_EQ(STG_E_FILEALREADYEXISTS, root->CreateStorage(L"Same", kMode, 0, 0, other.Put()));
+}
+
+TEST_F(KVTStorageTree, DestroyElementRemovesTheFirstMatchWithEverythingInIt)
+{
+    {
+        Ref<IStorage> storage, inner;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Both", kMode, 0, 0, storage.Put()));
+        ASSERT_EQ(S_OK, storage->CreateStorage(L"Inner", kMode, 0, 0, inner.Put()));
+        NewStream(inner.Get(), L"Big", Pattern(200000, 5));
+        NewStream(storage.Get(), L"Small", Pattern(10, 5));
+    }
+    NewStream(root.Get(), L"Both", Pattern(3, 1));
+    NewStream(root.Get(), L"Other", Pattern(70000, 2));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    const size_t freeBefore = ReadCommitted(FileBytes()).map.FreeList().size();
+
+    EXPECT_EQ(STG_E_FILENOTFOUND, root->DestroyElement(L"Missing"));
+    ASSERT_EQ(S_OK, root->DestroyElement(L"BOTH"));
+    EXPECT_EQ((std::vector<std::wstring>{L"Both", L"Other"}), Names(root.Get()));
+    EXPECT_EQ(Pattern(3, 1), ReadStream(root.Get(), L"Both"));
+    Ref<IStorage> gone;
+    EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStorage(L"Both", nullptr, kMode, nullptr, 0, gone.Put()));
+
+    // Its ten clusters (two tables, seven of Big, one of Small) are free once
+    // a later commit no longer needs the state that used them; that commit
+    // takes a few itself (the new stream, a table, the second map copy).
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    NewStream(root.Get(), L"New", Pattern(10, 7));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    EXPECT_GE(ReadCommitted(FileBytes()).map.FreeList().size(), freeBefore + 6);
+    EXPECT_EQ(Pattern(70000, 2), ReadStream(root.Get(), L"Other"));
+    EXPECT_EQ(Pattern(10, 7), ReadStream(root.Get(), L"New"));
+
+    // What is open cannot go.
+    Ref<IStream> open;
+    ASSERT_EQ(S_OK, root->OpenStream(L"Other", nullptr, kMode, 0, open.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, root->DestroyElement(L"Other"));
+    open.Reset();
+    EXPECT_EQ(S_OK, root->DestroyElement(L"Other"));
+}
+
+TEST_F(KVTStorageTree, RenameElementChecksBothNames)
+{
+    NewStream(root.Get(), L"A", Pattern(5, 1));
+    NewStream(root.Get(), L"B", Pattern(5, 2));
+    EXPECT_EQ(STG_E_FILEALREADYEXISTS, root->RenameElement(L"A", L"b"));
+    EXPECT_EQ(STG_E_FILENOTFOUND, root->RenameElement(L"C", L"D"));
+    ASSERT_EQ(S_OK, root->RenameElement(L"a", L"Renamed"));
+    EXPECT_EQ((std::vector<std::wstring>{L"Renamed", L"B"}), Names(root.Get()));
+    EXPECT_EQ(Pattern(5, 1), ReadStream(root.Get(), L"Renamed"));
+}
+
+TEST_F(KVTStorageTree, StorageHoldsAtMost1024Elements)
+{
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    for (int i = 0; i < 1024; ++i)
+    {
+        Ref<IStream> stream;
+        ASSERT_EQ(S_OK, sub->CreateStream((L"S" + std::to_wstring(i)).c_str(), kMode, 0, 0, stream.Put())) << i;
+        if (i % 100 == 0)
+            WriteAll(stream.Get(), Pattern(i + 1, static_cast<uint8_t>(i)));
+    }
+    Ref<IStream> stream;
+    EXPECT_EQ(STG_E_INSUFFICIENTMEMORY, sub->CreateStream(L"S1024", kMode, 0, 0, stream.Put()));
+    EXPECT_EQ(nullptr, stream.Get());
+    Ref<IStorage> storage;
+    EXPECT_EQ(E_FAIL, sub->CreateStorage(L"T", kMode, 0, 0, storage.Put()));
+    EXPECT_EQ(nullptr, storage.Get());
+
+    sub.Reset();
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+    const auto names = Names(sub.Get());
+    ASSERT_EQ(1024u, names.size());
+    EXPECT_EQ(L"S1023", names.back());
+    for (int i = 0; i < 1024; i += 100)
+        EXPECT_EQ(Pattern(i + 1, static_cast<uint8_t>(i)), ReadStream(sub.Get(), (L"S" + std::to_wstring(i)).c_str()));
+    // Room again after one goes.
+    ASSERT_EQ(S_OK, sub->DestroyElement(L"S5"));
+    EXPECT_EQ(S_OK, sub->CreateStream(L"Last", kMode, 0, 0, stream.Put()));
+}
+
+TEST_F(KVTStorageTree, CopyToCopiesTheTreeExceptExcludedNames)
+{
+    const CLSID kClass = {0xAB, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    {
+        Ref<IStorage> sub;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+        ASSERT_EQ(S_OK, sub->SetClass(kClass));
+        NewStream(sub.Get(), L"Inside", Pattern(80000, 4));
+    }
+    NewStream(root.Get(), L"Top", Pattern(1000, 6));
+    NewStream(root.Get(), L"Skipped", Pattern(10, 6));
+
+    Ref<IStorage> other;
+    ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), other.Put()));
+    NewStream(other.Get(), L"Top", Pattern(5, 0)); // replaced by the copy
+    wchar_t skipped[] = L"SKIPPED";
+    wchar_t* exclude[] = {skipped, nullptr};
+    ASSERT_EQ(S_OK, root->CopyTo(0, nullptr, exclude, other.Get()));
+    // The replaced stream went to the end of the table.
+    EXPECT_EQ((std::vector<std::wstring>{L"Sub", L"Top"}), Names(other.Get()));
+    EXPECT_EQ(Pattern(1000, 6), ReadStream(other.Get(), L"Top"));
+    Ref<IStorage> copied;
+    ASSERT_EQ(S_OK, other->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, copied.Put()));
+    EXPECT_EQ(Pattern(80000, 4), ReadStream(copied.Get(), L"Inside"));
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, copied->Stat(&stat, STATFLAG_NONAME));
+    EXPECT_EQ(kClass, stat.clsid);
+
+    const IID iid = IID_IStream;
+    EXPECT_EQ(STG_E_INVALIDPARAMETER, root->CopyTo(1, &iid, nullptr, other.Get()));
+    EXPECT_EQ(STG_E_INVALIDPOINTER, root->CopyTo(0, nullptr, nullptr, nullptr));
+    // Into itself or a storage inside it the copy would never end.
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, root->CopyTo(0, nullptr, nullptr, sub.Get()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, root->CopyTo(0, nullptr, nullptr, root.Get()));
+}
+
+TEST_F(KVTStorageTree, EnumeratorWalksTheTableWithNextAndSkip)
+{
+    Ref<IEnumSTATSTG> enumerator;
+    ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, enumerator.Put()));
+    STATSTG stats[3] = {};
+    ULONG fetched = 99;
+    EXPECT_EQ(S_FALSE, enumerator->Next(1, stats, &fetched));
+    EXPECT_EQ(0u, fetched);
+
+    NewStream(root.Get(), L"One", Pattern(11, 0));
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Two", STGM_READ | STGM_SHARE_EXCLUSIVE, 0, 0, sub.Put()));
+    NewStream(root.Get(), L"Three", Pattern(33, 0));
+    NewStream(root.Get(), L"Four");
+
+    ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, enumerator.Put()));
+    ASSERT_EQ(S_OK, enumerator->Next(2, stats, &fetched));
+    EXPECT_EQ(2u, fetched);
+    EXPECT_STREQ(L"One", stats[0].pwcsName);
+    EXPECT_EQ(static_cast<DWORD>(STGTY_STREAM), stats[0].type);
+    EXPECT_EQ(11u, stats[0].cbSize.QuadPart);
+    EXPECT_EQ(static_cast<DWORD>(kMode), stats[0].grfMode);
+    EXPECT_STREQ(L"Two", stats[1].pwcsName);
+    EXPECT_EQ(static_cast<DWORD>(STGTY_STORAGE), stats[1].type);
+    EXPECT_EQ(0u, stats[1].cbSize.QuadPart);
+    EXPECT_EQ(static_cast<DWORD>(STGM_READ | STGM_SHARE_EXCLUSIVE), stats[1].grfMode);
+    for (int i = 0; i < 2; ++i)
+        CoTaskMemFree(stats[i].pwcsName);
+
+    EXPECT_EQ(S_OK, enumerator->Skip(1));
+    ASSERT_EQ(S_FALSE, enumerator->Next(3, stats, &fetched));
+    ASSERT_EQ(1u, fetched);
+    EXPECT_STREQ(L"Four", stats[0].pwcsName);
+    CoTaskMemFree(stats[0].pwcsName);
+    EXPECT_EQ(S_FALSE, enumerator->Skip(1));
+
+    // Reset and Clone are not offered; the enumerator answers no interface.
+    ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, enumerator.Put()));
+    EXPECT_EQ(S_FALSE, enumerator->Skip(5));
+    EXPECT_EQ(E_NOTIMPL, enumerator->Reset());
+    IEnumSTATSTG* clone = reinterpret_cast<IEnumSTATSTG*>(1);
+    EXPECT_EQ(E_NOTIMPL, enumerator->Clone(&clone));
+    EXPECT_EQ(nullptr, clone);
+    IUnknown* unknown = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(E_NOINTERFACE, enumerator->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)));
+    EXPECT_EQ(nullptr, unknown);
+}
+
+TEST_F(KVTStorageTree, EnumeratorOutlivesItsStorageAndDestroyedElements)
+{
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    NewStream(sub.Get(), L"A");
+    NewStream(sub.Get(), L"B");
+    NewStream(sub.Get(), L"C");
+    Ref<IEnumSTATSTG> enumerator;
+    ASSERT_EQ(S_OK, sub->EnumElements(0, nullptr, 0, enumerator.Put()));
+    ASSERT_EQ(S_OK, sub->DestroyElement(L"A"));
+    sub.Reset();
+    root.Reset();
+    STATSTG stats[3] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(S_FALSE, enumerator->Next(3, stats, &fetched));
+    ASSERT_EQ(2u, fetched);
+    EXPECT_STREQ(L"B", stats[0].pwcsName);
+    EXPECT_STREQ(L"C", stats[1].pwcsName);
+    CoTaskMemFree(stats[0].pwcsName);
+    CoTaskMemFree(stats[1].pwcsName);
+}
+
+TEST_F(KVTStorageTree, InterfacesAndExtendedCalls)
+{
+    struct Case
+    {
+        const IID* iid;
+        HRESULT expected;
+    } const cases[] = {{&IID_IUnknown, S_OK}, {&IID_IStorage, S_OK}, {&IID_IKVTStorage, S_OK},
+                       {&IID_IStream, E_NOINTERFACE}, {&IID_IPersist, E_NOINTERFACE}};
+    for (const auto& c : cases)
+    {
+        IUnknown* out = reinterpret_cast<IUnknown*>(1);
+        EXPECT_EQ(c.expected, root->QueryInterface(*c.iid, reinterpret_cast<void**>(&out)));
+        if (out && out != reinterpret_cast<IUnknown*>(1))
+            out->Release();
+        else
+            EXPECT_EQ(nullptr, out);
+    }
+    Ref<IKVTStorage> kvt;
+    ASSERT_EQ(S_OK, root->QueryInterface(IID_IKVTStorage, reinterpret_cast<void**>(kvt.Put())));
+    int info = 7;
+    EXPECT_EQ(S_OK, kvt->GetExtendedInfo(&info, nullptr));
+    EXPECT_EQ(0, info);
+    EXPECT_EQ(0, kvt->SetExtendedOption(1));
+    EXPECT_EQ(S_OK, kvt->GetLockBytes(nullptr));
+    auto lockBytes = LockBytes();
+    Ref<IKVTLockBytes> extended;
+    ASSERT_EQ(S_OK, lockBytes->QueryInterface(IID_IKVTLockBytes, reinterpret_cast<void**>(extended.Put())));
+    EXPECT_EQ(nullptr, extended->GetMappedAddress());
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, lockBytes->Stat(&stat, STATFLAG_NONAME));
+    EXPECT_EQ(static_cast<DWORD>(STGTY_LOCKBYTES), stat.type);
+    EXPECT_EQ(nullptr, stat.pwcsName);
+    EXPECT_EQ(E_NOTIMPL, root->Revert());
+    EXPECT_EQ(E_NOTIMPL, root->MoveElementTo(L"A", nullptr, L"B", 0));
+}
+
+// A committed file whose sub-storage table is then damaged on disk.
+class KVTStorageDamage : public KVTStorageFixture
+{
+protected:
+    void SetUp() override
+    {
+        KVTStorageFixture::SetUp();
+        for (const wchar_t* name : {L"Sub", L"Other"})
+        {
+            Ref<IStorage> sub;
+            ASSERT_EQ(S_OK, root->CreateStorage(name, kMode, 0, 0, sub.Put()));
+            NewStream(sub.Get(), L"First", Pattern(1000, 1));
+            NewStream(sub.Get(), L"Second", Pattern(40000, 2));
+        }
+        ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+        const auto file = FileBytes();
+        const auto state = ReadCommitted(file);
+        const ElementRecord* sub = FindRecord(state.Table(state.Root()), L"Sub");
+        ASSERT_TRUE(sub);
+        tableCluster = sub->start.cluster;
+        table = static_cast<uint64_t>(StorageFormat::ClusterOffset(tableCluster));
+    }
+
+    uint32_t tableCluster = 0;
+    uint64_t table = 0; // file offset of Sub's element table
+};
+
+TEST_F(KVTStorageDamage, DamagedTableGivesACleanErrorAndLeavesTheRestUsable)
+{
+    constexpr uint64_t kFirstRecord = 8;
+    constexpr uint64_t kSecondRecord = 8 + sizeof(ElementRecord);
+    struct Patch
+    {
+        uint64_t at;
+        int32_t words[4];
+        int count;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Patch> patches;
+    };
+    const std::vector<Case> cases = {
+        {"wrong check", {{0, {2, -3}, 2}}},
+        {"count above the limit", {{0, {5000, -5000}, 2}}},
+        {"count beyond the table", {{0, {3, -3}, 2}}},
+        {"first cluster outside the map", {{kFirstRecord + 72, {0x7FFFFF00}, 1}}},
+        {"first cluster of a free one", {{kFirstRecord + 72, {4000}, 1}, {kFirstRecord + 88, {4000}, 1}}},
+        {"size beyond the chain", {{kFirstRecord + 80, {10 * 32768, 0}, 2}}},
+        {"negative size", {{kSecondRecord + 80, {0, INT32_MIN}, 2}}},
+        {"two records on one chain",
+         {{kSecondRecord + 72, {static_cast<int32_t>(tableCluster)}, 1},
+          {kSecondRecord + 80, {1000, 0, static_cast<int32_t>(tableCluster)}, 3}}},
+    };
+    const auto original = FileBytes();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& patch : c.patches)
+            Poke(table + patch.at, patch.words, static_cast<ULONG>(patch.count * sizeof(int32_t)));
+        Ref<IStorage> sub;
+        EXPECT_EQ(STG_E_INSUFFICIENTMEMORY, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+        EXPECT_EQ(nullptr, sub.Get());
+        Ref<IStorage> other;
+        ASSERT_EQ(S_OK, root->OpenStorage(L"Other", nullptr, kMode, nullptr, 0, other.Put()));
+        EXPECT_EQ(Pattern(40000, 2), ReadStream(other.Get(), L"Second"));
+        // Undo the damage: the table opens again.
+        Poke(table, original.data() + table, 1024);
+        ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+        EXPECT_EQ(Pattern(1000, 1), ReadStream(sub.Get(), L"First"));
+    }
+    EXPECT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+#include "base/tests/KVTStorageFixture.h"
+#include "platform/hostapi/IKVTStream.h"
+
+#include <thread>
+
+using namespace KVTStorageTest;
+
+namespace {
+
+constexpr DWORD kMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
+class KVTStreamTest : public KVTStorageFixture
+{
+protected:
+    uint64_t Position(IStream* s)
+    {
+        ULARGE_INTEGER at{};
+        EXPECT_EQ(S_OK, s->Seek(Move(0), STREAM_SEEK_CUR, &at));
+        return at.QuadPart;
+    }
+};
+
+TEST_F(KVTStreamTest, ReadStopsAtTheEnd)
+{
+    auto stream = NewStream(root.Get(), L"S", {1, 2, 3, 4});
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    uint8_t buffer[10] = {};
+    ULONG read = 99;
+    EXPECT_EQ(S_OK, stream->Read(buffer, 10, &read));
+    EXPECT_EQ(4u, read);
+    EXPECT_EQ(3, buffer[2]);
+    EXPECT_EQ(S_OK, stream->Read(buffer, 10, &read));
+    EXPECT_EQ(0u, read);
+    ASSERT_EQ(S_OK, stream->Seek(Move(2), STREAM_SEEK_SET, nullptr));
+    EXPECT_EQ(S_OK, stream->Read(buffer, 10, nullptr));
+    EXPECT_EQ(4u, Position(stream.Get()));
+
+    auto empty = NewStream(root.Get(), L"Empty");
+    EXPECT_EQ(S_OK, empty->Read(buffer, 10, &read));
+    EXPECT_EQ(0u, read);
+    ULONG written = 99;
+    EXPECT_EQ(S_OK, empty->Write(buffer, 0, &written));
+    EXPECT_EQ(0u, written);
+    EXPECT_EQ(0u, StreamSize(empty.Get()));
+}
+
+TEST_F(KVTStreamTest, WritesAcrossClustersReadBackFromAnyOffset)
+{
+    const auto data = Pattern(5 * 32768 + 77, 3);
+    auto stream = NewStream(root.Get(), L"S");
+    // In pieces that straddle cluster boundaries.
+    for (size_t at = 0; at < data.size(); at += 10007)
+    {
+        const size_t n = std::min<size_t>(10007, data.size() - at);
+        WriteAll(stream.Get(), std::vector<uint8_t>(data.begin() + at, data.begin() + at + n));
+    }
+    EXPECT_EQ(data.size(), StreamSize(stream.Get()));
+    for (int64_t at : {0, 32767, 32768, 65536, 100000, 5 * 32768 + 76})
+    {
+        ASSERT_EQ(S_OK, stream->Seek(Move(at), STREAM_SEEK_SET, nullptr));
+        EXPECT_EQ(std::vector<uint8_t>(data.begin() + at, data.end()), ReadRest(stream.Get())) << at;
+    }
+}
+
+TEST_F(KVTStreamTest, SeekFromEachOriginAndBeyondTheEnd)
+{
+    auto stream = NewStream(root.Get(), L"S", Pattern(10, 0));
+    ULARGE_INTEGER at{};
+    ASSERT_EQ(S_OK, stream->Seek(Move(-1), STREAM_SEEK_END, &at));
+    EXPECT_EQ(9u, at.QuadPart);
+    ASSERT_EQ(S_OK, stream->Seek(Move(-4), STREAM_SEEK_CUR, &at));
+    EXPECT_EQ(5u, at.QuadPart);
+    EXPECT_EQ(STG_E_INVALIDPOINTER, stream->Seek(Move(-6), STREAM_SEEK_CUR, &at));
+    EXPECT_EQ(STG_E_INVALIDPOINTER, stream->Seek(Move(-1), STREAM_SEEK_SET, &at));
+    EXPECT_EQ(STG_E_INVALIDFUNCTION, stream->Seek(Move(0), 3, &at));
+    EXPECT_EQ(5u, Position(stream.Get()));
+
+    ASSERT_EQ(S_OK, stream->Seek(Move(5), STREAM_SEEK_END, &at));
+    EXPECT_EQ(15u, at.QuadPart);
+    EXPECT_EQ(15u, StreamSize(stream.Get()));
+    // Far beyond: the stream grows to that offset over new clusters.
+    ASSERT_EQ(S_OK, stream->Seek(Move(100000), STREAM_SEEK_SET, &at));
+    EXPECT_EQ(100000u, StreamSize(stream.Get()));
+    WriteAll(stream.Get(), {0xAB});
+    ASSERT_EQ(S_OK, stream->Seek(Move(-1), STREAM_SEEK_END, nullptr));
+    EXPECT_EQ(std::vector<uint8_t>{0xAB}, ReadRest(stream.Get()));
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    auto head = Pattern(10, 0);
+    std::vector<uint8_t> got(10);
+    ULONG read = 0;
+    ASSERT_EQ(S_OK, stream->Read(got.data(), 10, &read));
+    EXPECT_EQ(head, got);
+}
+
+TEST_F(KVTStreamTest, SetSizeGrowsShrinksAndMovesThePosition)
+{
+    auto stream = NewStream(root.Get(), L"S", Pattern(70000, 1));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    ASSERT_EQ(S_OK, stream->SetSize(Size(40000)));
+    EXPECT_EQ(40000u, StreamSize(stream.Get()));
+    EXPECT_EQ(40000u, Position(stream.Get()));
+    ASSERT_EQ(S_OK, stream->SetSize(Size(50000)));
+    EXPECT_EQ(40000u, Position(stream.Get()));
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    auto data = ReadRest(stream.Get());
+    ASSERT_EQ(50000u, data.size());
+    EXPECT_EQ(Pattern(40000, 1), std::vector<uint8_t>(data.begin(), data.begin() + 40000));
+
+    // Down to nothing and one byte again, in a fresh first cluster.
+    ASSERT_EQ(S_OK, stream->SetSize(Size(0)));
+    EXPECT_EQ(0u, Position(stream.Get()));
+    WriteAll(stream.Get(), {0x5A});
+    EXPECT_EQ(1u, StreamSize(stream.Get()));
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    EXPECT_EQ(std::vector<uint8_t>{0x5A}, ReadRest(stream.Get()));
+    stream.Reset();
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    EXPECT_EQ(std::vector<uint8_t>{0x5A}, ReadStream(root.Get(), L"S"));
+}
+
+TEST_F(KVTStreamTest, StatReportsTheElement)
+{
+    Ref<IStream> stream;
+    ASSERT_EQ(S_OK, root->CreateStream(L"Named", STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put()));
+    WriteAll(stream.Get(), Pattern(1234, 0));
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, stream->Stat(&stat, STATFLAG_DEFAULT));
+    EXPECT_STREQ(L"Named", stat.pwcsName);
+    CoTaskMemFree(stat.pwcsName);
+    EXPECT_EQ(static_cast<DWORD>(STGTY_STREAM), stat.type);
+    EXPECT_EQ(1234u, stat.cbSize.QuadPart);
+    EXPECT_EQ(static_cast<DWORD>(STGM_WRITE | STGM_SHARE_EXCLUSIVE), stat.grfMode);
+    ASSERT_EQ(S_OK, stream->Stat(&stat, STATFLAG_NONAME));
+    EXPECT_EQ(nullptr, stat.pwcsName);
+}
+
+TEST_F(KVTStreamTest, CopyToMovesTheAskedCountFromThePosition)
+{
+    const auto data = Pattern(90000, 8);
+    auto from = NewStream(root.Get(), L"From", data);
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    auto to = NewStream(sub.Get(), L"To");
+
+    ASSERT_EQ(S_OK, from->Seek(Move(100), STREAM_SEEK_SET, nullptr));
+    ULARGE_INTEGER read{}, written{};
+    ASSERT_EQ(S_OK, from->CopyTo(to.Get(), Size(40000), &read, &written));
+    EXPECT_EQ(40000u, read.QuadPart);
+    EXPECT_EQ(40000u, written.QuadPart);
+    ASSERT_EQ(S_OK, from->CopyTo(to.Get(), Size(~0ull), &read, &written));
+    EXPECT_EQ(data.size() - 40100, read.QuadPart);
+    EXPECT_EQ(data.size() - 40100, written.QuadPart);
+    ASSERT_EQ(S_OK, to->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + 100, data.end()), ReadRest(to.Get()));
+    EXPECT_EQ(STG_E_INVALIDPOINTER, from->CopyTo(nullptr, Size(1), nullptr, nullptr));
+}
+
+TEST_F(KVTStreamTest, ClonesShareTheDataWithTheirOwnPositions)
+{
+    const auto data = Pattern(100000, 2);
+    auto stream = NewStream(root.Get(), L"S", data);
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    ASSERT_EQ(S_OK, stream->Seek(Move(40000), STREAM_SEEK_SET, nullptr));
+    Ref<IStream> clone;
+    ASSERT_EQ(S_OK, stream->Clone(clone.Put()));
+    EXPECT_EQ(40000u, Position(clone.Get()));
+
+    // The original overwrites committed data: its clusters move to copies.
+    // The clone, still standing in the old cluster, must see and extend the
+    // live data, not the committed copy.
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    const std::vector<uint8_t> patch(50000, 0xC3);
+    WriteAll(stream.Get(), patch);
+    std::vector<uint8_t> expected = data;
+    std::copy(patch.begin(), patch.end(), expected.begin());
+    uint8_t buffer[20000];
+    ULONG read = 0;
+    ASSERT_EQ(S_OK, clone->Read(buffer, 20000, &read));
+    ASSERT_EQ(20000u, read);
+    EXPECT_TRUE(std::equal(buffer, buffer + 20000, expected.begin() + 40000));
+    WriteAll(clone.Get(), std::vector<uint8_t>(30000, 0x11));
+    std::fill(expected.begin() + 60000, expected.begin() + 90000, 0x11);
+    ASSERT_EQ(S_OK, stream->SetSize(Size(95000)));
+    expected.resize(95000);
+    // The clone's position lay beyond what is left: it reads nothing there.
+    ASSERT_EQ(S_OK, clone->Seek(Move(99000), STREAM_SEEK_SET, nullptr));
+    ASSERT_EQ(S_OK, stream->SetSize(Size(95000 - 1)));
+    expected.resize(95000 - 1);
+    ASSERT_EQ(S_OK, clone->Read(buffer, 100, &read));
+    EXPECT_EQ(0u, read);
+
+    stream.Reset();
+    clone.Reset();
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    const auto file = FileBytes();
+    const auto state = StorageTest::ReadCommitted(file);
+    EXPECT_EQ(expected, state.Data(state.Table(state.Root()).at(0)));
+    EXPECT_EQ(expected, ReadStream(root.Get(), L"S"));
+}
+
+TEST_F(KVTStreamTest, InterfacesAndFixedAnswers)
+{
+    auto stream = NewStream(root.Get(), L"S", {1});
+    struct Case
+    {
+        const IID* iid;
+        HRESULT expected;
+    } const cases[] = {{&IID_IUnknown, S_OK}, {&IID_IStream, S_OK}, {&IID_IKVTStream, S_OK},
+                       {&IID_ISequentialStream, E_NOINTERFACE}, {&IID_IStorage, E_NOINTERFACE}};
+    for (const auto& c : cases)
+    {
+        IUnknown* out = nullptr;
+        EXPECT_EQ(c.expected, stream->QueryInterface(*c.iid, reinterpret_cast<void**>(&out)));
+        if (out)
+            out->Release();
+    }
+    EXPECT_EQ(S_OK, stream->Commit(STGC_DEFAULT));
+    EXPECT_EQ(E_NOTIMPL, stream->Revert());
+    EXPECT_EQ(E_NOTIMPL, stream->LockRegion(Size(0), Size(1), LOCK_WRITE));
+    Ref<IKVTStream> kvt;
+    ASSERT_EQ(S_OK, stream->QueryInterface(IID_IKVTStream, reinterpret_cast<void**>(kvt.Put())));
+    void* direct = reinterpret_cast<void*>(1);
+    EXPECT_EQ(S_FALSE, kvt->GetDirectPointer(Size(0), 1, &direct));
+    EXPECT_EQ(nullptr, direct);
+    Ref<ILockBytes> lockBytes;
+    EXPECT_EQ(S_OK, kvt->GetLockBytes(lockBytes.Put()));
+    EXPECT_NE(nullptr, lockBytes.Get());
+    int info = 5;
+    EXPECT_EQ(S_OK, kvt->GetExtendedInfo(&info, nullptr));
+    EXPECT_EQ(0, info);
+}
+
+// Two threads write through one root at once, each into its own stream and
+// into one shared stream at its own offsets, committing as they go.
+TEST_F(KVTStreamTest, TwoThreadsWriteThroughOneRootWithoutCorruption)
+{
+    constexpr int kChunks = 60;
+    constexpr size_t kChunk = 7000;
+    auto shared = NewStream(root.Get(), L"Shared");
+    ASSERT_EQ(S_OK, shared->SetSize(Size(2 * kChunks * kChunk)));
+    HRESULT results[2] = {E_FAIL, E_FAIL};
+    auto work = [&](int id) {
+        HRESULT hr = S_OK;
+        Ref<IStream> own, mine;
+        const std::wstring name = L"Own" + std::to_wstring(id);
+        if (FAILED(hr = root->CreateStream(name.c_str(), kMode, 0, 0, own.Put())) ||
+            FAILED(hr = shared->Clone(mine.Put())))
+        {
+            results[id] = hr;
+            return;
+        }
+        for (int i = 0; i < kChunks && SUCCEEDED(hr); ++i)
+        {
+            const auto bytes = Pattern(kChunk, static_cast<uint8_t>(id * 100 + i));
+            ULONG written = 0;
+            hr = own->Write(bytes.data(), kChunk, &written);
+            if (SUCCEEDED(hr))
+                hr = mine->Seek(Move(static_cast<int64_t>((2 * i + id) * kChunk)), STREAM_SEEK_SET, nullptr);
+            if (SUCCEEDED(hr))
+                hr = mine->Write(bytes.data(), kChunk, &written);
+            if (SUCCEEDED(hr) && i % 10 == id * 5)
+                hr = root->Commit(STGC_DEFAULT);
+        }
+        results[id] = hr;
+    };
+    std::thread first(work, 0), second(work, 1);
+    first.join();
+    second.join();
+    ASSERT_EQ(S_OK, results[0]);
+    ASSERT_EQ(S_OK, results[1]);
+    shared.Reset();
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+
+    const auto all = ReadStream(root.Get(), L"Shared");
+    ASSERT_EQ(2 * kChunks * kChunk, all.size());
+    for (int id = 0; id < 2; ++id)
+    {
+        const auto own = ReadStream(root.Get(), (L"Own" + std::to_wstring(id)).c_str());
+        ASSERT_EQ(kChunks * kChunk, own.size());
+        for (int i = 0; i < kChunks; ++i)
+        {
+            const auto bytes = Pattern(kChunk, static_cast<uint8_t>(id * 100 + i));
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), own.begin() + i * kChunk)) << id << " " << i;
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), all.begin() + (2 * i + id) * kChunk)) << id << " " << i;
+        }
+    }
+    // The committed file agrees.
+    const auto file = FileBytes();
+    const auto state = StorageTest::ReadCommitted(file);
+    const auto table = state.Table(state.Root());
+    ASSERT_EQ(3u, table.size());
+    EXPECT_EQ(all, state.Data(table[0]));
+}
+
+} // namespace
