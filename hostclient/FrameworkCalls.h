@@ -11,14 +11,14 @@ namespace HostClient {
 
 struct FrameworkCalls
 {
-    HRESULT(WINAPI* getClassObject)(REFCLSID, DWORD, COSERVERINFO*, REFIID, void**);
-    HRESULT(WINAPI* oleInitialize)(void*);
-    void(WINAPI* oleUninitialize)();
-    DWORD(WINAPI* getModuleFileName)(HMODULE, wchar_t*, DWORD);
-    HMODULE(WINAPI* loadLibrary)(const wchar_t*);
-    BOOL(WINAPI* freeLibrary)(HMODULE);
-    HRESULT(WINAPI* registerClassObject)(REFCLSID, IUnknown*, DWORD, DWORD, DWORD*);
-    HRESULT(WINAPI* revokeClassObject)(DWORD);
+    decltype(&CoGetClassObject) getClassObject;
+    decltype(&OleInitialize) oleInitialize;
+    decltype(&OleUninitialize) oleUninitialize;
+    decltype(&GetModuleFileNameW) getModuleFileName;
+    decltype(&LoadLibraryW) loadLibrary;
+    decltype(&FreeLibrary) freeLibrary;
+    decltype(&CoRegisterClassObject) registerClassObject;
+    decltype(&CoRevokeClassObject) revokeClassObject;
     // Shows the load-failure message to the user (MessageBoxExW without owner, MB_OK).
     void (*showMessage)(const wchar_t* text, const wchar_t* caption);
 };
