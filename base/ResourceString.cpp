@@ -1,5 +1,7 @@
 #include "base/ResourceString.h"
 
+#include "platform/owl/Application.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -94,9 +96,14 @@ void LoadResourceString(String& out, HINSTANCE module, UINT id, bool applyBrandi
     const UINT entry = id & 15;
 
     std::wstring_view text;
+    // The application object of the process (the host's) names the preferred language;
+    // a source set by the caller takes its place.
     ApplicationLanguageSource source = gLanguageSource.load();
     if (source) {
         LANGID language = source();
+        text = FindEntry(module, block, entry, &language);
+    } else if (const OWL::TApplication* app = OWL::OWLGetAppDictionary().GetApplication(0)) {
+        LANGID language = app->GetLangId();
         text = FindEntry(module, block, entry, &language);
     }
     if (text.empty())

@@ -1,11 +1,9 @@
 #include "base/XKVT.h"
 
-#if __has_include("base/ResourceString.h")
 #include "base/ResourceString.h"
-#define NORVEX_HAVE_RESOURCE_STRING 1
-#endif
 
 #include <iostream>
+#include <iterator>
 
 namespace {
 
@@ -16,16 +14,6 @@ constexpr unsigned short kRangeStringIds[31] = {
     0,     0,     57358, 0,     0,     0,     0,     0,     // 0x8210..0x8217
     0,     0,     57359, 57360, 0,     57361, 0,            // 0x8218..0x821E
 };
-
-#ifndef NORVEX_HAVE_RESOURCE_STRING
-// Until the resource-string loader is in: the host executable's string, unbranded.
-KVT::String LoadHostString(unsigned id)
-{
-    const wchar_t* text = nullptr;
-    const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 ? KVT::String(text, length) : KVT::String();
-}
-#endif
 
 constexpr HRESULT kOldDll = static_cast<HRESULT>(0x80030105u); // STG_E_OLDDLL
 
@@ -54,6 +42,9 @@ XKVT::XKVT(const KVT::String& text, HRESULT code) : mCode(code), mText(text)
 void XKVT::WriteBootLog() const
 {
     std::wcerr << L"KVTBOOTLOG: " << L"XKVT: " << mText.CStr() << std::endl;
+    // A character the console cannot convert fails the stream; later lines must still appear.
+    if (!std::wcerr)
+        std::wcerr.clear();
 }
 
 const char* XKVT::what() const noexcept
@@ -93,13 +84,9 @@ KVT::String GetRangeResultText(HRESULT code)
     const unsigned id = GetRangeResultStringId(code);
     if (id == 0)
         return KVT::String();
-#ifdef NORVEX_HAVE_RESOURCE_STRING
     KVT::String text;
     KVT::LoadResourceString(text, nullptr, id, true);
     return text;
-#else
-    return LoadHostString(id);
-#endif
 }
 
 KVT::String GetResultText(HRESULT code)

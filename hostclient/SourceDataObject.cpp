@@ -34,17 +34,17 @@ IGenericClassObject* GetRecordDataFactory()
 
 } // namespace
 
-void MakeSourceDataObject(Microsoft::WRL::ComPtr<IHostRecordData>& out)
+void MakeSourceDataObject(ComRef<IHostRecordData>& out)
 {
     IGenericClassObject* factory = GetRecordDataFactory();
     out.Reset();
     if (factory)
-        factory->CreateInstance(nullptr, IID_IHostRecordData, reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
+        factory->CreateInstance(nullptr, IID_IHostRecordData, reinterpret_cast<void**>(out.Out()));
 }
 
 void GetSourceDataObject(IHostRecordData** out)
 {
-    Microsoft::WRL::ComPtr<IHostRecordData> made;
+    ComRef<IHostRecordData> made;
     MakeSourceDataObject(made);
     if (out)
         *out = made.Detach();

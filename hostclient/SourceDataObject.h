@@ -3,9 +3,9 @@
 
 #include "platform/hostapi/IHostRecordData.h"
 
-#include <wrl/client.h>
+#include "platform/hostapi/ComRef.h"
 
 // Replaces what out held with a new record-data object; null when the host cannot make one.
-void MakeSourceDataObject(Microsoft::WRL::ComPtr<IHostRecordData>& out);
+void MakeSourceDataObject(ComRef<IHostRecordData>& out);
 // The same with one reference for the caller; with a null out the object is released again.
 void GetSourceDataObject(IHostRecordData** out);

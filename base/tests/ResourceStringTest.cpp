@@ -1,4 +1,5 @@
 #include "base/ResourceString.h"
+#include "platform/owl/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,16 @@ TEST_F(ResourceString, PrefersTheApplicationLanguageThenFallsBack)
     EXPECT_EQ(Load(16), L"second block, first entry");
 
     KVT::SetApplicationLanguageSource(nullptr);
+    EXPECT_EQ(Load(16), L"second block, first entry");
+}
+
+TEST_F(ResourceString, TakesTheLanguageOfTheApplicationObject)
+{
+    {
+        OWL::TApplication app(L"test", GetModuleHandleW(nullptr), MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
+        EXPECT_EQ(Load(16), L"zweiter Block, erster Eintrag");
+        EXPECT_EQ(Load(31), L"second block, last entry");
+    }
     EXPECT_EQ(Load(16), L"second block, first entry");
 }
 

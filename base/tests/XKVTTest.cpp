@@ -44,8 +44,8 @@ TEST(ResultText, RangeCodesUseHostStrings)
         {0xA0048200, L"The operation could not be completed."},
         {0xA0048203, L"A stored text has an invalid length."},
         // Branding applies to host strings.
-        {0xA0048204, L"The data was saved by a newer version and cannot be read."},
-        {0xA0048205, L"The data was saved by a newer version and cannot be read."},
+        {0xA0048204, L"The data was saved by a newer version of Plotvane and cannot be read."},
+        {0xA0048205, L"The data was saved by a newer version of Plotvane and cannot be read."},
         {0xA0048206, L"The requested data is not available."},
         {0xA0048207, L"The channel does not exist."},
         {0xA0048209, L"The data file is read-only."},
@@ -53,7 +53,7 @@ TEST(ResultText, RangeCodesUseHostStrings)
         {0xA004821A, L"The setting is out of range."},
         {0xA004821D, L"The operation was cancelled."},
         // STG_E_OLDDLL reads as the newer-version code.
-        {0x80030105, L"The data was saved by a newer version and cannot be read."},
+        {0x80030105, L"The data was saved by a newer version of Plotvane and cannot be read."},
         // Severity does not matter for the range.
         {0x20048203, L"A stored text has an invalid length."},
         // Range codes without a text.
@@ -124,7 +124,7 @@ TEST(XKVT, CodeAloneTakesItsResultText)
 
     const XKVT old(static_cast<HRESULT>(0x80030105u));
     EXPECT_EQ(old.GetCode(), static_cast<HRESULT>(0x80030105u));
-    EXPECT_EQ(Text(old.GetText()), L"The data was saved by a newer version and cannot be read.");
+    EXPECT_EQ(Text(old.GetText()), L"The data was saved by a newer version of Plotvane and cannot be read.");
 }
 
 TEST(XKVT, GivenTextIsFollowedByTheResultTextUnlessTheCodeSaysNot)

@@ -3,7 +3,7 @@
 #include "host/framework/PropertyKeyService.h"
 #include "platform/hostapi/FrameworkIds.h"
 
-#include <wrl/client.h>
+#include "platform/hostapi/ComRef.h"
 
 namespace Host {
 
@@ -12,8 +12,8 @@ namespace {
 template <class Service>
 void Install(Framework& framework, unsigned long id)
 {
-    Microsoft::WRL::ComPtr<Service> service;
-    service.Attach(new Service);
+    ComRef<Service> service;
+    service = ComRef<Service>::Adopt(new Service);
     framework.Objects().RegisterService(id, service.Get());
 }
 

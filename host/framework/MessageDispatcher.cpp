@@ -1,6 +1,6 @@
 #include "host/framework/MessageDispatcher.h"
 
-#include <wrl/client.h>
+#include "platform/hostapi/ComRef.h"
 
 namespace Host {
 
@@ -9,8 +9,8 @@ HRESULT MessageDispatcher::SendMessage(IMessage* message, IMessageHandler* targe
     if (!message || !target)
         return E_POINTER;
     // Both stay alive for the whole delivery, whatever the handlers do with them.
-    const Microsoft::WRL::ComPtr<IMessage> heldMessage(message);
-    const Microsoft::WRL::ComPtr<IMessageHandler> heldTarget(target);
+    const ComRef<IMessage> heldMessage(message);
+    const ComRef<IMessageHandler> heldTarget(target);
     return target->HandleMessage(message);
 }
 

@@ -4,7 +4,7 @@ namespace Host {
 
 void MessageFactory::Clear()
 {
-    std::vector<Microsoft::WRL::ComPtr<IUnknown>> classes;
+    std::vector<ComRef<IUnknown>> classes;
     std::lock_guard<std::mutex> hold(mLock);
     classes.swap(mClasses);
 }

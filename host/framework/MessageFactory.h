@@ -4,7 +4,7 @@
 #include "host/com/ComObject.h"
 #include "platform/hostapi/IMessageFactory.h"
 
-#include <wrl/client.h>
+#include "platform/hostapi/ComRef.h"
 
 #include <mutex>
 #include <vector>
@@ -24,7 +24,7 @@ public:
 
 private:
     std::mutex mLock;
-    std::vector<Microsoft::WRL::ComPtr<IUnknown>> mClasses;
+    std::vector<ComRef<IUnknown>> mClasses;
 };
 
 } // namespace Host

@@ -2,23 +2,22 @@
 
 #include "platform/hostapi/IHUXClassObject.h"
 
-using Microsoft::WRL::ComPtr;
 
 namespace Host {
 
-ComPtr<IUnknown> ObjectFactory::Find(unsigned long id) const
+ComRef<IUnknown> ObjectFactory::Find(unsigned long id) const
 {
     std::lock_guard<std::mutex> hold(mLock);
     if (const auto found = mServices.find(id); found != mServices.end())
         return found->second;
     if (const auto found = mClassObjects.find(id); found != mClassObjects.end())
         return found->second;
-    return nullptr;
+    return ComRef<IUnknown>();
 }
 
 void ObjectFactory::Clear()
 {
-    std::map<unsigned long, ComPtr<IUnknown>> services, classObjects;
+    std::map<unsigned long, ComRef<IUnknown>> services, classObjects;
     {
         std::lock_guard<std::mutex> hold(mLock);
         services.swap(mServices);
@@ -35,11 +34,11 @@ HRESULT ObjectFactory::CreateInstance(IUnknown* outer, unsigned long classId, RE
     // An aggregated object hands its outer object the inner IUnknown and nothing else.
     if (outer && iid != IID_IUnknown)
         return CLASS_E_NOAGGREGATION;
-    const ComPtr<IUnknown> found = Find(classId);
+    const ComRef<IUnknown> found = Find(classId);
     if (!found)
         return REGDB_E_CLASSNOTREG;
-    ComPtr<IGenericClassObject> classObject;
-    if (FAILED(found.As(&classObject)))
+    ComRef<IGenericClassObject> classObject;
+    if (FAILED(found->QueryInterface(IID_IGenericClassObject, classObject.OutVoid())))
         return E_NOINTERFACE;
     return classObject->CreateInstance(outer, iid, object);
 }
@@ -49,7 +48,7 @@ HRESULT ObjectFactory::RegisterService(unsigned long id, IUnknown* service)
     if (!service)
         return E_POINTER;
     std::lock_guard<std::mutex> hold(mLock);
-    mServices[id] = service;
+    mServices[id] = ComRef<IUnknown>(service);
     return S_OK;
 }
 
@@ -58,7 +57,7 @@ HRESULT ObjectFactory::GetObject(unsigned long id, REFIID iid, void** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    const ComPtr<IUnknown> found = Find(id);
+    const ComRef<IUnknown> found = Find(id);
     if (!found)
         return REGDB_E_CLASSNOTREG;
     return found->QueryInterface(iid, object);
@@ -68,15 +67,15 @@ HRESULT ObjectFactory::RegisterClassObject(IUnknown* classObject)
 {
     if (!classObject)
         return E_POINTER;
-    ComPtr<IHUXClassObject> face;
-    if (FAILED(classObject->QueryInterface(IID_IHUXClassObject, reinterpret_cast<void**>(face.GetAddressOf()))))
+    ComRef<IHUXClassObject> face;
+    if (FAILED(classObject->QueryInterface(IID_IHUXClassObject, reinterpret_cast<void**>(face.Out()))))
         return E_NOINTERFACE;
     unsigned long classId = 0;
     const HRESULT hr = face->GetClassId(&classId);
     if (FAILED(hr))
         return hr;
     std::lock_guard<std::mutex> hold(mLock);
-    mClassObjects[classId] = classObject;
+    mClassObjects[classId] = ComRef<IUnknown>(classObject);
     return S_OK;
 }
 

@@ -5,7 +5,7 @@
 #include "host/com/ComObject.h"
 #include "platform/hostapi/IObjectFactory.h"
 
-#include <wrl/client.h>
+#include "platform/hostapi/ComRef.h"
 
 #include <map>
 #include <mutex>
@@ -18,7 +18,7 @@ public:
     explicit ObjectFactory(IUnknown& owner) : ComPart(owner) {}
 
     // The object under id: a service first, then a class object; null when there is none.
-    Microsoft::WRL::ComPtr<IUnknown> Find(unsigned long id) const;
+    ComRef<IUnknown> Find(unsigned long id) const;
     // Drops every service and class object (the framework's shutdown: they may refer back).
     void Clear();
 
@@ -30,8 +30,8 @@ public:
 
 private:
     mutable std::mutex mLock;
-    std::map<unsigned long, Microsoft::WRL::ComPtr<IUnknown>> mServices;
-    std::map<unsigned long, Microsoft::WRL::ComPtr<IUnknown>> mClassObjects;
+    std::map<unsigned long, ComRef<IUnknown>> mServices;
+    std::map<unsigned long, ComRef<IUnknown>> mClassObjects;
 };
 
 } // namespace Host

@@ -4,7 +4,7 @@ namespace Host {
 
 void UnitTestRegistry::Clear()
 {
-    std::vector<Microsoft::WRL::ComPtr<IUnknown>> tests;
+    std::vector<ComRef<IUnknown>> tests;
     std::lock_guard<std::mutex> hold(mLock);
     tests.swap(mTests);
 }

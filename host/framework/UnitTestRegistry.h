@@ -4,7 +4,7 @@
 #include "host/com/ComObject.h"
 #include "platform/hostapi/IUnitTestRegistry.h"
 
-#include <wrl/client.h>
+#include "platform/hostapi/ComRef.h"
 
 #include <mutex>
 #include <vector>
@@ -22,7 +22,7 @@ public:
 
 private:
     std::mutex mLock;
-    std::vector<Microsoft::WRL::ComPtr<IUnknown>> mTests;
+    std::vector<ComRef<IUnknown>> mTests;
 };
 
 } // namespace Host

@@ -1,0 +1,39 @@
+// The elements of one storage, and their table stream: int32 count, int32
+// -count, then the 160-byte records in table order.
+#pragma once
+
+#include "base/storage/Element.h"
+
+#include <memory>
+#include <vector>
+
+class StorageAllocator;
+
+class ElementTable
+{
+public:
+    // owner: the storage's own element, whose chain holds the table.
+    explicit ElementTable(Element& owner) noexcept : mOwner(owner) {}
+
+    size_t Count() const noexcept { return mElements.size(); }
+    Element& operator[](size_t i) { return *mElements.at(i); }
+    Element& Owner() noexcept { return mOwner; }
+
+    // False at the limit of elements per storage.
+    bool Append(std::unique_ptr<Element> element);
+    void RemoveAt(size_t i);
+    // The first element whose name matches (and of that type, unless type is 0).
+    // Names compare unit by unit with bit 5 cleared on both sides.
+    Element* Find(const wchar_t* name, uint32_t type = 0) const;
+
+    // Rewrites the table into a new chain of the owner; every element written
+    // counts as committed.
+    HRESULT Store(StorageAllocator& allocator);
+    // Reads the table back from the owner's chain; a wrong check gives
+    // STG_E_DOCFILECORRUPT, too many elements STG_E_INSUFFICIENTMEMORY.
+    HRESULT Load(StorageAllocator& allocator);
+
+private:
+    Element& mOwner;
+    std::vector<std::unique_ptr<Element>> mElements;
+};

@@ -1,0 +1,101 @@
+#include "platform/owl/Dialog.h"
+
+namespace OWL {
+
+DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
+    EV_COMMAND(IDOK, CmOk),
+    EV_COMMAND(IDCANCEL, CmCancel),
+    EV_WM_CLOSE,
+END_RESPONSE_TABLE;
+
+TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(parent, nullptr, module), ResId(resId)
+{
+    SetFlag(wfFromResource);
+    // Dialogs are made by whoever runs them, not with their parent.
+    DisableAutoCreate();
+}
+
+// Binds the dialog window on the first message the dialog manager passes on;
+// afterwards every message comes through StdWndProc and the response table,
+// and what that leaves reaches the dialog manager, which asks here again:
+// only WM_INITDIALOG is handled then.
+INT_PTR CALLBACK TDialog::DialogFunction(HWND hwnd, UINT msg, WPARAM, LPARAM)
+{
+    TWindow* window = static_cast<TWindow*>(::GetPropW(hwnd, L"OWL.TWindow"));
+    if (!window) {
+        window = Detail::TakeCreationWindow();
+        if (!window)
+            return FALSE;
+        window->Bind(hwnd);
+    }
+    if (msg != WM_INITDIALOG)
+        return FALSE;
+    auto* dialog = static_cast<TDialog*>(window);
+    try {
+        bool result = dialog->EvInitDialog(nullptr);
+        dialog->SetFlag(wfFullyCreated);
+        return result ? TRUE : FALSE;
+    } catch (...) {
+        Detail::SuspendThrow(std::current_exception());
+        return FALSE;
+    }
+}
+
+int TDialog::Execute()
+{
+    SetFlag(wfModalWindow);
+    Detail::SetCreationWindow(this);
+    INT_PTR result = ::DialogBoxParamW(GetModule()->GetHandle(), ResId, GetParentO() ? GetParentO()->GetHandle() : nullptr,
+                                       &DialogFunction, 0);
+    Detail::TakeCreationWindow();
+    ClearFlag(wfModalWindow);
+    ResumeThrow();
+    return static_cast<int>(result);
+}
+
+bool TDialog::Create()
+{
+    if (Handle)
+        return true;
+    Detail::SetCreationWindow(this);
+    HWND handle = ::CreateDialogParamW(GetModule()->GetHandle(), ResId,
+                                       GetParentO() ? GetParentO()->GetHandle() : nullptr, &DialogFunction, 0);
+    Detail::TakeCreationWindow();
+    ResumeThrow();
+    if (!handle)
+        throw TXWindow("cannot create the dialog from its template");
+    return true;
+}
+
+void TDialog::Destroy(int retVal)
+{
+    if (!Handle)
+        return;
+    if (IsModal())
+        ::EndDialog(Handle, retVal);
+    else
+        TWindow::Destroy(retVal);
+}
+
+bool TDialog::EvInitDialog(HWND)
+{
+    SetupWindow();
+    return true;
+}
+
+void TDialog::CmOk()
+{
+    CloseWindow(IDOK);
+}
+
+void TDialog::CmCancel()
+{
+    Destroy(IDCANCEL);
+}
+
+void TDialog::EvClose()
+{
+    CmCancel();
+}
+
+} // namespace OWL

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/owl/Color.h"
+#include "platform/owl/GdiObject.h"
+
+namespace OWL {
+
+class TPen : public TGdiObject
+{
+public:
+    explicit TPen(const TColor& color, int width = 1, int style = PS_SOLID)
+    {
+        Attach(::CreatePen(style, width, color.GetValue()), "pen");
+    }
+    explicit TPen(const LOGPEN& logPen) { Attach(::CreatePenIndirect(&logPen), "pen"); }
+    explicit TPen(HPEN handle, bool autoDelete = false) : TGdiObject(handle, autoDelete) {}
+
+    HPEN GetHandle() const { return static_cast<HPEN>(Handle); }
+    operator HPEN() const { return GetHandle(); }
+};
+
+} // namespace OWL

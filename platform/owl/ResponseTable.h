@@ -1,0 +1,150 @@
+#pragma once
+// Response tables: static lists that bind window messages to Ev members and
+// commands to Cm members. A class declares its table with
+// DECLARE_RESPONSE_TABLE and defines it with
+//
+//   DEFINE_RESPONSE_TABLE1(TMyWindow, OWL::TWindow)
+//     EV_WM_PAINT,
+//     EV_COMMAND(CM_FOO, CmFoo),
+//   END_RESPONSE_TABLE;
+//
+// Find searches the class's own table first, then its bases' tables.
+#include "platform/owl/Point.h"
+#include "platform/owl/Size.h"
+
+#include <windows.h>
+#include <windowsx.h>
+
+namespace OWL {
+
+using TMsgId = UINT;
+using TParam1 = WPARAM;
+using TParam2 = LPARAM;
+using TResult = LRESULT;
+
+class TWindow;
+
+using TDispatcher = TResult (*)(TWindow& window, TParam1 p1, TParam2 p2);
+
+// Code of an EV_COMMAND entry: matches menu (0) and accelerator (1) commands and button clicks.
+constexpr UINT kCommandCodes = 0xFFFFFFFFu;
+
+struct TResponseTableEntry
+{
+    TMsgId Msg;
+    UINT Id;   // command or control id for WM_COMMAND entries
+    UINT Code; // notification code for WM_COMMAND entries
+    TDispatcher Dispatcher;
+};
+
+struct TEventInfo
+{
+    TMsgId Msg;
+    UINT Id = 0;
+    UINT Code = 0;
+    const TResponseTableEntry* Entry = nullptr;
+};
+
+// Looks the event up in one table (ended by an entry with a null dispatcher).
+inline bool SearchEntries(const TResponseTableEntry* entries, TEventInfo& info)
+{
+    for (const TResponseTableEntry* e = entries; e->Dispatcher; ++e) {
+        if (e->Msg != info.Msg)
+            continue;
+        if (info.Msg == WM_COMMAND) {
+            if (e->Id != info.Id)
+                continue;
+            bool codeMatches = e->Code == kCommandCodes ? (info.Code == 0 || info.Code == 1) : e->Code == info.Code;
+            if (!codeMatches)
+                continue;
+        }
+        info.Entry = e;
+        return true;
+    }
+    return false;
+}
+
+namespace Dispatch {
+
+template<class> struct MemberClass;
+template<class C, class T> struct MemberClass<T C::*> { using Type = C; };
+template<auto F> using ClassOf = typename MemberClass<decltype(F)>::Type;
+
+template<auto F> ClassOf<F>& Target(TWindow& w) { return static_cast<ClassOf<F>&>(w); }
+
+inline TPoint PointOf(TParam2 p2) { return TPoint(GET_X_LPARAM(p2), GET_Y_LPARAM(p2)); }
+
+// void Handler()
+template<auto F> TResult Void(TWindow& w, TParam1, TParam2) { (Target<F>(w).*F)(); return 0; }
+// TResult Handler(TParam1, TParam2)
+template<auto F> TResult Message(TWindow& w, TParam1 p1, TParam2 p2) { return (Target<F>(w).*F)(p1, p2); }
+// bool EvCreate(CREATESTRUCT&): false fails the creation
+template<auto F> TResult Create(TWindow& w, TParam1, TParam2 p2)
+{
+    return (Target<F>(w).*F)(*reinterpret_cast<CREATESTRUCTW*>(p2)) ? 0 : -1;
+}
+// void EvTimer(UINT_PTR id)
+template<auto F> TResult Timer(TWindow& w, TParam1 p1, TParam2) { (Target<F>(w).*F)(static_cast<UINT_PTR>(p1)); return 0; }
+// UINT EvNCHitTest(const TPoint& screenPoint)
+template<auto F> TResult HitTest(TWindow& w, TParam1, TParam2 p2) { return (Target<F>(w).*F)(PointOf(p2)); }
+// void EvSize(UINT sizeType, const TSize&)
+template<auto F> TResult Size(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    (Target<F>(w).*F)(static_cast<UINT>(p1), TSize(LOWORD(p2), HIWORD(p2)));
+    return 0;
+}
+// void EvLButtonDown(UINT modKeys, const TPoint&) and the other mouse messages
+template<auto F> TResult Mouse(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    (Target<F>(w).*F)(static_cast<UINT>(p1), PointOf(p2));
+    return 0;
+}
+// bool EvEraseBkgnd(HDC)
+template<auto F> TResult EraseBkgnd(TWindow& w, TParam1 p1, TParam2)
+{
+    return (Target<F>(w).*F)(reinterpret_cast<HDC>(p1)) ? 1 : 0;
+}
+
+} // namespace Dispatch
+
+} // namespace OWL
+
+#define DECLARE_RESPONSE_TABLE(cls)                                      \
+private:                                                                 \
+    using TMyClass = cls;                                                \
+    static const ::OWL::TResponseTableEntry ResponseTableEntries_[];     \
+                                                                         \
+public:                                                                  \
+    bool Find(::OWL::TEventInfo& info) override
+
+#define DEFINE_RESPONSE_TABLE1(cls, base)                                               \
+    bool cls::Find(::OWL::TEventInfo& info)                                             \
+    {                                                                                   \
+        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base::Find(info);   \
+    }                                                                                   \
+    const ::OWL::TResponseTableEntry cls::ResponseTableEntries_[] = {
+
+#define DEFINE_RESPONSE_TABLE2(cls, base1, base2)                                                          \
+    bool cls::Find(::OWL::TEventInfo& info)                                                                \
+    {                                                                                                      \
+        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base1::Find(info) || base2::Find(info); \
+    }                                                                                                      \
+    const ::OWL::TResponseTableEntry cls::ResponseTableEntries_[] = {
+
+#define END_RESPONSE_TABLE {0, 0, 0, nullptr} }
+
+#define EV_MESSAGE(msg, method) {(msg), 0, 0, &::OWL::Dispatch::Message<&TMyClass::method>}
+#define EV_COMMAND(id, method) {WM_COMMAND, static_cast<UINT>(id), ::OWL::kCommandCodes, &::OWL::Dispatch::Void<&TMyClass::method>}
+#define EV_CHILD_NOTIFY(id, code, method) \
+    {WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
+#define EV_WM_CREATE {WM_CREATE, 0, 0, &::OWL::Dispatch::Create<&TMyClass::EvCreate>}
+#define EV_WM_PAINT {WM_PAINT, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvPaint>}
+#define EV_WM_ERASEBKGND {WM_ERASEBKGND, 0, 0, &::OWL::Dispatch::EraseBkgnd<&TMyClass::EvEraseBkgnd>}
+#define EV_WM_CLOSE {WM_CLOSE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvClose>}
+#define EV_WM_DESTROY {WM_DESTROY, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvDestroy>}
+#define EV_WM_TIMER {WM_TIMER, 0, 0, &::OWL::Dispatch::Timer<&TMyClass::EvTimer>}
+#define EV_WM_NCHITTEST {WM_NCHITTEST, 0, 0, &::OWL::Dispatch::HitTest<&TMyClass::EvNCHitTest>}
+#define EV_WM_SIZE {WM_SIZE, 0, 0, &::OWL::Dispatch::Size<&TMyClass::EvSize>}
+#define EV_WM_LBUTTONDOWN {WM_LBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDown>}
+#define EV_WM_LBUTTONUP {WM_LBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonUp>}
+#define EV_WM_MOUSEMOVE {WM_MOUSEMOVE, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMouseMove>}

@@ -1,0 +1,420 @@
+#include "platform/owl/Window.h"
+
+#include "platform/owl/PaintDC.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace OWL {
+
+namespace {
+
+const wchar_t kWindowProp[] = L"OWL.TWindow";
+
+thread_local TWindow* tCreationWindow = nullptr;
+thread_local std::exception_ptr tPendingError;
+
+// Window classes registered here, unregistered when the module unloads.
+struct ClassRegistry
+{
+    std::mutex lock;
+    std::vector<std::pair<std::wstring, HINSTANCE>> classes;
+
+    ~ClassRegistry()
+    {
+        for (auto& [name, instance] : classes)
+            ::UnregisterClassW(name.c_str(), instance);
+    }
+};
+
+ClassRegistry& GetClassRegistry()
+{
+    static ClassRegistry registry;
+    return registry;
+}
+
+bool IsOwnProcessWindow(HWND handle)
+{
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(handle, &pid);
+    return pid == ::GetCurrentProcessId();
+}
+
+} // namespace
+
+namespace Detail {
+
+void SetCreationWindow(TWindow* window)
+{
+    tCreationWindow = window;
+}
+
+TWindow* TakeCreationWindow()
+{
+    return std::exchange(tCreationWindow, nullptr);
+}
+
+void SuspendThrow(std::exception_ptr error)
+{
+    if (!tPendingError)
+        tPendingError = error;
+}
+
+} // namespace Detail
+
+void ResumeThrow()
+{
+    if (tPendingError)
+        std::rethrow_exception(std::exchange(tPendingError, nullptr));
+}
+
+TWindow* GetWindowPtr(HWND handle)
+{
+    if (!handle || !IsOwnProcessWindow(handle))
+        return nullptr;
+    return static_cast<TWindow*>(::GetPropW(handle, kWindowProp));
+}
+
+LRESULT CALLBACK StdWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TWindow* window = static_cast<TWindow*>(::GetPropW(hwnd, kWindowProp));
+    if (!window)
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
+    LRESULT result = 0;
+    try {
+        result = window->ReceiveMessage(msg, wp, lp);
+    } catch (...) {
+        Detail::SuspendThrow(std::current_exception());
+        result = (msg == WM_CREATE) ? -1 : 0;
+    }
+    if (msg == WM_NCDESTROY && window->Handle == hwnd)
+        window->Unbind();
+    return result;
+}
+
+LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TWindow* window = Detail::TakeCreationWindow();
+    if (!window)
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
+    window->Bind(hwnd);
+    return StdWndProc(hwnd, msg, wp, lp);
+}
+
+// The root of every table: Find stops here.
+const TResponseTableEntry TWindow::ResponseTableEntries_[] = {
+    EV_WM_CREATE,
+    EV_WM_PAINT,
+    EV_WM_ERASEBKGND,
+    EV_WM_CLOSE,
+    EV_WM_DESTROY,
+END_RESPONSE_TABLE;
+
+TWindow::TWindow(TWindow* parent, LPCWSTR title, TModule* module)
+    : Title(title ? title : L""), Parent(parent),
+      Module(module ? module : (parent ? parent->Module : &GetGlobalModule()))
+{
+    if (Parent) {
+        Parent->AddChild(this);
+        EnableAutoCreate();
+    }
+}
+
+TWindow::TWindow(HWND handle, TModule* module)
+    : Parent(GetWindowPtr(::GetParent(handle))), Module(module ? module : &GetGlobalModule())
+{
+    SetFlag(wfAlias | wfFullyCreated);
+    if (Parent)
+        Parent->AddChild(this);
+    wchar_t text[256] = {};
+    ::GetWindowTextW(handle, text, 256);
+    Title = text;
+    if (IsOwnProcessWindow(handle) && !GetWindowPtr(handle))
+        Bind(handle);
+    else
+        Handle = handle; // another process's window, or one already bound: no routing
+}
+
+TWindow::~TWindow()
+{
+    while (!Children.empty()) {
+        TWindow* child = Children.back();
+        delete child; // removes itself from Children
+    }
+    if (Parent)
+        Parent->RemoveChild(this);
+    if (Handle) {
+        if (IsFlagSet(wfAlias))
+            Unbind();
+        else if (::IsWindow(Handle))
+            ::DestroyWindow(Handle);
+        Handle = nullptr;
+    }
+}
+
+void TWindow::RemoveChild(TWindow* child)
+{
+    Children.erase(std::remove(Children.begin(), Children.end(), child), Children.end());
+}
+
+void TWindow::Bind(HWND handle)
+{
+    Handle = handle;
+    ::SetPropW(handle, kWindowProp, this);
+    auto previous = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StdWndProc)));
+    // A window of our own class started in InitWndProc: its default is DefWindowProc.
+    DefaultProc = (previous == &InitWndProc || previous == &StdWndProc) ? nullptr : previous;
+}
+
+void TWindow::Unbind()
+{
+    if (!Handle)
+        return;
+    if (::IsWindow(Handle) && ::GetPropW(Handle, kWindowProp) == this) {
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(Handle, GWLP_WNDPROC)) == &StdWndProc && DefaultProc)
+            ::SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
+        ::RemovePropW(Handle, kWindowProp);
+    }
+    Handle = nullptr;
+    DefaultProc = nullptr;
+}
+
+LPCWSTR TWindow::GetClassName()
+{
+    return L"OWL_Window";
+}
+
+void TWindow::GetWindowClass(WNDCLASSW& wc)
+{
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &InitWndProc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = Module->GetHandle();
+    wc.hIcon = nullptr;
+    wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = GetClassName();
+}
+
+bool TWindow::Register()
+{
+    LPCWSTR name = GetClassName();
+    HINSTANCE instance = Module->GetHandle();
+    WNDCLASSW existing{};
+    // A class of the system or one registered before is used as it is.
+    if (::GetClassInfoW(instance, name, &existing) || ::GetClassInfoW(nullptr, name, &existing))
+        return true;
+    WNDCLASSW wc{};
+    GetWindowClass(wc);
+    if (!::RegisterClassW(&wc))
+        return false;
+    ClassRegistry& registry = GetClassRegistry();
+    std::lock_guard guard(registry.lock);
+    registry.classes.emplace_back(wc.lpszClassName, wc.hInstance);
+    return true;
+}
+
+bool TWindow::Create()
+{
+    if (Handle)
+        return true;
+    if (!Register())
+        throw TXWindow("cannot register the window class");
+    HWND parent = Parent ? Parent->GetHandle() : nullptr;
+    HMENU menu = (Attr.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(Attr.Id))
+                                         : (Attr.Menu.IsNull() ? nullptr : ::LoadMenuW(Module->GetHandle(), Attr.Menu));
+    Detail::SetCreationWindow(this);
+    HWND handle = ::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W,
+                                    Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
+    Detail::TakeCreationWindow();
+    ResumeThrow();
+    if (!handle)
+        throw TXWindow("cannot create the window");
+    if (!Handle) {
+        // A class whose procedure is not ours (a system control): bind now.
+        SetFlag(wfPredefinedClass);
+        Bind(handle);
+        SetupWindow();
+        SetFlag(wfFullyCreated);
+    }
+    return true;
+}
+
+void TWindow::CloseWindow(int retVal)
+{
+    if (CanClose())
+        Destroy(retVal);
+}
+
+void TWindow::Destroy(int)
+{
+    if (!Handle)
+        return;
+    if (IsFlagSet(wfAlias))
+        Unbind();
+    else
+        ::DestroyWindow(Handle);
+}
+
+void TWindow::CreateChildren()
+{
+    std::vector<TWindow*> children = Children;
+    for (TWindow* child : children)
+        if (child->IsFlagSet(wfAutoCreate) && !child->Handle)
+            child->Create();
+}
+
+void TWindow::SetupWindow()
+{
+    CreateChildren();
+}
+
+void TWindow::CleanupWindow()
+{
+}
+
+bool TWindow::CanClose()
+{
+    for (TWindow* child : Children)
+        if (child->Handle && !child->CanClose())
+            return false;
+    return true;
+}
+
+void TWindow::Paint(TDC&, bool, TRect&)
+{
+}
+
+void TWindow::SetCaption(LPCWSTR title)
+{
+    Title = title ? title : L"";
+    if (Handle)
+        ::SetWindowTextW(Handle, Title.c_str());
+}
+
+TResult TWindow::ReceiveMessage(TMsgId msg, TParam1 p1, TParam2 p2)
+{
+    TCurrentEvent event{msg, p1, p2};
+    TCurrentEvent* outer = std::exchange(CurrentEvent, &event);
+    struct Restore
+    {
+        TCurrentEvent*& slot;
+        TCurrentEvent* value;
+        ~Restore() { slot = value; }
+    } restore{CurrentEvent, outer};
+    return WindowProc(msg, p1, p2);
+}
+
+TResult TWindow::HandleMessage(TMsgId msg, TParam1 p1, TParam2 p2)
+{
+    return ReceiveMessage(msg, p1, p2);
+}
+
+TResult TWindow::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
+{
+    TEventInfo info{msg};
+    if (msg == WM_COMMAND) {
+        info.Id = LOWORD(p1);
+        info.Code = HIWORD(p1);
+    }
+    if (Find(info))
+        return info.Entry->Dispatcher(*this, p1, p2);
+    return DefaultProcessing();
+}
+
+bool TWindow::Find(TEventInfo& info)
+{
+    return SearchEntries(ResponseTableEntries_, info);
+}
+
+TResult TWindow::DefWindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
+{
+    if (!Handle)
+        return 0;
+    return DefaultProc ? ::CallWindowProcW(DefaultProc, Handle, msg, p1, p2) : ::DefWindowProcW(Handle, msg, p1, p2);
+}
+
+TResult TWindow::DefaultProcessing()
+{
+    if (!CurrentEvent)
+        return 0;
+    return DefWindowProc(CurrentEvent->Msg, CurrentEvent->P1, CurrentEvent->P2);
+}
+
+UINT_PTR TWindow::SetTimer(UINT_PTR timerId, UINT timeout, TIMERPROC proc)
+{
+    return ::SetTimer(Handle, timerId, timeout, proc);
+}
+
+bool TWindow::KillTimer(UINT_PTR timerId)
+{
+    return ::KillTimer(Handle, timerId) != FALSE;
+}
+
+bool TWindow::EvCreate(CREATESTRUCTW&)
+{
+    if (DefaultProcessing() == -1)
+        return false;
+    SetupWindow();
+    SetFlag(wfFullyCreated);
+    return true;
+}
+
+void TWindow::EvPaint()
+{
+    if (IsFlagSet(wfAlias)) {
+        DefaultProcessing();
+        return;
+    }
+    TPaintDC dc(Handle);
+    TRect rect(dc.Ps.rcPaint);
+    Paint(dc, dc.Ps.fErase != FALSE, rect);
+}
+
+bool TWindow::EvEraseBkgnd(HDC dc)
+{
+    if (BkgndColor == TColor::None || BkgndColor == TColor::Transparent || IsFlagSet(wfAlias))
+        return DefaultProcessing() != 0;
+    TRect client = GetClientRect();
+    COLORREF old = ::SetBkColor(dc, BkgndColor.GetValue());
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
+    ::SetBkColor(dc, old);
+    return true;
+}
+
+void TWindow::EvClose()
+{
+    if (IsFlagSet(wfAlias))
+        DefaultProcessing();
+    else
+        CloseWindow();
+}
+
+void TWindow::EvDestroy()
+{
+    if (IsFlagSet(wfFullyCreated) && !IsFlagSet(wfAlias)) {
+        ClearFlag(wfFullyCreated);
+        CleanupWindow();
+    }
+    DefaultProcessing();
+}
+
+void TWindow::EvTimer(UINT_PTR)
+{
+    DefaultProcessing();
+}
+
+UINT TWindow::EvNCHitTest(const TPoint&)
+{
+    return static_cast<UINT>(DefaultProcessing());
+}
+
+void TWindow::EvSize(UINT, const TSize&)
+{
+    DefaultProcessing();
+}
+
+} // namespace OWL

@@ -1,0 +1,31 @@
+#pragma once
+// Device contexts of windows and of the screen, released when they go.
+#include "platform/owl/DC.h"
+
+namespace OWL {
+
+// The whole window, frame included.
+class TWindowDC : public TDC
+{
+public:
+    explicit TWindowDC(HWND wnd);
+    ~TWindowDC() override;
+
+protected:
+    TWindowDC() = default;
+    HWND Wnd = nullptr;
+};
+
+class TScreenDC : public TWindowDC
+{
+public:
+    TScreenDC();
+};
+
+class TClientDC : public TWindowDC
+{
+public:
+    explicit TClientDC(HWND wnd);
+};
+
+} // namespace OWL

@@ -1,0 +1,5 @@
+#pragma once
+// Resource ids of the window library tests.
+#define IDD_OWL_TEST 1001
+#define IDC_OWL_TEST_EDIT 201
+#define IDS_OWL_TEST_TEXT 301
