@@ -1,5 +1,5 @@
 #include "hostclient/HUXMessageHandler.h"
-#include "hostclient/tests/TestFramework.h"
+#include "host/tests/HostEnvironment.h"
 #include "hostclient/tests/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,6 @@ namespace {
 class MessageHandlerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestFramework::Get(); }
-
     IMessageHandler* RootOf(IMessageHandler* handler)
     {
         IMessageHandler* root = nullptr;
@@ -144,10 +142,10 @@ TEST_F(MessageHandlerTest, MessageWithFlag8SkipsOnlyTheSendersOwnHandler)
     EXPECT_EQ(a->FilterMessage(message, 0, 0), S_OK);
 
     // A disabled sender refuses and leaves the message untouched.
-    const unsigned long before = TestFramework::Get().dispatched;
+    log.clear();
     a->SetEnabled(false);
     EXPECT_EQ(a->Send(top, message), E_FAIL);
-    EXPECT_EQ(TestFramework::Get().dispatched, before);
+    EXPECT_TRUE(log.empty());
     EXPECT_EQ(static_cast<TestMessage*>(message)->Sender(), nullptr);
 
     a->Release();

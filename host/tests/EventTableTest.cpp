@@ -1,7 +1,7 @@
 #include "hostclient/HUXCppEventHandler.h"
 #include "hostclient/HUXEventHandlerT.h"
 #include "hostclient/HUXSubject.h"
-#include "hostclient/tests/TestFramework.h"
+#include "host/tests/HostEnvironment.h"
 #include "hostclient/tests/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +143,32 @@ class TestSubject : public RefCounted<HUXSubject>
 class EventTableTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestFramework::Get(); }
+    long ObserverCount(ISubject* subject)
+    {
+        long count = -1;
+        HostTests::TheHost().GetFramework().Observers().GetObserverCount(subject, &count);
+        return count;
+    }
+};
+
+// Records the registrations an observer asks for.
+class RecordingSubject : public ISubject
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Notify(unsigned long, void*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Attach(IObserver*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Detach(IObserver*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver*, unsigned long eventId, ULONG_PTR value) override
+    {
+        ids.push_back(eventId);
+        values.push_back(value);
+        return S_OK;
+    }
+    std::vector<unsigned long> ids;
+    std::vector<ULONG_PTR> values;
 };
 
 TEST_F(EventTableTest, EntryKeepsTheHostLayout)
@@ -259,25 +284,24 @@ TEST_F(EventTableTest, ChainedTablesSearchTheDerivedTableFirst)
     EXPECT_EQ(target, static_cast<HUXEventHandlerBase*>(doc));
 
     // Registration walks the derived table, then the base table, observer entries only.
-    TestSubject* subject = new TestSubject();
-    auto& framework = TestFramework::Get();
-    doc->RegisterWith(subject);
-    std::vector<unsigned long> ids;
-    for (const Registration& r : framework.registrations)
-        if (r.subject == subject && r.observer == static_cast<IObserver*>(doc))
-            ids.push_back(r.eventId);
-    EXPECT_EQ(ids, (std::vector<unsigned long>{kEvPair, kEvPlain, kEvWide, kEvPair}));
+    RecordingSubject recorder;
+    EXPECT_EQ(doc->RegisterWith(&recorder), S_OK);
+    EXPECT_EQ(recorder.ids, (std::vector<unsigned long>{kEvPair, kEvPlain, kEvWide, kEvPair}));
+    EXPECT_EQ(recorder.values, std::vector<ULONG_PTR>(4, 0));
 
-    // The subject's notification reaches the table through the registry.
+    // Through the framework's registry, a subject's notification reaches the table.
+    TestSubject* subject = new TestSubject();
+    doc->RegisterWith(subject);
+    EXPECT_EQ(ObserverCount(subject), 1);
     doc->calls.clear();
     subject->Notify(kEvPlain, nullptr);
+    subject->Notify(kEvWide + 1, nullptr);
     EXPECT_EQ(doc->calls, std::vector<std::string>{"BaseDoc::EvPlain"});
 
-    IObserver* observer = doc;
     doc->Release(); // the observer face leaves the registry
-    EXPECT_EQ(framework.droppedObservers.back(), observer);
+    EXPECT_EQ(ObserverCount(subject), 0);
+    subject->Notify(kEvPlain, nullptr);
     subject->Release();
-    EXPECT_EQ(framework.droppedSubjects.back(), static_cast<ISubject*>(subject));
 }
 
 // A plain object with a table, reached by the host through its proxy.
@@ -316,6 +340,7 @@ TEST_F(EventTableTest, ProxyServesItsOwnerAndFindsNothingOnceTheOwnerIsGone)
 
     TestSubject* subject = new TestSubject();
     view->AddSubject(subject);
+    EXPECT_EQ(ObserverCount(subject), 1);
     subject->Notify(kEvPlain, nullptr);
     EXPECT_EQ(proxy->ExecuteCommand(kCmdSave), S_OK);
     EXPECT_EQ(proxy->ExecuteCommand(kCmdOpen), S_FALSE);
