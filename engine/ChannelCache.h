@@ -63,8 +63,10 @@ public:
     // Runs the algorithm from the CurrentState, or from the latest snapshot at or before from,
     // until it completes a usable event with from <= tick < to (true; the event in out), or
     // until to, the record's end or, while the record grows, the end of the data (false).
-    // Usable events before from are still copied to out. reached: where the walk stopped.
-    bool Walk(int32_t from, int32_t to, Event& out, Params& params, bool openEnded, int32_t& reached)
+    // Usable events before from are still copied, to before when given, else to out.
+    // reached: where the walk stopped.
+    bool Walk(int32_t from, int32_t to, Event& out, Params& params, bool openEnded, int32_t& reached,
+              Event* before = nullptr)
     {
         const Limits& limits = params.mLimits;
         const int32_t record = params.mRecord;
@@ -76,6 +78,7 @@ public:
             hi = limits.mLimitEndTick;
         if (hi <= 0) {
             reached = kRecordEndOffset; // nothing of this record is analysed
+            mResumedFrom = 0;
             return false;
         }
         const int64_t end = to < 0 ? int64_t{kRecordEndOffset} : int64_t{to};
@@ -135,34 +138,55 @@ public:
 
             if (found) {
                 if (lo <= event.mTick && event.mTick < hi && !NX::Enum::IsSuppressedEvent(event.mValue)) {
-                    out = event;
-                    if (from <= event.mTick && event.mTick < g)
-                        return true;
+                    if (event.mTick < from && before) {
+                        *before = event;
+                    } else {
+                        out = event;
+                        if (from <= event.mTick && event.mTick < g)
+                            return true;
+                    }
                 }
                 continue; // the State has moved on: step again in this chunk
             }
-            if ((openEnded && reached < g) || reached >= end || reached >= hi)
+            if (reached >= hi) {
+                reached = kRecordEndOffset; // nothing more in this record
+                return false;
+            }
+            if ((openEnded && reached < g) || reached >= end)
                 return false;
             ++chunk;
         }
     }
 
-    // The last usable event with lower <= tick < start (true; the event in out), walking back
-    // chunk by chunk from start: each chunk is walked once. An event at tick 0 is not found.
-    // reached: where the first walk, the one up to start, stopped.
+    // The last usable event with lower <= tick < start (true; the event in out). The walk
+    // goes on past start until an event at or after start shows that every earlier one is
+    // complete; then it goes back chunk by chunk, walking each chunk once. An event at tick 0
+    // is not found. reached: where the walk up to start stopped.
     bool WalkBackward(int32_t start, int32_t lower, Event& out, Params& params, bool openEnded, int32_t& reached)
     {
         out = Event();
         bool r = Walk(start, start, out, params, openEnded, reached);
         const int32_t firstReached = reached;
+        const int32_t resumedFirst = mResumedFrom;
+        if (!r && mCurrent) {
+            // An event before start may be completed only after it.
+            Event after;
+            int32_t ignored = 0;
+            Walk(start, kRecordEndOffset, after, params, openEnded, ignored, &out);
+        }
+        // The CurrentState stands past events the caller has not seen.
+        mCurrent.reset();
+        int32_t resumed = resumedFirst;
         while (!r && out.mTick == 0) {
-            // Nothing from where that walk resumed up to its end: walk the stretch before.
-            const int32_t resumed = mResumedFrom;
-            if (resumed <= 0 || resumed <= lower || !mCurrent)
+            // Nothing from where the last walk resumed on: walk the stretch before it.
+            if (resumed <= 0 || resumed <= lower)
                 break;
-            mCurrent.reset();
             int32_t ignored = 0;
             r = Walk(resumed - 1, resumed, out, params, openEnded, ignored);
+            if (mResumedFrom >= resumed)
+                break; // no earlier snapshot to go back to
+            resumed = mResumedFrom;
+            mCurrent.reset();
         }
         reached = firstReached;
         const int32_t t = out.mTick;

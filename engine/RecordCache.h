@@ -37,8 +37,11 @@ public:
             if (create && start.GetPosition() > 0) {
                 auto rebuilt = MakeStart(0, start.mSavedSources.size());
                 // Entry i belongs to chunk mFirstChunk + i; the first chunk becomes 0.
-                mEntries.insert(mEntries.begin() + 1, static_cast<size_t>(mFirstChunk), nullptr);
-                mEntries[0] = std::move(rebuilt);
+                std::vector<std::unique_ptr<State>> entries(static_cast<size_t>(mFirstChunk) + mEntries.size());
+                entries[0] = std::move(rebuilt);
+                for (size_t i = 1; i < mEntries.size(); ++i)
+                    entries[static_cast<size_t>(mFirstChunk) + i] = std::move(mEntries[i]);
+                mEntries = std::move(entries);
                 mFirstChunk = 0;
             }
             return 0;
