@@ -67,10 +67,9 @@ public:
             return false;
         }
         const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(int64_t{this->mHardEnd} - p, kBufferSize));
-        ULONG read = 0;
-        const HRESULT hr = mHostEnum->Next(static_cast<ULONG>(wanted), mBuffer.data(), &read);
-        if (read > static_cast<ULONG>(wanted))
-            read = static_cast<ULONG>(wanted); // never trust more than was asked for
+        LONG read = 0;
+        const HRESULT hr = mHostEnum->Read(wanted, mBuffer.data(), &read);
+        read = std::min<LONG>(read, wanted); // never trust more than was asked for
         if (read > 0) {
             this->mBufferCount = static_cast<int32_t>(read);
             this->mBufferIndex = 0;
@@ -102,7 +101,7 @@ public:
         if (tick == GetPosition())
             return;
         const int32_t p = RawHostPosition();
-        mHostEnum->Skip(static_cast<long>(int64_t{tick} - p));
+        mHostEnum->Skip(static_cast<LONG>(int64_t{tick} - p));
         const int32_t now = RawHostPosition();
         ResetBuffer();
         mBaseTick = now;
@@ -124,14 +123,14 @@ public:
             return;
         }
         const int32_t pos = RawHostPosition();
-        mHostEnum->Skip(static_cast<long>(int64_t{tick} - pos));
+        mHostEnum->Skip(static_cast<LONG>(int64_t{tick} - pos));
     }
 
-    void GetEventTypeInfo(KVTEventTypeInfo* info) override
+    void GetEventTypeInfo(HostSampleTiming* info) override
     {
         this->SetDefaultTypeInfo(info);
         if (mHostEnum && info)
-            mHostEnum->GetEventTypeInfo(info);
+            mHostEnum->GetTypeInfo(info);
     }
 
     void ResetBuffer() override
@@ -150,7 +149,7 @@ public:
 private:
     int32_t RawHostPosition()
     {
-        long tick = mBaseTick; // kept when the host writes nothing
+        LONG tick = mBaseTick; // kept when the host writes nothing
         mHostEnum->GetPosition(&tick);
         return static_cast<int32_t>(tick);
     }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/hostapi/IEnumEventEx.h"
-#include "platform/hostapi/KVTEventTypeInfo.h"
+#include "platform/hostapi/HostDataTypes.h"
 
 #include <cstdint>
 
@@ -36,7 +36,7 @@ public:
     virtual void Seek(int32_t tick) = 0;
     // Moves the host object itself to a tick.
     virtual void SetStartPosition(int32_t tick) = 0;
-    virtual void GetEventTypeInfo(KVTEventTypeInfo* info) = 0;
+    virtual void GetEventTypeInfo(HostSampleTiming* info) = 0;
     virtual void ResetBuffer()
     {
         mBufferIndex = 0;
@@ -54,10 +54,10 @@ public:
     int32_t GetBufferCount() const { return mBufferCount; }
 
 protected:
-    static void SetDefaultTypeInfo(KVTEventTypeInfo* info)
+    static void SetDefaultTypeInfo(HostSampleTiming* info)
     {
         if (info)
-            *info = KVTEventTypeInfo{1, 1, 0.0};
+            *info = HostSampleTiming{1, 1, 0.0};
     }
 
     uint8_t mAtEnd = 0;

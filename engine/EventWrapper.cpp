@@ -121,7 +121,7 @@ void EventWrapper::SetStartPosition(int32_t tick)
         mStream->Find(0, tick, tick, tick < kRecordEndOffset ? tick + 1 : tick);
 }
 
-void EventWrapper::GetEventTypeInfo(KVTEventTypeInfo* info)
+void EventWrapper::GetEventTypeInfo(HostSampleTiming* info)
 {
     SetDefaultTypeInfo(info);
     if (mStream && info)

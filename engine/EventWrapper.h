@@ -34,7 +34,7 @@ public:
     bool Advance() override;
     void Seek(int32_t tick) override;
     void SetStartPosition(int32_t tick) override;
-    void GetEventTypeInfo(KVTEventTypeInfo* info) override;
+    void GetEventTypeInfo(HostSampleTiming* info) override;
 
     int32_t GetRecordSize() const { return mRecordSize; }
     IEnumEventEx* GetStream() const { return mStream; }

@@ -178,10 +178,10 @@ TEST(EventCursor, WithoutAStreamTheCursorIsAtEnd)
         cursor.Seek(10);
         cursor.SetStartPosition(10);
         EXPECT_FALSE(cursor.HasData());
-        KVTEventTypeInfo info{};
+        HostSampleTiming info{};
         cursor.GetEventTypeInfo(&info);
-        EXPECT_EQ(info.mPart1, 1);
-        EXPECT_EQ(info.mValue, 0.0);
+        EXPECT_EQ(info.p, 1);
+        EXPECT_EQ(info.o, 0.0);
     }
 }
 
@@ -213,9 +213,9 @@ TEST(EventCursor, StartPositionUsesTheModulesOwnFaceOrFinds)
         EXPECT_EQ(stream.mFinds[0].lower, 15);
         EXPECT_EQ(stream.mFinds[0].upper, 16);
         EXPECT_TRUE(calc.mStarts.empty());
-        KVTEventTypeInfo info{};
+        HostSampleTiming info{};
         cursor.GetEventTypeInfo(&info);
-        EXPECT_EQ(info.mPart1, 3);
+        EXPECT_EQ(info.p, 3);
     }
     gModuleFace = &calc;
     EEH3::SetModuleCalcEnumLookup(&LookupForTest);

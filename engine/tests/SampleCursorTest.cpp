@@ -1,5 +1,7 @@
 #include "ScriptedSources.h"
 #include "engine/FloatExWrapper.h"
+#include "host/data/SampleEnumerator.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +43,7 @@ TYPED_TEST(SampleCursor, ReadsInBlocksOf1024UntilTheHostsDataEnds)
         EXPECT_EQ(ReadAll(cursor, host.mSamples), 3000);
         EXPECT_TRUE(cursor.IsAtEnd());
         // The last read finds nothing and the host says there is no more.
-        EXPECT_EQ(host.mReadRequests, (std::vector<ULONG>{1024, 1024, 1024, 1024}));
+        EXPECT_EQ(host.mReadRequests, (std::vector<LONG>{1024, 1024, 1024, 1024}));
         EXPECT_FALSE(cursor.HasData());
     }
     EXPECT_EQ(host.mRefs, 1u);
@@ -62,7 +64,7 @@ TYPED_TEST(SampleCursor, AsksOnlyUpToTheHardEnd)
     TypeParam cursor(&host);
     cursor.SetHardEnd(1500);
     EXPECT_EQ(ReadAll(cursor, host.mSamples), 1500); // 1499 comes in one read with 1024..1498
-    EXPECT_EQ(host.mReadRequests, (std::vector<ULONG>{1024, 476}));
+    EXPECT_EQ(host.mReadRequests, (std::vector<LONG>{1024, 476}));
     EXPECT_TRUE(cursor.IsAtEnd());
     EXPECT_EQ(cursor.GetPosition(), 1500);
 }
@@ -101,7 +103,7 @@ TYPED_TEST(SampleCursor, SeekOutsideTheBufferMovesTheHost)
     TypeParam cursor(&host);
     ASSERT_TRUE(cursor.HasData());
     cursor.Seek(2000);
-    EXPECT_EQ(host.mSkips, (std::vector<long>{2000 - 1024}));
+    EXPECT_EQ(host.mSkips, (std::vector<LONG>{2000 - 1024}));
     EXPECT_EQ(cursor.GetBufferCount(), 0);
     ASSERT_TRUE(cursor.HasData());
     EXPECT_EQ(cursor.GetPosition(), 2000);
@@ -170,11 +172,11 @@ TYPED_TEST(SampleCursor, WithoutASampleEnumeratorTheInputHasEnded)
         cursor.Seek(40);
         EXPECT_FALSE(cursor.HasData());
         EXPECT_EQ(cursor.GetPosition(), 40);
-        KVTEventTypeInfo info{};
+        HostSampleTiming info{};
         cursor.GetEventTypeInfo(&info);
-        EXPECT_EQ(info.mPart1, 1);
-        EXPECT_EQ(info.mPart2, 1);
-        EXPECT_EQ(info.mValue, 0.0);
+        EXPECT_EQ(info.p, 1);
+        EXPECT_EQ(info.q, 1);
+        EXPECT_EQ(info.o, 0.0);
     }
 }
 
@@ -185,12 +187,12 @@ TYPED_TEST(SampleCursor, StartPositionSkipsTheHostOrAsksItsCalcFace)
         TypeParam cursor(&host);
         cursor.SetStartPosition(40);
         EXPECT_TRUE(cursor.IsStarted());
-        EXPECT_EQ(host.mSkips, (std::vector<long>{40}));
+        EXPECT_EQ(host.mSkips, (std::vector<LONG>{40}));
         ASSERT_TRUE(cursor.HasData());
         EXPECT_EQ(cursor.GetValue(), 20.0f);
-        KVTEventTypeInfo info{};
+        HostSampleTiming info{};
         cursor.GetEventTypeInfo(&info);
-        EXPECT_EQ(info.mPart1, 7);
+        EXPECT_EQ(info.p, 7);
     }
     StartRecorder calc(&host);
     host.mCalcFace = &calc;
@@ -198,4 +200,37 @@ TYPED_TEST(SampleCursor, StartPositionSkipsTheHostOrAsksItsCalcFace)
     cursor.SetStartPosition(25);
     EXPECT_EQ(calc.mStarts, (std::vector<long>{25}));
     EXPECT_EQ(host.mSkips.size(), 1u);
+}
+
+TEST(SampleCursorOverHost, ReadsARecordOfTheDataModel)
+{
+    auto record = std::make_shared<Host::Record>();
+    record->samples.push_back(Ramp(2500));
+    record->open = true;
+    auto hostEnum = ComRef<IEnumFloatEx>::Adopt(new Host::SampleEnumerator(record, 0, 0, INT32_MAX));
+
+    EEH3::FloatExWrapper cursor(hostEnum.Get());
+    EXPECT_EQ(ReadAll(cursor, record->samples[0]), 2500);
+    EXPECT_FALSE(cursor.IsAtEnd()); // still being sampled
+
+    // Sampling adds 100 samples and ends the record.
+    record->samples[0] = Ramp(2600);
+    record->open = false;
+    cursor.Seek(2500);
+    int32_t n = 0;
+    while (cursor.HasData()) {
+        EXPECT_EQ(cursor.GetValue(), static_cast<float>(2500 + n) * 0.5f);
+        ++n;
+        cursor.Advance();
+    }
+    EXPECT_EQ(n, 100);
+    EXPECT_TRUE(cursor.IsAtEnd());
+
+    cursor.Seek(1234);
+    ASSERT_TRUE(cursor.HasData());
+    EXPECT_EQ(cursor.GetValue(), 617.0f);
+    HostSampleTiming timing{};
+    cursor.GetEventTypeInfo(&timing);
+    EXPECT_EQ(timing.p, 1);
+    EXPECT_EQ(timing.q, 1);
 }

@@ -65,7 +65,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetTickInterval(double*, IAutoKVTString**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetCapabilities(long*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetEnumTypeId(long*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(KVTEventTypeInfo*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming*) override { return E_NOTIMPL; }
 
     IUnknown* mOwner;
     std::vector<long> mStarts;
@@ -81,19 +81,19 @@ public:
     {
     }
 
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, float* buffer, ULONG* read) override
+    HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override
     {
         mReadRequests.push_back(count);
         const size_t left = mPos < mSamples.size() ? mSamples.size() - mPos : 0;
-        const size_t n = std::min<size_t>({count, left, mMaxPerRead});
+        const size_t n = std::min<size_t>({static_cast<size_t>(count), left, mMaxPerRead});
         std::copy_n(mSamples.begin() + static_cast<ptrdiff_t>(mPos), n, buffer);
         mPos += n;
-        *read = static_cast<ULONG>(n + mOverReport);
-        if (n == count)
+        *read = static_cast<LONG>(n + mOverReport);
+        if (n == static_cast<size_t>(count))
             return S_OK;
         return mOpen ? S_OK : S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE Skip(long count) override
+    HRESULT STDMETHODCALLTYPE Skip(LONG count) override
     {
         mSkips.push_back(count);
         const long long target = static_cast<long long>(mPos) + count;
@@ -106,14 +106,14 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Clone(IEnumFloatEx**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPosition(long* tick) override
+    HRESULT STDMETHODCALLTYPE GetPosition(LONG* tick) override
     {
-        *tick = static_cast<long>(mPos);
+        *tick = static_cast<LONG>(mPos);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(KVTEventTypeInfo* info) override
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override
     {
-        *info = KVTEventTypeInfo{7, 9, 0.25};
+        *info = HostSampleTiming{7, 9, 0.25};
         return S_OK;
     }
 
@@ -121,9 +121,9 @@ public:
     bool mOpen;
     size_t mPos = 0;
     size_t mMaxPerRead = SIZE_MAX;
-    ULONG mOverReport = 0; // claims this many more samples than it wrote
-    std::vector<ULONG> mReadRequests;
-    std::vector<long> mSkips;
+    LONG mOverReport = 0; // claims this many more samples than it wrote
+    std::vector<LONG> mReadRequests;
+    std::vector<LONG> mSkips;
 };
 
 // Records of one record size in tick order; each begins with its i32 tick.
@@ -216,9 +216,9 @@ public:
         *out = 0;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(KVTEventTypeInfo* info) override
+    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
     {
-        *info = KVTEventTypeInfo{3, 4, 0.5};
+        *info = HostSampleTiming{3, 4, 0.5};
         return S_OK;
     }
 

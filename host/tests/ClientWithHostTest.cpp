@@ -1,5 +1,6 @@
 // The module's side against the stand-in host: accessors, type ids, record-data objects.
 #include "host/com/ComObject.h"
+#include "host/data/DataFile.h"
 #include "host/tests/HostEnvironment.h"
 #include "hostclient/FrameworkServiceAccessor.h"
 #include "hostclient/HostAccessors.h"
@@ -44,7 +45,7 @@ TEST(ClientWithHost, TypeIdsAreTheRegistrysIndexShifted)
 }
 
 // Makes the counted objects that stand for record data here.
-class RecordData : public Host::ComObject<IHostRecordData>
+class RecordData : public Host::DataFile
 {
 public:
     RecordData() { ++sAlive; }
