@@ -1,0 +1,76 @@
+// Event handling for plain objects that are not host objects (views, panes): the object
+// keeps its tables and sender here, and a reference-counted proxy is its COM face to the
+// host. The proxy may outlive the object; it then finds nothing.
+#pragma once
+
+#include "base/CComObjectRoot.h"
+#include "base/InterfaceArray.h"
+#include "hostclient/HUXEventHandlerBase.h"
+#include "hostclient/HUXMessageHandler.h"
+#include "platform/hostapi/IHUXCommandHandler.h"
+
+class HUXCppEventHandler;
+
+class HUXProxyEventHandlerBase : public IHUXCommandHandler, public IObserver, public HUXMessageHandler
+{
+public:
+    HUXProxyEventHandlerBase() = default;
+    // With an owner still attached: clears its link, drops the observer face from the registry.
+    ~HUXProxyEventHandlerBase() override;
+
+    HUXCppEventHandler* GetOwner() const noexcept { return mOwner; }
+    void SetOwner(HUXCppEventHandler* owner) noexcept { mOwner = owner; }
+
+    // Without an owner every command gives 0.
+    HRESULT STDMETHODCALLTYPE ExecuteCommand(unsigned long commandId) override;
+    HRESULT STDMETHODCALLTYPE QueryCommand(unsigned long commandId, IHUXCommandState* state) override;
+    HRESULT STDMETHODCALLTYPE OnCommandEvent(unsigned long commandId, unsigned long kind, void* argument,
+                                             unsigned long value) override;
+
+    HRESULT STDMETHODCALLTYPE RegisterWith(ISubject* subject) override;
+    HRESULT STDMETHODCALLTYPE OnNotify(ISubject* subject, unsigned long eventId, ULONG_PTR extra,
+                                       void* payload) override;
+
+    // The filter, the owner's own sender refused, the owner's table, then the children.
+    HRESULT STDMETHODCALLTYPE HandleMessage(IMessage* message) override;
+
+private:
+    HUXCppEventHandler* mOwner = nullptr;
+};
+
+class HUXProxyEventHandler : public HUXProxyEventHandlerBase, public KVT::CComObjectRoot
+{
+public:
+    // A new proxy with one reference for the caller.
+    static HUXProxyEventHandler* Create();
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+private:
+    HUXProxyEventHandler() = default;
+};
+
+class HUXCppEventHandler : public HUXEventHandlerBase, public HUXMessageSender
+{
+public:
+    // Makes its proxy and attaches it.
+    HUXCppEventHandler();
+    ~HUXCppEventHandler() override;
+
+    // Detaches the proxy attached before; keeps the new one, takes its root as the root of
+    // this handler's sender and attaches it to every subject observed so far.
+    void AttachProxy(HUXProxyEventHandler* proxy);
+    // Attaches the proxy's observer face to the subject and remembers the subject (no reference).
+    void AddSubject(ISubject* subject);
+
+    HUXProxyEventHandler* GetProxy() const noexcept { return mProxy; }
+    // Called by a dying proxy.
+    void ForgetProxy() noexcept { mProxy = nullptr; }
+    uint32_t GetSubjectCount() const noexcept { return mSubjects.GetCount(); }
+
+private:
+    HUXProxyEventHandler* mProxy = nullptr; // counted
+    WeakInterfaceArray<ISubject> mSubjects;
+};
