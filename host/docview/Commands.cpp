@@ -1,13 +1,12 @@
 #include "host/docview/Commands.h"
 
+#include "base/String.h"
+
 namespace Host {
 
-std::wstring TextOf(IKVTString* text)
+std::wstring TextOf(IAutoKVTString* text)
 {
-    if (!text)
-        return {};
-    const wchar_t* chars = text->GetText();
-    return chars ? std::wstring(chars, static_cast<std::size_t>(text->Length())) : std::wstring();
+    return text ? KVT::String(text).ToWString() : std::wstring();
 }
 
 namespace {
@@ -178,7 +177,7 @@ HRESULT CommandListFactory::CreateCommandList(const GUID* classGuid, IHUXCommand
     return S_OK;
 }
 
-HRESULT CommandState::SetText(IKVTString* text)
+HRESULT CommandState::SetText(IAutoKVTString* text)
 {
     mText = TextOf(text);
     mTextSet = true;

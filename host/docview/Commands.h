@@ -131,7 +131,7 @@ public:
     VARIANT_BOOL Enabled() const { return mEnabled; }
     bool EnabledSet() const { return mEnabledSet; }
 
-    HRESULT STDMETHODCALLTYPE SetText(IKVTString* text) override;
+    HRESULT STDMETHODCALLTYPE SetText(IAutoKVTString* text) override;
     HRESULT STDMETHODCALLTYPE SetEnabled(VARIANT_BOOL enabled) override;
 
 private:
@@ -142,6 +142,6 @@ private:
 };
 
 // The text of a string object (empty for null).
-std::wstring TextOf(IKVTString* text);
+std::wstring TextOf(IAutoKVTString* text);
 
 } // namespace Host
