@@ -37,7 +37,7 @@ protected:
     unsigned long mMessageFlags = 0;
 };
 
-// In a class that owns an event table, after "public:"-sensitive members as the class wants.
+// In the declaration of a class that owns an event table; leaves the class in its public part.
 #define HUX_DECLARE_EVENT_TABLE()                                                                            \
 public:                                                                                                      \
     const HUXEventTableEntry* FindEntry(const EventTrigger& trigger, HUXEventHandlerBase** target) override; \
