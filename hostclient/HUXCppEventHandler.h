@@ -66,7 +66,9 @@ public:
     // Attaches the proxy's observer face to the subject and remembers the subject (no reference).
     void AddSubject(ISubject* subject);
 
-    HUXProxyEventHandlerBase* GetProxy() const noexcept { return mProxy; }
+    // The proxy this handler made itself; null when another proxy object is attached.
+    HUXProxyEventHandler* GetProxy() const noexcept { return dynamic_cast<HUXProxyEventHandler*>(mProxy); }
+    HUXProxyEventHandlerBase* GetAttachedProxy() const noexcept { return mProxy; }
     // Called by a dying proxy.
     void ForgetProxy() noexcept { mProxy = nullptr; }
     uint32_t GetSubjectCount() const noexcept { return mSubjects.GetCount(); }
