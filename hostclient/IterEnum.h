@@ -108,7 +108,7 @@ public:
         if (!copy)
             return E_POINTER;
         *copy = nullptr;
-        auto* made = new (std::nothrow) IterEnumImpl(mOwner, mBegin, mEnd);
+        IterEnumImpl* made = Make(mOwner, mBegin, mEnd);
         if (!made)
             return E_OUTOFMEMORY;
         made->mCurrent = mCurrent;
@@ -121,13 +121,23 @@ public:
     // A new enumerator with one reference for the caller, or null.
     static Itf* Create(IUnknown* owner, const T* begin, const T* end) noexcept
     {
-        auto* made = new (std::nothrow) IterEnumImpl(owner, begin, end);
+        IterEnumImpl* made = Make(owner, begin, end);
         if (made)
             made->AddRef();
         return made;
     }
 
 private:
+    // Null when the object or its lock cannot be made.
+    static IterEnumImpl* Make(IUnknown* owner, const T* begin, const T* end) noexcept
+    {
+        try {
+            return new IterEnumImpl(owner, begin, end);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+
     IUnknown* mOwner;
     const T* mBegin;
     const T* mCurrent;

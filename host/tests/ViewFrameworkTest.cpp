@@ -122,12 +122,17 @@ TEST_F(ViewFramework, AttachedViewLivesInTheHostWindowAndClosesOnce)
     // The window's handler holds the view as its proxy and as its sender's root.
     EXPECT_EQ(4u, CountOf(view.Get()));
 
-    // A second attach fails and the first window stays.
-    HWND second = nullptr;
-    EXPECT_EQ(E_FAIL, client->Attach(windowSite.Get(), &second));
-    EXPECT_EQ(nullptr, second);
-    EXPECT_EQ(window, object->GetViewWindow()->GetHandle());
-    EXPECT_EQ(1, TestView::sAlive);
+    // A second attach fails and the first window and its site stay.
+    {
+        ComRef<Host::HostWindowSite> other = ComRef<Host::HostWindowSite>::Adopt(new Host::HostWindowSite);
+        HWND second = nullptr;
+        EXPECT_EQ(E_FAIL, client->Attach(other.Get(), &second));
+        EXPECT_EQ(nullptr, second);
+        EXPECT_EQ(window, object->GetViewWindow()->GetHandle());
+        EXPECT_EQ(static_cast<IHostWindowSite*>(windowSite.Get()), object->GetHostWindowSite());
+        EXPECT_EQ(nullptr, OWL::GetWindowPtr(other->Window()));
+        EXPECT_EQ(1, TestView::sAlive);
+    }
 
     title = nullptr;
     view->GetTitle(&title);
