@@ -125,24 +125,24 @@ HUXCppEventHandler::HUXCppEventHandler()
 
 HUXCppEventHandler::~HUXCppEventHandler()
 {
-    if (HUXProxyEventHandler* proxy = mProxy) {
+    if (HUXProxyEventHandlerBase* proxy = mProxy) {
         mProxy = nullptr;
         proxy->SetOwner(nullptr);
-        proxy->Release();
+        static_cast<IHUXCommandHandler*>(proxy)->Release();
     }
     mSubjects.RemoveAll();
     HUXMessageSender::Reset();
 }
 
-void HUXCppEventHandler::AttachProxy(HUXProxyEventHandler* proxy)
+void HUXCppEventHandler::AttachProxy(HUXProxyEventHandlerBase* proxy)
 {
-    if (HUXProxyEventHandler* old = mProxy) {
+    if (HUXProxyEventHandlerBase* old = mProxy) {
         mProxy = nullptr;
         old->SetOwner(nullptr);
-        old->Release();
+        static_cast<IHUXCommandHandler*>(old)->Release();
     }
     if (proxy) {
-        proxy->AddRef();
+        static_cast<IHUXCommandHandler*>(proxy)->AddRef();
         mProxy = proxy;
         proxy->SetOwner(this);
         IMessageHandler* root = nullptr;

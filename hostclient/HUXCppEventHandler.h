@@ -61,16 +61,19 @@ public:
 
     // Detaches the proxy attached before; keeps the new one, takes its root as the root of
     // this handler's sender and attaches it to every subject observed so far.
-    void AttachProxy(HUXProxyEventHandler* proxy);
+    // Any proxy object serves: a view object is the proxy of its window's handler.
+    void AttachProxy(HUXProxyEventHandlerBase* proxy);
     // Attaches the proxy's observer face to the subject and remembers the subject (no reference).
     void AddSubject(ISubject* subject);
 
-    HUXProxyEventHandler* GetProxy() const noexcept { return mProxy; }
+    // The proxy this handler made itself; null when another proxy object is attached.
+    HUXProxyEventHandler* GetProxy() const noexcept { return dynamic_cast<HUXProxyEventHandler*>(mProxy); }
+    HUXProxyEventHandlerBase* GetAttachedProxy() const noexcept { return mProxy; }
     // Called by a dying proxy.
     void ForgetProxy() noexcept { mProxy = nullptr; }
     uint32_t GetSubjectCount() const noexcept { return mSubjects.GetCount(); }
 
 private:
-    HUXProxyEventHandler* mProxy = nullptr; // counted
+    HUXProxyEventHandlerBase* mProxy = nullptr; // counted
     WeakInterfaceArray<ISubject> mSubjects;
 };

@@ -1,0 +1,89 @@
+// Bases of the stand-in's framework parts that module objects aggregate: a non-delegating
+// inner unknown that owns the part, and interfaces whose IUnknown goes to the outer object.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include <atomic>
+
+namespace Host {
+
+// Counts the live objects of a class, so that tests can see what leaked.
+template <class T>
+class LiveCount
+{
+public:
+    LiveCount() { ++sAlive; }
+    LiveCount(const LiveCount&) { ++sAlive; }
+    ~LiveCount() { --sAlive; }
+    static int Alive() { return sAlive.load(); }
+
+private:
+    static inline std::atomic<int> sAlive{0};
+};
+
+template <class... Interfaces>
+class Aggregated : public Interfaces...
+{
+public:
+    // With a null outer the part is its own object.
+    explicit Aggregated(IUnknown* outer) : mInner(*this), mOuter(outer ? outer : &mInner) {}
+    Aggregated(const Aggregated&) = delete;
+    Aggregated& operator=(const Aggregated&) = delete;
+    virtual ~Aggregated() = default;
+
+    // The inner unknown, with the creator's reference.
+    IUnknown* Inner() { return &mInner; }
+    IUnknown* Outer() const { return mOuter; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        return mOuter->QueryInterface(iid, object);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return mOuter->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return mOuter->Release(); }
+
+protected:
+    // The part's own interfaces; a class answers more by overriding.
+    virtual void* FindInterface(REFIID iid)
+    {
+        void* found = nullptr;
+        ((found = (!found && iid == __uuidof(Interfaces)) ? static_cast<Interfaces*>(this) : found), ...);
+        return found;
+    }
+
+private:
+    class InnerUnknown : public IUnknown
+    {
+    public:
+        explicit InnerUnknown(Aggregated& self) : mSelf(self) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+        {
+            if (!object)
+                return E_POINTER;
+            *object = iid == IID_IUnknown ? static_cast<IUnknown*>(this) : mSelf.FindInterface(iid);
+            if (!*object)
+                return E_NOINTERFACE;
+            static_cast<IUnknown*>(*object)->AddRef();
+            return S_OK;
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return mRefs.fetch_add(1) + 1; }
+        ULONG STDMETHODCALLTYPE Release() override
+        {
+            const ULONG left = mRefs.fetch_sub(1) - 1;
+            if (left == 0)
+                delete &mSelf;
+            return left;
+        }
+
+    private:
+        Aggregated& mSelf;
+        std::atomic<ULONG> mRefs{1};
+    };
+
+    InnerUnknown mInner;
+    IUnknown* mOuter;
+};
+
+} // namespace Host

@@ -1,0 +1,115 @@
+#include "host/docview/ViewSites.h"
+
+#include "host/docview/HostDataDocument.h"
+
+namespace Host {
+
+HRESULT ViewClassSiteClass::GetClassId(unsigned long* classId)
+{
+    if (!classId)
+        return E_POINTER;
+    *classId = 0x8000000F;
+    return S_OK;
+}
+
+HRESULT ViewClassSiteClass::GetCategory(const GUID** category)
+{
+    if (!category)
+        return E_POINTER;
+    *category = nullptr;
+    return S_OK;
+}
+
+HRESULT ViewClassSiteClass::GetName(BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    SysFreeString(*name);
+    *name = SysAllocString(L"View class site");
+    return S_OK;
+}
+
+HRESULT ViewClassSiteClass::CreateInstance(IUnknown* outer, REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (outer && iid != IID_IUnknown)
+        return CLASS_E_NOAGGREGATION;
+    auto* made = new ViewClassSite(outer);
+    ViewClassSite::sLast = made;
+    if (iid == IID_IUnknown) {
+        *object = made->Inner(); // the creator's reference
+        return S_OK;
+    }
+    const HRESULT hr = made->Inner()->QueryInterface(iid, object);
+    made->Inner()->Release();
+    return hr;
+}
+
+HRESULT HostViewFrame::CanPrint(short* can)
+{
+    if (!can)
+        return E_POINTER;
+    *can = mCanPrint;
+    return S_OK;
+}
+
+HostViewContainer::HostViewContainer() : mFrame(ComRef<HostViewFrame>::Adopt(new HostViewFrame)) {}
+
+ViewSite::ViewSite()
+    : mContainer(ComRef<HostViewContainer>::Adopt(new HostViewContainer)),
+      mSiteObject(ComRef<IUnknown>::Adopt(static_cast<ComObject<IUnknown>*>(new DocumentSubObject(IID_IUnknown))))
+{
+}
+
+HRESULT ViewSite::CanCloseView(IDocView*, VARIANT_BOOL* can)
+{
+    if (!can)
+        return E_POINTER;
+    *can = mCanClose;
+    return S_OK;
+}
+
+namespace {
+
+const wchar_t kHostWindowClass[] = L"NorvexStandInHostWindow";
+
+void RegisterHostWindowClass()
+{
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = kHostWindowClass;
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+HostWindowSite::HostWindowSite()
+{
+    RegisterHostWindowClass();
+    mWindow = CreateWindowExW(0, kHostWindowClass, L"Host view window", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                              400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+HostWindowSite::~HostWindowSite()
+{
+    if (mWindow)
+        DestroyWindow(mWindow);
+}
+
+HRESULT HostWindowSite::GetWindowHandle(HWND* window)
+{
+    if (!window)
+        return E_POINTER;
+    *window = mWindow;
+    return mWindow ? S_OK : E_FAIL;
+}
+
+} // namespace Host
