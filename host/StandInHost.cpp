@@ -1,0 +1,51 @@
+#include "host/StandInHost.h"
+
+#include "platform/hostapi/FrameworkIds.h"
+
+#include <objbase.h>
+
+namespace Host {
+
+StandInHost::StandInHost()
+{
+    mFramework = ComRef<Framework>::Adopt(new Framework);
+    mApplication = ComRef<HostApplication>::Adopt(new HostApplication);
+    mTests = ComRef<UnitTestRegistry>::Adopt(new UnitTestRegistry);
+}
+
+StandInHost::~StandInHost()
+{
+    Revoke();
+    mTests->Clear();
+    mFramework->Shutdown();
+}
+
+HRESULT StandInHost::Register()
+{
+    IUnknown* const objects[3] = {static_cast<IObjectFactory*>(&mFramework->Objects()),
+                                  static_cast<IHostApplication*>(mApplication.Get()),
+                                  static_cast<IUnitTestRegistry*>(mTests.Get())};
+    const CLSID* const ids[3] = {&CLSID_HUXFrameWork, &CLSID_HostApplication, &CLSID_UnitTestRegistry};
+    for (int i = 0; i < 3; ++i) {
+        if (mCookies[i] != 0)
+            continue;
+        const HRESULT hr = CoRegisterClassObject(*ids[i], objects[i], CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                                 &mCookies[i]);
+        if (FAILED(hr)) {
+            Revoke();
+            return hr;
+        }
+    }
+    return S_OK;
+}
+
+void StandInHost::Revoke()
+{
+    for (DWORD& cookie : mCookies) {
+        if (cookie != 0)
+            CoRevokeClassObject(cookie);
+        cookie = 0;
+    }
+}
+
+} // namespace Host

@@ -1,0 +1,37 @@
+// The stand-in host's root objects in one process: the framework, the host application and
+// the self-check registry, registered with COM under their class ids as the real host does.
+#pragma once
+
+#include "host/app/HostApplication.h"
+#include "host/framework/Framework.h"
+#include "host/framework/UnitTestRegistry.h"
+
+#include "platform/hostapi/ComRef.h"
+
+namespace Host {
+
+class StandInHost
+{
+public:
+    StandInHost();
+    // Revokes what is still registered and shuts the framework down.
+    ~StandInHost();
+    StandInHost(const StandInHost&) = delete;
+    StandInHost& operator=(const StandInHost&) = delete;
+
+    // Registers the three class objects for the process (COM must be initialised).
+    HRESULT Register();
+    void Revoke();
+
+    Framework& GetFramework() { return *mFramework.Get(); }
+    HostApplication& GetApplication() { return *mApplication.Get(); }
+    UnitTestRegistry& GetTestRegistry() { return *mTests.Get(); }
+
+private:
+    ComRef<Framework> mFramework;
+    ComRef<HostApplication> mApplication;
+    ComRef<UnitTestRegistry> mTests;
+    DWORD mCookies[3] = {0, 0, 0};
+};
+
+} // namespace Host

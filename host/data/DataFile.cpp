@@ -1,0 +1,640 @@
+#include "host/data/DataFile.h"
+
+#include "host/data/SampleEnumerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <stdexcept>
+
+namespace Host {
+
+namespace {
+
+BSTR MakeBstr(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
+
+class UnitTextObject : public ComObject<IHostUnitText>
+{
+public:
+    UnitTextObject(std::wstring text, LONG prefixCode) : mText(std::move(text)), mPrefixCode(prefixCode) {}
+    HRESULT STDMETHODCALLTYPE GetPrefixCode(LONG* code) override
+    {
+        if (!code)
+            return E_POINTER;
+        *code = mPrefixCode;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetText(BSTR* text) override
+    {
+        if (!text)
+            return E_POINTER;
+        *text = MakeBstr(mText);
+        return *text ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    std::wstring mText;
+    LONG mPrefixCode;
+};
+
+class TextSource : public ComObject<IHostTextSource>
+{
+public:
+    explicit TextSource(ChannelInfo info) : mInfo(std::move(info)) {}
+    HRESULT STDMETHODCALLTYPE GetText(LONG flags, IHostUnitText** text) override
+    {
+        if (!text)
+            return E_POINTER;
+        if (flags == kHostTextTitle)
+            *text = new UnitTextObject(mInfo.title, 1);
+        else
+            *text = new UnitTextObject(mInfo.unit.unit, mInfo.unit.GetPrefixCode());
+        return S_OK;
+    }
+
+private:
+    ChannelInfo mInfo;
+};
+
+class Channel : public ComObject<IHostChannel>
+{
+public:
+    Channel(LONG index, ChannelInfo info) : mIndex(index), mInfo(std::move(info)) {}
+    HRESULT STDMETHODCALLTYPE GetIndex(LONG* index) override
+    {
+        if (!index)
+            return E_POINTER;
+        *index = mIndex;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTitle(BSTR* title) override
+    {
+        if (!title)
+            return E_POINTER;
+        *title = MakeBstr(mInfo.title);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetUnit(LONG* prefixCode, BSTR* unit) override
+    {
+        if (!prefixCode || !unit)
+            return E_POINTER;
+        *prefixCode = mInfo.unit.GetPrefixCode();
+        *unit = MakeBstr(mInfo.unit.unit);
+        return S_OK;
+    }
+
+private:
+    LONG mIndex;
+    ChannelInfo mInfo;
+};
+
+// Every COM operation catches what it may throw: nothing crosses the boundary.
+template <class F>
+HRESULT Guard(F f)
+{
+    try
+    {
+        return f();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    catch (...)
+    {
+        return E_FAIL;
+    }
+}
+
+}  // namespace
+
+DataFile::DataFile(Recording recording) : mRecording(std::move(recording)), mChildData(new ChildDataList)
+{
+    for (const RecordPtr& record : mRecording.records)
+        if (!record || record->samples.size() != mRecording.channels.size())
+            throw std::invalid_argument("every record needs one sample array per channel");
+}
+
+DataFile::~DataFile()
+{
+    ReleaseSamplingSource();
+    for (IOnlineDataSink* sink : mSinks)
+        sink->Release();
+    mChildData->Release();
+}
+
+const Record* DataFile::FindRecord(LONG record) const
+{
+    if (record < 0 || static_cast<size_t>(record) >= mRecording.records.size())
+        return nullptr;
+    return mRecording.records[static_cast<size_t>(record)].get();
+}
+
+Record* DataFile::OpenRecord()
+{
+    if (mRecording.records.empty() || !mRecording.records.back()->open)
+        return nullptr;
+    return mRecording.records.back().get();
+}
+
+template <class Call>
+void DataFile::NotifySinks(Call call)
+{
+    // A sink may advise or unadvise while it is called: work on a referenced copy.
+    std::vector<IOnlineDataSink*> sinks = mSinks;
+    for (IOnlineDataSink* sink : sinks)
+        sink->AddRef();
+    for (IOnlineDataSink* sink : sinks)
+    {
+        call(sink);
+        sink->Release();
+    }
+}
+
+void DataFile::BeginSampling()
+{
+    if (mSampling)
+        throw std::logic_error("sampling is already running");
+    mSampling = true;
+    NotifySinks([](IOnlineDataSink* s) { s->OnSamplingStarted(); });
+}
+
+int32_t DataFile::BeginRecord(double secondsPerTick, double startTime, bool analyse)
+{
+    if (!mSampling)
+        throw std::logic_error("a record can start only while sampling");
+    if (OpenRecord())
+        throw std::logic_error("a record is already open");
+    if (!(secondsPerTick > 0.0) || !std::isfinite(secondsPerTick))
+        throw std::invalid_argument("the tick interval must be positive");
+    Record& record = mRecording.AddRecord(secondsPerTick, startTime);
+    record.open = true;
+    const LONG index = static_cast<LONG>(mRecording.records.size() - 1);
+    NotifySinks([&](IOnlineDataSink* s) { s->OnRecordStarted(0, index, 0, analyse ? short(-1) : short(0)); });
+    return index;
+}
+
+void DataFile::AppendSamples(const std::vector<std::vector<float>>& chunk)
+{
+    Record* record = OpenRecord();
+    if (!record)
+        throw std::logic_error("no record is open");
+    if (chunk.size() != record->samples.size())
+        throw std::invalid_argument("a chunk needs samples for every channel");
+    const size_t n = chunk.empty() ? 0 : chunk[0].size();
+    for (const auto& c : chunk)
+        if (c.size() != n)
+            throw std::invalid_argument("every channel of a chunk needs the same number of samples");
+    if (static_cast<int64_t>(record->LengthTicks()) + static_cast<int64_t>(n) > INT32_MAX)
+        throw std::length_error("the record would be too long");
+    for (size_t c = 0; c < chunk.size(); ++c)
+        record->samples[c].insert(record->samples[c].end(), chunk[c].begin(), chunk[c].end());
+    NotifySinks([&](IOnlineDataSink* s) { s->OnDataAdded(static_cast<LONG>(n)); });
+}
+
+void DataFile::EndRecord()
+{
+    Record* record = OpenRecord();
+    if (!record)
+        throw std::logic_error("no record is open");
+    record->open = false;
+    const LONG index = static_cast<LONG>(mRecording.records.size() - 1);
+    const LONG ticks = record->LengthTicks();
+    NotifySinks([&](IOnlineDataSink* s) { s->OnRecordEnded(index, ticks, 0); });
+}
+
+void DataFile::EndSampling()
+{
+    if (!mSampling)
+        return;
+    if (OpenRecord())
+        EndRecord();
+    mSampling = false;
+    NotifySinks([](IOnlineDataSink* s) { s->OnSamplingStopped(); });
+}
+
+// IHostDataFile
+
+HRESULT DataFile::GetRecordInfo(LONG record, HostRecordInfo* info)
+{
+    if (!info)
+        return E_POINTER;
+    const Record* r = FindRecord(record);
+    if (!r)
+        return E_INVALIDARG;
+    *info = {record, r->LengthTicks(), r->secondsPerTick, r->startTime};
+    return S_OK;
+}
+
+HRESULT DataFile::GetSampleCount(LONG, const HostRecordInfo* info, LONG channel, LONG* count)
+{
+    if (!info || !count)
+        return E_POINTER;
+    const Record* r = FindRecord(info->record);
+    if (!r || channel < 0 || static_cast<size_t>(channel) >= r->samples.size())
+        return E_INVALIDARG;
+    *count = static_cast<LONG>(r->samples[static_cast<size_t>(channel)].size());
+    return S_OK;
+}
+
+HRESULT DataFile::GetTimeOfPosition(LONGLONG position, double* seconds)
+{
+    if (!seconds)
+        return E_POINTER;
+    const Record* r = FindRecord(HostPositionRecord(position));
+    if (!r)
+        return E_INVALIDARG;
+    *seconds = r->startTime + HostPositionTick(position) * r->secondsPerTick;
+    return S_OK;
+}
+
+HRESULT DataFile::FormatTime(double seconds, LONG flags, LONG, BSTR* text)
+{
+    if (!text)
+        return E_POINTER;
+    *text = nullptr;
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 253402300799.0)  // up to 9999-12-31
+        return E_INVALIDARG;
+    return Guard([&] {
+        // Seconds since 1970 into FILETIME units (100 ns since 1601).
+        const ULONGLONG ticks = static_cast<ULONGLONG>(seconds * 1e7 + 0.5) + 116444736000000000ull;
+        FILETIME ft{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+        SYSTEMTIME st{};
+        if (!FileTimeToSystemTime(&ft, &st))
+            return E_FAIL;
+        wchar_t buffer[64];
+        if ((flags & 0xE00000) == 0xE00000)
+            swprintf(buffer, 64, L"%04u-%02u-%02u", st.wYear, st.wMonth, st.wDay);
+        else
+            swprintf(buffer, 64, L"%02u:%02u:%02u.%03u", st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+        *text = SysAllocString(buffer);
+        return *text ? S_OK : E_OUTOFMEMORY;
+    });
+}
+
+HRESULT DataFile::ResolveRecord(LONGLONG* key, LONG record, LONG startTick)
+{
+    if (!key)
+        return E_POINTER;
+    const Record* r = FindRecord(record);
+    if (!r || startTick < 0)
+        return E_INVALIDARG;
+    *key = MakeHostPosition(record, startTick);
+    return S_OK;
+}
+
+HRESULT DataFile::GetRecordIndex(LONGLONG key, LONG* record)
+{
+    if (!record)
+        return E_POINTER;
+    if (!FindRecord(HostPositionRecord(key)))
+        return E_INVALIDARG;
+    *record = HostPositionRecord(key);
+    return S_OK;
+}
+
+HRESULT DataFile::GetChildDataList(IHostChildDataList** list)
+{
+    if (!list)
+        return E_POINTER;
+    mChildData->AddRef();
+    *list = mChildData;
+    return S_OK;
+}
+
+// IHostRecordData
+
+HRESULT DataFile::GetRecordCount(LONG, LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = static_cast<LONG>(mRecording.records.size());
+    return S_OK;
+}
+
+HRESULT DataFile::GetRecordLength(LONG, LONG record, LONG* ticks)
+{
+    if (!ticks)
+        return E_POINTER;
+    const Record* r = FindRecord(record);
+    if (!r)
+        return E_INVALIDARG;
+    *ticks = r->LengthTicks();
+    return S_OK;
+}
+
+HRESULT DataFile::GetChannelCount(LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = static_cast<LONG>(mRecording.channels.size());
+    return S_OK;
+}
+
+HRESULT DataFile::GetRecordStartTime(LONG record, double* seconds)
+{
+    if (!seconds)
+        return E_POINTER;
+    const Record* r = FindRecord(record);
+    if (!r)
+        return E_INVALIDARG;
+    *seconds = r->startTime;
+    return S_OK;
+}
+
+HRESULT DataFile::IsValidPosition(LONGLONG position)
+{
+    const Record* r = FindRecord(HostPositionRecord(position));
+    const LONG tick = HostPositionTick(position);
+    return r && tick >= 0 && tick <= r->LengthTicks() ? S_OK : S_FALSE;
+}
+
+HRESULT DataFile::MapPosition(LONGLONG position, LONGLONG* mapped)
+{
+    if (!mapped)
+        return E_POINTER;
+    if (mRecording.records.empty())
+        return E_FAIL;
+    LONG record = HostPositionRecord(position);
+    int64_t tick = HostPositionTick(position);
+    if (record < 0)
+    {
+        *mapped = MakeHostPosition(0, 0);
+        return S_FALSE;
+    }
+    const LONG last = static_cast<LONG>(mRecording.records.size() - 1);
+    if (record > last)
+    {
+        *mapped = MakeHostPosition(last, mRecording.records.back()->LengthTicks());
+        return S_FALSE;
+    }
+    tick = std::max<int64_t>(tick, 0);
+    while (record < last && tick > FindRecord(record)->LengthTicks())
+    {
+        tick -= FindRecord(record)->LengthTicks();
+        ++record;
+    }
+    tick = std::min<int64_t>(tick, FindRecord(record)->LengthTicks());
+    *mapped = MakeHostPosition(record, static_cast<LONG>(tick));
+    return *mapped == position ? S_OK : S_FALSE;
+}
+
+HRESULT DataFile::GetLatestPosition(LONG, HostPosition* end)
+{
+    if (!end)
+        return E_POINTER;
+    if (mRecording.records.empty())
+        return S_FALSE;
+    end->record = static_cast<LONG>(mRecording.records.size() - 1);
+    end->tick = mRecording.records.back()->LengthTicks();
+    return S_OK;
+}
+
+HRESULT DataFile::GetCommentPosition(LONGLONG eventPosition, LONGLONG* hostPosition)
+{
+    if (!hostPosition)
+        return E_POINTER;
+    *hostPosition = eventPosition;
+    return S_OK;
+}
+
+HRESULT DataFile::GetChannelText(LONG, LONG record, LONG channel, IHostTextSource** source)
+{
+    if (!source)
+        return E_POINTER;
+    *source = nullptr;
+    // Titles and units are the same in every record.
+    const bool everyRecord = record == kHostAllRecordsTitle || record == kHostAllRecordsUnits;
+    if ((!everyRecord && !FindRecord(record)) || channel < 0 ||
+        static_cast<size_t>(channel) >= mRecording.channels.size())
+        return E_INVALIDARG;
+    return Guard([&] {
+        *source = new TextSource(mRecording.channels[static_cast<size_t>(channel)]);
+        return S_OK;
+    });
+}
+
+HRESULT DataFile::GetSecondsPerTick(LONG, LONG record, double* seconds)
+{
+    if (!seconds)
+        return E_POINTER;
+    const Record* r = FindRecord(record);
+    if (!r)
+        return E_INVALIDARG;
+    *seconds = r->secondsPerTick;
+    return S_OK;
+}
+
+HRESULT DataFile::GetChannelSecondsPerTick(LONG, LONG record, LONG channel, double* seconds)
+{
+    if (!seconds)
+        return E_POINTER;
+    if (channel < 0 || static_cast<size_t>(channel) >= mRecording.channels.size())
+        return E_INVALIDARG;
+    return GetSecondsPerTick(0, record, seconds);
+}
+
+HRESULT DataFile::GetChannelTiming(LONG, LONG record, LONG channel, HostSampleTiming* timing)
+{
+    if (!timing)
+        return E_POINTER;
+    if (!FindRecord(record) || channel < 0 || static_cast<size_t>(channel) >= mRecording.channels.size())
+        return E_INVALIDARG;
+    *timing = {1, 1, 0.0};
+    return S_OK;
+}
+
+HRESULT DataFile::OpenSampleReader(LONG, LONG channel, LONGLONG position, LONG maxCount, LONG, IEnumFloatEx** reader)
+{
+    if (!reader)
+        return E_POINTER;
+    *reader = nullptr;
+    const LONG recordIndex = HostPositionRecord(position);
+    const LONG tick = HostPositionTick(position);
+    const Record* r = FindRecord(recordIndex);
+    if (!r || channel < 0 || static_cast<size_t>(channel) >= r->samples.size() || tick < 0 || maxCount <= 0 ||
+        (!r->open && tick >= r->LengthTicks()))
+        return S_FALSE;
+    return Guard([&] {
+        *reader = new SampleEnumerator(mRecording.records[static_cast<size_t>(recordIndex)],
+                                       static_cast<size_t>(channel), tick, maxCount);
+        return S_OK;
+    });
+}
+
+HRESULT DataFile::GetSourceFactory(LONG, LONG, LONG, IUnknown** factory)
+{
+    if (factory)
+        *factory = nullptr;
+    return E_NOTIMPL;
+}
+
+// IHostChannelList
+
+HRESULT DataFile::GetCount(LONG* count) { return GetChannelCount(count); }
+
+HRESULT DataFile::GetChannel(LONGLONG reference, IUnknown** channel)
+{
+    if (!channel)
+        return E_POINTER;
+    *channel = nullptr;
+    const LONG index = static_cast<LONG>(static_cast<ULONG>(reference & 0xFFFFFFFF));
+    const ULONG kind = static_cast<ULONG>(static_cast<ULONGLONG>(reference) >> 32);
+    if ((kind != 0xC0000000 && kind != 2) || index < 0 || static_cast<size_t>(index) >= mRecording.channels.size())
+        return E_INVALIDARG;
+    return Guard([&] {
+        *channel = static_cast<IHostChannel*>(new Channel(index, mRecording.channels[static_cast<size_t>(index)]));
+        return S_OK;
+    });
+}
+
+// IOnlineDataSource
+
+HRESULT DataFile::Advise(IOnlineDataSink* sink)
+{
+    if (!sink)
+        return E_POINTER;
+    if (std::find(mSinks.begin(), mSinks.end(), sink) != mSinks.end())
+        return S_FALSE;
+    return Guard([&] {
+        mSinks.push_back(sink);
+        sink->AddRef();
+        return S_OK;
+    });
+}
+
+HRESULT DataFile::Unadvise(IOnlineDataSink* sink)
+{
+    const auto it = std::find(mSinks.begin(), mSinks.end(), sink);
+    if (it == mSinks.end())
+        return S_FALSE;
+    mSinks.erase(it);
+    sink->Release();
+    return S_OK;
+}
+
+// IHostDataSourceDoc
+
+void DataFile::ReleaseSamplingSource()
+{
+    for (IEnumFloatEx* reader : mReaders)
+        if (reader)
+            reader->Release();
+    mReaders.clear();
+    if (mSource)
+        mSource->Release();
+    mSource = nullptr;
+}
+
+HRESULT DataFile::CanStartSampling(BSTR* reason, short* canSample)
+{
+    if (!reason || !canSample)
+        return E_POINTER;
+    *reason = nullptr;
+    *canSample = mSampling ? 0 : -1;
+    if (mSampling)
+        *reason = SysAllocString(L"Sampling is already running.");
+    return S_OK;
+}
+
+HRESULT DataFile::PrepareSampling(LONG) { return S_OK; }
+
+HRESULT DataFile::DescribeChannel(LONGLONG channelKey, short selected, IUnknown*, HostRational, HostRational, HRESULT,
+                                  IUnknown*)
+{
+    const LONG channel = static_cast<LONG>(static_cast<ULONG>(channelKey & 0xFFFFFFFF));
+    if (channel < 0 || channel >= 1024)
+        return E_INVALIDARG;
+    if (OpenRecord())
+        return E_UNEXPECTED;
+    return Guard([&] {
+        // A new channel of a data file that has records gets empty sample arrays there.
+        while (mRecording.channels.size() <= static_cast<size_t>(channel))
+        {
+            mRecording.channels.push_back({L"ch" + std::to_wstring(mRecording.channels.size() + 1), SplitUnit(L"V")});
+            for (const RecordPtr& r : mRecording.records)
+                r->samples.emplace_back(static_cast<size_t>(r->LengthTicks()), 0.0f);
+        }
+        if (mSelected.size() <= static_cast<size_t>(channel))
+            mSelected.resize(static_cast<size_t>(channel) + 1, false);
+        mSelected[static_cast<size_t>(channel)] = selected != 0;
+        return S_OK;
+    });
+}
+
+HRESULT DataFile::StartRecord(LONG, IUnknown* source, double secondsPerTick, const double* startTime, LONG, LONG,
+                              short flag)
+{
+    if (!source || !startTime)
+        return E_POINTER;
+    if (OpenRecord() || mSource)
+        return E_UNEXPECTED;
+    if (mRecording.channels.empty())
+        return E_UNEXPECTED;  // no channel was described
+    return Guard([&] {
+        IDrevikDataSource* data = nullptr;
+        if (FAILED(source->QueryInterface(IID_IDrevikDataSource, reinterpret_cast<void**>(&data))) || !data)
+            return E_NOINTERFACE;
+        mSource = data;
+        mReaders.assign(mRecording.channels.size(), nullptr);
+        for (size_t c = 0; c < mReaders.size(); ++c)
+        {
+            if (c >= mSelected.size() || !mSelected[c])
+                continue;
+            IUnknown* samples = nullptr;
+            if (SUCCEEDED(mSource->GetChannelData(0, static_cast<LONG>(c), &samples)) && samples)
+            {
+                samples->QueryInterface(IID_IEnumFloatEx, reinterpret_cast<void**>(&mReaders[c]));
+                samples->Release();
+            }
+        }
+        if (!mSampling)
+            BeginSampling();
+        BeginRecord(secondsPerTick, startTime[0], flag != 0);
+        return S_OK;
+    });
+}
+
+HRESULT DataFile::TicksAdded(LONG count, LONG)
+{
+    if (count < 0)
+        return E_INVALIDARG;
+    Record* record = OpenRecord();
+    if (!record || !mSource)
+        return E_UNEXPECTED;
+    return Guard([&] {
+        // Channels that are not sampled, or whose source runs dry, read as 0.
+        std::vector<std::vector<float>> chunk(mRecording.channels.size(),
+                                              std::vector<float>(static_cast<size_t>(count), 0.0f));
+        for (size_t c = 0; c < chunk.size(); ++c)
+        {
+            LONG got = 0;
+            if (c < mReaders.size() && mReaders[c] && count > 0)
+                mReaders[c]->Read(count, chunk[c].data(), &got);
+        }
+        AppendSamples(chunk);
+        return S_OK;
+    });
+}
+
+HRESULT DataFile::StopSampling(LONG, LONG* result)
+{
+    if (result)
+        *result = 0;
+    return Guard([&] {
+        if (OpenRecord())
+            EndRecord();
+        ReleaseSamplingSource();
+        return S_OK;
+    });
+}
+
+HRESULT DataFile::SamplingStopped(short)
+{
+    return Guard([&] {
+        EndSampling();
+        return S_OK;
+    });
+}
+
+}  // namespace Host

@@ -1,0 +1,107 @@
+// The stand-in host's data file: a recording with its records and channels, reachable
+// through the host's data interfaces, growing online while it is sampled, either by the
+// host's own code (BeginRecord, AppendSamples, EndRecord) or by a data source that drives
+// its sampling sink. Online sinks are called synchronously, in the order they advised.
+#pragma once
+
+#include "host/com/ComObject.h"
+#include "host/data/ChildDataList.h"
+#include "host/data/Recording.h"
+#include "platform/hostapi/IHostChannelList.h"
+#include "platform/hostapi/IHostDataFile.h"
+#include "platform/hostapi/IHostDataSourceDoc.h"
+#include "platform/hostapi/IHostRecordData.h"
+#include "platform/hostapi/IOnlineDataSource.h"
+
+#include <vector>
+
+namespace Host {
+
+class DataFile : public ComObject<IHostDataFile, IHostRecordData, IHostChannelList, IOnlineDataSource,
+                                  IHostSampleTarget, IHostDataSourceDoc>
+{
+public:
+    explicit DataFile(Recording recording = {});
+    ~DataFile() override;
+
+    const Recording& GetRecording() const { return mRecording; }
+    ChildDataList& GetChildData() { return *mChildData; }
+
+    // Online sampling by the host itself. Channels must exist; every chunk gives the same
+    // number of samples for every channel. Throw std::logic_error when out of order.
+    void BeginSampling();
+    int32_t BeginRecord(double secondsPerTick, double startTime, bool analyse = true);
+    void AppendSamples(const std::vector<std::vector<float>>& chunk);
+    void EndRecord();
+    void EndSampling();
+    bool IsSampling() const { return mSampling; }
+
+    // IHostDataFile
+    HRESULT STDMETHODCALLTYPE GetRecordInfo(LONG record, HostRecordInfo* info) override;
+    HRESULT STDMETHODCALLTYPE GetSampleCount(LONG flags, const HostRecordInfo* info, LONG channel,
+                                             LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetTimeOfPosition(LONGLONG position, double* seconds) override;
+    HRESULT STDMETHODCALLTYPE FormatTime(double seconds, LONG flags, LONG code, BSTR* text) override;
+    HRESULT STDMETHODCALLTYPE ResolveRecord(LONGLONG* key, LONG record, LONG startTick) override;
+    HRESULT STDMETHODCALLTYPE GetRecordIndex(LONGLONG key, LONG* record) override;
+    HRESULT STDMETHODCALLTYPE GetChildDataList(IHostChildDataList** list) override;
+
+    // IHostRecordData
+    HRESULT STDMETHODCALLTYPE GetRecordCount(LONG flags, LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetRecordLength(LONG flags, LONG record, LONG* ticks) override;
+    HRESULT STDMETHODCALLTYPE GetChannelCount(LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetRecordStartTime(LONG record, double* seconds) override;
+    HRESULT STDMETHODCALLTYPE IsValidPosition(LONGLONG position) override;
+    HRESULT STDMETHODCALLTYPE MapPosition(LONGLONG position, LONGLONG* mapped) override;
+    HRESULT STDMETHODCALLTYPE GetLatestPosition(LONG flags, HostPosition* end) override;
+    HRESULT STDMETHODCALLTYPE GetCommentPosition(LONGLONG eventPosition, LONGLONG* hostPosition) override;
+    HRESULT STDMETHODCALLTYPE GetChannelText(LONG flags, LONG record, LONG channel, IHostTextSource** source) override;
+    HRESULT STDMETHODCALLTYPE GetSecondsPerTick(LONG channelWord, LONG record, double* seconds) override;
+    HRESULT STDMETHODCALLTYPE GetChannelSecondsPerTick(LONG flags, LONG record, LONG channel,
+                                                       double* seconds) override;
+    HRESULT STDMETHODCALLTYPE GetChannelTiming(LONG flags, LONG record, LONG channel,
+                                               HostSampleTiming* timing) override;
+    HRESULT STDMETHODCALLTYPE OpenSampleReader(LONG flags, LONG channel, LONGLONG position, LONG maxCount,
+                                               LONG reserved, IEnumFloatEx** reader) override;
+    HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown** factory) override;
+
+    // IHostChannelList
+    HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetChannel(LONGLONG reference, IUnknown** channel) override;
+
+    // IOnlineDataSource
+    HRESULT STDMETHODCALLTYPE Advise(IOnlineDataSink* sink) override;
+    HRESULT STDMETHODCALLTYPE Unadvise(IOnlineDataSink* sink) override;
+
+    // IHostDataSourceDoc
+    HRESULT STDMETHODCALLTYPE CanStartSampling(BSTR* reason, short* canSample) override;
+    HRESULT STDMETHODCALLTYPE PrepareSampling(LONG reserved) override;
+    HRESULT STDMETHODCALLTYPE StartRecord(LONG reserved, IUnknown* source, double secondsPerTick,
+                                          const double* startTime, LONG reserved2, LONG startParam,
+                                          short flag) override;
+    HRESULT STDMETHODCALLTYPE TicksAdded(LONG count, LONG recordTicks) override;
+    HRESULT STDMETHODCALLTYPE StopSampling(LONG reserved, LONG* result) override;
+    HRESULT STDMETHODCALLTYPE SamplingStopped(short flag) override;
+    HRESULT STDMETHODCALLTYPE DescribeChannel(LONGLONG channelKey, short selected, IUnknown* settings,
+                                              HostRational channelInterval, HostRational tickInterval, HRESULT code,
+                                              IUnknown* source) override;
+
+private:
+    const Record* FindRecord(LONG record) const;
+    Record* OpenRecord();
+    template <class Call>
+    void NotifySinks(Call call);
+    void ReleaseSamplingSource();
+
+    Recording mRecording;
+    ChildDataList* mChildData;  // one reference
+    std::vector<IOnlineDataSink*> mSinks;  // one reference each
+    bool mSampling = false;
+
+    // Sampling through the sink: the source, which channels it feeds, their readers.
+    IDrevikDataSource* mSource = nullptr;
+    std::vector<bool> mSelected;
+    std::vector<IEnumFloatEx*> mReaders;
+};
+
+}  // namespace Host

@@ -1,0 +1,83 @@
+#include "host/data/Recording.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace Host {
+
+int UnitText::GetPrefixCode() const
+{
+    switch (prefix)
+    {
+    case 0: return 1;
+    case L'a': return 2;
+    case L'f': return 3;
+    case L'p': return 4;
+    case L'n': return 5;
+    case L'u':
+    case 0x00B5: return 6;
+    case L'm': return 7;
+    case L'k': return 9;
+    case L'M': return 10;
+    case L'G': return 11;
+    default: return 0;
+    }
+}
+
+UnitText SplitUnit(const std::wstring& text)
+{
+    static const wchar_t* const kBaseUnits[] = {L"V", L"A", L"S", L"Ohm", L"\u03A9", L"s", L"Hz", L"g", L"m",
+                                                L"l", L"L", L"W", L"F", L"C", L"mol", L"M", L"Pa", L"N"};
+    static const std::wstring kPrefixes = L"afpnu\u00B5mkMG";
+    UnitText result;
+    if (text.size() >= 2 && kPrefixes.find(text[0]) != std::wstring::npos)
+    {
+        const std::wstring rest = text.substr(1);
+        if (std::find(std::begin(kBaseUnits), std::end(kBaseUnits), rest) != std::end(kBaseUnits))
+        {
+            result.prefix = text[0] == L'u' ? wchar_t(0x00B5) : text[0];
+            result.unit = rest;
+            return result;
+        }
+    }
+    result.unit = text;
+    return result;
+}
+
+namespace {
+std::wstring Trim(const std::wstring& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::iswspace(s[b]))
+        ++b;
+    while (e > b && std::iswspace(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+}  // namespace
+
+void SplitTitle(const std::wstring& text, std::wstring& title, UnitText& unit)
+{
+    const std::wstring t = Trim(text);
+    unit = UnitText{};
+    const size_t open = t.rfind(L'(');
+    if (!t.empty() && t.back() == L')' && open != std::wstring::npos)
+    {
+        title = Trim(t.substr(0, open));
+        unit = SplitUnit(Trim(t.substr(open + 1, t.size() - open - 2)));
+        return;
+    }
+    title = t;
+}
+
+Record& Recording::AddRecord(double secondsPerTick, double startTime)
+{
+    auto record = std::make_shared<Record>();
+    record->secondsPerTick = secondsPerTick;
+    record->startTime = startTime;
+    record->samples.resize(channels.size());
+    records.push_back(record);
+    return *record;
+}
+
+}  // namespace Host

@@ -1,0 +1,59 @@
+// A recording held in memory: channels with titles and units, and records (blocks) whose
+// samples lie in one contiguous float array per channel, so that readers copy straight
+// out of them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Host {
+
+// A unit text split into its SI prefix letter and the unit proper ("mV": 'm' and "V").
+struct UnitText
+{
+    wchar_t prefix = 0;  // 0: no prefix
+    std::wstring unit;
+
+    std::wstring GetText() const { return prefix ? std::wstring(1, prefix) + unit : unit; }
+    // The host's prefix code: 1 none, 2 a, 3 f, 4 p, 5 n, 6 micro, 7 m, 9 k, 10 M, 11 G, 0 other.
+    int GetPrefixCode() const;
+};
+
+// Splits a unit text: a leading prefix letter counts only before a unit that we know, so
+// that "mol", "min" or "m" stay whole.
+UnitText SplitUnit(const std::wstring& text);
+
+// "Vm (mV)" gives the title "Vm" and the unit mV; a title without parentheses has no unit.
+void SplitTitle(const std::wstring& text, std::wstring& title, UnitText& unit);
+
+struct ChannelInfo
+{
+    std::wstring title;
+    UnitText unit;
+};
+
+// One record: every channel has the same number of samples (ticks).
+struct Record
+{
+    double secondsPerTick = 0.0;
+    double startTime = 0.0;  // seconds
+    std::vector<std::vector<float>> samples;  // [channel][tick]
+    bool open = false;  // still being sampled: more samples may come
+
+    int32_t LengthTicks() const { return samples.empty() ? 0 : static_cast<int32_t>(samples[0].size()); }
+};
+
+using RecordPtr = std::shared_ptr<Record>;
+
+struct Recording
+{
+    std::vector<ChannelInfo> channels;
+    std::vector<RecordPtr> records;
+
+    // A new closed record with one empty sample array per channel.
+    Record& AddRecord(double secondsPerTick, double startTime);
+};
+
+}  // namespace Host

@@ -1,0 +1,86 @@
+#include "host/data/SampleEnumerator.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Host {
+
+SampleEnumerator::SampleEnumerator(RecordPtr record, size_t channel, int32_t start, int32_t maxCount)
+    : mRecord(std::move(record)), mChannel(channel), mStart(start), mLimit(int64_t(start) + std::max(maxCount, 0)),
+      mPosition(start)
+{
+    mLimit = std::min<int64_t>(mLimit, INT32_MAX);
+}
+
+int64_t SampleEnumerator::Available() const
+{
+    return std::min<int64_t>(static_cast<int64_t>(mRecord->samples[mChannel].size()), mLimit);
+}
+
+bool SampleEnumerator::Complete() const
+{
+    return !mRecord->open || static_cast<int64_t>(mRecord->samples[mChannel].size()) >= mLimit;
+}
+
+HRESULT SampleEnumerator::GetPosition(LONG* tick)
+{
+    if (!tick)
+        return E_POINTER;
+    *tick = mPosition;
+    return S_OK;
+}
+
+HRESULT SampleEnumerator::Skip(LONG count)
+{
+    // An open record may be skipped into beyond its samples: they are still to come.
+    const int64_t end = Complete() ? Available() : mLimit;
+    const int64_t target = int64_t(mPosition) + count;
+    const int64_t clamped = std::clamp<int64_t>(target, 0, std::max<int64_t>(end, 0));
+    mPosition = static_cast<int32_t>(clamped);
+    return clamped == target ? S_OK : S_FALSE;
+}
+
+HRESULT SampleEnumerator::Reset()
+{
+    mPosition = mStart;
+    return S_OK;
+}
+
+HRESULT SampleEnumerator::Clone(IEnumFloatEx** copy)
+{
+    if (!copy)
+        return E_POINTER;
+    auto* other = new SampleEnumerator(mRecord, mChannel, mStart, 0);
+    other->mLimit = mLimit;
+    other->mPosition = mPosition;
+    *copy = other;
+    return S_OK;
+}
+
+HRESULT SampleEnumerator::GetTypeInfo(HostSampleTiming* info)
+{
+    if (!info)
+        return E_POINTER;
+    *info = {1, 1, 0.0};
+    return S_OK;
+}
+
+HRESULT SampleEnumerator::Read(LONG count, float* buffer, LONG* read)
+{
+    if (!read)
+        return E_POINTER;
+    *read = 0;
+    if (count < 0)
+        return E_INVALIDARG;
+    if (count > 0 && !buffer)
+        return E_POINTER;
+    const int64_t available = Available();
+    const int64_t n = std::clamp<int64_t>(available - mPosition, 0, count);
+    if (n > 0)
+        std::memcpy(buffer, mRecord->samples[mChannel].data() + mPosition, static_cast<size_t>(n) * sizeof(float));
+    mPosition += static_cast<int32_t>(n);
+    *read = static_cast<LONG>(n);
+    return Complete() && mPosition >= available ? S_FALSE : S_OK;
+}
+
+}  // namespace Host

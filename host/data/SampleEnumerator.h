@@ -1,0 +1,35 @@
+// The host's sample enumerator over one channel of one record. Reads copy straight from
+// the record's sample array; the record may still grow while it is being sampled.
+#pragma once
+
+#include "host/com/ComObject.h"
+#include "host/data/Recording.h"
+#include "platform/hostapi/IEnumFloatEx.h"
+
+namespace Host {
+
+class SampleEnumerator : public ComObject<IEnumFloatEx>
+{
+public:
+    // Reads channel of record from tick start, at most maxCount samples (>= 0).
+    SampleEnumerator(RecordPtr record, size_t channel, int32_t start, int32_t maxCount);
+
+    HRESULT STDMETHODCALLTYPE GetPosition(LONG* tick) override;
+    HRESULT STDMETHODCALLTYPE Skip(LONG count) override;
+    HRESULT STDMETHODCALLTYPE Reset() override;
+    HRESULT STDMETHODCALLTYPE Clone(IEnumFloatEx** copy) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override;
+    HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override;
+
+private:
+    int64_t Available() const;  // samples there now, up to the limit
+    bool Complete() const;  // nothing more will come
+
+    RecordPtr mRecord;
+    size_t mChannel;
+    int32_t mStart;
+    int64_t mLimit;  // tick after the last sample this enumerator may give
+    int32_t mPosition;
+};
+
+}  // namespace Host

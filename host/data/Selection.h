@@ -1,0 +1,59 @@
+// The document's selection of data: a start and end position and a channel range.
+#pragma once
+
+#include "host/com/ComObject.h"
+#include "platform/hostapi/IHostSelection.h"
+
+namespace Host {
+
+class Selection : public ComObject<IHostSelection>
+{
+public:
+    HRESULT STDMETHODCALLTYPE GetSelection(LONG, HostPosition* start, HostPosition* end) override
+    {
+        if (!start || !end)
+            return E_POINTER;
+        if (!mSelected)
+            return S_FALSE;
+        *start = mStart;
+        *end = mEnd;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE HasSelection() override { return mSelected ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE SetSelection(LONG, const HostPosition* start, const HostPosition* end) override
+    {
+        if (!start || !end)
+            return E_POINTER;
+        if (end->record < start->record || (end->record == start->record && end->tick < start->tick))
+            return E_INVALIDARG;
+        mStart = *start;
+        mEnd = *end;
+        mSelected = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clear() override
+    {
+        mSelected = false;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetChannelRange(LONG, LONG first, LONG last) override
+    {
+        if (first < 0 || last < first)
+            return E_INVALIDARG;
+        mFirstChannel = first;
+        mLastChannel = last;
+        return S_OK;
+    }
+
+    LONG FirstChannel() const { return mFirstChannel; }
+    LONG LastChannel() const { return mLastChannel; }
+
+private:
+    bool mSelected = false;
+    HostPosition mStart{0, 0};
+    HostPosition mEnd{0, 0};
+    LONG mFirstChannel = 0;
+    LONG mLastChannel = 0;
+};
+
+}  // namespace Host

@@ -1,0 +1,206 @@
+#include "host/data/SyntheticRecording.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace Host {
+
+namespace {
+
+// SplitMix64: tiny, fully specified, so the same seed gives the same numbers everywhere
+// (the standard distributions are not specified bit for bit).
+class Random
+{
+public:
+    explicit Random(uint64_t seed) : mState(seed) {}
+
+    uint64_t Next()
+    {
+        uint64_t z = (mState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
+    double Gauss()
+    {
+        double u1 = Uniform();
+        while (u1 <= 0.0)
+            u1 = Uniform();
+        const double u2 = Uniform();
+        return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+    }
+
+private:
+    uint64_t mState;
+};
+
+constexpr double kPi = 3.141592653589793;
+
+// Spike of height 1 at dt = 0 (ticks in seconds relative to the peak): raised-cosine rise,
+// exponential fall, and a small slow after-hyperpolarisation that is 0 at the peak.
+double SpikeShape(double dt, double rise, double decay)
+{
+    if (dt < -rise)
+        return 0.0;
+    if (dt <= 0.0)
+        return 0.5 * (1.0 - std::cos(kPi * (dt + rise) / rise));
+    const double ahpTau = 8.0 * decay;
+    return std::exp(-dt / decay) - 0.1 * (1.0 - std::exp(-dt / decay)) * std::exp(-dt / ahpTau);
+}
+
+// Cardiac action potential of upstroke height 1 peaking at dt = 0: the plateau sits at
+// 0.8 and repolarises over a fifth of its length.
+double CardiacShape(double dt, double rise, double plateau)
+{
+    if (dt < -rise)
+        return 0.0;
+    if (dt <= 0.0)
+        return 0.5 * (1.0 - std::cos(kPi * (dt + rise) / rise));
+    const double notch = 0.8 + 0.2 * std::exp(-dt / (0.02 * plateau + 1e-9));
+    if (dt <= plateau)
+        return notch - 0.1 * (dt / plateau);
+    const double rep = 0.2 * plateau;
+    const double x = (dt - plateau) / rep;
+    const double level = notch - 0.1;
+    return x >= 1.0 ? 0.0 : level * 0.5 * (1.0 + std::cos(kPi * x));
+}
+
+// Evoked response: a negative wave of depth 1 with its minimum at dt = latency.
+double ResponseShape(double dt, double latency)
+{
+    if (dt <= 0.0)
+        return 0.0;
+    const double tau = latency;  // alpha function t/tau exp(1 - t/tau) peaks at tau
+    return -(dt / tau) * std::exp(1.0 - dt / tau);
+}
+
+// Narrow negative Gaussian of depth 1 at dt = 0.
+double PopSpikeShape(double dt, double width) { return -std::exp(-0.5 * (dt / width) * (dt / width)); }
+
+void Check(bool ok, const char* what)
+{
+    if (!ok)
+        throw std::invalid_argument(what);
+}
+
+}  // namespace
+
+SyntheticRecording GenerateSynthetic(const SyntheticSpec& spec)
+{
+    Check(std::isfinite(spec.sampleRate) && spec.sampleRate >= 1.0, "the sample rate must be at least 1 per second");
+    Check(spec.records >= 1 && spec.records <= 100000, "the record count must be 1 to 100000");
+    Check(std::isfinite(spec.recordSeconds) && spec.recordSeconds > 0.0, "the record length must be positive");
+    const double ticksD = std::floor(spec.recordSeconds * spec.sampleRate + 0.5);
+    Check(ticksD >= 1.0 && ticksD <= static_cast<double>(std::numeric_limits<int32_t>::max()),
+          "the record must have 1 to 2^31-1 ticks");
+    Check(std::isfinite(spec.eventRate) && spec.eventRate >= 0.0 && spec.eventRate <= spec.sampleRate,
+          "the event rate must be 0 to the sample rate");
+    Check(spec.jitter >= 0.0 && spec.jitter <= 0.9, "the jitter must be 0 to 0.9");
+    Check(spec.noiseRms >= 0.0 && std::isfinite(spec.noiseRms), "the noise must not be negative");
+    Check(spec.riseMs > 0.0 && spec.decayMs > 0.0 && spec.plateauMs > 0.0, "shape times must be positive");
+
+    Check(spec.kind != SyntheticKind::EvokedResponses || (spec.responseLatencyMs > 0.0 && spec.popSpikeLatencyMs > 0.0),
+          "response latencies must be positive");
+    const int32_t ticks = static_cast<int32_t>(ticksD);
+    const double dt = 1.0 / spec.sampleRate;
+    const double rise = spec.riseMs * 1e-3, decay = spec.decayMs * 1e-3, plateau = spec.plateauMs * 1e-3;
+    const double latency = spec.responseLatencyMs * 1e-3, popLatency = spec.popSpikeLatencyMs * 1e-3;
+    const double popWidth = 0.3e-3;
+
+    SyntheticRecording out;
+    out.recording.channels.push_back({L"Vm", SplitUnit(L"mV")});
+    Random random(spec.seed);
+
+    for (int r = 0; r < spec.records; ++r)
+    {
+        Record& record = out.recording.AddRecord(dt, r * spec.recordSeconds);
+        std::vector<double> signal(static_cast<size_t>(ticks));
+        for (int32_t i = 0; i < ticks; ++i)
+            signal[static_cast<size_t>(i)] = spec.baseline + spec.drift * i * dt;
+
+        // Event ticks: mean interval 1/rate, each interval shortened or lengthened at random.
+        std::vector<int32_t> eventTicks;
+        if (spec.eventRate > 0.0)
+        {
+            const double mean = 1.0 / spec.eventRate;
+            double t = mean * (0.5 + spec.jitter * (random.Uniform() - 0.5));
+            while (t < spec.recordSeconds)
+            {
+                const double at = std::floor(t * spec.sampleRate);
+                if (at < ticks)
+                    eventTicks.push_back(static_cast<int32_t>(at));
+                t += mean * (1.0 + spec.jitter * (2.0 * random.Uniform() - 1.0));
+            }
+        }
+
+        // Each event's shape is added over the stretch where it matters (10 time constants).
+        auto addShape = [&](int32_t at, double before, double after, auto shape) {
+            const int32_t from = std::max<int32_t>(0, at - static_cast<int32_t>(before / dt) - 1);
+            const int64_t to = std::min<int64_t>(ticks, int64_t(at) + static_cast<int64_t>(after / dt) + 2);
+            for (int64_t i = from; i < to; ++i)
+                signal[static_cast<size_t>(i)] += shape((i - at) * dt);
+        };
+        for (int32_t at : eventTicks)
+        {
+            switch (spec.kind)
+            {
+            case SyntheticKind::ActionPotentials:
+                addShape(at, rise, 80.0 * decay, [&](double x) { return spec.amplitude * SpikeShape(x, rise, decay); });
+                break;
+            case SyntheticKind::CardiacPotentials:
+                addShape(at, rise, 1.2 * plateau, [&](double x) { return spec.amplitude * CardiacShape(x, rise, plateau); });
+                break;
+            case SyntheticKind::EvokedResponses:
+            {
+                // Biphasic artefact: one tick up, one tick down, from the stimulus tick.
+                signal[static_cast<size_t>(at)] += spec.artefactAmplitude;
+                if (at + 1 < ticks)
+                    signal[static_cast<size_t>(at) + 1] -= spec.artefactAmplitude;
+                const int32_t from = at + 2;
+                addShape(from, 0.0, 20.0 * latency,
+                         [&](double x) { return x < 0.0 ? 0.0 : spec.amplitude * ResponseShape(x + 2 * dt, latency); });
+                if (spec.popSpikeAmplitude > 0.0)
+                {
+                    const int32_t pop = at + static_cast<int32_t>(std::floor(popLatency / dt + 0.5));
+                    addShape(pop, 6.0 * popWidth, 6.0 * popWidth,
+                             [&](double x) { return spec.popSpikeAmplitude * PopSpikeShape(x, popWidth); });
+                }
+                break;
+            }
+            }
+        }
+
+        // Known positions, taken from the noise-free signal.
+        for (int32_t at : eventTicks)
+        {
+            if (spec.kind != SyntheticKind::EvokedResponses)
+            {
+                out.events.push_back({SyntheticEventKind::Peak, r, at, signal[static_cast<size_t>(at)]});
+                continue;
+            }
+            out.events.push_back({SyntheticEventKind::Stimulus, r, at, signal[static_cast<size_t>(at)]});
+            const int32_t resp = at + static_cast<int32_t>(std::floor(latency / dt + 0.5));
+            if (resp < ticks)
+                out.events.push_back({SyntheticEventKind::Response, r, resp, signal[static_cast<size_t>(resp)]});
+            const int32_t pop = at + static_cast<int32_t>(std::floor(popLatency / dt + 0.5));
+            if (spec.popSpikeAmplitude > 0.0 && pop < ticks)
+                out.events.push_back({SyntheticEventKind::PopulationSpike, r, pop, signal[static_cast<size_t>(pop)]});
+        }
+
+        std::vector<float>& samples = record.samples[0];
+        samples.resize(static_cast<size_t>(ticks));
+        for (int32_t i = 0; i < ticks; ++i)
+        {
+            double v = signal[static_cast<size_t>(i)];
+            if (spec.noiseRms > 0.0)
+                v += spec.noiseRms * random.Gauss();
+            samples[static_cast<size_t>(i)] = static_cast<float>(v);
+        }
+    }
+    return out;
+}
+
+}  // namespace Host

@@ -1,0 +1,110 @@
+#include "host/data/SyntheticRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace Host;
+
+namespace {
+const std::vector<float>& Samples(const SyntheticRecording& s, size_t record) { return s.recording.records[record]->samples[0]; }
+}  // namespace
+
+TEST(Synthetic, SameSeedSameRecordingOtherSeedOther)
+{
+    for (SyntheticKind kind : {SyntheticKind::ActionPotentials, SyntheticKind::CardiacPotentials, SyntheticKind::EvokedResponses})
+    {
+        SyntheticSpec spec;
+        spec.kind = kind;
+        spec.seed = 42;
+        spec.records = 2;
+        spec.recordSeconds = 0.5;
+        spec.noiseRms = 0.5;
+        const SyntheticRecording a = GenerateSynthetic(spec);
+        const SyntheticRecording b = GenerateSynthetic(spec);
+        ASSERT_EQ(a.recording.records.size(), 2u);
+        for (size_t r = 0; r < 2; ++r)
+            EXPECT_EQ(Samples(a, r), Samples(b, r));
+        ASSERT_EQ(a.events.size(), b.events.size());
+        for (size_t i = 0; i < a.events.size(); ++i)
+            EXPECT_EQ(a.events[i].tick, b.events[i].tick);
+
+        spec.seed = 43;
+        EXPECT_NE(Samples(GenerateSynthetic(spec), 0), Samples(a, 0));
+    }
+}
+
+TEST(Synthetic, SpikesPeakAtTheReportedTicks)
+{
+    SyntheticSpec spec;
+    spec.sampleRate = 20000.0;
+    spec.recordSeconds = 2.0;
+    spec.eventRate = 20.0;
+    spec.baseline = -70.0;
+    spec.amplitude = 90.0;
+    const SyntheticRecording s = GenerateSynthetic(spec);
+    const Record& rec = *s.recording.records[0];
+    EXPECT_EQ(rec.LengthTicks(), 40000);
+    EXPECT_DOUBLE_EQ(rec.secondsPerTick, 1.0 / 20000.0);
+    EXPECT_EQ(s.recording.channels[0].unit.GetText(), L"mV");
+    ASSERT_GE(s.events.size(), 30u);
+    ASSERT_LE(s.events.size(), 50u);
+    const std::vector<float>& v = rec.samples[0];
+    for (const SyntheticEvent& e : s.events)
+    {
+        EXPECT_EQ(e.kind, SyntheticEventKind::Peak);
+        ASSERT_GT(e.tick, 0);
+        ASSERT_LT(e.tick + 1, rec.LengthTicks());
+        EXPECT_NEAR(e.value, 20.0, 1.0);  // baseline + amplitude, give or take the last AHP
+        EXPECT_GT(v[e.tick], v[e.tick - 1]);
+        EXPECT_GT(v[e.tick], v[e.tick + 1]);
+    }
+    EXPECT_NEAR(v[0], -70.0, 1e-4);
+}
+
+TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
+{
+    SyntheticSpec spec;
+    spec.kind = SyntheticKind::EvokedResponses;
+    spec.eventRate = 5.0;
+    spec.jitter = 0.0;
+    spec.baseline = 0.0;
+    spec.amplitude = 1.0;
+    const SyntheticRecording s = GenerateSynthetic(spec);
+    const std::vector<float>& v = Samples(s, 0);
+    int stimuli = 0;
+    for (size_t i = 0; i < s.events.size(); ++i)
+    {
+        const SyntheticEvent& e = s.events[i];
+        if (e.kind != SyntheticEventKind::Stimulus)
+            continue;
+        ++stimuli;
+        EXPECT_NEAR(v[e.tick], spec.artefactAmplitude, 1e-3);
+        EXPECT_NEAR(v[e.tick + 1], -spec.artefactAmplitude, 0.1);
+        ASSERT_LT(i + 2, s.events.size());
+        EXPECT_EQ(s.events[i + 1].kind, SyntheticEventKind::Response);
+        EXPECT_EQ(s.events[i + 1].tick, e.tick + 30);  // 3 ms at 10 kHz
+        EXPECT_EQ(s.events[i + 2].kind, SyntheticEventKind::PopulationSpike);
+        EXPECT_EQ(s.events[i + 2].tick, e.tick + 20);
+        EXPECT_LT(v[e.tick + 20], v[e.tick + 17]);  // the population spike dips below its flank
+        EXPECT_LT(v[e.tick + 20], v[e.tick + 23]);
+    }
+    EXPECT_EQ(stimuli, 5);
+}
+
+TEST(Synthetic, RejectsSpecsThatMakeNoSense)
+{
+    SyntheticSpec spec;
+    spec.sampleRate = 0.0;
+    EXPECT_THROW(GenerateSynthetic(spec), std::invalid_argument);
+    spec = {};
+    spec.recordSeconds = -1.0;
+    EXPECT_THROW(GenerateSynthetic(spec), std::invalid_argument);
+    spec = {};
+    spec.recordSeconds = 1e9;
+    EXPECT_THROW(GenerateSynthetic(spec), std::invalid_argument);
+    spec = {};
+    spec.eventRate = 1e9;
+    EXPECT_THROW(GenerateSynthetic(spec), std::invalid_argument);
+}

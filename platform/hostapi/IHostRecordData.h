@@ -1,0 +1,84 @@
+// Record access of a host data object: records, their lengths in ticks, seconds per tick,
+// start times, channel texts and sample readers. Slots 10, 17, 19, 20, 21, 32 and 46 are
+// the host's; the stand-in orders the rest and keeps the slots between as reserved.
+#pragma once
+
+#include "platform/hostapi/HostApiIid.h"
+#include "platform/hostapi/HostDataTypes.h"
+#include "platform/hostapi/IEnumFloatEx.h"
+#include "platform/hostapi/IHostChannelText.h"
+
+struct IHostRecordData : public IUnknown
+{
+    // Slot 3: the number of records (flags 0).
+    virtual HRESULT STDMETHODCALLTYPE GetRecordCount(LONG flags, LONG* count) = 0;
+    // Slot 4: the length of a record in ticks (flags 0); E_INVALIDARG for no such record.
+    virtual HRESULT STDMETHODCALLTYPE GetRecordLength(LONG flags, LONG record, LONG* ticks) = 0;
+    // Slot 5: the number of channels.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelCount(LONG* count) = 0;
+    // Slot 6: the start time of a record in seconds.
+    virtual HRESULT STDMETHODCALLTYPE GetRecordStartTime(LONG record, double* seconds) = 0;
+    // Slot 7: S_OK when the position lies in the data (its tick at most the record's
+    // length), S_FALSE otherwise.
+    virtual HRESULT STDMETHODCALLTYPE IsValidPosition(LONGLONG position) = 0;
+    // Slot 8: maps a position onto the data: a tick beyond its record's end moves on into
+    // the following records; the result is clamped to the end of the data.
+    virtual HRESULT STDMETHODCALLTYPE MapPosition(LONGLONG position, LONGLONG* mapped) = 0;
+    NORVEX_HOSTAPI_RESERVED(9)
+    // Slot 10: the end of the data: the last record and its length (flags 0 or 0x80000000);
+    // S_FALSE and the position untouched when there is no record.
+    virtual HRESULT STDMETHODCALLTYPE GetLatestPosition(LONG flags, HostPosition* end) = 0;
+    // Slot 11: the host position of an event position (both tick low, record high).
+    virtual HRESULT STDMETHODCALLTYPE GetCommentPosition(LONGLONG eventPosition, LONGLONG* hostPosition) = 0;
+    NORVEX_HOSTAPI_RESERVED(12)
+    NORVEX_HOSTAPI_RESERVED(13)
+    NORVEX_HOSTAPI_RESERVED(14)
+    NORVEX_HOSTAPI_RESERVED(15)
+    NORVEX_HOSTAPI_RESERVED(16)
+    // Slot 17: the text source of a channel's title and unit in a record (the record
+    // values 0x7FFFFFFE and 0xFFFFFFFE stand for every record).
+    virtual HRESULT STDMETHODCALLTYPE GetChannelText(LONG flags, LONG record, LONG channel,
+                                                     IHostTextSource** source) = 0;
+    NORVEX_HOSTAPI_RESERVED(18)
+    // Slot 19: seconds per tick of a record (the channel word is not used here).
+    virtual HRESULT STDMETHODCALLTYPE GetSecondsPerTick(LONG channelWord, LONG record, double* seconds) = 0;
+    // Slot 20: seconds per sample of a channel in a record.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelSecondsPerTick(LONG flags, LONG record, LONG channel,
+                                                               double* seconds) = 0;
+    // Slot 21: the channel's sample timing in a record.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelTiming(LONG flags, LONG record, LONG channel,
+                                                       HostSampleTiming* timing) = 0;
+    NORVEX_HOSTAPI_RESERVED(22)
+    NORVEX_HOSTAPI_RESERVED(23)
+    NORVEX_HOSTAPI_RESERVED(24)
+    NORVEX_HOSTAPI_RESERVED(25)
+    NORVEX_HOSTAPI_RESERVED(26)
+    NORVEX_HOSTAPI_RESERVED(27)
+    NORVEX_HOSTAPI_RESERVED(28)
+    NORVEX_HOSTAPI_RESERVED(29)
+    NORVEX_HOSTAPI_RESERVED(30)
+    NORVEX_HOSTAPI_RESERVED(31)
+    // Slot 32: a sample enumerator over a channel from a position (tick low, record high)
+    // that gives at most maxCount samples. S_FALSE and no reader when nothing can be read
+    // (no such channel or record, or a tick beyond the end of a complete record).
+    virtual HRESULT STDMETHODCALLTYPE OpenSampleReader(LONG flags, LONG channel, LONGLONG position, LONG maxCount,
+                                                       LONG reserved, IEnumFloatEx** reader) = 0;
+    NORVEX_HOSTAPI_RESERVED(33)
+    NORVEX_HOSTAPI_RESERVED(34)
+    NORVEX_HOSTAPI_RESERVED(35)
+    NORVEX_HOSTAPI_RESERVED(36)
+    NORVEX_HOSTAPI_RESERVED(37)
+    NORVEX_HOSTAPI_RESERVED(38)
+    NORVEX_HOSTAPI_RESERVED(39)
+    NORVEX_HOSTAPI_RESERVED(40)
+    NORVEX_HOSTAPI_RESERVED(41)
+    NORVEX_HOSTAPI_RESERVED(42)
+    NORVEX_HOSTAPI_RESERVED(43)
+    NORVEX_HOSTAPI_RESERVED(44)
+    NORVEX_HOSTAPI_RESERVED(45)
+    // Slot 46: the source factory of a channel or host object (kind word, record, index).
+    // The stand-in has no calculated sources: E_NOTIMPL and null, so callers fall back to
+    // OpenSampleReader.
+    virtual HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown** factory) = 0;
+};
+NORVEX_HOSTAPI_IID(IHostRecordData, 0xB55EF338, 0x59D8, 0x4713, 0xB0, 0xDA, 0x67, 0x52, 0xB9, 0x62, 0x9F, 0xA0)
