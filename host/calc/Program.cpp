@@ -262,9 +262,7 @@ private:
             call->sources.push_back(std::move(source));
         }
 
-        std::wstring text;
-        if (f.TemplateForm())
-            text = f.name + L" " + std::to_wstring(given - sources);
+        std::vector<std::wstring> numbers;
         for (size_t i = sources; i < given; ++i)
         {
             const Node& arg = *node.args[i];
@@ -273,10 +271,25 @@ private:
                 throw ExpressionError(ParamName(f, i) + L" must be a number", arg.position);
             if (!std::isfinite(b.samples->value))
                 throw ExpressionError(ParamName(f, i) + L" is not a finite number", arg.position);
-            if (!text.empty())
-                text += L" ";
-            text += FormatNumber(b.samples->value);
+            numbers.push_back(FormatNumber(b.samples->value));
         }
+        std::wstring text;
+        if (f.TemplateForm())
+        {
+            // Word, integer, every value (-1: the default), then the four limits: all zero for
+            // the whole recording, else an end left out is open.
+            text = f.name + L" 0";
+            const size_t count = f.params.size() - sources;
+            const size_t limitsAt = count >= 4 ? count - 4 : count;
+            const bool anyLimit = numbers.size() > limitsAt;
+            for (size_t i = numbers.size(); i < count; ++i)
+            {
+                const bool limit = i >= limitsAt;
+                numbers.push_back(!limit ? L"-1" : (!anyLimit || i < limitsAt + 2) ? L"0" : L"2147483647");
+            }
+        }
+        for (const auto& n : numbers)
+            text += (text.empty() ? L"" : L" ") + n;
         call->argumentText = text;
         return call;
     }
