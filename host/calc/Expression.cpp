@@ -328,4 +328,11 @@ std::wstring FormatNumber(double value)
     return std::wstring(buffer, result.ptr);
 }
 
+std::wstring FormatNumber(float value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::wstring(buffer, result.ptr);
+}
+
 }  // namespace Host::Calc

@@ -74,5 +74,6 @@ std::wstring LowerName(const std::wstring& name);
 
 // The text of a parsed number in the classic locale, shortest form that reads back.
 std::wstring FormatNumber(double value);
+std::wstring FormatNumber(float value);
 
 }  // namespace Host::Calc
