@@ -62,12 +62,12 @@ TEST_F(EvalCommandTest, PrintsTheSamplesOfAFormula)
 
 TEST_F(EvalCommandTest, PrintsTheEventsOfAModuleFunctionPerRecord)
 {
-    const std::wstring path = (std::filesystem::temp_directory_path() / L"norvex-eval-test.csv").wstring();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / L"norvex-eval-test.csv";
     {
         std::ofstream csv(path);
         csv << "Time (s),Vm (mV)\n0,0\n0.001,1\n0.002,0\n0.003,2\n0,0\n0.001,3\n";
     }
-    ASSERT_EQ(Run({L"TPEAK(ch1, 0.5)", path}), 0) << err.str();
+    ASSERT_EQ(Run({L"TPEAK(ch1, 0.5)", path.wstring()}), 0) << err.str();
     EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"record\ttick\tfraction\tvalue", L"0\t1\t0\t1", L"0\t3\t0\t2",
                                                   L"1\t1\t0\t3"}));
     std::filesystem::remove(path);
