@@ -114,7 +114,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override { *c = 0; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override { *t = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(KVTEventTypeInfo* info) override
+    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
     {
         *info = {1, 1, 0.0};
         return S_OK;

@@ -2,17 +2,10 @@
 // one record and its start position.
 #pragma once
 
+#include "platform/hostapi/HostApiIid.h"
+#include "platform/hostapi/HostDataTypes.h"
+#include "platform/hostapi/IHUXClassObject.h"
 #include "platform/hostapi/IKVTString.h"
-#include "platform/hostapi/KVTEventTypeInfo.h"
-
-#include <windows.h>
-#include <unknwn.h>
-
-struct IHUXClassObject;
-
-// {4D964D70-0979-4D87-BC57-37557845BF5E}
-inline constexpr IID IID_ICalcEnum =
-    {0x4D964D70, 0x0979, 0x4D87, {0xBC, 0x57, 0x37, 0x55, 0x78, 0x45, 0xBF, 0x5E}};
 
 struct ICalcEnum : public IUnknown
 {
@@ -31,7 +24,7 @@ struct ICalcEnum : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetTickInterval(double* interval, IAutoKVTString** units) = 0; // 14
     virtual HRESULT STDMETHODCALLTYPE GetCapabilities(long* capabilities) = 0;                    // 15
     virtual HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* typeId) = 0;                            // 16
-    virtual HRESULT STDMETHODCALLTYPE GetEventTypeInfo(KVTEventTypeInfo* info) = 0;               // 17
+    virtual HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) = 0;               // 17
 };
 
-__CRT_UUID_DECL(ICalcEnum, 0x4D964D70, 0x0979, 0x4D87, 0xBC, 0x57, 0x37, 0x55, 0x78, 0x45, 0xBF, 0x5E)
+NORVEX_HOSTAPI_IID(ICalcEnum, 0x4D964D70, 0x0979, 0x4D87, 0xBC, 0x57, 0x37, 0x55, 0x78, 0x45, 0xBF, 0x5E)

@@ -2,14 +2,8 @@
 // forwards up to an end tick, with a search for the next or previous event.
 #pragma once
 
-#include "platform/hostapi/KVTEventTypeInfo.h"
-
-#include <windows.h>
-#include <unknwn.h>
-
-// {C320DFBB-0EFD-48C5-BF6D-B81896C9EF49}
-inline constexpr IID IID_IEnumEventEx =
-    {0xC320DFBB, 0x0EFD, 0x48C5, {0xBF, 0x6D, 0xB8, 0x18, 0x96, 0xC9, 0xEF, 0x49}};
+#include "platform/hostapi/HostApiIid.h"
+#include "platform/hostapi/HostDataTypes.h"
 
 struct IEnumEventEx : public IUnknown
 {
@@ -33,11 +27,11 @@ struct IEnumEventEx : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetEventDrawType(long* typeId) = 0;
     // Slot 10: not implemented by the engine.
     virtual HRESULT STDMETHODCALLTYPE Reserved10(long* out) = 0;
-    // Slot 11
-    virtual HRESULT STDMETHODCALLTYPE GetEventTypeInfo(KVTEventTypeInfo* info) = 0;
+    // Slot 11: the sample timing of the channel the events were found on.
+    virtual HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) = 0;
 };
 
-__CRT_UUID_DECL(IEnumEventEx, 0xC320DFBB, 0x0EFD, 0x48C5, 0xBF, 0x6D, 0xB8, 0x18, 0x96, 0xC9, 0xEF, 0x49)
+NORVEX_HOSTAPI_IID(IEnumEventEx, 0xC320DFBB, 0x0EFD, 0x48C5, 0xBF, 0x6D, 0xB8, 0x18, 0x96, 0xC9, 0xEF, 0x49)
 
 // As a position: no further event in the current record. As an end limit: no bound.
 inline constexpr long kRecordEndOffset = 2147483647;

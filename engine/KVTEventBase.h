@@ -1,0 +1,23 @@
+// The host's generic event record: every event record of the engine begins with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct KVTEventBase
+{
+    int32_t mTick;         // tick of the event in its record
+    float mTickFraction;   // the event lies at tick + fraction
+    double mValue;
+};
+
+// Output of the selectors: the selected parameter value of an event.
+struct SelectorEvent : KVTEventBase
+{
+};
+
+static_assert(sizeof(KVTEventBase) == 16);
+static_assert(offsetof(KVTEventBase, mTick) == 0);
+static_assert(offsetof(KVTEventBase, mTickFraction) == 4);
+static_assert(offsetof(KVTEventBase, mValue) == 8);
+static_assert(sizeof(SelectorEvent) == 16);

@@ -1,0 +1,90 @@
+// Parameters that every template enumerator shares: the limits of the analysed stretch, the
+// record and its tick interval, and the source cursors; a function's Params add its values.
+#pragma once
+
+#include "base/CIArray.h"
+#include "engine/EventWrapper.h"
+#include "engine/FloatExWrapper.h"
+#include "engine/ParamHelper.h"
+#include "engine/eeh_SourceEnum.h"
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <type_traits>
+
+struct IHostDataFile;
+
+namespace EEH3 {
+
+// Gives the Params their copy: everything but the source cursors, which belong to one
+// enumerator (a copy starts without sources).
+class ParamsBaseAutoCopy
+{
+protected:
+    ParamsBaseAutoCopy() = default;
+    ParamsBaseAutoCopy(const ParamsBaseAutoCopy&) = default;
+    ParamsBaseAutoCopy& operator=(const ParamsBaseAutoCopy&) = delete;
+    ~ParamsBaseAutoCopy() = default;
+};
+
+// The limits of the analysed stretch: from (start record, start tick) to the end tick
+// (exclusive) of the end record.
+struct Limits
+{
+    int32_t mLimitStartTick = -1;
+    int32_t mLimitStartRecord = -1;
+    int32_t mLimitEndTick = -1;
+    int32_t mLimitEndRecord = -1;
+};
+
+class ParamsBase : public ParamsBaseAutoCopy
+{
+public:
+    using SourceArray = CIArray<eeh_SourceEnum>;
+
+    // Reads the function's values, then the limits (ReadRegion).
+    virtual void Read(std::wistream& in) = 0;
+    // Writes the function's values, then the limits and a NUL.
+    virtual void Write(std::wostream& out) = 0;
+    // Appends the function's cursors over the host's sources and derives its tick counts.
+    virtual void SetSources(int32_t count, IUnknown** sources, void* extra) = 0;
+
+    // Reads LimitStart record, LimitStart tick, LimitEnd record and LimitEnd tick; what the
+    // text does not give is 0, 0, kRecordEndOffset and kRecordEndOffset. Values saturate to
+    // i32, round half away from zero, and negative ones select the open bound.
+    static void ReadRegion(std::wistream& in, Limits& limits);
+    // Milliseconds to ticks, rounded half up; saturates to i32 (0 for an unusable interval).
+    static int32_t MsToTicks(double ms, double tickInterval);
+
+    Limits mLimits;
+    int32_t mArgumentInteger = 0;
+    int32_t mSourceCount = 0;
+    double mTickInterval = 0.0;
+    int32_t mRecord = 0;
+    IHostDataFile* mDataFile = nullptr; // not counted: the enumerator's data file
+    SourceArray mSources;
+
+protected:
+    explicit ParamsBase(IHostDataFile* dataFile = nullptr) : mDataFile(dataFile) {}
+    ParamsBase(const ParamsBase& other);
+    ParamsBase& operator=(const ParamsBase&) = delete;
+    ~ParamsBase() = default;
+
+    // The Read, Write and SetSources of a Params over a parameter set.
+    void ReadValuesAndRegion(std::wistream& in, NX::ParamHelper& values);
+    void WriteValuesAndLimits(std::wostream& out, NX::ParamHelper& values);
+    void WriteLimits(std::wostream& out);
+    // Source 0 as a sample cursor and, for a function with an event source (T not void),
+    // source 1 as its typed event cursor. Missing host sources give cursors without input.
+    template <class T = void>
+    void AppendSources(int32_t count, IUnknown** sources)
+    {
+        auto source = [&](int32_t i) -> IUnknown* { return sources && i < count ? sources[i] : nullptr; };
+        mSources.Append(new FloatExWrapper(source(0)));
+        if constexpr (!std::is_void_v<T>)
+            mSources.Append(new EventWrapperEx<T>(source(1)));
+    }
+};
+
+} // namespace EEH3
