@@ -1,6 +1,7 @@
 // norvex-host.exe: the stand-in host from the command line.
 //   norvex-host eval EXPRESSION [SOURCE]
 #include "host/StandInHost.h"
+#include "host/calc/CalcService.h"
 #include "host/calc/EvalCommand.h"
 
 #include <objbase.h>
@@ -29,6 +30,7 @@ int main()
     int result = 0;
     {
         Host::StandInHost host;
+        Host::Calc::InstallCalcService(host.GetFramework());
         // The module's functions are the class objects registered with the framework.
         Host::Calc::FunctionTable functions;
         for (const auto& classObject : host.GetFramework().Objects().ClassObjects())
