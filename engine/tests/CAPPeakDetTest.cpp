@@ -220,3 +220,26 @@ TEST(CAPPeakDet, ReadsMinHeightAndMinWidthWithTheirDefaults)
 }
 
 } // namespace
+
+#include "engine/tests/ChainHarness.h"
+
+namespace {
+
+TEST(CAPPeakDet, TheEnumeratorGivesTheSameEventsHoweverItIsRead)
+{
+    const auto& train = ChainTest::TrainRecording();
+    const std::vector<std::wstring> arguments = {L"cappeakdet 0 40 0.2"};
+    const auto bulk = ChainTest::CheckReadsAgree<EventPkStm>(train.recording, arguments);
+    for (int32_t r = 0; r < 2; ++r) {
+        std::vector<int32_t> known;
+        for (const auto& e : train.events)
+            if (e.record == r)
+                known.push_back(e.tick);
+        ASSERT_EQ(known.size(), bulk[r].size()) << "record " << r;
+        for (size_t i = 0; i < known.size(); ++i)
+            EXPECT_NEAR(known[i], bulk[r][i].mTick, 2);
+    }
+    ChainTest::CheckOnlineAgrees<EventPkStm>(train.recording, arguments, bulk[0], 5);
+}
+
+} // namespace
