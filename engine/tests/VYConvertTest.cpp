@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -203,6 +204,48 @@ TEST_F(ConverterFixture, KeepsTheInnerStreamsPace)
     EventPkStm one;
     EXPECT_EQ(mEvents->Next(23, 5000, &one, &count, &next), E_INVALIDARG);
     EXPECT_EQ(count, 0u);
+}
+
+namespace {
+
+// A record still being sampled: cycles up to a tick are there, the rest is yet to come.
+class GrowingStream : public ScriptedEventStream
+{
+public:
+    GrowingStream(std::vector<KVTEventBase> cycles, long availableUntil)
+        : ScriptedEventStream(Of(cycles, true)), mAvailableUntil(availableUntil)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count, long* nextTick) override
+    {
+        return ScriptedEventStream::Next(bytes, std::min(endTick, mAvailableUntil), buffer, count, nextTick);
+    }
+    long mAvailableUntil;
+};
+
+} // namespace
+
+TEST_F(ConverterFixture, StopsWhereTheInnerStreamsDataEndsForNow)
+{
+    SetLimits(L"0 0 0 0");
+    GrowingStream cycles({Cycle(10), Cycle(20), Cycle(300)}, 150);
+    IUnknown* sources[2] = {&mChannel, &cycles};
+    ASSERT_EQ(mCalc->Initialise(0, 2, sources, nullptr, 0.001, 0), S_OK);
+    // Fewer records than asked, short of the end tick: one inner call, S_OK at tick 150.
+    Pulled p = Pull(8, 5000);
+    EXPECT_EQ(Ticks(p), (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(p.hr, S_OK);
+    EXPECT_EQ(p.next, 150);
+    EXPECT_EQ(cycles.mNextCalls.size(), 1u);
+
+    cycles.mAvailableUntil = kRecordEndOffset;
+    cycles.mOpen = false;
+    p = Pull(8, 5000);
+    EXPECT_EQ(Ticks(p), (std::vector<int32_t>{300}));
+    EXPECT_EQ(p.hr, S_FALSE);
+    // The stream dies with the test: the converter lets go of it first.
+    EXPECT_EQ(mCalc->ReleaseSources(), S_OK);
+    EXPECT_EQ(cycles.mRefs, 1u);
 }
 
 TEST_F(ConverterFixture, ReadsAndWritesItsLimits)
