@@ -4,6 +4,8 @@
 
 #include "engine/NonDelegatingUnknown.h"
 
+#include <utility>
+
 namespace CalcEnums {
 
 template <class E>
