@@ -24,19 +24,6 @@
 
 namespace EEH3 {
 
-namespace Detail {
-template <class>
-struct SingleArgument;
-template <class C, class R, class Arg>
-struct SingleArgument<R (STDMETHODCALLTYPE C::*)(Arg)>
-{
-    using Type = Arg;
-};
-} // namespace Detail
-
-// The record of the sources' type information, as IEnumEventEx names it.
-using TypeInfoPointer = Detail::SingleArgument<decltype(&IEnumEventEx::GetEventTypeInfo)>::Type;
-
 inline constexpr long kArgumentFlags = 0x40000000;
 inline constexpr long kCalcEnumCapabilities = 0x10008000;
 inline constexpr long kCalcEnumTypeId = static_cast<long>(0x801B0002u);
@@ -215,7 +202,7 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(TypeInfoPointer info) override
+    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
     {
         return KVT::CallAtBoundary([&]() -> HRESULT {
             if (!info)

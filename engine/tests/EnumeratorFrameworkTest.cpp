@@ -417,7 +417,7 @@ TEST(EnumeratorFramework, FixedAnswersOfBothFaces)
     EXPECT_EQ(0, argumentText.Find(L"0.75"));
 
     // Type information: the first source's, or {1, 1, 0} without sources.
-    using TypeInfo = std::remove_pointer_t<PointerArgument<decltype(&IEnumEventEx::GetEventTypeInfo)>::Type>;
+    using TypeInfo = HostSampleTiming;
     const TypeInfo fromSource = {7, 9, 0.25};
     const TypeInfo none = {1, 1, 0.0};
     TypeInfo info{};

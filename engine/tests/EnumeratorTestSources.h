@@ -15,14 +15,6 @@
 
 namespace EnumeratorTest {
 
-template <class>
-struct PointerArgument;
-template <class C, class R, class Arg>
-struct PointerArgument<R (STDMETHODCALLTYPE C::*)(Arg)>
-{
-    using Type = Arg;
-};
-
 // Samples of one record (sample i at tick i). While open, the end of the data answers S_OK
 // with nothing; once closed, S_FALSE.
 class SampleSource : public IEnumFloatEx
@@ -48,19 +40,20 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++mRefs; }
     ULONG STDMETHODCALLTYPE Release() override { return --mRefs; } // owned by the test
 
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, float* buffer, ULONG* read) override
+    HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override
     {
         const size_t size = Available();
-        const size_t n = std::min<size_t>(count, size > mPos ? size - mPos : 0);
+        const size_t wanted = count > 0 ? static_cast<size_t>(count) : 0;
+        const size_t n = std::min<size_t>(wanted, size > mPos ? size - mPos : 0);
         std::copy_n(mSamples->begin() + static_cast<ptrdiff_t>(mPos), n, buffer);
         mPos += n;
         mSamplesRead += n;
-        *read = static_cast<ULONG>(n);
-        if (n == count)
+        *read = static_cast<LONG>(n);
+        if (n == wanted)
             return S_OK;
         return mOpen ? S_OK : S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE Skip(long count) override
+    HRESULT STDMETHODCALLTYPE Skip(LONG count) override
     {
         const long long target = static_cast<long long>(mPos) + count;
         mPos = static_cast<size_t>(std::clamp<long long>(target, 0, static_cast<long long>(Available())));
@@ -72,12 +65,12 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Clone(IEnumFloatEx**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPosition(long* tick) override
+    HRESULT STDMETHODCALLTYPE GetPosition(LONG* tick) override
     {
-        *tick = static_cast<long>(mPos);
+        *tick = static_cast<LONG>(mPos);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(PointerArgument<decltype(&IEnumFloatEx::GetEventTypeInfo)>::Type info) override
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override
     {
         *info = {7, 9, 0.25};
         return S_OK;
