@@ -1,9 +1,11 @@
 #include "engine/PSCalcBase.h"
 
+#include "engine/CalcSlope.h"
 #include "engine/EventMarkers.h"
 #include "engine/MsTicks.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace NX::Enum::PSCalc {
 
@@ -37,30 +39,9 @@ void Params::ComputeTicks()
     mSlopeEndTicks = MsToTicks(mSlopeEndMs, mTickInterval);
 }
 
-void SlopeMeasure::Begin(const PSState& state, const Params& params)
+PSState::PSState(int32_t position) : mPosition(position)
 {
-    mN = mSumKV = mSumV = mSumKK = 0.0;
-    const EventBCalcBase2& input = state.GetInput();
-    mRef = params.mAnalysisType == 3 || params.mAnalysisType == 4 ? input.mStimulusTick : input.mStartPercentTick;
-    mRangeStart = SaturatingAdd(mRef, params.mSlopeStartTicks);
-    // At least two samples, so that a slope exists.
-    mRangeEnd = std::max(SaturatingAdd(SaturatingAdd(mRef, params.mSlopeEndTicks), 1), SaturatingAdd(mRangeStart, 2));
-}
-
-void SlopeMeasure::Store(const Params& params, EventFCalc& out) const
-{
-    if (mRef < 0) {
-        out.mSlope = UnsetFloat();
-        return;
-    }
-    const double s1 = (mN + 1.0) * mN * 0.5;
-    const double d = mSumKK * mN - s1 * s1;
-    if (d == 0.0) {
-        out.mSlope = out.mSlopeIntercept = static_cast<float>(StimulusOnlyValue());
-        return;
-    }
-    out.mSlope = static_cast<float>((mSumKV * mN - mSumV * s1) / (d * params.mTickInterval));
-    out.mSlopeIntercept = static_cast<float>((mSumKK * mSumV - mSumKV * s1) / d);
+    mPlugins.Add(std::make_unique<CalcSlope<PSState, Params, EventFCalc>>());
 }
 
 bool Algorithm::Step(State& s, Params& params, Event& out)
@@ -146,7 +127,22 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             const auto [t3, p2] = s.mGroup[3];
             s.mCurrentEvent = EventBCalcBase2();
             s.mCurrentEvent.mStimulusTick = stimulus;
-            s.mSlope.Begin(s, params);
+            // The plug-ins' ranges are fixed by Begin: take them once, not per sample.
+            struct Taking
+            {
+                Plugin* plugin;
+                Plugin::TickRange range;
+            };
+            std::vector<Taking> taking;
+            taking.reserve(s.mPlugins.size());
+            for (const auto& plugin : s.mPlugins) {
+                plugin->Begin(s, params);
+                if (plugin->IsApplicable(s, params)) {
+                    taking.push_back({plugin.get(), {}});
+                    plugin->GetRange(taking.back().range, s, params);
+                }
+            }
+            const size_t takers = taking.size();
             // Each spike has its own extremes: nothing of an earlier spike's samples carries over.
             s.mHighest = s.mLowest = 0.0f;
             s.mExtremesSet = 0;
@@ -160,7 +156,6 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
                     channel->Seek(stimulus);
             }
             const int32_t valueAtTick = SaturatingAdd(stimulus, params.mValueAtTicks);
-            const bool slopeApplies = s.mSlope.IsApplicable();
             const int32_t bound = s.mNextBound;
             float area = s.mAreaSum;
             float highest = s.mHighest, lowest = s.mLowest;
@@ -174,8 +169,9 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
                     s.mValueAt = v;
                 if (t1 <= t && t < t3)
                     area += v;
-                if (slopeApplies && s.mSlope.InRange(t))
-                    s.mSlope.AddSample(v);
+                for (size_t i = 0; i < takers; ++i)
+                    if (taking[i].range.first <= t && t < taking[i].range.second)
+                        taking[i].plugin->AddSample(s, params, CalcSample{t, v});
                 channel->Advance();
                 if (!extremesSet || !(v < highest))
                     highest = v;
@@ -210,7 +206,8 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             out.mValueAt = s.mValueAt;
             out.mPopSpikeHeight = (1.0f - g) * p1 + g * p2 - trough;
             out.mPopSpikeArea = static_cast<float>(double(trapezoid - s.mAreaSum) * interval);
-            s.mSlope.Store(params, out);
+            for (const auto& plugin : s.mPlugins)
+                plugin->Store(s, params, out);
 
             raise(detector->GetPosition());
             s.mPhase = PSState::kStartGroup;

@@ -3,6 +3,7 @@
 // a set window after the stimulus. A stimulus without a spike gives a stimulus-only record.
 #pragma once
 
+#include "engine/CalcPlugin.h"
 #include "engine/EEH3Enumerator.h"
 #include "engine/EventBCalcBase2.h"
 #include "engine/EventFCalc.h"
@@ -44,37 +45,7 @@ public:
 };
 
 class PSState;
-
-// The least-squares slope over a window after the stimulus ("Slope", and the fitted line's
-// value one sample before the window), with the arithmetic of the bulk stage's slope
-// measurement.
-class SlopeMeasure
-{
-public:
-    void Begin(const PSState& state, const Params& params);
-    bool IsApplicable() const { return mRef >= 0; }
-    bool InRange(int32_t tick) const { return mRangeStart <= tick && tick < mRangeEnd; }
-    void AddSample(float value)
-    {
-        mN += 1.0;
-        mSumV += value;
-        mSumKV += mN * value;
-        mSumKK += mN * mN;
-    }
-    void Store(const Params& params, EventFCalc& out) const;
-
-    int32_t GetRangeStart() const { return mRangeStart; }
-    int32_t GetRangeEnd() const { return mRangeEnd; }
-
-private:
-    double mN = 0.0;
-    double mSumKV = 0.0;
-    double mSumV = 0.0;
-    double mSumKK = 0.0;
-    int32_t mRef = -1;
-    int32_t mRangeStart = 0;
-    int32_t mRangeEnd = 0;
-};
+using Plugin = CalcPlugin<PSState, Params, EventFCalc>;
 
 struct GroupPoint
 {
@@ -87,7 +58,8 @@ class PSState : public EEH3::StateBase
 public:
     enum Phase : int32_t { kStartGroup = 0, kCollect = 1, kFindBound = 2, kMeasure = 3 };
 
-    explicit PSState(int32_t position = 0) : mPosition(position) {}
+    // With the slope plug-in of the bulk stage, measured from the stimulus.
+    explicit PSState(int32_t position = 0);
     int32_t GetPosition() const override { return mPosition; }
     const EventBCalcBase2& GetInput() const { return mCurrentEvent; }
 
@@ -103,7 +75,7 @@ public:
     float mLowest = 0.0f;
     uint8_t mExtremesSet = 0;
     EventBCalcBase2 mCurrentEvent;
-    SlopeMeasure mSlope;
+    CalcPluginArray<PSState, Params, EventFCalc> mPlugins;
 };
 
 struct Algorithm
