@@ -2,7 +2,11 @@
 // parameter of a cardiac action potential with known answers, stimulus-only events, and the
 // whole analysis chain read every way.
 #include "engine/CalcBulk.h"
+#include "engine/DocChildDataStandIn.h"
+#include "engine/tests/EnumeratorTestSources.h"
 #include "engine/tests/ScriptedSources.h"
+#include "host/data/DataFile.h"
+#include "host/data/SyntheticRecording.h"
 
 #include "base/String.h"
 
@@ -271,6 +275,49 @@ TEST(CalcBulkStage, StimulusWithoutPeak)
     EXPECT_EQ(2, out[1].GetValue(1));
     EXPECT_TRUE(IsNaNNotUnset(out[1].GetValue(32)));
     EXPECT_NEAR(kSecond * kT, out[2].GetValue(32), 1e-6);
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(CalcBulkParams, ReadsSourceChannelFromDocumentChildData)
+{
+    EnumeratorTest::InstallFakeTypeRegistry();
+    Host::SyntheticSpec spec;
+    spec.recordSeconds = 0.1;
+    auto* file = new Host::DataFile(Host::GenerateSynthetic(spec).recording);
+
+    // Made on first use and found again afterwards; no channel until the document sets one.
+    NX::Doc::DrevikDataChildData* child = NX::Doc::DrevikDataChildData::GetOrCreate(file);
+    ASSERT_NE(nullptr, child);
+    EXPECT_EQ(child, NX::Doc::DrevikDataChildData::GetOrCreate(file));
+    LONGLONG reference = 0;
+    ASSERT_EQ(S_OK, child->GetChannelReference(&reference));
+    EXPECT_EQ(static_cast<LONGLONG>(0xC000000080000000ull), reference);
+
+    Params unset(file);
+    unset.mTickInterval = 0.001;
+    unset.SetSources(0, nullptr, nullptr);
+    EXPECT_EQ(static_cast<int64_t>(0xC000000080000000ull), unset.mChannelReference);
+    unset.UpdateSlopeWindow(); // the host knows no channel 0x80000000: the prepared timing
+    EXPECT_EQ(5, unset.mSlopeWindow);
+
+    child->SetChannelReference(NX::ChannelReference{0, static_cast<int32_t>(0x80000000u)}.ToBits());
+    Params params(file);
+    params.mTickInterval = 0.001;
+    params.mPlateauWidthMs = 20.0;
+    params.mPltWidthMs = 4.4;
+    params.SetSources(0, nullptr, nullptr);
+    EXPECT_EQ(0, NX::ChannelReference::FromBits(params.mChannelReference).mChannel);
+    EXPECT_EQ(20, params.mPlateauWidthTicks);
+    EXPECT_EQ(4, params.mPltWidthTicks);
+    params.UpdateSlopeWindow(); // the stand-in host samples every channel at the tick rate
+    EXPECT_EQ(5, params.mSlopeWindow);
+
+    EXPECT_EQ(nullptr, NX::Doc::DrevikDataChildData::GetOrCreate(nullptr));
+    file->Release();
 }
 
 } // namespace
