@@ -1,0 +1,174 @@
+// "CAPPeakDet": peaks that rise by more than Min Height above the lowest point before them,
+// fall by more than Min Height after them, and are wide enough.
+#pragma once
+
+#include "engine/EEH3Enumerator.h"
+#include "engine/EventPkStm.h"
+#include "engine/ParamsBase.h"
+#include "engine/StateBase.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace CalcEnums {
+class CalcEnumClassBase2;
+}
+
+namespace NX::Enum::CAPPeakDet {
+
+class Params : public EEH3::ParamsBase
+{
+public:
+    static constexpr double kLeastMinHeight = 1e-30;
+
+    explicit Params(IHostDataFile* dataFile = nullptr) : ParamsBase(dataFile) {}
+    Params(const Params&) = default;
+
+    void Read(std::wistream& in) override;
+    void Write(std::wostream& out) override;
+    void SetSources(int32_t count, IUnknown** sources, void* extra) override;
+    // Min width ticks from Min Width and the tick interval.
+    void DeriveTicks();
+
+    double mMinHeight = kLeastMinHeight;
+    double mMinWidth = -1.0;    // ms; not above 0: no width test
+    int32_t mMinWidthTicks = 0;
+};
+
+struct Sample
+{
+    int32_t mTick = 0;
+    float mValue = 0.0f;
+};
+
+class State : public EEH3::StateBase
+{
+public:
+    enum Phase : int32_t { kStart = 0, kRising = 1, kFalling = 2, kConfirmed = 3 };
+
+    explicit State(int32_t position = 0) : mPosition(position) {}
+    int32_t GetPosition() const override { return mPosition; }
+
+    int32_t mPosition;
+    Sample mTrough; // lowest sample since the last reset
+    Sample mPeak;   // highest sample since the trough
+    Sample mFall;   // lowest sample since the peak
+    int32_t mPhase = kStart;
+};
+
+struct Algorithm
+{
+    using State = CAPPeakDet::State;
+    using Params = CAPPeakDet::Params;
+    using Event = EventPkStm;
+
+    // The step over the enumerator's sources.
+    static bool Step(State& state, Params& params, Event& out);
+
+    // The step over any channel reader (see EEH3::ChannelReader): true with a peak in out.
+    // It consumes samples until a candidate is decided; with nothing undecided it stops at
+    // the step end, so that the walk can keep a snapshot there.
+    template <class Channel>
+    static bool Run(State& s, const Params& params, Channel& c, Event& out);
+};
+
+struct Enum
+{
+    using Algorithm = CAPPeakDet::Algorithm;
+    using Params = CAPPeakDet::Params;
+    using State = CAPPeakDet::State;
+    static constexpr int kEventDrawKind = 0;
+};
+
+using Enumerator = EEH3::EEH3Enumerator<Enum, 8>;
+
+// The function's class object (a static over its descriptor).
+CalcEnums::CalcEnumClassBase2& GetClassObject();
+
+template <class Channel>
+bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
+{
+    if (s.IsFinished() && s.mPhase != State::kConfirmed) {
+        s.mPosition = kRecordEndOffset;
+        return false;
+    }
+    // The loop works on locals; the State is written back once.
+    const double minHeight = params.mMinHeight;
+    const int64_t minWidthTicks = params.mMinWidthTicks;
+    const int32_t stepEnd = s.mStepEnd;
+    int32_t position = s.mPosition;
+    int32_t phase = s.mPhase;
+    Sample trough = s.mTrough, peak = s.mPeak, fall = s.mFall;
+
+    bool decided = true;
+    while (phase != State::kConfirmed && decided && c.HasData()) {
+        if (phase == State::kStart) {
+            if (c.Tick() >= stepEnd)
+                break;
+            trough = peak = fall = Sample{c.Tick(), c.Value()};
+            c.Advance();
+            phase = State::kRising;
+        }
+        decided = false;
+        while (c.HasData()) {
+            const int32_t t = c.Tick();
+            if (phase == State::kRising && t >= stepEnd)
+                break; // nothing undecided lies before the step end
+            const float v = c.Value();
+            c.Advance();
+            if (phase == State::kFalling && v < fall.mValue) {
+                fall = Sample{t, v};
+                if (static_cast<double>(peak.mValue - v) > minHeight) {
+                    phase = 2 * (int64_t{t} - peak.mTick) >= minWidthTicks ? State::kConfirmed : State::kStart;
+                    decided = true;
+                    break;
+                }
+                position = std::max(position, peak.mTick - 1);
+            } else if (v < trough.mValue) {
+                trough = peak = Sample{t, v};
+                phase = State::kRising;
+                position = std::max(position, t + 1);
+            } else if (v > peak.mValue) {
+                peak = Sample{t, v};
+                if (static_cast<double>(v - trough.mValue) > minHeight) {
+                    fall = peak;
+                    phase = State::kFalling;
+                    position = std::max(position, t - 1);
+                } else {
+                    position = std::max(position, t + 1);
+                }
+            } else {
+                position = std::max(position, phase == State::kFalling ? peak.mTick - 1 : t + 1);
+            }
+        }
+    }
+
+    bool found = false;
+    if (phase == State::kConfirmed) {
+        if (peak.mTick >= stepEnd) {
+            position = std::max(position, stepEnd); // delivered by a later step
+        } else {
+            phase = State::kStart;
+            position = std::max(position, fall.mTick + 1);
+            out.mTick = peak.mTick;
+            out.mTickFraction = 0.0f;
+            out.mValue = peak.mValue;
+            out.mKind = Event::kPeak;
+            found = true;
+        }
+    } else {
+        // While a candidate falls, the position stays before its peak.
+        int32_t p = phase == State::kFalling ? peak.mTick - 1 : c.Position();
+        if (c.AtEnd())
+            p = kRecordEndOffset;
+        position = std::max(position, p);
+    }
+    s.mPosition = position;
+    s.mPhase = phase;
+    s.mTrough = trough;
+    s.mPeak = peak;
+    s.mFall = fall;
+    return found;
+}
+
+} // namespace NX::Enum::CAPPeakDet

@@ -1,0 +1,150 @@
+#include "engine/CalcBase.h"
+
+#include "engine/CalcEnumDescriptor.h"
+#include "engine/CalcEnumNumericParamsClass.h"
+#include "engine/ChannelReader.h"
+#include "engine/EventReader.h"
+
+namespace NX::Enum::CalcBase {
+
+void BaseParams::AccessParam(int index, double* value, bool set)
+{
+    if (!value)
+        return;
+    switch (index) {
+    case 0:
+        Access64(mMaxBaselineLength, value, set, 0.0);
+        break;
+    case 1:
+        Access64(mNoiseTolerance, value, set, 5.0);
+        break;
+    case 2:
+        set ? void(mSearchStart = *value) : void(*value = mSearchStart);
+        break;
+    case 3:
+        set ? void(mSearchEnd = *value) : void(*value = mSearchEnd);
+        break;
+    case 4:
+        if (!set) {
+            *value = mBaselineMode;
+        } else {
+            // Truncated after adding a half: -1 gives 0. Nothing from the text may make the
+            // conversion undefined; an unusable value acts as 0 like every other unknown mode.
+            const double x = std::trunc(*value + 0.5);
+            mBaselineMode = std::isfinite(x) && x > -2147483648.0 && x < 2147483647.0 ? static_cast<int32_t>(x) : 0;
+        }
+        break;
+    case 5:
+        set ? void(mBaselineValue = *value) : void(*value = mBaselineValue);
+        break;
+    default:
+        break;
+    }
+}
+
+void Params::SetSources(int32_t count, IUnknown** sources, void*)
+{
+    AppendSources<EventPkStm>(count, sources);
+    DeriveTicks();
+}
+
+void Params::DeriveTicks()
+{
+    mMaxBaselineTicks = std::max(MsToTicks(mMaxBaselineLength, mTickInterval), kLeastMaxBaselineTicks);
+    if (mSearchStart >= 0.0 && mSearchEnd >= 0.0) {
+        mSearchStartTicks = MsToTicks(mSearchStart, mTickInterval);
+        mSearchEndTicks = MsToTicks(mSearchEnd, mTickInterval);
+    } else {
+        mSearchStartTicks = mSearchEndTicks = -1;
+    }
+}
+
+void BackSearch::Reset(float noiseTolerance, int32_t maxBaselineTicks)
+{
+    mNewRun = true;
+    mBestScore = 0.0;
+    mBestMean = -1.0f;
+    mBestStart = mBestEnd = -1;
+    mWindowStart = mWindowEnd = -1;
+    mNoiseTolerance = noiseTolerance;
+    mMaxBaselineTicks = maxBaselineTicks;
+}
+
+void BackSearch::StartRun(int32_t t, float v)
+{
+    mRunStart = Sample{t, v};
+    mNoiseBand = static_cast<double>(mNoiseTolerance) * 0.01 * static_cast<double>(std::fabs(mReferenceValue - v));
+    mRunSum = v;
+    mRunCount = 1;
+    mNewRun = false;
+}
+
+void BackSearch::Add(int32_t t, float v)
+{
+    const bool last = t == mReferenceTick - 1;
+    if (mNewRun) {
+        if (mWindowEnd > 0 && t > mWindowEnd)
+            return; // the first run may not begin after the window
+        StartRun(t, v);
+        if (!last)
+            return;
+    } else if (static_cast<double>(std::fabs(v - mRunStart.mValue)) <= mNoiseBand &&
+               int64_t{t} - mRunStart.mTick <= mMaxBaselineTicks) {
+        ++mRunCount;
+        mRunSum += v;
+        if (!last)
+            return;
+    }
+    // The run ends here: long runs far from the peak value and close to it score best.
+    const double mean = mRunSum / mRunCount;
+    const double count = mRunCount;
+    const double score =
+        std::fabs(static_cast<double>(mReferenceValue) - mean) * count * count * (1.0 / (mReferenceTick + 1.0 - t));
+    if ((mWindowStart < 0 || t > mWindowStart) && score >= mBestScore) {
+        mBestStart = mRunStart.mTick;
+        mBestEnd = mRunStart.mTick + mRunCount - 1;
+        mBestScore = score;
+        mBestMean = static_cast<float>(mean);
+    }
+    StartRun(t, v);
+}
+
+bool Algorithm::FillOutput(const State& s, Event& out)
+{
+    out.mStimulusTick = s.mPendingStimulus.mKind != EventPkStm::kNone ? s.mPendingStimulus.mTick : -1;
+    out.mTickFraction = 0.0f;
+    if (s.mPendingPeak.mKind != EventPkStm::kNone) {
+        out.mTick = s.mPendingPeak.mTick;
+        out.mValue = static_cast<float>(s.mPendingPeak.mValue);
+        return true;
+    }
+    if (s.mPendingStimulus.mKind != EventPkStm::kNone) {
+        out.mTick = s.mPendingStimulus.mTick;
+        out.mValue = StimulusOnlyValue();
+        return true;
+    }
+    return false;
+}
+
+bool Algorithm::Step(State& state, Params& params, Event& out)
+{
+    const uint32_t n = params.mSources.GetCount();
+    auto* channel = n > 0 ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
+    auto* events = n > 1 ? dynamic_cast<EEH3::EventWrapperEx<EventPkStm>*>(params.mSources.GetAt(1)) : nullptr;
+    if (!channel || !events) {
+        state.mPosition = kRecordEndOffset;
+        return false;
+    }
+    EEH3::ChannelReader c(*channel);
+    EEH3::EventReader<EventPkStm> e(*events);
+    return Run(state, params, c, e, out);
+}
+
+CalcEnums::CalcEnumClassBase2& GetClassObject()
+{
+    static CalcEnums::CalcEnumNumericParamsClass<Enumerator> object(
+        CalcEnums::GetCalcEnumDescriptor(CalcEnums::CalcEnumFunction::CalcBase));
+    return object;
+}
+
+} // namespace NX::Enum::CalcBase

@@ -1,0 +1,305 @@
+// The baseline stage on plain arrays: the back-search with its runs, window and fallback,
+// the fixed value and window minimum with their crossing search, the pairing of stimuli
+// and peaks, downward peaks, and samples that come late.
+#include "engine/CalcBase.h"
+#include "engine/CAPPeakDet.h"
+#include "engine/tests/ArraySources.h"
+#include "engine/tests/ChainHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using NX::Enum::EventBCalcBase;
+using NX::Enum::EventPkStm;
+using namespace NX::Enum::CalcBase;
+using AlgorithmTest::ArrayChannel;
+using AlgorithmTest::ArrayEvents;
+
+EventPkStm Peak(int32_t tick, double value)
+{
+    EventPkStm e;
+    e.mTick = tick;
+    e.mValue = value;
+    e.mKind = EventPkStm::kPeak;
+    return e;
+}
+
+EventPkStm Stimulus(int32_t tick)
+{
+    EventPkStm e;
+    e.mTick = tick;
+    e.mKind = EventPkStm::kStimulus;
+    return e;
+}
+
+struct Stage
+{
+    Stage(std::vector<float> samples, std::vector<EventPkStm> events, int32_t mode = kBackSearch,
+          int32_t firstTick = 0)
+        : channel(std::move(samples), firstTick), events(std::move(events))
+    {
+        params.mBaselineMode = mode;
+        state.mStepEnd = kRecordEndOffset;
+    }
+
+    std::vector<EventBCalcBase> Run()
+    {
+        return AlgorithmTest::Drive<EventBCalcBase>(
+            state, [&](State& s, EventBCalcBase& out) { return Algorithm::Run(s, params, channel, events, out); },
+            [&] { return state.mAwaitedSource == 1 ? events.AtEnd() : channel.AtEnd(); });
+    }
+
+    Params params;
+    State state{0};
+    ArrayChannel channel;
+    ArrayEvents<EventPkStm> events;
+};
+
+std::vector<float> Mirrored(std::vector<float> samples)
+{
+    for (float& v : samples)
+        v = -v;
+    return samples;
+}
+
+// Flat at 0, a rise to the peak of 10 at tick 48, and the fall.
+std::vector<float> FlatThenPeak()
+{
+    std::vector<float> s(60, 0.0f);
+    s[47] = 5;
+    s[48] = 10;
+    s[49] = 5;
+    return s;
+}
+
+TEST(CalcBase, BackSearchTakesTheFlatRunBeforeThePeakAndMirrorsDownwardPeaks)
+{
+    for (const float sign : {1.0f, -1.0f}) {
+        SCOPED_TRACE(sign);
+        auto samples = FlatThenPeak();
+        if (sign < 0)
+            samples = Mirrored(samples);
+        Stage stage(samples, {Peak(48, 10 * sign)});
+        const auto out = stage.Run();
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(48, out[0].mTick);
+        EXPECT_EQ(10 * sign, out[0].mValue);
+        EXPECT_EQ(0.0f, out[0].mBaseline);
+        EXPECT_EQ(0, out[0].mBaselineStartTick);
+        EXPECT_EQ(46, out[0].mBaselineEndTick);
+        EXPECT_EQ(sign, out[0].mPolarity);
+        EXPECT_EQ(-1, out[0].mStimulusTick);
+        EXPECT_EQ(EventPkStm::kUnset, out[0].mKind);
+    }
+}
+
+TEST(CalcBase, BackSearchRunsAreSplitAtTheLongestBaselineAndScored)
+{
+    // Runs may cover 10 ticks: 0..10, 11..21, 22..29; the last, nearest the peak, wins.
+    std::vector<float> samples(40, 0.0f);
+    samples[30] = 10;
+    Stage stage(samples, {Peak(30, 10)});
+    stage.params.mMaxBaselineTicks = 10;
+    const auto out = stage.Run();
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(22, out[0].mBaselineStartTick);
+    EXPECT_EQ(29, out[0].mBaselineEndTick);
+
+    // A peak at the start of the block: nothing before it, the fallback baseline.
+    Stage first({10, 0, 0}, {Peak(0, 10)});
+    const auto fallback = first.Run();
+    ASSERT_EQ(1u, fallback.size());
+    EXPECT_EQ(static_cast<float>(10 * 0.999999), fallback[0].mBaseline);
+    EXPECT_EQ(-1, fallback[0].mBaselineStartTick);
+    EXPECT_EQ(-1, fallback[0].mBaselineEndTick);
+    EXPECT_EQ(1.0f, fallback[0].mPolarity);
+}
+
+TEST(CalcBase, TheSearchWindowBoundsWhereTheBaselineRunMayEnd)
+{
+    // 0 over ticks 0..79, 5 over 80..98, the peak at 99 after a stimulus at 0.
+    std::vector<float> samples(110, 0.0f);
+    for (int t = 80; t < 99; ++t)
+        samples[static_cast<size_t>(t)] = 5;
+    samples[99] = 10;
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window);
+        Stage stage(samples, {Stimulus(0), Peak(99, 10)});
+        if (window) {
+            stage.params.mSearchStartTicks = 85;
+            stage.params.mSearchEndTicks = 200;
+        }
+        const auto out = stage.Run();
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(0, out[0].mStimulusTick);
+        EXPECT_EQ(window ? 5.0f : 0.0f, out[0].mBaseline);
+        EXPECT_EQ(window ? 80 : 0, out[0].mBaselineStartTick);
+        EXPECT_EQ(window ? 98 : 79, out[0].mBaselineEndTick);
+    }
+    // A window that ends before the first sample: no run begins.
+    Stage late(std::vector<float>(30, 0.0f), {Stimulus(10), Peak(25, 10)}, kBackSearch, 20);
+    late.params.mSearchStartTicks = 0;
+    late.params.mSearchEndTicks = 0;
+    const auto out = late.Run();
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(static_cast<float>(10 * 0.999999), out[0].mBaseline);
+    EXPECT_EQ(24, out[0].mBaselineEndTick);
+}
+
+TEST(CalcBase, FixedValueEndsTheBaselineAtTheLastSampleBeyondIt)
+{
+    // 25 over 0..9, 15 over 10..19, the peak of 10 at 20: below the fixed baseline of 20.
+    std::vector<float> samples(30, 15.0f);
+    for (int t = 0; t < 10; ++t)
+        samples[static_cast<size_t>(t)] = 25;
+    samples[20] = 10;
+    for (const float sign : {1.0f, -1.0f}) {
+        SCOPED_TRACE(sign);
+        Stage stage(sign > 0 ? samples : Mirrored(samples), {Peak(20, 10 * sign)}, kFixedValue);
+        stage.params.mBaselineValue = 20 * sign;
+        const auto out = stage.Run();
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(20 * sign, out[0].mBaseline);
+        EXPECT_EQ(-sign, out[0].mPolarity);
+        EXPECT_EQ(9, out[0].mBaselineEndTick);
+        EXPECT_EQ(8, out[0].mBaselineStartTick);
+    }
+    // No sample reaches the baseline: the nearest one ends it.
+    std::vector<float> above(20, 3.0f);
+    above[5] = 1;
+    above[12] = 10;
+    Stage nearest(above, {Peak(12, 10)}, kFixedValue);
+    nearest.params.mBaselineValue = 0;
+    const auto out = nearest.Run();
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(1.0f, out[0].mPolarity);
+    EXPECT_EQ(5, out[0].mBaselineEndTick);
+    EXPECT_EQ(4, out[0].mBaselineStartTick);
+}
+
+TEST(CalcBase, WindowMinimumIsTheLowestSampleSinceThePreviousEvent)
+{
+    std::vector<float> samples = {4, 3, 1, 2, 3, 9, 8, 7, 6, 5, 3, 9, 9, 2};
+    Stage stage(samples, {Peak(5, 9), Peak(11, 9), Peak(12, 9)}, kWindowMinimum);
+    const auto out = stage.Run();
+    ASSERT_EQ(3u, out.size());
+    EXPECT_EQ(1.0f, out[0].mBaseline);
+    EXPECT_EQ(2, out[0].mBaselineEndTick); // the last sample at or below the minimum
+    EXPECT_EQ(3.0f, out[1].mBaseline);     // ticks 6..10
+    EXPECT_EQ(10, out[1].mBaselineEndTick);
+    EXPECT_EQ(INFINITY, out[2].mBaseline); // no sample between the two peaks
+    EXPECT_EQ(1.0f, out[2].mPolarity);
+}
+
+TEST(CalcBase, StimuliArePairedWithTheirPeaksOrStandAlone)
+{
+    std::vector<float> samples(80, 0.0f);
+    samples[20] = 10;
+    Stage stage(samples, {Stimulus(10), Peak(20, 10), Stimulus(40), Stimulus(60)});
+    const auto out = stage.Run();
+    ASSERT_EQ(3u, out.size());
+    EXPECT_EQ(20, out[0].mTick);
+    EXPECT_EQ(10, out[0].mStimulusTick);
+    EXPECT_EQ(10.0, out[0].mValue);
+    for (size_t i : {1u, 2u}) {
+        const int32_t tick = i == 1 ? 40 : 60; // the last one is completed at the end of the input
+        EXPECT_EQ(tick, out[i].mTick);
+        EXPECT_EQ(tick, out[i].mStimulusTick);
+        EXPECT_TRUE(NX::Enum::IsStimulusOnly(out[i].mValue));
+        EXPECT_EQ(0.0f, out[i].mBaseline);
+    }
+
+    // A peak beyond the step end is still paired with its stimulus, in a later step.
+    Stage held(samples, {Stimulus(10), Peak(20, 10)});
+    held.state.mStepEnd = 15;
+    EventBCalcBase e;
+    EXPECT_FALSE(Algorithm::Run(held.state, held.params, held.channel, held.events, e));
+    EXPECT_EQ(15, held.state.mPosition);
+    held.state.mStepEnd = 100;
+    ASSERT_TRUE(Algorithm::Run(held.state, held.params, held.channel, held.events, e));
+    EXPECT_EQ(20, e.mTick);
+    EXPECT_EQ(10, e.mStimulusTick);
+}
+
+TEST(CalcBase, SamplesThatComeLateGiveTheOfflineBaselines)
+{
+    const auto& train = ChainTest::TrainRecording();
+    const std::vector<float>& samples = train.recording.records[0]->samples[0];
+    std::vector<EventPkStm> peaks;
+    for (const auto& e : train.events)
+        if (e.record == 0)
+            peaks.push_back(Peak(e.tick, samples[static_cast<size_t>(e.tick)]));
+    peaks.insert(peaks.begin() + 3, Stimulus(peaks[3].mTick - 200)); // one paired stimulus
+    for (const int32_t mode : {kBackSearch, kFixedValue, kWindowMinimum}) {
+        SCOPED_TRACE(mode);
+        Stage offline(samples, peaks, mode);
+        offline.params.mBaselineValue = -64.0;
+        const auto expected = offline.Run();
+        ASSERT_EQ(peaks.size() - 1, expected.size());
+
+        Stage online(samples, peaks, mode);
+        online.params.mBaselineValue = -64.0;
+        std::mt19937 random(static_cast<uint32_t>(mode) + 1);
+        std::vector<EventBCalcBase> got;
+        for (size_t have = 0; have < samples.size();) {
+            have = std::min(samples.size(), have + 1 + random() % 700);
+            online.channel.SetAvailable(have);
+            if (have == samples.size())
+                online.channel.Close();
+            const auto part = online.Run();
+            got.insert(got.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(ChainTest::Describe(expected), ChainTest::Describe(got));
+    }
+}
+
+TEST(CalcBase, ParametersTakeTheirDefaultsAndDeriveTicks)
+{
+    Params p;
+    std::wistringstream in(L"-1 -1 -1 -1 -1 -1");
+    p.Read(in);
+    EXPECT_EQ(0.0, p.mMaxBaselineLength);
+    EXPECT_EQ(5.0, p.mNoiseTolerance);
+    EXPECT_EQ(-1.0, p.mSearchStart);
+    EXPECT_EQ(kBackSearch, p.mBaselineMode);
+    p.mTickInterval = 1e-4;
+    p.DeriveTicks();
+    EXPECT_EQ(500, p.mMaxBaselineTicks);
+    EXPECT_EQ(-1, p.mSearchStartTicks);
+    EXPECT_EQ(-1, p.mSearchEndTicks);
+
+    std::wistringstream in2(L"100 10 2 5.04 1.6 -70");
+    p.Read(in2);
+    p.DeriveTicks();
+    EXPECT_EQ(1000, p.mMaxBaselineTicks);
+    EXPECT_EQ(20, p.mSearchStartTicks);
+    EXPECT_EQ(50, p.mSearchEndTicks);
+    EXPECT_EQ(kWindowMinimum, p.mBaselineMode);
+    EXPECT_EQ(-70.0, p.mBaselineValue);
+    double mode = 0;
+    p.AccessParam(4, &mode, false);
+    EXPECT_EQ(2.0, mode);
+}
+
+TEST(CalcBase, TheChainGivesTheSameEventsHoweverItIsRead)
+{
+    const auto& train = ChainTest::TrainRecording();
+    const std::vector<std::wstring> arguments = {L"cappeakdet 0 40 0.2", L"calcbase 0 -1 -1 -1 -1 0 0"};
+    const auto bulk = ChainTest::CheckReadsAgree<EventBCalcBase>(train.recording, arguments);
+    for (const auto& events : bulk) {
+        ASSERT_GT(events.size(), 50u);
+        for (const EventBCalcBase& e : events) {
+            EXPECT_NEAR(-65.0, e.mBaseline, 4.0) << e.mTick;
+            EXPECT_EQ(1.0f, e.mPolarity);
+            EXPECT_LT(e.mBaselineEndTick, e.mTick);
+        }
+    }
+    ChainTest::CheckOnlineAgrees<EventBCalcBase>(train.recording, arguments, bulk[0], 6);
+}
+
+} // namespace
