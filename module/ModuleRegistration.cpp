@@ -1,6 +1,12 @@
 #include "module/ModuleRegistration.h"
 
 #include "base/XKVT.h"
+#include "engine/CAPPeakDet.h"
+#include "engine/CalcAMax.h"
+#include "engine/CalcBase.h"
+#include "engine/CalcBase2.h"
+#include "engine/CalcBulk.h"
+#include "engine/Selector.h"
 #include "hostclient/HUXClassObject.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/MsgIdMessageClassObject.h"
@@ -10,12 +16,17 @@ namespace NorvexModule {
 void BuildStaticLists()
 {
     static const bool built = [] {
-        // 1 to 15: the expression functions, in this order. Each function's
-        // NX::Enum::<name>::GetClassObject makes its static class object on the first call,
-        // which pushes it onto the list; the list is registered head first, so in reverse.
-        // Functions that are not built yet are missing from their place: "CacheSelector", "PSCacheSelector", "CalcAMax", "CalcBase",
-        // "CalcBase2", "CalcBulk", "CAPPeakDet", "CAPPWF", "PeakVantConvert", "ERPeakDet",
-        // "ERStimDet", "ERStimSOB", "PSCalcBase", "PSPeakDet", "Selector".
+        // 1 to 15: the expression functions, in this order. Each getter makes the function's
+        // static class object on its first call, which pushes it onto the list; the list is
+        // registered head first, so in reverse. Functions that are not built yet are
+        // missing from their place: "CacheSelector", "PSCacheSelector", "CAPPWF",
+        // "PeakVantConvert", "ERPeakDet", "ERStimDet", "ERStimSOB", "PSCalcBase", "PSPeakDet".
+        NX::Enum::CalcAMax::GetClassObject();
+        NX::Enum::CalcBase::GetClassObject();
+        NX::Enum::CalcBase2::GetClassObject();
+        NX::Enum::CalcBulk::GetClassObject();
+        NX::Enum::CAPPeakDet::GetClassObject();
+        NX::Enum::GetSelectorClassObject();
 
         // 16 to 20 (the document's event table, its message classes "NX_Analyze",
         // "NX_TableView_CopyToDataSheet" and "NX_ClearAnalysis", the channel calculation's

@@ -104,11 +104,10 @@ struct TestMessageId
 };
 using TestMessageClass = KVT::MsgIdMessageClassObject<TestMessageId>;
 
-// The expression functions as they are made at start-up.
-const std::vector<std::wstring> kFunctionOrder = {
-    L"CacheSelector", L"PSCacheSelector", L"CalcAMax",  L"CalcBase",  L"CalcBase2",
-    L"CalcBulk",      L"CAPPeakDet",      L"CAPPWF",    L"PeakVantConvert", L"ERPeakDet",
-    L"ERStimDet",     L"ERStimSOB",       L"PSCalcBase", L"PSPeakDet", L"Selector"};
+// The expression functions built so far, in the order they reach the framework: the
+// reverse of their making ("CacheSelector" ... "Selector"), so "Selector" first.
+const std::vector<std::wstring> kFunctionsRegistered = {L"Selector", L"CAPPeakDet", L"CalcBulk",
+                                                        L"CalcBase2", L"CalcBase", L"CalcAMax"};
 
 std::wstring FunctionName(IUnknown* object)
 {
@@ -163,16 +162,11 @@ TEST_F(RegistrationOrder, ListsGoHeadFirstClassObjectsBeforeMessageClasses)
     EXPECT_EQ(static_cast<IUnknown*>(secondMessage.GetClassObject()), firstMessageAt[0].object);
     EXPECT_EQ(static_cast<IUnknown*>(firstMessage.GetClassObject()), firstMessageAt[1].object);
 
-    // The module's own function class objects follow in reverse order of their making:
-    // "Selector" before "CacheSelector".
+    // The module's own function class objects follow, in reverse order of their making.
     std::vector<std::wstring> functions;
     for (auto it = got.begin() + 2; it != firstMessageAt; ++it)
         functions.push_back(FunctionName(it->object));
-    std::vector<std::wstring> expected;
-    for (auto it = kFunctionOrder.rbegin(); it != kFunctionOrder.rend(); ++it)
-        if (std::find(functions.begin(), functions.end(), *it) != functions.end())
-            expected.push_back(*it);
-    EXPECT_EQ(expected, functions);
+    EXPECT_EQ(kFunctionsRegistered, functions);
 }
 
 TEST_F(RegistrationOrder, RefusedClassDoesNotStopTheOthers)
