@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kHeightId = 5;
 
-class SelectorFixture : public ::testing::Test
+class CacheSelectorFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -95,7 +95,7 @@ ICalcEnum* CalcOf(IEnumEventEx* e)
 
 } // namespace
 
-TEST_F(SelectorFixture, ReadsTheArgumentTextAndWritesItBack)
+TEST_F(CacheSelectorFixture, ReadsTheArgumentTextAndWritesItBack)
 {
     struct Case
     {
@@ -128,7 +128,7 @@ TEST_F(SelectorFixture, ReadsTheArgumentTextAndWritesItBack)
     }
 }
 
-TEST_F(SelectorFixture, DeliversTheChosenValueTimesTheFactorAtEachCachedPeak)
+TEST_F(CacheSelectorFixture, DeliversTheChosenValueTimesTheFactorAtEachCachedPeak)
 {
     Cache({PeakAt(100, 2.5f), PeakAt(200, 4.0f, 0.25f), PeakAt(300, 1.0f, 0.6f)});
     auto events = MakeSelector(L"0 5 1000");
@@ -149,7 +149,7 @@ TEST_F(SelectorFixture, DeliversTheChosenValueTimesTheFactorAtEachCachedPeak)
     EXPECT_EQ(c.events[0].mValue, static_cast<double>(Event().GetValue(1)) * 2.0);
 }
 
-TEST_F(SelectorFixture, NextStopsAtTheEndTickOrAFullBuffer)
+TEST_F(CacheSelectorFixture, NextStopsAtTheEndTickOrAFullBuffer)
 {
     Cache({PeakAt(100), PeakAt(200)});
     auto events = MakeSelector();
@@ -186,7 +186,7 @@ TEST_F(SelectorFixture, NextStopsAtTheEndTickOrAFullBuffer)
     EXPECT_EQ(next, 201);
 }
 
-TEST_F(SelectorFixture, NextAndFindGoOnAcrossChunks)
+TEST_F(CacheSelectorFixture, NextAndFindGoOnAcrossChunks)
 {
     Cache({PeakAt(100), PeakAt(16384), PeakAt(40000)});
     auto events = MakeSelector();
@@ -202,7 +202,7 @@ TEST_F(SelectorFixture, NextAndFindGoOnAcrossChunks)
     EXPECT_EQ(position, 16384);
 }
 
-TEST_F(SelectorFixture, FindAnswersWhetherTheEventLiesWithinTheBound)
+TEST_F(CacheSelectorFixture, FindAnswersWhetherTheEventLiesWithinTheBound)
 {
     Cache({PeakAt(100), PeakAt(200)});
     auto events = MakeSelector();
@@ -233,7 +233,7 @@ TEST_F(SelectorFixture, FindAnswersWhetherTheEventLiesWithinTheBound)
     EXPECT_EQ(TicksOf(Pull(events.Get(), 10, kRecordEndOffset).events), (std::vector<int32_t>{200}));
 }
 
-TEST_F(SelectorFixture, AnEmptyCacheGivesNoEvents)
+TEST_F(CacheSelectorFixture, AnEmptyCacheGivesNoEvents)
 {
     auto events = MakeSelector();
     Pulled p = Pull(events.Get(), 10, 5000);
@@ -270,7 +270,7 @@ TEST(CacheSelector, WithoutADataFileReadsRecordZeroOfNoCache)
     EXPECT_EQ(interval, 0.5);
 }
 
-TEST_F(SelectorFixture, ACloneDeliversTheSameEventsFromTheSamePosition)
+TEST_F(CacheSelectorFixture, ACloneDeliversTheSameEventsFromTheSamePosition)
 {
     Cache({PeakAt(100, 1.0f), PeakAt(200, 2.0f), PeakAt(300, 3.0f)});
     auto events = MakeSelector(L"0 5 10");
@@ -297,7 +297,7 @@ TEST_F(SelectorFixture, ACloneDeliversTheSameEventsFromTheSamePosition)
     coordinator->Release();
 }
 
-TEST_F(SelectorFixture, AnAggregatedSelectorClonesIntoTheGivenOuterObject)
+TEST_F(CacheSelectorFixture, AnAggregatedSelectorClonesIntoTheGivenOuterObject)
 {
     Cache({PeakAt(100)});
     // The outer object is a plain stand-in: the aggregate's faces count on it.
