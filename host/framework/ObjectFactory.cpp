@@ -15,6 +15,15 @@ ComRef<IUnknown> ObjectFactory::Find(unsigned long id) const
     return ComRef<IUnknown>();
 }
 
+std::vector<ComRef<IUnknown>> ObjectFactory::ClassObjects() const
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    std::vector<ComRef<IUnknown>> all;
+    for (const auto& entry : mClassObjects)
+        all.push_back(entry.second);
+    return all;
+}
+
 void ObjectFactory::Clear()
 {
     std::map<unsigned long, ComRef<IUnknown>> services, classObjects;

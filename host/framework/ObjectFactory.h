@@ -9,6 +9,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace Host {
 
@@ -19,6 +20,8 @@ public:
 
     // The object under id: a service first, then a class object; null when there is none.
     ComRef<IUnknown> Find(unsigned long id) const;
+    // Every class object registered, in the order of their ids.
+    std::vector<ComRef<IUnknown>> ClassObjects() const;
     // Drops every service and class object (the framework's shutdown: they may refer back).
     void Clear();
 

@@ -1,0 +1,347 @@
+#include "host/calc/FormulaSource.h"
+
+#include "base/String.h"
+#include "host/calc/FormulaSamples.h"
+
+#include <new>
+
+namespace Host::Calc {
+
+namespace {
+
+template <class F>
+HRESULT Guard(F f)
+{
+    try
+    {
+        return f();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    catch (...)
+    {
+        return E_FAIL;
+    }
+}
+
+// The expression's names: the module's functions and the data file's channels.
+class SourceContext : public TableContext
+{
+public:
+    SourceContext(const FunctionTable& table, IHostDataFile* file) : TableContext(table)
+    {
+        ComRef<IHostRecordData> data;
+        if (file && SUCCEEDED(file->QueryInterface(IID_IHostRecordData, data.OutVoid())) && data)
+        {
+            LONG count = 0;
+            if (SUCCEEDED(data->GetChannelCount(&count)))
+                mChannels = count;
+        }
+    }
+    int ChannelCount() override { return mChannels; }
+
+private:
+    int mChannels = -1;
+};
+
+}  // namespace
+
+FormulaSource::FormulaSource(IHostDataFile* dataFile, std::shared_ptr<const FunctionTable> functions,
+                             unsigned long classId)
+    : mDataFile(dataFile), mFunctions(std::move(functions)), mClassId(classId)
+{
+}
+
+FormulaSource::~FormulaSource()
+{
+    if (mChain)
+        mChain->ReleaseSources();
+}
+
+HRESULT FormulaSource::GetClassId(long* classId)
+{
+    if (!classId)
+        return E_POINTER;
+    *classId = static_cast<long>(mClassId);
+    return S_OK;
+}
+
+HRESULT FormulaSource::GetClassObject(IHUXClassObject** classObject)
+{
+    if (classObject)
+        *classObject = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT FormulaSource::SetArgumentText(IAutoKVTString* text, long* flags)
+{
+    if (flags)
+        *flags = 0x40000000;
+    return Guard([&] {
+        ReleaseSources();
+        mChain.reset();
+        mProgram.reset();
+        mText = KVT::String(text).ToWString();
+        try
+        {
+            SourceContext context(*mFunctions, mDataFile.Get());
+            auto program = std::make_shared<Program>(Compile(mText, context));
+            if (program->events)
+                mChain = std::make_unique<EventChain>(program, *mFunctions, mDataFile.Get());
+            mProgram = std::move(program);
+            mError.clear();
+            return S_OK;
+        }
+        catch (const ExpressionError& e)
+        {
+            mError = e.Text();
+            return E_INVALIDARG;
+        }
+    });
+}
+
+HRESULT FormulaSource::GetArgumentText(IAutoKVTString** text)
+{
+    if (!text)
+        return E_POINTER;
+    return Guard([&] {
+        *text = KVT::String(mText).GetInterfaceAddRef();
+        return S_OK;
+    });
+}
+
+HRESULT FormulaSource::Clone(IUnknown*, IUnknown** copy)
+{
+    if (copy)
+        *copy = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT FormulaSource::Initialise(long record, long sourceCount, IUnknown** sources, void*, double tickInterval,
+                                  long flags)
+{
+    if (!mProgram)
+        return E_UNEXPECTED;
+    if (sourceCount < 0 || sourceCount > 1024 || (sourceCount > 0 && !sources))
+        return E_INVALIDARG;
+    return Guard([&] {
+        ReleaseSources();
+        for (long i = 0; i < sourceCount; ++i)
+            mGivenSources.emplace_back(sources[i]);
+        mRecord = record;
+        mSecondsPerTick = tickInterval;
+        mOpen = (flags & static_cast<long>(0x80000000u)) != 0;
+        mInitialised = true;
+        Start(0);
+        return S_OK;
+    });
+}
+
+void FormulaSource::Start(long tick)
+{
+    if (mChain)
+    {
+        mChain->ReleaseSources();
+        mChain->Initialise(mRecord, tick, mOpen);
+        return;
+    }
+    ComRef<IHostRecordData> data;
+    if (mDataFile)
+        mDataFile->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    if (data && mProgram->inputs.size() > 0)
+    {
+        SampleSourceFactory factory(mProgram, data.Get());
+        mSamples = factory.Open(*mProgram->samples, mRecord, tick, FormulaSamples::kUnbounded);
+        return;
+    }
+    // Without a data file the caller's sources are the inputs, in the order they are named.
+    std::vector<ComRef<IEnumFloatEx>> inputs;
+    int64_t limit = FormulaSamples::kUnbounded;
+    for (size_t i = 0; i < mProgram->inputs.size(); ++i)
+    {
+        ComRef<IEnumFloatEx> input;
+        if (i < mGivenSources.size() && mGivenSources[i])
+            mGivenSources[i]->QueryInterface(IID_IEnumFloatEx, input.OutVoid());
+        if (!input)
+        {
+            inputs.clear();
+            limit = tick;
+            break;
+        }
+        LONG at = 0;
+        input->GetPosition(&at);
+        input->Skip(tick - at);
+        inputs.push_back(std::move(input));
+    }
+    double seconds = mSecondsPerTick;
+    if (seconds <= 0.0 && data)
+        data->GetSecondsPerTick(0, mRecord, &seconds);
+    mSamples = ComRef<IEnumFloatEx>::Adopt(
+        new FormulaSamples(mProgram, mProgram->samples.get(), std::move(inputs), seconds, tick, limit));
+}
+
+HRESULT FormulaSource::SetStartPosition(long tick)
+{
+    if (!mInitialised)
+        return E_UNEXPECTED;
+    if (tick < 0)
+        return E_INVALIDARG;
+    return Guard([&] {
+        try
+        {
+            Start(tick);
+            return S_OK;
+        }
+        catch (const ExpressionError& e)
+        {
+            mError = e.Text();
+            return E_FAIL;
+        }
+    });
+}
+
+HRESULT FormulaSource::ReleaseSources()
+{
+    if (mChain)
+        mChain->ReleaseSources();
+    mSamples.Reset();
+    mGivenSources.clear();
+    mInitialised = false;
+    return S_OK;
+}
+
+HRESULT FormulaSource::GetArgumentFlags(long, long index, long* flags)
+{
+    if (!flags)
+        return E_POINTER;
+    *flags = index == 0 ? 0 : 0x40000000;
+    return S_OK;
+}
+
+HRESULT FormulaSource::GetTickInterval(double* interval, IAutoKVTString** units)
+{
+    if (interval)
+        *interval = mSecondsPerTick;
+    if (units)
+        *units = nullptr;
+    return S_OK;
+}
+
+HRESULT FormulaSource::GetCapabilities(long* capabilities)
+{
+    if (!capabilities)
+        return E_POINTER;
+    *capabilities = 0;
+    return S_OK;
+}
+
+HRESULT FormulaSource::GetEnumTypeId(long* typeId)
+{
+    if (!typeId)
+        return E_POINTER;
+    *typeId = 0;
+    return S_OK;
+}
+
+HRESULT FormulaSource::GetEventTypeInfo(HostSampleTiming* info)
+{
+    if (!info)
+        return E_POINTER;
+    if (mChain && mInitialised)
+        return mChain->Events()->GetEventTypeInfo(info);
+    *info = {1, 1, 0.0};
+    return S_OK;
+}
+
+HRESULT FormulaSource::GetPosition(LONG* tick)
+{
+    if (!tick)
+        return E_POINTER;
+    *tick = 0;
+    if (mChain)
+        return mInitialised ? mChain->Events()->GetPosition(tick) : E_UNEXPECTED;
+    return mSamples ? mSamples->GetPosition(tick) : E_UNEXPECTED;
+}
+
+HRESULT FormulaSource::Skip(LONG count) { return mSamples ? mSamples->Skip(count) : E_UNEXPECTED; }
+
+HRESULT FormulaSource::Reset() { return mSamples ? mSamples->Reset() : E_UNEXPECTED; }
+
+HRESULT FormulaSource::Clone(IEnumFloatEx** copy)
+{
+    if (copy)
+        *copy = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT FormulaSource::GetTypeInfo(HostSampleTiming* info)
+{
+    if (!info)
+        return E_POINTER;
+    *info = {1, 1, 0.0};
+    return S_OK;
+}
+
+HRESULT FormulaSource::Read(LONG count, float* buffer, LONG* read)
+{
+    if (read)
+        *read = 0;
+    return mSamples ? mSamples->Read(count, buffer, read) : E_UNEXPECTED;
+}
+
+HRESULT FormulaSource::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* count, long* nextTick)
+{
+    if (count)
+        *count = 0;
+    if (!mChain || !mInitialised)
+        return E_UNEXPECTED;
+    return mChain->Events()->Next(bufferBytes, endTick, buffer, count, nextTick);
+}
+
+HRESULT FormulaSource::Find(long direction, long from, long lower, long upper)
+{
+    if (!mChain || !mInitialised)
+        return E_UNEXPECTED;
+    return mChain->Events()->Find(direction, from, lower, upper);
+}
+
+HRESULT FormulaSource::Reserved6(long, long, long* out)
+{
+    if (out)
+        *out = 0;
+    return E_NOTIMPL;
+}
+
+HRESULT FormulaSource::CloneEnum(IEnumEventEx** copy)
+{
+    if (copy)
+        *copy = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT FormulaSource::GetEventSize(long* bytes)
+{
+    if (!bytes)
+        return E_POINTER;
+    *bytes = 0;
+    return mChain ? mChain->Events()->GetEventSize(bytes) : E_UNEXPECTED;
+}
+
+HRESULT FormulaSource::GetEventDrawType(long* typeId)
+{
+    if (!typeId)
+        return E_POINTER;
+    *typeId = 0;
+    return mChain ? mChain->Events()->GetEventDrawType(typeId) : E_UNEXPECTED;
+}
+
+HRESULT FormulaSource::Reserved10(long* out)
+{
+    if (out)
+        *out = 0;
+    return E_NOTIMPL;
+}
+
+}  // namespace Host::Calc

@@ -1,0 +1,305 @@
+// Expression functions of our own for the calculation tests, registered as the module
+// registers its own: a class object with ICalcEnumClass2 and ICalcNumericParamsFuncClass,
+// whose enumerators answer ICalcEnum and IEnumEventEx.
+//
+//   "TestPeaks" (alias "TPeak"), template form: (channel, level, limits): an event at every
+//       tick where the channel rises above level; value = the sample.
+//   "TestShift" (alias "TShift"), plain form: (events, offset): the inner events, ticks
+//       moved by offset.
+#pragma once
+
+#include "base/String.h"
+#include "host/com/ComObject.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICalcEnum.h"
+#include "platform/hostapi/ICalcEnumClass2.h"
+#include "platform/hostapi/ICalcNumericParamsFuncClass.h"
+#include "platform/hostapi/IEnumEventEx.h"
+#include "platform/hostapi/IEnumFloatEx.h"
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace CalcTest {
+
+#pragma pack(push, 4)
+struct TestEvent
+{
+    long tick;
+    float fraction;
+    double value;
+};
+#pragma pack(pop)
+static_assert(sizeof(TestEvent) == 16);
+
+// What every enumerator was told, for the tests to read.
+struct CallLog
+{
+    std::vector<std::wstring> argumentTexts;
+    std::vector<std::wstring> initialised;  // "name record sources start"
+};
+
+inline CallLog& Log()
+{
+    static CallLog log;
+    return log;
+}
+
+class TestEnum : public Host::ComObject<ICalcEnum, IEnumEventEx>
+{
+public:
+    TestEnum(bool shift, std::wstring name) : mShift(shift), mName(std::move(name)) {}
+
+    // ICalcEnum
+    HRESULT STDMETHODCALLTYPE GetClassId(long* id) override { *id = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString* text, long* flags) override
+    {
+        KVT::String t(text);
+        Log().argumentTexts.push_back(t.ToWString());
+        std::wistringstream in(t.ToWString());
+        if (!mShift)
+        {
+            std::wstring word;
+            int integer = 0;
+            in >> word >> integer;
+        }
+        in >> mValue;
+        if (flags)
+            *flags = 0x40000000;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override { *t = nullptr; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Initialise(long record, long count, IUnknown** sources, void*, double, long) override
+    {
+        mSamples.Reset();
+        mInner.Reset();
+        if (count > 0 && sources && sources[0])
+        {
+            if (mShift)
+                sources[0]->QueryInterface(IID_IEnumEventEx, mInner.OutVoid());
+            else
+                sources[0]->QueryInterface(IID_IEnumFloatEx, mSamples.OutVoid());
+        }
+        mRecord = record;
+        mCount = count;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) override
+    {
+        Log().initialised.push_back(mName + L" " + std::to_wstring(mRecord) + L" " + std::to_wstring(mCount) + L" " +
+                                    std::to_wstring(tick));
+        mPosition = tick;
+        mPrevious = 0.0f;
+        mHavePrevious = false;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ReleaseSources() override
+    {
+        mSamples.Reset();
+        mInner.Reset();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override { *f = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTickInterval(double* d, IAutoKVTString** u) override
+    {
+        *d = 0;
+        *u = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override { *c = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override { *t = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
+    {
+        *info = {1, 1, 0.0};
+        return S_OK;
+    }
+
+    // IEnumEventEx: reads all it needs at once; enough for these tests.
+    HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count, long* next) override
+    {
+        *count = 0;
+        const ULONG capacity = bytes / sizeof(TestEvent);
+        auto* out = static_cast<TestEvent*>(buffer);
+        if (mShift)
+        {
+            if (!mInner)
+                return Finish(next);
+            TestEvent e{};
+            ULONG n = 0;
+            long innerNext = 0;
+            while (*count < capacity)
+            {
+                const HRESULT hr = mInner->Next(sizeof e, kRecordEndOffset, &e, &n, &innerNext);
+                if (n == 1)
+                {
+                    e.tick += static_cast<long>(mValue);
+                    out[(*count)++] = e;
+                }
+                if (hr != S_OK)
+                    return Finish(next);
+            }
+            *next = out[*count - 1].tick + 1;
+            return S_OK;
+        }
+        if (!mSamples)
+            return Finish(next);
+        while (*count < capacity && (endTick < 0 || mPosition < endTick))
+        {
+            float sample = 0.0f;
+            LONG got = 0;
+            const HRESULT hr = mSamples->Read(1, &sample, &got);
+            if (got == 1)
+            {
+                if (mHavePrevious && mPrevious <= mValue && sample > mValue)
+                    out[(*count)++] = TestEvent{mPosition, 0.0f, sample};
+                mPrevious = sample;
+                mHavePrevious = true;
+                ++mPosition;
+            }
+            if (hr != S_OK)
+                return Finish(next);
+        }
+        *next = mPosition;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Find(long, long, long, long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPosition(long* t) override { *t = mPosition; return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override { *o = 0; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetEventSize(long* b) override { *b = sizeof(TestEvent); return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override { *t = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override { *o = 0; return E_NOTIMPL; }
+
+private:
+    HRESULT Finish(long* next)
+    {
+        mPosition = kRecordEndOffset;
+        *next = kRecordEndOffset;
+        return S_FALSE;
+    }
+
+    bool mShift;
+    std::wstring mName;
+    double mValue = 0.0;
+    long mRecord = -1;
+    long mCount = 0;
+    long mPosition = 0;
+    float mPrevious = 0.0f;
+    bool mHavePrevious = false;
+    ComRef<IEnumFloatEx> mSamples;
+    ComRef<IEnumEventEx> mInner;
+};
+
+class TestFunctionClass : public Host::ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
+{
+public:
+    explicit TestFunctionClass(bool shift) : mShift(shift) {}
+
+    // IHUXClassObject
+    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override { *id = mShift ? 0x7FF10000 : 0x7FF20000; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override { *c = &kCalcEnumCategory; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
+    {
+        SysFreeString(*name);
+        *name = SysAllocString(Name());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsCategory(const GUID* c) override { return *c == kCalcEnumCategory ? S_OK : S_FALSE; }
+    // ICalcEnumClass2
+    HRESULT STDMETHODCALLTYPE GetFunctionName(IAutoKVTString** name) override
+    {
+        *name = KVT::String(Name()).GetInterfaceAddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** d) override
+    {
+        *d = KVT::String(L"test function").GetInterfaceAddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetReserved(long* v) override { *v = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved10(void*, void*, void*, void*, void*, void*, void** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CreateEnum(IHostDataFile*, ICalcEnum** e) override
+    {
+        *e = new TestEnum(mShift, Name());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateEnumAggregated(IUnknown*, IHostDataFile*, IUnknown** o) override
+    {
+        *o = nullptr;
+        return E_NOTIMPL;
+    }
+    // ICalcNumericParamsFuncClass
+    HRESULT STDMETHODCALLTYPE GetParamsKind(long* k) override { *k = 1; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetAlias(long index, IAutoKVTString** alias) override
+    {
+        const wchar_t* text = index == 0 ? (mShift ? L"TShift" : L"TPeak") : L"ALEND";
+        *alias = KVT::String(text).GetInterfaceAddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetFunctionInfo(IAutoKVTString** name, long* typeId, long* params, long* sources,
+                                              long* functionFlags, long* resultFlags) override
+    {
+        *name = KVT::String(Name()).GetInterfaceAddRef();
+        *typeId = 0;
+        *params = static_cast<long>(Params().size());
+        *sources = 1;
+        *functionFlags = mShift ? 0 : static_cast<long>(0xA0000000u);
+        *resultFlags = 0x40000000;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetParamInfo(long index, double* upper, double* lower, long* flags,
+                                           IAutoKVTString** name) override
+    {
+        const auto params = Params();
+        if (static_cast<unsigned long>(index) >= params.size())
+            return E_INVALIDARG;
+        if (upper)
+            *upper = 1e300;
+        if (lower)
+            *lower = -1;
+        if (flags)
+            *flags = index == 0 ? (mShift ? kCalcEventSource : kCalcChannelSource) : kCalcEventSource;
+        if (name)
+            *name = KVT::String(params[static_cast<size_t>(index)]).GetInterfaceAddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AcceptsSource(long index, long flags) override
+    {
+        if (index != 0)
+            return E_INVALIDARG;
+        const long need = mShift ? kCalcEventSource : kCalcChannelSource;
+        return (flags & need) == need ? S_OK : S_FALSE;
+    }
+
+protected:
+    void* FindInterface(REFIID iid) override
+    {
+        if (iid == IID_IHUXClassObject)
+            return static_cast<ICalcEnumClass2*>(this);
+        return ComObject::FindInterface(iid);
+    }
+
+private:
+    const wchar_t* Name() const { return mShift ? L"TestShift" : L"TestPeaks"; }
+    std::vector<const wchar_t*> Params() const
+    {
+        if (mShift)
+            return {L"Event Source", L"Offset"};
+        return {L"Tick Source", L"Level", L"LimitStart Record", L"LimitStart Tick", L"LimitEnd Record",
+                L"LimitEnd Tick"};
+    }
+
+    bool mShift;
+};
+
+}  // namespace CalcTest
