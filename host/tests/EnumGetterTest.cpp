@@ -1,6 +1,6 @@
 #include "host/calc/CalcService.h"
 #include "host/data/DataFile.h"
-#include "host/tests/HostEnvironment.h"
+#include "host/tests/CalcHostSetup.h"
 #include "host/tests/TestFunctionClass.h"
 #include "hostclient/CalcServiceAccessor.h"
 #include "hostclient/EnumGetterBase.h"
@@ -13,20 +13,7 @@
 
 namespace {
 
-// The process's host with its calculation service and the test functions, installed once:
-// the client caches the service for the life of the process.
-void PrepareHost()
-{
-    static const bool ready = [] {
-        Host::Framework& framework = HostTests::TheHost().GetFramework();
-        EXPECT_EQ(Host::Calc::InstallCalcService(framework), S_OK);
-        auto* peaks = new CalcTest::TestFunctionClass(false);
-        EXPECT_EQ(framework.Objects().RegisterClassObject(static_cast<ICalcEnumClass2*>(peaks)), S_OK);
-        peaks->Release();
-        return true;
-    }();
-    (void)ready;
-}
+void PrepareHost() { HostTests::PrepareCalcHost(); }
 
 // The events before endTick (a record still being sampled is read only up to its samples).
 std::vector<long> ReadTicks(ICalcEnum* calcEnum, long endTick = kRecordEndOffset)
