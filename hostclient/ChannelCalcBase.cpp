@@ -1,0 +1,160 @@
+#include "hostclient/ChannelCalcBase.h"
+
+#include "hostclient/HostAccessors.h"
+#include "hostclient/TypeIdClass.h"
+#include "hostclient/TypeIds.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICalcEnum.h"
+#include "platform/hostapi/ICalcEnumClass2.h"
+#include "platform/hostapi/IHostDataDocument.h"
+#include "platform/hostapi/IHostDataFile.h"
+
+namespace {
+
+unsigned long HostChannelCalcPartTypeId()
+{
+    return TypeIdClass<&kHostPropertyGUID, 17>::GetTypeId();
+}
+
+}  // namespace
+
+ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList, LONGLONG channel)
+    : mChannelList(channelList), mOwner(owner), mChannel(channel)
+{
+    if (channelList) {
+        ComRef<IUnknown> source;
+        if (SUCCEEDED(channelList->GetChannel(channel, source.Out())) && source) {
+            // Kept without a reference: the channel list keeps its channels.
+            mDataSource = source.Get();
+            ComRef<IHostRecordData> data;
+            if (SUCCEEDED(source->QueryInterface(IID_IHostRecordData, data.OutVoid())) && data)
+                mRecordData = data.Get();
+        }
+    }
+    try {
+        if (IObjectFactory* factory = ObjectFactoryAccessor::Get()) {
+            // The outer object answers for the inner one while it is built; keep the count
+            // above zero meanwhile.
+            factory->CreateInstance(static_cast<IChannelCalc*>(this), HostChannelCalcPartTypeId(), IID_IUnknown,
+                                    reinterpret_cast<void**>(&mInner));
+        }
+    } catch (...) {
+        mInner = nullptr;
+    }
+    if (mInner) {
+        void* part = nullptr;
+        if (SUCCEEDED(mInner->QueryInterface(IID_IHostChannelCalcPart, &part)) && part) {
+            mHostPart = static_cast<IHostChannelCalcPart*>(part);
+            // The query counted on this object (the outer one); give that back.
+            Release();
+        }
+    }
+}
+
+ChannelCalcBase::~ChannelCalcBase()
+{
+    if (mHostChannel)
+        mHostChannel->Release();
+    if (mInner)
+        mInner->Release();
+}
+
+HRESULT ChannelCalcBase::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IChannelCalc) {
+        *object = static_cast<IChannelCalc*>(this);
+        AddRef();
+        return S_OK;
+    }
+    if (!mInner)
+        return E_NOINTERFACE;
+    const HRESULT hr = mInner->QueryInterface(iid, object);
+    if (FAILED(hr) || !*object) {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    return hr;
+}
+
+ULONG ChannelCalcBase::AddRef() { return static_cast<ULONG>(++mRefs); }
+
+ULONG ChannelCalcBase::Release()
+{
+    const LONG left = --mRefs;
+    if (left == 0)
+        delete this;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT ChannelCalcBase::GetTitle(LONG, IAutoKVTString** title)
+{
+    if (title)
+        *title = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources, ICalculationClass* calcClass,
+                          unsigned long enumClassId, IUnknown* settings, const KVT::String& expression,
+                          IUnknown* document, LONGLONG channel, LONGLONG first, LONGLONG last, float* top,
+                          float* bottom, bool flag)
+{
+    try {
+        if (!calcClass)
+            return E_POINTER;
+        ComRef<IHostDataDocument> doc;
+        if (document)
+            document->QueryInterface(IID_IHostDataDocument, doc.OutVoid());
+        ComRef<IUnknown> data;
+        if (doc)
+            doc->GetChannelData(data.Out());
+        ComRef<IHostChannelList> list;
+        if (data)
+            data->QueryInterface(IID_IHostChannelList, list.OutVoid());
+
+        ComRef<IUnknown> calculation;
+        HRESULT hr = calcClass->CreateCalculation(channel, list.Get(), calculation.Out());
+        if (FAILED(hr) || !calculation)
+            return FAILED(hr) ? hr : E_FAIL;
+        ComRef<IHostChannelCalcPart> part;
+        calculation->QueryInterface(IID_IHostChannelCalcPart, part.OutVoid());
+        // Nothing to set up on a calculation without the host's part.
+        if (!part)
+            return E_NOINTERFACE;
+        ComRef<IChannelCalc> channelCalc;
+        part->QueryInterface(IID_IChannelCalc, channelCalc.OutVoid());
+        if (channelCalc)
+            channelCalc->SetSettingsFor(0, settings);
+
+        IObjectFactory* factory = ObjectFactoryAccessor::Get();
+        ComRef<ICalcEnumClass2> enumClass;
+        if (factory)
+            factory->GetObject(enumClassId, IID_ICalcEnumClass2, enumClass.OutVoid());
+        if (!enumClass) {
+            part->Close();
+            return E_FAIL;
+        }
+        ComRef<IHostDataFile> file;
+        if (data)
+            data->QueryInterface(IID_IHostDataFile, file.OutVoid());
+        ComRef<ICalcEnum> enumerator;
+        enumClass->CreateEnum(file.Get(), enumerator.Out());
+        ComRef<IHostChannelList> list2;
+        if (data)
+            data->QueryInterface(IID_IHostChannelList, list2.OutVoid());
+
+        part->SetSource(0, channel, list2.Get(), enumerator.Get());
+        LONG unused = 0;
+        part->SetExpression(expression.GetInterface(), &unused);
+        part->SetSourceList(sourceCount, sources, 0);
+        hr = part->Setup(document, first, last, top, bottom, flag ? 0x80000000u : 0u);
+        enumerator.Reset();
+        list2.Reset();
+        part->Close();
+        return hr;
+    } catch (...) {
+        return E_FAIL;
+    }
+}

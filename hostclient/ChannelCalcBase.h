@@ -1,0 +1,70 @@
+// The base of the module's channel calculations: identity towards the host, the channel, the
+// host's data objects for it, the description record of the calculated channel, and an
+// aggregated host part that answers every interface the module does not implement.
+#pragma once
+
+#include "base/String.h"
+#include "platform/hostapi/IChannelCalc.h"
+#include "platform/hostapi/IHostChannelList.h"
+#include "platform/hostapi/IHostRecordData.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+// The description record of a calculated channel.
+struct ChannelCalcDescription
+{
+    double scale = 1.0;
+    LONGLONG offset = 0;
+    float lowest = std::numeric_limits<float>::infinity();
+    float highest = -std::numeric_limits<float>::infinity();
+    int32_t decimals = 2;
+    int32_t prefixCode = 1;
+    int16_t reserved = 0;
+};
+
+class ChannelCalcBase : public IChannelCalc
+{
+public:
+    // channelList may be null: the data source and record data then stay null.
+    ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList, LONGLONG channel);
+    virtual ~ChannelCalcBase();
+    ChannelCalcBase(const ChannelCalcBase&) = delete;
+    ChannelCalcBase& operator=(const ChannelCalcBase&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // The seventh operation: nothing to tell by default.
+    HRESULT STDMETHODCALLTYPE GetTitle(LONG, IAutoKVTString** title) override;
+    // The eighth: nothing to do.
+    HRESULT STDMETHODCALLTYPE Refresh() override { return S_OK; }
+
+    IHostChannelCalcPart* GetHostPart() const { return mHostPart; }
+    IUnknown* GetDataSource() const { return mDataSource; }
+    IHostRecordData* GetRecordData() const { return mRecordData; }
+    LONGLONG GetChannel() const { return mChannel; }
+
+protected:
+    std::atomic<LONG> mRefs{1};
+    IUnknown* mInner = nullptr;                 // owned
+    IHostChannelCalcPart* mHostPart = nullptr;  // the inner part's; no reference
+    IUnknown* mDataSource = nullptr;            // no reference
+    IHostRecordData* mRecordData = nullptr;     // no reference
+    IHostChannelList* mChannelList = nullptr;   // no reference
+    IUnknown* mOwner = nullptr;                 // no reference
+    LONGLONG mChannel = 0;
+    ChannelCalcDescription mDescription;
+    IUnknown* mHostChannel = nullptr;           // owned
+    int32_t mValue = 0;
+};
+
+// Creates a temporary host calculation of calcClass on the channel, evaluates the expression
+// with the enumerator class over records first..last, and gives the highest and lowest value
+// found in *top and *bottom. E_FAIL without the enumerator class; else the host's result.
+HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources, ICalculationClass* calcClass,
+                          unsigned long enumClassId, IUnknown* settings, const KVT::String& expression,
+                          IUnknown* document, LONGLONG channel, LONGLONG first, LONGLONG last, float* top,
+                          float* bottom, bool flag);
