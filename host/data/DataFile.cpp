@@ -1,5 +1,6 @@
 #include "host/data/DataFile.h"
 
+#include "base/String.h"
 #include "host/data/SampleEnumerator.h"
 
 #include <algorithm>
@@ -396,6 +397,34 @@ HRESULT DataFile::GetCommentPosition(LONGLONG eventPosition, LONGLONG* hostPosit
         return E_POINTER;
     *hostPosition = eventPosition;
     return S_OK;
+}
+
+HRESULT DataFile::GetChannelScale(LONG, LONG record, LONG channel, double* factor, double* offset)
+{
+    if (!factor || !offset)
+        return E_POINTER;
+    if ((record != kHostAllRecordsUnits && !FindRecord(record)) || channel < 0 ||
+        static_cast<size_t>(channel) >= mRecording.channels.size())
+        return E_INVALIDARG;
+    const ChannelInfo& info = mRecording.channels[static_cast<size_t>(channel)];
+    *factor = info.scale;
+    *offset = info.offset;
+    return S_OK;
+}
+
+HRESULT DataFile::GetReferenceText(LONG kind, LONG index, LONG, IAutoKVTString** text)
+{
+    if (!text)
+        return E_POINTER;
+    *text = nullptr;
+    // Channels only: the stand-in's data file holds no other objects.
+    if (static_cast<ULONG>(kind) != 0xC0000000u || index < 0 ||
+        static_cast<size_t>(index) >= mRecording.channels.size())
+        return E_INVALIDARG;
+    return Guard([&] {
+        *text = KVT::String(mRecording.channels[static_cast<size_t>(index)].title).GetInterfaceAddRef();
+        return S_OK;
+    });
 }
 
 HRESULT DataFile::GetChannelText(LONG, LONG record, LONG channel, IHostTextSource** source)

@@ -35,6 +35,8 @@ public:
     void EndRecord();
     void EndSampling();
     bool IsSampling() const { return mSampling; }
+    // How many online sinks are advised.
+    size_t SinkCount() const { return mSinks.size(); }
 
     // IHostDataFile
     HRESULT STDMETHODCALLTYPE GetRecordInfo(LONG record, HostRecordInfo* info) override;
@@ -55,6 +57,9 @@ public:
     HRESULT STDMETHODCALLTYPE MapPosition(LONGLONG position, LONGLONG* mapped) override;
     HRESULT STDMETHODCALLTYPE GetLatestPosition(LONG flags, HostPosition* end) override;
     HRESULT STDMETHODCALLTYPE GetCommentPosition(LONGLONG eventPosition, LONGLONG* hostPosition) override;
+    HRESULT STDMETHODCALLTYPE GetChannelScale(LONG flags, LONG record, LONG channel, double* factor,
+                                              double* offset) override;
+    HRESULT STDMETHODCALLTYPE GetReferenceText(LONG kind, LONG index, LONG option, IAutoKVTString** text) override;
     HRESULT STDMETHODCALLTYPE GetChannelText(LONG flags, LONG record, LONG channel, IHostTextSource** source) override;
     HRESULT STDMETHODCALLTYPE GetSecondsPerTick(LONG channelWord, LONG record, double* seconds) override;
     HRESULT STDMETHODCALLTYPE GetChannelSecondsPerTick(LONG flags, LONG record, LONG channel,

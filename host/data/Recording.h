@@ -32,6 +32,9 @@ struct ChannelInfo
 {
     std::wstring title;
     UnitText unit;
+    // A value is (sample + offset) x scale.
+    double scale = 1.0;
+    double offset = 0.0;
 };
 
 // One record: every channel has the same number of samples (ticks).

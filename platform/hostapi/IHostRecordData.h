@@ -7,6 +7,7 @@
 #include "platform/hostapi/HostDataTypes.h"
 #include "platform/hostapi/IEnumFloatEx.h"
 #include "platform/hostapi/IHostChannelText.h"
+#include "platform/hostapi/IKVTString.h"
 
 struct IHostRecordData : public IUnknown
 {
@@ -24,13 +25,24 @@ struct IHostRecordData : public IUnknown
     // Slot 8: maps a position onto the data: a tick beyond its record's end moves on into
     // the following records; the result is clamped to the end of the data.
     virtual HRESULT STDMETHODCALLTYPE MapPosition(LONGLONG position, LONGLONG* mapped) = 0;
-    NORVEX_HOSTAPI_RESERVED(9)
+    // Slot 9: the scale of a channel's samples in a record (value = (sample + offset) x
+    // factor); flags 0x40001000. The record 0xFFFFFFFE stands for every record.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelScale(LONG /*flags*/, LONG /*record*/, LONG /*channel*/,
+                                                      double* /*factor*/, double* /*offset*/)
+    {
+        return E_NOTIMPL;
+    }
     // Slot 10: the end of the data: the last record and its length (flags 0 or 0x80000000);
     // S_FALSE and the position untouched when there is no record.
     virtual HRESULT STDMETHODCALLTYPE GetLatestPosition(LONG flags, HostPosition* end) = 0;
     // Slot 11: the host position of an event position (both tick low, record high).
     virtual HRESULT STDMETHODCALLTYPE GetCommentPosition(LONGLONG eventPosition, LONGLONG* hostPosition) = 0;
-    NORVEX_HOSTAPI_RESERVED(12)
+    // Slot 12: the title of a referenced channel (kind 0xC0000000) or object (kind 4).
+    virtual HRESULT STDMETHODCALLTYPE GetReferenceText(LONG /*kind*/, LONG /*index*/, LONG /*option*/,
+                                                       IAutoKVTString** /*text*/)
+    {
+        return E_NOTIMPL;
+    }
     NORVEX_HOSTAPI_RESERVED(13)
     NORVEX_HOSTAPI_RESERVED(14)
     NORVEX_HOSTAPI_RESERVED(15)

@@ -1,0 +1,82 @@
+// The stand-in host's data document as the module's helpers see it: its data file, channel
+// counts, selection, typed children (the record-info object and others the host attaches),
+// channel value ranges, a document flag, and the links between host objects and channels.
+#pragma once
+
+#include "base/String.h"
+#include "host/com/ComObject.h"
+#include "host/data/DataFile.h"
+#include "host/data/Selection.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IHostDataDocument.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Host {
+
+// The document's default view range and span.
+class RecordInfo : public ComObject<IHostRecordInfo>
+{
+public:
+    RecordInfo(HostPosition start, HostPosition end, double span) : mStart(start), mEnd(end), mSpan(span) {}
+
+    HRESULT STDMETHODCALLTYPE GetViewRange(HostPosition* start, HostPosition* end) override;
+    HRESULT STDMETHODCALLTYPE GetSpan(double* span) override;
+
+private:
+    HostPosition mStart;
+    HostPosition mEnd;
+    double mSpan;
+};
+
+class DataDocument : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange>
+{
+public:
+    explicit DataDocument(ComRef<DataFile> file);
+
+    DataFile& File() { return *mFile.Get(); }
+    Selection& GetSelectionObjectImpl() { return *mSelection.Get(); }
+    void SetChannelCounts(LONG data, LONG shown, LONG view) { mCounts[0] = data, mCounts[1] = shown, mCounts[2] = view; }
+    void SetFlag(bool set) { mFlag = set; }
+    void SetHasSelectionObject(bool has) { mHasSelection = has; }
+    // Adds a child of the type (the first added is index 0).
+    void AddChild(unsigned long typeId, IUnknown* child);
+    void SetObjectText(LONG id, std::wstring text) { mObjectTexts[id] = std::move(text); }
+    // The links of a channel, in the order they were made.
+    std::vector<HostLinkRecord> Links(LONG channel) const;
+
+    // IHostDataDocument
+    HRESULT STDMETHODCALLTYPE GetChannelCount(LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetShownChannelCount(LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetViewChannelCount(LONG view, LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetChannelData(IUnknown** data) override;
+    HRESULT STDMETHODCALLTYPE GetSelectionObject(IUnknown** selection) override;
+    HRESULT STDMETHODCALLTYPE GetRangeSource(LONG kind, IUnknown** source) override;
+    HRESULT STDMETHODCALLTYPE GetFlag(LONG which, short* value) override;
+    // IHostDocumentChildren
+    HRESULT STDMETHODCALLTYPE GetChildObject(unsigned long typeId, LONG index, IUnknown** child) override;
+    // IHostDocumentInfo
+    HRESULT STDMETHODCALLTYPE GetKeyText(LONG reserved, LONGLONG reference, IAutoKVTString** text) override;
+    HRESULT STDMETHODCALLTYPE Link(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
+    HRESULT STDMETHODCALLTYPE Unlink(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
+    HRESULT STDMETHODCALLTYPE GetLink(LONG reserved, LONGLONG channel, LONG index, HostLinkRecord* link,
+                                      LONG* count) override;
+    // IHostValueRange: the lowest and highest sample of the channel in the record.
+    HRESULT STDMETHODCALLTYPE GetChannelRange(LONG channel, LONG record, double* minimum, double* maximum) override;
+
+private:
+    ComRef<DataFile> mFile;
+    ComRef<Selection> mSelection;
+    bool mHasSelection = true;
+    LONG mCounts[3] = {16, 16, 16};
+    bool mFlag = false;
+    std::map<unsigned long, std::vector<ComRef<IUnknown>>> mChildren;
+    std::map<LONG, std::wstring> mObjectTexts;
+    std::map<LONGLONG, std::vector<HostLinkRecord>> mLinks;
+};
+
+}  // namespace Host

@@ -1,0 +1,39 @@
+#include "hostclient/CalcServiceAccessor.h"
+
+#include "hostclient/AccessorLock.h"
+#include "hostclient/HostAccessors.h"
+#include "hostclient/TypeIdClass.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<ICalcService*> gCalcService{nullptr};
+
+}  // namespace
+
+ICalcService* CalcServiceAccessor::Get()
+{
+    static HostClient::AccessorLock lock;
+    if (ICalcService* cached = gCalcService.load(std::memory_order_acquire))
+        return cached;
+
+    HostClient::AccessorLock::Hold hold(lock);
+    if (!gCalcService.load(std::memory_order_relaxed)) {
+        try {
+            if (IObjectFactory* factory = ObjectFactoryAccessor::Get()) {
+                const unsigned long typeId = TypeIdClass<&kCalcServiceGUID, 0>::GetTypeId();
+                void* object = nullptr;
+                factory->GetObject(typeId, IID_ICalcService, &object);
+                if (object) {
+                    // The framework keeps the service alive; we keep no reference of our own.
+                    static_cast<ICalcService*>(object)->Release();
+                    gCalcService.store(static_cast<ICalcService*>(object), std::memory_order_release);
+                }
+            }
+        } catch (...) {
+            // No framework yet: nothing cached, the next call tries again.
+        }
+    }
+    return gCalcService.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,67 @@
+// Free functions through which the module asks the host's data document about channels,
+// records, units, selections and calculations, installs calculations on channels, and turns
+// channel references and numbers into text. Missing host objects are never errors: each
+// function has its fallback.
+#pragma once
+
+#include "base/PrefixedUnit.h"
+#include "base/String.h"
+#include "platform/hostapi/IChannelCalc.h"
+#include "platform/hostapi/IHostChannelText.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A channel that an expression refers to: 0-based, with the "r" or "v" in front of its "ch".
+struct ParsedChannelReference
+{
+    int32_t channel = 0;
+    bool r = false;
+    bool v = false;
+
+    bool operator==(const ParsedChannelReference&) const = default;
+};
+
+// The largest of the document's three channel counts (each at least 16); 16 without one.
+int32_t GetMaxChannelCount(IUnknown* document);
+// The host's text of a referenced channel or object; "?" without a document.
+KVT::String GetChannelText(IUnknown* document, LONGLONG reference, int32_t option);
+// True when the referenced channel carries a calculation of the type; *calc (when asked
+// for) gets its IChannelCalc with a reference, or null when it has none.
+bool FindChannelCalc(IUnknown* document, LONGLONG reference, unsigned long typeId, IChannelCalc** calc = nullptr);
+// The detection preview's first range (the selection, else the views' range) as mapped
+// positions, its record, and its span (see PreviewSpanFor).
+void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGLONG& end, double& span);
+// The span ladder: the first of 1, 2, 5 .. 1000 not below length / 400; 2000 above that.
+double PreviewSpanFor(double length);
+// The channel's value range in a record, scaled; false when the scale was not given.
+bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, double& maximum, double& minimum);
+// Puts a calculation of the class, set up with the two texts, on the referenced channel.
+bool InstallChannelCalc(IUnknown* document, unsigned long classId, const KVT::String& text,
+                        const KVT::String& text2, LONGLONG reference);
+bool ReadChannelTitle(IHostTextSource* source, LONG flags, KVT::PrefixedUnit& unit);
+// data: the channel-data object (it answers IHostRecordData).
+bool GetChannelTitle(IUnknown* data, int32_t channel, int32_t record, KVT::PrefixedUnit& unit);
+bool GetChannelUnitsText(IUnknown* data, int32_t channel, int32_t record, KVT::PrefixedUnit& unit, bool title);
+bool ChannelTitleVariesByRecord(int32_t channel, IUnknown* data);
+bool IsHostFlagSet(IUnknown* document);
+// The host's text of an object reference (kind 4), else "ch" and the channel number.
+KVT::String ChannelReferenceText(IUnknown* object, LONGLONG reference);
+// "ch" and the 1-based channel number.
+KVT::String ChannelLabel(int32_t channel);
+// The channels that an expression text uses ("ch3", "channel3", "rch3", "vch3"), first
+// occurrences in order. The callers lower-case the text first.
+void ParseChannelReferences(const KVT::String& text, std::vector<ParsedChannelReference>& references);
+void LinkCalcChannel(IUnknown* source, int32_t objectId, int32_t channel);
+void UnlinkCalcChannel(IUnknown* source, int32_t objectId, int32_t channel);
+// precision significant digits; "infinity", "-infinity" or "NaN" when not finite.
+std::wstring FormatDouble(double value, int32_t precision);
+// The service of the sibling cycle-measuring extension attached to the document, with a
+// reference, or null.
+IUnknown* GetDocumentAttachedService(IUnknown* document);
+
+// {86C5B03C-F538-4253-8D5F-3E43B29DB06D}: the type family of the attached service's holder.
+inline constexpr GUID kAttachedServiceHolderGUID = {0x86C5B03C, 0xF538, 0x4253, {0x8D, 0x5F, 0x3E, 0x43, 0xB2, 0x9D, 0xB0, 0x6D}};
+// {346C8294-B4D8-4820-A696-1DF9BA1298DD}: the attached service's interface.
+inline constexpr IID IID_IAttachedDocumentService = {0x346C8294, 0xB4D8, 0x4820, {0xA6, 0x96, 0x1D, 0xF9, 0xBA, 0x12, 0x98, 0xDD}};

@@ -1,0 +1,262 @@
+#include "hostclient/EnumGetterBase.h"
+
+#include "base/PrefixedUnit.h"
+#include "hostclient/HostAccessors.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICalcEnumClass2.h"
+#include "platform/hostapi/IEnumFloatEx.h"
+#include "platform/hostapi/IHostDataFile.h"
+#include "platform/hostapi/IHostRecordData.h"
+#include "platform/hostapi/IHostSourceOpener.h"
+
+#include <cwctype>
+
+namespace ExtLib {
+
+namespace {
+
+// What a channel reference asks of its source: 4 raw (v), 1 (r), else the channel as shown.
+LONG ChannelKindFlags(const ParsedChannelReference& ref)
+{
+    return ref.v ? 4 : ref.r ? 1 : 0x40000000;
+}
+
+// Releases a list of references when it goes.
+struct UnknownList
+{
+    std::vector<IUnknown*> items;
+    UnknownList() = default;
+    UnknownList(const UnknownList&) = delete;
+    UnknownList& operator=(const UnknownList&) = delete;
+    ~UnknownList()
+    {
+        for (IUnknown* p : items)
+            if (p)
+                p->Release();
+    }
+};
+
+}  // namespace
+
+EnumGetterBase::EnumGetterBase(IUnknown* hostObject) : mHostObject(hostObject) {}
+
+EnumGetterBase::~EnumGetterBase()
+{
+    Unadvise();
+    DropSources();
+    if (ICalcEnum* e = std::exchange(mEnum, nullptr))
+        e->Release();
+}
+
+void EnumGetterBase::Unadvise()
+{
+    if (!mAdvised)
+        return;
+    mAdvised = false;
+    ComRef<IOnlineDataSource> source;
+    if (mHostObject && SUCCEEDED(mHostObject->QueryInterface(IID_IOnlineDataSource, source.OutVoid())) && source)
+        source->Unadvise(this);
+}
+
+void EnumGetterBase::DropSources()
+{
+    if (mSourcesSet && mEnum)
+        mEnum->ReleaseSources();
+    mSources.RemoveAll();
+    mSourcesSet = false;
+}
+
+void EnumGetterBase::SetOnline(int32_t mode)
+{
+    // The old registration and sources go first: clearing the flags alone would leave the
+    // host calling a sink that no longer knows it is advised, and the sources held.
+    Unadvise();
+    DropSources();
+    mCallbackEnabled = false;
+    mOnlineMode = mode;
+    if (mode == 0 && mHostObject) {
+        ComRef<IOnlineDataSource> source;
+        if (SUCCEEDED(mHostObject->QueryInterface(IID_IOnlineDataSource, source.OutVoid())) && source &&
+            SUCCEEDED(source->Advise(this)))
+            mAdvised = true;
+    }
+}
+
+bool EnumGetterBase::CreateEnumerator(unsigned long typeId, const KVT::String& text)
+{
+    try {
+        std::wstring lower = text.ToWString();
+        for (wchar_t& c : lower)
+            c = static_cast<wchar_t>(std::towlower(c));
+        ParseChannelReferences(KVT::String(lower), mChannels);
+
+        IObjectFactory* factory = ObjectFactoryAccessor::Get();
+        if (!factory)
+            return false;
+        ComRef<ICalcEnumClass2> calcClass;
+        if (FAILED(factory->GetObject(typeId, IID_ICalcEnumClass2, calcClass.OutVoid())) || !calcClass)
+            return false;
+        ComRef<IHostDataFile> file;
+        if (mHostObject)
+            mHostObject->QueryInterface(IID_IHostDataFile, file.OutVoid());
+        DropSources();
+        if (ICalcEnum* old = std::exchange(mEnum, nullptr))
+            old->Release();
+        if (FAILED(calcClass->CreateEnum(file.Get(), &mEnum)) || !mEnum) {
+            mEnum = nullptr;
+            return false;
+        }
+        long flags = 0;
+        return mEnum->SetArgumentText(text.GetInterface(), &flags) == S_OK;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickInterval)
+{
+    if (mSourcesSet || !mHostObject || !mEnum)
+        return false;
+    try {
+        ComRef<IHostRecordData> data;
+        mHostObject->QueryInterface(IID_IHostRecordData, data.OutVoid());
+        if (!data)
+            return false;
+        const LONG record = position.record;
+        const LONG tick = position.tick;
+        if (tickInterval == -1.0)
+            data->GetSecondsPerTick(0, record, &tickInterval);
+
+        // Built aside and handed over only when complete, so that a failure part way
+        // leaves nothing held.
+        InterfaceArray<IUnknown> sources;
+        for (const auto& ref : mChannels) {
+            LONG flags = 0x1000 | ChannelKindFlags(ref);
+            if (!online)
+                flags |= static_cast<LONG>(0x80000000u);
+            ComRef<IUnknown> source;
+            ComRef<IUnknown> factory;
+            if (SUCCEEDED(data->GetSourceFactory(flags, record, ref.channel, factory.Out())) && factory) {
+                ComRef<IHostSourceOpener> opener;
+                factory->QueryInterface(IID_IHostSourceOpener, opener.OutVoid());
+                if (opener)
+                    opener->Open(flags, tick, 2147483647, 0, source.Out());
+            }
+            if (!source) {
+                ComRef<IEnumFloatEx> reader;
+                data->OpenSampleReader(flags, ref.channel, MakeHostPosition(record, tick), 2147483647, 0,
+                                       reader.Out());
+                if (reader)
+                    reader->QueryInterface(IID_IUnknown, source.OutVoid());
+            }
+            if (!source)
+                return false;
+            if (ComRef<IEnumFloatEx> samples; SUCCEEDED(source->QueryInterface(IID_IEnumFloatEx, samples.OutVoid())) && samples) {
+                LONG at = 0;
+                samples->GetPosition(&at);
+            }
+            sources.Append(source.Get());
+        }
+
+        if (!mChannels.empty()) {
+            if (online) {
+                bool first = true;
+                for (const auto& ref : mChannels) {
+                    double seconds = tickInterval;
+                    const LONG flag = first ? ChannelKindFlags(ref) : 0;
+                    const bool given = SUCCEEDED(data->GetChannelSecondsPerTick(flag, record, ref.channel, &seconds));
+                    if (first && given)
+                        tickInterval = seconds;
+                    first = false;
+                }
+            } else {
+                data->GetSecondsPerTick(0, record, &tickInterval);
+            }
+        }
+
+        UnknownList units;
+        for (size_t i = 0; i < mChannels.size(); ++i) {
+            IUnknown* unit = nullptr;
+            KVT::PrefixedUnit(L"V", 1).CreateUnitObject(&unit);
+            units.items.push_back(unit);
+        }
+
+        const long flags = (mOnlineMode == 0 || mOnlineMode == 2) ? static_cast<long>(0xC0000000u) : 0;
+        const long count = static_cast<long>(sources.GetCount());
+        std::vector<IUnknown*> raw(sources.begin(), sources.end());
+        if (FAILED(mEnum->Initialise(record, count, raw.empty() ? nullptr : raw.data(),
+                                     units.items.empty() ? nullptr : units.items.data(), tickInterval, flags))) {
+            mEnum->ReleaseSources();
+            return false;
+        }
+        if (FAILED(mEnum->SetStartPosition(tick))) {
+            mEnum->ReleaseSources();
+            return false;
+        }
+        for (IUnknown* source : raw)
+            mSources.Append(source);
+        mSourcesSet = true;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+HRESULT EnumGetterBase::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IOnlineDataSink) {
+        *object = static_cast<IOnlineDataSink*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT EnumGetterBase::GetOnlineInfo(LONGLONG* info, short* flag)
+{
+    if (info)
+        *info = 0;
+    if (flag)
+        *flag = -1;
+    return S_OK;
+}
+
+HRESULT EnumGetterBase::OnRecordEnded(LONG a, LONG b, LONG c)
+{
+    HRESULT hr = S_OK;
+    if (mCallbackEnabled) {
+        // The host calls this: nothing the owner throws may reach it.
+        try {
+            mCallback(a, b, c);
+        } catch (...) {
+            hr = E_FAIL;
+        }
+    }
+    DropSources();
+    return hr;
+}
+
+HRESULT EnumGetterBase::GetOnlineInterval(LONG* ms)
+{
+    if (ms)
+        *ms = 0;
+    return S_OK;
+}
+
+HRESULT EnumGetterBase::GetOnlineIntervalFor(LONG, LONG, LONG, LONG* ms)
+{
+    if (ms)
+        *ms = 100;
+    return S_OK;
+}
+
+EventEnumDataGetter::EventEnumDataGetter(IUnknown* hostObject, Callback callback) : EnumGetterBase(hostObject)
+{
+    mCallback = std::move(callback);
+    SetOnline(0);
+    mCallbackEnabled = true;
+}
+
+}  // namespace ExtLib

@@ -1,0 +1,87 @@
+// Reads the events of one expression of the host's expression language without a host
+// channel: an enumerator made by a calculation class, given the expression and sample
+// sources for the channels the expression names, positioned in a record. As an online sink
+// it drops those sources when a record grows complete, so that the next SetSources reads
+// the grown data.
+#pragma once
+
+#include "base/InterfaceArray.h"
+#include "base/String.h"
+#include "hostclient/DocumentHelpers.h"
+#include "platform/hostapi/HostDataTypes.h"
+#include "platform/hostapi/ICalcEnum.h"
+#include "platform/hostapi/IOnlineDataSource.h"
+
+#include <boost/function.hpp>
+
+#include <vector>
+
+namespace ExtLib {
+
+class EnumGetterBase : public IOnlineDataSink
+{
+public:
+    using Callback = boost::function<void(LONG, LONG, LONG)>;
+
+    // hostObject: the data file the expression is evaluated on; no reference is kept, the
+    // owner keeps it alive longer than the getter.
+    explicit EnumGetterBase(IUnknown* hostObject);
+    virtual ~EnumGetterBase();
+    EnumGetterBase(const EnumGetterBase&) = delete;
+    EnumGetterBase& operator=(const EnumGetterBase&) = delete;
+
+    // Mode 0 follows sampling (advises the host object's online source); other modes do not.
+    void SetOnline(int32_t mode);
+    // Makes the enumerator of the class registered under typeId and gives it the text.
+    bool CreateEnumerator(unsigned long typeId, const KVT::String& text);
+    // Sources of every channel the text names, at position; tickInterval -1.0: the record's.
+    bool SetSources(HostPosition position, bool online, double tickInterval);
+
+    ICalcEnum* GetEnumerator() const { return mEnum; }
+    bool AreSourcesSet() const { return mSourcesSet; }
+    bool IsAdvised() const { return mAdvised; }
+    int32_t GetOnlineMode() const { return mOnlineMode; }
+    const std::vector<ParsedChannelReference>& GetChannelReferences() const { return mChannels; }
+
+    // IUnknown: the owner's object; counting does nothing.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    // IOnlineDataSink
+    HRESULT STDMETHODCALLTYPE GetOnlineInfo(LONGLONG* info, short* flag) override;
+    HRESULT STDMETHODCALLTYPE OnSamplingStarted() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG, LONG, LONG, short) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnDataAdded(LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG a, LONG b, LONG c) override;
+    HRESULT STDMETHODCALLTYPE OnSamplingStopped() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnRecordUpdated() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetOnlineInterval(LONG* ms) override;
+    HRESULT STDMETHODCALLTYPE GetOnlineIntervalFor(LONG, LONG, LONG, LONG* ms) override;
+
+protected:
+    void Unadvise();
+    void DropSources();
+
+    ICalcEnum* mEnum = nullptr;  // one reference
+    IUnknown* mHostObject;       // no reference
+    std::vector<ParsedChannelReference> mChannels;
+    bool mAdvised = false;
+    int32_t mOnlineMode = 0;
+    bool mSourcesSet = false;
+    InterfaceArray<IUnknown> mSources;
+    bool mCallbackEnabled = false;
+    Callback mCallback;
+};
+
+// A getter whose owner hears of new data through its callback.
+class EventEnumDataGetter : public EnumGetterBase
+{
+public:
+    EventEnumDataGetter(IUnknown* hostObject, Callback callback);
+};
+
+}  // namespace ExtLib
