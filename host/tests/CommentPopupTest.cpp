@@ -14,14 +14,23 @@ using HostClientTests::TestComment;
 
 namespace {
 
-// A plain top-level window: no window object of ours stands behind it.
+// A plain top-level window: no window object of ours stands behind it. (Not a static
+// control: those are transparent to WindowFromPoint.)
 class PlainWindow
 {
 public:
     PlainWindow(DWORD style, int x, int y, int w, int h)
     {
-        mHandle = ::CreateWindowExW(0, L"STATIC", L"trace", style, x, y, w, h, nullptr, nullptr,
-                                    ::GetModuleHandleW(nullptr), nullptr);
+        static const ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &::DefWindowProcW;
+            wc.hInstance = ::GetModuleHandleW(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+            wc.lpszClassName = L"NorvexTestTrace";
+            return ::RegisterClassW(&wc);
+        }();
+        mHandle = ::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)), L"trace", style, x,
+                                    y, w, h, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     }
     ~PlainWindow()
     {
@@ -206,6 +215,13 @@ TEST(CommentFlashWindow, FlashesOnlyAVisibleUncoveredSizableWindow)
 
     PlainWindow sizable(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300);
     ASSERT_TRUE(sizable.Get());
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    ASSERT_TRUE(::GetWindowPlacement(sizable.Get(), &placement));
+    ASSERT_EQ(static_cast<UINT>(SW_SHOWNORMAL), placement.showCmd);
+    POINT p{info.x, info.topY};
+    ::ClientToScreen(sizable.Get(), &p);
+    ASSERT_EQ(sizable.Get(), ::WindowFromPoint(p)) << p.x << "," << p.y;
     gSleeps.clear();
     EXPECT_EQ(S_OK, comment->FlashIfVisible(sizable.Get(), &info, 250));
     const std::vector<DWORD> expected{50, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25};

@@ -24,6 +24,7 @@ public:
     {
     }
 
+    bool honoursEndTick = true;  // a faulty host delivers past the end tick
     int nextCalls = 0;
     int findCalls = 0;
     ULONG lastBufferBytes = 0;
@@ -38,7 +39,7 @@ public:
         ULONG n = 0;
         auto* out = static_cast<unsigned char*>(buffer);
         while (mPos < mEvents.size() && (n + 1) * static_cast<ULONG>(mEventSize) <= bufferBytes &&
-               mEvents[mPos].tick < endTick) {
+               (mEvents[mPos].tick < endTick || !honoursEndTick)) {
             unsigned char* record = out + n * mEventSize;
             std::memset(record, 0xAB, mEventSize);
             std::memcpy(record, &mEvents[mPos].tick, 4);
