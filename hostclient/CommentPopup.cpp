@@ -1,0 +1,207 @@
+#include "hostclient/CommentPopup.h"
+
+#include "hostclient/ViewBase.h"
+#include "platform/owl/DC.h"
+
+#include <algorithm>
+
+namespace CommentPopupLayout {
+
+int LineCount(int length)
+{
+    const int k = std::max(0, length) / kCharsPerLine;
+    return k < kMaxLines ? k + 1 : kMaxLines;
+}
+
+std::wstring TimeLine(const std::wstring& timeText)
+{
+    std::wstring line = L"t = " + timeText.substr(0, kTimeLineMax);
+    line.resize(std::min<size_t>(line.size(), kTimeLineMax));
+    return line;
+}
+
+Layout Compute(int cw, int lineHeight, int bcw, int textLength)
+{
+    Layout out{};
+    RECT label{0, 0, 8 * cw, lineHeight};
+    RECT text{0, lineHeight + kMargin, kCharsPerLine * cw, lineHeight + kMargin + LineCount(textLength) * lineHeight};
+    ::UnionRect(&out.frame, &text, &label);
+    ::InflateRect(&out.frame, kMargin, kMargin);
+    ::OffsetRect(&label, 9, 7);
+    ::OffsetRect(&text, 7, 7);
+    out.label = label;
+    out.text = text;
+    out.timePoint = POINT{label.right + 2 * bcw, label.top};
+    return out;
+}
+
+POINT Place(POINT anchor, int w, int h, int markerHeight, const RECT& workArea)
+{
+    POINT p{std::min<LONG>(anchor.x, workArea.right - w - 10), anchor.y - h};
+    if (p.y < 10)
+        p.y = anchor.y + markerHeight;
+    return p;
+}
+
+} // namespace CommentPopupLayout
+
+namespace {
+
+// Average width and line height of a font on the screen; zeros without a screen DC.
+void Measure(const OWL::TFont& font, int* averageWidth, int* lineHeight)
+{
+    *averageWidth = 0;
+    if (lineHeight)
+        *lineHeight = 0;
+    HDC screen = ::GetDC(nullptr);
+    if (!screen)
+        return;
+    HGDIOBJ old = ::SelectObject(screen, font.GetHandle());
+    TEXTMETRICW tm{};
+    if (::GetTextMetricsW(screen, &tm)) {
+        *averageWidth = tm.tmAveCharWidth;
+        if (lineHeight)
+            *lineHeight = tm.tmHeight + tm.tmExternalLeading;
+    }
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+}
+
+RECT WorkAreaNear(POINT p)
+{
+    RECT work{};
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (HMONITOR monitor = ::MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST); monitor && ::GetMonitorInfoW(monitor, &info))
+        return info.rcWork;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+} // namespace
+
+CommentPopup::CommentPopup(OWL::TWindow* parent, POINT anchor, IDrevikCommentEx* comment, IAutoKVTString* timeText,
+                           int markerHeight)
+    : OWL::TWindow(parent, nullptr), mTimeText(timeText), mComment(comment), mAnchor(anchor),
+      mMarkerHeight(markerHeight)
+{
+    mNormalFont = std::make_unique<OWL::TGadgetWindowFont>();
+    int cw = 0, lh = 0, bcw = 0;
+    Measure(*mNormalFont, &cw, &lh);
+    LOGFONTW bold = mNormalFont->GetObject();
+    bold.lfWeight = FW_BOLD;
+    mBoldFont = std::make_unique<OWL::TFont>(bold);
+    Measure(*mBoldFont, &bcw, nullptr);
+
+    int length = 0;
+    if (mComment) {
+        KVT::String text;
+        {
+            KVT::StringOutParam out(text);
+            mComment->GetComment(nullptr, nullptr, nullptr, out.Out());
+        }
+        length = text.Length();
+    }
+    mLayout = CommentPopupLayout::Compute(cw, lh, bcw, length);
+
+    const RECT& f = mLayout.frame;
+    Attr.X = anchor.x;
+    Attr.Y = anchor.y - (f.bottom - f.top);
+    Attr.W = f.right - f.left;
+    Attr.H = f.bottom - f.top;
+    Attr.Style = WS_POPUP | WS_DISABLED | WS_BORDER;
+    SetBkgndColor(OWL::TColor(::GetSysColor(COLOR_INFOBK)));
+    DisableAutoCreate();
+
+    Create();
+    if (IsHostApplicationVisible())
+        ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+CommentPopup::~CommentPopup()
+{
+    if (IsWindow())
+        Destroy();
+}
+
+HRESULT CommentPopup::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid != IID_IUnknown && iid != IID_ICommentPopupWindow)
+        return *object = nullptr, E_NOINTERFACE;
+    *object = static_cast<ICommentPopupWindow*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG CommentPopup::AddRef()
+{
+    return InternalAddRef();
+}
+
+ULONG CommentPopup::Release()
+{
+    return ReleaseHeapObject();
+}
+
+HRESULT CommentPopup::GetComment(IDrevikCommentEx** comment)
+{
+    if (!comment)
+        return E_INVALIDARG;
+    return mComment.CopyTo(comment);
+}
+
+HRESULT CommentPopup::Refresh()
+{
+    Invalidate(true);
+    UpdateWindow();
+    return S_OK;
+}
+
+void CommentPopup::SetupWindow()
+{
+    OWL::TWindow::SetupWindow();
+    const OWL::TRect r = GetWindowRect();
+    const int w = r.Width();
+    const int h = r.Height();
+    const POINT p = CommentPopupLayout::Place(mAnchor, w, h, mMarkerHeight, WorkAreaNear(mAnchor));
+    SetWindowPos(nullptr, p.x, p.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void CommentPopup::Paint(OWL::TDC& dc, bool, OWL::TRect&)
+{
+    KVT::String text;
+    if (mComment) {
+        KVT::StringOutParam out(text);
+        mComment->GetComment(nullptr, nullptr, nullptr, out.Out());
+    }
+    dc.SelectObject(*mNormalFont);
+    dc.SetBkColor(OWL::TColor(::GetSysColor(COLOR_INFOBK)));
+    dc.SetTextColor(OWL::TColor(::GetSysColor(COLOR_INFOTEXT)));
+    dc.SetTextAlign(TA_CENTER);
+
+    // The marker as the comment draws itself: no label, no guide line, its own fill colour.
+    const RECT& l = mLayout.label;
+    const CommentDrawInfo info{24, (l.left + l.right) / 2, 3, l.bottom + 3, 0, 0x8200000};
+    if (mComment)
+        mComment->Draw(dc, dc, &info);
+
+    dc.SetTextAlign(TA_LEFT | TA_TOP);
+    dc.SelectObject(*mBoldFont);
+    dc.TextOut(mLayout.timePoint.x, mLayout.timePoint.y, CommentPopupLayout::TimeLine(mTimeText.ToWString()));
+    dc.SelectObject(*mNormalFont);
+    OWL::TRect area(mLayout.text);
+    dc.DrawText(text.CStr(), -1, area, DT_WORDBREAK);
+}
+
+LPCWSTR CommentPopup::GetClassName()
+{
+    return L"CommentPopup";
+}
+
+void CommentPopup::GetWindowClass(WNDCLASSW& wc)
+{
+    OWL::TWindow::GetWindowClass(wc);
+    wc.style |= CS_SAVEBITS;
+}
