@@ -37,6 +37,15 @@ ComRef<IUnknown> ChannelData(IUnknown* document)
     return data;
 }
 
+// The channel list of a document's data; an object that is no document but the data itself
+// (the data file, as the self-checks pass it) gives its own.
+ComRef<IHostChannelList> ChannelList(IUnknown* documentOrData)
+{
+    if (Query<IHostDataDocument>(documentOrData))
+        return Query<IHostChannelList>(ChannelData(documentOrData).Get());
+    return Query<IHostChannelList>(documentOrData);
+}
+
 // The type id of a family, or 0 when the framework cannot be reached.
 template <const GUID* Guid, unsigned short N>
 unsigned long SafeTypeId()
@@ -234,7 +243,7 @@ bool InstallChannelCalc(IUnknown* document, unsigned long classId, const KVT::St
         return false;
     settings->SetTexts(text.GetInterface(), text2.GetInterface(), 0);
 
-    auto list = Query<IHostChannelList>(ChannelData(document).Get());
+    const ComRef<IHostChannelList> list = ChannelList(document);
     if (list) {
         ComRef<IUnknown> target;
         list->GetChannel(reference, target.Out());

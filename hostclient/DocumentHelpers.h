@@ -37,7 +37,8 @@ void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGL
 double PreviewSpanFor(double length);
 // The channel's value range in a record, scaled; false when the scale was not given.
 bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, double& maximum, double& minimum);
-// Puts a calculation of the class, set up with the two texts, on the referenced channel.
+// Puts a calculation of the class, set up with the two texts, on the referenced channel or
+// object. document: the host data document, or its data file (its own channel list is used).
 bool InstallChannelCalc(IUnknown* document, unsigned long classId, const KVT::String& text,
                         const KVT::String& text2, LONGLONG reference);
 bool ReadChannelTitle(IHostTextSource* source, LONG flags, KVT::PrefixedUnit& unit);

@@ -1,6 +1,7 @@
 #include "host/calc/CalcService.h"
 
 #include "base/String.h"
+#include "host/calc/FormulaCalculation.h"
 #include "host/calc/FormulaSource.h"
 
 #include <limits>
@@ -208,6 +209,8 @@ HRESULT InstallCalcService(Framework& framework)
                                                          static_cast<ICalcService*>(service.Get()));
         if (SUCCEEDED(hr))
             hr = framework.Objects().RegisterClassObject(static_cast<ICalcEnumClass2*>(formulas.Get()));
+        if (SUCCEEDED(hr))
+            hr = InstallFormulaCalculations(framework, *service.Get());
         return hr;
     }
     catch (...)

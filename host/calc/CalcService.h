@@ -76,8 +76,9 @@ private:
     unsigned long mClassId;
 };
 
-// Registers the calculation service (type id of kCalcServiceGUID) and the formula-source
-// class (type id of kFormulaSourceClassGUID) with the framework.
+// Registers the calculation service (type id of kCalcServiceGUID), the formula-source class
+// (type id of kFormulaSourceClassGUID) and the formula calculation classes
+// (InstallFormulaCalculations) with the framework.
 HRESULT InstallCalcService(Framework& framework);
 
 }  // namespace Host::Calc

@@ -2,7 +2,9 @@
 
 #include "base/String.h"
 #include "host/calc/FormulaSamples.h"
+#include "host/calc/ObjectStore.h"
 
+#include <algorithm>
 #include <new>
 
 namespace Host::Calc {
@@ -26,7 +28,8 @@ HRESULT Guard(F f)
     }
 }
 
-// The expression's names: the module's functions and the data file's channels.
+// The expression's names: the module's functions, the data file's channels and the host
+// objects of its document (by key text and as calculated channels).
 class SourceContext : public TableContext
 {
 public:
@@ -39,11 +42,22 @@ public:
             if (SUCCEEDED(data->GetChannelCount(&count)))
                 mChannels = count;
         }
+        mStore = FindObjectStore(file, mKeepStore);
     }
     int ChannelCount() override { return mChannels; }
+    bool FindObjectText(const std::wstring& key, std::wstring& text) override
+    {
+        return mStore && mStore->ObjectText(key, text);
+    }
+    bool FindCalculatedChannel(int index, std::wstring& text) override
+    {
+        return mStore && mStore->ChannelText(index, text);
+    }
 
 private:
     int mChannels = -1;
+    ComRef<IHostDocumentInfo> mKeepStore;
+    const ObjectStore* mStore = nullptr;
 };
 
 }  // namespace
@@ -112,11 +126,79 @@ HRESULT FormulaSource::GetArgumentText(IAutoKVTString** text)
     });
 }
 
-HRESULT FormulaSource::Clone(IUnknown*, IUnknown** copy)
+HRESULT FormulaSource::Copy(ComRef<FormulaSource>& copy) const
 {
-    if (copy)
-        *copy = nullptr;
-    return E_NOTIMPL;
+    if (!mProgram)
+        return E_UNEXPECTED;
+    // Caller-given sample sources cannot be read again from an earlier place.
+    if (mInitialised && !mChain && !mGivenSources.empty())
+        return E_NOTIMPL;
+    return Guard([&] {
+        try
+        {
+            auto c = ComRef<FormulaSource>::Adopt(new FormulaSource(mDataFile.Get(), mFunctions, mClassId));
+            c->mText = mText;
+            c->mProgram = mProgram;
+            if (mProgram->events)
+                c->mChain = std::make_unique<EventChain>(mProgram, *mFunctions, mDataFile.Get());
+            if (mInitialised)
+            {
+                c->mRecord = mRecord;
+                c->mSecondsPerTick = mSecondsPerTick;
+                c->mOpen = mOpen;
+                c->mInitialised = true;
+                if (!mChain)
+                {
+                    LONG at = 0;
+                    if (mSamples)
+                        mSamples->GetPosition(&at);
+                    c->Start(at);
+                }
+                else
+                {
+                    c->Start(mStartTick);
+                    if (mFound)
+                        c->Find(mFind[0], mFind[1], mFind[2], mFind[3]);
+                    long size = 0;
+                    c->GetEventSize(&size);
+                    if (mEventsRead > 0 && size <= 0)
+                        return E_FAIL;
+                    std::vector<char> scratch(static_cast<size_t>(size) * 64);
+                    for (unsigned long long left = mEventsRead; left > 0;)
+                    {
+                        const unsigned long long step = std::min<unsigned long long>(left, 64);
+                        ULONG count = 0;
+                        long next = 0;
+                        const HRESULT hr = c->Next(static_cast<ULONG>(step * static_cast<unsigned long long>(size)),
+                                                   0x7FFFFFFF, scratch.data(), &count, &next);
+                        if (FAILED(hr) || count == 0)
+                            return E_FAIL;
+                        left -= count;
+                    }
+                }
+            }
+            copy = std::move(c);
+            return S_OK;
+        }
+        catch (const ExpressionError&)
+        {
+            return E_FAIL;
+        }
+    });
+}
+
+HRESULT FormulaSource::Clone(IUnknown* outer, IUnknown** copy)
+{
+    if (!copy)
+        return E_POINTER;
+    *copy = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    ComRef<FormulaSource> c;
+    const HRESULT hr = Copy(c);
+    if (SUCCEEDED(hr))
+        *copy = static_cast<ICalcEnum*>(c.Detach());
+    return hr;
 }
 
 HRESULT FormulaSource::Initialise(long record, long sourceCount, IUnknown** sources, void*, double tickInterval,
@@ -141,6 +223,9 @@ HRESULT FormulaSource::Initialise(long record, long sourceCount, IUnknown** sour
 
 void FormulaSource::Start(long tick)
 {
+    mStartTick = tick;
+    mFound = false;
+    mEventsRead = 0;
     if (mChain)
     {
         mChain->ReleaseSources();
@@ -271,9 +356,16 @@ HRESULT FormulaSource::Reset() { return mSamples ? mSamples->Reset() : E_UNEXPEC
 
 HRESULT FormulaSource::Clone(IEnumFloatEx** copy)
 {
-    if (copy)
-        *copy = nullptr;
-    return E_NOTIMPL;
+    if (!copy)
+        return E_POINTER;
+    *copy = nullptr;
+    if (mChain)
+        return E_NOINTERFACE;
+    ComRef<FormulaSource> c;
+    const HRESULT hr = Copy(c);
+    if (SUCCEEDED(hr))
+        *copy = static_cast<IEnumFloatEx*>(c.Detach());
+    return hr;
 }
 
 HRESULT FormulaSource::GetTypeInfo(HostSampleTiming* info)
@@ -297,14 +389,24 @@ HRESULT FormulaSource::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG
         *count = 0;
     if (!mChain || !mInitialised)
         return E_UNEXPECTED;
-    return mChain->Events()->Next(bufferBytes, endTick, buffer, count, nextTick);
+    const HRESULT hr = mChain->Events()->Next(bufferBytes, endTick, buffer, count, nextTick);
+    if (SUCCEEDED(hr) && count)
+        mEventsRead += *count;
+    return hr;
 }
 
 HRESULT FormulaSource::Find(long direction, long from, long lower, long upper)
 {
     if (!mChain || !mInitialised)
         return E_UNEXPECTED;
-    return mChain->Events()->Find(direction, from, lower, upper);
+    const HRESULT hr = mChain->Events()->Find(direction, from, lower, upper);
+    mFound = true;
+    mFind[0] = direction;
+    mFind[1] = from;
+    mFind[2] = lower;
+    mFind[3] = upper;
+    mEventsRead = 0;
+    return hr;
 }
 
 HRESULT FormulaSource::Reserved6(long, long, long* out)
@@ -316,9 +418,16 @@ HRESULT FormulaSource::Reserved6(long, long, long* out)
 
 HRESULT FormulaSource::CloneEnum(IEnumEventEx** copy)
 {
-    if (copy)
-        *copy = nullptr;
-    return E_NOTIMPL;
+    if (!copy)
+        return E_POINTER;
+    *copy = nullptr;
+    if (!mChain)
+        return E_NOINTERFACE;
+    ComRef<FormulaSource> c;
+    const HRESULT hr = Copy(c);
+    if (SUCCEEDED(hr))
+        *copy = static_cast<IEnumEventEx*>(c.Detach());
+    return hr;
 }
 
 HRESULT FormulaSource::GetEventSize(long* bytes)

@@ -59,6 +59,10 @@ public:
 
 private:
     void Start(long tick);
+    // A new source over the same text and data, initialised as this one is and standing
+    // where it stands: samples are read again from the data at the position; events are
+    // walked again from the last positioning up to the ones already handed out.
+    HRESULT Copy(ComRef<FormulaSource>& copy) const;
 
     ComRef<IHostDataFile> mDataFile;
     std::shared_ptr<const FunctionTable> mFunctions;
@@ -73,6 +77,11 @@ private:
     double mSecondsPerTick = 0.0;
     bool mOpen = false;
     bool mInitialised = false;
+    // The last positioning of the event stream and what was read since, for copies.
+    long mStartTick = 0;
+    bool mFound = false;
+    long mFind[4] = {};
+    unsigned long long mEventsRead = 0;
 };
 
 }  // namespace Host::Calc

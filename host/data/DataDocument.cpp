@@ -1,27 +1,8 @@
 #include "host/data/DataDocument.h"
 
 #include <algorithm>
-#include <new>
 
 namespace Host {
-
-namespace {
-
-template <class F>
-HRESULT Guard(F f)
-{
-    try {
-        return f();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-bool SameLink(const HostLinkRecord& a, const HostLinkRecord& b) { return a.object == b.object && a.type == b.type; }
-
-}  // namespace
 
 HRESULT RecordInfo::GetViewRange(HostPosition* start, HostPosition* end)
 {
@@ -46,12 +27,6 @@ DataDocument::DataDocument(ComRef<DataFile> file)
 }
 
 void DataDocument::AddChild(unsigned long typeId, IUnknown* child) { mChildren[typeId].emplace_back(child); }
-
-std::vector<HostLinkRecord> DataDocument::Links(LONG channel) const
-{
-    const auto found = mLinks.find(MakeChannelReference(channel, kRefKindChannel));
-    return found == mLinks.end() ? std::vector<HostLinkRecord>() : found->second;
-}
 
 HRESULT DataDocument::GetChannelCount(LONG* count)
 {
@@ -128,62 +103,61 @@ HRESULT DataDocument::GetChildObject(unsigned long typeId, LONG index, IUnknown*
     return found->second[static_cast<size_t>(index)].CopyTo(child);
 }
 
-HRESULT DataDocument::GetKeyText(LONG, LONGLONG reference, IAutoKVTString** text)
+// The document information is the data file's; a document without one answers nothing.
+HRESULT DataDocument::CreateObject(LONG reserved, short kind, LONG reserved2, IAutoKVTString** keyText,
+                                   LONGLONG* reference)
 {
-    if (!text)
-        return E_POINTER;
-    *text = nullptr;
-    return Guard([&] {
-        const LONG index = ReferenceIndex(reference);
-        if ((ReferenceKind(reference) & 0xFF) == kRefKindObject) {
-            const auto found = mObjectTexts.find(index);
-            if (found == mObjectTexts.end())
-                return E_INVALIDARG;
-            *text = KVT::String(found->second).GetInterfaceAddRef();
-            return S_OK;
-        }
-        return mFile ? mFile->GetReferenceText(static_cast<LONG>(ReferenceKind(reference)), index, 0, text)
-                     : E_INVALIDARG;
-    });
+    if (!mFile) {
+        if (keyText)
+            *keyText = nullptr;
+        return E_UNEXPECTED;
+    }
+    return mFile->GetObjects().CreateObject(reserved, kind, reserved2, keyText, reference);
 }
 
-HRESULT DataDocument::Link(LONG, LONGLONG channel, const HostLinkRecord* link)
+HRESULT DataDocument::GetKeyText(LONG reserved, LONGLONG reference, IAutoKVTString** text)
 {
-    if (!link)
-        return E_POINTER;
-    return Guard([&] {
-        auto& links = mLinks[channel];
-        if (std::any_of(links.begin(), links.end(), [&](const HostLinkRecord& l) { return SameLink(l, *link); }))
-            return S_FALSE;
-        links.push_back(*link);
-        return S_OK;
-    });
+    if (!mFile) {
+        if (text)
+            *text = nullptr;
+        return E_UNEXPECTED;
+    }
+    return mFile->GetObjects().GetKeyText(reserved, reference, text);
 }
 
-HRESULT DataDocument::Unlink(LONG, LONGLONG channel, const HostLinkRecord* link)
+HRESULT DataDocument::Link(LONG reserved, LONGLONG channel, const HostLinkRecord* link)
 {
-    if (!link)
-        return E_POINTER;
-    auto& links = mLinks[channel];
-    const auto it =
-        std::find_if(links.begin(), links.end(), [&](const HostLinkRecord& l) { return SameLink(l, *link); });
-    if (it == links.end())
-        return S_FALSE;
-    links.erase(it);
-    return S_OK;
+    return mFile ? mFile->GetObjects().Link(reserved, channel, link) : E_UNEXPECTED;
 }
 
-HRESULT DataDocument::GetLink(LONG, LONGLONG channel, LONG index, HostLinkRecord* link, LONG* count)
+HRESULT DataDocument::Unlink(LONG reserved, LONGLONG channel, const HostLinkRecord* link)
 {
-    if (!link || !count)
-        return E_POINTER;
-    const auto found = mLinks.find(channel);
-    const LONG n = found == mLinks.end() ? 0 : static_cast<LONG>(found->second.size());
-    *count = n;
-    if (index < 0 || index >= n)
-        return S_FALSE;
-    *link = found->second[static_cast<size_t>(index)];
-    return S_OK;
+    return mFile ? mFile->GetObjects().Unlink(reserved, channel, link) : E_UNEXPECTED;
+}
+
+HRESULT DataDocument::DeleteObject(LONG reserved, IAutoKVTString* keyText)
+{
+    return mFile ? mFile->GetObjects().DeleteObject(reserved, keyText) : E_UNEXPECTED;
+}
+
+HRESULT DataDocument::GetLink(LONG reserved, LONGLONG channel, LONG index, HostLinkRecord* link, LONG* count)
+{
+    return mFile ? mFile->GetObjects().GetLink(reserved, channel, index, link, count) : E_UNEXPECTED;
+}
+
+HRESULT DataDocument::SetTitle(LONG reserved, IAutoKVTString* keyText, IAutoKVTString* title)
+{
+    return mFile ? mFile->GetObjects().SetTitle(reserved, keyText, title) : E_UNEXPECTED;
+}
+
+HRESULT DataDocument::GetFlag(LONG reserved, IAutoKVTString* keyText, short* flag)
+{
+    return mFile ? mFile->GetObjects().GetFlag(reserved, keyText, flag) : E_UNEXPECTED;
+}
+
+HRESULT DataDocument::SetFlag(LONG reserved, IAutoKVTString* keyText, short flag)
+{
+    return mFile ? mFile->GetObjects().SetFlag(reserved, keyText, flag) : E_UNEXPECTED;
 }
 
 HRESULT DataDocument::GetChannelRange(LONG channel, LONG record, double* minimum, double* maximum)

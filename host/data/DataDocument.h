@@ -1,6 +1,7 @@
 // The stand-in host's data document as the module's helpers see it: its data file, channel
 // counts, selection, typed children (the record-info object and others the host attaches),
-// channel value ranges, a document flag, and the links between host objects and channels.
+// channel value ranges, a document flag, and the document information (host objects and their
+// links to channels), which is the data file's.
 #pragma once
 
 #include "base/String.h"
@@ -45,9 +46,6 @@ public:
     void SetHasSelectionObject(bool has) { mHasSelection = has; }
     // Adds a child of the type (the first added is index 0).
     void AddChild(unsigned long typeId, IUnknown* child);
-    void SetObjectText(LONG id, std::wstring text) { mObjectTexts[id] = std::move(text); }
-    // The links of a channel, in the order they were made.
-    std::vector<HostLinkRecord> Links(LONG channel) const;
 
     // IHostDataDocument
     HRESULT STDMETHODCALLTYPE GetChannelCount(LONG* count) override;
@@ -59,12 +57,19 @@ public:
     HRESULT STDMETHODCALLTYPE GetFlag(LONG which, short* value) override;
     // IHostDocumentChildren
     HRESULT STDMETHODCALLTYPE GetChildObject(unsigned long typeId, LONG index, IUnknown** child) override;
-    // IHostDocumentInfo
+    // IHostDocumentInfo: forwarded to the data file's object store, so that the document and
+    // its data file answer for the same objects and links.
+    HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2, IAutoKVTString** keyText,
+                                           LONGLONG* reference) override;
     HRESULT STDMETHODCALLTYPE GetKeyText(LONG reserved, LONGLONG reference, IAutoKVTString** text) override;
     HRESULT STDMETHODCALLTYPE Link(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
     HRESULT STDMETHODCALLTYPE Unlink(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
+    HRESULT STDMETHODCALLTYPE DeleteObject(LONG reserved, IAutoKVTString* keyText) override;
     HRESULT STDMETHODCALLTYPE GetLink(LONG reserved, LONGLONG channel, LONG index, HostLinkRecord* link,
                                       LONG* count) override;
+    HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText, IAutoKVTString* title) override;
+    HRESULT STDMETHODCALLTYPE GetFlag(LONG reserved, IAutoKVTString* keyText, short* flag) override;
+    HRESULT STDMETHODCALLTYPE SetFlag(LONG reserved, IAutoKVTString* keyText, short flag) override;
     // IHostValueRange: the lowest and highest sample of the channel in the record.
     HRESULT STDMETHODCALLTYPE GetChannelRange(LONG channel, LONG record, double* minimum, double* maximum) override;
 
@@ -75,8 +80,6 @@ private:
     LONG mCounts[3] = {16, 16, 16};
     bool mFlag = false;
     std::map<unsigned long, std::vector<ComRef<IUnknown>>> mChildren;
-    std::map<LONG, std::wstring> mObjectTexts;
-    std::map<LONGLONG, std::vector<HostLinkRecord>> mLinks;
 };
 
 }  // namespace Host

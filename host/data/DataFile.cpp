@@ -109,7 +109,10 @@ HRESULT Guard(F f)
 
 }  // namespace
 
-DataFile::DataFile(Recording recording) : mRecording(std::move(recording)), mChildData(new ChildDataList)
+DataFile::DataFile(Recording recording)
+    : mRecording(std::move(recording)),
+      mChildData(new ChildDataList),
+      mObjects(*static_cast<IHostDataFile*>(this), [this] { return static_cast<int>(mRecording.channels.size()); })
 {
     for (const RecordPtr& record : mRecording.records)
         if (!record || record->samples.size() != mRecording.channels.size())
@@ -417,8 +420,24 @@ HRESULT DataFile::GetReferenceText(LONG kind, LONG index, LONG, IAutoKVTString**
     if (!text)
         return E_POINTER;
     *text = nullptr;
-    // Channels only: the stand-in's data file holds no other objects.
-    if (static_cast<ULONG>(kind) != 0xC0000000u || index < 0 ||
+    // A host object is shown by its title, or by its key text while it has none.
+    if ((static_cast<ULONG>(kind) & 0xFF) == kRefKindObject) {
+        const ComRef<Calc::HostObject> object = mObjects.Find(index);
+        if (!object)
+            return E_INVALIDARG;
+        return Guard([&] {
+            KVT::String title;
+            {
+                KVT::StringOutParam out(title);
+                object->GetTitle(out);
+            }
+            if (title.Length() == 0)
+                return object->GetKeyText(text);
+            *text = title.GetInterfaceAddRef();
+            return S_OK;
+        });
+    }
+    if (static_cast<ULONG>(kind) != kRefKindChannel || index < 0 ||
         static_cast<size_t>(index) >= mRecording.channels.size())
         return E_INVALIDARG;
     return Guard([&] {
@@ -473,13 +492,23 @@ HRESULT DataFile::GetChannelTiming(LONG, LONG record, LONG channel, HostSampleTi
     return S_OK;
 }
 
-HRESULT DataFile::OpenSampleReader(LONG, LONG channel, LONGLONG position, LONG maxCount, LONG, IEnumFloatEx** reader)
+HRESULT DataFile::OpenSampleReader(LONG flags, LONG channel, LONGLONG position, LONG maxCount, LONG,
+                                   IEnumFloatEx** reader)
 {
     if (!reader)
         return E_POINTER;
     *reader = nullptr;
     const LONG recordIndex = HostPositionRecord(position);
     const LONG tick = HostPositionTick(position);
+    // Flag 4 without 0x40000000 asks for a calculated channel (vchN) instead.
+    if ((flags & 4) && !(flags & 0x40000000))
+    {
+        return Guard([&] {
+            ComRef<IEnumFloatEx> calculated = mObjects.OpenCalculatedChannel(channel, this, recordIndex, tick, maxCount);
+            *reader = calculated.Detach();
+            return *reader ? S_OK : S_FALSE;
+        });
+    }
     const Record* r = FindRecord(recordIndex);
     if (!r || channel < 0 || static_cast<size_t>(channel) >= r->samples.size() || tick < 0 || maxCount <= 0 ||
         (!r->open && tick >= r->LengthTicks()))
@@ -502,11 +531,26 @@ HRESULT DataFile::GetSourceFactory(LONG, LONG, LONG, IUnknown** factory)
 
 HRESULT DataFile::GetCount(LONG* count) { return GetChannelCount(count); }
 
+void* DataFile::FindInterface(REFIID iid)
+{
+    if (iid == IID_IHostDocumentInfo)
+        return static_cast<IHostDocumentInfo*>(&mObjects);
+    return ComObject::FindInterface(iid);
+}
+
 HRESULT DataFile::GetChannel(LONGLONG reference, IUnknown** channel)
 {
     if (!channel)
         return E_POINTER;
     *channel = nullptr;
+    if (IsObjectReference(reference))
+    {
+        const ComRef<Calc::HostObject> object = mObjects.Find(ReferenceIndex(reference));
+        if (!object)
+            return E_INVALIDARG;
+        *channel = static_cast<IHostCalcObject*>(ComRef<Calc::HostObject>(object).Detach());
+        return S_OK;
+    }
     const LONG index = static_cast<LONG>(static_cast<ULONG>(reference & 0xFFFFFFFF));
     const ULONG kind = static_cast<ULONG>(static_cast<ULONGLONG>(reference) >> 32);
     if ((kind != 0xC0000000 && kind != 2) || index < 0 || static_cast<size_t>(index) >= mRecording.channels.size())

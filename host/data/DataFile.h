@@ -4,6 +4,7 @@
 // its sampling sink. Online sinks are called synchronously, in the order they advised.
 #pragma once
 
+#include "host/calc/ObjectStore.h"
 #include "host/com/ComObject.h"
 #include "host/data/ChildDataList.h"
 #include "host/data/Recording.h"
@@ -26,6 +27,8 @@ public:
 
     const Recording& GetRecording() const { return mRecording; }
     ChildDataList& GetChildData() { return *mChildData; }
+    // The host objects of the document (answered as IHostDocumentInfo).
+    Calc::ObjectStore& GetObjects() { return mObjects; }
 
     // Online sampling by the host itself. Channels must exist; every chunk gives the same
     // number of samples for every channel. Throw std::logic_error when out of order.
@@ -91,6 +94,9 @@ public:
                                               HostRational channelInterval, HostRational tickInterval, HRESULT code,
                                               IUnknown* source) override;
 
+protected:
+    void* FindInterface(REFIID iid) override;
+
 private:
     const Record* FindRecord(LONG record) const;
     Record* OpenRecord();
@@ -100,6 +106,7 @@ private:
 
     Recording mRecording;
     ChildDataList* mChildData;  // one reference
+    Calc::ObjectStore mObjects;
     std::vector<IOnlineDataSink*> mSinks;  // one reference each
     bool mSampling = false;
 

@@ -1,8 +1,12 @@
 #include "host/data/DataDocument.h"
+#include "host/tests/CalcHostSetup.h"
 #include "host/tests/HostEnvironment.h"
 #include "hostclient/DocumentHelpers.h"
 #include "hostclient/TypeIdClass.h"
 #include "hostclient/TypeIds.h"
+#include "platform/hostapi/IHostCalcObject.h"
+#include "platform/hostapi/IHostChannelList.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -127,19 +131,49 @@ TEST(DocumentHelpersWithHost, FlagLinksReferenceTextsAndAttachedService)
     doc->SetFlag(true);
     EXPECT_TRUE(IsHostFlagSet(Unknown(doc.Get())));
 
-    doc->SetObjectText(77, L"Formula A");
-    EXPECT_EQ(ChannelReferenceText(Unknown(doc.Get()), MakeChannelReference(77, kRefKindObject)), L"Formula A");
+    // The document answers for its data file's objects and links.
+    ComRef<IHostDocumentInfo> info;
+    ASSERT_EQ(doc->QueryInterface(IID_IHostDocumentInfo, info.OutVoid()), S_OK);
+    LONGLONG first = MakeChannelReference(static_cast<LONG>(0x80000000), kRefKindChannel);
+    ASSERT_EQ(info->CreateObject(0, 0, 0, nullptr, &first), S_OK);
+    LONGLONG second = first;
+    ASSERT_EQ(info->CreateObject(0, 0, 0, nullptr, &second), S_OK);
+    const LONG a = ReferenceIndex(first), b = ReferenceIndex(second);
+    EXPECT_EQ(ChannelReferenceText(Unknown(doc.Get()), first), L"Formula1");
+    EXPECT_EQ(ChannelReferenceText(static_cast<IHostDataFile*>(&doc->File()), second), L"Formula2");
     EXPECT_EQ(ChannelReferenceText(Unknown(doc.Get()), MakeChannelReference(1, kRefKindChannel)), L"ch2");
+    // The host's title of an object, its key text while it has none.
+    EXPECT_EQ(GetChannelText(Unknown(doc.Get()), first, 0), L"Formula1");
+    ASSERT_EQ(info->SetTitle(0, KVT::String(L"Formula1").GetInterface(), KVT::String(L"Peaks").GetInterface()), S_OK);
+    EXPECT_EQ(GetChannelText(Unknown(doc.Get()), first, 0), L"Peaks");
 
-    LinkCalcChannel(Unknown(doc.Get()), 77, 1);
-    LinkCalcChannel(Unknown(doc.Get()), 78, 1);
-    ASSERT_EQ(doc->Links(1).size(), 2u);
-    EXPECT_EQ(doc->Links(1)[0].object, MakeChannelReference(77, kRefKindObject));
-    EXPECT_EQ(doc->Links(1)[0].type, kCalcEventLinkType);
-    EXPECT_EQ(doc->Links(1)[0].reserved, 0u);
-    UnlinkCalcChannel(Unknown(doc.Get()), 77, 1);
-    ASSERT_EQ(doc->Links(1).size(), 1u);
-    EXPECT_EQ(doc->Links(1)[0].object, MakeChannelReference(78, kRefKindObject));
+    // The links of channel 1, as the event comment source walks them.
+    auto links = [&] {
+        std::vector<HostLinkRecord> found;
+        ComRef<IHostDocumentInfo> fileInfo;
+        EXPECT_EQ(doc->File().QueryInterface(IID_IHostDocumentInfo, fileInfo.OutVoid()), S_OK);
+        LONG count = 0;
+        for (LONG i = 0;; ++i) {
+            HostLinkRecord record{MakeChannelReference(static_cast<LONG>(0x80000000), kRefKindChannel), 0, 0};
+            if (fileInfo->GetLink(0, MakeChannelReference(1, kRefKindChannel), i, &record, &count) == S_OK)
+                found.push_back(record);
+            if (i + 1 >= count)
+                break;
+        }
+        return found;
+    };
+    LinkCalcChannel(Unknown(doc.Get()), a, 1);
+    LinkCalcChannel(Unknown(doc.Get()), b, 1);
+    ASSERT_EQ(links().size(), 2u);
+    EXPECT_EQ(links()[0].object, first);
+    EXPECT_EQ(links()[0].type, kCalcEventLinkType);
+    EXPECT_EQ(links()[0].reserved, 0u);
+    UnlinkCalcChannel(Unknown(doc.Get()), a, 1);
+    ASSERT_EQ(links().size(), 1u);
+    EXPECT_EQ(links()[0].object, second);
+    // The data file itself takes the same calls.
+    UnlinkCalcChannel(static_cast<IHostDataFile*>(&doc->File()), b, 1);
+    EXPECT_TRUE(links().empty());
 
     // The channel has no calculation in the stand-in's data.
     EXPECT_FALSE(FindChannelCalc(Unknown(doc.Get()), MakeChannelReference(0, kRefKindChannel), 1));
@@ -157,6 +191,76 @@ TEST(DocumentHelpersWithHost, FlagLinksReferenceTextsAndAttachedService)
     doc->AddChild(TypeIdClass<&kAttachedServiceHolderGUID, 0>::GetTypeId(), service.Get());
     ComRef<IUnknown> found = ComRef<IUnknown>::Adopt(GetDocumentAttachedService(Unknown(doc.Get())));
     EXPECT_EQ(found.Get(), static_cast<IUnknown*>(service.Get()));
+}
+
+// The self-checks' way: objects made through the data file's document information, then an
+// expression put on each through the data file alone, with no document around it.
+TEST(DocumentHelpersWithHost, InstallChannelCalcPutsFormulasOnObjectsOfTheDataFile)
+{
+    HostTests::PrepareCalcHost();
+    Host::Recording r;
+    r.channels.push_back({L"Vm", Host::SplitUnit(L"mV")});
+    r.AddRecord(0.001, 0.0).samples[0] = {1, 2, 3, 4};
+    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
+    IUnknown* data = static_cast<IHostDataFile*>(file.Get());
+    ComRef<IHostDocumentInfo> info;
+    ASSERT_EQ(file->QueryInterface(IID_IHostDocumentInfo, info.OutVoid()), S_OK);
+    LONGLONG reference = MakeChannelReference(static_cast<LONG>(0x80000000), kRefKindChannel);
+    ASSERT_EQ(info->CreateObject(0, 0, 0, nullptr, &reference), S_OK);
+    const unsigned long formulaCalc = TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId();
+
+    auto expression = [&] {
+        ComRef<IUnknown> target;
+        file->GetChannel(reference, target.Out());
+        ComRef<IHostCalcObject> object;
+        if (target)
+            target->QueryInterface(IID_IHostCalcObject, object.OutVoid());
+        KVT::String text, units;
+        if (object) {
+            KVT::StringOutParam outText(text), outUnits(units);
+            object->GetExpression(outText, outUnits);
+        }
+        return text.ToWString() + L" [" + units.ToWString() + L"]";
+    };
+    auto samples = [&] {
+        LONG channel = -1;
+        ComRef<IUnknown> target;
+        file->GetChannel(reference, target.Out());
+        ComRef<IHostCalcObject> object;
+        target->QueryInterface(IID_IHostCalcObject, object.OutVoid());
+        object->GetCalculatedChannel(&channel);
+        ComRef<IEnumFloatEx> reader;
+        std::vector<float> values(8);
+        LONG read = 0;
+        if (file->OpenSampleReader(4, channel, MakeHostPosition(0, 0), 8, 0, reader.Out()) == S_OK)
+            reader->Read(8, values.data(), &read);
+        values.resize(static_cast<size_t>(read));
+        return values;
+    };
+
+    ASSERT_TRUE(InstallChannelCalc(data, formulaCalc, KVT::String(L"ch1*2"), KVT::String(L"mV"), reference));
+    EXPECT_EQ(expression(), L"ch1*2 [mV]");
+    EXPECT_EQ(samples(), (std::vector<float>{2, 4, 6, 8}));
+    // A new expression takes over from the old one; one that does not bind is refused and
+    // leaves it in force.
+    EXPECT_TRUE(InstallChannelCalc(data, formulaCalc, KVT::String(L"ch1+1"), KVT::String(), reference));
+    EXPECT_EQ(samples(), (std::vector<float>{2, 3, 4, 5}));
+    EXPECT_FALSE(InstallChannelCalc(data, formulaCalc, KVT::String(L"ch1+"), KVT::String(), reference));
+    EXPECT_EQ(expression(), L"ch1+1 []");
+    // Through the document the same object is reached.
+    auto doc = ComRef<Host::DataDocument>::Adopt(new Host::DataDocument(file));
+    EXPECT_TRUE(InstallChannelCalc(Unknown(doc.Get()), formulaCalc, KVT::String(L"ch1-1"), KVT::String(), reference));
+    EXPECT_EQ(samples(), (std::vector<float>{0, 1, 2, 3}));
+
+    // A recorded channel takes no formula, nor does a class that is not registered, nor an
+    // object with neither a document nor a channel list.
+    EXPECT_FALSE(InstallChannelCalc(data, formulaCalc, KVT::String(L"ch1"), KVT::String(),
+                                    MakeChannelReference(0, kRefKindChannel)));
+    EXPECT_FALSE(InstallChannelCalc(data, 0x7FFC0000, KVT::String(L"ch1"), KVT::String(), reference));
+    auto settingsOnly = ComRef<Host::RecordInfo>::Adopt(new Host::RecordInfo({0, 0}, {0, 0}, 1.0));
+    EXPECT_FALSE(InstallChannelCalc(static_cast<IHostRecordInfo*>(settingsOnly.Get()), formulaCalc,
+                                    KVT::String(L"ch1"), KVT::String(), reference));
+    EXPECT_EQ(samples(), (std::vector<float>{0, 1, 2, 3}));
 }
 
 }  // namespace

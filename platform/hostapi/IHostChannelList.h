@@ -27,7 +27,8 @@ struct IHostChannelList : public IUnknown
     NORVEX_HOSTAPI_RESERVED(8)
     NORVEX_HOSTAPI_RESERVED(9)
     // Slot 10: the channel of a reference (index low, kind high; kinds 0xC0000000 and 2
-    // name a 0-based channel), with a reference; E_INVALIDARG and null for none.
+    // name a 0-based channel, kind 4 a host object by id, IHostCalcObject), with a reference;
+    // E_INVALIDARG and null for none.
     virtual HRESULT STDMETHODCALLTYPE GetChannel(LONGLONG reference, IUnknown** channel) = 0;
 };
 NORVEX_HOSTAPI_IID(IHostChannelList, 0xBACA8B2B, 0x09EF, 0x4547, 0x95, 0x49, 0x86, 0x26, 0x6F, 0xCB, 0xA9, 0x74)

@@ -72,7 +72,8 @@ struct IHostRecordData : public IUnknown
     NORVEX_HOSTAPI_RESERVED(31)
     // Slot 32: a sample enumerator over a channel from a position (tick low, record high)
     // that gives at most maxCount samples. S_FALSE and no reader when nothing can be read
-    // (no such channel or record, or a tick beyond the end of a complete record).
+    // (no such channel or record, or a tick beyond the end of a complete record). Flag 4
+    // without 0x40000000: channel is a calculated channel (vch1 is 0), read as its formula.
     virtual HRESULT STDMETHODCALLTYPE OpenSampleReader(LONG flags, LONG channel, LONGLONG position, LONG maxCount,
                                                        LONG reserved, IEnumFloatEx** reader) = 0;
     NORVEX_HOSTAPI_RESERVED(33)
@@ -89,7 +90,7 @@ struct IHostRecordData : public IUnknown
     NORVEX_HOSTAPI_RESERVED(44)
     NORVEX_HOSTAPI_RESERVED(45)
     // Slot 46: the source factory of a channel or host object (kind word, record, index).
-    // The stand-in has no calculated sources: E_NOTIMPL and null, so callers fall back to
+    // The stand-in has no source factories: E_NOTIMPL and null, so callers fall back to
     // OpenSampleReader.
     virtual HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown** factory) = 0;
 };

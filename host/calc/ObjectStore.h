@@ -1,0 +1,153 @@
+// The host objects of a data file's document: formula and calculation objects, each named
+// by a key text ("Formula1") and shown as a calculated channel (vch1 is the first made), each
+// holding the expression installed on it; and the links that tie objects' events to the
+// document's channels. Expressions name objects by key text and by vchN; an expression is
+// installed only when it binds, so a faulty one leaves the previous in force.
+#pragma once
+
+#include "host/calc/FunctionTable.h"
+#include "host/com/ComObject.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICalculation.h"
+#include "platform/hostapi/IEnumFloatEx.h"
+#include "platform/hostapi/IHostRecordData.h"
+#include "platform/hostapi/IHostCalcObject.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Host::Calc {
+
+class ObjectStore;
+
+class HostObject : public ComObject<IHostCalcObject>
+{
+public:
+    HostObject(ObjectStore& store, LONG id, LONG channel, std::wstring key);
+
+    LONG Id() const { return mId; }
+    LONG Channel() const { return mChannel; }
+    const std::wstring& Key() const { return mKey; }
+    bool HasExpression() const { return mHasExpression; }
+    const std::wstring& Expression() const { return mText; }
+    const std::wstring& Error() const { return mError; }
+    size_t ErrorPosition() const { return mErrorPosition; }
+    short Flag() const { return mFlag; }
+    void SetFlag(short flag) { mFlag = flag; }
+    void SetTitle(std::wstring title) { mTitle = std::move(title); }
+
+    // Binds text with this object's names standing for text itself (so that a text reaching
+    // this object again is found to refer to itself), the module's functions from functions
+    // (may be null) and the store's other objects. When it binds, text becomes the object's
+    // expression and calculation the calculation in force; otherwise the fault is kept,
+    // the previous expression stays, and the result is E_INVALIDARG.
+    HRESULT Install(const std::wstring& text, const std::wstring& units, const FunctionTable* functions,
+                    ICalculation* calculation);
+    // The store is gone, or the object was deleted: it lets go of its calculation.
+    void Orphan();
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    HRESULT STDMETHODCALLTYPE GetReference(LONGLONG* reference) override;
+    HRESULT STDMETHODCALLTYPE GetKeyText(IAutoKVTString** text) override;
+    HRESULT STDMETHODCALLTYPE GetCalculatedChannel(LONG* index) override;
+    HRESULT STDMETHODCALLTYPE GetExpression(IAutoKVTString** text, IAutoKVTString** units) override;
+    HRESULT STDMETHODCALLTYPE GetError(IAutoKVTString** message, LONG* position) override;
+    HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** title) override;
+
+private:
+    ObjectStore* mStore;  // null once orphaned
+    LONG mId;
+    LONG mChannel;
+    std::wstring mKey;
+    std::wstring mTitle;
+    std::wstring mText;
+    std::wstring mUnits;
+    bool mHasExpression = false;
+    std::wstring mError;
+    size_t mErrorPosition = static_cast<size_t>(-1);
+    short mFlag = -1;
+    ComRef<ICalculation> mCalculation;  // the one that installed mText; it refers back to us
+};
+
+class ObjectStore : public ComPart<IHostDocumentInfo>
+{
+public:
+    // owner: the data file; channelCount gives its number of recorded channels.
+    ObjectStore(IUnknown& owner, std::function<int()> channelCount);
+    ~ObjectStore() override;
+
+    ComRef<HostObject> Create();
+    ComRef<HostObject> Find(LONG id) const;
+    ComRef<HostObject> FindByKey(const std::wstring& key) const;
+    ComRef<HostObject> FindByChannel(LONG index) const;
+    int ChannelCount() const { return mChannelCount ? mChannelCount() : -1; }
+
+    // The binding hooks: the expression of an object by key text or calculated channel;
+    // false when there is no such object or it holds no expression yet.
+    bool ObjectText(const std::wstring& key, std::wstring& text) const;
+    bool ChannelText(int index, std::wstring& text) const;
+    // The samples of calculated channel index (vch1 is 0) in a record from a tick, at most
+    // maxCount of them, read through data; null when its expression is not a formula.
+    ComRef<IEnumFloatEx> OpenCalculatedChannel(int index, IHostRecordData* data, LONG record, LONG tick,
+                                               LONG maxCount) const;
+
+    HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2, IAutoKVTString** keyText,
+                                           LONGLONG* reference) override;
+    HRESULT STDMETHODCALLTYPE GetKeyText(LONG reserved, LONGLONG reference, IAutoKVTString** text) override;
+    HRESULT STDMETHODCALLTYPE Link(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
+    HRESULT STDMETHODCALLTYPE Unlink(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
+    HRESULT STDMETHODCALLTYPE DeleteObject(LONG reserved, IAutoKVTString* keyText) override;
+    HRESULT STDMETHODCALLTYPE GetLink(LONG reserved, LONGLONG channel, LONG index, HostLinkRecord* link,
+                                      LONG* count) override;
+    HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText, IAutoKVTString* title) override;
+    HRESULT STDMETHODCALLTYPE GetFlag(LONG reserved, IAutoKVTString* keyText, short* flag) override;
+    HRESULT STDMETHODCALLTYPE SetFlag(LONG reserved, IAutoKVTString* keyText, short flag) override;
+
+private:
+    struct LinkEntry
+    {
+        LONG channel;
+        HostLinkRecord record;
+    };
+
+    // The recorded channel of a reference, or -1.
+    LONG RecordedChannel(LONGLONG reference) const;
+
+    std::function<int()> mChannelCount;
+    std::vector<ComRef<HostObject>> mObjects;
+    std::vector<LinkEntry> mLinks;
+    LONG mNextId = 1;
+    LONG mNextChannel = 0;  // numbers are not reused: an expression naming vch2 never moves on to another object
+};
+
+// Binds names to a function table (optional) and to a store's objects (optional).
+class ObjectContext : public BindContext
+{
+public:
+    ObjectContext(const FunctionTable* functions, const ObjectStore* store) : mFunctions(functions), mStore(store) {}
+
+    const FunctionInfo* FindFunction(const std::wstring& lowerName) override;
+    bool FindObjectText(const std::wstring& key, std::wstring& text) override;
+    bool FindCalculatedChannel(int index, std::wstring& text) override;
+    int ChannelCount() override { return mStore ? mStore->ChannelCount() : -1; }
+
+    // The object's key text and calculated channel stand for text instead of its expression.
+    void Override(const HostObject& object, const std::wstring& text)
+    {
+        mOverride = &object;
+        mOverrideText = text;
+    }
+
+private:
+    const FunctionTable* mFunctions;
+    const ObjectStore* mStore;
+    const HostObject* mOverride = nullptr;
+    std::wstring mOverrideText;
+};
+
+// The store of a data file (or another object answering IHostDocumentInfo with one), or null.
+ObjectStore* FindObjectStore(IUnknown* object, ComRef<IHostDocumentInfo>& keepAlive);
+
+}  // namespace Host::Calc
