@@ -94,9 +94,17 @@ public:
         return S_OK;
     }
 
+    HRESULT STDMETHODCALLTYPE CreateObject(LONG, short, LONG, IAutoKVTString**, LONGLONG*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE GetKeyText(LONG, LONGLONG, IAutoKVTString**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Link(LONG, LONGLONG, const HostLinkRecord*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Unlink(LONG, LONGLONG, const HostLinkRecord*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DeleteObject(LONG, IAutoKVTString*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetTitle(LONG, IAutoKVTString*, IAutoKVTString*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFlag(LONG, IAutoKVTString*, short*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetFlag(LONG, IAutoKVTString*, short) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetRecordCount(LONG, LONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetRecordLength(LONG, LONG, LONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetChannelCount(LONG*) override { return E_NOTIMPL; }
