@@ -1,5 +1,8 @@
 #include "engine/CAPPWF.h"
 
+#include "engine/CalcEnumDescriptor.h"
+#include "engine/CalcEnumNumericParamsClass.h"
+
 #include <algorithm>
 
 namespace NX::Enum::CalcCAPPeakWidthFilter {
@@ -117,6 +120,13 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             break;
         }
     }
+}
+
+CalcEnums::CalcEnumClassBase2& GetClassObject()
+{
+    static CalcEnums::CalcEnumNumericParamsClass<Enumerator> object(
+        CalcEnums::GetCalcEnumDescriptor(CalcEnums::CalcEnumFunction::CAPPWF));
+    return object;
 }
 
 } // namespace NX::Enum::CalcCAPPeakWidthFilter

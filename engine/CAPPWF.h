@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+namespace CalcEnums {
+class CalcEnumClassBase2;
+}
+
 namespace NX::Enum::CalcCAPPeakWidthFilter {
 
 class CAPPeakWidthFilterParams : public NX::ParamHelper
@@ -68,5 +72,8 @@ struct Enum
 };
 
 using Enumerator = EEH3::EEH3Enumerator<Enum, 8>;
+
+// The function's class object (a static over its descriptor).
+CalcEnums::CalcEnumClassBase2& GetClassObject();
 
 } // namespace NX::Enum::CalcCAPPeakWidthFilter

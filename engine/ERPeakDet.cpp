@@ -1,5 +1,7 @@
 #include "engine/ERPeakDet.h"
 
+#include "engine/CalcEnumDescriptor.h"
+#include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/EventMarkers.h"
 #include "engine/MsTicks.h"
 
@@ -155,6 +157,13 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             break;
         }
     }
+}
+
+CalcEnums::CalcEnumClassBase2& GetClassObject()
+{
+    static CalcEnums::CalcEnumNumericParamsClass<Enumerator> object(
+        CalcEnums::GetCalcEnumDescriptor(CalcEnums::CalcEnumFunction::ERPeakDet));
+    return object;
 }
 
 } // namespace NX::Enum::ERPeakDet

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+namespace CalcEnums {
+class CalcEnumClassBase2;
+}
+
 namespace NX::Enum::ERPeakDet {
 
 class Params : public EEH3::ParamsBase
@@ -66,5 +70,8 @@ struct Enum
 };
 
 using Enumerator = EEH3::EEH3Enumerator<Enum, 8>;
+
+// The function's class object (a static over its descriptor).
+CalcEnums::CalcEnumClassBase2& GetClassObject();
 
 } // namespace NX::Enum::ERPeakDet

@@ -1,5 +1,7 @@
 #include "engine/ERStimDet.h"
 
+#include "engine/CalcEnumDescriptor.h"
+#include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/FloatExWrapper.h"
 #include "engine/MsTicks.h"
 
@@ -123,6 +125,13 @@ bool Algorithm::Step(State& state, Params& params, Event& out)
         return true;
     }
     return false;
+}
+
+CalcEnums::CalcEnumClassBase2& GetClassObject()
+{
+    static CalcEnums::CalcEnumNumericParamsClass<Enumerator> object(
+        CalcEnums::GetCalcEnumDescriptor(CalcEnums::CalcEnumFunction::ERStimDet));
+    return object;
 }
 
 } // namespace NX::Enum::ERStimDet

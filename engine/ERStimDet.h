@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+namespace CalcEnums {
+class CalcEnumClassBase2;
+}
+
 namespace NX::Enum::ERStimDet {
 
 class StimDetParams : public NX::ParamHelper
@@ -91,5 +95,8 @@ struct Enum
 };
 
 using Enumerator = EEH3::EEH3Enumerator<Enum, 8>;
+
+// The function's class object (a static over its descriptor).
+CalcEnums::CalcEnumClassBase2& GetClassObject();
 
 } // namespace NX::Enum::ERStimDet

@@ -4,6 +4,8 @@
 #include "base/StringStream.h"
 #include "base/XKVT.h"
 #include "engine/CalcEnumAgg.h"
+#include "engine/CalcEnumDescriptor.h"
+#include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/MsTicks.h"
 #include "engine/ParamHelper.h"
 #include "hostclient/TypeIds.h"
@@ -254,6 +256,13 @@ HRESULT Enum::Reserved10(long* out)
     if (out)
         *out = 0;
     return E_NOTIMPL;
+}
+
+CalcEnums::CalcEnumClassBase2& GetClassObject()
+{
+    static CalcEnums::CalcEnumNumericParamsClass<Enum> object(
+        CalcEnums::GetCalcEnumDescriptor(CalcEnums::CalcEnumFunction::ERStimSOB));
+    return object;
 }
 
 } // namespace NX::Enum::ERStimSOB

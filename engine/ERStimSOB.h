@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+namespace CalcEnums {
+class CalcEnumClassBase2;
+}
+
 namespace NX::Enum::ERStimSOB {
 
 class Enum : public CalcEnums::CalcEnumEventBase, public EEH3::EnumeratorBase
@@ -62,5 +66,8 @@ private:
     double mTickInterval = 0.0;
     int32_t mRecord = -1;
 };
+
+// The function's class object (a static over its descriptor).
+CalcEnums::CalcEnumClassBase2& GetClassObject();
 
 } // namespace NX::Enum::ERStimSOB

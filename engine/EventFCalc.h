@@ -16,6 +16,10 @@ struct EventFCalc : EventBCalcBase2
         mHalfLevelFirstTick = kUnsetTick;
         mHalfLevelLastTick = kUnsetTick;
         ResetValues();
+        // Stages that make a fresh record and fit no Tau or slope would hand these on unset
+        // by nobody: whatever the stack held.
+        mTauA = mTauB = mSlopeIntercept = UnsetFloat();
+        mPadFCalc = 0;
     }
 
     // Clears the count, the 50 % level ticks and every measured parameter; the Tau fit's A

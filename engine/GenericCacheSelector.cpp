@@ -328,12 +328,4 @@ CalcEnums::CalcEnumNumericParamsClass<GenericCacheSelector<Policy>>& GenericCach
 template class GenericCacheSelector<StandardPolicy>;
 template class GenericCacheSelector<PSPolicy>;
 
-namespace {
-
-// Made at start-up, so that both class objects are on the module's class-object list.
-[[maybe_unused]] auto& gCacheSelectorClass = CacheSelectorEnum::GetClass();
-[[maybe_unused]] auto& gPSCacheSelectorClass = PSCacheSelectorEnum::GetClass();
-
-} // namespace
-
 } // namespace NX::Enum::CacheSelector

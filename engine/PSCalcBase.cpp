@@ -1,5 +1,7 @@
 #include "engine/PSCalcBase.h"
 
+#include "engine/CalcEnumDescriptor.h"
+#include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/CalcSlope.h"
 #include "engine/EventMarkers.h"
 #include "engine/MsTicks.h"
@@ -218,6 +220,13 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             break;
         }
     }
+}
+
+CalcEnums::CalcEnumClassBase2& GetClassObject()
+{
+    static CalcEnums::CalcEnumNumericParamsClass<Enumerator> object(
+        CalcEnums::GetCalcEnumDescriptor(CalcEnums::CalcEnumFunction::PSCalcBase));
+    return object;
 }
 
 } // namespace NX::Enum::PSCalc

@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+namespace CalcEnums {
+class CalcEnumClassBase2;
+}
+
 namespace NX::Enum::PSCalc {
 
 class PSCalcParams : public NX::ParamHelper
@@ -96,5 +100,8 @@ struct Enum
 };
 
 using Enumerator = EEH3::EEH3Enumerator<Enum, 8>;
+
+// The function's class object (a static over its descriptor).
+CalcEnums::CalcEnumClassBase2& GetClassObject();
 
 } // namespace NX::Enum::PSCalc

@@ -1,5 +1,7 @@
 #include "engine/PSPeakDet.h"
 
+#include "engine/CalcEnumDescriptor.h"
+#include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/MsTicks.h"
 
 #include <algorithm>
@@ -205,6 +207,13 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             break;
         }
     }
+}
+
+CalcEnums::CalcEnumClassBase2& GetClassObject()
+{
+    static CalcEnums::CalcEnumNumericParamsClass<Enumerator> object(
+        CalcEnums::GetCalcEnumDescriptor(CalcEnums::CalcEnumFunction::PSPeakDet));
+    return object;
 }
 
 } // namespace NX::Enum::PSPeakDet

@@ -414,11 +414,4 @@ CalcEnums::CalcEnumNumericParamsClass<VYConvert>& VYConvert::GetClass()
     return classObject;
 }
 
-namespace {
-
-// Made at start-up, so that the class object is on the module's class-object list.
-[[maybe_unused]] auto& gVYConvertClass = VYConvert::GetClass();
-
-} // namespace
-
 } // namespace NX::Enum

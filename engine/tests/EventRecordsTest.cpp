@@ -59,11 +59,10 @@ TEST(EventRecords, InitialisersWriteTheirTables)
     EXPECT_EQ(ReadAt<float>(raw, 48), -1.0f);
     for (size_t off : {72u, 76u, 88u})
         EXPECT_EQ(BitsAt(raw, off), 0x7F886000u) << "offset " << off;
-    for (size_t off = 116; off <= 328; off += 4) {
-        if (off != 140 && off != 144 && off != 160) { // not set by the initialiser
-            EXPECT_EQ(BitsAt(raw, off), 0x7F886000u) << "offset " << off;
-        }
-    }
+    // Every float of the record, the Tau fit's A and B and the slope intercept included.
+    for (size_t off = 116; off <= 328; off += 4)
+        EXPECT_EQ(BitsAt(raw, off), 0x7F886000u) << "offset " << off;
+    EXPECT_EQ(ReadAt<int32_t>(raw, 340), 0);
 }
 
 TEST(EventRecords, ResetValuesClearsMeasurementsOnly)

@@ -85,28 +85,42 @@ const Layout* FindLayout(long size)
 
 std::vector<std::wstring> SyntheticRecordingNames() { return {L"signal", L"sine", L"ap", L"cardiac", L"evoked"}; }
 
-Recording OpenRecording(const std::wstring& source)
+std::optional<SyntheticSpec> SyntheticSpecNamed(const std::wstring& name)
 {
-    if (source == L"signal")
-        return FormulaRecording(kSignalFormula, 1000.0, 32599, L"Signal");
-    if (source == L"sine")
-        return FormulaRecording(L"5*sin(10*t)", 1000.0, 32599, L"Sine");
     SyntheticSpec spec;
-    if (source == L"ap")
+    if (name == L"ap")
         spec.kind = SyntheticKind::ActionPotentials;
-    else if (source == L"cardiac")
+    else if (name == L"cardiac")
     {
         spec.kind = SyntheticKind::CardiacPotentials;
         spec.sampleRate = 1000.0;
         spec.recordSeconds = 10.0;
         spec.eventRate = 1.0;
     }
-    else if (source == L"evoked")
+    else if (name == L"evoked")
+    {
+        // Field potentials: a positive response of 1 mV with a population spike of 3 mV on its
+        // rise. At the generator's default of 100 mV the response's slope swallows the spike:
+        // the samples would hold no peak-trough-peak for a detector to find.
         spec.kind = SyntheticKind::EvokedResponses;
+        spec.amplitude = -1.0;
+        spec.popSpikeAmplitude = 3.0;
+    }
     else
-        return LoadCsvRecording(source);
+        return std::nullopt;
     spec.records = 2;
-    return GenerateSynthetic(spec).recording;
+    return spec;
+}
+
+Recording OpenRecording(const std::wstring& source)
+{
+    if (source == L"signal")
+        return FormulaRecording(kSignalFormula, 1000.0, 32599, L"Signal");
+    if (source == L"sine")
+        return FormulaRecording(L"5*sin(10*t)", 1000.0, 32599, L"Sine");
+    if (const std::optional<SyntheticSpec> spec = SyntheticSpecNamed(source))
+        return GenerateSynthetic(*spec).recording;
+    return LoadCsvRecording(source);
 }
 
 std::vector<std::wstring> EventColumns(long recordSize)

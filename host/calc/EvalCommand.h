@@ -5,7 +5,9 @@
 
 #include "host/calc/FunctionTable.h"
 #include "host/data/Recording.h"
+#include "host/data/SyntheticRecording.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +16,9 @@ namespace Host::Calc {
 
 // "signal" (the default), "sine", "ap", "cardiac", "evoked".
 std::vector<std::wstring> SyntheticRecordingNames();
+// The generator settings of the synthetic recordings "ap", "cardiac" and "evoked" (their
+// known events are GenerateSynthetic's), or nothing for any other name.
+std::optional<SyntheticSpec> SyntheticSpecNamed(const std::wstring& name);
 // A synthetic recording by name, or a CSV file; throws std::runtime_error with the reason.
 Recording OpenRecording(const std::wstring& source);
 

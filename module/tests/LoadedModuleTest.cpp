@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,59 +77,132 @@ std::vector<std::wstring> SplitTabs(const std::wstring& line)
     return fields;
 }
 
-TEST(LoadedModule, MeasuresEveryPeakThroughItsRegisteredFunctions)
+// The functions the loaded module registered with the host's framework.
+Host::Calc::FunctionTable RegisteredFunctions()
 {
     Host::Calc::FunctionTable functions;
     for (const auto& classObject : gLoaded->host->GetFramework().Objects().ClassObjects())
         functions.Add(classObject.Get());
-    ASSERT_NE(nullptr, functions.Find(L"CAPPeakDet"));
+    return functions;
+}
 
-    std::wostringstream out, err;
-    ASSERT_EQ(0, Host::Calc::RunEval(
-                     {L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 20)))))", L"ap"},
-                     functions, out, err))
-        << err.str();
+// What "eval" prints: a header row of column names, then one row per event.
+struct EvalTable
+{
+    std::vector<std::wstring> columns;
+    std::vector<std::vector<std::wstring>> rows;
 
-    // "ap" is this recording: the spikes are known.
-    Host::SyntheticSpec spec;
-    spec.records = 2;
-    std::vector<Host::SyntheticEvent> peaks;
-    for (const auto& e : Host::GenerateSynthetic(spec).events)
-        if (e.kind == Host::SyntheticEventKind::Peak)
-            peaks.push_back(e);
-    ASSERT_FALSE(peaks.empty());
-
-    std::wistringstream lines(out.str());
-    std::wstring line;
-    ASSERT_TRUE(std::getline(lines, line));
-    const std::vector<std::wstring> columns = SplitTabs(line);
-    auto column = [&](const wchar_t* name) {
+    size_t Column(const wchar_t* name) const
+    {
         for (size_t i = 0; i < columns.size(); ++i)
             if (columns[i] == name)
                 return i;
-        ADD_FAILURE() << "no column " << name;
-        return size_t(0);
-    };
-    const size_t record = column(L"record"), tick = column(L"tick"), height = column(L"Height");
-    size_t row = 0;
-    while (std::getline(lines, line)) {
-        const std::vector<std::wstring> fields = SplitTabs(line);
-        ASSERT_LT(row, peaks.size()) << "more rows than spikes";
-        ASSERT_GT(fields.size(), height);
-        EXPECT_EQ(peaks[row].record, std::stoi(fields[record])) << "row " << row;
-        EXPECT_LE(std::abs(peaks[row].tick - std::stoi(fields[tick])), 1) << "row " << row;
-        EXPECT_NEAR(spec.amplitude, std::stod(fields[height]), 0.5) << "row " << row;
-        ++row;
+        ADD_FAILURE() << "no column " << testing::PrintToString(std::wstring(name));
+        return 0;
     }
-    EXPECT_EQ(peaks.size(), row);
+    int Int(size_t row, const wchar_t* name) const { return std::stoi(rows.at(row).at(Column(name))); }
+    double Number(size_t row, const wchar_t* name) const { return std::stod(rows.at(row).at(Column(name))); }
+};
+
+EvalTable Eval(const Host::Calc::FunctionTable& functions, const std::wstring& expression, const std::wstring& source)
+{
+    std::wostringstream out, err;
+    EvalTable table;
+    const int exitCode = Host::Calc::RunEval({expression, source}, functions, out, err);
+    EXPECT_EQ(0, exitCode) << testing::PrintToString(err.str());
+    std::wistringstream lines(out.str());
+    std::wstring line;
+    if (std::getline(lines, line))
+        table.columns = SplitTabs(line);
+    while (std::getline(lines, line))
+        table.rows.push_back(SplitTabs(line));
+    return table;
+}
+
+std::vector<Host::SyntheticEvent> KnownEvents(const wchar_t* source, Host::SyntheticEventKind kind)
+{
+    const std::optional<Host::SyntheticSpec> spec = Host::Calc::SyntheticSpecNamed(source);
+    EXPECT_TRUE(spec.has_value());
+    std::vector<Host::SyntheticEvent> events;
+    if (spec)
+        for (const auto& e : Host::GenerateSynthetic(*spec).events)
+            if (e.kind == kind)
+                events.push_back(e);
+    return events;
+}
+
+TEST(LoadedModule, MeasuresEveryPeakThroughItsRegisteredFunctions)
+{
+    const Host::Calc::FunctionTable functions = RegisteredFunctions();
+    ASSERT_NE(nullptr, functions.Find(L"CAPPeakDet"));
+    const EvalTable table =
+        Eval(functions, L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 20)))))", L"ap");
+
+    // "ap" is this recording: the spikes are known.
+    const auto peaks = KnownEvents(L"ap", Host::SyntheticEventKind::Peak);
+    const double amplitude = Host::Calc::SyntheticSpecNamed(L"ap")->amplitude;
+    ASSERT_FALSE(peaks.empty());
+    ASSERT_EQ(peaks.size(), table.rows.size());
+    for (size_t row = 0; row < peaks.size(); ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        EXPECT_EQ(peaks[row].record, table.Int(row, L"record"));
+        EXPECT_LE(std::abs(peaks[row].tick - table.Int(row, L"tick")), 1);
+        EXPECT_NEAR(amplitude, table.Number(row, L"Height"), 0.5);
+    }
+}
+
+TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegisteredFunctions)
+{
+    const Host::Calc::FunctionTable functions = RegisteredFunctions();
+    // "evoked" is this recording: the stimuli, the responses' extremes and the spikes are known.
+    const auto stimuli = KnownEvents(L"evoked", Host::SyntheticEventKind::Stimulus);
+    const auto responses = KnownEvents(L"evoked", Host::SyntheticEventKind::Response);
+    const auto spikes = KnownEvents(L"evoked", Host::SyntheticEventKind::PopulationSpike);
+    const Host::SyntheticSpec spec = *Host::Calc::SyntheticSpecNamed(L"evoked");
+    ASSERT_GT(stimuli.size(), 10u);
+    ASSERT_EQ(stimuli.size(), responses.size());
+    ASSERT_EQ(stimuli.size(), spikes.size());
+
+    // Evoked Response: stimulus artefacts, the response peak after each (searched from 2.5 ms,
+    // past the population spike on the response's rise), then the stages through the bulk one.
+    {
+        SCOPED_TRACE("evoked response");
+        const EvalTable table = Eval(functions,
+                                     L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, "
+                                     L"erpeakdet(ch1, erstimdet(ch1, 3, 1), 0.5, 2.5, 50)))))",
+                                     L"evoked");
+        ASSERT_EQ(stimuli.size(), table.rows.size());
+        for (size_t row = 0; row < stimuli.size(); ++row) {
+            SCOPED_TRACE(testing::Message() << "row " << row);
+            EXPECT_EQ(stimuli[row].record, table.Int(row, L"record"));
+            EXPECT_EQ(stimuli[row].tick, table.Int(row, L"stimulus tick"));
+            // The spike on the rise moves the response's top on by a tick or two.
+            EXPECT_LE(std::abs(responses[row].tick - table.Int(row, L"tick")), 3);
+            EXPECT_NEAR(std::abs(spec.amplitude), table.Number(row, L"Height"), 0.1);
+        }
+    }
+
+    // Population Spike: the peak-trough-peak after each stimulus, measured by pscalc.
+    {
+        SCOPED_TRACE("population spike");
+        const EvalTable table =
+            Eval(functions, L"pscalc(ch1, pspeakdet(ch1, erstimdet(ch1, 3, 1), 0.5, 10))", L"evoked");
+        ASSERT_EQ(spikes.size(), table.rows.size());
+        for (size_t row = 0; row < spikes.size(); ++row) {
+            SCOPED_TRACE(testing::Message() << "row " << row);
+            EXPECT_EQ(spikes[row].record, table.Int(row, L"record"));
+            EXPECT_EQ(stimuli[row].tick, table.Int(row, L"stimulus tick"));
+            // The spike's trough is the record's first spare tick.
+            EXPECT_LE(std::abs(spikes[row].tick - table.Int(row, L"spare 1")), 1);
+            EXPECT_NEAR(spec.popSpikeAmplitude, table.Number(row, L"PopSpikeHeight"), 0.5);
+        }
+    }
 }
 
 TEST(LoadedModule, AnalysisChainOfTheFunctionsItRegisters)
 {
-    Host::Calc::FunctionTable functions;
-    EXPECT_EQ(L"", Host::Calc::AnalysisExpression(functions, 20));
-    for (const auto& classObject : gLoaded->host->GetFramework().Objects().ClassObjects())
-        functions.Add(classObject.Get());
+    EXPECT_EQ(L"", Host::Calc::AnalysisExpression(Host::Calc::FunctionTable(), 20));
+    const Host::Calc::FunctionTable functions = RegisteredFunctions();
     EXPECT_EQ(L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 20)))))",
               Host::Calc::AnalysisExpression(functions, 20));
 }

@@ -104,10 +104,12 @@ struct TestMessageId
 };
 using TestMessageClass = KVT::MsgIdMessageClassObject<TestMessageId>;
 
-// The expression functions built so far, in the order they reach the framework: the
-// reverse of their making ("CacheSelector" ... "Selector"), so "Selector" first.
-const std::vector<std::wstring> kFunctionsRegistered = {L"Selector", L"CAPPeakDet", L"CalcBulk",
-                                                        L"CalcBase2", L"CalcBase", L"CalcAMax"};
+// The fifteen expression functions in the order they reach the framework: the reverse of
+// their making ("CacheSelector" ... "Selector"), so "Selector" first.
+const std::vector<std::wstring> kFunctionsRegistered = {
+    L"Selector", L"PSPeakDet", L"PSCalcBase", L"ERStimSOB", L"ERStimDet",
+    L"ERPeakDet", L"PeakVantConvert", L"CAPPWF", L"CAPPeakDet", L"CalcBulk",
+    L"CalcBase2", L"CalcBase", L"CalcAMax", L"PSCacheSelector", L"CacheSelector"};
 
 std::wstring FunctionName(IUnknown* object)
 {
