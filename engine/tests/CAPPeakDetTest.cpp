@@ -90,14 +90,14 @@ TEST(CAPPeakDet, DetectsPeaksThatRiseAndFallByMoreThanMinHeightAndAreWideEnough)
 
 Host::SyntheticRecording NoisyTrain()
 {
-    Host::SyntheticSpec spec;
-    spec.kind = Host::SyntheticKind::ActionPotentials;
-    spec.seed = 7;
-    spec.sampleRate = 10000.0;
-    spec.recordSeconds = 3.0;
-    spec.eventRate = 25.0;
-    spec.noiseRms = 2.0;
-    return Host::GenerateSynthetic(spec);
+    Host::SyntheticSpec synth;
+    synth.kind = Host::SyntheticKind::ActionPotentials;
+    synth.seed = 7;
+    synth.sampleRate = 10000.0;
+    synth.recordSeconds = 3.0;
+    synth.eventRate = 25.0;
+    synth.noiseRms = 2.0;
+    return Host::GenerateSynthetic(synth);
 }
 
 TEST(CAPPeakDet, FindsEveryPeakOfANoisyActionPotentialTrain)

@@ -19,20 +19,20 @@ using NX::Enum::EventFCalc;
 const Host::SyntheticRecording& CardiacRecording()
 {
     static const Host::SyntheticRecording cardiac = [] {
-        Host::SyntheticSpec spec;
-        spec.kind = Host::SyntheticKind::CardiacPotentials;
-        spec.seed = 3;
-        spec.sampleRate = 2000.0;
-        spec.records = 2;
-        spec.recordSeconds = 65.0; // two chunks of the walker a record
-        spec.baseline = -80.0;
-        spec.amplitude = 110.0;
-        spec.eventRate = 1.5;
-        spec.jitter = 0.2;
-        spec.noiseRms = 0.3;
-        spec.riseMs = 2.0;
-        spec.plateauMs = 150.0;
-        return Host::GenerateSynthetic(spec);
+        Host::SyntheticSpec synth;
+        synth.kind = Host::SyntheticKind::CardiacPotentials;
+        synth.seed = 3;
+        synth.sampleRate = 2000.0;
+        synth.records = 2;
+        synth.recordSeconds = 65.0; // two chunks of the walker a record
+        synth.baseline = -80.0;
+        synth.amplitude = 110.0;
+        synth.eventRate = 1.5;
+        synth.jitter = 0.2;
+        synth.noiseRms = 0.3;
+        synth.riseMs = 2.0;
+        synth.plateauMs = 150.0;
+        return Host::GenerateSynthetic(synth);
     }();
     return cardiac;
 }

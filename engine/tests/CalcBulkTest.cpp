@@ -285,9 +285,9 @@ namespace {
 TEST(CalcBulkParams, ReadsSourceChannelFromDocumentChildData)
 {
     EnumeratorTest::InstallFakeTypeRegistry();
-    Host::SyntheticSpec spec;
-    spec.recordSeconds = 0.1;
-    auto* file = new Host::DataFile(Host::GenerateSynthetic(spec).recording);
+    Host::SyntheticSpec synth;
+    synth.recordSeconds = 0.1;
+    auto* file = new Host::DataFile(Host::GenerateSynthetic(synth).recording);
 
     // Made on first use and found again afterwards; no channel until the document sets one.
     NX::Doc::DrevikDataChildData* child = NX::Doc::DrevikDataChildData::GetOrCreate(file);

@@ -70,15 +70,15 @@ constexpr long kEnd = kRecordEndOffset;
 inline const Host::SyntheticRecording& TrainRecording()
 {
     static const Host::SyntheticRecording train = [] {
-        Host::SyntheticSpec spec;
-        spec.kind = Host::SyntheticKind::ActionPotentials;
-        spec.seed = 21;
-        spec.sampleRate = 20000.0;
-        spec.records = 2;
-        spec.recordSeconds = 6.5;
-        spec.eventRate = 12.0;
-        spec.noiseRms = 1.5;
-        return Host::GenerateSynthetic(spec);
+        Host::SyntheticSpec synth;
+        synth.kind = Host::SyntheticKind::ActionPotentials;
+        synth.seed = 21;
+        synth.sampleRate = 20000.0;
+        synth.records = 2;
+        synth.recordSeconds = 6.5;
+        synth.eventRate = 12.0;
+        synth.noiseRms = 1.5;
+        return Host::GenerateSynthetic(synth);
     }();
     return train;
 }

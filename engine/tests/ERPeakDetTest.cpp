@@ -106,15 +106,15 @@ TEST(ERPeakDet, ArgumentTextAndTicks)
 
 Host::SyntheticRecording Stimulated(int records, double seconds)
 {
-    Host::SyntheticSpec spec;
-    spec.kind = Host::SyntheticKind::EvokedResponses;
-    spec.seed = 11;
-    spec.sampleRate = 10000.0;
-    spec.records = records;
-    spec.recordSeconds = seconds;
-    spec.amplitude = -2.0; // a positive response of 2 mV, 3 ms after the stimulus
-    spec.popSpikeAmplitude = 0.0;
-    return Host::GenerateSynthetic(spec);
+    Host::SyntheticSpec synth;
+    synth.kind = Host::SyntheticKind::EvokedResponses;
+    synth.seed = 11;
+    synth.sampleRate = 10000.0;
+    synth.records = records;
+    synth.recordSeconds = seconds;
+    synth.amplitude = -2.0; // a positive response of 2 mV, 3 ms after the stimulus
+    synth.popSpikeAmplitude = 0.0;
+    return Host::GenerateSynthetic(synth);
 }
 
 // Stimulus, then its response at the known tick, for every stimulus of a record.

@@ -119,16 +119,16 @@ TEST(ERStimDet, DefaultsAndArgumentText)
 
 Host::SyntheticSpec StimulatedSpec()
 {
-    Host::SyntheticSpec spec;
-    spec.kind = Host::SyntheticKind::EvokedResponses;
-    spec.seed = 7;
-    spec.sampleRate = 10000.0;
-    spec.records = 3;
-    spec.recordSeconds = 1.0;
-    spec.amplitude = -2.0; // a positive response wave of 2 mV, lower than the artefact
-    spec.artefactAmplitude = 5.0;
-    spec.popSpikeAmplitude = 0.0;
-    return spec;
+    Host::SyntheticSpec synth;
+    synth.kind = Host::SyntheticKind::EvokedResponses;
+    synth.seed = 7;
+    synth.sampleRate = 10000.0;
+    synth.records = 3;
+    synth.recordSeconds = 1.0;
+    synth.amplitude = -2.0; // a positive response wave of 2 mV, lower than the artefact
+    synth.artefactAmplitude = 5.0;
+    synth.popSpikeAmplitude = 0.0;
+    return synth;
 }
 
 std::vector<std::vector<int32_t>> KnownStimuli(const Host::SyntheticRecording& synthetic)
@@ -186,10 +186,10 @@ TEST(ERStimDet, FindsEveryStimulusOfASyntheticRecording)
 TEST(ERStimDet, ConsistentForwardsBackwardsAndAfterSeeks)
 {
     // Long enough for several snapshot chunks.
-    auto spec = StimulatedSpec();
-    spec.records = 1;
-    spec.recordSeconds = 35.0;
-    const auto synthetic = Host::GenerateSynthetic(spec);
+    auto synth = StimulatedSpec();
+    synth.records = 1;
+    synth.recordSeconds = 35.0;
+    const auto synthetic = Host::GenerateSynthetic(synth);
     const auto& record = synthetic.recording.records[0];
     auto e = Enum::Make<Enumerator>(StimArgs(3, 1));
     e.Initialise(0, {SampleSource(record)}, record->secondsPerTick);

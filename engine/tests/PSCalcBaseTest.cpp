@@ -144,14 +144,14 @@ TEST(PSCalcBase, TStartCountsFromTheLimitStartTick)
 
 Host::SyntheticRecording PopulationSpikes(double seconds)
 {
-    Host::SyntheticSpec spec;
-    spec.kind = Host::SyntheticKind::EvokedResponses;
-    spec.seed = 3;
-    spec.sampleRate = 10000.0;
-    spec.recordSeconds = seconds;
-    spec.amplitude = -1.0;
-    spec.popSpikeAmplitude = 3.0;
-    return Host::GenerateSynthetic(spec);
+    Host::SyntheticSpec synth;
+    synth.kind = Host::SyntheticKind::EvokedResponses;
+    synth.seed = 3;
+    synth.sampleRate = 10000.0;
+    synth.recordSeconds = seconds;
+    synth.amplitude = -1.0;
+    synth.popSpikeAmplitude = 3.0;
+    return Host::GenerateSynthetic(synth);
 }
 
 struct Chain

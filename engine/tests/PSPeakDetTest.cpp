@@ -132,15 +132,15 @@ TEST(PSPeakDet, CandidateRuleAndReduction)
 
 Host::SyntheticRecording PopulationSpikes(int records, double seconds)
 {
-    Host::SyntheticSpec spec;
-    spec.kind = Host::SyntheticKind::EvokedResponses;
-    spec.seed = 5;
-    spec.sampleRate = 10000.0;
-    spec.records = records;
-    spec.recordSeconds = seconds;
-    spec.amplitude = -1.0;         // a positive response wave of 1 mV, top 3 ms after the stimulus
-    spec.popSpikeAmplitude = 3.0;  // a population spike 2 ms after it, on the response's rise
-    return Host::GenerateSynthetic(spec);
+    Host::SyntheticSpec synth;
+    synth.kind = Host::SyntheticKind::EvokedResponses;
+    synth.seed = 5;
+    synth.sampleRate = 10000.0;
+    synth.records = records;
+    synth.recordSeconds = seconds;
+    synth.amplitude = -1.0;         // a positive response wave of 1 mV, top 3 ms after the stimulus
+    synth.popSpikeAmplitude = 3.0;  // a population spike 2 ms after it, on the response's rise
+    return Host::GenerateSynthetic(synth);
 }
 
 // For every stimulus: the stimulus, then the first peak (highest sample from 0.5 ms on before

@@ -87,29 +87,29 @@ std::vector<std::wstring> SyntheticRecordingNames() { return {L"signal", L"sine"
 
 std::optional<SyntheticSpec> SyntheticSpecNamed(const std::wstring& name)
 {
-    SyntheticSpec spec;
+    SyntheticSpec synth;
     if (name == L"ap")
-        spec.kind = SyntheticKind::ActionPotentials;
+        synth.kind = SyntheticKind::ActionPotentials;
     else if (name == L"cardiac")
     {
-        spec.kind = SyntheticKind::CardiacPotentials;
-        spec.sampleRate = 1000.0;
-        spec.recordSeconds = 10.0;
-        spec.eventRate = 1.0;
+        synth.kind = SyntheticKind::CardiacPotentials;
+        synth.sampleRate = 1000.0;
+        synth.recordSeconds = 10.0;
+        synth.eventRate = 1.0;
     }
     else if (name == L"evoked")
     {
         // Field potentials: a positive response of 1 mV with a population spike of 3 mV on its
         // rise. At the generator's default of 100 mV the response's slope swallows the spike:
         // the samples would hold no peak-trough-peak for a detector to find.
-        spec.kind = SyntheticKind::EvokedResponses;
-        spec.amplitude = -1.0;
-        spec.popSpikeAmplitude = 3.0;
+        synth.kind = SyntheticKind::EvokedResponses;
+        synth.amplitude = -1.0;
+        synth.popSpikeAmplitude = 3.0;
     }
     else
         return std::nullopt;
-    spec.records = 2;
-    return spec;
+    synth.records = 2;
+    return synth;
 }
 
 Recording OpenRecording(const std::wstring& source)
@@ -118,8 +118,8 @@ Recording OpenRecording(const std::wstring& source)
         return FormulaRecording(kSignalFormula, 1000.0, 32599, L"Signal");
     if (source == L"sine")
         return FormulaRecording(L"5*sin(10*t)", 1000.0, 32599, L"Sine");
-    if (const std::optional<SyntheticSpec> spec = SyntheticSpecNamed(source))
-        return GenerateSynthetic(*spec).recording;
+    if (const std::optional<SyntheticSpec> synth = SyntheticSpecNamed(source))
+        return GenerateSynthetic(*synth).recording;
     return LoadCsvRecording(source);
 }
 

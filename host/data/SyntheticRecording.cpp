@@ -88,51 +88,51 @@ void Check(bool ok, const char* what)
 
 }  // namespace
 
-SyntheticRecording GenerateSynthetic(const SyntheticSpec& spec)
+SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth)
 {
-    Check(std::isfinite(spec.sampleRate) && spec.sampleRate >= 1.0, "the sample rate must be at least 1 per second");
-    Check(spec.records >= 1 && spec.records <= 100000, "the record count must be 1 to 100000");
-    Check(std::isfinite(spec.recordSeconds) && spec.recordSeconds > 0.0, "the record length must be positive");
-    const double ticksD = std::floor(spec.recordSeconds * spec.sampleRate + 0.5);
+    Check(std::isfinite(synth.sampleRate) && synth.sampleRate >= 1.0, "the sample rate must be at least 1 per second");
+    Check(synth.records >= 1 && synth.records <= 100000, "the record count must be 1 to 100000");
+    Check(std::isfinite(synth.recordSeconds) && synth.recordSeconds > 0.0, "the record length must be positive");
+    const double ticksD = std::floor(synth.recordSeconds * synth.sampleRate + 0.5);
     Check(ticksD >= 1.0 && ticksD <= static_cast<double>(std::numeric_limits<int32_t>::max()),
           "the record must have 1 to 2^31-1 ticks");
-    Check(std::isfinite(spec.eventRate) && spec.eventRate >= 0.0 && spec.eventRate <= spec.sampleRate,
+    Check(std::isfinite(synth.eventRate) && synth.eventRate >= 0.0 && synth.eventRate <= synth.sampleRate,
           "the event rate must be 0 to the sample rate");
-    Check(spec.jitter >= 0.0 && spec.jitter <= 0.9, "the jitter must be 0 to 0.9");
-    Check(spec.noiseRms >= 0.0 && std::isfinite(spec.noiseRms), "the noise must not be negative");
-    Check(spec.riseMs > 0.0 && spec.decayMs > 0.0 && spec.plateauMs > 0.0, "shape times must be positive");
+    Check(synth.jitter >= 0.0 && synth.jitter <= 0.9, "the jitter must be 0 to 0.9");
+    Check(synth.noiseRms >= 0.0 && std::isfinite(synth.noiseRms), "the noise must not be negative");
+    Check(synth.riseMs > 0.0 && synth.decayMs > 0.0 && synth.plateauMs > 0.0, "shape times must be positive");
 
-    Check(spec.kind != SyntheticKind::EvokedResponses || (spec.responseLatencyMs > 0.0 && spec.popSpikeLatencyMs > 0.0),
+    Check(synth.kind != SyntheticKind::EvokedResponses || (synth.responseLatencyMs > 0.0 && synth.popSpikeLatencyMs > 0.0),
           "response latencies must be positive");
     const int32_t ticks = static_cast<int32_t>(ticksD);
-    const double dt = 1.0 / spec.sampleRate;
-    const double rise = spec.riseMs * 1e-3, decay = spec.decayMs * 1e-3, plateau = spec.plateauMs * 1e-3;
-    const double latency = spec.responseLatencyMs * 1e-3, popLatency = spec.popSpikeLatencyMs * 1e-3;
+    const double dt = 1.0 / synth.sampleRate;
+    const double rise = synth.riseMs * 1e-3, decay = synth.decayMs * 1e-3, plateau = synth.plateauMs * 1e-3;
+    const double latency = synth.responseLatencyMs * 1e-3, popLatency = synth.popSpikeLatencyMs * 1e-3;
     const double popWidth = 0.3e-3;
 
     SyntheticRecording out;
     out.recording.channels.push_back({L"Vm", SplitUnit(L"mV")});
-    Random random(spec.seed);
+    Random random(synth.seed);
 
-    for (int r = 0; r < spec.records; ++r)
+    for (int r = 0; r < synth.records; ++r)
     {
-        Record& record = out.recording.AddRecord(dt, r * spec.recordSeconds);
+        Record& record = out.recording.AddRecord(dt, r * synth.recordSeconds);
         std::vector<double> signal(static_cast<size_t>(ticks));
         for (int32_t i = 0; i < ticks; ++i)
-            signal[static_cast<size_t>(i)] = spec.baseline + spec.drift * i * dt;
+            signal[static_cast<size_t>(i)] = synth.baseline + synth.drift * i * dt;
 
         // Event ticks: mean interval 1/rate, each interval shortened or lengthened at random.
         std::vector<int32_t> eventTicks;
-        if (spec.eventRate > 0.0)
+        if (synth.eventRate > 0.0)
         {
-            const double mean = 1.0 / spec.eventRate;
-            double t = mean * (0.5 + spec.jitter * (random.Uniform() - 0.5));
-            while (t < spec.recordSeconds)
+            const double mean = 1.0 / synth.eventRate;
+            double t = mean * (0.5 + synth.jitter * (random.Uniform() - 0.5));
+            while (t < synth.recordSeconds)
             {
-                const double at = std::floor(t * spec.sampleRate);
+                const double at = std::floor(t * synth.sampleRate);
                 if (at < ticks)
                     eventTicks.push_back(static_cast<int32_t>(at));
-                t += mean * (1.0 + spec.jitter * (2.0 * random.Uniform() - 1.0));
+                t += mean * (1.0 + synth.jitter * (2.0 * random.Uniform() - 1.0));
             }
         }
 
@@ -145,28 +145,28 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& spec)
         };
         for (int32_t at : eventTicks)
         {
-            switch (spec.kind)
+            switch (synth.kind)
             {
             case SyntheticKind::ActionPotentials:
-                addShape(at, rise, 80.0 * decay, [&](double x) { return spec.amplitude * SpikeShape(x, rise, decay); });
+                addShape(at, rise, 80.0 * decay, [&](double x) { return synth.amplitude * SpikeShape(x, rise, decay); });
                 break;
             case SyntheticKind::CardiacPotentials:
-                addShape(at, rise, 1.2 * plateau, [&](double x) { return spec.amplitude * CardiacShape(x, rise, plateau); });
+                addShape(at, rise, 1.2 * plateau, [&](double x) { return synth.amplitude * CardiacShape(x, rise, plateau); });
                 break;
             case SyntheticKind::EvokedResponses:
             {
                 // Biphasic artefact: one tick up, one tick down, from the stimulus tick.
-                signal[static_cast<size_t>(at)] += spec.artefactAmplitude;
+                signal[static_cast<size_t>(at)] += synth.artefactAmplitude;
                 if (at + 1 < ticks)
-                    signal[static_cast<size_t>(at) + 1] -= spec.artefactAmplitude;
+                    signal[static_cast<size_t>(at) + 1] -= synth.artefactAmplitude;
                 const int32_t from = at + 2;
                 addShape(from, 0.0, 20.0 * latency,
-                         [&](double x) { return x < 0.0 ? 0.0 : spec.amplitude * ResponseShape(x + 2 * dt, latency); });
-                if (spec.popSpikeAmplitude > 0.0)
+                         [&](double x) { return x < 0.0 ? 0.0 : synth.amplitude * ResponseShape(x + 2 * dt, latency); });
+                if (synth.popSpikeAmplitude > 0.0)
                 {
                     const int32_t pop = at + static_cast<int32_t>(std::floor(popLatency / dt + 0.5));
                     addShape(pop, 6.0 * popWidth, 6.0 * popWidth,
-                             [&](double x) { return spec.popSpikeAmplitude * PopSpikeShape(x, popWidth); });
+                             [&](double x) { return synth.popSpikeAmplitude * PopSpikeShape(x, popWidth); });
                 }
                 break;
             }
@@ -176,7 +176,7 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& spec)
         // Known positions, taken from the noise-free signal.
         for (int32_t at : eventTicks)
         {
-            if (spec.kind != SyntheticKind::EvokedResponses)
+            if (synth.kind != SyntheticKind::EvokedResponses)
             {
                 out.events.push_back({SyntheticEventKind::Peak, r, at, signal[static_cast<size_t>(at)]});
                 continue;
@@ -186,7 +186,7 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& spec)
             if (resp < ticks)
                 out.events.push_back({SyntheticEventKind::Response, r, resp, signal[static_cast<size_t>(resp)]});
             const int32_t pop = at + static_cast<int32_t>(std::floor(popLatency / dt + 0.5));
-            if (spec.popSpikeAmplitude > 0.0 && pop < ticks)
+            if (synth.popSpikeAmplitude > 0.0 && pop < ticks)
                 out.events.push_back({SyntheticEventKind::PopulationSpike, r, pop, signal[static_cast<size_t>(pop)]});
         }
 
@@ -195,8 +195,8 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& spec)
         for (int32_t i = 0; i < ticks; ++i)
         {
             double v = signal[static_cast<size_t>(i)];
-            if (spec.noiseRms > 0.0)
-                v += spec.noiseRms * random.Gauss();
+            if (synth.noiseRms > 0.0)
+                v += synth.noiseRms * random.Gauss();
             samples[static_cast<size_t>(i)] = static_cast<float>(v);
         }
     }

@@ -1,5 +1,5 @@
 // Synthetic recordings with known events, for tests and examples. Everything is computed
-// from the spec and its seed with our own generator, so one seed gives the same samples on
+// from its settings and seed with our own generator, so one seed gives the same samples on
 // every machine and build.
 #pragma once
 
@@ -63,8 +63,8 @@ struct SyntheticRecording
     std::vector<SyntheticEvent> events;  // in record and tick order
 };
 
-// Throws std::invalid_argument when the spec asks for nothing sensible (no samples, a
+// Throws std::invalid_argument when the settings ask for nothing sensible (no samples, a
 // rate or length that is not positive, more than 2^31 ticks a record).
-SyntheticRecording GenerateSynthetic(const SyntheticSpec& spec);
+SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth);
 
 }  // namespace Host

@@ -183,10 +183,10 @@ TEST_F(DataFileTest, ReaderStopsAtItsMaximumCount)
 
 TEST(DataFileSynthetic, ReadsASyntheticRecordingInEngineSizedBlocks)
 {
-    SyntheticSpec spec;
-    spec.recordSeconds = 0.3071;  // 3071 ticks: the last block is short
-    spec.noiseRms = 1.0;
-    const SyntheticRecording s = GenerateSynthetic(spec);
+    SyntheticSpec synth;
+    synth.recordSeconds = 0.3071;  // 3071 ticks: the last block is short
+    synth.noiseRms = 1.0;
+    const SyntheticRecording s = GenerateSynthetic(synth);
     DataFile* file = new DataFile(s.recording);
     Ref<IEnumFloatEx> reader;
     ASSERT_EQ(file->OpenSampleReader(0, 0, 0, INT_MAX, 0, &reader), S_OK);

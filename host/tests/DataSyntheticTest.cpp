@@ -15,14 +15,14 @@ TEST(Synthetic, SameSeedSameRecordingOtherSeedOther)
 {
     for (SyntheticKind kind : {SyntheticKind::ActionPotentials, SyntheticKind::CardiacPotentials, SyntheticKind::EvokedResponses})
     {
-        SyntheticSpec spec;
-        spec.kind = kind;
-        spec.seed = 42;
-        spec.records = 2;
-        spec.recordSeconds = 0.5;
-        spec.noiseRms = 0.5;
-        const SyntheticRecording a = GenerateSynthetic(spec);
-        const SyntheticRecording b = GenerateSynthetic(spec);
+        SyntheticSpec synth;
+        synth.kind = kind;
+        synth.seed = 42;
+        synth.records = 2;
+        synth.recordSeconds = 0.5;
+        synth.noiseRms = 0.5;
+        const SyntheticRecording a = GenerateSynthetic(synth);
+        const SyntheticRecording b = GenerateSynthetic(synth);
         ASSERT_EQ(a.recording.records.size(), 2u);
         for (size_t r = 0; r < 2; ++r)
             EXPECT_EQ(Samples(a, r), Samples(b, r));
@@ -30,20 +30,20 @@ TEST(Synthetic, SameSeedSameRecordingOtherSeedOther)
         for (size_t i = 0; i < a.events.size(); ++i)
             EXPECT_EQ(a.events[i].tick, b.events[i].tick);
 
-        spec.seed = 43;
-        EXPECT_NE(Samples(GenerateSynthetic(spec), 0), Samples(a, 0));
+        synth.seed = 43;
+        EXPECT_NE(Samples(GenerateSynthetic(synth), 0), Samples(a, 0));
     }
 }
 
 TEST(Synthetic, SpikesPeakAtTheReportedTicks)
 {
-    SyntheticSpec spec;
-    spec.sampleRate = 20000.0;
-    spec.recordSeconds = 2.0;
-    spec.eventRate = 20.0;
-    spec.baseline = -70.0;
-    spec.amplitude = 90.0;
-    const SyntheticRecording s = GenerateSynthetic(spec);
+    SyntheticSpec synth;
+    synth.sampleRate = 20000.0;
+    synth.recordSeconds = 2.0;
+    synth.eventRate = 20.0;
+    synth.baseline = -70.0;
+    synth.amplitude = 90.0;
+    const SyntheticRecording s = GenerateSynthetic(synth);
     const Record& rec = *s.recording.records[0];
     EXPECT_EQ(rec.LengthTicks(), 40000);
     EXPECT_DOUBLE_EQ(rec.secondsPerTick, 1.0 / 20000.0);
@@ -65,13 +65,13 @@ TEST(Synthetic, SpikesPeakAtTheReportedTicks)
 
 TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
 {
-    SyntheticSpec spec;
-    spec.kind = SyntheticKind::EvokedResponses;
-    spec.eventRate = 5.0;
-    spec.jitter = 0.0;
-    spec.baseline = 0.0;
-    spec.amplitude = 1.0;
-    const SyntheticRecording s = GenerateSynthetic(spec);
+    SyntheticSpec synth;
+    synth.kind = SyntheticKind::EvokedResponses;
+    synth.eventRate = 5.0;
+    synth.jitter = 0.0;
+    synth.baseline = 0.0;
+    synth.amplitude = 1.0;
+    const SyntheticRecording s = GenerateSynthetic(synth);
     const std::vector<float>& v = Samples(s, 0);
     int stimuli = 0;
     for (size_t i = 0; i < s.events.size(); ++i)
@@ -80,8 +80,8 @@ TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
         if (e.kind != SyntheticEventKind::Stimulus)
             continue;
         ++stimuli;
-        EXPECT_NEAR(v[e.tick], spec.artefactAmplitude, 1e-3);
-        EXPECT_NEAR(v[e.tick + 1], -spec.artefactAmplitude, 0.1);
+        EXPECT_NEAR(v[e.tick], synth.artefactAmplitude, 1e-3);
+        EXPECT_NEAR(v[e.tick + 1], -synth.artefactAmplitude, 0.1);
         ASSERT_LT(i + 2, s.events.size());
         EXPECT_EQ(s.events[i + 1].kind, SyntheticEventKind::Response);
         EXPECT_EQ(s.events[i + 1].tick, e.tick + 30);  // 3 ms at 10 kHz
@@ -95,16 +95,16 @@ TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
 
 TEST(Synthetic, RejectsSpecsThatMakeNoSense)
 {
-    SyntheticSpec spec;
-    spec.sampleRate = 0.0;
-    EXPECT_THROW(GenerateSynthetic(spec), std::invalid_argument);
-    spec = {};
-    spec.recordSeconds = -1.0;
-    EXPECT_THROW(GenerateSynthetic(spec), std::invalid_argument);
-    spec = {};
-    spec.recordSeconds = 1e9;
-    EXPECT_THROW(GenerateSynthetic(spec), std::invalid_argument);
-    spec = {};
-    spec.eventRate = 1e9;
-    EXPECT_THROW(GenerateSynthetic(spec), std::invalid_argument);
+    SyntheticSpec synth;
+    synth.sampleRate = 0.0;
+    EXPECT_THROW(GenerateSynthetic(synth), std::invalid_argument);
+    synth = {};
+    synth.recordSeconds = -1.0;
+    EXPECT_THROW(GenerateSynthetic(synth), std::invalid_argument);
+    synth = {};
+    synth.recordSeconds = 1e9;
+    EXPECT_THROW(GenerateSynthetic(synth), std::invalid_argument);
+    synth = {};
+    synth.eventRate = 1e9;
+    EXPECT_THROW(GenerateSynthetic(synth), std::invalid_argument);
 }

@@ -121,11 +121,11 @@ EvalTable Eval(const Host::Calc::FunctionTable& functions, const std::wstring& e
 
 std::vector<Host::SyntheticEvent> KnownEvents(const wchar_t* source, Host::SyntheticEventKind kind)
 {
-    const std::optional<Host::SyntheticSpec> spec = Host::Calc::SyntheticSpecNamed(source);
-    EXPECT_TRUE(spec.has_value());
+    const std::optional<Host::SyntheticSpec> synth = Host::Calc::SyntheticSpecNamed(source);
+    EXPECT_TRUE(synth.has_value());
     std::vector<Host::SyntheticEvent> events;
-    if (spec)
-        for (const auto& e : Host::GenerateSynthetic(*spec).events)
+    if (synth)
+        for (const auto& e : Host::GenerateSynthetic(*synth).events)
             if (e.kind == kind)
                 events.push_back(e);
     return events;
@@ -158,7 +158,7 @@ TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegiste
     const auto stimuli = KnownEvents(L"evoked", Host::SyntheticEventKind::Stimulus);
     const auto responses = KnownEvents(L"evoked", Host::SyntheticEventKind::Response);
     const auto spikes = KnownEvents(L"evoked", Host::SyntheticEventKind::PopulationSpike);
-    const Host::SyntheticSpec spec = *Host::Calc::SyntheticSpecNamed(L"evoked");
+    const Host::SyntheticSpec synth = *Host::Calc::SyntheticSpecNamed(L"evoked");
     ASSERT_GT(stimuli.size(), 10u);
     ASSERT_EQ(stimuli.size(), responses.size());
     ASSERT_EQ(stimuli.size(), spikes.size());
@@ -178,7 +178,7 @@ TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegiste
             EXPECT_EQ(stimuli[row].tick, table.Int(row, L"stimulus tick"));
             // The spike on the rise moves the response's top on by a tick or two.
             EXPECT_LE(std::abs(responses[row].tick - table.Int(row, L"tick")), 3);
-            EXPECT_NEAR(std::abs(spec.amplitude), table.Number(row, L"Height"), 0.1);
+            EXPECT_NEAR(std::abs(synth.amplitude), table.Number(row, L"Height"), 0.1);
         }
     }
 
@@ -194,7 +194,7 @@ TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegiste
             EXPECT_EQ(stimuli[row].tick, table.Int(row, L"stimulus tick"));
             // The spike's trough is the record's first spare tick.
             EXPECT_LE(std::abs(spikes[row].tick - table.Int(row, L"spare 1")), 1);
-            EXPECT_NEAR(spec.popSpikeAmplitude, table.Number(row, L"PopSpikeHeight"), 0.5);
+            EXPECT_NEAR(synth.popSpikeAmplitude, table.Number(row, L"PopSpikeHeight"), 0.5);
         }
     }
 }
