@@ -1,0 +1,77 @@
+// The steepest fall of the repolarisation: the largest negated least-squares slope over
+// consecutive, non-overlapping windows from a time after the peak to its end
+// ("MaxNegSlope", parameter id 52).
+// Params: mTickInterval, mMaxNegSlopeStartMs (integer), mMaxNegSlopeSmoothMs.
+#pragma once
+
+#include "engine/CalcPlugin.h"
+
+namespace NX::Enum {
+
+template <class S, class P, class O>
+class CalcMaxNegSlope : public CalcPlugin<S, P, O>
+{
+public:
+    using typename CalcPlugin<S, P, O>::TickRange;
+
+    static constexpr int32_t kMinWindow = 3;
+    static constexpr int32_t kMaxWindow = 1000;
+
+    void GetRange(TickRange& range, const S&, const P&) const override { range = {mRangeStart, mRangeEnd}; }
+    bool IsApplicable(const S& state, const P&) const override
+    {
+        const auto& in = state.GetInput();
+        return std::isfinite(in.mValue) && 0 <= in.mStartPercentTick && in.mStartPercentTick < in.mEndPercentTick;
+    }
+
+    void Begin(const S& state, const P& params) override
+    {
+        const auto& in = state.GetInput();
+        const double t = params.mTickInterval;
+        mFound = false;
+        mRangeStart = AddTicks(in.mTick, MsTicks(static_cast<double>(params.mMaxNegSlopeStartMs), t));
+        mRangeEnd = in.mEndPercentTick;
+        mWindow = std::clamp(MsTicks(params.mMaxNegSlopeSmoothMs, t), kMinWindow, kMaxWindow);
+        mRingIndex = 0;
+        mFull = false;
+        mRing.assign(static_cast<size_t>(mWindow), 0.0f);
+        mMax = UnsetFloat();
+    }
+
+    void AddSample(const S&, const P& params, const CalcSample& sample) override
+    {
+        mRing[static_cast<size_t>(mRingIndex)] = sample.mValue;
+        mRingIndex = (mRingIndex + 1) % mWindow;
+        mFull = mFull || mRingIndex == 0;
+        if (!mFull)
+            return;
+        const double g = -(RingSlope(mRing, mRingIndex) / params.mTickInterval);
+        if (!mFound || g > static_cast<double>(mMax)) {
+            mMax = static_cast<float>(g);
+            mFound = true;
+        }
+        // The next slope comes from the next window of samples.
+        mRingIndex = 0;
+        mFull = false;
+    }
+
+    void Store(const S& state, const P& params, O& out) override
+    {
+        // Without one complete window the maximum is still unset: not measurable.
+        out.mMaxNegSlope = IsApplicable(state, params) && mFound ? mMax : NotMeasurable();
+    }
+
+    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcMaxNegSlope>(*this); }
+
+private:
+    int32_t mRangeStart = -1;
+    int32_t mRangeEnd = -1;
+    std::vector<float> mRing;
+    int32_t mRingIndex = 0;
+    int32_t mWindow = 1;
+    bool mFull = false;
+    float mMax = 0.0f;
+    bool mFound = false;
+};
+
+} // namespace NX::Enum

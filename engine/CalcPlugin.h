@@ -1,0 +1,123 @@
+// A measurement plug-in of a per-peak calculation stage: it takes the samples of its own tick
+// range for the current event and writes its parameter values into the output record.
+//
+// What the plug-ins read, so that any stage can host them:
+//   State:  const NX::Enum::EventBCalcBase2& GetInput() const  (the event being measured)
+//   Params: mTickInterval (seconds per tick) and the values each plug-in names.
+#pragma once
+
+#include "engine/EventBCalcBase2.h"
+#include "engine/EventMarkers.h"
+#include "engine/ParamsBase.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace NX::Enum {
+
+// A sample of a channel: (tick, value).
+struct CalcSample
+{
+    int32_t mTick = 0;
+    float mValue = 0.0f;
+};
+
+// The value of a parameter that cannot be measured.
+inline float NotMeasurable()
+{
+    return static_cast<float>(StimulusOnlyValue());
+}
+
+// ticks(x ms): x ms at the tick interval, rounded half up (saturating).
+inline int32_t MsTicks(double ms, double tickInterval)
+{
+    return EEH3::ParamsBase::MsToTicks(ms, tickInterval);
+}
+
+// a + b without overflow: ticks derived from argument values may be anything.
+inline int32_t AddTicks(int32_t a, int32_t b)
+{
+    const int64_t sum = int64_t{a} + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+inline bool IsFiniteValue(double v)
+{
+    return std::isfinite(v);
+}
+
+template <class S, class P, class O>
+class CalcPlugin
+{
+public:
+    using TickRange = std::pair<int32_t, int32_t>;
+
+    virtual ~CalcPlugin() = default;
+    // [start, end): the ticks of the samples the plug-in takes.
+    virtual void GetRange(TickRange& range, const S& state, const P& params) const = 0;
+    virtual bool IsApplicable(const S& state, const P& params) const = 0;
+    // Resets the plug-in for the current event and fixes its range.
+    virtual void Begin(const S& state, const P& params) = 0;
+    virtual void AddSample(const S& state, const P& params, const CalcSample& sample) = 0;
+    virtual void Store(const S& state, const P& params, O& out) = 0;
+    virtual std::unique_ptr<CalcPlugin> Clone() const = 0;
+};
+
+// The owning list of a stage's plug-ins; a copy clones each one, so that a snapshot of the
+// stage continues every measurement exactly.
+template <class S, class P, class O>
+class CalcPluginArray
+{
+public:
+    using Plugin = CalcPlugin<S, P, O>;
+
+    CalcPluginArray() = default;
+    CalcPluginArray(const CalcPluginArray& other)
+    {
+        mPlugins.reserve(other.mPlugins.size());
+        for (const auto& p : other.mPlugins)
+            mPlugins.push_back(p->Clone());
+    }
+    CalcPluginArray& operator=(const CalcPluginArray& other)
+    {
+        if (this != &other) {
+            CalcPluginArray copy(other);
+            mPlugins.swap(copy.mPlugins);
+        }
+        return *this;
+    }
+    CalcPluginArray(CalcPluginArray&&) noexcept = default;
+    CalcPluginArray& operator=(CalcPluginArray&&) noexcept = default;
+
+    void Add(std::unique_ptr<Plugin> plugin) { mPlugins.push_back(std::move(plugin)); }
+    size_t size() const { return mPlugins.size(); }
+    Plugin& operator[](size_t i) const { return *mPlugins[i]; }
+    auto begin() const { return mPlugins.begin(); }
+    auto end() const { return mPlugins.end(); }
+
+private:
+    std::vector<std::unique_ptr<Plugin>> mPlugins;
+};
+
+// Least-squares slope, per sample, of the values of a ring read oldest first from index
+// oldest: with x_j = 1..n, (n Sxy - Sy S1) / (n Sxx - S1 S1).
+inline double RingSlope(const std::vector<float>& ring, int32_t oldest)
+{
+    const int32_t n = static_cast<int32_t>(ring.size());
+    double sy = 0.0, sxy = 0.0, sxx = 0.0;
+    for (int32_t j = 1; j <= n; ++j) {
+        const double y = ring[static_cast<size_t>((oldest + j - 1) % n)];
+        sy += y;
+        sxy += j * y;
+        sxx += static_cast<double>(1.0) * j * j;
+    }
+    const double s1 = n * (n + 1) * 0.5;
+    return (n * sxy - sy * s1) / (n * sxx - s1 * s1);
+}
+
+} // namespace NX::Enum

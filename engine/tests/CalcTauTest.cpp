@@ -1,0 +1,182 @@
+// The Tau fit: A exp(-t / Tau) + B recovered from noisy samples in every mode, its failures
+// giving NaN, the solver, and fits running side by side.
+#include "engine/CalcTau.h"
+#include "engine/tests/PluginHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <thread>
+
+namespace PluginTest {
+namespace {
+
+constexpr double kT = 0.001;
+
+// 10 exp(-t / 0.02) + 1 at 1 ms over 100 ms, with Gaussian noise of the given RMS.
+std::vector<double> Decay(double noise, uint32_t seed, size_t n = 101)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    std::vector<double> y(n);
+    for (size_t i = 0; i < n; ++i)
+        y[i] = 10.0 * std::exp(-(static_cast<double>(i) * kT) / 0.02) + 1.0 + (noise > 0 ? noise * gauss(rng) : 0.0);
+    return y;
+}
+
+TEST(CalcTauTest, RecoversTauInEveryMode)
+{
+    struct Case
+    {
+        int32_t mode;
+        double baseline, fixedValue;
+        double noise;
+        double tauTolerance, aTolerance;
+    };
+    const Case cases[] = {
+        {0, 0.0, 0.0, 0.05, 4e-4, 0.1},  {0, 0.0, 0.0, 0.001, 1e-5, 2e-3},
+        {1, 1.0, 0.0, 0.05, 4e-4, 0.1},  {2, -7.0, 1.0, 0.05, 4e-4, 0.1},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " noise " << c.noise << " seed " << seed);
+            NX::Enum::TauFitResult fit{};
+            ASSERT_TRUE(NX::Enum::MeasureTau(Decay(c.noise, seed), kT, c.mode, c.baseline, c.fixedValue, fit));
+            EXPECT_NEAR(0.02, fit.mTau, c.tauTolerance);
+            EXPECT_NEAR(10.0, fit.mAmplitude, c.aTolerance);
+            // B is fitted in mode 0 and fixed otherwise.
+            EXPECT_NEAR(1.0, fit.mAsymptote, c.mode == 0 ? 0.05 : 0.0);
+        }
+    }
+}
+
+TEST(CalcTauTest, RisingWindowIsFitted)
+{
+    // An after-hyperpolarisation recovering upwards: -12 exp(-t / 0.015) - 80.
+    std::mt19937 rng(11);
+    std::normal_distribution<double> gauss(0.0, 0.01);
+    std::vector<double> y(80);
+    for (size_t i = 0; i < y.size(); ++i)
+        y[i] = -12.0 * std::exp(-(static_cast<double>(i) * kT) / 0.015) - 80.0 + gauss(rng);
+    NX::Enum::TauFitResult fit{};
+    ASSERT_TRUE(NX::Enum::MeasureTau(y, kT, 0, 0.0, 0.0, fit));
+    EXPECT_NEAR(0.015, fit.mTau, 1e-4);
+    EXPECT_NEAR(-12.0, fit.mAmplitude, 0.02);
+    EXPECT_NEAR(-80.0, fit.mAsymptote, 0.02);
+}
+
+TEST(CalcTauTest, FailuresAreNotMeasurable)
+{
+    NX::Enum::TauFitResult fit{};
+    const std::vector<double> decay = Decay(0.0, 1);
+    // Too few samples for the fitted parameters.
+    EXPECT_FALSE(NX::Enum::MeasureTau({}, kT, 1, 1.0, 0.0, fit));
+    EXPECT_FALSE(NX::Enum::MeasureTau({5.0}, kT, 1, 1.0, 0.0, fit));
+    EXPECT_FALSE(NX::Enum::MeasureTau({decay[0], decay[1]}, kT, 0, 0.0, 0.0, fit));
+    // A flat signal has no time constant; neither has one made of NaN.
+    EXPECT_FALSE(NX::Enum::MeasureTau(std::vector<double>(50, 3.0), kT, 1, 1.0, 0.0, fit));
+    EXPECT_FALSE(NX::Enum::MeasureTau(std::vector<double>(50, std::nan("")), kT, 0, 0.0, 0.0, fit));
+    // Pure noise around the asymptote: the fit is not determined.
+    std::mt19937 rng(4);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    std::vector<double> noise(100);
+    for (double& v : noise)
+        v = 1.0 + gauss(rng);
+    EXPECT_FALSE(NX::Enum::MeasureTau(noise, kT, 1, 1.0, 0.0, fit));
+
+    // Exactly two samples with B fixed: no degrees of freedom, errors 0, the fit succeeds.
+    // (At 30 ms per tick the second sample lies below 1/e, which gives the first guess.)
+    const double t2 = 0.03;
+    ASSERT_TRUE(NX::Enum::MeasureTau({11.0, 10.0 * std::exp(-t2 / 0.02) + 1.0}, t2, 1, 1.0, 0.0, fit));
+    EXPECT_NEAR(0.02, fit.mTau, 1e-9);
+    EXPECT_NEAR(10.0, fit.mAmplitude, 1e-9);
+}
+
+TEST(CalcTauTest, PluginStoresFitOrNaN)
+{
+    Harness h;
+    auto& in = h.state.mInput;
+    in.mStartPercentTick = 0;
+    in.mTauStartTick = 20;
+    in.mTauEndTick = 120;
+    in.mBaseline = 1.0f;
+    h.params.mTauMode = 1;
+    std::vector<float> samples(200, 0.0f);
+    const std::vector<double> decay = Decay(0.0, 1);
+    for (size_t i = 0; i < decay.size(); ++i)
+        samples[20 + i] = static_cast<float>(decay[i]);
+    PluginOf<NX::Enum::CalcTau> plugin;
+    EventFCalc out = h.Run(plugin, samples);
+    EXPECT_NEAR(0.02, out.mTau, 1e-5);
+    EXPECT_NEAR(10.0, out.mTauA, 1e-3);
+    EXPECT_FLOAT_EQ(1.0f, out.mTauB);
+
+    // A window of one sample: NaN, with the stage's NaN pattern.
+    in.mTauEndTick = 20;
+    out = h.Run(plugin, samples);
+    for (float f : {out.mTau, out.mTauA, out.mTauB})
+        EXPECT_EQ(0x7FC30000u, std::bit_cast<uint32_t>(f));
+    // No start: the plug-in takes no samples at all.
+    in.mTauEndTick = 120;
+    in.mStartPercentTick = -1;
+    EXPECT_TRUE(std::isnan(h.Run(plugin, samples).mTau));
+}
+
+TEST(CalcTauTest, FitsRunSideBySide)
+{
+    // Each fit keeps its work to itself, so two chains may measure at once.
+    std::vector<std::vector<double>> inputs;
+    std::vector<NX::Enum::TauFitResult> serial;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        inputs.push_back(Decay(0.05, seed));
+        NX::Enum::TauFitResult fit{};
+        ASSERT_TRUE(NX::Enum::MeasureTau(inputs.back(), kT, 0, 0.0, 0.0, fit));
+        serial.push_back(fit);
+    }
+    std::vector<NX::Enum::TauFitResult> parallel(inputs.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 50; ++round)
+                NX::Enum::MeasureTau(inputs[i], kT, 0, 0.0, 0.0, parallel[i]);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        EXPECT_EQ(serial[i].mTau, parallel[i].mTau) << i;
+        EXPECT_EQ(serial[i].mAmplitude, parallel[i].mAmplitude) << i;
+        EXPECT_EQ(serial[i].mAsymptote, parallel[i].mAsymptote) << i;
+    }
+}
+
+TEST(CalcTauTest, GaussJordanInvertsOrReportsSingular)
+{
+    ExtLib::FitMatrix a = {{{4.0, 1.0, 2.0}, {1.0, 3.0, 0.0}, {2.0, 0.0, 5.0}}};
+    const ExtLib::FitMatrix original = a;
+    ExtLib::FitVector b = {1.0, 2.0, 3.0};
+    ASSERT_FALSE(ExtLib::GaussJordan(a, b, 3));
+    for (int i = 0; i < 3; ++i) {
+        double row = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            double product = 0.0;
+            for (int j = 0; j < 3; ++j)
+                product += original[i][j] * a[j][k];
+            EXPECT_NEAR(i == k ? 1.0 : 0.0, product, 1e-12);
+            row += original[i][k] * b[k];
+        }
+        EXPECT_NEAR(1.0 + i, row, 1e-12);
+    }
+
+    ExtLib::FitMatrix singular = {{{1.0, 2.0, 0.0}, {2.0, 4.0, 0.0}, {0.0, 0.0, 0.0}}};
+    ExtLib::FitVector rhs = {1.0, 1.0, 0.0};
+    EXPECT_TRUE(ExtLib::GaussJordan(singular, rhs, 2));
+
+    const double nan = std::nan("");
+    ExtLib::FitMatrix munted = {{{nan, nan, 0.0}, {nan, nan, 0.0}, {0.0, 0.0, 0.0}}};
+    EXPECT_THROW(ExtLib::GaussJordan(munted, rhs, 2), ExtLib::TauMuntedException);
+}
+
+} // namespace
+} // namespace PluginTest
