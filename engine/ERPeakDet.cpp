@@ -1,0 +1,160 @@
+#include "engine/ERPeakDet.h"
+
+#include "engine/EventMarkers.h"
+#include "engine/MsTicks.h"
+
+#include <algorithm>
+
+namespace NX::Enum::ERPeakDet {
+
+void Params::Read(std::wistream& in)
+{
+    for (double* field : {&mHeight, &mSearchStartMs, &mSearchEndMs}) {
+        double v = 0.0;
+        if (in >> v)
+            *field = v;
+    }
+    ReadRegion(in, mLimits);
+    if (mHeight <= 0.0)
+        mHeight = 1e-30; // a response needs a strictly positive rise and fall
+}
+
+void Params::Write(std::wostream& out)
+{
+    for (double v : {mHeight, mSearchStartMs, mSearchEndMs}) {
+        NX::ParamHelper::WriteNumber(out, v);
+        out << L' ';
+    }
+    WriteLimits(out);
+}
+
+void Params::SetSources(int32_t count, IUnknown** sources, void*)
+{
+    AppendSources<EventPkStm>(count, sources);
+    ComputeTicks();
+}
+
+void Params::ComputeTicks()
+{
+    mSearchStartTicks = TicksFromMs(mSearchStartMs, mTickInterval);
+    mSearchEndTicks = TicksFromMs(mSearchEndMs, mTickInterval);
+}
+
+namespace {
+
+void Raise(int32_t& position, int32_t value)
+{
+    position = std::max(position, value);
+}
+
+void FillRecord(EventPkStm& out, int32_t tick, double value, int32_t kind)
+{
+    out.mTick = tick;
+    out.mTickFraction = 0.0f;
+    out.mValue = value;
+    out.mKind = kind;
+}
+
+} // namespace
+
+bool Algorithm::Step(State& s, Params& params, Event& out)
+{
+    const uint32_t count = params.mSources.GetCount();
+    auto* channel = count ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
+    auto* stimuli = count ? dynamic_cast<EEH3::EventWrapperEx<EventPkStm>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
+                          : nullptr;
+    if (s.IsFinished() || !channel || !stimuli) {
+        s.mPosition = kRecordEndOffset;
+        return false;
+    }
+    const double height = params.mHeight;
+    for (;;) {
+        switch (s.mPhase) {
+        case State::kNew:
+            s.mPhase = State::kTakeStimulus;
+            [[fallthrough]];
+        case State::kTakeStimulus: {
+            s.mAwaitedSource = 1;
+            if (!stimuli->HasData() || stimuli->GetPosition() >= s.mStepEnd) {
+                Raise(s.mPosition, stimuli->GetPosition());
+                return false;
+            }
+            const int32_t stimulus = stimuli->GetPosition();
+            s.mStimulusTick = stimulus;
+            s.mWindowStart = std::max(stimulus, SaturatingAdd(stimulus, params.mSearchStartTicks));
+            s.mWindowEnd = std::max(s.mWindowStart, SaturatingAdd(stimulus, params.mSearchEndTicks));
+            s.mMinimumTick = s.mMaximumTick = s.mWindowStart;
+            s.mMinimumValue = s.mMaximumValue = UnsetFloat();
+            stimuli->Advance();
+            s.mPhase = State::kPlaceCursor;
+            FillRecord(out, stimulus, 1.0, EventPkStm::kStimulus);
+            Raise(s.mPosition, SaturatingAdd(stimulus, 1));
+            return true;
+        }
+        case State::kPlaceCursor:
+            // The next stimulus bounds the search; it may lie beyond the current walk.
+            stimuli->SetRequestEnd(stimuli->GetHardEnd());
+            if (!stimuli->HasData() && stimuli->GetPosition() <= s.mWindowStart) {
+                Raise(s.mPosition, s.mStimulusTick);
+                return false;
+            }
+            s.mAwaitedSource = 0;
+            channel->Seek(s.mStimulusTick);
+            if (!channel->HasData()) {
+                Raise(s.mPosition, channel->GetPosition());
+                return false;
+            }
+            s.mMinimumValue = s.mMaximumValue = channel->GetValue();
+            s.mPhase = State::kSearch;
+            [[fallthrough]];
+        case State::kSearch: {
+            s.mAwaitedSource = 1;
+            const int32_t next = stimuli->GetPosition();
+            const int32_t stepEnd = s.mStepEnd;
+            bool searching = s.mMaximumTick <= s.mWindowEnd;
+            while (searching) {
+                const int32_t t = channel->GetPosition();
+                if (t >= next && stimuli->HasData())
+                    break; // the next stimulus has come before a fall
+                if (!channel->HasData()) {
+                    s.mAwaitedSource = 0;
+                    Raise(s.mPosition, s.mMaximumTick);
+                    return false;
+                }
+                if (t >= next || s.mMaximumTick >= stepEnd) {
+                    Raise(s.mPosition, s.mMaximumTick);
+                    return false;
+                }
+                const float v = channel->GetValue();
+                channel->Advance();
+                if (static_cast<double>(s.mMaximumValue - s.mMinimumValue) >= height &&
+                    static_cast<double>(s.mMaximumValue - v) >= height) {
+                    if (s.mWindowStart <= s.mMaximumTick && s.mMaximumTick <= s.mWindowEnd &&
+                        s.mMaximumTick > s.mStimulusTick) {
+                        FillRecord(out, s.mMaximumTick, s.mMaximumValue, EventPkStm::kPeak);
+                        s.mPhase = State::kTakeStimulus;
+                        Raise(s.mPosition, SaturatingAdd(s.mMaximumTick, 1));
+                        return true;
+                    }
+                    s.mMinimumValue = s.mMaximumValue = v;
+                    s.mMinimumTick = s.mMaximumTick = t;
+                } else if (v >= s.mMaximumValue) {
+                    s.mMaximumValue = v;
+                    s.mMaximumTick = t;
+                } else if (v < s.mMinimumValue) {
+                    s.mMinimumValue = s.mMaximumValue = v;
+                    s.mMinimumTick = s.mMaximumTick = t;
+                }
+                searching = s.mMaximumTick <= s.mWindowEnd;
+            }
+            s.mPhase = State::kTakeStimulus;
+            break;
+        }
+        default:
+            s.mPhase = State::kTakeStimulus;
+            break;
+        }
+    }
+}
+
+} // namespace NX::Enum::ERPeakDet
