@@ -1,5 +1,10 @@
-// norvex-host.exe: the stand-in host from the command line.
+// norvex-host.exe: the stand-in host from the command line. It loads the module norvex.dll
+// from its own folder and reaches the module's functions through the class objects that the
+// module registers with the framework.
 //   norvex-host eval EXPRESSION [SOURCE]
+//   norvex-host analyse [SOURCE]
+#include "host/AnalyseCommand.h"
+#include "host/ModuleLoader.h"
 #include "host/StandInHost.h"
 #include "host/calc/CalcService.h"
 #include "host/calc/EvalCommand.h"
@@ -8,6 +13,7 @@
 #include <shellapi.h>
 
 #include <iostream>
+#include <stdexcept>
 
 int main()
 {
@@ -16,12 +22,12 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 2)
     {
-        std::wcerr << L"usage: norvex-host eval EXPRESSION [SOURCE]\n";
+        std::wcerr << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE]\n";
         return 2;
     }
     const std::wstring command = argv[1];
     std::vector<std::wstring> args(argv + 2, argv + argc);
-    if (command != L"eval")
+    if (command != L"eval" && command != L"analyse" && command != L"analyze")
     {
         std::wcerr << L"norvex-host: unknown command '" << command << L"'\n";
         return 2;
@@ -29,14 +35,32 @@ int main()
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int result = 0;
     {
+        // Freed after the host has shut its framework down: the module's class objects live in it.
+        Host::ModuleLoader module;
         Host::StandInHost host;
         Host::Calc::InstallCalcService(host.GetFramework());
-        // The module's functions are the class objects registered with the framework.
-        Host::Calc::FunctionTable functions;
-        for (const auto& classObject : host.GetFramework().Objects().ClassObjects())
-            functions.Add(classObject.Get());
-        result = Host::Calc::RunEval(args, functions, std::wcout, std::wcerr);
-        std::wcout.flush();
+        try
+        {
+            const HRESULT hr = host.Register();
+            if (FAILED(hr))
+                throw std::runtime_error("cannot register the host's objects");
+            module.Load(Host::ModulePathBesideHost(), static_cast<IUnknown*>(&host.GetFramework()));
+        }
+        catch (const std::exception& e)
+        {
+            std::wcerr << L"norvex-host: " << e.what() << L"\n";
+            result = 1;
+        }
+        if (result == 0)
+        {
+            // The module's functions are the class objects it registered with the framework.
+            Host::Calc::FunctionTable functions;
+            for (const auto& classObject : host.GetFramework().Objects().ClassObjects())
+                functions.Add(classObject.Get());
+            result = command == L"eval" ? Host::Calc::RunEval(args, functions, std::wcout, std::wcerr)
+                                        : Host::Calc::RunAnalyse(args, functions, std::wcout, std::wcerr);
+            std::wcout.flush();
+        }
     }
     CoUninitialize();
     LocalFree(argv);

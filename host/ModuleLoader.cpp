@@ -1,0 +1,77 @@
+#include "host/ModuleLoader.h"
+
+#include <stdexcept>
+
+namespace Host {
+
+namespace {
+
+using RegisterClassObjectsProc = HRESULT(STDAPICALLTYPE*)(IUnknown*);
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string narrow;
+    for (wchar_t c : text)
+        narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return narrow;
+}
+
+std::string HexResult(HRESULT hr)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
+
+} // namespace
+
+std::wstring ModulePathBesideHost()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return L"norvex.dll";
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.find_last_of(L"\\/");
+    return (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + L"norvex.dll";
+}
+
+ModuleLoader::~ModuleLoader()
+{
+    Unload();
+}
+
+void ModuleLoader::Load(const std::wstring& path, IUnknown* framework)
+{
+    if (mModule)
+        throw std::runtime_error("the module is loaded already");
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module)
+        throw std::runtime_error("cannot load " + Narrow(path) + " (error " + std::to_string(GetLastError()) + ")");
+    auto registerClassObjects =
+        reinterpret_cast<RegisterClassObjectsProc>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterClassObjects")));
+    if (!registerClassObjects) {
+        FreeLibrary(module);
+        throw std::runtime_error(Narrow(path) + " has no DllRegisterClassObjects");
+    }
+    // Kept from here on: what it registers lives in the library, also when it fails halfway.
+    mModule = module;
+    const HRESULT hr = registerClassObjects(framework);
+    if (FAILED(hr))
+        throw std::runtime_error(Narrow(path) + ": DllRegisterClassObjects failed with " + HexResult(hr));
+}
+
+void ModuleLoader::Unload() noexcept
+{
+    if (mModule)
+        FreeLibrary(mModule);
+    mModule = nullptr;
+}
+
+} // namespace Host

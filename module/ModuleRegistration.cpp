@@ -1,0 +1,85 @@
+#include "module/ModuleRegistration.h"
+
+#include "base/XKVT.h"
+#include "engine/CAPPeakDet.h"
+#include "engine/CalcAMax.h"
+#include "engine/CalcBase.h"
+#include "engine/CalcBase2.h"
+#include "engine/CalcBulk.h"
+#include "engine/Selector.h"
+#include "hostclient/HUXClassObject.h"
+#include "hostclient/HostAccessors.h"
+#include "hostclient/MsgIdMessageClassObject.h"
+
+namespace NorvexModule {
+
+void BuildStaticLists()
+{
+    static const bool built = [] {
+        // 1 to 15: the expression functions, in this order. Each getter makes the function's
+        // static class object on its first call, which pushes it onto the list; the list is
+        // registered head first, so in reverse. Functions that are not built yet are
+        // missing from their place: "CacheSelector", "PSCacheSelector", "CAPPWF",
+        // "PeakVantConvert", "ERPeakDet", "ERStimDet", "ERStimSOB", "PSCalcBase", "PSPeakDet".
+        NX::Enum::CalcAMax::GetClassObject();
+        NX::Enum::CalcBase::GetClassObject();
+        NX::Enum::CalcBase2::GetClassObject();
+        NX::Enum::CalcBulk::GetClassObject();
+        NX::Enum::CAPPeakDet::GetClassObject();
+        NX::Enum::GetSelectorClassObject();
+
+        // 16 to 20 (the document's event table, its message classes "NX_Analyze",
+        // "NX_TableView_CopyToDataSheet" and "NX_ClearAnalysis", the channel calculation's
+        // class and settings class) come with the analysis document.
+        return true;
+    }();
+    (void)built;
+}
+
+namespace {
+
+// The lists exist before the host can call the export.
+const struct StaticLists
+{
+    StaticLists() { BuildStaticLists(); }
+} gStaticLists;
+
+// Runs one step; an accessor's exception is kept as the result and the next step goes on.
+template <class F>
+void Step(HRESULT& result, F&& step) noexcept
+{
+    const HRESULT hr = KVT::CallAtBoundary([&] { step(); });
+    if (FAILED(hr) && SUCCEEDED(result))
+        result = hr;
+}
+
+} // namespace
+
+HRESULT RegisterClassObjects()
+{
+    HRESULT result = S_OK;
+
+    // The document class and the two view classes come first once the analysis document
+    // and the result views exist.
+
+    for (HUXClassObject* node = HUXClassObject::GetHead(); node; node = node->GetNext()) {
+        Step(result, [&] {
+            if (IObjectFactory* factory = ObjectFactoryAccessor::Get())
+                factory->RegisterClassObject(node->GetClassObject());
+        });
+    }
+
+    // The five event-draw classes go here once the analysis document exists.
+
+    for (auto* node = KVT::MsgIdMessageClassObjectRoot<0>::GetHead(); node; node = node->GetNext()) {
+        Step(result, [&] {
+            if (IMessageFactory* factory = MessageFactoryAccessor::Get())
+                factory->RegisterMessageClass(0, node->GetClassObject());
+        });
+    }
+
+    // The self-check tests go last once the self-check routines exist.
+    return result;
+}
+
+} // namespace NorvexModule
