@@ -13,7 +13,6 @@
 #include "engine/CalcAMax.h"
 #include "engine/CalcBase.h"
 #include "engine/CalcBase2.h"
-#include "host/StandInHost.h"
 #include "host/calc/Expression.h"
 
 #include <objbase.h>
@@ -34,6 +33,9 @@ namespace {
 
 using namespace Bench;
 namespace E = NX::Enum;
+
+// The stand-in host with the module loaded, for the whole run.
+const HostWithModule* gHost = nullptr;
 
 struct Options
 {
@@ -183,6 +185,23 @@ std::vector<Stage> CardiacStages(const std::wstring& height)
     };
 }
 
+// Stimulated recordings: stimulus detection, the evoked-response chain and the
+// population-spike chain, through the real path.
+std::vector<Stage> EvokedStages()
+{
+    const std::wstring stim = L"ERStimDet(ch1,3,1)";
+    const std::wstring er = L"ERPeakDet(ch1," + stim + L",0.5,1,10)";
+    const std::wstring ps = L"PSPeakDet(ch1," + stim + L",0.5,10)";
+    return {
+        {"ERStimDet", stim, nullptr},
+        {"ERPeakDet", er, nullptr},
+        {"stimulated chain (CalcBulk over ERPeakDet)",
+         L"CalcBulk(ch1,CalcBase2(ch1,CalcAMax(ch1,CalcBase(ch1," + er + L"))))", nullptr},
+        {"PSPeakDet", ps, nullptr},
+        {"population-spike chain (PSCalcBase)", L"PSCalcBase(ch1," + ps + L",0,1,5)", nullptr},
+    };
+}
+
 std::wstring Number(double v)
 {
     std::wostringstream out;
@@ -233,12 +252,12 @@ void RunFind(Report& report, const Options& options, const RecordingFile& ap, co
     const double rate = ap.sampleRate;
     // Random forward Finds, each followed by the read of one event.
     {
-        RealPath real(MakeRecording(apSamples, rate));
+        RealPath real(*gHost, MakeRecording(apSamples, rate));
         std::mt19937 random(5);
         std::vector<int32_t> from(options.quick ? 50 : 200);
         for (int32_t& f : from)
             f = static_cast<int32_t>(random() % apSamples.size());
-        for (size_t i : {size_t{0}, stages.size() - 2}) {
+        for (size_t i : {size_t{0}, stages.size() - 1}) {
             std::vector<double> times;
             for (int r = 0; r < options.runs; ++r)
                 times.push_back(real.SecondsPerFind(stages[i].expression, 0, from));
@@ -261,13 +280,13 @@ void RunFind(Report& report, const Options& options, const RecordingFile& ap, co
     quiet.recordSeconds = static_cast<double>(lengths.back()) / rate;
     const Host::SyntheticRecording noise = Host::GenerateSynthetic(quiet);
     const std::vector<float>& silent = noise.recording.records[0]->samples[0];
-    for (size_t i : {size_t{0}, stages.size() - 2}) {
+    for (size_t i : {size_t{0}, stages.size() - 1}) {
         double first = 0.0;
         for (int64_t length : lengths) {
             std::vector<float> s(apSamples.begin(), apSamples.begin() + lead);
             s.insert(s.end(), silent.begin(), silent.begin() + length);
             const int32_t end = static_cast<int32_t>(s.size());
-            RealPath real(MakeRecording(std::move(s), rate));
+            RealPath real(*gHost, MakeRecording(std::move(s), rate));
             std::vector<double> times;
             for (int r = 0; r < options.runs; ++r)
                 times.push_back(real.SecondsPerFind(stages[i].expression, 1, {end}));
@@ -343,7 +362,7 @@ int MemoryChild(const Options& options, const std::string& name, int64_t samples
     if (file.name != name)
         return 1;
     std::vector<float> data = LoadSamples(options.dir, file, samples);
-    RealPath real(MakeRecording(std::move(data), file.sampleRate));
+    RealPath real(*gHost, MakeRecording(std::move(data), file.sampleRate));
     const Memory before = ProcessMemory();
     const auto outcome = real.ReadAll(expression);
     const Memory after = ProcessMemory();
@@ -398,13 +417,15 @@ int Main(const std::vector<std::wstring>& args)
         s.noiseRms = noise;
         return s;
     };
+    Host::SyntheticSpec evoked = spec(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.05);
+    evoked.amplitude = -1.0;
+    evoked.popSpikeAmplitude = 3.0;
     std::vector<RecordingFile> files = {
         PrepareRecording(options.dir, "ap", spec(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 1.0),
                          20),
         PrepareRecording(options.dir, "cardiac",
                          spec(Host::SyntheticKind::CardiacPotentials, 10000, 10000000, 2, 0.5), 30),
-        PrepareRecording(options.dir, "evoked", spec(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.1),
-                         3),
+        PrepareRecording(options.dir, "evoked", evoked, 3),
         PrepareRecording(options.dir, "ap-long",
                          spec(Host::SyntheticKind::ActionPotentials, 20000, 100000000, 20, 1.0), 20),
     };
@@ -414,6 +435,10 @@ int Main(const std::vector<std::wstring>& args)
                 "Our side runs under Wine; figures taken on a loaded machine vary from run to run.\n",
                 options.runs, load, std::thread::hardware_concurrency());
     Report report(load);
+    std::printf("Real path: the stand-in host evaluates the expression over the functions norvex.dll registers.\n");
+    for (const std::wstring& name : gHost->LinkedIn())
+        std::printf("  %s is not registered by norvex.dll yet: taken from the engine linked into the benchmark.\n",
+                    Narrow(name).c_str());
     const RecordingFile& ap = files[0];
     const RecordingFile& cardiac = files[1];
     const RecordingFile& longAp = files[3];
@@ -422,7 +447,7 @@ int Main(const std::vector<std::wstring>& args)
     {
         report.Header("action-potential train");
         apSamples = LoadSamples(options.dir, ap);
-        RealPath real(MakeRecording(apSamples, ap.sampleRate));
+        RealPath real(*gHost, MakeRecording(apSamples, ap.sampleRate));
         RunSum(report, options.runs, ap, apSamples);
         RunStages(report, options, options.runs, ap, apSamples, real,
                   {CardiacStages(Number(ap.minHeight)).front()});
@@ -432,16 +457,25 @@ int Main(const std::vector<std::wstring>& args)
     {
         report.Header("cardiac action potentials, one stage added at a time");
         std::vector<float> samples = LoadSamples(options.dir, cardiac);
-        RealPath real(MakeRecording(samples, cardiac.sampleRate));
+        RealPath real(*gHost, MakeRecording(samples, cardiac.sampleRate));
         RunSum(report, options.runs, cardiac, samples);
         RunStages(report, options, options.runs, cardiac, samples, real, cardiacStages);
         report.Note("known beats: " + std::to_string(cardiac.knownEvents));
     }
     {
+        const RecordingFile& file = files[2];
+        report.Header("stimulated evoked responses with population spikes");
+        std::vector<float> samples = LoadSamples(options.dir, file);
+        RealPath real(*gHost, MakeRecording(samples, file.sampleRate));
+        RunSum(report, options.runs, file, samples);
+        RunStages(report, options, options.runs, file, samples, real, EvokedStages());
+        report.Note("known stimuli: " + std::to_string(file.knownEvents));
+    }
+    {
         report.Header("long action-potential train (scaling with length)");
         const int runs = std::max(1, options.runs / 2 + 1);
         std::vector<float> samples = LoadSamples(options.dir, longAp);
-        RealPath real(MakeRecording(samples, longAp.sampleRate));
+        RealPath real(*gHost, MakeRecording(samples, longAp.sampleRate));
         RunSum(report, runs, longAp, samples);
         RunStages(report, options, runs, longAp, samples, real, {CardiacStages(Number(longAp.minHeight)).front()});
         report.Note("known spikes: " + std::to_string(longAp.knownEvents));
@@ -451,7 +485,8 @@ int Main(const std::vector<std::wstring>& args)
 
     const Memory memory = ProcessMemory();
     std::printf("\npeak working set of this process: %.1f MB\n", memory.peakWorkingSet / 1e6);
-    RunMemory(report, options, longAp, CardiacStages(Number(longAp.minHeight))[3].expression, "CalcBase2 chain");
+    RunMemory(report, options, longAp, CardiacStages(Number(longAp.minHeight)).back().expression,
+              "full chain (CalcBulk)");
 
     report.Write(options.dir + "/results.tsv");
     return 0;
@@ -468,11 +503,10 @@ int main()
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int result = 1;
     try {
-        // The host's framework, which the module's class objects ask for their type ids.
-        Host::StandInHost host;
-        if (FAILED(host.Register()))
-            throw std::runtime_error("the stand-in host could not register its framework");
+        HostWithModule host;
+        gHost = &host;
         result = Main(args);
+        gHost = nullptr;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "norvex-bench: %s\n", e.what());
     }

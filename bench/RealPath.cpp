@@ -1,10 +1,14 @@
 #include "bench/RealPath.h"
 
-#include "engine/CAPPeakDet.h"
-#include "engine/CalcAMax.h"
-#include "engine/CalcBase.h"
-#include "engine/CalcBase2.h"
 #include "engine/CalcEnumClassBase2.h"
+#include "engine/CalcEnumDescriptor.h"
+#include "engine/CalcEnumNumericParamsClass.h"
+#include "engine/ERPeakDet.h"
+#include "engine/ERStimDet.h"
+#include "engine/PSCalcBase.h"
+#include "engine/PSPeakDet.h"
+#include "base/String.h"
+#include "host/calc/CalcService.h"
 #include "host/calc/EventChain.h"
 #include "host/calc/Program.h"
 
@@ -35,16 +39,43 @@ std::shared_ptr<const Host::Calc::Program> CompileEvents(const std::wstring& exp
 
 } // namespace
 
-RealPath::RealPath(Host::Recording recording)
-    : mFile(ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording))))
+HostWithModule::HostWithModule()
 {
-    // The engine's class objects, as the module registers them with the framework.
-    CalcEnums::CalcEnumClassBase2* classes[] = {
-        &NX::Enum::CAPPeakDet::GetClassObject(), &NX::Enum::CalcBase::GetClassObject(),
-        &NX::Enum::CalcAMax::GetClassObject(), &NX::Enum::CalcBase2::GetClassObject()};
-    for (CalcEnums::CalcEnumClassBase2* c : classes)
-        mFunctions.Add(static_cast<ICalcEnumClass2*>(c));
-    mFunctionSource = "the engine's class objects, linked in";
+    Host::Calc::InstallCalcService(mHost.GetFramework());
+    if (FAILED(mHost.Register()))
+        throw std::runtime_error("the stand-in host could not register its objects");
+    mModule.Load(Host::ModulePathBesideHost(), static_cast<IUnknown*>(&mHost.GetFramework()));
+    for (const auto& classObject : mHost.GetFramework().Objects().ClassObjects())
+        mFunctions.Add(classObject.Get());
+    if (mFunctions.Count() == 0)
+        throw std::runtime_error("norvex.dll registered no functions");
+    // Functions that the module does not register yet are taken from the engine linked into
+    // the benchmark (the same code), so that their chains can be measured the host's way.
+    using CalcEnums::CalcEnumFunction;
+    using CalcEnums::GetCalcEnumDescriptor;
+    static CalcEnums::CalcEnumNumericParamsClass<NX::Enum::ERStimDet::Enumerator> stim(
+        GetCalcEnumDescriptor(CalcEnumFunction::ERStimDet));
+    static CalcEnums::CalcEnumNumericParamsClass<NX::Enum::ERPeakDet::Enumerator> er(
+        GetCalcEnumDescriptor(CalcEnumFunction::ERPeakDet));
+    static CalcEnums::CalcEnumNumericParamsClass<NX::Enum::PSPeakDet::Enumerator> ps(
+        GetCalcEnumDescriptor(CalcEnumFunction::PSPeakDet));
+    static CalcEnums::CalcEnumNumericParamsClass<NX::Enum::PSCalc::Enumerator> psCalc(
+        GetCalcEnumDescriptor(CalcEnumFunction::PSCalcBase));
+    CalcEnums::CalcEnumClassBase2* linked[] = {&stim, &er, &ps, &psCalc};
+    for (CalcEnums::CalcEnumClassBase2* c : linked) {
+        KVT::String name;
+        {
+            KVT::StringOutParam out(name);
+            c->GetFunctionName(out);
+        }
+        if (!mFunctions.Find(name.ToWString()) && mFunctions.Add(static_cast<ICalcEnumClass2*>(c)))
+            mLinkedIn.push_back(name.ToWString());
+    }
+}
+
+RealPath::RealPath(const HostWithModule& host, Host::Recording recording)
+    : mFunctions(host.Functions()), mFile(ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording))))
+{
 }
 
 RealPath::~RealPath() = default;

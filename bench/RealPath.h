@@ -3,6 +3,8 @@
 // and reads the outermost call's events with Next over the host's own sample enumerators.
 #pragma once
 
+#include "host/ModuleLoader.h"
+#include "host/StandInHost.h"
 #include "host/calc/FunctionTable.h"
 #include "host/data/DataFile.h"
 #include "host/data/Recording.h"
@@ -13,10 +15,27 @@
 
 namespace Bench {
 
+// The stand-in host as norvex-host.exe runs it: its framework and calculation service, with
+// norvex.dll (beside the benchmark) loaded and its registered functions read once.
+class HostWithModule
+{
+public:
+    HostWithModule(); // throws std::runtime_error with the reason
+    const Host::Calc::FunctionTable& Functions() const { return mFunctions; }
+    // Functions that norvex.dll does not register, read from the engine linked in instead.
+    const std::vector<std::wstring>& LinkedIn() const { return mLinkedIn; }
+
+private:
+    Host::ModuleLoader mModule; // freed after the host has let go of the class objects
+    Host::StandInHost mHost;
+    Host::Calc::FunctionTable mFunctions;
+    std::vector<std::wstring> mLinkedIn;
+};
+
 class RealPath
 {
 public:
-    explicit RealPath(Host::Recording recording);
+    RealPath(const HostWithModule& host, Host::Recording recording);
     ~RealPath();
 
     struct Outcome
@@ -32,13 +51,9 @@ public:
     // followed by the read of one event; the chain is made and initialised once.
     double SecondsPerFind(const std::wstring& expression, int32_t direction, const std::vector<int32_t>& from);
 
-    // Where the module's functions come from, for the report.
-    const std::string& FunctionSource() const { return mFunctionSource; }
-
 private:
-    Host::Calc::FunctionTable mFunctions;
+    const Host::Calc::FunctionTable& mFunctions;
     ComRef<Host::DataFile> mFile;
-    std::string mFunctionSource;
 };
 
 } // namespace Bench
