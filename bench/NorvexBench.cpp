@@ -4,6 +4,7 @@
 // recording's length. Figures are medians of several runs; results.tsv keeps them for the
 // comparison.
 //   norvex-bench [--quick] [--runs N] [--data DIR]
+//   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler)
 #include "bench/BenchData.h"
 #include "bench/DirectPath.h"
 #include "bench/RealPath.h"
@@ -350,7 +351,7 @@ void RunMemory(Report& report, const Options& options, const RecordingFile& file
     }
 }
 
-int MemoryChild(const Options& options, const std::string& name, int64_t samples, const std::wstring& expression)
+RecordingFile FindRecording(const Options& options, const std::string& name)
 {
     std::ifstream manifest(options.dir + "/manifest.tsv");
     std::string line;
@@ -358,9 +359,31 @@ int MemoryChild(const Options& options, const std::string& name, int64_t samples
     RecordingFile file;
     while (manifest >> file.name >> file.sampleRate >> file.samples >> file.knownEvents >> file.minHeight)
         if (file.name == name)
-            break;
-    if (file.name != name)
-        return 1;
+            return file;
+    throw std::runtime_error("no recording " + name + " in " + options.dir + "/manifest.tsv");
+}
+
+// For a profiler: the expression read `repeat` times over a recording, nothing else.
+int ProfileRun(const Options& options, const std::string& name, int repeat, const std::wstring& expression)
+{
+    const RecordingFile file = FindRecording(options, name);
+    RealPath real(*gHost, MakeRecording(LoadSamples(options.dir, file), file.sampleRate));
+    int64_t events = 0;
+    std::vector<double> times;
+    for (int i = 0; i < repeat; ++i) {
+        Stopwatch watch;
+        events += real.ReadAll(expression).events;
+        times.push_back(watch.Seconds());
+    }
+    std::printf("%lld events; per read: fastest %.4f s, median %.4f s; norvex.dll at %p, norvex-bench.exe at %p\n",
+                static_cast<long long>(events), *std::min_element(times.begin(), times.end()), Median(times),
+                static_cast<void*>(GetModuleHandleW(L"norvex.dll")), static_cast<void*>(GetModuleHandleW(nullptr)));
+    return 0;
+}
+
+int MemoryChild(const Options& options, const std::string& name, int64_t samples, const std::wstring& expression)
+{
+    const RecordingFile file = FindRecording(options, name);
     std::vector<float> data = LoadSamples(options.dir, file, samples);
     RealPath real(*gHost, MakeRecording(std::move(data), file.sampleRate));
     const Memory before = ProcessMemory();
@@ -378,6 +401,8 @@ int Main(const std::vector<std::wstring>& args)
     std::string memoryName;
     int64_t memorySamples = 0;
     std::wstring memoryExpression;
+    std::string profileName;
+    int profileRepeat = 0;
     bool dataGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring& a = args[i];
@@ -393,6 +418,10 @@ int Main(const std::vector<std::wstring>& args)
             memoryName = Narrow(args[++i]);
             memorySamples = std::stoll(args[++i]);
             memoryExpression = args[++i];
+        } else if (a == L"--profile" && i + 3 < args.size()) {
+            profileName = Narrow(args[++i]);
+            profileRepeat = std::max(1, std::stoi(args[++i]));
+            memoryExpression = args[++i];
         } else {
             std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR]\n");
             return 2;
@@ -400,6 +429,8 @@ int Main(const std::vector<std::wstring>& args)
     }
     if (options.quick && !dataGiven)
         options.dir = "bench-data-quick";
+    if (!profileName.empty())
+        return ProfileRun(options, profileName, profileRepeat, memoryExpression);
     if (!memoryName.empty())
         return MemoryChild(options, memoryName, memorySamples, memoryExpression);
 
