@@ -180,6 +180,7 @@ std::vector<Stage> CardiacStages(const std::wstring& height)
     return {
         {"CAPPeakDet", det, count(peaks)},
         {"+CalcBase", base, count(bases)},
+        {"CAPPWF width filter over CalcBase", L"CAPPWF(ch1," + base + L",50)", nullptr},
         {"+CalcAMax", amax, count(maxima)},
         {"+CalcBase2", base2, count(plateaus)},
         {"+CalcBulk (full cardiac chain)", bulk, nullptr},

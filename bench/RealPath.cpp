@@ -1,5 +1,6 @@
 #include "bench/RealPath.h"
 
+#include "engine/CAPPWF.h"
 #include "engine/CalcEnumClassBase2.h"
 #include "engine/CalcEnumDescriptor.h"
 #include "engine/CalcEnumNumericParamsClass.h"
@@ -61,7 +62,9 @@ HostWithModule::HostWithModule()
         GetCalcEnumDescriptor(CalcEnumFunction::PSPeakDet));
     static CalcEnums::CalcEnumNumericParamsClass<NX::Enum::PSCalc::Enumerator> psCalc(
         GetCalcEnumDescriptor(CalcEnumFunction::PSCalcBase));
-    CalcEnums::CalcEnumClassBase2* linked[] = {&stim, &er, &ps, &psCalc};
+    static CalcEnums::CalcEnumNumericParamsClass<NX::Enum::CalcCAPPeakWidthFilter::Enumerator> widthFilter(
+        GetCalcEnumDescriptor(CalcEnumFunction::CAPPWF));
+    CalcEnums::CalcEnumClassBase2* linked[] = {&stim, &er, &ps, &psCalc, &widthFilter};
     for (CalcEnums::CalcEnumClassBase2* c : linked) {
         KVT::String name;
         {
