@@ -260,13 +260,17 @@ void RunFind(Report& report, const Options& options, const RecordingFile& ap, co
         for (int32_t& f : from)
             f = static_cast<int32_t>(random() % apSamples.size());
         for (size_t i : {size_t{0}, stages.size() - 1}) {
-            std::vector<double> times;
-            for (int r = 0; r < options.runs; ++r)
-                times.push_back(real.SecondsPerFind(stages[i].expression, 0, from));
-            const double t = Median(times);
-            std::printf("%-46s %-8s  %10.1f us per Find\n", ("random Find + Next, " + stages[i].what).c_str(),
-                        ap.name.c_str(), t * 1e6);
-            report.Value("find:random:" + stages[i].what + ":seconds", t);
+            std::vector<double> cold, warm;
+            for (int r = 0; r < options.runs; ++r) {
+                const auto t = real.SecondsPerFind(stages[i].expression, 0, from, 2);
+                cold.push_back(t[0]);
+                warm.push_back(t[1]);
+            }
+            std::printf("%-46s %-8s  %10.1f us per Find on a new chain, %10.1f us on the same ticks again\n",
+                        ("random Find + Next, " + stages[i].what).c_str(), ap.name.c_str(), Median(cold) * 1e6,
+                        Median(warm) * 1e6);
+            report.Value("find:random:" + stages[i].what + ":seconds", Median(cold));
+            report.Value("find:random_again:" + stages[i].what + ":seconds", Median(warm));
         }
     }
     // Backwards across L ticks without events: a second of spikes, then noise alone.
@@ -291,7 +295,7 @@ void RunFind(Report& report, const Options& options, const RecordingFile& ap, co
             RealPath real(*gHost, MakeRecording(std::move(s), rate));
             std::vector<double> times;
             for (int r = 0; r < options.runs; ++r)
-                times.push_back(real.SecondsPerFind(stages[i].expression, 1, {end}));
+                times.push_back(real.SecondsPerFind(stages[i].expression, 1, {end}).front());
             const double t = Median(times);
             if (first == 0.0)
                 first = t / static_cast<double>(length);

@@ -113,24 +113,30 @@ RealPath::Outcome RealPath::ReadAll(const std::wstring& expression)
     return outcome;
 }
 
-double RealPath::SecondsPerFind(const std::wstring& expression, int32_t direction, const std::vector<int32_t>& from)
+std::vector<double> RealPath::SecondsPerFind(const std::wstring& expression, int32_t direction,
+                                             const std::vector<int32_t>& from, int passes)
 {
     const auto program = CompileEvents(expression, mFunctions);
     Host::Calc::EventChain chain(program, mFunctions, mFile.Get());
     std::vector<unsigned char> buffer(static_cast<size_t>(chain.EventSize()));
     chain.Initialise(0, 0);
-    const auto start = std::chrono::steady_clock::now();
-    for (int32_t tick : from) {
-        const HRESULT hr = chain.Events()->Find(direction, tick, 0, kRecordEndOffset);
-        if (hr == S_OK) {
-            ULONG count = 0;
-            long next = 0;
-            chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count, &next);
+    std::vector<double> perFind;
+    for (int pass = 0; pass < passes; ++pass) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int32_t tick : from) {
+            const HRESULT hr = chain.Events()->Find(direction, tick, 0, kRecordEndOffset);
+            if (hr == S_OK) {
+                ULONG count = 0;
+                long next = 0;
+                chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count,
+                                     &next);
+            }
         }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        perFind.push_back(from.empty() ? 0.0 : seconds / static_cast<double>(from.size()));
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     chain.ReleaseSources();
-    return from.empty() ? 0.0 : seconds / static_cast<double>(from.size());
+    return perFind;
 }
 
 } // namespace Bench

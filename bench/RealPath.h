@@ -48,8 +48,10 @@ public:
     Outcome ReadAll(const std::wstring& expression);
 
     // Seconds per call of Find (direction 0: forwards, 1: backwards) from each tick, each
-    // followed by the read of one event; the chain is made and initialised once.
-    double SecondsPerFind(const std::wstring& expression, int32_t direction, const std::vector<int32_t>& from);
+    // followed by the read of one event, for each of `passes` passes over the ticks on one
+    // chain, made and initialised once: the first pass finds the caches empty.
+    std::vector<double> SecondsPerFind(const std::wstring& expression, int32_t direction,
+                                       const std::vector<int32_t>& from, int passes = 1);
 
 private:
     const Host::Calc::FunctionTable& mFunctions;
