@@ -59,8 +59,8 @@ def main(argv):
         _, rows = read_tsv(results_path)
         ours = {k: float(v) for k, v in rows}
 
-    print("\n== scipy %s, numpy %s (Python %s, native on Linux); medians of %d runs" %
-          (__import__("scipy").__version__, np.__version__, sys.version.split()[0], runs))
+    print("\n== scipy %s, numpy %s (Python %s, native on Linux); medians of %d runs; load average %.1f" %
+          (__import__("scipy").__version__, np.__version__, sys.version.split()[0], runs, os.getloadavg()[0]))
     print("%-40s %-8s %10s %12s %9s" % ("what", "data", "Msample/s", "events/s", "events"))
     theirs = {}
     names = ["ap", "cardiac"] + (["ap-long"] if long else [])
