@@ -37,16 +37,37 @@ public:
             mHostEnum->Release();
     }
 
+    bool Advance() override
+    {
+        // The common case, kept small enough to inline: the next sample is buffered.
+        if (this->mBufferIndex + 1 < this->mBufferCount) {
+            ++this->mBufferIndex;
+            return true;
+        }
+        return AdvanceFetching();
+    }
+
     int32_t GetPosition() override
     {
         if (!mHostEnum || this->mAtEnd)
             return mBaseTick;
-        if (this->HasBuffered())
+        if (this->mBufferIndex < this->mBufferCount)
             return mBaseTick + this->mBufferIndex;
         return HostPosition();
     }
 
-    bool Advance() override
+    bool HasData() override
+    {
+        if (this->mAtEnd)
+            return false;
+        if (this->mBufferIndex < this->mBufferCount)
+            return true;
+        return Advance();
+    }
+
+private:
+    // Advance at the end of the buffer: reads the next buffer from the host.
+    bool AdvanceFetching()
     {
         if (!mHostEnum) {
             this->mAtEnd = 1;
@@ -80,6 +101,7 @@ public:
         return false;
     }
 
+public:
     void Seek(int32_t tick) override
     {
         if (tick >= this->mHardEnd) {

@@ -187,6 +187,22 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
     }
     last = std::min(last, in.mNextEventBound);
 
+    // Whether a plug-in measures and over which ticks depends on the input event and the
+    // parameters alone, which the sample loop does not change: asked once, not per sample.
+    struct Active
+    {
+        Plugin* plugin;
+        typename Plugin::TickRange range;
+    };
+    std::vector<Active> active;
+    for (const auto& plugin : s.mPlugins) {
+        if (!plugin->IsApplicable(s, params))
+            continue;
+        Active a{plugin.get(), {}};
+        plugin->GetRange(a.range, s, params);
+        active.push_back(a);
+    }
+
     while (channel.HasData()) {
         const CalcSample sample{channel.GetPosition(), channel.GetValue()};
         const int32_t t = sample.mTick;
@@ -207,14 +223,9 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
                 ++s.mPltCount;
             }
         }
-        for (const auto& plugin : s.mPlugins) {
-            if (!plugin->IsApplicable(s, params))
-                continue;
-            typename Plugin::TickRange range;
-            plugin->GetRange(range, s, params);
-            if (range.first <= t && t < range.second)
-                plugin->AddSample(s, params, sample);
-        }
+        for (const Active& a : active)
+            if (a.range.first <= t && t < a.range.second)
+                a.plugin->AddSample(s, params, sample);
         channel.Advance();
     }
 

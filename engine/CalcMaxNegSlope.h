@@ -41,7 +41,8 @@ public:
     void AddSample(const S&, const P& params, const CalcSample& sample) override
     {
         mRing[static_cast<size_t>(mRingIndex)] = sample.mValue;
-        mRingIndex = (mRingIndex + 1) % mWindow;
+        if (++mRingIndex == mWindow)
+            mRingIndex = 0;
         mFull = mFull || mRingIndex == 0;
         if (!mFull)
             return;

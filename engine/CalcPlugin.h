@@ -110,8 +110,13 @@ inline double RingSlope(const std::vector<float>& ring, int32_t oldest)
 {
     const int32_t n = static_cast<int32_t>(ring.size());
     double sy = 0.0, sxy = 0.0, sxx = 0.0;
+    // Runs once per sample of a peak: the ring is walked without a division per element,
+    // summing in the same order as ever.
+    size_t at = n > 0 ? static_cast<size_t>(oldest % n) : 0;
     for (int32_t j = 1; j <= n; ++j) {
-        const double y = ring[static_cast<size_t>((oldest + j - 1) % n)];
+        const double y = ring[at];
+        if (++at == ring.size())
+            at = 0;
         sy += y;
         sxy += j * y;
         sxx += static_cast<double>(1.0) * j * j;

@@ -1,4 +1,5 @@
-// Sample cursor of the enumerators over a channel's sample enumerator.
+// Sample cursor of the enumerators over a channel's sample enumerator. Final, so that the
+// algorithms' per-sample calls through it are direct and inlined, not virtual.
 #pragma once
 
 #include "engine/BasicFloatExWrapper.h"
@@ -6,7 +7,7 @@
 
 namespace EEH3 {
 
-class FloatExWrapper : public EEHImpl::BasicFloatExWrapper<eeh_SourceEnum>
+class FloatExWrapper final : public EEHImpl::BasicFloatExWrapper<eeh_SourceEnum>
 {
 public:
     using BasicFloatExWrapper::BasicFloatExWrapper;
@@ -17,7 +18,7 @@ public:
 namespace EEH {
 
 // The older generation's sample cursor, used by the cycle-event converter.
-class FloatExWrapper : public EEHImpl::BasicFloatExWrapper<eeh_SourceEnum>
+class FloatExWrapper final : public EEHImpl::BasicFloatExWrapper<eeh_SourceEnum>
 {
 public:
     using BasicFloatExWrapper::BasicFloatExWrapper;

@@ -1,0 +1,551 @@
+// norvex-bench: throughput of the detectors and chains over synthetic recordings written to
+// files that the Python comparison (compare_peaks.py) reads too, through the host's real
+// path and through the algorithms directly; the cost of Find; the peak memory against the
+// recording's length. Figures are medians of several runs; results.tsv keeps them for the
+// comparison.
+//   norvex-bench [--quick] [--runs N] [--data DIR]
+//   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler)
+#include "bench/BenchData.h"
+#include "bench/DirectPath.h"
+#include "bench/RealPath.h"
+#include "bench/Stopwatch.h"
+
+#include "engine/CAPPeakDet.h"
+#include "engine/CalcAMax.h"
+#include "engine/CalcBase.h"
+#include "engine/CalcBase2.h"
+#include "host/calc/Expression.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Bench;
+namespace E = NX::Enum;
+
+// The stand-in host with the module loaded, for the whole run.
+const HostWithModule* gHost = nullptr;
+
+struct Options
+{
+    std::string dir = "bench-data";
+    int runs = 5;
+    bool quick = false;
+};
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// One measured row: median seconds of the runs, with the events the last run gave.
+struct Row
+{
+    std::string what, recording, path;
+    int64_t samples = 0;
+    double seconds = 0.0;
+    int64_t events = 0;
+};
+
+class Report
+{
+public:
+    explicit Report(double load) : mLoad(load) {}
+
+    void Header(const std::string& title)
+    {
+        std::printf("\n== %s\n%-46s %-8s %-7s %10s %12s %9s %8s\n", title.c_str(), "what", "data", "path",
+                    "Msample/s", "events/s", "events", "of sum");
+    }
+    void Ceiling(const std::string& recording, double samplesPerSecond) { mCeiling[recording] = samplesPerSecond; }
+    void Add(const Row& row)
+    {
+        const double rate = row.samples / row.seconds, eventRate = row.events / row.seconds;
+        const double ceiling = mCeiling.count(row.recording) ? mCeiling[row.recording] : 0.0;
+        std::printf("%-46s %-8s %-7s %10.1f %12.0f %9lld %7.1f%%\n", row.what.c_str(), row.recording.c_str(),
+                    row.path.c_str(), rate / 1e6, eventRate, static_cast<long long>(row.events),
+                    ceiling > 0 ? 100.0 * rate / ceiling : 0.0);
+        std::fflush(stdout);
+        mRows.push_back(row);
+    }
+    void Note(const std::string& text)
+    {
+        std::printf("   %s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    void Value(const std::string& key, double value) { mValues.emplace_back(key, value); }
+
+    void Write(const std::string& path) const
+    {
+        std::ofstream out(path);
+        out << "key\tvalue\n";
+        out << "load_average\t" << mLoad << '\n';
+        for (const Row& r : mRows) {
+            const std::string key = r.path + ":" + r.what + ":" + r.recording;
+            out << key << ":samples_per_s\t" << r.samples / r.seconds << '\n';
+            out << key << ":events_per_s\t" << r.events / r.seconds << '\n';
+            out << key << ":events\t" << r.events << '\n';
+        }
+        for (const auto& [key, value] : mValues)
+            out << key << '\t' << value << '\n';
+    }
+
+private:
+    double mLoad;
+    std::map<std::string, double> mCeiling;
+    std::vector<Row> mRows;
+    std::vector<std::pair<std::string, double>> mValues;
+};
+
+// Median seconds of runs calls; events from the last call.
+Row Measure(int runs, const std::string& what, const std::string& recording, const std::string& path,
+            int64_t samples, const std::function<int64_t()>& run)
+{
+    Row row{what, recording, path, samples};
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        Stopwatch watch;
+        row.events = run();
+        times.push_back(watch.Seconds());
+    }
+    row.seconds = Median(times);
+    return row;
+}
+
+// The memory-bandwidth ceiling: a pass that only sums the samples.
+double SumPass(const std::vector<float>& samples)
+{
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    const size_t n = samples.size() / 4 * 4;
+    for (size_t i = 0; i < n; i += 4) {
+        s0 += samples[i];
+        s1 += samples[i + 1];
+        s2 += samples[i + 2];
+        s3 += samples[i + 3];
+    }
+    for (size_t i = n; i < samples.size(); ++i)
+        s0 += samples[i];
+    return static_cast<double>(s0) + s1 + s2 + s3;
+}
+
+double LoadAverage()
+{
+    // Wine shows the Unix root as drive Z:.
+    std::ifstream in("Z:\\proc\\loadavg");
+    double load = -1.0;
+    in >> load;
+    return load;
+}
+
+struct Stage
+{
+    std::string what;
+    std::wstring expression;
+    // The same through the algorithms directly; null when there is no direct form here.
+    std::function<int64_t(const std::vector<float>&, double)> direct;
+};
+
+// The cardiac chain, one stage added at a time, over a detector of the given height.
+std::vector<Stage> CardiacStages(const std::wstring& height)
+{
+    const std::wstring det = L"CAPPeakDet(ch1," + height + L")";
+    const std::wstring base = L"CalcBase(ch1," + det + L")";
+    const std::wstring amax = L"CalcAMax(ch1," + base + L")";
+    const std::wstring base2 = L"CalcBase2(ch1," + amax + L")";
+    const std::wstring bulk = L"CalcBulk(ch1," + base2 + L")";
+    auto peaks = [height](const std::vector<float>& s, double spt) {
+        return RunDetector<E::CAPPeakDet::Algorithm>(s, spt, height);
+    };
+    auto bases = [peaks](const std::vector<float>& s, double spt) {
+        return RunStage<E::CalcBase::Algorithm>(s, peaks(s, spt), spt, L"");
+    };
+    auto maxima = [bases](const std::vector<float>& s, double spt) {
+        return RunStage<E::CalcAMax::Algorithm>(s, bases(s, spt), spt, L"");
+    };
+    auto plateaus = [maxima](const std::vector<float>& s, double spt) {
+        return RunStage<E::CalcBase2::Algorithm>(s, maxima(s, spt), spt, L"");
+    };
+    auto count = [](auto f) {
+        return [f](const std::vector<float>& s, double spt) { return static_cast<int64_t>(f(s, spt).size()); };
+    };
+    return {
+        {"CAPPeakDet", det, count(peaks)},
+        {"+CalcBase", base, count(bases)},
+        {"CAPPWF width filter over CalcBase", L"CAPPWF(ch1," + base + L",50)", nullptr},
+        {"+CalcAMax", amax, count(maxima)},
+        {"+CalcBase2", base2, count(plateaus)},
+        {"+CalcBulk (full cardiac chain)", bulk, nullptr},
+    };
+}
+
+// Stimulated recordings: stimulus detection, the evoked-response chain and the
+// population-spike chain, through the real path.
+std::vector<Stage> EvokedStages()
+{
+    const std::wstring stim = L"ERStimDet(ch1,3,1)";
+    const std::wstring er = L"ERPeakDet(ch1," + stim + L",0.5,1,10)";
+    const std::wstring ps = L"PSPeakDet(ch1," + stim + L",0.5,10)";
+    return {
+        {"ERStimDet", stim, nullptr},
+        {"ERPeakDet", er, nullptr},
+        {"stimulated chain (CalcBulk over ERPeakDet)",
+         L"CalcBulk(ch1,CalcBase2(ch1,CalcAMax(ch1,CalcBase(ch1," + er + L"))))", nullptr},
+        {"PSPeakDet", ps, nullptr},
+        {"population-spike chain (PSCalcBase)", L"PSCalcBase(ch1," + ps + L",0,1,5)", nullptr},
+    };
+}
+
+std::wstring Number(double v)
+{
+    std::wostringstream out;
+    out << v;
+    return out.str();
+}
+
+// Runs the stages over one recording through both paths.
+void RunStages(Report& report, const Options& options, int runs, const RecordingFile& file,
+               const std::vector<float>& samples, RealPath& real, const std::vector<Stage>& stages)
+{
+    const double spt = 1.0 / file.sampleRate;
+    for (const Stage& stage : stages) {
+        try {
+            report.Add(Measure(runs, stage.what, file.name, "real", file.samples,
+                               [&] { return real.ReadAll(stage.expression).events; }));
+        } catch (const Host::Calc::ExpressionError& e) {
+            report.Note(stage.what + ": not available here (" + Narrow(e.Text()) + ")");
+            continue;
+        } catch (const std::exception& e) {
+            report.Note(stage.what + ": failed (" + e.what() + ")");
+            continue;
+        }
+        if (stage.direct)
+            report.Add(Measure(runs, stage.what, file.name, "direct", file.samples,
+                               [&] { return stage.direct(samples, spt); }));
+    }
+    (void)options;
+}
+
+void RunSum(Report& report, int runs, const RecordingFile& file, const std::vector<float>& samples)
+{
+    volatile double sink = 0;
+    Row row = Measure(runs, "sum of the samples (ceiling)", file.name, "plain", file.samples, [&] {
+        sink = sink + SumPass(samples);
+        return int64_t{0};
+    });
+    report.Ceiling(file.name, row.samples / row.seconds);
+    report.Add(row);
+}
+
+// Find: random forward Finds over a record with events, and backward Finds across stretches
+// without events of growing length, each after a stretch with events.
+void RunFind(Report& report, const Options& options, const RecordingFile& ap, const std::vector<float>& apSamples,
+             const std::vector<Stage>& stages)
+{
+    std::printf("\n== Find (real path, the chain named; medians of %d runs)\n", options.runs);
+    const double rate = ap.sampleRate;
+    // Random forward Finds, each followed by the read of one event.
+    {
+        RealPath real(*gHost, MakeRecording(apSamples, rate));
+        std::mt19937 random(5);
+        std::vector<int32_t> from(options.quick ? 50 : 200);
+        for (int32_t& f : from)
+            f = static_cast<int32_t>(random() % apSamples.size());
+        for (size_t i : {size_t{0}, stages.size() - 1}) {
+            std::vector<double> cold, warm;
+            for (int r = 0; r < options.runs; ++r) {
+                const auto t = real.SecondsPerFind(stages[i].expression, 0, from, 2);
+                cold.push_back(t[0]);
+                warm.push_back(t[1]);
+            }
+            std::printf("%-46s %-8s  %10.1f us per Find on a new chain, %10.1f us on the same ticks again\n",
+                        ("random Find + Next, " + stages[i].what).c_str(), ap.name.c_str(), Median(cold) * 1e6,
+                        Median(warm) * 1e6);
+            report.Value("find:random:" + stages[i].what + ":seconds", Median(cold));
+            report.Value("find:random_again:" + stages[i].what + ":seconds", Median(warm));
+        }
+    }
+    // Backwards across L ticks without events: a second of spikes, then noise alone.
+    const int64_t lead = static_cast<int64_t>(rate);
+    Host::SyntheticSpec quiet;
+    quiet.kind = Host::SyntheticKind::ActionPotentials;
+    quiet.seed = 77;
+    quiet.sampleRate = rate;
+    quiet.eventRate = 0.0;
+    quiet.noiseRms = 1.0;
+    std::vector<int64_t> lengths = options.quick ? std::vector<int64_t>{100000, 300000, 1000000}
+                                                 : std::vector<int64_t>{300000, 1000000, 3000000, 10000000};
+    quiet.recordSeconds = static_cast<double>(lengths.back()) / rate;
+    const Host::SyntheticRecording noise = Host::GenerateSynthetic(quiet);
+    const std::vector<float>& silent = noise.recording.records[0]->samples[0];
+    for (size_t i : {size_t{0}, stages.size() - 1}) {
+        double first = 0.0;
+        for (int64_t length : lengths) {
+            std::vector<float> s(apSamples.begin(), apSamples.begin() + lead);
+            s.insert(s.end(), silent.begin(), silent.begin() + length);
+            const int32_t end = static_cast<int32_t>(s.size());
+            RealPath real(*gHost, MakeRecording(std::move(s), rate));
+            std::vector<double> times;
+            for (int r = 0; r < options.runs; ++r)
+                times.push_back(real.SecondsPerFind(stages[i].expression, 1, {end}).front());
+            const double t = Median(times);
+            if (first == 0.0)
+                first = t / static_cast<double>(length);
+            std::printf("%-46s %-8s  %8lld ticks back: %9.2f ms, %6.2f ns/tick (x%.2f of the shortest)\n",
+                        ("backward Find, " + stages[i].what).c_str(), "quiet", static_cast<long long>(length),
+                        t * 1e3, t / length * 1e9, t / length / first);
+            report.Value("find:backward:" + stages[i].what + ":" + std::to_string(length) + ":seconds", t);
+        }
+    }
+}
+
+std::wstring SelfPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(n);
+    return path;
+}
+
+// A child process per length, so that each high-water mark is its own.
+void RunMemory(Report& report, const Options& options, const RecordingFile& file, const std::wstring& expression,
+               const std::string& what)
+{
+    report.Header("peak memory of the real path, " + what + " (a process per length; GetProcessMemoryInfo)");
+    std::vector<int64_t> lengths;
+    for (int64_t n = file.samples; n >= 1000000 && lengths.size() < 3; n /= 10)
+        lengths.insert(lengths.begin(), n);
+    for (int64_t n : lengths) {
+        const std::string out = options.dir + "/memory-" + std::to_string(n) + ".txt";
+        DeleteFileA(out.c_str());
+        std::wstring command = L"\"" + SelfPath() + L"\" --data \"" + std::wstring(options.dir.begin(), options.dir.end()) +
+                               L"\" --memory " + std::wstring(file.name.begin(), file.name.end()) + L" " +
+                               std::to_wstring(n) + L" \"" + expression + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process)) {
+            report.Note("could not start the memory run");
+            return;
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        std::ifstream in(out);
+        double loaded = 0, peakBefore = 0, peakAfter = 0;
+        long long events = 0;
+        if (!(in >> loaded >> peakBefore >> peakAfter >> events)) {
+            report.Note("the memory run for " + std::to_string(n) + " samples gave no figures");
+            continue;
+        }
+        const double data = static_cast<double>(n) * 4;
+        std::printf("%11lld samples (%6.1f MB of data): working set with the data %7.1f MB, peak during the "
+                    "analysis %7.1f MB, added by the analysis %6.1f MB, %lld events\n",
+                    static_cast<long long>(n), data / 1e6, loaded / 1e6, peakAfter / 1e6,
+                    (peakAfter - std::max(loaded, peakBefore)) / 1e6, events);
+        report.Value("memory:" + what + ":" + std::to_string(n) + ":added_bytes", peakAfter - std::max(loaded, peakBefore));
+    }
+}
+
+RecordingFile FindRecording(const Options& options, const std::string& name)
+{
+    std::ifstream manifest(options.dir + "/manifest.tsv");
+    std::string line;
+    std::getline(manifest, line);
+    RecordingFile file;
+    while (manifest >> file.name >> file.sampleRate >> file.samples >> file.knownEvents >> file.minHeight)
+        if (file.name == name)
+            return file;
+    throw std::runtime_error("no recording " + name + " in " + options.dir + "/manifest.tsv");
+}
+
+// For a profiler: the expression read `repeat` times over a recording, nothing else.
+int ProfileRun(const Options& options, const std::string& name, int repeat, const std::wstring& expression)
+{
+    const RecordingFile file = FindRecording(options, name);
+    RealPath real(*gHost, MakeRecording(LoadSamples(options.dir, file), file.sampleRate));
+    int64_t events = 0;
+    std::vector<double> times;
+    for (int i = 0; i < repeat; ++i) {
+        Stopwatch watch;
+        events += real.ReadAll(expression).events;
+        times.push_back(watch.Seconds());
+    }
+    std::printf("%lld events; per read: fastest %.4f s, median %.4f s; norvex.dll at %p, norvex-bench.exe at %p\n",
+                static_cast<long long>(events), *std::min_element(times.begin(), times.end()), Median(times),
+                static_cast<void*>(GetModuleHandleW(L"norvex.dll")), static_cast<void*>(GetModuleHandleW(nullptr)));
+    return 0;
+}
+
+int MemoryChild(const Options& options, const std::string& name, int64_t samples, const std::wstring& expression)
+{
+    const RecordingFile file = FindRecording(options, name);
+    std::vector<float> data = LoadSamples(options.dir, file, samples);
+    RealPath real(*gHost, MakeRecording(std::move(data), file.sampleRate));
+    const Memory before = ProcessMemory();
+    const auto outcome = real.ReadAll(expression);
+    const Memory after = ProcessMemory();
+    std::ofstream out(options.dir + "/memory-" + std::to_string(samples) + ".txt");
+    out << before.workingSet << ' ' << before.peakWorkingSet << ' ' << after.peakWorkingSet << ' ' << outcome.events
+        << '\n';
+    return out ? 0 : 1;
+}
+
+int Main(const std::vector<std::wstring>& args)
+{
+    Options options;
+    std::string memoryName;
+    int64_t memorySamples = 0;
+    std::wstring memoryExpression;
+    std::string profileName;
+    int profileRepeat = 0;
+    bool dataGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::wstring& a = args[i];
+        if (a == L"--quick")
+            options.quick = true;
+        else if (a == L"--runs" && i + 1 < args.size())
+            options.runs = std::max(1, std::stoi(args[++i]));
+        else if (a == L"--data" && i + 1 < args.size()) {
+            options.dir = Narrow(args[++i]);
+            dataGiven = true;
+        }
+        else if (a == L"--memory" && i + 3 < args.size()) {
+            memoryName = Narrow(args[++i]);
+            memorySamples = std::stoll(args[++i]);
+            memoryExpression = args[++i];
+        } else if (a == L"--profile" && i + 3 < args.size()) {
+            profileName = Narrow(args[++i]);
+            profileRepeat = std::max(1, std::stoi(args[++i]));
+            memoryExpression = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR]\n");
+            return 2;
+        }
+    }
+    if (options.quick && !dataGiven)
+        options.dir = "bench-data-quick";
+    if (!profileName.empty())
+        return ProfileRun(options, profileName, profileRepeat, memoryExpression);
+    if (!memoryName.empty())
+        return MemoryChild(options, memoryName, memorySamples, memoryExpression);
+
+    const double load = LoadAverage();
+    const int64_t scale = options.quick ? 10 : 1;
+    // The recordings: an action-potential train, cardiac action potentials, stimulated evoked
+    // responses with population spikes, and a long train for scaling and memory.
+    auto spec = [&](Host::SyntheticKind kind, double rate, int64_t samples, double events, double noise) {
+        Host::SyntheticSpec s;
+        s.kind = kind;
+        s.seed = 1234;
+        s.sampleRate = rate;
+        s.recordSeconds = static_cast<double>(samples / scale) / rate;
+        s.eventRate = events;
+        s.noiseRms = noise;
+        return s;
+    };
+    Host::SyntheticSpec evoked = spec(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.05);
+    evoked.amplitude = -1.0;
+    evoked.popSpikeAmplitude = 3.0;
+    std::vector<RecordingFile> files = {
+        PrepareRecording(options.dir, "ap", spec(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 1.0),
+                         20),
+        PrepareRecording(options.dir, "cardiac",
+                         spec(Host::SyntheticKind::CardiacPotentials, 10000, 10000000, 2, 0.5), 30),
+        PrepareRecording(options.dir, "evoked", evoked, 3),
+        PrepareRecording(options.dir, "ap-long",
+                         spec(Host::SyntheticKind::ActionPotentials, 20000, 100000000, 20, 1.0), 20),
+    };
+    WriteManifest(options.dir, files);
+
+    std::printf("norvex-bench: medians of %d runs; load average %.1f on %u processors when started.\n"
+                "Our side runs under Wine; figures taken on a loaded machine vary from run to run.\n",
+                options.runs, load, std::thread::hardware_concurrency());
+    Report report(load);
+    std::printf("Real path: the stand-in host evaluates the expression over the functions norvex.dll registers.\n");
+    for (const std::wstring& name : gHost->LinkedIn())
+        std::printf("  %s is not registered by norvex.dll yet: taken from the engine linked into the benchmark.\n",
+                    Narrow(name).c_str());
+    const RecordingFile& ap = files[0];
+    const RecordingFile& cardiac = files[1];
+    const RecordingFile& longAp = files[3];
+
+    std::vector<float> apSamples;
+    {
+        report.Header("action-potential train");
+        apSamples = LoadSamples(options.dir, ap);
+        RealPath real(*gHost, MakeRecording(apSamples, ap.sampleRate));
+        RunSum(report, options.runs, ap, apSamples);
+        RunStages(report, options, options.runs, ap, apSamples, real,
+                  {CardiacStages(Number(ap.minHeight)).front()});
+        report.Note("known spikes: " + std::to_string(ap.knownEvents));
+    }
+    const auto cardiacStages = CardiacStages(Number(cardiac.minHeight));
+    {
+        report.Header("cardiac action potentials, one stage added at a time");
+        std::vector<float> samples = LoadSamples(options.dir, cardiac);
+        RealPath real(*gHost, MakeRecording(samples, cardiac.sampleRate));
+        RunSum(report, options.runs, cardiac, samples);
+        RunStages(report, options, options.runs, cardiac, samples, real, cardiacStages);
+        report.Note("known beats: " + std::to_string(cardiac.knownEvents));
+    }
+    {
+        const RecordingFile& file = files[2];
+        report.Header("stimulated evoked responses with population spikes");
+        std::vector<float> samples = LoadSamples(options.dir, file);
+        RealPath real(*gHost, MakeRecording(samples, file.sampleRate));
+        RunSum(report, options.runs, file, samples);
+        RunStages(report, options, options.runs, file, samples, real, EvokedStages());
+        report.Note("known stimuli: " + std::to_string(file.knownEvents));
+    }
+    {
+        report.Header("long action-potential train (scaling with length)");
+        const int runs = std::max(1, options.runs / 2 + 1);
+        std::vector<float> samples = LoadSamples(options.dir, longAp);
+        RealPath real(*gHost, MakeRecording(samples, longAp.sampleRate));
+        RunSum(report, runs, longAp, samples);
+        RunStages(report, options, runs, longAp, samples, real, {CardiacStages(Number(longAp.minHeight)).front()});
+        report.Note("known spikes: " + std::to_string(longAp.knownEvents));
+    }
+    RunFind(report, options, ap, apSamples, CardiacStages(Number(ap.minHeight)));
+    apSamples = {};
+
+    const Memory memory = ProcessMemory();
+    std::printf("\npeak working set of this process: %.1f MB\n", memory.peakWorkingSet / 1e6);
+    RunMemory(report, options, longAp, CardiacStages(Number(longAp.minHeight)).back().expression,
+              "full chain (CalcBulk)");
+
+    report.Write(options.dir + "/results.tsv");
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::wstring> args(argv ? argv + 1 : nullptr, argv ? argv + argc : nullptr);
+    LocalFree(argv);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int result = 1;
+    try {
+        HostWithModule host;
+        gHost = &host;
+        result = Main(args);
+        gHost = nullptr;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "norvex-bench: %s\n", e.what());
+    }
+    CoUninitialize();
+    return result;
+}
