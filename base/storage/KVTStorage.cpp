@@ -253,6 +253,31 @@ HRESULT KVTStorage::OpenChild(Element& element, DWORD grfMode, bool create, KVTS
     return S_OK;
 }
 
+HRESULT KVTStorage::ReplaceExisting(const OLECHAR* name, uint32_t type, DWORD grfMode)
+{
+    Element* existing = mTable->Find(name, type);
+    if (!existing)
+        return S_OK;
+    if (!(grfMode & STGM_CREATE))
+        return STG_E_FILEALREADYEXISTS;
+    // The element of that type itself goes, not another of the same name before it.
+    for (size_t i = 0; i < mTable->Count(); ++i)
+        if (&(*mTable)[i] == existing)
+            return DestroyAt(i);
+    return S_OK;
+}
+
+Element& KVTStorage::AppendElement(const OLECHAR* name, uint32_t type, DWORD grfMode)
+{
+    auto element = std::make_unique<Element>(name, type);
+    element->openMode = grfMode;
+    element->changed = true;
+    Element& added = *element;
+    if (!mTable->Append(std::move(element)))
+        ThrowTooMany();
+    return added;
+}
+
 HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWORD, IStream** out)
 {
     if (!out)
@@ -263,23 +288,11 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
         return hr;
     Lock lock(Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        if (Element* existing = mTable->Find(name, kTypeStream))
-        {
-            if (!(grfMode & STGM_CREATE))
-                return STG_E_FILEALREADYEXISTS;
-            // The stream itself goes, not a storage of the same name before it.
-            for (size_t i = 0; i < mTable->Count(); ++i)
-                if (&(*mTable)[i] == existing && FAILED(hr = DestroyAt(i)))
-                    return hr;
-        }
+        if (FAILED(hr = ReplaceExisting(name, kTypeStream, grfMode)))
+            return hr;
         try
         {
-            auto element = std::make_unique<Element>(name, kTypeStream);
-            element->openMode = grfMode;
-            element->changed = true;
-            Element& added = *element;
-            if (!mTable->Append(std::move(element)))
-                ThrowTooMany();
+            Element& added = AppendElement(name, kTypeStream, grfMode);
             KVTStream* stream = nullptr;
             try
             {
@@ -357,22 +370,11 @@ HRESULT KVTStorage::CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWO
         return hr;
     Lock lock(Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        if (Element* existing = mTable->Find(name, kTypeStorage))
-        {
-            if (!(grfMode & STGM_CREATE))
-                return STG_E_FILEALREADYEXISTS;
-            for (size_t i = 0; i < mTable->Count(); ++i)
-                if (&(*mTable)[i] == existing && FAILED(hr = DestroyAt(i)))
-                    return hr;
-        }
+        if (FAILED(hr = ReplaceExisting(name, kTypeStorage, grfMode)))
+            return hr;
         try
         {
-            auto element = std::make_unique<Element>(name, kTypeStorage);
-            element->openMode = grfMode;
-            element->changed = true;
-            Element& added = *element;
-            if (!mTable->Append(std::move(element)))
-                ThrowTooMany();
+            Element& added = AppendElement(name, kTypeStorage, grfMode);
             KVTStorage* child = nullptr;
             try
             {

@@ -82,6 +82,10 @@ private:
     HRESULT OpenChild(Element& element, DWORD grfMode, bool create, KVTStorage** out);
     // Destroys the element at index with everything in it; refused while it is open.
     HRESULT DestroyAt(size_t index);
+    // With STGM_CREATE, destroys an element of that name and type; without it, refuses.
+    HRESULT ReplaceExisting(const OLECHAR* name, uint32_t type, DWORD grfMode);
+    // Appends a new, changed element; throws when the table is full.
+    Element& AppendElement(const OLECHAR* name, uint32_t type, DWORD grfMode);
     [[noreturn]] void ThrowTooMany();
     bool IsSelfOrDescendant(const IUnknown* object) const;
     bool IsOpen(const Element& element) const;
