@@ -79,16 +79,16 @@ private:
 
 } // namespace
 
-RecordingFile PrepareRecording(const std::string& dir, const std::string& name, const Host::SyntheticSpec& spec,
+RecordingFile PrepareRecording(const std::string& dir, const std::string& name, const Host::SyntheticSpec& synth,
                                double minHeight)
 {
     CreateDirectoryA(dir.c_str(), nullptr);
     RecordingFile file;
     file.name = name;
-    file.sampleRate = spec.sampleRate;
+    file.sampleRate = synth.sampleRate;
     file.minHeight = minHeight;
     const std::string samplesPath = dir + "/" + name + ".f32", infoPath = dir + "/" + name + ".txt";
-    const std::string signature = Signature(spec);
+    const std::string signature = Signature(synth);
     {
         std::ifstream info(infoPath);
         std::string line;
@@ -103,7 +103,7 @@ RecordingFile PrepareRecording(const std::string& dir, const std::string& name, 
         }
     }
     std::fprintf(stderr, "writing %s ...\n", samplesPath.c_str());
-    const Host::SyntheticRecording synthetic = Host::GenerateSynthetic(spec);
+    const Host::SyntheticRecording synthetic = Host::GenerateSynthetic(synth);
     File out(samplesPath, true);
     if (!out.IsOpen())
         throw std::runtime_error("cannot write " + samplesPath);

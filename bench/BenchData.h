@@ -19,9 +19,9 @@ struct RecordingFile
     double minHeight = 0.0;    // the detectors' height (mV) on this recording
 };
 
-// dir/name.f32 from the spec, unless that file is there already with the same spec (kept in
+// dir/name.f32 from its settings, unless that file is there already with the same settings (kept in
 // dir/name.txt with the known event count). Throws std::runtime_error on a file fault.
-RecordingFile PrepareRecording(const std::string& dir, const std::string& name, const Host::SyntheticSpec& spec,
+RecordingFile PrepareRecording(const std::string& dir, const std::string& name, const Host::SyntheticSpec& synth,
                                double minHeight);
 
 // The first maxSamples samples of the file (all when it has fewer), read straight into the

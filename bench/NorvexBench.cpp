@@ -443,7 +443,7 @@ int Main(const std::vector<std::wstring>& args)
     const int64_t scale = options.quick ? 10 : 1;
     // The recordings: an action-potential train, cardiac action potentials, stimulated evoked
     // responses with population spikes, and a long train for scaling and memory.
-    auto spec = [&](Host::SyntheticKind kind, double rate, int64_t samples, double events, double noise) {
+    auto synth = [&](Host::SyntheticKind kind, double rate, int64_t samples, double events, double noise) {
         Host::SyntheticSpec s;
         s.kind = kind;
         s.seed = 1234;
@@ -453,17 +453,17 @@ int Main(const std::vector<std::wstring>& args)
         s.noiseRms = noise;
         return s;
     };
-    Host::SyntheticSpec evoked = spec(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.05);
+    Host::SyntheticSpec evoked = synth(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.05);
     evoked.amplitude = -1.0;
     evoked.popSpikeAmplitude = 3.0;
     std::vector<RecordingFile> files = {
-        PrepareRecording(options.dir, "ap", spec(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 1.0),
+        PrepareRecording(options.dir, "ap", synth(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 1.0),
                          20),
         PrepareRecording(options.dir, "cardiac",
-                         spec(Host::SyntheticKind::CardiacPotentials, 10000, 10000000, 2, 0.5), 30),
+                         synth(Host::SyntheticKind::CardiacPotentials, 10000, 10000000, 2, 0.5), 30),
         PrepareRecording(options.dir, "evoked", evoked, 3),
         PrepareRecording(options.dir, "ap-long",
-                         spec(Host::SyntheticKind::ActionPotentials, 20000, 100000000, 20, 1.0), 20),
+                         synth(Host::SyntheticKind::ActionPotentials, 20000, 100000000, 20, 1.0), 20),
     };
     WriteManifest(options.dir, files);
 

@@ -1,5 +1,7 @@
 #include "hostclient/HUXEventHandlerBase.h"
 
+#include "base/XKVT.h"
+
 // ---- tables ----
 
 bool CommandTrigger::Match(const HUXEventTableEntry& entry) const
@@ -136,7 +138,10 @@ HRESULT HUXEventHandlerBase::DispatchMessage(IMessage* message)
     const HUXEventTableEntry* entry = FindEntry(MsgEventTrigger(id, mMessageFlags), &target);
     if (!entry)
         return 0;
-    return entry->dispatcher(id, message, 0, target, *entry) == 0 ? 1 : 0;
+    // A handler that throws has still taken the message; its failure must not reach the host.
+    bool handled = true;
+    KVT::CallAtBoundary([&] { handled = entry->dispatcher(id, message, 0, target, *entry) == 0; });
+    return handled ? 1 : 0;
 }
 
 HRESULT HUXEventHandlerBase::TableExecuteCommand(unsigned long commandId)
@@ -145,16 +150,14 @@ HRESULT HUXEventHandlerBase::TableExecuteCommand(unsigned long commandId)
     const HUXEventTableEntry* entry = FindEntry(CommandTrigger(commandId, kEntryCommand), &target);
     if (!entry)
         return S_FALSE;
-    entry->dispatcher(commandId, nullptr, 0, target, *entry);
-    return S_OK;
+    return KVT::CallAtBoundary([&] { entry->dispatcher(commandId, nullptr, 0, target, *entry); });
 }
 
 HRESULT HUXEventHandlerBase::TableQueryCommand(unsigned long commandId, IHUXCommandState* state)
 {
     HUXEventHandlerBase* target = nullptr;
     if (const HUXEventTableEntry* entry = FindEntry(CommandTrigger(commandId, kEntryCommandState), &target)) {
-        entry->dispatcher(commandId, state, 0, target, *entry);
-        return S_OK;
+        return KVT::CallAtBoundary([&] { entry->dispatcher(commandId, state, 0, target, *entry); });
     }
     // A command with only an execute entry is always enabled.
     if (FindEntry(CommandTrigger(commandId, kEntryCommand), &target)) {
@@ -175,7 +178,7 @@ HRESULT HUXEventHandlerBase::TableCommandEvent(unsigned long commandId, unsigned
         FindEntry(CommandTrigger(commandId, static_cast<std::uint8_t>(kind)), &target);
     if (!entry)
         return S_FALSE;
-    return entry->dispatcher(commandId, argument, value, target, *entry);
+    return KVT::CallAtBoundary([&] { return entry->dispatcher(commandId, argument, value, target, *entry); });
 }
 
 namespace {
@@ -209,7 +212,9 @@ HRESULT HUXEventHandlerBase::TableRegisterWith(IObserver* observer, ISubject* su
 HRESULT HUXEventHandlerBase::TableNotify(ISubject* subject, unsigned long eventId, void* payload)
 {
     HUXEventHandlerBase* target = nullptr;
-    if (const HUXEventTableEntry* entry = FindEntry(ObserverEventTrigger(eventId), &target))
-        entry->dispatcher(eventId, payload, reinterpret_cast<ULONG_PTR>(subject), target, *entry);
-    return S_OK;
+    const HUXEventTableEntry* entry = FindEntry(ObserverEventTrigger(eventId), &target);
+    if (!entry)
+        return S_OK;
+    return KVT::CallAtBoundary(
+        [&] { entry->dispatcher(eventId, payload, reinterpret_cast<ULONG_PTR>(subject), target, *entry); });
 }

@@ -1,3 +1,4 @@
+#include "base/XKVT.h"
 #include "hostclient/HUXCppEventHandler.h"
 #include "hostclient/HUXEventHandlerT.h"
 #include "hostclient/HUXSubject.h"
@@ -30,6 +31,7 @@ constexpr unsigned long kCmdSave = 0x00050002;
 constexpr unsigned long kCmdRangeFirst = 0x00050010;
 constexpr unsigned long kCmdRangeEnd = 0x00050014;
 constexpr unsigned long kCmdBaseOnly = 0x00050020;
+constexpr unsigned long kCmdFail = 0x00050030;
 constexpr unsigned long kEvPlain = 0x00060004;
 constexpr unsigned long kEvWide = 0x0006002C;
 constexpr unsigned long kEvPair = 0x00060006;
@@ -76,6 +78,7 @@ public:
     void CmSave() { calls.push_back("BaseDoc::CmSave"); }
     void CmRange() { calls.push_back("BaseDoc::CmRange"); }
     virtual void CmBaseOnly() { calls.push_back("BaseDoc::CmBaseOnly"); }
+    void CmFail() { throw XKVT(KVT::String(L"the command cannot run now"), E_ACCESSDENIED); }
     void EvPlain() { calls.push_back("BaseDoc::EvPlain"); }
     void EvWide(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d, std::uint32_t e, std::uint64_t f,
                 std::uint64_t g, std::uint64_t h, std::uint64_t i)
@@ -112,6 +115,7 @@ HUX_DEFINE_EVENT_TABLE(BaseDoc, HUXEventHandlerBase,
     HUXCommandEntry(&IdOf<kCmdSave>, &BaseDoc::CmSave),
     HUXCommandRangeEntry(&IdOf<kCmdRangeFirst>, &IdOf<kCmdRangeEnd>, &BaseDoc::CmRange),
     HUXCommandEntry(&IdOf<kCmdBaseOnly>, &BaseDoc::CmBaseOnly),
+    HUXCommandEntry(&IdOf<kCmdFail>, &BaseDoc::CmFail),
     HUXObserverEntry<AdaptArgsNone>(&IdOf<kEvPlain>, &BaseDoc::EvPlain),
     HUXObserverEntry<AdaptArgsWide>(&IdOf<kEvWide>, &BaseDoc::EvWide),
     HUXObserverEntry<AdaptArgsU64x2U32>(&IdOf<kEvPair>, &BaseDoc::EvPair),
@@ -171,12 +175,24 @@ public:
     std::vector<ULONG_PTR> values;
 };
 
+TEST_F(EventTableTest, HandlerThatThrowsGivesItsCodeAndNothingEscapes)
+{
+    Doc* doc = new Doc();
+    HRESULT hr = S_OK;
+    EXPECT_NO_THROW(hr = doc->ExecuteCommand(kCmdFail));
+    EXPECT_EQ(hr, E_ACCESSDENIED);
+    EXPECT_NO_THROW(hr = doc->OnCommandEvent(kCmdFail, kEntryCommand, nullptr, 0));
+    EXPECT_EQ(hr, E_ACCESSDENIED);
+    EXPECT_EQ(doc->ExecuteCommand(kCmdSave), S_OK) << "the table still works after a failure";
+    doc->Release();
+}
+
 TEST_F(EventTableTest, EntryKeepsTheHostLayout)
 {
     EXPECT_EQ(sizeof(HUXEventTableEntry), 72u);
     HUXEventTableEntry* table = BaseDoc::GetEventTable();
     EXPECT_EQ(table[0].kind, kEntryHeader);
-    EXPECT_EQ(table[13].kind, kEntryEnd);
+    EXPECT_EQ(table[14].kind, kEntryEnd);
 }
 
 TEST_F(EventTableTest, DispatchesEachEventToItsMemberAndStopsAtTheFirstMatch)
