@@ -29,6 +29,18 @@ public:
     HRESULT STDMETHODCALLTYPE GetClassId(long* classId) override;
     HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject** classObject) override;
 
+    // Slots the host never needs of the hand-written enumerators; the template enumerator
+    // and the selector give answers of their own.
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved10(long* out) override
+    {
+        if (out)
+            *out = 0;
+        return E_NOTIMPL;
+    }
+
     IHostDataFile* GetDataFile() const { return mDataFile; }
 
     // The module's enumerator behind an event stream, or null for a foreign stream.

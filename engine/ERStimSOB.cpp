@@ -110,16 +110,6 @@ HRESULT Enum::GetArgumentFlags(long, long index, long* flags)
     return S_OK;
 }
 
-HRESULT Enum::Reserved12()
-{
-    return E_NOTIMPL;
-}
-
-HRESULT Enum::Reserved13()
-{
-    return E_NOTIMPL;
-}
-
 HRESULT Enum::GetTickInterval(double* interval, IAutoKVTString** units)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
@@ -219,11 +209,6 @@ HRESULT Enum::GetPosition(long* tick)
     return S_OK;
 }
 
-HRESULT Enum::Reserved6(long, long, long*)
-{
-    return E_NOTIMPL;
-}
-
 HRESULT Enum::CloneEnum(IEnumEventEx** copy)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
@@ -249,13 +234,6 @@ HRESULT Enum::GetEventDrawType(long* typeId)
             *typeId = static_cast<long>(TypeIdClass<&NX::NXEventDrawGUID, 0>::GetTypeId());
         return S_OK;
     });
-}
-
-HRESULT Enum::Reserved10(long* out)
-{
-    if (out)
-        *out = 0;
-    return E_NOTIMPL;
 }
 
 CalcEnums::CalcEnumClassBase2& GetClassObject()

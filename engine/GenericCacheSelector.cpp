@@ -158,18 +158,6 @@ HRESULT GenericCacheSelector<Policy>::GetArgumentFlags(long, long index, long* f
 }
 
 template <class Policy>
-HRESULT GenericCacheSelector<Policy>::Reserved12()
-{
-    return E_NOTIMPL;
-}
-
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::Reserved13()
-{
-    return E_NOTIMPL;
-}
-
-template <class Policy>
 HRESULT GenericCacheSelector<Policy>::GetTickInterval(double* interval, IAutoKVTString**)
 {
     if (interval)
@@ -276,12 +264,6 @@ HRESULT GenericCacheSelector<Policy>::GetPosition(long* tick)
 }
 
 template <class Policy>
-HRESULT GenericCacheSelector<Policy>::Reserved6(long, long, long*)
-{
-    return E_NOTIMPL;
-}
-
-template <class Policy>
 HRESULT GenericCacheSelector<Policy>::CloneEnum(IEnumEventEx** copy)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
@@ -306,14 +288,6 @@ HRESULT GenericCacheSelector<Policy>::GetEventDrawType(long* typeId)
 {
     if (typeId)
         *typeId = 0;
-    return E_NOTIMPL;
-}
-
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::Reserved10(long* out)
-{
-    if (out)
-        *out = 0;
     return E_NOTIMPL;
 }
 

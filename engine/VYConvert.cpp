@@ -221,16 +221,6 @@ HRESULT VYConvert::GetArgumentFlags(long, long index, long* flags)
     return S_OK;
 }
 
-HRESULT VYConvert::Reserved12()
-{
-    return E_NOTIMPL;
-}
-
-HRESULT VYConvert::Reserved13()
-{
-    return E_NOTIMPL;
-}
-
 HRESULT VYConvert::GetTickInterval(double* interval, IAutoKVTString** units)
 {
     if (interval)
@@ -369,11 +359,6 @@ HRESULT VYConvert::GetPosition(long* tick)
     return mInner->GetPosition(tick);
 }
 
-HRESULT VYConvert::Reserved6(long, long, long*)
-{
-    return E_NOTIMPL;
-}
-
 HRESULT VYConvert::CloneEnum(IEnumEventEx** copy)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
@@ -398,13 +383,6 @@ HRESULT VYConvert::GetEventDrawType(long* typeId)
             *typeId = static_cast<long>(TypeIdClass<&NX::NXEventDrawGUID, kPreviewDrawKind>::GetTypeId());
         return S_OK;
     });
-}
-
-HRESULT VYConvert::Reserved10(long* out)
-{
-    if (out)
-        *out = 0;
-    return E_NOTIMPL;
 }
 
 CalcEnums::CalcEnumNumericParamsClass<VYConvert>& VYConvert::GetClass()

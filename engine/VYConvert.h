@@ -36,8 +36,6 @@ public:
     HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) override;
     HRESULT STDMETHODCALLTYPE ReleaseSources() override;
     HRESULT STDMETHODCALLTYPE GetArgumentFlags(long ignored, long index, long* flags) override;
-    HRESULT STDMETHODCALLTYPE Reserved12() override;
-    HRESULT STDMETHODCALLTYPE Reserved13() override;
     HRESULT STDMETHODCALLTYPE GetTickInterval(double* interval, IAutoKVTString** units) override;
     HRESULT STDMETHODCALLTYPE GetCapabilities(long* capabilities) override;
     HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* typeId) override;
@@ -48,11 +46,9 @@ public:
                                    long* nextTick) override;
     HRESULT STDMETHODCALLTYPE Find(long direction, long from, long lower, long upper) override;
     HRESULT STDMETHODCALLTYPE GetPosition(long* tick) override;
-    HRESULT STDMETHODCALLTYPE Reserved6(long a, long b, long* out) override;
     HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** copy) override;
     HRESULT STDMETHODCALLTYPE GetEventSize(long* bytes) override;
     HRESULT STDMETHODCALLTYPE GetEventDrawType(long* typeId) override;
-    HRESULT STDMETHODCALLTYPE Reserved10(long* out) override;
 
     int32_t GetLimitStartRecord() const { return mLimitStartRecord; }
     int32_t GetLimitStartTick() const { return mLimitStartTick; }
