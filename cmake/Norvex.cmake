@@ -9,6 +9,17 @@ endif()
 file(MAKE_DIRECTORY ${NORVEX_BOOST_SHIM})
 file(CREATE_LINK /usr/include/boost ${NORVEX_BOOST_SHIM}/boost SYMBOLIC)
 
+# A compiler cache, when the machine has one, shared by every clone of the project: paths under
+# the source tree are rewritten relative, and the working directory is not hashed, so a fresh
+# clone hits what another clone compiled. It only speeds builds up; without it all still builds.
+find_program(NORVEX_CCACHE ccache)
+if(NORVEX_CCACHE AND NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
+  set(_norvex_ccache_env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_norvex_ccache_env} ${NORVEX_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_norvex_ccache_env} ${NORVEX_CCACHE})
+endif()
+
 add_library(norvex_options INTERFACE)
 target_compile_definitions(norvex_options INTERFACE
   UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00 STRICT)
