@@ -21,6 +21,7 @@ unsigned long HostChannelCalcPartTypeId()
 ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList, LONGLONG channel)
     : mChannelList(channelList), mOwner(owner), mChannel(channel)
 {
+    mRefCount = 1;
     if (channelList) {
         ComRef<IUnknown> source;
         if (SUCCEEDED(channelList->GetChannel(channel, source.Out())) && source) {
@@ -77,16 +78,6 @@ HRESULT ChannelCalcBase::QueryInterface(REFIID iid, void** object)
         return E_NOINTERFACE;
     }
     return hr;
-}
-
-ULONG ChannelCalcBase::AddRef() { return static_cast<ULONG>(++mRefs); }
-
-ULONG ChannelCalcBase::Release()
-{
-    const LONG left = --mRefs;
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
 }
 
 HRESULT ChannelCalcBase::GetTitle(LONG, IAutoKVTString** title)

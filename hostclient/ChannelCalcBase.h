@@ -4,11 +4,11 @@
 #pragma once
 
 #include "base/String.h"
+#include "hostclient/SimpleUnknownImp1.h"
 #include "platform/hostapi/IChannelCalc.h"
 #include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IHostRecordData.h"
 
-#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -24,18 +24,19 @@ struct ChannelCalcDescription
     int16_t reserved = 0;
 };
 
-class ChannelCalcBase : public IChannelCalc
+// The count starts at 1 (the creator's reference) and is marked as destroyed at its last
+// release, so that the host part's references on this object while it is destroyed (the
+// aggregation rules have it take one again before it lets go of this object's face) cannot
+// run the destruction a second time.
+class ChannelCalcBase : public SimpleUnknownImp1<IChannelCalc, 1>
 {
 public:
     // channelList may be null: the data source and record data then stay null.
     ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList, LONGLONG channel);
-    virtual ~ChannelCalcBase();
-    ChannelCalcBase(const ChannelCalcBase&) = delete;
-    ChannelCalcBase& operator=(const ChannelCalcBase&) = delete;
+    ~ChannelCalcBase() override;
 
+    // Itself for IUnknown and IChannelCalc; any other interface is the host part's.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // The seventh operation: nothing to tell by default.
     HRESULT STDMETHODCALLTYPE GetTitle(LONG, IAutoKVTString** title) override;
@@ -48,7 +49,6 @@ public:
     LONGLONG GetChannel() const { return mChannel; }
 
 protected:
-    std::atomic<LONG> mRefs{1};
     IUnknown* mInner = nullptr;                 // owned
     IHostChannelCalcPart* mHostPart = nullptr;  // the inner part's; no reference
     IUnknown* mDataSource = nullptr;            // no reference
