@@ -375,7 +375,12 @@ TEST_F(EventTableTest, ProxyServesItsOwnerAndFindsNothingOnceTheOwnerIsGone)
     delete view;
     log.clear();
     EXPECT_EQ(proxy->GetOwner(), nullptr);
-    EXPECT_EQ(proxy->ExecuteCommand(kCmdSave), S_OK);
+    // A dead view handles no command: the host hears "not handled".
+    CommandState state;
+    EXPECT_EQ(proxy->ExecuteCommand(kCmdSave), S_FALSE);
+    EXPECT_EQ(proxy->QueryCommand(kCmdSave, &state), S_FALSE);
+    EXPECT_EQ(state.calls, 0);
+    EXPECT_EQ(proxy->OnCommandEvent(kCmdSave, kEntryCommand, nullptr, 0), S_FALSE);
     EXPECT_EQ(proxy->RegisterWith(subject), S_FALSE);
     EXPECT_EQ(proxy->HandleMessage(exact), 0); // falls through to the children
     subject->Notify(kEvPlain, nullptr);
@@ -387,6 +392,30 @@ TEST_F(EventTableTest, ProxyServesItsOwnerAndFindsNothingOnceTheOwnerIsGone)
     subject->Release();
     child->Release();
     proxy->Release();
+}
+
+TEST_F(EventTableTest, ProxyThatOutlivesItsOwnerLeavesTheRegistryWhenItGoes)
+{
+    std::vector<std::string> log;
+    auto* view = new View(log);
+    HUXProxyEventHandler* proxy = view->GetProxy();
+    proxy->AddRef(); // the host's reference
+    TestSubject* subject = new TestSubject();
+    EXPECT_EQ(proxy->RegisterWith(subject), S_OK);
+    EXPECT_EQ(ObserverCount(subject), 1);
+
+    // The view goes first; its proxy still hears the subject and finds nothing.
+    delete view;
+    EXPECT_EQ(ObserverCount(subject), 1);
+    subject->Notify(kEvPlain, nullptr);
+    EXPECT_TRUE(log.empty());
+
+    // When the host lets the proxy go, its observer face leaves the registry: the next
+    // notification reaches nobody.
+    proxy->Release();
+    EXPECT_EQ(ObserverCount(subject), 0);
+    subject->Notify(kEvPlain, nullptr);
+    subject->Release();
 }
 
 } // namespace
