@@ -87,12 +87,9 @@ HRESULT RegisterClassObjects()
 
     // The five event-draw classes go here once the analysis document exists.
 
-    for (auto* node = KVT::MsgIdMessageClassObjectRoot<0>::GetHead(); node; node = node->GetNext()) {
-        Step(result, [&] {
-            if (IMessageFactory* factory = MessageFactoryAccessor::Get())
-                factory->RegisterMessageClass(0, node->GetClassObject());
-        });
-    }
+    const HRESULT messages = KVT::RegisterMessageClasses();
+    if (FAILED(messages) && SUCCEEDED(result))
+        result = messages;
 
     // The self-check tests go last once the self-check routines exist.
     return result;
