@@ -63,7 +63,8 @@ protected:
 
 // Creates a temporary host calculation of calcClass on the channel, evaluates the expression
 // with the enumerator class over records first..last, and gives the highest and lowest value
-// found in *top and *bottom. E_FAIL without the enumerator class; else the host's result.
+// found in *top and *bottom. E_FAIL without the enumerator class; else the host's result, or
+// the code of what failed on the way. The host part is closed whenever it was reached.
 HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources, ICalculationClass* calcClass,
                           unsigned long enumClassId, IUnknown* settings, const KVT::String& expression,
                           IUnknown* document, LONGLONG channel, LONGLONG first, LONGLONG last, float* top,
