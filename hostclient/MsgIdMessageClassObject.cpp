@@ -208,16 +208,16 @@ HRESULT MsgIdMessageClassObjectRoot<0>::Describe(long, IMessageTextWriter* write
 
 HRESULT RegisterMessageClasses() noexcept
 {
-    HRESULT first = S_OK;
     for (auto* node = MsgIdMessageClassObjectRoot<0>::GetHead(); node; node = node->GetNext()) {
+        // Only the accessor throws: a framework out of reach is out of reach for every class.
         const HRESULT result = CallAtBoundary([&] {
             if (IMessageFactory* factory = MessageFactoryAccessor::Get())
                 factory->RegisterMessageClass(0, node->GetClassObject());
         });
-        if (FAILED(result) && SUCCEEDED(first))
-            first = result;
+        if (FAILED(result))
+            return result;
     }
-    return first;
+    return S_OK;
 }
 
 } // namespace KVT

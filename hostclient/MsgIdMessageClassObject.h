@@ -65,8 +65,8 @@ public:
 
 // Registers every message class of the list with the framework's message factory (flags 0),
 // from the head, fetching the factory anew through its accessor for each, as the module's
-// registration does. A refused class does not stop the others. S_OK, or the first error of
-// an accessor that could not reach the framework; nothing is thrown.
+// registration does. A refused class does not stop the others; an accessor that cannot reach
+// the framework ends the registration with its error. Nothing is thrown.
 HRESULT RegisterMessageClasses() noexcept;
 
 } // namespace KVT
