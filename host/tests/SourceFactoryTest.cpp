@@ -43,22 +43,6 @@ LONG MakeObject(Host::DataFile& file, const wchar_t* expression)
     return ReferenceIndex(reference);
 }
 
-std::vector<long> Ticks(IEnumEventEx* events)
-{
-    std::vector<long> ticks;
-    for (int guard = 0; guard < 100; ++guard) {
-        CalcTest::TestEvent buffer[3];
-        ULONG count = 0;
-        long next = 0;
-        const HRESULT hr = events->Next(sizeof buffer, kRecordEndOffset, buffer, &count, &next);
-        for (ULONG i = 0; i < count; ++i)
-            ticks.push_back(buffer[i].tick);
-        if (hr != S_OK || count == 0)
-            break;
-    }
-    return ticks;
-}
-
 struct SourceFactoryTest : ::testing::Test
 {
     SourceFactoryTest() { HostTests::PrepareCalcHost(); }
@@ -110,10 +94,10 @@ TEST_F(SourceFactoryTest, OpensChannelSamplesAndObjectEventsFromATick)
     const ComRef<IUnknown> fromTick2 = Open(kRefKindObject, 0, object, 2);
     ASSERT_TRUE(fromTick2);
     ASSERT_EQ(fromTick2->QueryInterface(IID_IEnumEventEx, events.OutVoid()), S_OK);
-    EXPECT_EQ(Ticks(events.Get()), (std::vector<long>{3, 5, 7}));
+    EXPECT_EQ(CalcTest::ReadTicks(events.Get()), (std::vector<long>{3, 5, 7}));
     events.Reset();
     ASSERT_EQ(Open(kRefKindObject, 1, object, 0)->QueryInterface(IID_IEnumEventEx, events.OutVoid()), S_OK);
-    EXPECT_EQ(Ticks(events.Get()), (std::vector<long>{2}));
+    EXPECT_EQ(CalcTest::ReadTicks(events.Get()), (std::vector<long>{2}));
 
     // What is not there is refused.
     const struct
@@ -173,7 +157,7 @@ TEST_F(SourceFactoryTest, EventGetterReadsItsChannelsThroughTheSourceFactory)
     EXPECT_EQ(file->FactorySourcesOpened(), before + 1);
     ComRef<IEnumEventEx> events;
     ASSERT_EQ(getter.GetEnumerator()->QueryInterface(IID_IEnumEventEx, events.OutVoid()), S_OK);
-    EXPECT_EQ(Ticks(events.Get()), (std::vector<long>{3, 7}));
+    EXPECT_EQ(CalcTest::ReadTicks(events.Get()), (std::vector<long>{3, 7}));
 }
 
 } // namespace
