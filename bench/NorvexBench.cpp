@@ -191,8 +191,8 @@ std::vector<Stage> CardiacStages(const std::wstring& height)
 // population-spike chain, through the real path.
 std::vector<Stage> EvokedStages()
 {
-    const std::wstring stim = L"ERStimDet(ch1,3,1)";
-    const std::wstring er = L"ERPeakDet(ch1," + stim + L",0.5,1,10)";
+    const std::wstring stim = L"ERStimDet(ch1,0.003,1)";
+    const std::wstring er = L"ERPeakDet(ch1," + stim + L",0.0005,1,10)";
     const std::wstring ps = L"PSPeakDet(ch1," + stim + L",0.5,10)";
     return {
         {"ERStimDet", stim, nullptr},
@@ -280,7 +280,7 @@ void RunFind(Report& report, const Options& options, const RecordingFile& ap, co
     quiet.seed = 77;
     quiet.sampleRate = rate;
     quiet.eventRate = 0.0;
-    quiet.noiseRms = 1.0;
+    quiet.noiseRms = 0.001;
     std::vector<int64_t> lengths = options.quick ? std::vector<int64_t>{100000, 300000, 1000000}
                                                  : std::vector<int64_t>{300000, 1000000, 3000000, 10000000};
     quiet.recordSeconds = static_cast<double>(lengths.back()) / rate;
@@ -453,17 +453,18 @@ int Main(const std::vector<std::wstring>& args)
         s.noiseRms = noise;
         return s;
     };
-    Host::SyntheticSpec evoked = synth(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.05);
-    evoked.amplitude = -1.0;
-    evoked.popSpikeAmplitude = 3.0;
+    // Levels in volts, as the host's samples are.
+    Host::SyntheticSpec evoked = synth(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.00005);
+    evoked.amplitude = -0.001;
+    evoked.popSpikeAmplitude = 0.003;
     std::vector<RecordingFile> files = {
-        PrepareRecording(options.dir, "ap", synth(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 1.0),
-                         20),
+        PrepareRecording(options.dir, "ap", synth(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 0.001),
+                         0.02),
         PrepareRecording(options.dir, "cardiac",
-                         synth(Host::SyntheticKind::CardiacPotentials, 10000, 10000000, 2, 0.5), 30),
-        PrepareRecording(options.dir, "evoked", evoked, 3),
+                         synth(Host::SyntheticKind::CardiacPotentials, 10000, 10000000, 2, 0.0005), 0.03),
+        PrepareRecording(options.dir, "evoked", evoked, 0.003),
         PrepareRecording(options.dir, "ap-long",
-                         synth(Host::SyntheticKind::ActionPotentials, 20000, 100000000, 20, 1.0), 20),
+                         synth(Host::SyntheticKind::ActionPotentials, 20000, 100000000, 20, 0.001), 0.02),
     };
     WriteManifest(options.dir, files);
 

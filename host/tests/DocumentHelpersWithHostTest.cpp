@@ -92,6 +92,19 @@ TEST(DocumentHelpersWithHost, PreviewRangeWithoutSelectionIsTheViewsRange)
     EXPECT_EQ(span, 1.0);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, MakeHostPosition(0, 100));
+
+    // Without a channel-data object there are no positions, but the view's span still counts.
+    auto noData = Document(0.001, 100);
+    noData->AddChild(infoType, info.Get());
+    noData->SetHasChannelData(false);
+    record = -1;
+    start = end = -1;
+    span = 0;
+    GetPreviewRange(Unknown(noData.Get()), record, start, end, span);
+    EXPECT_EQ(record, 0);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(span, 20.0);
 }
 
 TEST(DocumentHelpersWithHost, ChannelTextsUnitsAndValueRange)

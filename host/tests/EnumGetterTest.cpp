@@ -20,20 +20,7 @@ std::vector<long> ReadTicks(ICalcEnum* calcEnum, long endTick = kRecordEndOffset
 {
     ComRef<IEnumEventEx> events;
     EXPECT_EQ(calcEnum->QueryInterface(IID_IEnumEventEx, events.OutVoid()), S_OK);
-    std::vector<long> ticks;
-    if (!events)
-        return ticks;
-    for (int guard = 0; guard < 100; ++guard) {
-        CalcTest::TestEvent buffer[2];
-        ULONG count = 0;
-        long next = 0;
-        const HRESULT hr = events->Next(sizeof buffer, endTick, buffer, &count, &next);
-        for (ULONG i = 0; i < count; ++i)
-            ticks.push_back(buffer[i].tick);
-        if (hr != S_OK || count == 0)
-            break;
-    }
-    return ticks;
+    return CalcTest::ReadTicks(events.Get(), endTick);
 }
 
 struct EnumGetterTest : ::testing::Test

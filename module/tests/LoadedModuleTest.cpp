@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -136,7 +138,7 @@ TEST(LoadedModule, MeasuresEveryPeakThroughItsRegisteredFunctions)
     const Host::Calc::FunctionTable functions = RegisteredFunctions();
     ASSERT_NE(nullptr, functions.Find(L"CAPPeakDet"));
     const EvalTable table =
-        Eval(functions, L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 20)))))", L"ap");
+        Eval(functions, L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 0.02)))))", L"ap");
 
     // "ap" is this recording: the spikes are known.
     const auto peaks = KnownEvents(L"ap", Host::SyntheticEventKind::Peak);
@@ -147,7 +149,7 @@ TEST(LoadedModule, MeasuresEveryPeakThroughItsRegisteredFunctions)
         SCOPED_TRACE(testing::Message() << "row " << row);
         EXPECT_EQ(peaks[row].record, table.Int(row, L"record"));
         EXPECT_LE(std::abs(peaks[row].tick - table.Int(row, L"tick")), 1);
-        EXPECT_NEAR(amplitude, table.Number(row, L"Height"), 0.5);
+        EXPECT_NEAR(amplitude, table.Number(row, L"Height"), 0.0005);
     }
 }
 
@@ -169,7 +171,7 @@ TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegiste
         SCOPED_TRACE("evoked response");
         const EvalTable table = Eval(functions,
                                      L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, "
-                                     L"erpeakdet(ch1, erstimdet(ch1, 3, 1), 0.5, 2.5, 50)))))",
+                                     L"erpeakdet(ch1, erstimdet(ch1, 0.003, 1), 0.0005, 2.5, 50)))))",
                                      L"evoked");
         ASSERT_EQ(stimuli.size(), table.rows.size());
         for (size_t row = 0; row < stimuli.size(); ++row) {
@@ -178,7 +180,7 @@ TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegiste
             EXPECT_EQ(stimuli[row].tick, table.Int(row, L"stimulus tick"));
             // The spike on the rise moves the response's top on by a tick or two.
             EXPECT_LE(std::abs(responses[row].tick - table.Int(row, L"tick")), 3);
-            EXPECT_NEAR(std::abs(synth.amplitude), table.Number(row, L"Height"), 0.1);
+            EXPECT_NEAR(std::abs(synth.amplitude), table.Number(row, L"Height"), 0.0001);
         }
     }
 
@@ -186,7 +188,7 @@ TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegiste
     {
         SCOPED_TRACE("population spike");
         const EvalTable table =
-            Eval(functions, L"pscalc(ch1, pspeakdet(ch1, erstimdet(ch1, 3, 1), 0.5, 10))", L"evoked");
+            Eval(functions, L"pscalc(ch1, pspeakdet(ch1, erstimdet(ch1, 0.003, 1), 0.5, 10))", L"evoked");
         ASSERT_EQ(spikes.size(), table.rows.size());
         for (size_t row = 0; row < spikes.size(); ++row) {
             SCOPED_TRACE(testing::Message() << "row " << row);
@@ -194,17 +196,80 @@ TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegiste
             EXPECT_EQ(stimuli[row].tick, table.Int(row, L"stimulus tick"));
             // The spike's trough is the record's first spare tick.
             EXPECT_LE(std::abs(spikes[row].tick - table.Int(row, L"spare 1")), 1);
-            EXPECT_NEAR(synth.popSpikeAmplitude, table.Number(row, L"PopSpikeHeight"), 0.5);
+            EXPECT_NEAR(synth.popSpikeAmplitude, table.Number(row, L"PopSpikeHeight"), 0.0005);
         }
     }
 }
 
 TEST(LoadedModule, AnalysisChainOfTheFunctionsItRegisters)
 {
-    EXPECT_EQ(L"", Host::Calc::AnalysisExpression(Host::Calc::FunctionTable(), 20));
+    EXPECT_EQ(L"", Host::Calc::AnalysisExpression(Host::Calc::FunctionTable(), 0.02));
     const Host::Calc::FunctionTable functions = RegisteredFunctions();
-    EXPECT_EQ(L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 20)))))",
-              Host::Calc::AnalysisExpression(functions, 20));
+    EXPECT_EQ(L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 0.02)))))",
+              Host::Calc::AnalysisExpression(functions, 0.02));
+}
+
+// The text of a number written in mV moved three places to the left: the same number in V
+// ("-65.1234" is "-0.0651234").
+std::string MillivoltsAsVolts(const std::string& text)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    std::string digits = text.substr(negative ? 1 : 0);
+    size_t point = digits.find('.');
+    if (point == std::string::npos) {
+        point = digits.size();
+        digits += '.';
+    }
+    std::string whole = digits.substr(0, point), fraction = digits.substr(point + 1);
+    while (whole.size() < 4)
+        whole.insert(0, "0");
+    fraction = whole.substr(whole.size() - 3) + fraction;
+    whole.erase(whole.size() - 3);
+    return (negative ? "-" : "") + whole + "." + fraction;
+}
+
+TEST(LoadedModule, MillivoltFileAndItsSITwinGiveTheSameEvents)
+{
+    EXPECT_EQ("-0.0651234", MillivoltsAsVolts("-65.1234"));
+    EXPECT_EQ("0.0000500", MillivoltsAsVolts("0.0500"));
+    EXPECT_EQ("12.3450", MillivoltsAsVolts("12345.0"));
+
+    // The "ap" recording written to two files: once in mV, once in V.
+    const Host::SyntheticRecording ap = Host::GenerateSynthetic(*Host::Calc::SyntheticSpecNamed(L"ap"));
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring milli = std::wstring(folder) + L"norvex-twin-mv.csv";
+    const std::wstring volts = std::wstring(folder) + L"norvex-twin-v.csv";
+    {
+        std::ofstream mv(milli.c_str()), v(volts.c_str());
+        mv << "Time (s),Vm (mV)\n";
+        v << "Time (s),Vm (V)\n";
+        for (const Host::RecordPtr& record : ap.recording.records) {
+            const std::vector<float>& samples = record->samples[0];
+            for (size_t tick = 0; tick < samples.size(); ++tick) {
+                char time[32], value[32];
+                // Each record's times start again at 0, which starts a new record on reading.
+                std::snprintf(time, sizeof time, "%.6f", double(tick) * record->secondsPerTick);
+                std::snprintf(value, sizeof value, "%.4f", double(samples[tick]) * 1000.0);
+                mv << time << ',' << value << '\n';
+                v << time << ',' << MillivoltsAsVolts(value) << '\n';
+            }
+        }
+    }
+    const Host::Calc::FunctionTable functions = RegisteredFunctions();
+    const std::wstring chain = L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 0.02)))))";
+    const EvalTable fromMilli = Eval(functions, chain, milli);
+    const EvalTable fromVolts = Eval(functions, chain, volts);
+    const auto peaks = KnownEvents(L"ap", Host::SyntheticEventKind::Peak);
+    ASSERT_EQ(peaks.size(), fromMilli.rows.size());
+    for (size_t row = 0; row < peaks.size(); ++row) {
+        EXPECT_EQ(peaks[row].record, fromMilli.Int(row, L"record"));
+        EXPECT_LE(std::abs(peaks[row].tick - fromMilli.Int(row, L"tick")), 1);
+    }
+    EXPECT_EQ(fromVolts.columns, fromMilli.columns);
+    EXPECT_EQ(fromVolts.rows, fromMilli.rows);
+    DeleteFileW(milli.c_str());
+    DeleteFileW(volts.c_str());
 }
 
 } // namespace
