@@ -1,4 +1,4 @@
-#include "base/storage/MemoryLockBytes.h"
+#include "base/tests/MemoryLockBytes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-// Lock bytes held in memory, with the semantics of a file: reads stop at the
-// end, writes beyond it extend it with zeros. Used where no file is wanted (tests).
-// Writes to a chosen range and flushes can be made to fail.
+// Test double of the storage tests: lock bytes held in memory, with the
+// semantics of a file (reads stop at the end, writes beyond it extend it with
+// zeros). Writes to a chosen range and flushes can be made to fail.
 #pragma once
 
 #include <objidl.h>
