@@ -7,7 +7,7 @@
 #include "base/WindowPlacement.h"
 #include "base/XKVT.h"
 #include "base/tests/BinStreamTestStream.h"
-#include "base/tests/BinStreamAllocationWatch.h"
+#include "base/tests/support/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 namespace {
 
 using namespace bin_stream_test;
+using TestSupport::AllocationWatch;
 using KVT::BinStream;
 
 // A COM reference that the test owns.
