@@ -27,20 +27,10 @@ HRESULT CheckName(const OLECHAR* name)
     return S_OK;
 }
 
-// The table's comparison: unit by unit with bit 5 cleared, up to the stored name's end.
-bool NamesMatch(const wchar_t* stored, const wchar_t* asked)
-{
-    constexpr wchar_t kCase = 0x20;
-    size_t i = 0;
-    while (i < kMaxNameUnits && stored[i] != 0 && asked[i] != 0 && (stored[i] & ~kCase) == (asked[i] & ~kCase))
-        ++i;
-    return (stored[i] & ~kCase) == (asked[i] & ~kCase);
-}
-
 bool Excluded(SNB exclude, const wchar_t* name)
 {
     for (; exclude && *exclude; ++exclude)
-        if (NamesMatch(name, *exclude))
+        if (ElementTable::NamesMatch(name, *exclude))
             return true;
     return false;
 }
@@ -548,7 +538,7 @@ HRESULT KVTStorage::DestroyElement(const OLECHAR* name)
     Lock lock(Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
         for (size_t i = 0; i < mTable->Count(); ++i)
-            if (NamesMatch((*mTable)[i].name, name))
+            if (ElementTable::NamesMatch((*mTable)[i].name, name))
                 return DestroyAt(i);
         return STG_E_FILENOTFOUND;
     });
