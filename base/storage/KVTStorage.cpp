@@ -1,5 +1,6 @@
 #include "base/storage/KVTStorage.h"
 
+#include "base/ReleaseGuard.h"
 #include "base/XKVT.h"
 #include "base/storage/IEnumImp.h"
 #include "base/storage/KVTStream.h"
@@ -163,7 +164,7 @@ HRESULT KVTStorage::QueryInterface(REFIID iid, void** out)
 
 ULONG KVTStorage::AddRef()
 {
-    return ++mRefs;
+    return static_cast<ULONG>(++mRefs);
 }
 
 ULONG KVTStorage::Release()
@@ -171,21 +172,24 @@ ULONG KVTStorage::Release()
     if (mIsRoot)
     {
         // The root is found by nobody else: children, streams and enumerators hold references.
-        const ULONG refs = --mRefs;
+        const LONG refs = --mRefs;
         if (refs == 0)
         {
+            // The guard of ReleaseReference, set before the commit that the release makes.
+            mRefs = KVT::kDestroyedRefCount;
             Commit(STGC_OVERWRITE);
             delete this;
         }
-        return refs;
+        return static_cast<ULONG>(refs);
     }
     {
         // A child can be found by its parent's OpenStorage until it is taken
         // off the parent's list, so the last release happens under the mutex.
         Lock lock(Mutex());
-        const ULONG refs = --mRefs;
+        const LONG refs = --mRefs;
         if (refs != 0)
-            return refs;
+            return static_cast<ULONG>(refs);
+        mRefs = KVT::kDestroyedRefCount;
         try
         {
             CommitLocked(STGC_OVERWRITE);

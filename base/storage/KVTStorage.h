@@ -96,7 +96,7 @@ private:
     KVTStorage* mParent = nullptr;
     KVTStorage* mRoot = nullptr;
     Element* mElement;
-    std::atomic<ULONG> mRefs{0};
+    std::atomic<LONG> mRefs{0};
     std::unique_ptr<ElementTable> mTable;
     std::unique_ptr<StorageAllocator> mOwnedAllocator; // the root's
     StorageAllocator* mAllocator;

@@ -1,5 +1,6 @@
 #include "base/storage/KVTStream.h"
 
+#include "base/ReleaseGuard.h"
 #include "base/XKVT.h"
 #include "base/storage/KVTStorage.h"
 
@@ -43,15 +44,12 @@ HRESULT KVTStream::QueryInterface(REFIID iid, void** out)
 
 ULONG KVTStream::AddRef()
 {
-    return ++mRefs;
+    return static_cast<ULONG>(++mRefs);
 }
 
 ULONG KVTStream::Release()
 {
-    const ULONG refs = --mRefs;
-    if (refs == 0)
-        delete this;
-    return refs;
+    return KVT::ReleaseReference(this, mRefs);
 }
 
 KVTStream::Shape KVTStream::TakeShape() const noexcept

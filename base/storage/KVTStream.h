@@ -63,5 +63,5 @@ private:
     StorageAllocator* mAllocator;
     ClusterPosition mPosition;
     uint64_t mStamp;
-    std::atomic<ULONG> mRefs{0};
+    std::atomic<LONG> mRefs{0};
 };

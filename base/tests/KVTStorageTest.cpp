@@ -1,4 +1,6 @@
+#include "base/storage/KVTStorage.h"
 #include "base/tests/KVTStorageFixture.h"
+#include "base/tests/MemoryLockBytes.h"
 
 #include <cwctype>
 
@@ -470,6 +472,52 @@ TEST_F(KVTStorageTree, InterfacesAndExtendedCalls)
     EXPECT_EQ(nullptr, stat.pwcsName);
     EXPECT_EQ(E_NOTIMPL, root->Revert());
     EXPECT_EQ(E_NOTIMPL, root->MoveElementTo(L"A", nullptr, L"B", 0));
+}
+
+// An object that counts its own references leaves its count at 0xC0000001 as
+// its last reference goes. Here the object takes the root with it, and the
+// file's lock bytes, released last, take a reference to it and drop it again:
+// that must not destroy it a second time.
+TEST(KVTStorageLifetime, ReferenceTakenDuringDestructionDestroysNothingTwice)
+{
+    const char* kinds[] = {"root", "child storage", "stream", "enumerator"};
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        SCOPED_TRACE(kinds[kind]);
+        auto* bytes = new MemoryLockBytes;
+        KVTStorage* root = KVTStorage::CreateRoot(bytes);
+        bytes->Release();
+        root->AddRef();
+        IUnknown* object = static_cast<IStorage*>(root);
+        IStorage* child = nullptr;
+        IStream* stream = nullptr;
+        IEnumSTATSTG* enumerator = nullptr;
+        if (kind == 1)
+        {
+            ASSERT_EQ(S_OK, root->CreateStorage(L"Child", kMode, 0, 0, &child));
+            object = child;
+        }
+        else if (kind == 2)
+        {
+            ASSERT_EQ(S_OK, root->CreateStream(L"Stream", kMode, 0, 0, &stream));
+            object = stream;
+        }
+        else if (kind == 3)
+        {
+            ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, &enumerator));
+            object = enumerator;
+        }
+        if (kind != 0)
+            root->Release(); // the object holds the root now
+        ULONG during = 0;
+        bytes->onLastRelease = [&] {
+            during = object->AddRef();
+            if (during != 1) // a count of 1 here means the Release would destroy it again
+                object->Release();
+        };
+        object->Release();
+        EXPECT_EQ(0xC0000002u, during);
+    }
 }
 
 // A committed file whose sub-storage table is then damaged on disk.

@@ -31,7 +31,11 @@ ULONG MemoryLockBytes::Release()
 {
     const ULONG refs = --mRefs;
     if (refs == 0)
+    {
+        if (onLastRelease)
+            onLastRelease();
         delete this;
+    }
     return refs;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class MemoryLockBytes final : public ILockBytes
@@ -35,6 +36,8 @@ public:
     uint64_t failFrom = 0;
     uint64_t failTo = 0;
     HRESULT flushResult = S_OK;
+    // Runs as the last reference goes, before the object is deleted.
+    std::function<void()> onLastRelease;
     unsigned flushes = 0;
     unsigned writes = 0;
 

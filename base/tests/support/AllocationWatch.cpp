@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -14,6 +15,20 @@ std::atomic<std::size_t> gTotal{0};
 std::atomic<std::size_t> gCount{0};
 std::atomic<std::size_t> gFailAt{kNever};
 std::atomic<bool> gFailed{false};
+// The start of the last block freed while watching; every block is at least
+// this long (operator new below hands out no less).
+constexpr std::size_t kFreedBytes = TestSupport::AllocationWatch::kFreedBytes;
+unsigned char gFreed[kFreedBytes];
+std::atomic<bool> gAnyFreed{false};
+
+void Free(void* p) noexcept
+{
+    if (p && gWatching.load(std::memory_order_relaxed)) {
+        std::memcpy(gFreed, p, sizeof gFreed);
+        gAnyFreed = true;
+    }
+    std::free(p);
+}
 } // namespace
 
 // The replaced allocation functions of the test program. The array and
@@ -30,13 +45,13 @@ void* operator new(std::size_t size)
             throw std::bad_alloc();
         }
     }
-    if (void* p = std::malloc(size ? size : 1))
+    if (void* p = std::malloc(size < kFreedBytes ? kFreedBytes : size))
         return p;
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
 
 namespace TestSupport {
 
@@ -47,6 +62,7 @@ AllocationWatch::AllocationWatch()
     gCount = 0;
     gFailAt = kNever;
     gFailed = false;
+    gAnyFreed = false;
     gWatching = true;
 }
 
@@ -68,6 +84,14 @@ void AllocationWatch::FailAfter(std::size_t n)
 bool AllocationWatch::Failed() const
 {
     return gFailed;
+}
+
+bool AllocationWatch::LastFreed(void* out, std::size_t n) const
+{
+    if (!gAnyFreed || n > kFreedBytes)
+        return false;
+    std::memcpy(out, gFreed, n);
+    return true;
 }
 
 } // namespace TestSupport
