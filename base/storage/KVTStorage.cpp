@@ -81,7 +81,7 @@ KVTStorage* KVTStorage::CreateRoot(ILockBytes* lockBytes)
 }
 
 KVTStorage::KVTStorage(StorageAllocator* allocator, Element& element)
-    : mRoot(this), mElement(&element), mAllocator(allocator), mIsRoot(true)
+    : mRoot(this), mElement(&element), mAllocator(allocator), mIsRoot(true), mWritable(true)
 {
     Lock lock(Mutex());
     element.openMode = kRootOpenMode;
@@ -90,7 +90,8 @@ KVTStorage::KVTStorage(StorageAllocator* allocator, Element& element)
 }
 
 KVTStorage::KVTStorage(KVTStorage* parent, Element& element, DWORD grfMode, bool create)
-    : mParent(parent), mRoot(parent->mRoot), mElement(&element), mAllocator(parent->mAllocator), mIsRoot(false)
+    : mParent(parent), mRoot(parent->mRoot), mElement(&element), mAllocator(parent->mAllocator), mIsRoot(false),
+      mWritable(HasWriteAccess(grfMode))
 {
     Lock lock(Mutex());
     mTable = std::make_unique<ElementTable>(element);
@@ -235,6 +236,7 @@ HRESULT KVTStorage::OpenChild(Element& element, DWORD grfMode, bool create, KVTS
             if (child->mElement == &element)
             {
                 element.openMode = grfMode;
+                child->mWritable = child->mWritable || HasWriteAccess(grfMode);
                 child->AddRef();
                 *out = child;
                 return S_OK;
@@ -277,7 +279,9 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
     if (!out)
         return STG_E_INVALIDPOINTER;
     *out = nullptr;
-    HRESULT hr = CheckName(name);
+    HRESULT hr = CheckWritable();
+    if (SUCCEEDED(hr))
+        hr = CheckName(name);
     if (FAILED(hr))
         return hr;
     Lock lock(Mutex());
@@ -290,7 +294,7 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
             KVTStream* stream = nullptr;
             try
             {
-                stream = new KVTStream(this, added, added.start, LayoutStamp());
+                stream = new KVTStream(this, added, added.start, LayoutStamp(), HasWriteAccess(grfMode));
             }
             catch (...)
             {
@@ -334,13 +338,15 @@ HRESULT KVTStorage::OpenStream(const OLECHAR* name, void*, DWORD grfMode, DWORD,
         return STG_E_INVALIDPOINTER;
     Lock lock(Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (HasWriteAccess(grfMode) && !mWritable)
+            return STG_E_ACCESSDENIED;
         Element* element = mTable->Find(name, kTypeStream);
         if (!element)
             return STG_E_FILENOTFOUND;
         KVTStream* stream = nullptr;
         try
         {
-            stream = new KVTStream(this, *element, element->start, LayoutStamp());
+            stream = new KVTStream(this, *element, element->start, LayoutStamp(), HasWriteAccess(grfMode));
         }
         catch (...)
         {
@@ -359,7 +365,9 @@ HRESULT KVTStorage::CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWO
     if (!out)
         return STG_E_INVALIDPOINTER;
     *out = nullptr;
-    HRESULT hr = CheckName(name);
+    HRESULT hr = CheckWritable();
+    if (SUCCEEDED(hr))
+        hr = CheckName(name);
     if (FAILED(hr))
         return hr;
     Lock lock(Mutex());
@@ -400,6 +408,8 @@ HRESULT KVTStorage::OpenStorage(const OLECHAR* name, IStorage*, DWORD grfMode, S
         return STG_E_INVALIDPOINTER;
     Lock lock(Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (HasWriteAccess(grfMode) && !mWritable)
+            return STG_E_ACCESSDENIED;
         Element* element = mTable->Find(name, kTypeStorage);
         if (!element)
             return STG_E_FILENOTFOUND;
@@ -540,6 +550,8 @@ HRESULT KVTStorage::DestroyElement(const OLECHAR* name)
     if (!name)
         return STG_E_INVALIDPOINTER;
     Lock lock(Mutex());
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         for (size_t i = 0; i < mTable->Count(); ++i)
             if (ElementTable::NamesMatch((*mTable)[i].name, name))
@@ -588,6 +600,8 @@ HRESULT KVTStorage::RenameElement(const OLECHAR* oldName, const OLECHAR* newName
     if (FAILED(hr))
         return hr;
     Lock lock(Mutex());
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (mTable->Find(newName))
             return STG_E_FILEALREADYEXISTS;
@@ -607,6 +621,8 @@ HRESULT KVTStorage::SetElementTimes(const OLECHAR* name, const FILETIME* ctime, 
     if (!name)
         return STG_E_INVALIDPOINTER;
     Lock lock(Mutex());
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         Element* element = mTable->Find(name);
         if (!element)
@@ -626,6 +642,8 @@ HRESULT KVTStorage::SetElementTimes(const OLECHAR* name, const FILETIME* ctime, 
 HRESULT KVTStorage::SetClass(REFCLSID clsid)
 {
     Lock lock(Mutex());
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     mElement->clsid = clsid;
     mElement->changed = true;
     // The record lives in the parent's table (the header for the root): this

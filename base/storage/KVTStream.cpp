@@ -12,8 +12,10 @@
 using namespace StorageFormat;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-KVTStream::KVTStream(KVTStorage* parent, Element& element, const ClusterPosition& position, uint64_t stamp)
-    : mParent(parent), mElement(&element), mAllocator(&parent->Allocator()), mPosition(position), mStamp(stamp)
+KVTStream::KVTStream(KVTStorage* parent, Element& element, const ClusterPosition& position, uint64_t stamp,
+                     bool writable)
+    : mParent(parent), mElement(&element), mAllocator(&parent->Allocator()), mPosition(position), mStamp(stamp),
+      mWritable(writable)
 {
     parent->StreamOpened(element);
     parent->AddRef();
@@ -127,6 +129,8 @@ HRESULT KVTStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
         return S_OK;
     if (!pv)
         return STG_E_INVALIDPOINTER;
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     Lock lock(mAllocator->Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const Shape before = TakeShape();
@@ -161,6 +165,9 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
         int64_t target = 0;
         if (__builtin_add_overflow(base, move.QuadPart, &target) || target < 0)
             return STG_E_INVALIDPOINTER;
+        // Beyond the end a seek extends the stream: a change like a write.
+        if (target > element.end.offset && !mWritable)
+            return STG_E_ACCESSDENIED;
         HRESULT hr = S_OK;
         if (origin == STREAM_SEEK_SET && target == 0)
         {
@@ -196,6 +203,8 @@ HRESULT KVTStream::SetSize(ULARGE_INTEGER cb)
 {
     if (cb.QuadPart > static_cast<uint64_t>(INT64_MAX))
         return STG_E_INVALIDFUNCTION;
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     Lock lock(mAllocator->Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const Shape before = TakeShape();
@@ -284,7 +293,7 @@ HRESULT KVTStream::Clone(IStream** out)
     *out = nullptr;
     Lock lock(mAllocator->Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        auto* clone = new KVTStream(mParent, *mElement, mPosition, mStamp);
+        auto* clone = new KVTStream(mParent, *mElement, mPosition, mStamp, mWritable);
         clone->AddRef();
         *out = clone;
         return S_OK;

@@ -30,6 +30,13 @@ inline constexpr wchar_t kRootName[] = L"KVTRootStorage";
 inline constexpr uint32_t kTypeStorage = 1; // STGTY_STORAGE
 inline constexpr uint32_t kTypeStream = 2;  // STGTY_STREAM
 
+// True when an open mode (grfMode) asks for write access.
+constexpr bool HasWriteAccess(DWORD grfMode) noexcept
+{
+    const DWORD access = grfMode & 3;
+    return access == STGM_WRITE || access == STGM_READWRITE;
+}
+
 // Byte offset of cluster n in the file.
 constexpr int64_t ClusterOffset(uint32_t n) noexcept
 {

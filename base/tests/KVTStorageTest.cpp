@@ -300,6 +300,45 @@ TEST_F(KVTStorageTree, RenameElementChecksBothNames)
     EXPECT_EQ(Pattern(5, 1), ReadStream(root.Get(), L"Renamed"));
 }
 
+// A storage opened without write access refuses every change to its table and
+// write access to what is in it; it can still be read and copied from.
+TEST_F(KVTStorageTree, StorageWithoutWriteAccessRefusesChanges)
+{
+    {
+        Ref<IStorage> sub, inner;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+        NewStream(sub.Get(), L"S", Pattern(300, 4));
+        ASSERT_EQ(S_OK, sub->CreateStorage(L"Inner", kMode, 0, 0, inner.Put()));
+    }
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.Put()));
+    Ref<IStream> stream;
+    Ref<IStorage> storage;
+    const FILETIME time{1, 2};
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStream(L"T", kMode, 0, 0, stream.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStream(L"S", kMode | STGM_CREATE, 0, 0, stream.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStorage(L"U", kMode, 0, 0, storage.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->DestroyElement(L"S"));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->RenameElement(L"S", L"T"));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->SetElementTimes(L"S", &time, &time, &time));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->SetClass(IID_IStorage));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->OpenStream(L"S", nullptr, kMode, 0, stream.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->OpenStorage(L"Inner", nullptr, kMode, nullptr, 0, storage.Put()));
+    EXPECT_EQ(nullptr, stream.Get());
+    EXPECT_EQ(nullptr, storage.Get());
+    Ref<IStorage> copy;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Copy", kMode, 0, 0, copy.Put()));
+    NewStream(copy.Get(), L"Extra");
+    EXPECT_EQ(STG_E_ACCESSDENIED, copy->CopyTo(0, nullptr, nullptr, sub.Get()));
+    EXPECT_EQ(S_OK, sub->CopyTo(0, nullptr, nullptr, copy.Get()));
+    EXPECT_EQ((std::vector<std::wstring>{L"S", L"Inner"}), Names(sub.Get()));
+    EXPECT_EQ(Pattern(300, 4), ReadStream(sub.Get(), L"S"));
+    EXPECT_EQ(Pattern(300, 4), ReadStream(copy.Get(), L"S"));
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, sub->Stat(&stat, STATFLAG_NONAME));
+    EXPECT_EQ(CLSID_NULL, stat.clsid);
+}
+
 TEST_F(KVTStorageTree, StorageHoldsAtMost1024Elements)
 {
     Ref<IStorage> sub;

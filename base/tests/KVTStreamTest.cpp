@@ -1,6 +1,8 @@
+#include "base/StorageBinOStreamLite.h"
 #include "base/tests/KVTStorageFixture.h"
 #include "platform/hostapi/IKVTStream.h"
 
+#include <string>
 #include <thread>
 
 using namespace KVTStorageTest;
@@ -116,6 +118,40 @@ TEST_F(KVTStreamTest, SetSizeGrowsShrinksAndMovesThePosition)
     stream.Reset();
     ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
     EXPECT_EQ(std::vector<uint8_t>{0x5A}, ReadStream(root.Get(), L"S"));
+}
+
+// A stream opened or created without write access refuses every change and
+// keeps its data; a binary writer over it goes bad.
+TEST_F(KVTStreamTest, StreamWithoutWriteAccessRefusesChanges)
+{
+    NewStream(root.Get(), L"S", Pattern(100, 1));
+    Ref<IStream> reader, clone, created;
+    ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, reader.Put()));
+    ASSERT_EQ(S_OK, reader->Clone(clone.Put()));
+    ASSERT_EQ(S_OK, root->CreateStream(L"New", STGM_READ | STGM_SHARE_EXCLUSIVE, 0, 0, created.Put()));
+    for (IStream* stream : {reader.Get(), clone.Get(), created.Get()})
+    {
+        const uint64_t size = StreamSize(stream);
+        ULONG written = 99;
+        EXPECT_EQ(STG_E_ACCESSDENIED, stream->Write("x", 1, &written));
+        EXPECT_EQ(0u, written);
+        EXPECT_EQ(STG_E_ACCESSDENIED, stream->SetSize(Size(size + 10)));
+        EXPECT_EQ(STG_E_ACCESSDENIED, stream->Seek(Move(1), STREAM_SEEK_END, nullptr));
+        EXPECT_EQ(0u, Position(stream));
+        EXPECT_EQ(size, StreamSize(stream));
+    }
+    ASSERT_EQ(S_OK, reader->Seek(Move(60), STREAM_SEEK_SET, nullptr));
+    EXPECT_EQ(40u, ReadRest(reader.Get()).size());
+    ASSERT_EQ(S_OK, reader->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    {
+        StorageBinOStreamLite out(reader.Get());
+        const std::string data(3000, 'x');
+        EXPECT_EQ(E_FAIL, out.WriteBytes(data.data(), 3000));
+        EXPECT_EQ(E_FAIL, out.GetStatus());
+    }
+    reader.Reset();
+    clone.Reset();
+    EXPECT_EQ(Pattern(100, 1), ReadStream(root.Get(), L"S"));
 }
 
 TEST_F(KVTStreamTest, StatReportsTheElement)
