@@ -132,6 +132,8 @@ HRESULT KVTStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
     if (!mWritable)
         return STG_E_ACCESSDENIED;
     Lock lock(mAllocator->Mutex());
+    if (mPosition.offset > kMaxStreamSize - static_cast<int64_t>(cb))
+        return STG_E_MEDIUMFULL;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const Shape before = TakeShape();
         HRESULT hr = Locate(true);
@@ -168,6 +170,8 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
         // Beyond the end a seek extends the stream: a change like a write.
         if (target > element.end.offset && !mWritable)
             return STG_E_ACCESSDENIED;
+        if (target > kMaxStreamSize)
+            return STG_E_MEDIUMFULL;
         HRESULT hr = S_OK;
         if (origin == STREAM_SEEK_SET && target == 0)
         {
@@ -201,10 +205,10 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
 
 HRESULT KVTStream::SetSize(ULARGE_INTEGER cb)
 {
-    if (cb.QuadPart > static_cast<uint64_t>(INT64_MAX))
-        return STG_E_INVALIDFUNCTION;
     if (!mWritable)
         return STG_E_ACCESSDENIED;
+    if (cb.QuadPart > static_cast<uint64_t>(kMaxStreamSize))
+        return STG_E_MEDIUMFULL;
     Lock lock(mAllocator->Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const Shape before = TakeShape();

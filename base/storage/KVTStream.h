@@ -1,7 +1,9 @@
 // A stream of a compound file: a position in the chain of one element. Several
 // streams (clones, repeated opens) may share an element, each with its own
 // position. Every operation runs under the file's mutex. A stream opened
-// without write access refuses every change with STG_E_ACCESSDENIED.
+// without write access refuses every change with STG_E_ACCESSDENIED. A stream
+// holds at most StorageFormat::kMaxStreamSize (64 GiB): sizes, seeks and writes
+// beyond it are refused with STG_E_MEDIUMFULL and change nothing.
 #pragma once
 
 #include "base/storage/Element.h"

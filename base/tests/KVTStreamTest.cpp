@@ -1,5 +1,7 @@
 #include "base/StorageBinOStreamLite.h"
+#include "base/storage/StorageFormat.h"
 #include "base/tests/KVTStorageFixture.h"
+#include "base/tests/support/AllocationWatch.h"
 #include "platform/hostapi/IKVTStream.h"
 
 #include <string>
@@ -152,6 +154,42 @@ TEST_F(KVTStreamTest, StreamWithoutWriteAccessRefusesChanges)
     reader.Reset();
     clone.Reset();
     EXPECT_EQ(Pattern(100, 1), ReadStream(root.Get(), L"S"));
+}
+
+// A stream is at most kMaxStreamSize bytes long, so that its cluster map stays
+// small: larger sizes are refused at once with STG_E_MEDIUMFULL, before the
+// map grows, and leave the stream as it was.
+TEST_F(KVTStreamTest, SizesBeyondTheMaximumAreRefusedAtOnce)
+{
+    constexpr int64_t kMax = StorageFormat::kMaxStreamSize;
+    auto stream = NewStream(root.Get(), L"S", Pattern(100, 1));
+    ASSERT_EQ(S_OK, stream->Seek(Move(40), STREAM_SEEK_SET, nullptr));
+    {
+        TestSupport::AllocationWatch watch;
+        for (const int64_t size : {kMax + 1, int64_t{1} << 38, int64_t{1} << 46, INT64_MAX})
+        {
+            SCOPED_TRACE(size);
+            ASSERT_EQ(STG_E_MEDIUMFULL, stream->SetSize(Size(static_cast<uint64_t>(size))));
+            ULARGE_INTEGER at{};
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->Seek(Move(size), STREAM_SEEK_SET, &at));
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->Seek(Move(size - 100), STREAM_SEEK_END, &at));
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->Seek(Move(size - 40), STREAM_SEEK_CUR, &at));
+        }
+        EXPECT_LT(watch.Largest(), 65536u);
+    }
+    EXPECT_EQ(100u, StreamSize(stream.Get()));
+    EXPECT_EQ(40u, Position(stream.Get()));
+    // A write may not run past the maximum either.
+    ASSERT_EQ(S_OK, stream->SetSize(Size(kMax - 1)));
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_END, nullptr));
+    ULONG written = 99;
+    EXPECT_EQ(STG_E_MEDIUMFULL, stream->Write("ab", 2, &written));
+    EXPECT_EQ(0u, written);
+    EXPECT_EQ(S_OK, stream->Write("a", 1, &written));
+    EXPECT_EQ(static_cast<uint64_t>(kMax), StreamSize(stream.Get()));
+    ASSERT_EQ(S_OK, stream->SetSize(Size(100)));
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    EXPECT_EQ(Pattern(100, 1), ReadRest(stream.Get()));
 }
 
 TEST_F(KVTStreamTest, StatReportsTheElement)
