@@ -111,6 +111,31 @@ TEST_F(StorageCommitTest, CopyOnWriteFreesOldClustersOnlyAfterTheNextCommit)
     EXPECT_EQ(0u, s.copiedClusters.Count());
 }
 
+// Copy-on-write puts each old cluster at the end of the released list without
+// walking the list, so a rewrite costs in proportion to its size: the work of
+// copying a cluster (counted in allocations) is no more after two hundred
+// clusters were copied than after none.
+TEST_F(StorageCommitTest, CopyOnWriteCostsNoMoreHoweverLongTheReleasedList)
+{
+    constexpr int64_t kClusters = 200;
+    Element& s = AddStream(L"s");
+    Write(s, 0, Pattern(kClusters * kClusterSize, 1));
+    Commit();
+    auto allocationsToCopy = [&](int64_t first, int64_t count) {
+        TestSupport::AllocationWatch watch;
+        for (int64_t c = first; c < first + count; ++c)
+            Write(s, c * kClusterSize, {0xEE});
+        return watch.Count();
+    };
+    const size_t early = allocationsToCopy(0, 8);
+    allocationsToCopy(8, kClusters - 16);
+    const size_t late = allocationsToCopy(kClusters - 8, 8);
+    EXPECT_EQ(static_cast<size_t>(kClusters), alloc.Map().ReleasedList().size());
+    EXPECT_LE(late, early);
+    Commit();
+    EXPECT_TRUE(alloc.Map().ReleasedList().empty());
+}
+
 TEST_F(StorageCommitTest, OverwriteInLastClusterThenAppend)
 {
     Element& s = AddStream(L"s");
