@@ -511,6 +511,16 @@ HRESULT KVTStorage::Commit(DWORD flags)
 
 HRESULT KVTStorage::CommitLocked(DWORD flags)
 {
+    // The open storages below commit first. Their changes cannot be reverted,
+    // and a table written here that still named their last committed tables
+    // would name clusters that their data has left: the root's commit hands
+    // those back as free, to be written over.
+    for (KVTStorage* child : mOpenChildren)
+    {
+        const HRESULT hr = child->CommitLocked(flags);
+        if (FAILED(hr))
+            return hr;
+    }
     if (mChanged)
     {
         const HRESULT hr = mTable->Store(*mAllocator);

@@ -10,6 +10,9 @@
 // storage that is open already gives the same object: two tables over one
 // chain would overwrite each other's commits.
 //
+// Committing a storage commits the open storages below it first, so that after
+// a root commit the file holds the whole tree as it stands.
+//
 // A storage opened without write access refuses every change to its table and
 // write access to its elements (STG_E_ACCESSDENIED). A storage that is open
 // already is the same object: it has write access when any open asked for it.

@@ -159,6 +159,37 @@ TEST_F(KVTStorageTree, OverwrittenDataReachesTheFileAtTheNextCommit)
     EXPECT_EQ(expected, ReadStream(root.Get(), L"S"));
 }
 
+// A root commit takes in what the open storages below it hold: else the file
+// would name their last committed tables, whose clusters the data has left and
+// which the commit hands back as free, to be written over by the next stream.
+TEST_F(KVTStorageTree, RootCommitTakesInOpenStoragesBelowIt)
+{
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    auto stream = NewStream(sub.Get(), L"S", Pattern(1000, 1));
+    NewStream(sub.Get(), L"Gone", Pattern(70000, 2));
+    ASSERT_EQ(S_OK, sub->Commit(STGC_DEFAULT));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+
+    // Changes below, not committed there; then a change in the root and its commit.
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    WriteAll(stream.Get(), Pattern(1000, 3));
+    ASSERT_EQ(S_OK, sub->DestroyElement(L"Gone"));
+    NewStream(root.Get(), L"Other", Pattern(10, 4));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    // A new stream takes free clusters.
+    NewStream(root.Get(), L"Later", Pattern(200000, 5));
+
+    const auto file = FileBytes();
+    const auto state = ReadCommitted(file);
+    const ElementRecord* subRecord = FindRecord(state.Table(state.Root()), L"Sub");
+    ASSERT_TRUE(subRecord);
+    const auto table = state.Table(*subRecord);
+    ASSERT_EQ(1u, table.size());
+    EXPECT_EQ(std::wstring(L"S"), table[0].name);
+    EXPECT_EQ(Pattern(1000, 3), state.Data(table[0]));
+}
+
 TEST_F(KVTStorageTree, TimesAndClassOfElementsSurviveReopen)
 {
     const FILETIME created{1, 2}, modified{5, 6};
