@@ -167,8 +167,10 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
         int64_t target = 0;
         if (__builtin_add_overflow(base, move.QuadPart, &target) || target < 0)
             return STG_E_INVALIDPOINTER;
-        // Beyond the end a seek extends the stream: a change like a write.
-        if (target > element.end.offset && !mWritable)
+        // Beyond the end a seek extends the stream, a change like a write; a
+        // move by 0 from the current position only tells where it is.
+        const bool asks = origin == STREAM_SEEK_CUR && move.QuadPart == 0;
+        if (target > element.end.offset && !mWritable && !asks)
             return STG_E_ACCESSDENIED;
         if (target > kMaxStreamSize)
             return STG_E_MEDIUMFULL;

@@ -144,6 +144,17 @@ TEST_F(KVTStreamTest, StreamWithoutWriteAccessRefusesChanges)
     }
     ASSERT_EQ(S_OK, reader->Seek(Move(60), STREAM_SEEK_SET, nullptr));
     EXPECT_EQ(40u, ReadRest(reader.Get()).size());
+    // Shrunk under it by a writer, the reader still tells where it stands.
+    Ref<IStream> writer;
+    ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, kMode, 0, writer.Put()));
+    ASSERT_EQ(S_OK, writer->SetSize(Size(50)));
+    EXPECT_EQ(100u, Position(reader.Get()));
+    EXPECT_EQ(50u, StreamSize(reader.Get()));
+    ASSERT_EQ(S_OK, writer->SetSize(Size(100)));
+    ASSERT_EQ(S_OK, writer->Seek(Move(50), STREAM_SEEK_SET, nullptr));
+    const auto original = Pattern(100, 1);
+    WriteAll(writer.Get(), std::vector<uint8_t>(original.begin() + 50, original.end()));
+    writer.Reset();
     ASSERT_EQ(S_OK, reader->Seek(Move(0), STREAM_SEEK_SET, nullptr));
     {
         StorageBinOStreamLite out(reader.Get());
