@@ -183,20 +183,7 @@ HRESULT BinIStream::GetStatus()
 
 HRESULT BinIStream::GetPosition(int32_t* position)
 {
-    if (!position)
-        return E_POINTER;
-    *position = -1;
-    return AtBoundary([&] {
-        if (!IsGood())
-            return E_FAIL;
-        const std::streamoff at = mBuffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-        if (at < 0) {
-            SetBad(kStateShort);
-            return E_FAIL;
-        }
-        *position = static_cast<int32_t>(static_cast<uint32_t>(at));
-        return S_OK;
-    });
+    return TellPosition(std::ios_base::in, position);
 }
 
 HRESULT BinIStream::SetPosition(uint32_t)

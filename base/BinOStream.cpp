@@ -58,20 +58,7 @@ HRESULT BinOStream::GetStatus()
 
 HRESULT BinOStream::GetPosition(int32_t* position)
 {
-    if (!position)
-        return E_POINTER;
-    *position = -1;
-    return AtBoundary([&] {
-        if (!IsGood())
-            return E_FAIL;
-        const std::streamoff at = mBuffer->pubseekoff(0, std::ios_base::cur, std::ios_base::out);
-        if (at < 0) {
-            SetBad(kStateShort);
-            return E_FAIL;
-        }
-        *position = static_cast<int32_t>(static_cast<uint32_t>(at));
-        return S_OK;
-    });
+    return TellPosition(std::ios_base::out, position);
 }
 
 HRESULT BinOStream::SetPosition(uint32_t position)

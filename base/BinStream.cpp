@@ -66,6 +66,24 @@ bool BinStream::WriteRaw(const void* data, std::streamsize n)
     return true;
 }
 
+HRESULT BinStream::TellPosition(std::ios_base::openmode which, int32_t* position) noexcept
+{
+    if (!position)
+        return E_POINTER;
+    *position = -1;
+    return AtBoundary([&] {
+        if (!IsGood())
+            return E_FAIL;
+        const std::streamoff at = mBuffer->pubseekoff(0, std::ios_base::cur, which);
+        if (at < 0) {
+            SetBad(kStateShort);
+            return E_FAIL;
+        }
+        *position = static_cast<int32_t>(static_cast<uint32_t>(at));
+        return S_OK;
+    });
+}
+
 int64_t BinStream::BytesRemaining()
 {
     if (!mBuffer)

@@ -45,6 +45,9 @@ protected:
     // Bytes between the read position and the end of the data; -1 when the
     // buffer cannot tell.
     int64_t BytesRemaining();
+    // The GetPosition slot of either direction: the position's low 32 bits, -1
+    // when the stream is bad or the buffer cannot tell (then it goes bad).
+    HRESULT TellPosition(std::ios_base::openmode which, int32_t* position) noexcept;
 
     // Runs an interface slot so that no exception leaves it: one that would
     // becomes the slot's result (the boundary rule) and leaves the stream bad.

@@ -4,6 +4,7 @@
 
 #include "base/String.h"
 #include "base/storage/CreateRootStorage.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <objidl.h>
 
@@ -22,17 +23,6 @@ void Check(HRESULT hr, const char* what)
         throw std::runtime_error(std::string("storage rewrite: ") + what + " failed");
 }
 
-template <class T>
-struct Ref
-{
-    T* p = nullptr;
-    ~Ref()
-    {
-        if (p)
-            p->Release();
-    }
-};
-
 void WriteWhole(IStream* stream, int64_t mebibytes, std::vector<char>& chunk, char seed)
 {
     LARGE_INTEGER start{};
@@ -48,15 +38,15 @@ void WriteWhole(IStream* stream, int64_t mebibytes, std::vector<char>& chunk, ch
 
 double TimeOne(int64_t mebibytes, std::vector<char>& chunk)
 {
-    Ref<IStorage> root;
-    Check(KVT::CreateRootStorage(KVT::String(), &root.p), "CreateRootStorage");
-    Ref<IStream> stream;
-    Check(root.p->CreateStream(L"Data", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream.p), "CreateStream");
-    WriteWhole(stream.p, mebibytes, chunk, 1);
-    Check(root.p->Commit(STGC_DEFAULT), "Commit");
+    ComRef<IStorage> root;
+    Check(KVT::CreateRootStorage(KVT::String(), root.Out()), "CreateRootStorage");
+    ComRef<IStream> stream;
+    Check(root->CreateStream(L"Data", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()), "CreateStream");
+    WriteWhole(stream.Get(), mebibytes, chunk, 1);
+    Check(root->Commit(STGC_DEFAULT), "Commit");
     Stopwatch watch;
-    WriteWhole(stream.p, mebibytes, chunk, 2);
-    Check(root.p->Commit(STGC_DEFAULT), "Commit");
+    WriteWhole(stream.Get(), mebibytes, chunk, 2);
+    Check(root->Commit(STGC_DEFAULT), "Commit");
     return watch.Seconds();
 }
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,28 @@ public:
 
 private:
     std::string mData;
+};
+
+// A reader over bytes that begin with a header word, its header read: over an
+// OLE memory stream, which can tell how much is left, or over a pipe, which cannot.
+class Reader
+{
+public:
+    Reader(const std::string& bytes, bool storage) : mMemory(NewMemoryStream(bytes)), mPipe(bytes)
+    {
+        if (storage) {
+            mIn = std::make_unique<StorageBinIStreamLite>(mMemory.p);
+        } else {
+            mIn = std::make_unique<KVT::BinIStream>(&mPipe);
+            mIn->ReadHeader();
+        }
+    }
+    KVT::BinIStream& In() { return *mIn; }
+
+private:
+    StreamRef mMemory;
+    PipeBuf mPipe;
+    std::unique_ptr<KVT::BinIStream> mIn;
 };
 
 TEST(BinStream, HeaderWordGivesVersionAndHeaderlessStreamIsReadFromItsStart)
@@ -197,17 +221,8 @@ TEST(BinStream, HostileInputEndsBadWithoutAllocatingByTheCount)
     for (const Case& c : cases) {
         for (const bool storage : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (storage ? ", storage stream" : ", pipe"));
-            const std::string bytes = Header(c.version) + c.bytes;
-            StreamRef memory(NewMemoryStream(bytes));
-            PipeBuf pipe(bytes);
-            std::unique_ptr<KVT::BinIStream> owned;
-            if (storage) {
-                owned = std::make_unique<StorageBinIStreamLite>(memory.p);
-            } else {
-                owned = std::make_unique<KVT::BinIStream>(&pipe);
-                owned->ReadHeader();
-            }
-            KVT::BinIStream& in = *owned;
+            Reader reader(Header(c.version) + c.bytes, storage);
+            KVT::BinIStream& in = reader.In();
             ASSERT_EQ(in.GetStreamVersion(), static_cast<uint32_t>(c.version));
             KVT::String text(L"kept");
             char target[80];
@@ -258,23 +273,14 @@ TEST(BinStream, Utf16RecordKeepsEmbeddedNuls)
         for (const bool storage : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (storage ? ", storage stream" : ", pipe"));
             const int32_t n = static_cast<int32_t>(c.units.size() / 2);
-            const std::string bytes = Header(21) + Int32(-1) + Int32(n) + Int32(-n) + c.units + Int32(77);
-            StreamRef memory(NewMemoryStream(bytes));
-            PipeBuf pipe(bytes);
-            std::unique_ptr<KVT::BinIStream> owned;
-            if (storage) {
-                owned = std::make_unique<StorageBinIStreamLite>(memory.p);
-            } else {
-                owned = std::make_unique<KVT::BinIStream>(&pipe);
-                owned->ReadHeader();
-            }
+            Reader reader(Header(21) + Int32(-1) + Int32(n) + Int32(-n) + c.units + Int32(77), storage);
             KVT::String text;
-            ASSERT_TRUE(owned->ReadString(text));
+            ASSERT_TRUE(reader.In().ReadString(text));
             EXPECT_EQ(text.ToWString(), c.text);
             EXPECT_EQ(text.Length(), static_cast<int>(c.text.size()));
             EXPECT_EQ(text.CStr()[text.Length()], L'\0');
             int32_t after = 0;
-            EXPECT_EQ(owned->ReadLong(&after), S_OK);
+            EXPECT_EQ(reader.In().ReadLong(&after), S_OK);
             EXPECT_EQ(after, 77);
         }
     }
@@ -291,11 +297,29 @@ protected:
     int sync() override { throw std::runtime_error("sync"); }
 };
 
+// Calls each slot on a fresh stream of type S over a throwing buffer.
+template <class S, class Face>
+void ExpectSlotsKeepExceptionsInside(const std::vector<std::pair<const char*, std::function<HRESULT(Face*)>>>& slots)
+{
+    for (const auto& [name, slot] : slots) {
+        SCOPED_TRACE(name);
+        ThrowingBuf buffer;
+        S stream(&buffer);
+        HRESULT hr = S_OK;
+        try {
+            hr = slot(&stream);
+        } catch (...) {
+            ADD_FAILURE() << "an exception left the slot";
+        }
+        EXPECT_EQ(hr, E_FAIL);
+        EXPECT_EQ(stream.GetStatus(), E_FAIL);
+    }
+}
+
 // No exception leaves a slot: it becomes the slot's result and the stream goes bad.
 TEST(BinStream, EverySlotKeepsExceptionsInside)
 {
-    using InSlot = std::function<HRESULT(IBinInStream*)>;
-    const std::pair<const char*, InSlot> reads[] = {
+    ExpectSlotsKeepExceptionsInside<KVT::BinIStream, IBinInStream>({
         {"GetPosition", [](IBinInStream* s) { int32_t v; return s->GetPosition(&v); }},
         {"ReadByte", [](IBinInStream* s) { uint8_t v; return s->ReadByte(&v); }},
         {"ReadShort", [](IBinInStream* s) { int16_t v; return s->ReadShort(&v); }},
@@ -314,24 +338,10 @@ TEST(BinStream, EverySlotKeepsExceptionsInside)
         {"ReadULong", [](IBinInStream* s) { uint32_t v; return s->ReadULong(&v); }},
         {"ReadLongLong", [](IBinInStream* s) { int64_t v; return s->ReadLongLong(&v); }},
         {"ReadULongLong", [](IBinInStream* s) { uint64_t v; return s->ReadULongLong(&v); }},
-    };
-    for (const auto& [name, slot] : reads) {
-        SCOPED_TRACE(name);
-        ThrowingBuf buffer;
-        KVT::BinIStream in(&buffer);
-        HRESULT hr = S_OK;
-        try {
-            hr = slot(&in);
-        } catch (...) {
-            ADD_FAILURE() << "an exception left the slot";
-        }
-        EXPECT_EQ(hr, E_FAIL);
-        EXPECT_EQ(in.GetStatus(), E_FAIL);
-    }
+    });
 
-    using OutSlot = std::function<HRESULT(IBinOutStream*)>;
     const std::string big(3000, 'x');
-    const std::pair<const char*, OutSlot> writes[] = {
+    ExpectSlotsKeepExceptionsInside<KVT::BinOStream, IBinOutStream>({
         {"GetPosition", [](IBinOutStream* s) { int32_t v; return s->GetPosition(&v); }},
         {"SetPosition", [](IBinOutStream* s) { return s->SetPosition(12); }},
         {"WriteByte", [](IBinOutStream* s) { return s->WriteByte(1); }},
@@ -344,20 +354,7 @@ TEST(BinStream, EverySlotKeepsExceptionsInside)
         {"WriteLongLong", [](IBinOutStream* s) { return s->WriteLongLong(1); }},
         {"Flush", [](IBinOutStream* s) { return s->Flush(); }},
         {"Close", [](IBinOutStream* s) { return s->Close(); }},
-    };
-    for (const auto& [name, slot] : writes) {
-        SCOPED_TRACE(name);
-        ThrowingBuf buffer;
-        KVT::BinOStream out(&buffer);
-        HRESULT hr = S_OK;
-        try {
-            hr = slot(&out);
-        } catch (...) {
-            ADD_FAILURE() << "an exception left the slot";
-        }
-        EXPECT_EQ(hr, E_FAIL);
-        EXPECT_EQ(out.GetStatus(), E_FAIL);
-    }
+    });
 }
 
 TEST(BinStream, StringSlotHandsOutEmptyTextAndTheCodeOnFailure)

@@ -280,6 +280,37 @@ private:
             }
     }
 
+    // What creating (in place of existing, with STGM_CREATE when replace) and
+    // opening an element of a storage give.
+    static HRESULT CreateResult(const Node& storage, const Node* existing, bool replace)
+    {
+        if (!storage.writable)
+            return STG_E_ACCESSDENIED;
+        if (existing && !replace)
+            return STG_E_FILEALREADYEXISTS;
+        return existing && existing->IsOpen() ? STG_E_ACCESSDENIED : S_OK;
+    }
+
+    static HRESULT OpenResult(const Node& storage, const Node* existing, DWORD mode)
+    {
+        if (StorageFormat::HasWriteAccess(mode) && !storage.writable)
+            return STG_E_ACCESSDENIED;
+        return existing ? S_OK : STG_E_FILENOTFOUND;
+    }
+
+    // A new element at the end of the storage, in place of the one it replaces.
+    static Node* Append(Node& storage, Node* replaced, const std::wstring& name, bool isStorage)
+    {
+        if (replaced)
+            Remove(storage, replaced);
+        auto added = std::make_unique<Node>();
+        added->name = name;
+        added->storage = isStorage;
+        added->parent = &storage;
+        storage.children.push_back(std::move(added));
+        return storage.children.back().get();
+    }
+
     static void Acquire(Node* storage)
     {
         if (storage->refs++ == 0 && storage->parent)
@@ -394,42 +425,16 @@ private:
         const bool replace = create && Chance(50);
         Node& storage = *h.node;
         Node* existing = Find(storage, name, STGTY_STREAM);
-        HRESULT expected = S_OK;
         Ref<IStream> stream;
-        HRESULT got;
-        if (create)
-        {
-            mOp = "CreateStream " + Narrow(name) + (replace ? " replacing" : "");
-            if (!storage.writable)
-                expected = STG_E_ACCESSDENIED;
-            else if (existing && !replace)
-                expected = STG_E_FILEALREADYEXISTS;
-            else if (existing && existing->openStreams > 0)
-                expected = STG_E_ACCESSDENIED;
-            got = h.real->CreateStream(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, stream.Put());
-        }
-        else
-        {
-            mOp = "OpenStream " + Narrow(name);
-            if (StorageFormat::HasWriteAccess(mode) && !storage.writable)
-                expected = STG_E_ACCESSDENIED;
-            else if (!existing)
-                expected = STG_E_FILENOTFOUND;
-            got = h.real->OpenStream(name.c_str(), nullptr, mode, 0, stream.Put());
-        }
-        if (!Expect(expected, got, mOp.c_str()) || FAILED(got))
+        mOp = (create ? "CreateStream " : "OpenStream ") + Narrow(name) + (replace ? " replacing" : "");
+        const HRESULT got =
+            create ? h.real->CreateStream(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, stream.Put())
+                   : h.real->OpenStream(name.c_str(), nullptr, mode, 0, stream.Put());
+        if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode), got,
+                    mOp.c_str()) ||
+            FAILED(got))
             return;
-        Node* node = existing;
-        if (create)
-        {
-            if (existing)
-                Remove(storage, existing);
-            auto added = std::make_unique<Node>();
-            added->name = name;
-            added->parent = &storage;
-            node = added.get();
-            storage.children.push_back(std::move(added));
-        }
+        Node* node = create ? Append(storage, existing, name, false) : existing;
         ++node->openStreams;
         Acquire(&storage);
         mStreams.push_back(StreamHandle{std::move(stream), node, 0, StorageFormat::HasWriteAccess(mode)});
@@ -567,43 +572,16 @@ private:
         const bool replace = create && Chance(40);
         Node& storage = *h.node;
         Node* existing = Find(storage, name, STGTY_STORAGE);
-        HRESULT expected = S_OK;
         Ref<IStorage> child;
-        HRESULT got;
-        if (create)
-        {
-            mOp = "CreateStorage " + Narrow(name) + (replace ? " replacing" : "");
-            if (!storage.writable)
-                expected = STG_E_ACCESSDENIED;
-            else if (existing && !replace)
-                expected = STG_E_FILEALREADYEXISTS;
-            else if (existing && existing->refs > 0)
-                expected = STG_E_ACCESSDENIED;
-            got = h.real->CreateStorage(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, child.Put());
-        }
-        else
-        {
-            mOp = "OpenStorage " + Narrow(name);
-            if (StorageFormat::HasWriteAccess(mode) && !storage.writable)
-                expected = STG_E_ACCESSDENIED;
-            else if (!existing)
-                expected = STG_E_FILENOTFOUND;
-            got = h.real->OpenStorage(name.c_str(), nullptr, mode, nullptr, 0, child.Put());
-        }
-        if (!Expect(expected, got, mOp.c_str()) || FAILED(got))
+        mOp = (create ? "CreateStorage " : "OpenStorage ") + Narrow(name) + (replace ? " replacing" : "");
+        const HRESULT got =
+            create ? h.real->CreateStorage(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, child.Put())
+                   : h.real->OpenStorage(name.c_str(), nullptr, mode, nullptr, 0, child.Put());
+        if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode), got,
+                    mOp.c_str()) ||
+            FAILED(got))
             return;
-        Node* node = existing;
-        if (create)
-        {
-            if (existing)
-                Remove(storage, existing);
-            auto added = std::make_unique<Node>();
-            added->name = name;
-            added->storage = true;
-            added->parent = &storage;
-            node = added.get();
-            storage.children.push_back(std::move(added));
-        }
+        Node* node = create ? Append(storage, existing, name, true) : existing;
         node->writable = node->refs > 0 ? node->writable || StorageFormat::HasWriteAccess(mode)
                                         : StorageFormat::HasWriteAccess(mode);
         Acquire(node);
@@ -642,25 +620,13 @@ private:
         const std::wstring name = Name();
         Ref<IStorage> dest;
         mOp = "CreateStorage " + Narrow(name) + " for a copy";
-        HRESULT expected = S_OK;
         Node* existing = Find(parent, name, STGTY_STORAGE);
-        if (!parent.writable)
-            expected = STG_E_ACCESSDENIED;
-        else if (existing && existing->refs > 0)
-            expected = STG_E_ACCESSDENIED;
         const HRESULT got = in.real->CreateStorage(name.c_str(), STGM_READWRITE | kShare | STGM_CREATE, 0, 0,
                                                    dest.Put());
-        if (!Expect(expected, got, "CreateStorage") || FAILED(got))
+        if (!Expect(CreateResult(parent, existing, true), got, "CreateStorage") || FAILED(got))
             return;
-        if (existing)
-            Remove(parent, existing);
-        auto added = std::make_unique<Node>();
-        added->name = name;
-        added->storage = true;
-        added->parent = &parent;
-        added->writable = true;
-        Node* node = added.get();
-        parent.children.push_back(std::move(added));
+        Node* node = Append(parent, existing, name, true);
+        node->writable = true;
         Acquire(node);
         StorageHandle& source = from; // still valid: nothing was added to the handles yet
         Node& src = *source.node;
