@@ -279,12 +279,12 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
     if (!out)
         return STG_E_INVALIDPOINTER;
     *out = nullptr;
-    HRESULT hr = CheckWritable();
-    if (SUCCEEDED(hr))
-        hr = CheckName(name);
+    HRESULT hr = CheckName(name);
     if (FAILED(hr))
         return hr;
     Lock lock(Mutex());
+    if (FAILED(hr = CheckWritable()))
+        return hr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (FAILED(hr = ReplaceExisting(name, kTypeStream, grfMode)))
             return hr;
@@ -365,12 +365,12 @@ HRESULT KVTStorage::CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWO
     if (!out)
         return STG_E_INVALIDPOINTER;
     *out = nullptr;
-    HRESULT hr = CheckWritable();
-    if (SUCCEEDED(hr))
-        hr = CheckName(name);
+    HRESULT hr = CheckName(name);
     if (FAILED(hr))
         return hr;
     Lock lock(Mutex());
+    if (FAILED(hr = CheckWritable()))
+        return hr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (FAILED(hr = ReplaceExisting(name, kTypeStorage, grfMode)))
             return hr;
