@@ -330,8 +330,15 @@ TEST(VYDetect, FollowsARecordWhileItIsSampledInAbsoluteMode)
     chain->Initialise(record, 0, true);
     IEnumEventEx* events = chain->Events();
     std::vector<long> found;
-    // Pieces that end inside spikes too: an excursion still open waits for its end.
+    long resumeAt = 0;
+    // Pieces that end inside spikes too: an excursion still open waits for its end. Every
+    // other piece the host starts the stream again on the grown record, from where it was.
     for (size_t at = 0; at < samples.size(); at += 997) {
+        if ((at / 997) % 2 == 1) {
+            chain->ReleaseSources();
+            chain->Initialise(record, resumeAt, true);
+            events = chain->Events();
+        }
         const size_t n = std::min<size_t>(997, samples.size() - at);
         online.file->AppendSamples(
             {std::vector<float>(samples.begin() + long(at), samples.begin() + long(at + n))});
@@ -346,6 +353,7 @@ TEST(VYDetect, FollowsARecordWhileItIsSampledInAbsoluteMode)
                 EXPECT_LT(buffer[i].tick, long(at + n));
             }
             EXPECT_LE(next, long(at + n));
+            resumeAt = next;
             if (count < 4)
                 break;
         }

@@ -2,12 +2,12 @@
 
 #include "base/String.h"
 #include "host/calc/Expression.h"
+#include "host/vy/TextOut.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace Host::VY {
 
@@ -20,28 +20,6 @@ constexpr long kArgumentFlags = 0x40000000;
 // Samples are read this many at a time.
 constexpr LONG kBlock = 65536;
 constexpr size_t kMaxArgumentText = 256;
-
-template <class Call> HRESULT Guarded(Call call) noexcept
-{
-    try {
-        return call();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-HRESULT PutText(const std::wstring& text, IAutoKVTString** out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    return Guarded([&] {
-        *out = KVT::String(text).GetInterfaceAddRef();
-        return S_OK;
-    });
-}
 
 bool ReadNumber(const std::string& word, double& value)
 {
@@ -115,7 +93,7 @@ HRESULT CycleDetectEnum::SetArgumentText(IAutoKVTString* text, long* flags)
 {
     if (flags)
         *flags = kArgumentFlags;
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         const auto read = ReadCycleDetectArguments(KVT::String(text).ToWString());
         if (!read)
             return E_INVALIDARG;
@@ -162,7 +140,7 @@ bool CycleDetectEnum::MoveReaderTo(int64_t tick)
 HRESULT CycleDetectEnum::Initialise(long record, long sourceCount, IUnknown** sources, void*,
                                     double tickInterval, long)
 {
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         mReader.Reset();
         if (sourceCount < 1 || !sources || !sources[0])
             return E_INVALIDARG;
@@ -311,7 +289,7 @@ HRESULT CycleDetectEnum::Next(ULONG bufferBytes, long endTick, void* buffer, ULO
         *nextTick = static_cast<long>(end);
         return S_OK;
     }
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         ReadUntil(end);
         const auto& events = mState.events;
         auto it = std::lower_bound(events.begin(), events.end(), int64_t(mPosition), EventBefore);
@@ -342,7 +320,7 @@ HRESULT CycleDetectEnum::Find(long direction, long from, long lower, long upper)
 {
     if (!mReader && !mState.complete)
         return S_FALSE;
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         const int64_t low = std::max<long>(lower, 0);
         const int64_t high = upper < 0 ? kRecordEndOffset : upper;
         if (high <= low) {
@@ -399,7 +377,7 @@ HRESULT CycleDetectEnum::CloneEnum(IEnumEventEx** copy)
         return E_POINTER;
     *copy = nullptr;
     // A copy with the same arguments that delivers nothing until it is initialised.
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         *copy = new CycleDetectEnum(mClass.Get(), mArguments);
         return S_OK;
     });
@@ -497,7 +475,7 @@ HRESULT CycleDetectClass::CreateEnum(IHostDataFile*, ICalcEnum** calcEnum)
     if (!calcEnum)
         return E_POINTER;
     *calcEnum = nullptr;
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         *calcEnum = new CycleDetectEnum(this, CycleDetectArguments());
         return S_OK;
     });

@@ -75,6 +75,19 @@ std::vector<Preset> CycleExtension::Presets() const
     return all;
 }
 
+std::optional<Preset> CycleExtension::PresetAt(long index) const
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    if (index < 0)
+        return std::nullopt;
+    const size_t i = static_cast<size_t>(index);
+    if (i < mUser.size())
+        return mUser[i];
+    if (i - mUser.size() < mBuiltIn.size())
+        return mBuiltIn[i - mUser.size()];
+    return std::nullopt;
+}
+
 std::wstring CycleExtension::CheckName(const std::wstring& name) const
 {
     if (name.empty())

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class CycleExtension : public ComObject<IUnknown>
 
     // The user's presets in the order saved, then the built-in ones.
     std::vector<Preset> Presets() const;
+    // The preset at that index of Presets, or nothing.
+    std::optional<Preset> PresetAt(long index) const;
     // Why a name cannot be saved (empty when it can): names are trimmed, 1 to 64 printable
     // characters, and neither a built-in preset's nor the reserved one (case aside).
     std::wstring CheckName(const std::wstring& name) const;

@@ -2,25 +2,15 @@
 
 #include "base/String.h"
 #include "host/vy/DetectionSettings.h"
+#include "host/vy/TextOut.h"
 
-#include <new>
+#include <optional>
 
 namespace Host::VY {
 
 namespace {
 
 constexpr short kTrue = -1;
-
-template <class Call> HRESULT Guarded(Call call) noexcept
-{
-    try {
-        return call();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
 
 } // namespace
 
@@ -59,7 +49,7 @@ HRESULT DetectionService::GetPresetCount(LONG* count)
 {
     if (!count)
         return E_POINTER;
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         *count = static_cast<LONG>(mExtension->Presets().size());
         return S_OK;
     });
@@ -74,7 +64,7 @@ HRESULT DetectionService::FindMatchingPreset(IVYDetectionSettings* settings, LON
     DetectionValues values;
     if (!ReadValues(settings, values))
         return settings ? E_INVALIDARG : E_POINTER;
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         *index = VY::FindMatchingPreset(mExtension->Presets(), values);
         *found = *index >= 0 ? kTrue : 0;
         return S_OK;
@@ -87,7 +77,7 @@ HRESULT DetectionService::FindPresetByName(IAutoKVTString* name, LONG* index, sh
         return E_POINTER;
     *index = -1;
     *found = 0;
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         const std::wstring wanted = KVT::String(name).ToWString();
         const auto presets = mExtension->Presets();
         for (size_t i = 0; i < presets.size(); ++i) {
@@ -106,12 +96,11 @@ HRESULT DetectionService::GetPreset(LONG index, IVYDetectionSettings** settings)
     if (!settings)
         return E_POINTER;
     *settings = nullptr;
-    return Guarded([&] {
-        const auto presets = mExtension->Presets();
-        if (index < 0 || static_cast<size_t>(index) >= presets.size())
-            return E_INVALIDARG;
-        *settings = DetectionSettings::Make(presets[static_cast<size_t>(index)].values).Detach();
-        return S_OK;
+    return KVT::CallAtBoundary([&] {
+        const auto preset = mExtension->PresetAt(index);
+        if (preset)
+            *settings = DetectionSettings::Make(preset->values).Detach();
+        return preset ? S_OK : E_INVALIDARG;
     });
 }
 
@@ -120,7 +109,7 @@ HRESULT DetectionService::CreateSettings(IVYDetectionSettings** settings)
     if (!settings)
         return E_POINTER;
     *settings = nullptr;
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         *settings = DetectionSettings::Make().Detach();
         return S_OK;
     });
@@ -131,12 +120,9 @@ HRESULT DetectionService::GetPresetName(LONG index, LONG, IAutoKVTString** name)
     if (!name)
         return E_POINTER;
     *name = nullptr;
-    return Guarded([&] {
-        const auto presets = mExtension->Presets();
-        if (index < 0 || static_cast<size_t>(index) >= presets.size())
-            return E_INVALIDARG;
-        *name = KVT::String(presets[static_cast<size_t>(index)].name).GetInterfaceAddRef();
-        return S_OK;
+    return KVT::CallAtBoundary([&] {
+        const auto preset = mExtension->PresetAt(index);
+        return preset ? PutText(preset->name, name) : E_INVALIDARG;
     });
 }
 
@@ -145,12 +131,10 @@ HRESULT DetectionService::IsUserPreset(LONG index, short* user)
     if (!user)
         return E_POINTER;
     *user = 0;
-    return Guarded([&] {
-        const auto presets = mExtension->Presets();
-        if (index < 0 || static_cast<size_t>(index) >= presets.size())
-            return E_INVALIDARG;
-        *user = presets[static_cast<size_t>(index)].user ? kTrue : 0;
-        return S_OK;
+    return KVT::CallAtBoundary([&] {
+        const auto preset = mExtension->PresetAt(index);
+        *user = preset && preset->user ? kTrue : 0;
+        return preset ? S_OK : E_INVALIDARG;
     });
 }
 
@@ -165,7 +149,7 @@ HRESULT DetectionService::EditDetectionSettings(HWND owner, IVYDetectionSettings
     DetectionValues values;
     if (!ReadValues(current, values))
         return current ? E_INVALIDARG : E_POINTER;
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         EditRequest request;
         request.channel = ChannelTitle(values.channel);
         request.caption = FillCaption(KVT::String(caption).ToWString(), request.channel);
@@ -191,7 +175,7 @@ HRESULT DetectionService::SavePreset(HWND owner, IVYDetectionSettings* settings)
     DetectionValues values;
     if (!ReadValues(settings, values))
         return settings ? E_INVALIDARG : E_POINTER;
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         const std::shared_ptr<DetectionPrompt> prompt = mExtension->Prompt();
         if (!values.IsValid()) {
             prompt->Tell(owner, L"These detection settings are not valid: they cannot be saved as a preset.");
@@ -215,7 +199,7 @@ HRESULT DetectionService::SavePreset(HWND owner, IVYDetectionSettings* settings)
 
 HRESULT DetectionService::DeletePreset(HWND owner, IAutoKVTString* name)
 {
-    return Guarded([&] {
+    return KVT::CallAtBoundary([&] {
         const std::wstring wanted = TrimName(KVT::String(name).ToWString());
         if (!mExtension->HasUserPreset(wanted))
             return S_FALSE; // no such preset, or a built-in one

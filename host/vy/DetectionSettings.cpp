@@ -2,9 +2,9 @@
 
 #include "base/String.h"
 #include "host/calc/Expression.h"
+#include "host/vy/TextOut.h"
 
 #include <cmath>
-#include <new>
 
 namespace Host::VY {
 
@@ -15,21 +15,6 @@ constexpr short kTrue = -1;
 short Flag(bool value)
 {
     return value ? kTrue : 0;
-}
-
-HRESULT PutText(const std::wstring& text, IAutoKVTString** out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    try {
-        *out = KVT::String(text).GetInterfaceAddRef();
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
 }
 
 // A whole number in range, or nothing: a channel or mark of 2.5 means nothing sensible.
@@ -47,6 +32,11 @@ bool FlagValue(double value, bool& out)
         return false;
     out = value == 1.0;
     return true;
+}
+
+HRESULT PutSameUnit(IAutoKVTString* unit, IAutoKVTString** detectionUnit)
+{
+    return KVT::CallAtBoundary([&] { return PutText(KVT::String(unit).ToWString(), detectionUnit); });
 }
 
 } // namespace
@@ -97,29 +87,23 @@ bool ReadValues(IVYDetectionSettings* settings, DetectionValues& values)
 
 HRESULT DetectionSettings::GetText(IAutoKVTString** text)
 {
-    try {
-        return PutText(ToText(mValues), text);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    return KVT::CallAtBoundary([&] { return PutText(ToText(mValues), text); });
 }
 
 HRESULT DetectionSettings::SetText(IAutoKVTString* text)
 {
-    try {
-        if (const auto read = FromText(KVT::String(text).ToWString())) {
+    const HRESULT hr = KVT::CallAtBoundary([&] {
+        const auto read = FromText(KVT::String(text).ToWString());
+        if (read)
             mValues = *read;
-            return S_OK;
-        }
+        return read ? S_OK : E_INVALIDARG;
+    });
+    if (hr != S_OK) {
         // Not ours: the defaults with no threshold, so that nobody detects with it unseen.
         mValues.Reset();
         mValues.threshold = std::nan("");
-        return E_INVALIDARG;
-    } catch (...) {
-        mValues.Reset();
-        mValues.threshold = std::nan("");
-        return E_OUTOFMEMORY;
     }
+    return hr;
 }
 
 HRESULT DetectionSettings::Clone(IVYDetectionSettings** copy)
@@ -127,12 +111,7 @@ HRESULT DetectionSettings::Clone(IVYDetectionSettings** copy)
     if (!copy)
         return E_POINTER;
     *copy = nullptr;
-    try {
-        *copy = new DetectionSettings(mValues);
-        return S_OK;
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    return KVT::CallAtBoundary([&] { *copy = new DetectionSettings(mValues); });
 }
 
 HRESULT DetectionSettings::Reset()
@@ -222,13 +201,16 @@ HRESULT DetectionSettings::UsesChannelExpression(short* uses)
     return S_OK;
 }
 
+HRESULT DetectionSettings::PutFunctionOf(IAutoKVTString* channel, IAutoKVTString** text) const
+{
+    return KVT::CallAtBoundary([&] {
+        return PutText(DetectionFunctionOf(mValues.function, KVT::String(channel).ToWString()), text);
+    });
+}
+
 HRESULT DetectionSettings::GetChannelExpression(IAutoKVTString* key, IAutoKVTString** expression)
 {
-    try {
-        return PutText(DetectionFunctionOf(mValues.function, KVT::String(key).ToWString()), expression);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    return PutFunctionOf(key, expression);
 }
 
 HRESULT DetectionSettings::SourceChanged(LONG, const BYTE* source)
@@ -247,7 +229,7 @@ HRESULT DetectionSettings::GetDetectorExpression(IAutoKVTString* source, short s
     if (!expression)
         return E_POINTER;
     *expression = nullptr;
-    try {
+    return KVT::CallAtBoundary([&] {
         const std::wstring text = KVT::String(source).ToWString();
         if (text.empty())
             return E_INVALIDARG;
@@ -255,9 +237,7 @@ HRESULT DetectionSettings::GetDetectorExpression(IAutoKVTString* source, short s
             return E_FAIL;
         const std::wstring function = sourceIsFunction ? text : DetectionFunctionOf(mValues.function, text);
         return PutText(DetectorExpression(function, mValues), expression);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT DetectionSettings::IsThresholdInSD(short* inSD)
@@ -270,11 +250,7 @@ HRESULT DetectionSettings::IsThresholdInSD(short* inSD)
 
 HRESULT DetectionSettings::GetThresholdLabel(IAutoKVTString** label)
 {
-    try {
-        return PutText(ThresholdLabel(mValues), label);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    return KVT::CallAtBoundary([&] { return PutText(ThresholdLabel(mValues), label); });
 }
 
 HRESULT DetectionSettings::HasDetectionFunction(short* has)
@@ -287,13 +263,8 @@ HRESULT DetectionSettings::HasDetectionFunction(short* has)
 
 HRESULT DetectionSettings::GetDetectionFunctionText(IAutoKVTString* channel, IAutoKVTString** text)
 {
-    try {
-        const HRESULT hr =
-            PutText(DetectionFunctionOf(mValues.function, KVT::String(channel).ToWString()), text);
-        return hr == S_OK && !Negative() ? S_FALSE : hr;
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    const HRESULT hr = PutFunctionOf(channel, text);
+    return hr == S_OK && !Negative() ? S_FALSE : hr;
 }
 
 // The negated channel has the channel's own unit: only its range is mirrored.
@@ -303,11 +274,7 @@ HRESULT DetectionSettings::GetDetectionUnits(IAutoKVTString* unit, LONG prefixCo
     if (!detectionPrefixCode)
         return E_POINTER;
     *detectionPrefixCode = prefixCode;
-    try {
-        return PutText(KVT::String(unit).ToWString(), detectionUnit);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    return PutSameUnit(unit, detectionUnit);
 }
 
 HRESULT DetectionSettings::MapUnitsText(IAutoKVTString* unit, wchar_t prefix, IAutoKVTString** detectionUnit,
@@ -316,11 +283,7 @@ HRESULT DetectionSettings::MapUnitsText(IAutoKVTString* unit, wchar_t prefix, IA
     if (!detectionPrefix)
         return E_POINTER;
     *detectionPrefix = prefix;
-    try {
-        return PutText(KVT::String(unit).ToWString(), detectionUnit);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    return PutSameUnit(unit, detectionUnit);
 }
 
 HRESULT DetectionSettings::MapRangeToDetection(LONG, double* first, double* second)

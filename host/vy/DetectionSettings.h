@@ -45,6 +45,7 @@ class DetectionSettings : public ComObject<IVYDetectionSettings>
 
   private:
     bool Negative() const { return mValues.function == DetectionFunction::Negative; }
+    HRESULT PutFunctionOf(IAutoKVTString* channel, IAutoKVTString** text) const;
 
     DetectionValues mValues;
 };
