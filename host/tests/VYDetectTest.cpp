@@ -7,6 +7,7 @@
 #include "host/data/SyntheticRecording.h"
 #include "host/vy/CycleDetect.h"
 #include "host/vy/CycleScanner.h"
+#include "host/vy/DetectionSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -242,8 +243,23 @@ TEST(VYDetect, FindsDownwardCyclesOnTheNegatedChannel)
     spec.baseline = 0.065;
     const SyntheticRecording down = GenerateSynthetic(spec);
     ASSERT_GT(down.events.size(), 10u);
-    ExpectKnownPeaks(down, L"vydetect( -(ch1), 3, 1 )", true);
-    ExpectKnownPeaks(down, L"vydetect( -(ch1), 0.015, 0 )", true);
+    // As the extension's settings write the detector for downward cycles on ch1.
+    VY::DetectionValues values;
+    values.function = VY::DetectionFunction::Negative;
+    for (const bool sdMode : {true, false}) {
+        values.sdMode = sdMode;
+        values.threshold = sdMode ? 3.0 : 0.015;
+        KVT::String expression;
+        {
+            KVT::StringOutParam out(expression);
+            ASSERT_EQ(VY::DetectionSettings::Make(values)->GetDetectorExpression(
+                          KVT::String(L"ch1").GetInterface(), 0, 0, out),
+                      S_OK);
+        }
+        EXPECT_EQ(expression.ToWString(),
+                  sdMode ? L"vydetect( -(ch1), 3, 1 )" : L"vydetect( -(ch1), 0.015, 0 )");
+        ExpectKnownPeaks(down, expression.ToWString(), true);
+    }
     // Upwards, the same channel has no cycle above 3 S.D.
     Detect d(down.recording);
     EXPECT_TRUE(RecordEvents(d, L"vydetect( ch1, 3, 1 )", 0, 64).empty());
