@@ -421,21 +421,21 @@ std::wstring FormatDouble(double value, int32_t precision)
     return out.str();
 }
 
-IUnknown* GetDocumentAttachedService(IUnknown* document)
+IVYDetectionService* GetDocumentAttachedService(IUnknown* document)
 {
     auto children = Query<IHostDocumentChildren>(document);
     if (!children)
         return nullptr;
     // Kept once found; a framework not reachable yet is asked again next time.
-    const unsigned long typeId = SafeTypeId<&kAttachedServiceHolderGUID, 0>();
+    const unsigned long typeId = SafeTypeId<&kVYDetectionDocumentGUID, 0>();
     if (!typeId)
         return nullptr;
     ComRef<IUnknown> holder;
     children->GetChildObject(typeId, 0, holder.Out());
     if (!holder)
         return nullptr;
-    IUnknown* service = nullptr;
-    if (FAILED(holder->QueryInterface(IID_IAttachedDocumentService, reinterpret_cast<void**>(&service))))
+    IVYDetectionService* service = nullptr;
+    if (FAILED(holder->QueryInterface(IID_IVYDetectionService, reinterpret_cast<void**>(&service))))
         return nullptr;
     return service;
 }
