@@ -32,15 +32,9 @@ StorageAllocator::StorageAllocator(ILockBytes* lockBytes)
     mMap.changed = true;
     mRoot.openMode = kRootOpenMode;
     mRoot.changed = true;
-    if (mLockBytes)
-        mLockBytes->AddRef();
 }
 
-StorageAllocator::~StorageAllocator()
-{
-    if (mLockBytes)
-        mLockBytes->Release();
-}
+StorageAllocator::~StorageAllocator() = default;
 
 bool StorageAllocator::GrowMap(uint32_t n)
 {
