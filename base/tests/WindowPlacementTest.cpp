@@ -86,13 +86,12 @@ TEST(WindowPlacement, ApplyPutsARealWindowOnItsMonitor)
 TEST(WindowPlacement, RecordHasItsExactBytes)
 {
     const auto written = [](const KVT::WindowPlacement& p) {
-        IStream* stream = NewMemoryStream();
+        const ComRef<IStream> stream = NewMemoryStream();
         {
-            StorageBinOStreamLite out(stream);
+            StorageBinOStreamLite out(stream.Get());
             out.WriteWindowPlacement(p);
         }
-        std::string bytes = StreamBytes(stream).substr(4);
-        stream->Release();
+        std::string bytes = StreamBytes(stream.Get()).substr(4);
         return bytes;
     };
     KVT::WindowPlacement none;
@@ -137,9 +136,9 @@ TEST(WindowPlacement, ReadingTheRecord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IStream* stream = NewMemoryStream(header + c.record + Int32(5));
+        const ComRef<IStream> stream = NewMemoryStream(header + c.record + Int32(5));
         {
-            StorageBinIStreamLite in(stream);
+            StorageBinIStreamLite in(stream.Get());
             KVT::WindowPlacement p;
             p.rect = old;
             p.readError = !c.readError;
@@ -153,7 +152,6 @@ TEST(WindowPlacement, ReadingTheRecord)
                 EXPECT_EQ(at, 4 + c.consumed);
             }
         }
-        stream->Release();
     }
 }
 
