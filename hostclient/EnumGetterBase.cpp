@@ -21,21 +21,6 @@ LONG ChannelKindFlags(const ParsedChannelReference& ref)
     return ref.v ? 4 : ref.r ? 1 : 0x40000000;
 }
 
-// Releases a list of references when it goes.
-struct UnknownList
-{
-    std::vector<IUnknown*> items;
-    UnknownList() = default;
-    UnknownList(const UnknownList&) = delete;
-    UnknownList& operator=(const UnknownList&) = delete;
-    ~UnknownList()
-    {
-        for (IUnknown* p : items)
-            if (p)
-                p->Release();
-    }
-};
-
 }  // namespace
 
 EnumGetterBase::EnumGetterBase(IUnknown* hostObject) : mHostObject(hostObject) {}
@@ -174,18 +159,19 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
             }
         }
 
-        UnknownList units;
+        InterfaceArray<IUnknown> units;
         for (size_t i = 0; i < mChannels.size(); ++i) {
-            IUnknown* unit = nullptr;
-            KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 1), &unit);
-            units.items.push_back(unit);
+            ComRef<IUnknown> unit;
+            KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 1), unit.Out());
+            units.Append(unit.Get());
         }
 
         const long flags = (mOnlineMode == 0 || mOnlineMode == 2) ? static_cast<long>(0xC0000000u) : 0;
         const long count = static_cast<long>(sources.GetCount());
         std::vector<IUnknown*> raw(sources.begin(), sources.end());
+        std::vector<IUnknown*> unitFaces(units.begin(), units.end());
         if (FAILED(mEnum->Initialise(record, count, raw.empty() ? nullptr : raw.data(),
-                                     units.items.empty() ? nullptr : units.items.data(), tickInterval, flags))) {
+                                     unitFaces.empty() ? nullptr : unitFaces.data(), tickInterval, flags))) {
             mEnum->ReleaseSources();
             return false;
         }
