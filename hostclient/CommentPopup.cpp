@@ -2,6 +2,8 @@
 
 #include "hostclient/ViewBase.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 
@@ -53,18 +55,17 @@ void Measure(const OWL::TFont& font, int* averageWidth, int* lineHeight)
     *averageWidth = 0;
     if (lineHeight)
         *lineHeight = 0;
-    HDC screen = ::GetDC(nullptr);
+    const OWL::TWindowDCHandle screen(::GetDC(nullptr));
     if (!screen)
         return;
-    HGDIOBJ old = ::SelectObject(screen, font.GetHandle());
+    OWL::TSavedDC saved(screen.Get());
+    ::SelectObject(screen.Get(), font.GetHandle());
     TEXTMETRICW tm{};
-    if (::GetTextMetricsW(screen, &tm)) {
+    if (::GetTextMetricsW(screen.Get(), &tm)) {
         *averageWidth = tm.tmAveCharWidth;
         if (lineHeight)
             *lineHeight = tm.tmHeight + tm.tmExternalLeading;
     }
-    ::SelectObject(screen, old);
-    ::ReleaseDC(nullptr, screen);
 }
 
 RECT WorkAreaNear(POINT p)
