@@ -83,7 +83,7 @@ RECT WorkAreaNear(POINT p)
 
 CommentPopup::CommentPopup(OWL::TWindow* parent, POINT anchor, IDrevikCommentEx* comment, IAutoKVTString* timeText,
                            int markerHeight)
-    : OWL::TWindow(parent, nullptr), mTimeText(timeText), mComment(comment), mAnchor(anchor),
+    : OWL::TBufferedWindow(parent, nullptr), mTimeText(timeText), mComment(comment), mAnchor(anchor),
       mMarkerHeight(markerHeight)
 {
     mNormalFont = std::make_unique<OWL::TGadgetWindowFont>();
@@ -162,7 +162,7 @@ HRESULT CommentPopup::Refresh()
 
 void CommentPopup::SetupWindow()
 {
-    OWL::TWindow::SetupWindow();
+    OWL::TBufferedWindow::SetupWindow();
     const OWL::TRect r = GetWindowRect();
     const int w = r.Width();
     const int h = r.Height();
@@ -203,6 +203,6 @@ LPCWSTR CommentPopup::GetClassName()
 
 void CommentPopup::GetWindowClass(WNDCLASSW& wc)
 {
-    OWL::TWindow::GetWindowClass(wc);
+    OWL::TBufferedWindow::GetWindowClass(wc);
     wc.style |= CS_SAVEBITS;
 }
