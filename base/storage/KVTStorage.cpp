@@ -14,9 +14,9 @@ using namespace StorageFormat;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
-constexpr DWORD kShareExclusive = 0x10;            // STGM_SHARE_EXCLUSIVE
-constexpr DWORD kCopyStreamMode = 0x1011;          // STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE
-constexpr DWORD kCopyStorageMode = 0x11;           // STGM_SHARE_EXCLUSIVE | STGM_WRITE
+constexpr DWORD kShareExclusive = STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kCopyStreamMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE;
+constexpr DWORD kCopyStorageMode = STGM_SHARE_EXCLUSIVE | STGM_WRITE;
 
 // Null or too long for the record's name field.
 HRESULT CheckName(const OLECHAR* name)

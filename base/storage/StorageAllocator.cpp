@@ -11,7 +11,7 @@ using namespace StorageFormat;
 
 namespace {
 constexpr uint32_t kAtEnd = ClusterPosition::kAtClusterEnd;
-constexpr DWORD kCommitToCacheOnly = 4; // STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE
+constexpr DWORD kCommitToCacheOnly = STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE;
 
 // End of the cluster that pos lies in, plus passed more clusters: where a walk
 // stops when no further cluster can be had.
