@@ -36,7 +36,7 @@ struct DataFileTest : ::testing::Test
     IHostRecordData* Data() { return file; }
     void Open(LONG channel, LONG record, LONG tick, LONG max, ComRef<IEnumFloatEx>& reader)
     {
-        ASSERT_EQ(Data()->OpenSampleReader(0xC0001000, channel, MakeHostPosition(record, tick), max, 0, reader.Out()), S_OK);
+        ASSERT_EQ(Data()->OpenSampleReader(kReadOffline | kReadChannel | kReaderFlags, channel, MakeHostPosition(record, tick), max, 0, reader.Out()), S_OK);
     }
 };
 
@@ -51,10 +51,10 @@ TEST_F(DataFileTest, ReportsRecordsTimingAndChannels)
     EXPECT_EQ(n, 5);
     EXPECT_EQ(Data()->GetRecordLength(0, 2, &n), E_INVALIDARG);
     double spt = 0.0;
-    EXPECT_EQ(Data()->GetSecondsPerTick(0x80000000, 1, &spt), S_OK);
+    EXPECT_EQ(Data()->GetSecondsPerTick(kNoReferenceIndex, 1, &spt), S_OK);
     EXPECT_DOUBLE_EQ(spt, 0.0005);
     HostPosition end{INT_MAX, INT_MAX};
-    EXPECT_EQ(Data()->GetLatestPosition(0x80000000, &end), S_OK);
+    EXPECT_EQ(Data()->GetLatestPosition(kLatestPositionFlags, &end), S_OK);
     EXPECT_EQ(end.record, 1);
     EXPECT_EQ(end.tick, 5);
     double time = 0.0;
@@ -85,9 +85,9 @@ TEST_F(DataFileTest, ReportsRecordsTimingAndChannels)
     SysFreeString(text);
 
     ComRef<IUnknown> channel;
-    ASSERT_EQ(static_cast<IHostChannelList*>(file)->GetChannel(0xC000000000000001ll, channel.Out()), S_OK);
+    ASSERT_EQ(static_cast<IHostChannelList*>(file)->GetChannel(MakeChannelReference(1, kRefKindChannel), channel.Out()), S_OK);
     ComRef<IUnknown> none;
-    EXPECT_EQ(static_cast<IHostChannelList*>(file)->GetChannel(0xC000000000000002ll, none.Out()), E_INVALIDARG);
+    EXPECT_EQ(static_cast<IHostChannelList*>(file)->GetChannel(MakeChannelReference(2, kRefKindChannel), none.Out()), E_INVALIDARG);
     EXPECT_FALSE(none);
 }
 
