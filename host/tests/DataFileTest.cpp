@@ -30,10 +30,9 @@ Recording TwoRecords()
 
 struct DataFileTest : ::testing::Test
 {
-    DataFile* file = new DataFile(TwoRecords());
-    ~DataFileTest() override { file->Release(); }
+    const ComRef<DataFile> file = ComRef<DataFile>::Adopt(new DataFile(TwoRecords()));
 
-    IHostRecordData* Data() { return file; }
+    IHostRecordData* Data() { return file.Get(); }
     void Open(LONG channel, LONG record, LONG tick, LONG max, ComRef<IEnumFloatEx>& reader)
     {
         ASSERT_EQ(Data()->OpenSampleReader(kReadOffline | kReadChannel | kReaderFlags, channel, MakeHostPosition(record, tick), max, 0, reader.Out()), S_OK);
@@ -85,9 +84,9 @@ TEST_F(DataFileTest, ReportsRecordsTimingAndChannels)
     SysFreeString(text);
 
     ComRef<IUnknown> channel;
-    ASSERT_EQ(static_cast<IHostChannelList*>(file)->GetChannel(MakeChannelReference(1, kRefKindChannel), channel.Out()), S_OK);
+    ASSERT_EQ(static_cast<IHostChannelList*>(file.Get())->GetChannel(MakeChannelReference(1, kRefKindChannel), channel.Out()), S_OK);
     ComRef<IUnknown> none;
-    EXPECT_EQ(static_cast<IHostChannelList*>(file)->GetChannel(MakeChannelReference(2, kRefKindChannel), none.Out()), E_INVALIDARG);
+    EXPECT_EQ(static_cast<IHostChannelList*>(file.Get())->GetChannel(MakeChannelReference(2, kRefKindChannel), none.Out()), E_INVALIDARG);
     EXPECT_FALSE(none);
 }
 
@@ -171,7 +170,7 @@ TEST(DataFileSynthetic, ReadsASyntheticRecordingInEngineSizedBlocks)
     synth.recordSeconds = 0.3071;  // 3071 ticks: the last block is short
     synth.noiseRms = 1.0;
     const SyntheticRecording s = GenerateSynthetic(synth);
-    DataFile* file = new DataFile(s.recording);
+    const auto file = ComRef<DataFile>::Adopt(new DataFile(s.recording));
     ComRef<IEnumFloatEx> reader;
     ASSERT_EQ(file->OpenSampleReader(0, 0, 0, INT_MAX, 0, reader.Out()), S_OK);
     std::vector<float> all, block(1024);
@@ -184,5 +183,4 @@ TEST(DataFileSynthetic, ReadsASyntheticRecordingInEngineSizedBlocks)
     }
     EXPECT_EQ(hr, S_FALSE);
     EXPECT_EQ(all, s.recording.records[0]->samples[0]);
-    file->Release();
 }
