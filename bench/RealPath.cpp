@@ -1,5 +1,7 @@
 #include "bench/RealPath.h"
 
+#include "bench/Stopwatch.h"
+
 #include "engine/CAPPWF.h"
 #include "engine/CalcEnumClassBase2.h"
 #include "engine/CalcEnumDescriptor.h"
@@ -137,6 +139,47 @@ std::vector<double> RealPath::SecondsPerFind(const std::wstring& expression, int
     }
     chain.ReleaseSources();
     return perFind;
+}
+
+std::vector<double> RealPath::SecondsPerFindAfterRead(const std::wstring& expression,
+                                                      const std::vector<std::vector<int32_t>>& sets, int passes)
+{
+    const auto program = CompileEvents(expression, mFunctions);
+    Host::Calc::EventChain chain(program, mFunctions, mFile.Get());
+    const size_t size = static_cast<size_t>(chain.EventSize());
+    if (size < 16)
+        throw std::runtime_error("records too small for events");
+    std::vector<unsigned char> buffer(size * 256);
+    chain.Initialise(0, 0);
+    for (;;) {
+        ULONG count = 0;
+        long next = 0;
+        const HRESULT hr = chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(),
+                                                &count, &next);
+        if (FAILED(hr))
+            throw std::runtime_error("Next failed");
+        if (hr != S_OK || next == kRecordEndOffset)
+            break;
+    }
+    std::vector<std::vector<double>> times(sets.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            Stopwatch watch;
+            for (int32_t tick : sets[i]) {
+                if (chain.Events()->Find(0, tick, 0, kRecordEndOffset) == S_OK) {
+                    ULONG count = 0;
+                    long next = 0;
+                    chain.Events()->Next(static_cast<ULONG>(size), kRecordEndOffset, buffer.data(), &count, &next);
+                }
+            }
+            times[i].push_back(sets[i].empty() ? 0.0 : watch.Seconds() / static_cast<double>(sets[i].size()));
+        }
+    }
+    chain.ReleaseSources();
+    std::vector<double> medians;
+    for (const auto& t : times)
+        medians.push_back(Median(t));
+    return medians;
 }
 
 } // namespace Bench
