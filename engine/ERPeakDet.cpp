@@ -111,13 +111,20 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             [[fallthrough]];
         case State::kSearch: {
             s.mAwaitedSource = 1;
-            const int32_t next = stimuli->GetPosition();
+            int32_t next = stimuli->GetPosition();
             const int32_t stepEnd = s.mStepEnd;
             bool searching = s.mMaximumTick <= s.mWindowEnd;
             while (searching) {
                 const int32_t t = channel->GetPosition();
-                if (t >= next && stimuli->HasData())
-                    break; // the next stimulus has come before a fall
+                if (t >= next) {
+                    // Where the stream stood is not where the next stimulus lies: one that
+                    // has only now come (online) may still lie ahead, and a stream that has
+                    // only now ended bounds nothing.
+                    const bool more = stimuli->HasData();
+                    next = stimuli->GetPosition();
+                    if (more && t >= next)
+                        break; // the next stimulus has come before a fall
+                }
                 if (!channel->HasData()) {
                     s.mAwaitedSource = 0;
                     Raise(s.mPosition, s.mMaximumTick);

@@ -1,23 +1,35 @@
-// Chains of stage enumerators over one channel of a recording, made through the functions'
-// class objects as the host makes them (each stage with its own sample enumerator, the
-// stage before it as its event source), and the ways the host reads them: in bulk, one
-// record per call, in windows of ticks, after random Finds, backwards, and online while the
-// record grows. Records are compared by their fields (the padding is never written).
+// Chains of enumerators over one channel of a recording, made through the functions' class
+// objects as the host makes them (each stage with its own sample enumerator, the stage before
+// it as its event source), and the ways the host reads them: in bulk, one record per call, in
+// pieces of a few hundred ticks, in windows of ticks, after random Finds, backwards, after
+// SetStartPositions in the middle of a read, and online while the record grows. All must
+// give the same events. Records are compared by their fields (the padding is never written).
 #pragma once
 
+#include "engine/CAPPWF.h"
 #include "engine/CAPPeakDet.h"
 #include "engine/CalcAMax.h"
 #include "engine/CalcBase.h"
 #include "engine/CalcBase2.h"
+#include "engine/CalcBulk.h"
 #include "engine/CalcEnumClassBase2.h"
+#include "engine/ERPeakDet.h"
+#include "engine/ERStimDet.h"
+#include "engine/PSCalcBase.h"
+#include "engine/PSPeakDet.h"
+#include "engine/Selector.h"
+#include "engine/VYConvert.h"
+#include "engine/tests/ChainRecordings.h"
 
 #include "base/String.h"
 #include "host/data/Recording.h"
 #include "host/data/SampleEnumerator.h"
 #include "host/data/SyntheticRecording.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <random>
@@ -60,7 +72,48 @@ inline std::string Describe(const NX::Enum::EventBCalcBase2& e)
     return Describe(static_cast<const NX::Enum::EventBCalcMax&>(e)) + " r" + Hex(e.mWindowMin) + ":" +
            Hex(e.mWindowMax) + " tau" + std::to_string(e.mTauStartTick) + "-" + std::to_string(e.mTauEndTick) +
            " ahp" + Hex(e.mAHPAmplitude) + "@" + std::to_string(e.mReturnToBaselineTick) + " mid" +
-           std::to_string(e.mMidPltTick) + " pc" + std::to_string(e.mPlateauCenterTick);
+           std::to_string(e.mMidPltTick) + " pc" + std::to_string(e.mPlateauCenterTick) + " sp" +
+           std::to_string(e.mSpareTick1) + "," + std::to_string(e.mSpareTick2);
+}
+inline std::string Describe(const NX::Enum::EventFCalc& e)
+{
+    std::string text = Describe(static_cast<const NX::Enum::EventBCalcBase2&>(e));
+    for (int id = 0; id <= NX::Enum::EventFCalc::kMaxParamId; ++id)
+        text += " " + Hex(e.GetValue(id));
+    return text + " " + Hex(e.mTauA) + " " + Hex(e.mTauB) + " " + Hex(e.mSlopeIntercept) + " h" +
+           std::to_string(e.mHalfLevelFirstTick) + "-" + std::to_string(e.mHalfLevelLastTick);
+}
+inline std::string Describe(const SelectorEvent& e)
+{
+    return std::to_string(e.mTick) + " " + Hex(e.mTickFraction) + " " + Hex(e.mValue);
+}
+
+template <class Event>
+std::vector<std::string> Describe(const std::vector<Event>& events)
+{
+    std::vector<std::string> text;
+    for (const Event& e : events)
+        text.push_back(Describe(e));
+    return text;
+}
+
+// The two streams of events hold the same records; a difference is reported at the first
+// record that differs.
+template <class Event>
+void ExpectSameEvents(const std::vector<Event>& expected, const std::vector<Event>& read)
+{
+    const auto a = Describe(expected), b = Describe(read);
+    if (a == b)
+        return;
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    testing::Message message;
+    message << expected.size() << " events expected, " << read.size() << " read; the first difference is event " << i;
+    for (size_t j = i; j < i + 2 && j < std::max(a.size(), b.size()); ++j)
+        message << "\n  expected " << (j < a.size() ? a[j] : "nothing") << "\n  read     "
+                << (j < b.size() ? b[j] : "nothing");
+    ADD_FAILURE() << message;
 }
 
 constexpr long kEnd = kRecordEndOffset;
@@ -83,66 +136,251 @@ inline const Host::SyntheticRecording& TrainRecording()
     return train;
 }
 
-// A chain of up to four stages, innermost first: CAPPeakDet, CalcBase, CalcAMax, CalcBase2.
-// The last stage is the one that is read; its events are records of type Event.
+// The events of the sibling cycle-measuring extension, as "PeakVantConvert" reads them: 16-byte
+// records at given ticks of a record, each known once the record holds `delay` samples after
+// it (the sibling decides a cycle only when it is over). A foreign stream: it is moved by its
+// own Find and SetStartPosition, never through this module's enumerator framework.
+class SiblingEvents final : public IEnumEventEx, public ICalcEnum
+{
+public:
+    SiblingEvents(Host::RecordPtr record, std::vector<int32_t> ticks, int32_t delay)
+        : mRecord(std::move(record)), mTicks(std::move(ticks)), mDelay(delay)
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IEnumEventEx)
+            *out = static_cast<IEnumEventEx*>(this);
+        else if (iid == IID_ICalcEnum)
+            *out = static_cast<ICalcEnum*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++mRefs); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const long left = --mRefs;
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count, long* nextTick) override
+    {
+        const size_t capacity = bytes / sizeof(KVTEventBase);
+        const int32_t known = Known();
+        size_t i = FirstAtOrAfter(mPosition), n = 0;
+        while (i < mTicks.size() && mTicks[i] < endTick && mTicks[i] < known && n < capacity) {
+            KVTEventBase e;
+            e.mTick = mTicks[i++];
+            e.mTickFraction = 0.0f;
+            e.mValue = 1.0;
+            std::memcpy(static_cast<uint8_t*>(buffer) + n++ * sizeof e, &e, sizeof e);
+        }
+        if (n == capacity && i < mTicks.size())
+            mPosition = mTicks[i];
+        else if (i >= mTicks.size() && !mRecord->open)
+            mPosition = kRecordEndOffset;
+        else
+            mPosition = std::max<long>(mPosition, std::min<long>(endTick, known));
+        *count = static_cast<ULONG>(n);
+        *nextTick = mPosition;
+        return mPosition == kRecordEndOffset ? S_FALSE : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Find(long direction, long from, long lower, long upper) override
+    {
+        const int32_t known = Known();
+        if (direction == 0) {
+            const long start = std::max(from, lower);
+            const size_t i = FirstAtOrAfter(start);
+            if (i < mTicks.size() && mTicks[i] < upper && mTicks[i] < known) {
+                mPosition = mTicks[i];
+                return S_OK;
+            }
+            mPosition = i >= mTicks.size() && !mRecord->open ? kRecordEndOffset : start;
+            return S_FALSE;
+        }
+        size_t i = FirstAtOrAfter(from);
+        if (i > 0 && mTicks[i - 1] >= lower) {
+            mPosition = mTicks[i - 1];
+            return S_OK;
+        }
+        mPosition = from;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE GetPosition(long* tick) override
+    {
+        *tick = mPosition;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* out) override
+    {
+        *out = 0;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetEventSize(long* bytes) override
+    {
+        *bytes = sizeof(KVTEventBase);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* typeId) override
+    {
+        *typeId = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved10(long* out) override
+    {
+        *out = 0;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
+    {
+        *info = HostSampleTiming{1, 1, 0.0};
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetClassId(long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString*, long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Initialise(long, long, IUnknown**, void*, double, long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) override
+    {
+        mPosition = tick;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ReleaseSources() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTickInterval(double*, IAutoKVTString**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCapabilities(long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long*) override { return E_NOTIMPL; }
+
+private:
+    virtual ~SiblingEvents() = default;
+    int32_t Known() const
+    {
+        return mRecord->open ? mRecord->LengthTicks() - mDelay : kRecordEndOffset;
+    }
+    size_t FirstAtOrAfter(long tick) const
+    {
+        return static_cast<size_t>(std::lower_bound(mTicks.begin(), mTicks.end(), tick) - mTicks.begin());
+    }
+
+    std::atomic<long> mRefs{1};
+    Host::RecordPtr mRecord;
+    std::vector<int32_t> mTicks;
+    int32_t mDelay;
+    long mPosition = 0;
+};
+
+// One function of a chain and what it is given: the channel, the stage before it, or both.
+// A stage without a class object is the sibling extension's event function, with the ticks
+// of its events per record.
+struct Stage
+{
+    enum Inputs { kChannel, kChannelAndEvents, kEvents };
+
+    CalcEnums::CalcEnumClassBase2* classObject = nullptr;
+    std::wstring arguments;
+    Inputs inputs = kChannelAndEvents;
+    std::vector<std::vector<int32_t>> siblingTicks;
+    int32_t siblingDelay = 0;
+};
+using Stages = std::vector<Stage>;
+
+// The cardiac chain calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1,
+// ...))))) and a selector over it, cut after as many stages as there are arguments.
+inline Stages CardiacChain(const std::vector<std::wstring>& arguments)
+{
+    CalcEnums::CalcEnumClassBase2* classes[] = {
+        &NX::Enum::CAPPeakDet::GetClassObject(), &NX::Enum::CalcBase::GetClassObject(),
+        &NX::Enum::CalcAMax::GetClassObject(),   &NX::Enum::CalcBase2::GetClassObject(),
+        &NX::Enum::CalcBulk::GetClassObject(),   &NX::Enum::GetSelectorClassObject()};
+    Stages stages;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        stages.push_back({classes[i], arguments[i], i == 0 ? Stage::kChannel : i == 5 ? Stage::kEvents
+                                                                                         : Stage::kChannelAndEvents});
+    return stages;
+}
+
 template <class Event>
 class Chain
 {
 public:
-    // arguments: one argument text per stage, innermost first.
-    Chain(const Host::Recording& recording, std::vector<std::wstring> arguments, bool openEnded = false)
-        : mRecording(recording), mOpenEnded(openEnded)
+    Chain(const Host::Recording& recording, const Stages& stages, bool openEnded = false)
+        : mRecording(recording), mStages(stages), mOpenEnded(openEnded)
     {
-        CalcEnums::CalcEnumClassBase2* classes[] = {
-            &NX::Enum::CAPPeakDet::GetClassObject(), &NX::Enum::CalcBase::GetClassObject(),
-            &NX::Enum::CalcAMax::GetClassObject(), &NX::Enum::CalcBase2::GetClassObject()};
-        for (size_t i = 0; i < arguments.size(); ++i) {
-            ICalcEnum* stage = nullptr;
-            EXPECT_EQ(S_OK, classes[i]->CreateEnum(nullptr, &stage));
-            long flags = 0;
-            EXPECT_EQ(S_OK, stage->SetArgumentText(KVT::String(arguments[i].c_str()).GetInterface(), &flags));
-            mStages.push_back(stage);
+        for (const Stage& stage : mStages) {
+            ComRef<ICalcEnum> calc;
+            if (stage.classObject) {
+                EXPECT_EQ(S_OK, stage.classObject->CreateEnum(nullptr, calc.Out()));
+                long flags = 0;
+                EXPECT_EQ(S_OK, calc->SetArgumentText(KVT::String(stage.arguments.c_str()).GetInterface(), &flags));
+            }
+            mEnums.push_back(std::move(calc));
         }
-        IEnumEventEx* events = nullptr;
-        mStages.back()->QueryInterface(IID_IEnumEventEx, reinterpret_cast<void**>(&events));
-        mEvents = events;
+        mEnums.back()->QueryInterface(IID_IEnumEventEx, mEvents.OutVoid());
         long size = 0;
         mEvents->GetEventSize(&size);
         EXPECT_EQ(static_cast<long>(sizeof(Event)), size);
     }
-    ~Chain()
-    {
-        mEvents->Release();
-        for (auto it = mStages.rbegin(); it != mStages.rend(); ++it)
-            (*it)->Release();
-    }
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;
+    ~Chain()
+    {
+        mEvents.Reset();
+        for (auto it = mEnums.rbegin(); it != mEnums.rend(); ++it)
+            if (*it)
+                (*it)->ReleaseSources();
+    }
 
     // Gives every stage its sources for the record, innermost first, and starts at tick 0.
     void Initialise(int32_t record)
     {
         const Host::RecordPtr& r = mRecording.records[static_cast<size_t>(record)];
+        ComRef<IUnknown> previous;
         for (size_t i = 0; i < mStages.size(); ++i) {
-            ICalcEnum* stage = mStages[i];
-            stage->ReleaseSources();
-            auto* samples = new Host::SampleEnumerator(r, 0, 0, INT32_MAX);
-            IUnknown* sources[] = {samples, i > 0 ? static_cast<IUnknown*>(mStages[i - 1]) : nullptr};
-            EXPECT_EQ(S_OK, stage->Initialise(record, i > 0 ? 2 : 1, sources, nullptr, r->secondsPerTick,
-                                              mOpenEnded ? static_cast<long>(0x80000000u) : 0));
-            samples->Release();
+            const Stage& stage = mStages[i];
+            if (!stage.classObject) {
+                previous = ComRef<IUnknown>::Adopt(static_cast<IEnumEventEx*>(new SiblingEvents(
+                    r, stage.siblingTicks[static_cast<size_t>(record)], stage.siblingDelay)));
+                continue;
+            }
+            ICalcEnum* calc = mEnums[i].Get();
+            calc->ReleaseSources();
+            auto samples = ComRef<IUnknown>::Adopt(new Host::SampleEnumerator(r, 0, 0, INT32_MAX));
+            std::vector<IUnknown*> sources;
+            if (stage.inputs != Stage::kEvents)
+                sources.push_back(samples.Get());
+            if (stage.inputs != Stage::kChannel)
+                sources.push_back(previous.Get());
+            EXPECT_EQ(S_OK, calc->Initialise(record, static_cast<long>(sources.size()), sources.data(), nullptr,
+                                             r->secondsPerTick, mOpenEnded ? static_cast<long>(0x80000000u) : 0));
+            previous = ComRef<IUnknown>(static_cast<IUnknown*>(calc));
         }
-        mStages.back()->SetStartPosition(0);
+        mEnums.back()->SetStartPosition(0);
     }
 
     // Next until S_FALSE (or, online, until a call delivers nothing), recordsPerCall at a
-    // time; endTick moves on by step ticks per call (0: no end tick).
-    std::vector<Event> Read(ULONG recordsPerCall, int32_t step = 0, bool untilWaiting = false)
+    // time; endTick moves on by step ticks per call that does not fill the buffer (0: no
+    // end tick). At most `most` events.
+    std::vector<Event> Read(ULONG recordsPerCall, int32_t step = 0, bool untilWaiting = false,
+                            size_t most = SIZE_MAX)
     {
         std::vector<Event> events;
         std::vector<Event> buffer(recordsPerCall);
         int64_t endTick = step;
-        for (int guard = 0; guard < 1000000; ++guard) {
+        for (int guard = 0; guard < 1000000 && events.size() < most; ++guard) {
             ULONG n = 0;
             long next = -7;
             const long end = step ? static_cast<long>(std::min<int64_t>(endTick, kEnd)) : kEnd;
@@ -154,6 +392,8 @@ public:
                 break;
             }
             EXPECT_EQ(S_OK, hr);
+            if (hr != S_OK)
+                break;
             if (untilWaiting && n == 0 && next < end)
                 break; // the data has not come yet
             if (n < recordsPerCall)
@@ -162,7 +402,6 @@ public:
         return events;
     }
 
-    // The first event at or after tick (S_OK), then the following ones through Next.
     HRESULT Find(int32_t direction, int32_t from, int32_t lower = 0, int32_t upper = kEnd)
     {
         return mEvents->Find(direction, from, lower, upper);
@@ -173,33 +412,44 @@ public:
         mEvents->GetPosition(&p);
         return p;
     }
+    HRESULT SetStartPosition(int32_t tick) { return mEnums.back()->SetStartPosition(tick); }
+    // The enumerator of stage i (null for the sibling's stream).
+    ICalcEnum* Enumerator(size_t i) const { return mEnums[i].Get(); }
 
 private:
     const Host::Recording& mRecording;
+    Stages mStages;
     bool mOpenEnded;
-    std::vector<ICalcEnum*> mStages;
-    IEnumEventEx* mEvents = nullptr;
+    std::vector<ComRef<ICalcEnum>> mEnums;
+    ComRef<IEnumEventEx> mEvents;
 };
 
+// Index of the first event at or after tick.
 template <class Event>
-std::vector<std::string> Describe(const std::vector<Event>& events)
+size_t FirstAtOrAfter(const std::vector<Event>& events, int64_t tick)
 {
-    std::vector<std::string> text;
-    for (const Event& e : events)
-        text.push_back(Describe(e));
-    return text;
+    size_t k = 0;
+    while (k < events.size() && events[k].mTick < tick)
+        ++k;
+    return k;
 }
 
-// Reads every record of the recording the five ways and checks that each gives the events
-// of a bulk read. Gives the bulk events of every record.
 template <class Event>
-std::vector<std::vector<Event>> CheckReadsAgree(const Host::Recording& recording,
-                                                const std::vector<std::wstring>& arguments)
+std::vector<Event> From(const std::vector<Event>& events, size_t k)
+{
+    return std::vector<Event>(events.begin() + static_cast<ptrdiff_t>(std::min(k, events.size())), events.end());
+}
+
+// Reads every record of the recording every way and checks that each gives the events of a
+// bulk read. Gives the bulk events of every record.
+template <class Event>
+std::vector<std::vector<Event>> CheckReadsAgree(const Host::Recording& recording, const Stages& stages)
 {
     const int32_t records = static_cast<int32_t>(recording.records.size());
+    auto length = [&](int32_t r) { return recording.records[static_cast<size_t>(r)]->LengthTicks(); };
     std::vector<std::vector<Event>> bulk;
     {
-        Chain<Event> chain(recording, arguments);
+        Chain<Event> chain(recording, stages);
         for (int32_t r = 0; r < records; ++r) {
             chain.Initialise(r);
             bulk.push_back(chain.Read(64));
@@ -207,32 +457,37 @@ std::vector<std::vector<Event>> CheckReadsAgree(const Host::Recording& recording
     }
     {
         SCOPED_TRACE("one record per call");
-        Chain<Event> chain(recording, arguments);
+        Chain<Event> chain(recording, stages);
         for (int32_t r = 0; r < records; ++r) {
             chain.Initialise(r);
-            EXPECT_EQ(Describe(bulk[r]), Describe(chain.Read(1)));
+            ExpectSameEvents(bulk[r], chain.Read(1));
+        }
+    }
+    {
+        SCOPED_TRACE("pieces of a few hundred ticks");
+        Chain<Event> chain(recording, stages);
+        for (int32_t r = 0; r < records; ++r) {
+            chain.Initialise(r);
+            ExpectSameEvents(bulk[r], chain.Read(4, 293));
         }
     }
     {
         SCOPED_TRACE("windows of ticks");
-        Chain<Event> chain(recording, arguments);
+        Chain<Event> chain(recording, stages);
         for (int32_t r = records - 1; r >= 0; --r) { // records in any order
             chain.Initialise(r);
-            EXPECT_EQ(Describe(bulk[r]), Describe(chain.Read(3, 7919)));
+            ExpectSameEvents(bulk[r], chain.Read(3, 7919));
         }
     }
     std::mt19937 random(11);
     for (int32_t r = 0; r < records; ++r) {
         SCOPED_TRACE(testing::Message() << "random Finds, record " << r);
         const std::vector<Event>& all = bulk[r];
-        const int32_t length = recording.records[static_cast<size_t>(r)]->LengthTicks();
-        Chain<Event> chain(recording, arguments);
+        Chain<Event> chain(recording, stages);
         chain.Initialise(r);
         for (int i = 0; i < 25; ++i) {
-            const int32_t from = static_cast<int32_t>(random() % static_cast<uint32_t>(length + 1));
-            size_t k = 0;
-            while (k < all.size() && all[k].mTick < from)
-                ++k;
+            const int32_t from = static_cast<int32_t>(random() % static_cast<uint32_t>(length(r) + 1));
+            const size_t k = FirstAtOrAfter(all, from);
             const HRESULT hr = chain.Find(0, from);
             if (k == all.size()) {
                 EXPECT_EQ(S_FALSE, hr) << "from " << from;
@@ -242,27 +497,45 @@ std::vector<std::vector<Event>> CheckReadsAgree(const Host::Recording& recording
             if (hr != S_OK)
                 continue;
             EXPECT_EQ(all[k].mTick, chain.Position());
-            const auto next = chain.Read(2, 0);
-            std::vector<Event> expected(all.begin() + static_cast<ptrdiff_t>(k), all.end());
-            EXPECT_EQ(Describe(expected), Describe(next)) << "from " << from;
+            SCOPED_TRACE(testing::Message() << "from " << from);
+            ExpectSameEvents(From(all, k), chain.Read(2, 0));
         }
     }
     for (int32_t r = 0; r < records; ++r) {
         SCOPED_TRACE(testing::Message() << "backwards, record " << r);
-        const std::vector<Event>& all = bulk[r];
-        Chain<Event> chain(recording, arguments);
+        Chain<Event> chain(recording, stages);
         chain.Initialise(r);
         std::vector<int32_t> ticks;
-        int32_t from = recording.records[static_cast<size_t>(r)]->LengthTicks();
+        int32_t from = length(r);
         while (chain.Find(1, from) == S_OK) {
             ticks.insert(ticks.begin(), static_cast<int32_t>(chain.Position()));
             from = ticks.front();
         }
         std::vector<int32_t> expected;
-        for (const Event& e : all)
-            if (e.mTick > 0)
+        for (const Event& e : bulk[r])
+            if (e.mTick > 0 && (expected.empty() || expected.back() != e.mTick))
                 expected.push_back(e.mTick);
         EXPECT_EQ(expected, ticks);
+    }
+    for (int32_t r = 0; r < records; ++r) {
+        SCOPED_TRACE(testing::Message() << "SetStartPosition in the middle of a read, record " << r);
+        const std::vector<Event>& all = bulk[r];
+        Chain<Event> chain(recording, stages);
+        chain.Initialise(r);
+        size_t k = 0;
+        for (int i = 0; i < 16 && k < all.size(); ++i) {
+            const size_t n = 1 + random() % 4;
+            const auto got = chain.Read(1 + random() % 3, 0, false, n);
+            const std::vector<Event> expected(all.begin() + static_cast<ptrdiff_t>(k),
+                                              all.begin() + static_cast<ptrdiff_t>(std::min(all.size(), k + n)));
+            SCOPED_TRACE(testing::Message() << "from event " << k);
+            ExpectSameEvents(expected, std::vector<Event>(got.begin(), got.begin() + std::min(got.size(), n)));
+            // Anywhere: back before what has been read, or on ahead.
+            const int32_t tick = static_cast<int32_t>(random() % static_cast<uint32_t>(length(r)));
+            EXPECT_EQ(S_OK, chain.SetStartPosition(tick));
+            k = FirstAtOrAfter(all, tick);
+        }
+        ExpectSameEvents(From(all, k), chain.Read(2));
     }
     return bulk;
 }
@@ -270,15 +543,15 @@ std::vector<std::vector<Event>> CheckReadsAgree(const Host::Recording& recording
 // Reads the chain online while the record grows in pieces of random size, then closes it:
 // the events are those of the offline read.
 template <class Event>
-void CheckOnlineAgrees(const Host::Recording& finished, const std::vector<std::wstring>& arguments,
-                       const std::vector<Event>& offline, uint32_t seed)
+void CheckOnlineAgrees(const Host::Recording& finished, const Stages& stages, const std::vector<Event>& offline,
+                       uint32_t seed)
 {
     Host::Recording growing;
     growing.channels = finished.channels;
     const Host::Record& full = *finished.records[0];
     Host::Record& record = growing.AddRecord(full.secondsPerTick, full.startTime);
     record.open = true;
-    Chain<Event> chain(growing, arguments, true);
+    Chain<Event> chain(growing, stages, true);
     chain.Initialise(0);
     std::mt19937 random(seed);
     std::vector<Event> events;
@@ -295,7 +568,22 @@ void CheckOnlineAgrees(const Host::Recording& finished, const std::vector<std::w
     record.open = false;
     const auto rest = chain.Read(4);
     events.insert(events.end(), rest.begin(), rest.end());
-    EXPECT_EQ(Describe(offline), Describe(events));
+    ExpectSameEvents(offline, events);
+}
+
+// The cardiac chain cut after the given stages' arguments, read every way.
+template <class Event>
+std::vector<std::vector<Event>> CheckReadsAgree(const Host::Recording& recording,
+                                                const std::vector<std::wstring>& arguments)
+{
+    return CheckReadsAgree<Event>(recording, CardiacChain(arguments));
+}
+
+template <class Event>
+void CheckOnlineAgrees(const Host::Recording& finished, const std::vector<std::wstring>& arguments,
+                       const std::vector<Event>& offline, uint32_t seed)
+{
+    CheckOnlineAgrees<Event>(finished, CardiacChain(arguments), offline, seed);
 }
 
 } // namespace ChainTest

@@ -269,6 +269,45 @@ TEST(EnumeratorFramework, AWalkResumedFromASnapshotGivesTheSameEvents)
     }
 }
 
+// Spikes of 1.0 every 300 ticks from tick 500, over `ticks` ticks.
+std::shared_ptr<const std::vector<float>> Spikes(int32_t ticks)
+{
+    auto v = std::make_shared<std::vector<float>>(static_cast<size_t>(ticks), 0.0f);
+    for (int32_t t = 500; t < ticks; t += 300)
+        (*v)[static_cast<size_t>(t)] = 1.0f;
+    return v;
+}
+
+std::vector<int32_t> SpikesFrom(int32_t first, int32_t ticks)
+{
+    std::vector<int32_t> out;
+    for (int32_t t = 500; t < ticks; t += 300)
+        if (t >= first)
+            out.push_back(t);
+    return out;
+}
+
+TEST(EnumeratorFramework, SetStartPositionInTheMiddleOfAReadStartsThereOnce)
+{
+    // The sample cursor has read a buffer from tick 0 when the host's sample enumerator is
+    // moved to 600: what it still holds must not be taken for what follows.
+    SampleSource source(Spikes(5000));
+    auto* e = new PeakEnumerator(nullptr, nullptr);
+    long flags = 0;
+    ASSERT_EQ(S_OK, e->SetArgumentText(KVT::String(L"peak 0 0.5").GetInterface(), &flags));
+    IUnknown* sources[] = {&source};
+    ASSERT_EQ(S_OK, e->Initialise(0, 1, sources, nullptr, 0.001, 0));
+    NX::Enum::EventPkStm first;
+    ULONG n = 0;
+    long next = 0;
+    ASSERT_EQ(S_OK, e->Next(kEventSize, kEnd, &first, &n, &next));
+    ASSERT_EQ(1u, n);
+    EXPECT_EQ(500, first.mTick);
+    ASSERT_EQ(S_OK, static_cast<ICalcEnum*>(e)->SetStartPosition(600));
+    EXPECT_EQ(SpikesFrom(600, 5000), ReadAll(e, 2));
+    static_cast<ICalcEnum*>(e)->Release();
+}
+
 struct LimitsCase
 {
     const wchar_t* arguments;
