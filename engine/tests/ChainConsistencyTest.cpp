@@ -221,4 +221,48 @@ TEST(EveryChain, SetStartPositionInTheMiddleOfAReadPassesDownWithoutRepeatingEve
     EXPECT_EQ(fromSecond, Ticks(baselines.Read(1)));
 }
 
+// Whether the enumerator of a stage keeps a snapshot of its State at each chunk border of
+// record 0, from the first to the last border of a record of `ticks` ticks.
+template <class Enumerator>
+std::vector<int32_t> BordersWithoutSnapshot(ICalcEnum* calc, int32_t ticks)
+{
+    const auto* cache = static_cast<Enumerator*>(calc)->GetCache().FindRecord(0);
+    std::vector<int32_t> missing;
+    for (int32_t chunk = 1; chunk * EEH3::kChunkTicks < ticks; ++chunk)
+        if (!cache || !cache->HasEntry(chunk - cache->GetFirstChunk()))
+            missing.push_back(chunk * EEH3::kChunkTicks);
+    return missing;
+}
+
+TEST(EveryChain, EveryStageKeepsASnapshotAtEveryChunkBorderSoThatAFindWalksOneChunkPerStage)
+{
+    EnumeratorTest::InstallFakeTypeRegistry();
+    constexpr int32_t kTicks = 3000000;
+    const Host::Recording recording = CardiacTrain({kTicks}, 1.0, 12);
+    Chain<EventFCalc> chain(recording, CardiacStages());
+    chain.Initialise(0);
+    const auto all = chain.Read(64);
+    ASSERT_GT(all.size(), 2000u);
+    const std::vector<int32_t> none;
+    EXPECT_EQ(none, BordersWithoutSnapshot<NX::Enum::CAPPeakDet::Enumerator>(chain.Enumerator(0), kTicks));
+    EXPECT_EQ(none, BordersWithoutSnapshot<NX::Enum::CalcBase::Enumerator>(chain.Enumerator(1), kTicks));
+    EXPECT_EQ(none, BordersWithoutSnapshot<NX::Enum::CalcAMax::Enumerator>(chain.Enumerator(2), kTicks));
+    EXPECT_EQ(none, BordersWithoutSnapshot<NX::Enum::CalcBase2::Enumerator>(chain.Enumerator(3), kTicks));
+    EXPECT_EQ(none, BordersWithoutSnapshot<NX::Enum::CalcBulk::Enumerator>(chain.Enumerator(4), kTicks));
+
+    // A Find near the start and one near the end each cost every stage at most one chunk of
+    // samples (and a few events' worth beyond it), never a walk from the record's start.
+    chain.TakeSamplesRead();
+    for (const int32_t from : {100500, 1500500, 2900500}) {
+        SCOPED_TRACE(testing::Message() << "Find from " << from);
+        ASSERT_EQ(S_OK, chain.Find(0, from));
+        const size_t k = FirstAtOrAfter(all, from);
+        ExpectSameEvents(std::vector<EventFCalc>{all[k]}, chain.Read(1, 0, false, 1));
+        const std::vector<size_t> read = chain.TakeSamplesRead();
+        ASSERT_EQ(5u, read.size());
+        for (size_t stage = 0; stage < read.size(); ++stage)
+            EXPECT_LT(read[stage], size_t{EEH3::kChunkTicks + 8000}) << "stage " << stage;
+    }
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include "engine/tests/ChainRecordings.h"
 
 #include "base/String.h"
+#include "host/com/ComObject.h"
 #include "host/data/Recording.h"
 #include "host/data/SampleEnumerator.h"
 #include "host/data/SyntheticRecording.h"
@@ -32,8 +33,10 @@
 #include <atomic>
 #include <bit>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ChainTest {
@@ -283,6 +286,33 @@ private:
     long mPosition = 0;
 };
 
+// The host's sample enumerator of a record, counting the samples the engine reads from it.
+class CountingSamples final : public Host::ComObject<IEnumFloatEx>
+{
+public:
+    CountingSamples(const Host::RecordPtr& record, std::shared_ptr<size_t> counter)
+        : mInner(ComRef<IEnumFloatEx>::Adopt(new Host::SampleEnumerator(record, 0, 0, INT32_MAX))),
+          mCounter(std::move(counter))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE GetPosition(LONG* tick) override { return mInner->GetPosition(tick); }
+    HRESULT STDMETHODCALLTYPE Skip(LONG count) override { return mInner->Skip(count); }
+    HRESULT STDMETHODCALLTYPE Reset() override { return mInner->Reset(); }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumFloatEx** copy) override { return mInner->Clone(copy); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override { return mInner->GetTypeInfo(info); }
+    HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override
+    {
+        const HRESULT hr = mInner->Read(count, buffer, read);
+        if (read && *read > 0)
+            *mCounter += static_cast<size_t>(*read);
+        return hr;
+    }
+
+private:
+    ComRef<IEnumFloatEx> mInner;
+    std::shared_ptr<size_t> mCounter;
+};
+
 // One function of a chain and what it is given: the channel, the stage before it, or both.
 // A stage without a class object is the sibling extension's event function, with the ticks
 // of its events per record.
@@ -348,6 +378,7 @@ public:
     void Initialise(int32_t record)
     {
         const Host::RecordPtr& r = mRecording.records[static_cast<size_t>(record)];
+        mSamplesRead.clear();
         ComRef<IUnknown> previous;
         for (size_t i = 0; i < mStages.size(); ++i) {
             const Stage& stage = mStages[i];
@@ -358,7 +389,8 @@ public:
             }
             ICalcEnum* calc = mEnums[i].Get();
             calc->ReleaseSources();
-            auto samples = ComRef<IUnknown>::Adopt(new Host::SampleEnumerator(r, 0, 0, INT32_MAX));
+            mSamplesRead.push_back(std::make_shared<size_t>(0));
+            auto samples = ComRef<IUnknown>::Adopt(new CountingSamples(r, mSamplesRead.back()));
             std::vector<IUnknown*> sources;
             if (stage.inputs != Stage::kEvents)
                 sources.push_back(samples.Get());
@@ -415,6 +447,14 @@ public:
     HRESULT SetStartPosition(int32_t tick) { return mEnums.back()->SetStartPosition(tick); }
     // The enumerator of stage i (null for the sibling's stream).
     ICalcEnum* Enumerator(size_t i) const { return mEnums[i].Get(); }
+    // The samples that every stage has read from its channel since the last call.
+    std::vector<size_t> TakeSamplesRead()
+    {
+        std::vector<size_t> counts;
+        for (const auto& n : mSamplesRead)
+            counts.push_back(std::exchange(*n, size_t{0}));
+        return counts;
+    }
 
 private:
     const Host::Recording& mRecording;
@@ -422,6 +462,7 @@ private:
     bool mOpenEnded;
     std::vector<ComRef<ICalcEnum>> mEnums;
     ComRef<IEnumEventEx> mEvents;
+    std::vector<std::shared_ptr<size_t>> mSamplesRead; // per stage that reads the channel
 };
 
 // Index of the first event at or after tick.
