@@ -8,6 +8,7 @@
 // which consumes input up to the State's step end, true when it completed an event.
 #pragma once
 
+#include "engine/EngineAssert.h"
 #include "engine/EventMarkers.h"
 #include "engine/ParamsBase.h"
 #include "engine/RecordCache.h"
@@ -138,6 +139,9 @@ public:
             }
 
             if (found) {
+                // A step holds an event at or beyond its step end for a later step: one
+                // returned there would be lost.
+                EEH3_ASSERT(event.mTick < g, "a step returned an event at or beyond its step end");
                 if (lo <= event.mTick && event.mTick < hi && !NX::Enum::IsSuppressedEvent(event.mValue)) {
                     if (event.mTick < from && before) {
                         *before = event;
