@@ -2,6 +2,7 @@
 
 #include "engine/CalcEnumDescriptor.h"
 #include "engine/CalcEnumNumericParamsClass.h"
+#include "engine/MsTicks.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ void CAPPeakWidthFilterParams::AccessParam(int index, double* value, bool set)
 void Params::SetSources(int32_t count, IUnknown** sources, void*)
 {
     AppendSources<EventBCalcBase>(count, sources);
-    mMinWidthTicks = MsToTicks(mMinWidthMs, mTickInterval);
+    mMinWidthTicks = TicksOverSecondsPerTick(mMinWidthMs, mTickInterval);
 }
 
 bool Algorithm::Step(State& s, Params& params, Event& out)
@@ -106,7 +107,7 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             s.mPhase = State::kReset;
             if (static_cast<float>(s.mRightCrossing - s.mLeftCrossing) >= static_cast<float>(params.mMinWidthTicks)) {
                 const double x = double(s.mHeld.mTick) + double(s.mHeld.mTickFraction);
-                const int32_t tick = static_cast<int32_t>(x + 0.5);
+                const int32_t tick = RoundHalfUp(x);
                 out.mTick = tick;
                 out.mTickFraction = static_cast<float>(x - tick);
                 out.mValue = static_cast<double>(static_cast<float>(s.mHeld.mValue));

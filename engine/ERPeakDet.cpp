@@ -38,8 +38,8 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 void Params::ComputeTicks()
 {
-    mSearchStartTicks = TicksFromMs(mSearchStartMs, mTickInterval);
-    mSearchEndTicks = TicksFromMs(mSearchEndMs, mTickInterval);
+    mSearchStartTicks = TicksOverMsPerTick(mSearchStartMs, mTickInterval);
+    mSearchEndTicks = TicksOverMsPerTick(mSearchEndMs, mTickInterval);
 }
 
 namespace {

@@ -39,11 +39,11 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 void Params::ComputeTicks()
 {
-    mWidthTicks = TicksFromMs(mWidthMs, mTickInterval);
+    mWidthTicks = TicksOverMsPerTick(mWidthMs, mTickInterval);
     if (mWidthTicks < 0)
         mWidthTicks = kRecordEndOffset;
-    mSkipTicks = std::max(TicksFromMs(mSkipMs, mTickInterval), 0);
-    mMinGapTicks = TicksFromMs(mMinGapMs, mTickInterval);
+    mSkipTicks = std::max(TicksOverMsPerTick(mSkipMs, mTickInterval), 0);
+    mMinGapTicks = TicksOverMsPerTick(mMinGapMs, mTickInterval);
 }
 
 namespace {

@@ -36,9 +36,9 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 void Params::ComputeTicks()
 {
-    mValueAtTicks = MsToTicks(mValueAtMs, mTickInterval);
-    mSlopeStartTicks = MsToTicks(mSlopeStartMs, mTickInterval);
-    mSlopeEndTicks = MsToTicks(mSlopeEndMs, mTickInterval);
+    mValueAtTicks = TicksOverSecondsPerTick(mValueAtMs, mTickInterval);
+    mSlopeStartTicks = TicksOverSecondsPerTick(mSlopeStartMs, mTickInterval);
+    mSlopeEndTicks = TicksOverSecondsPerTick(mSlopeEndMs, mTickInterval);
 }
 
 PSState::PSState(int32_t position) : mPosition(position)

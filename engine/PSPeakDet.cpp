@@ -38,9 +38,9 @@ void Params::ComputeTicks()
     mSearchStartTicks = 0;
     mSearchEndTicks = 1000000;
     if (mSearchStartMs >= 0.0)
-        mSearchStartTicks = TicksFromMs(mSearchStartMs, mTickInterval);
+        mSearchStartTicks = TicksOverMsPerTick(mSearchStartMs, mTickInterval);
     if (mSearchEndMs >= 0.0)
-        mSearchEndTicks = TicksFromMs(mSearchEndMs, mTickInterval);
+        mSearchEndTicks = TicksOverMsPerTick(mSearchEndMs, mTickInterval);
 }
 
 void Algorithm::AddCandidate(State& s, const Candidate& c, bool isMaximum, bool isMinimum)

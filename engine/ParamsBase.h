@@ -54,8 +54,6 @@ public:
     // text does not give is 0, 0, kRecordEndOffset and kRecordEndOffset. Values saturate to
     // i32, round half away from zero, and negative ones select the open bound.
     static void ReadRegion(std::wistream& in, Limits& limits);
-    // Milliseconds to ticks, rounded half up; saturates to i32 (0 for an unusable interval).
-    static int32_t MsToTicks(double ms, double tickInterval);
 
     Limits mLimits;
     int32_t mArgumentInteger = 0;
