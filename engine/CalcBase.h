@@ -232,7 +232,8 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 s.mStep = State::kPeak;
                 break;
             }
-            s.mPendingStimulus = event; // any other kind is a stimulus
+            s.mPendingStimulus = event; // any other kind is a stimulus, also a record of none
+            s.mPendingStimulus.mKind = EventPkStm::kStimulus;
             if (event.mTick >= s.mStepEnd) {
                 Hold(s, event.mTick); // read again by a later step
                 return false;

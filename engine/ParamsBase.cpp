@@ -2,6 +2,10 @@
 
 #include "engine/MsTicks.h"
 
+#include "base/XKVT.h"
+
+#include <sstream>
+
 namespace EEH3 {
 
 ParamsBase::ParamsBase(const ParamsBase& other)
@@ -36,6 +40,25 @@ void ParamsBase::ReadRegion(std::wistream& in, Limits& limits)
         limits.mLimitEndRecord = kRecordEndOffset;
     if (limits.mLimitEndTick < 0)
         limits.mLimitEndTick = kRecordEndOffset;
+}
+
+void ParamsBase::CheckEventSource(IUnknown* source, size_t recordBytes, const wchar_t* records)
+{
+    if (!source)
+        return;
+    IEnumEventEx* stream = nullptr;
+    if (FAILED(source->QueryInterface(IID_IEnumEventEx, reinterpret_cast<void**>(&stream))) || !stream)
+        throw XKVT(KVT::String(L"The event source is not the event stream of a function."), E_INVALIDARG);
+    long size = 0;
+    stream->GetEventSize(&size);
+    stream->Release();
+    if (size >= static_cast<long>(recordBytes) && size <= EventWrapper::kMaxRecordSize)
+        return;
+    // Reading longer records into shorter ones would take one record's bytes for another's.
+    std::wostringstream text;
+    text << L"The event source gives records of " << size << L" bytes, which do not hold " << records << L" ("
+         << recordBytes << L" bytes).";
+    throw XKVT(KVT::String(text.str().c_str()), E_INVALIDARG);
 }
 
 void ParamsBase::ReadValuesAndRegion(std::wistream& in, NX::ParamHelper& values)
