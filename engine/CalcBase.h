@@ -7,6 +7,7 @@
 #include "engine/EventPkStm.h"
 #include "engine/ParamHelper.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleValue.h"
 #include "engine/StateBase.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ bool Algorithm::CrossingSearch(const State& s, Channel& c, Event& out)
             break;
         const float v = c.Value();
         const float vp = v * p;
-        if (candidate.mValue * p > vp)
+        if (candidate.mValue * p > vp || (!IsNumber(candidate.mValue) && IsNumber(v)))
             candidate = Sample{t, v};
         if (bp >= vp) {
             met = true;

@@ -12,6 +12,7 @@
 #include "engine/CalcEnumEventBase.h"
 #include "engine/ChannelCache.h"
 #include "engine/EnumeratorBase.h"
+#include "engine/SampleValue.h"
 #include "hostclient/TypeIds.h"
 
 #include <boost/shared_ptr.hpp>

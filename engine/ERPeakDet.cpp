@@ -4,6 +4,7 @@
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/EventMarkers.h"
 #include "engine/MsTicks.h"
+#include "engine/SampleValue.h"
 
 #include <algorithm>
 
@@ -136,7 +137,13 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
                 }
                 const float v = channel->GetValue();
                 channel->Advance();
-                if (static_cast<double>(s.mMaximumValue - s.mMinimumValue) >= height &&
+                if (!IsNumber(s.mMaximumValue)) {
+                    // Seeded with a NaN at the stimulus: the search starts at the first number.
+                    if (IsNumber(v)) {
+                        s.mMinimumValue = s.mMaximumValue = v;
+                        s.mMinimumTick = s.mMaximumTick = t;
+                    }
+                } else if (static_cast<double>(s.mMaximumValue - s.mMinimumValue) >= height &&
                     static_cast<double>(s.mMaximumValue - v) >= height) {
                     if (s.mWindowStart <= s.mMaximumTick && s.mMaximumTick <= s.mWindowEnd &&
                         s.mMaximumTick > s.mStimulusTick) {

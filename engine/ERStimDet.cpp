@@ -4,6 +4,7 @@
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/FloatExWrapper.h"
 #include "engine/MsTicks.h"
+#include "engine/SampleValue.h"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ bool Algorithm::Track(PolarityTracker& tracker, const Sample& s, float d, int32_
     switch (tracker.mPhase) {
     case 0:
         // A NaN never becomes a base: it would hold the tracker here for the rest of the block.
-        if (s.mValue == s.mValue) {
+        if (IsNumber(s.mValue)) {
             tracker.mBase = s;
             tracker.mPhase = 1;
         }

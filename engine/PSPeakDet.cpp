@@ -3,6 +3,7 @@
 #include "engine/CalcEnumDescriptor.h"
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/MsTicks.h"
+#include "engine/SampleValue.h"
 
 #include <algorithm>
 
@@ -165,8 +166,8 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
                         s.mRingIndex = 0;
                         s.mRingFull = 1;
                     }
-                    if (s.mRingFull && t - 5 >= s.mSearchStart) {
-                        const float m = ring[(s.mRingIndex + 5) % State::kRingSize];
+                    const float m = ring[(s.mRingIndex + 5) % State::kRingSize];
+                    if (s.mRingFull && t - 5 >= s.mSearchStart && IsNumber(m)) {
                         bool isMaximum = true, isMinimum = true;
                         for (int32_t j = 0; j < State::kRingSize && (isMaximum || isMinimum); ++j) {
                             isMaximum = isMaximum && !(ring[j] > m);

@@ -290,8 +290,8 @@ private:
 class CountingSamples final : public Host::ComObject<IEnumFloatEx>
 {
 public:
-    CountingSamples(const Host::RecordPtr& record, std::shared_ptr<size_t> counter)
-        : mInner(ComRef<IEnumFloatEx>::Adopt(new Host::SampleEnumerator(record, 0, 0, INT32_MAX))),
+    CountingSamples(const Host::RecordPtr& record, size_t channel, std::shared_ptr<size_t> counter)
+        : mInner(ComRef<IEnumFloatEx>::Adopt(new Host::SampleEnumerator(record, channel, 0, INT32_MAX))),
           mCounter(std::move(counter))
     {
     }
@@ -325,6 +325,7 @@ struct Stage
     Inputs inputs = kChannelAndEvents;
     std::vector<std::vector<int32_t>> siblingTicks;
     int32_t siblingDelay = 0;
+    size_t channel = 0; // the recording's channel the stage reads
 };
 using Stages = std::vector<Stage>;
 
@@ -390,7 +391,7 @@ public:
             ICalcEnum* calc = mEnums[i].Get();
             calc->ReleaseSources();
             mSamplesRead.push_back(std::make_shared<size_t>(0));
-            auto samples = ComRef<IUnknown>::Adopt(new CountingSamples(r, mSamplesRead.back()));
+            auto samples = ComRef<IUnknown>::Adopt(new CountingSamples(r, stage.channel, mSamplesRead.back()));
             std::vector<IUnknown*> sources;
             if (stage.inputs != Stage::kEvents)
                 sources.push_back(samples.Get());
@@ -600,8 +601,9 @@ void CheckOnlineAgrees(const Host::Recording& finished, const Stages& stages, co
     size_t have = 0;
     while (have < length) {
         const size_t n = std::min(length - have, size_t{1} + random() % 4000);
-        record.samples[0].insert(record.samples[0].end(), full.samples[0].begin() + static_cast<ptrdiff_t>(have),
-                                 full.samples[0].begin() + static_cast<ptrdiff_t>(have + n));
+        for (size_t c = 0; c < full.samples.size(); ++c)
+            record.samples[c].insert(record.samples[c].end(), full.samples[c].begin() + static_cast<ptrdiff_t>(have),
+                                     full.samples[c].begin() + static_cast<ptrdiff_t>(have + n));
         have += n;
         const auto got = chain.Read(1 + random() % 5, 0, true);
         events.insert(events.end(), got.begin(), got.end());
