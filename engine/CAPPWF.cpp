@@ -30,7 +30,7 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
     auto* channel = count ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
     auto* peaks = count ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcBase>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
                         : nullptr;
-    auto raise = [&s](int32_t value) { s.mPosition = std::max(s.mPosition, value); };
+    auto raise = [&s](int32_t tick) { State::Raise(s.mPosition, tick); };
     for (;;) {
         out.mKind = EventPkStm::kNone;
         if (s.IsFinished())

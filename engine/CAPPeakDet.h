@@ -155,10 +155,7 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
         } else {
             phase = State::kStart;
             position = std::max(position, fall.mTick + 1);
-            out.mTick = peak.mTick;
-            out.mTickFraction = 0.0f;
-            out.mValue = peak.mValue;
-            out.mKind = Event::kPeak;
+            out.Set(peak.mTick, peak.mValue, Event::kPeak);
             found = true;
         }
     } else {

@@ -43,23 +43,6 @@ void Params::ComputeTicks()
     mSearchEndTicks = TicksOverMsPerTick(mSearchEndMs, mTickInterval);
 }
 
-namespace {
-
-void Raise(int32_t& position, int32_t value)
-{
-    position = std::max(position, value);
-}
-
-void FillRecord(EventPkStm& out, int32_t tick, double value, int32_t kind)
-{
-    out.mTick = tick;
-    out.mTickFraction = 0.0f;
-    out.mValue = value;
-    out.mKind = kind;
-}
-
-} // namespace
-
 bool Algorithm::Step(State& s, Params& params, Event& out)
 {
     const uint32_t count = params.mSources.GetCount();
@@ -79,7 +62,7 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
         case State::kTakeStimulus: {
             s.mAwaitedSource = 1;
             if (!stimuli->HasData() || stimuli->GetPosition() >= s.mStepEnd) {
-                Raise(s.mPosition, stimuli->GetPosition());
+                State::Raise(s.mPosition, stimuli->GetPosition());
                 return false;
             }
             const int32_t stimulus = stimuli->GetPosition();
@@ -90,21 +73,21 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             s.mMinimumValue = s.mMaximumValue = UnsetFloat();
             stimuli->Advance();
             s.mPhase = State::kPlaceCursor;
-            FillRecord(out, stimulus, 1.0, EventPkStm::kStimulus);
-            Raise(s.mPosition, SaturatingAdd(stimulus, 1));
+            out.Set(stimulus, 1.0, EventPkStm::kStimulus);
+            State::Raise(s.mPosition, SaturatingAdd(stimulus, 1));
             return true;
         }
         case State::kPlaceCursor:
             // The next stimulus bounds the search; it may lie beyond the current walk.
             stimuli->SetRequestEnd(stimuli->GetHardEnd());
             if (!stimuli->HasData() && stimuli->GetPosition() <= s.mWindowStart) {
-                Raise(s.mPosition, s.mStimulusTick);
+                State::Raise(s.mPosition, s.mStimulusTick);
                 return false;
             }
             s.mAwaitedSource = 0;
             channel->Seek(s.mStimulusTick);
             if (!channel->HasData()) {
-                Raise(s.mPosition, channel->GetPosition());
+                State::Raise(s.mPosition, channel->GetPosition());
                 return false;
             }
             s.mMinimumValue = s.mMaximumValue = channel->GetValue();
@@ -128,11 +111,11 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
                 }
                 if (!channel->HasData()) {
                     s.mAwaitedSource = 0;
-                    Raise(s.mPosition, s.mMaximumTick);
+                    State::Raise(s.mPosition, s.mMaximumTick);
                     return false;
                 }
                 if (t >= next || s.mMaximumTick >= stepEnd) {
-                    Raise(s.mPosition, s.mMaximumTick);
+                    State::Raise(s.mPosition, s.mMaximumTick);
                     return false;
                 }
                 const float v = channel->GetValue();
@@ -147,9 +130,9 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
                     static_cast<double>(s.mMaximumValue - v) >= height) {
                     if (s.mWindowStart <= s.mMaximumTick && s.mMaximumTick <= s.mWindowEnd &&
                         s.mMaximumTick > s.mStimulusTick) {
-                        FillRecord(out, s.mMaximumTick, s.mMaximumValue, EventPkStm::kPeak);
+                        out.Set(s.mMaximumTick, s.mMaximumValue, EventPkStm::kPeak);
                         s.mPhase = State::kTakeStimulus;
-                        Raise(s.mPosition, SaturatingAdd(s.mMaximumTick, 1));
+                        State::Raise(s.mPosition, SaturatingAdd(s.mMaximumTick, 1));
                         return true;
                     }
                     s.mMinimumValue = s.mMaximumValue = v;

@@ -47,18 +47,6 @@ void Params::ComputeTicks()
     mMinGapTicks = TicksOverMsPerTick(mMinGapMs, mTickInterval);
 }
 
-namespace {
-
-void FillStimulus(EventPkStm& out, int32_t tick)
-{
-    out.mTick = tick;
-    out.mTickFraction = 0.0f;
-    out.mValue = 1.0;
-    out.mKind = EventPkStm::kStimulus;
-}
-
-} // namespace
-
 bool Algorithm::Track(PolarityTracker& tracker, const Sample& s, float d, int32_t& position, const Params& params,
                       Event& out)
 {
@@ -98,7 +86,7 @@ bool Algorithm::Track(PolarityTracker& tracker, const Sample& s, float d, int32_
     const bool skipOk = params.mSkipTicks == 0 || extreme > params.mSkipTicks;
     if (!widthOk || !skipOk)
         return false;
-    FillStimulus(out, extreme);
+    out.Set(extreme, 1.0, Event::kStimulus);
     return true;
 }
 
@@ -110,7 +98,7 @@ bool Algorithm::Step(State& state, Params& params, Event& out)
             state.mPosition = std::max(state.mPosition, stepEnd);
             return false;
         }
-        FillStimulus(out, state.mHeldTick);
+        out.Set(state.mHeldTick, 1.0, Event::kStimulus);
         state.mPosition = std::max(state.mPosition, state.mHeldPosition);
         state.mHeldTick = -1;
         return true;

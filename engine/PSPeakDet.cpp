@@ -88,23 +88,6 @@ void Algorithm::Reduce(State& s)
     s.mCandidateCount = 3;
 }
 
-namespace {
-
-void Raise(int32_t& position, int32_t value)
-{
-    position = std::max(position, value);
-}
-
-void FillRecord(EventPkStm& out, int32_t tick, double value, int32_t kind)
-{
-    out.mTick = tick;
-    out.mTickFraction = 0.0f;
-    out.mValue = value;
-    out.mKind = kind;
-}
-
-} // namespace
-
 bool Algorithm::Step(State& s, Params& params, Event& out)
 {
     const uint32_t count = params.mSources.GetCount();
@@ -126,11 +109,11 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             const int32_t stimulus = stimuli->GetPosition();
             // The walker only takes records below the step end: a later one waits for its step.
             if (stimulus >= s.mStepEnd) {
-                Raise(s.mPosition, s.mStepEnd);
+                State::Raise(s.mPosition, s.mStepEnd);
                 return false;
             }
-            FillRecord(out, stimulus, 1.0, EventPkStm::kStimulus);
-            Raise(s.mPosition, SaturatingAdd(stimulus, 1));
+            out.Set(stimulus, 1.0, EventPkStm::kStimulus);
+            State::Raise(s.mPosition, SaturatingAdd(stimulus, 1));
             s.mSearchStart = SaturatingAdd(stimulus, params.mSearchStartTicks);
             s.mSearchEnd = SaturatingAdd(stimulus, params.mSearchEndTicks);
             s.mStimulusTick = stimulus;
@@ -195,12 +178,12 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             }
             const Candidate& c = s.mCandidates[s.mPhase - State::kDeliverFirst];
             if (c.mTick >= s.mStepEnd) {
-                Raise(s.mPosition, s.mStepEnd);
+                State::Raise(s.mPosition, s.mStepEnd);
                 return false;
             }
-            FillRecord(out, c.mTick, c.mValue, EventPkStm::kPeak);
+            out.Set(c.mTick, c.mValue, EventPkStm::kPeak);
             s.mPhase = s.mPhase == State::kDeliverLast ? State::kTakeStimulus : s.mPhase + 1;
-            Raise(s.mPosition, SaturatingAdd(c.mTick, 1));
+            State::Raise(s.mPosition, SaturatingAdd(c.mTick, 1));
             return true;
         }
         default:
