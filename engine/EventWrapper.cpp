@@ -8,9 +8,11 @@ namespace {
 ModuleCalcEnumLookup gModuleCalcEnumLookup = nullptr;
 } // namespace
 
-void SetModuleCalcEnumLookup(ModuleCalcEnumLookup lookup)
+ModuleCalcEnumLookup SetModuleCalcEnumLookup(ModuleCalcEnumLookup lookup)
 {
+    const ModuleCalcEnumLookup previous = gModuleCalcEnumLookup;
     gModuleCalcEnumLookup = lookup;
+    return previous;
 }
 
 ICalcEnum* FindModuleCalcEnum(IEnumEventEx* stream)
