@@ -8,30 +8,28 @@
 
 namespace NX::Enum {
 
+// A whole number as an i32, saturated; NaN gives 0.
+inline int32_t SaturateToInt32(double whole)
+{
+    if (std::isnan(whole))
+        return 0;
+    if (whole >= 2147483647.0)
+        return INT32_MAX;
+    if (whole <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(whole);
+}
+
 // x + 0.5 truncated toward zero (the engine's rounding), saturated to i32; NaN gives 0.
 inline int32_t RoundHalfUp(double x)
 {
-    const double r = std::trunc(x + 0.5);
-    if (std::isnan(r))
-        return 0;
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
+    return SaturateToInt32(std::trunc(x + 0.5));
 }
 
 // x rounded half away from zero (2.5 gives 3, -2.5 gives -3), saturated to i32; NaN gives 0.
 inline int32_t RoundHalfAway(double x)
 {
-    const double r = x > 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
-    if (std::isnan(r))
-        return 0;
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
+    return SaturateToInt32(x > 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5));
 }
 
 // Milliseconds to ticks by dividing by the milliseconds per tick: ms / (T x 1000) + 0.5,

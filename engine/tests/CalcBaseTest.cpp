@@ -171,31 +171,24 @@ TEST(CalcBase, FixedValueEndsTheBaselineAtTheLastSampleBeyondIt)
         EXPECT_EQ(9, out[0].mBaselineEndTick);
         EXPECT_EQ(8, out[0].mBaselineStartTick);
     }
-    // No sample reaches the baseline: the nearest one ends it.
-    std::vector<float> above(20, 3.0f);
-    above[5] = 1;
-    above[12] = 10;
-    Stage nearest(above, {Peak(12, 10)}, kFixedValue);
-    nearest.params.mBaselineValue = 0;
-    const auto out = nearest.Run();
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(1.0f, out[0].mPolarity);
-    EXPECT_EQ(5, out[0].mBaselineEndTick);
-    EXPECT_EQ(4, out[0].mBaselineStartTick);
-}
-
-TEST(CalcBase, ANaNSampleNeverEndsTheBaselineOfTheCrossingSearch)
-{
-    // The search starts with its first sample as the nearest one: a NaN there would stay it.
-    std::vector<float> above(20, 3.0f);
-    above[0] = std::numeric_limits<float>::quiet_NaN();
-    above[5] = 1;
-    above[12] = 10;
-    Stage nearest(above, {Peak(12, 10)}, kFixedValue);
-    nearest.params.mBaselineValue = 0;
-    const auto out = nearest.Run();
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(5, out[0].mBaselineEndTick);
+    // No sample reaches the baseline: the nearest one ends it. The search starts with its
+    // first sample as the nearest one: a NaN there is not taken for it, since no later sample
+    // would compare as nearer.
+    for (const bool nanFirst : {false, true}) {
+        SCOPED_TRACE(nanFirst ? "a NaN first" : "numbers only");
+        std::vector<float> above(20, 3.0f);
+        if (nanFirst)
+            above[0] = std::numeric_limits<float>::quiet_NaN();
+        above[5] = 1;
+        above[12] = 10;
+        Stage nearest(above, {Peak(12, 10)}, kFixedValue);
+        nearest.params.mBaselineValue = 0;
+        const auto out = nearest.Run();
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(1.0f, out[0].mPolarity);
+        EXPECT_EQ(5, out[0].mBaselineEndTick);
+        EXPECT_EQ(4, out[0].mBaselineStartTick);
+    }
 }
 
 TEST(CalcBase, WindowMinimumIsTheLowestSampleSinceThePreviousEvent)

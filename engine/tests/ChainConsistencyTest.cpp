@@ -74,31 +74,19 @@ struct ChainCase
 std::vector<ChainCase> Cases()
 {
     std::vector<ChainCase> cases;
-    {
-        ChainCase c{"cardiac action potentials, polarity +1"};
-        c.recording = CardiacTrain(kLengths, 1.0, 3, &c.records);
-        c.stages = CardiacStages();
-        c.check = [](const std::vector<EventFCalc>& events, const TrainRecord& r) {
+    // The cardiac action potentials and their mirror image: the same beats, measured against
+    // a baseline below them or above them.
+    for (const double sign : {1.0, -1.0}) {
+        ChainCase c{sign > 0 ? "cardiac action potentials, polarity +1" : "mirrored cardiac action potentials, polarity -1"};
+        c.recording = CardiacTrain(kLengths, sign, 3, &c.records);
+        c.stages = sign > 0 ? CardiacStages() : MirroredStages(c.records);
+        c.check = [sign](const std::vector<EventFCalc>& events, const TrainRecord& r) {
             ASSERT_EQ(r.onsets.size(), events.size());
             for (size_t i = 0; i < events.size(); ++i) {
                 EXPECT_NEAR(r.onsets[i] + 4, events[i].mTick, 1);
-                EXPECT_EQ(1.0f, events[i].mPolarity);
-                EXPECT_NEAR(110.0, events[i].GetValue(5), 3.0); // Height
-            }
-        };
-        cases.push_back(std::move(c));
-    }
-    {
-        ChainCase c{"mirrored cardiac action potentials, polarity -1"};
-        c.recording = CardiacTrain(kLengths, -1.0, 3, &c.records);
-        c.stages = MirroredStages(c.records);
-        c.check = [](const std::vector<EventFCalc>& events, const TrainRecord& r) {
-            ASSERT_EQ(r.onsets.size(), events.size());
-            for (size_t i = 0; i < events.size(); ++i) {
-                EXPECT_NEAR(r.onsets[i] + 4, events[i].mTick, 1);
-                EXPECT_EQ(-1.0f, events[i].mPolarity);
-                EXPECT_NEAR(-110.0, events[i].GetValue(5), 3.0); // Height
-                EXPECT_NEAR(80.0, events[i].GetValue(2), 2.0);   // Baseline
+                EXPECT_EQ(sign, events[i].mPolarity);
+                EXPECT_NEAR(110.0 * sign, events[i].GetValue(5), 3.0); // Height
+                EXPECT_NEAR(-80.0 * sign, events[i].GetValue(2), 2.0); // Baseline
                 // Width at half height: from the upstroke (1 ms in) to the repolarisation.
                 EXPECT_NEAR(0.186, events[i].GetValue(27), 0.002);
             }

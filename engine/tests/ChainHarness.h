@@ -20,6 +20,7 @@
 #include "engine/Selector.h"
 #include "engine/VYConvert.h"
 #include "engine/tests/ChainRecordings.h"
+#include "engine/tests/ScriptedSources.h"
 
 #include "base/String.h"
 #include "host/com/ComObject.h"
@@ -30,7 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <memory>
@@ -143,147 +143,62 @@ inline const Host::SyntheticRecording& TrainRecording()
 // records at given ticks of a record, each known once the record holds `delay` samples after
 // it (the sibling decides a cycle only when it is over). A foreign stream: it is moved by its
 // own Find and SetStartPosition, never through this module's enumerator framework.
-class SiblingEvents final : public IEnumEventEx, public ICalcEnum
+class SiblingEvents final : public EngineTest::ScriptedEventStream
 {
 public:
-    SiblingEvents(Host::RecordPtr record, std::vector<int32_t> ticks, int32_t delay)
-        : mRecord(std::move(record)), mTicks(std::move(ticks)), mDelay(delay)
+    SiblingEvents(Host::RecordPtr record, const std::vector<int32_t>& ticks, int32_t delay)
+        : ScriptedEventStream(Of(Records(ticks), record->open)), mStart(this), mRecord(std::move(record)),
+          mDelay(delay)
     {
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IEnumEventEx)
-            *out = static_cast<IEnumEventEx*>(this);
-        else if (iid == IID_ICalcEnum)
-            *out = static_cast<ICalcEnum*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++mRefs); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const long left = --mRefs;
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
+        mCalcFace = &mStart;
     }
 
     HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count, long* nextTick) override
     {
-        const size_t capacity = bytes / sizeof(KVTEventBase);
-        const int32_t known = Known();
-        size_t i = FirstAtOrAfter(mPosition), n = 0;
-        while (i < mTicks.size() && mTicks[i] < endTick && mTicks[i] < known && n < capacity) {
-            KVTEventBase e;
-            e.mTick = mTicks[i++];
-            e.mTickFraction = 0.0f;
-            e.mValue = 1.0;
-            std::memcpy(static_cast<uint8_t*>(buffer) + n++ * sizeof e, &e, sizeof e);
-        }
-        if (n == capacity && i < mTicks.size())
-            mPosition = mTicks[i];
-        else if (i >= mTicks.size() && !mRecord->open)
-            mPosition = kRecordEndOffset;
-        else
-            mPosition = std::max<long>(mPosition, std::min<long>(endTick, known));
-        *count = static_cast<ULONG>(n);
-        *nextTick = mPosition;
-        return mPosition == kRecordEndOffset ? S_FALSE : S_OK;
+        Refresh();
+        return ScriptedEventStream::Next(bytes, endTick, buffer, count, nextTick);
     }
     HRESULT STDMETHODCALLTYPE Find(long direction, long from, long lower, long upper) override
     {
-        const int32_t known = Known();
-        if (direction == 0) {
-            const long start = std::max(from, lower);
-            const size_t i = FirstAtOrAfter(start);
-            if (i < mTicks.size() && mTicks[i] < upper && mTicks[i] < known) {
-                mPosition = mTicks[i];
-                return S_OK;
-            }
-            mPosition = i >= mTicks.size() && !mRecord->open ? kRecordEndOffset : start;
-            return S_FALSE;
-        }
-        size_t i = FirstAtOrAfter(from);
-        if (i > 0 && mTicks[i - 1] >= lower) {
-            mPosition = mTicks[i - 1];
-            return S_OK;
-        }
-        mPosition = from;
-        return S_FALSE;
+        Refresh();
+        return ScriptedEventStream::Find(direction, from, lower, upper);
     }
-    HRESULT STDMETHODCALLTYPE GetPosition(long* tick) override
-    {
-        *tick = mPosition;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* out) override
-    {
-        *out = 0;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetEventSize(long* bytes) override
-    {
-        *bytes = sizeof(KVTEventBase);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* typeId) override
-    {
-        *typeId = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reserved10(long* out) override
-    {
-        *out = 0;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
-    {
-        *info = HostSampleTiming{1, 1, 0.0};
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE GetClassId(long*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString*, long*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Initialise(long, long, IUnknown**, void*, double, long) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) override
-    {
-        mPosition = tick;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE ReleaseSources() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTickInterval(double*, IAutoKVTString**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetCapabilities(long*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long*) override { return E_NOTIMPL; }
 
 private:
-    virtual ~SiblingEvents() = default;
-    int32_t Known() const
+    // Its ICalcEnum face: SetStartPosition moves the stream.
+    class Start final : public EngineTest::StartRecorder
     {
-        return mRecord->open ? mRecord->LengthTicks() - mDelay : kRecordEndOffset;
+    public:
+        explicit Start(SiblingEvents* stream) : StartRecorder(static_cast<IEnumEventEx*>(stream)), mStream(stream) {}
+        HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) override
+        {
+            mStream->mPos = tick;
+            return S_OK;
+        }
+
+    private:
+        SiblingEvents* mStream;
+    };
+
+    static std::vector<KVTEventBase> Records(const std::vector<int32_t>& ticks)
+    {
+        std::vector<KVTEventBase> records(ticks.size());
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            records[i].mTick = ticks[i];
+            records[i].mTickFraction = 0.0f;
+            records[i].mValue = 1.0;
+        }
+        return records;
     }
-    size_t FirstAtOrAfter(long tick) const
+    void Refresh()
     {
-        return static_cast<size_t>(std::lower_bound(mTicks.begin(), mTicks.end(), tick) - mTicks.begin());
+        mOpen = mRecord->open;
+        mKnownEnd = mOpen ? mRecord->LengthTicks() - mDelay : kRecordEndOffset;
     }
 
-    std::atomic<long> mRefs{1};
+    Start mStart;
     Host::RecordPtr mRecord;
-    std::vector<int32_t> mTicks;
     int32_t mDelay;
-    long mPosition = 0;
 };
 
 // The host's sample enumerator of a record, counting the samples the engine reads from it.
@@ -384,8 +299,9 @@ public:
         for (size_t i = 0; i < mStages.size(); ++i) {
             const Stage& stage = mStages[i];
             if (!stage.classObject) {
-                previous = ComRef<IUnknown>::Adopt(static_cast<IEnumEventEx*>(new SiblingEvents(
-                    r, stage.siblingTicks[static_cast<size_t>(record)], stage.siblingDelay)));
+                mSiblings.push_back(std::make_unique<SiblingEvents>(r, stage.siblingTicks[static_cast<size_t>(record)],
+                                                                    stage.siblingDelay));
+                previous = ComRef<IUnknown>(static_cast<IEnumEventEx*>(mSiblings.back().get()));
                 continue;
             }
             ICalcEnum* calc = mEnums[i].Get();
@@ -461,6 +377,7 @@ private:
     const Host::Recording& mRecording;
     Stages mStages;
     bool mOpenEnded;
+    std::vector<std::unique_ptr<SiblingEvents>> mSiblings; // outlive the enumerators that read them
     std::vector<ComRef<ICalcEnum>> mEnums;
     ComRef<IEnumEventEx> mEvents;
     std::vector<std::shared_ptr<size_t>> mSamplesRead; // per stage that reads the channel

@@ -408,45 +408,6 @@ TEST(EnumeratorFramework, AnOpenEndedRecordStopsWhereTheDataEndsAndGoesOnLater)
     EXPECT_EQ(PeaksFrom(400000), ticks);
 }
 
-// The test detector, careless: it goes on past its step end to complete a peak and returns it
-// even when the peak lies at or beyond the step end.
-struct CarelessAlgorithm
-{
-    using State = PeakState;
-    using Params = PeakParams;
-    using Event = NX::Enum::EventPkStm;
-
-    static bool Step(State& s, Params& params, Event& out)
-    {
-        auto* source = dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0));
-        while (s.mPosition < s.mStepEnd || s.mInPeak) {
-            if (!source->HasData()) {
-                s.mPosition = kRecordEndOffset;
-                return false;
-            }
-            const float v = source->GetValue();
-            const int32_t tick = s.mPosition++;
-            source->Advance();
-            if (v >= params.mThreshold) {
-                if (!s.mInPeak || v > s.mMax)
-                    s.mMax = v, s.mMaxTick = tick;
-                s.mInPeak = true;
-            } else if (s.mInPeak) {
-                return PeakAlgorithm::Complete(s, out);
-            }
-        }
-        return false;
-    }
-};
-
-struct CarelessEnum
-{
-    using Algorithm = CarelessAlgorithm;
-    using Params = PeakParams;
-    using State = PeakState;
-    static constexpr int kEventDrawKind = 0;
-};
-
 int gBrokenContracts = 0;
 void CountBrokenContract(const char*, const char*, int)
 {
@@ -456,7 +417,7 @@ void CountBrokenContract(const char*, const char*, int)
 TEST(EnumeratorFramework, AnEventReturnedAtOrBeyondTheStepEndIsABrokenContract)
 {
     SampleSource source(Recording());
-    auto* e = new EEH3::EEH3Enumerator<CarelessEnum, 8>(nullptr, nullptr);
+    auto* e = new CarelessPeakEnumerator(nullptr, nullptr);
     long flags = 0;
     ASSERT_EQ(S_OK, e->SetArgumentText(KVT::String(L"careless 0 0.5").GetInterface(), &flags));
     IUnknown* sources[] = {&source};
