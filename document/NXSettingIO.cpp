@@ -7,14 +7,12 @@
 
 namespace NX::Doc {
 
-template <class T, int32_t Kind>
-bool NXSettingIO<T, Kind>::IsValid() const
+template <class T, int32_t Kind> bool NXSettingIO<T, Kind>::IsValid() const
 {
     return mMin <= mValue && mValue <= mMax;
 }
 
-template <class T, int32_t Kind>
-void NXSettingIO<T, Kind>::ToText(KVT::String& text, bool classic) const
+template <class T, int32_t Kind> void NXSettingIO<T, Kind>::ToText(KVT::String& text, bool classic) const
 {
     if (classic) {
         KVT::Automation::ClassicOStringStream out;
@@ -27,8 +25,7 @@ void NXSettingIO<T, Kind>::ToText(KVT::String& text, bool classic) const
     }
 }
 
-template <class T, int32_t Kind>
-void NXSettingIO<T, Kind>::FromText(const KVT::String& text, bool classic)
+template <class T, int32_t Kind> void NXSettingIO<T, Kind>::FromText(const KVT::String& text, bool classic)
 {
     std::wistringstream in(text.ToWString());
     if (classic)
@@ -36,14 +33,12 @@ void NXSettingIO<T, Kind>::FromText(const KVT::String& text, bool classic)
     in >> mValue;
 }
 
-template <class T, int32_t Kind>
-void NXSettingIO<T, Kind>::ResetToDefault()
+template <class T, int32_t Kind> void NXSettingIO<T, Kind>::ResetToDefault()
 {
     mValue = mDefault;
 }
 
-template <class T, int32_t Kind>
-double NXSettingIO<T, Kind>::AsDouble() const
+template <class T, int32_t Kind> double NXSettingIO<T, Kind>::AsDouble() const
 {
     return static_cast<double>(mValue);
 }

@@ -10,11 +10,11 @@ namespace NX::Doc {
 
 struct ParamDescriptor
 {
-    KVT::String mShortName;            // column heading and menu text
+    KVT::String mShortName; // column heading and menu text
     KVT::String mLongName = L"?";
     KVT::String mDescription = L"?";
-    int32_t mParamId = -1;             // -1 in an empty cell
-    bool mHasSettings = false;         // the measurement has settings of its own
+    int32_t mParamId = -1;     // -1 in an empty cell
+    bool mHasSettings = false; // the measurement has settings of its own
 };
 
 } // namespace NX::Doc

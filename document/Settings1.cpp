@@ -19,9 +19,10 @@ constexpr double kMaxDouble = std::numeric_limits<double>::max();
 constexpr double kMaxMs = 99999.0;
 
 // Parameters with a display switch, in the group's order; 6, 7, 8, 22 and 51 have none.
-constexpr int32_t kDisplaySwitchParams[] = {
-    0,  1,  2,  3,  4,  5,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 29, 30,
-    31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 52, 46, 47, 48, 49, 50, 53, 54, 55, 56, 57, 58};
+constexpr int32_t kDisplaySwitchParams[] = {0,  1,  2,  3,  4,  5,  9,  10, 11, 12, 13, 14, 15, 16,
+                                            17, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                                            32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
+                                            52, 46, 47, 48, 49, 50, 53, 54, 55, 56, 57, 58};
 // Columns hidden until the user asks for them.
 constexpr int32_t kHiddenColumns[] = {1,  10, 23, 24, 26, 28, 29, 30, 32, 34,
                                       35, 36, 38, 39, 40, 41, 46, 48, 58};
@@ -120,8 +121,8 @@ void Settings1::AttachDetectionSet(IUnknown* hostDocument)
     if (!setting)
         return;
     if (!setting->mDetectionSet && hostDocument) {
-        ComRef<IVYDetectionService> service = ComRef<IVYDetectionService>::Adopt(
-            GetDocumentAttachedService(hostDocument));
+        ComRef<IVYDetectionService> service =
+            ComRef<IVYDetectionService>::Adopt(GetDocumentAttachedService(hostDocument));
         if (service && SUCCEEDED(service->CreateSettings(setting->mDetectionSet.Out())) &&
             setting->mDetectionSet && !setting->mStoredText.IsEmpty()) {
             setting->FromText(setting->mStoredText, true);

@@ -17,7 +17,7 @@ namespace NX::Doc {
 
 class SettingsCollection
 {
-public:
+  public:
     // Defaults only: the global group and no channel group. The table is kept by pointer and
     // must outlive the collection (the process's shared table does).
     explicit SettingsCollection(const ParamTable& table = ParamTable::Shared());
@@ -30,11 +30,7 @@ public:
     // source channel. Null when the number or that group is missing.
     NXSetting* Find(int32_t id) const;
     // Find, when the setting is of that class.
-    template <class S>
-    S* FindAs(int32_t id) const
-    {
-        return dynamic_cast<S*>(Find(id));
-    }
+    template <class S> S* FindAs(int32_t id) const { return dynamic_cast<S*>(Find(id)); }
 
     // False when the number is missing or not an on/off setting.
     bool GetBool(int32_t id) const;
@@ -64,7 +60,7 @@ public:
     // The value of setting 2001.
     int32_t GetCurrentChannel() const;
 
-private:
+  private:
     const ParamTable* mParamTable;
     GlobalSettings mGlobal;
     CIArray<Settings1> mChannels;

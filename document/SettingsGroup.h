@@ -13,7 +13,7 @@ namespace NX::Doc {
 
 class SettingsGroup
 {
-public:
+  public:
     SettingsGroup() = default;
     virtual ~SettingsGroup() = default;
     SettingsGroup(const SettingsGroup&) = delete;
@@ -28,11 +28,7 @@ public:
     // The first setting with that number, or null.
     NXSetting* Find(int32_t id) const;
     // Find, when the setting is of that class.
-    template <class S>
-    S* FindAs(int32_t id) const
-    {
-        return dynamic_cast<S*>(Find(id));
-    }
+    template <class S> S* FindAs(int32_t id) const { return dynamic_cast<S*>(Find(id)); }
     void Add(std::unique_ptr<NXSetting> setting);
     // Pairs the settings of both groups by position: each takes the other's value directly
     // where its kind can, else through the classic text form.
@@ -43,14 +39,13 @@ public:
     NXSetting* const* begin() const { return mSettings.begin(); }
     NXSetting* const* end() const { return mSettings.end(); }
 
-protected:
-    template <class S, class... A>
-    void AddNew(A&&... args)
+  protected:
+    template <class S, class... A> void AddNew(A&&... args)
     {
         Add(std::make_unique<S>(std::forward<A>(args)...));
     }
 
-private:
+  private:
     CIArray<NXSetting> mSettings;
 };
 

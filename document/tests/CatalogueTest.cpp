@@ -146,9 +146,9 @@ void ExpectRow(const NXSetting* s, const CatalogueRow& row, int32_t mask)
 }
 
 // Parameters with a display switch, in order, and those hidden by default.
-const int32_t kSwitchOrder[] = {0,  1,  2,  3,  4,  5,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
-                                42, 43, 44, 45, 52, 46, 47, 48, 49, 50, 53, 54, 55, 56, 57, 58};
+const int32_t kSwitchOrder[] = {0,  1,  2,  3,  4,  5,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                                40, 41, 42, 43, 44, 45, 52, 46, 47, 48, 49, 50, 53, 54, 55, 56, 57, 58};
 const int32_t kSwitchesOff[] = {1, 10, 23, 24, 26, 28, 29, 30, 32, 34, 35, 36, 38, 39, 40, 41, 46, 48, 58};
 
 // Bit t when the column of type t lists the parameter.
@@ -187,7 +187,8 @@ TEST(SettingsCatalogue, NewChannelGroupHasItsSettingsThenTheDisplaySwitchesInOrd
     ASSERT_EQ(std::size(kSwitchOrder), 54u);
     for (uint32_t i = 0; i < std::size(kSwitchOrder); ++i) {
         const int32_t param = kSwitchOrder[i];
-        const bool off = std::find(std::begin(kSwitchesOff), std::end(kSwitchesOff), param) != std::end(kSwitchesOff);
+        const bool off =
+            std::find(std::begin(kSwitchesOff), std::end(kSwitchesOff), param) != std::end(kSwitchesOff);
         CatalogueRow row{param, kKindBool, kGroupTable, {}, off ? L"f" : L"t", kNoRange};
         // Its types are those whose column lists the parameter.
         ExpectRow(group.GetAt(kChannelRowCount + i), row, ColumnsListing(param));

@@ -56,7 +56,8 @@ TEST(ParamTable, SharedTableIsBuiltOnceAndEqualsANewBuild)
     for (int32_t type = 0; type < kAnalysisTypeCount; ++type) {
         ASSERT_EQ(built->GetCount(type), shared.GetCount(type));
         for (int32_t row = 0; row < shared.GetCount(type); ++row)
-            EXPECT_EQ(built->GetDescriptor(type, row).mDescription, shared.GetDescriptor(type, row).mDescription);
+            EXPECT_EQ(built->GetDescriptor(type, row).mDescription,
+                      shared.GetDescriptor(type, row).mDescription);
     }
 }
 
@@ -96,7 +97,9 @@ TEST(ParamTable, AddRefusesAFullColumnAndAnUnknownType)
 TEST(ParamUnits, EveryIdOverAMilliVoltSourceAnEmptyOneAndABlankOne)
 {
     using KVT::PrefixedUnit;
-    const auto unit = [](const wchar_t* text, wchar_t prefix) { return PrefixedUnit::FromLetter(text, prefix); };
+    const auto unit = [](const wchar_t* text, wchar_t prefix) {
+        return PrefixedUnit::FromLetter(text, prefix);
+    };
     struct UnitCase
     {
         std::vector<int32_t> ids;
@@ -111,9 +114,11 @@ TEST(ParamUnits, EveryIdOverAMilliVoltSourceAnEmptyOneAndABlankOne)
         {{10, 50, 54, 56}, unit(L"V.s", L'm'), unit(L"Units.s", L'k'), unit(L"Units.s", L'k')},
         {{11, 12, 19, 20, 48, 52}, unit(L"V/s", L'm'), unit(L"Hz", L'k'), unit(L"Hz", L'k')},
         {{6, 7, 8, 22, -1, 59}, unit(L"?", L'm'), unit(L"?", L'k'), unit(L"?", L'k')},
-        {{3, 9, 13, 14, 17, 18, 23, 24, 25, 26, 27, 28, 29, 30, 31, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 47, 51,
-          53, 55},
-         unit(L"s", L'm'), unit(L"s", L'm'), unit(L"s", L'm')},
+        {{3,  9,  13, 14, 17, 18, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+          34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 47, 51, 53, 55},
+         unit(L"s", L'm'),
+         unit(L"s", L'm'),
+         unit(L"s", L'm')},
     };
     int32_t covered = 0;
     for (const UnitCase& c : cases)
@@ -154,8 +159,9 @@ TEST(ExcludedRows, TheTimeAndDateRowOfEachType)
 
 TEST(AnalysisTypes, NamesAndComboOrder)
 {
-    const wchar_t* const names[] = {L"General - Unstimulated", L"Cardiac Action Potential", L"Synaptic",
-                                    L"Evoked Response",        L"Population Spike",         L"Action Potential"};
+    const wchar_t* const names[] = {
+        L"General - Unstimulated", L"Cardiac Action Potential", L"Synaptic",
+        L"Evoked Response",        L"Population Spike",         L"Action Potential"};
     for (int32_t type = 0; type < 6; ++type)
         EXPECT_EQ(GetAnalysisTypeName(type), names[type]);
     EXPECT_EQ(GetAnalysisTypeName(6), L"???");

@@ -32,7 +32,9 @@ TEST(SettingMessage, EveryListedIdAndTheRest)
         {{1008},
          L"Invalid Detection End",
          L"The Detection End must be in the range 0 to 99999 ms after the stimulus artifact."},
-        {{1013, 1025}, L"Invalid Plateau Percentage", L"This setting must be an integer in the range 0 to 100%."},
+        {{1013, 1025},
+         L"Invalid Plateau Percentage",
+         L"This setting must be an integer in the range 0 to 100%."},
         {{1014}, L"Invalid Width", L"The PLT width must be in the range 0 to 99999 ms."},
         {{1015}, L"Invalid Area Start", L"This setting must be in the range 0 to 99999 ms."},
         {{1016}, L"Invalid Area End", L"This setting must be in the range 0 to 99999 ms."},
@@ -49,8 +51,12 @@ TEST(SettingMessage, EveryListedIdAndTheRest)
          L"The minimum interval between stimulus artifacts must be in the range 0 to 99999 ms."},
         {{1029}, L"Invalid Tau Start Percent", L"This setting must be an integer in the range 0 to 100%."},
         {{1030}, L"Invalid Tau End Percent", L"This setting must be an integer in the range 0 to 100%."},
-        {{1031}, L"Invalid MaxNegSlope Start", L"This setting must be an integer in the range 0 to 99999 ms."},
-        {{1032}, L"Invalid MaxNegSlope Smoothing Window", L"This setting must be in the range 0.1 to 100 ms."},
+        {{1031},
+         L"Invalid MaxNegSlope Start",
+         L"This setting must be an integer in the range 0 to 99999 ms."},
+        {{1032},
+         L"Invalid MaxNegSlope Smoothing Window",
+         L"This setting must be in the range 0.1 to 100 ms."},
         {{1033, 1034},
          L"Invalid Height Percentage",
          L"The height percentage for the start of the peak must be an integer in the range 5 to 99%."},
@@ -71,8 +77,8 @@ TEST(SettingMessage, EveryListedIdAndTheRest)
 
     // Everything else, the multiples-of-10 percentages 1011 and 1012 among them, the display
     // switches and the global settings.
-    std::vector<int32_t> others = {1009, 1010, 1011, 1012, 1019, 1023, 1024, 1036, 1037, 1038, 1039, 1040,
-                                   1042, 999,  0,    58,   2000, 2030, -1};
+    std::vector<int32_t> others = {1009, 1010, 1011, 1012, 1019, 1023, 1024, 1036, 1037, 1038,
+                                   1039, 1040, 1042, 999,  0,    58,   2000, 2030, -1};
     for (int32_t id : others) {
         SCOPED_TRACE(id);
         const SettingMessage m = GetSettingMessage(id);

@@ -62,7 +62,7 @@ constexpr const wchar_t* kAbsoluteDownward =
 
 class SettingsWithSibling : public ::testing::Test
 {
-protected:
+  protected:
     ComRef<Host::DataDocument> document = DocumentTests::MakeHostDocument(true);
     ComRef<Host::DataDocument> withoutExtension = DocumentTests::MakeHostDocument(false);
     IUnknown* host = DocumentTests::HostDocument(document);
@@ -221,7 +221,8 @@ TEST_F(SettingsWithSibling, WithoutTheExtensionTheTextWaitsUntilAnObjectComes)
     EXPECT_EQ(DetectionParam(object, kVYParamFunction), 1.0);
     EXPECT_EQ(DetectionParam(object, kVYParamChannel), 1.0);
     EXPECT_TRUE(set.IsValid());
-    EXPECT_EQ(set.GetText(), L"channel=1;mode=absolute;function=negative;threshold=0.002;negative=0;preset=0");
+    EXPECT_EQ(set.GetText(),
+              L"channel=1;mode=absolute;function=negative;threshold=0.002;negative=0;preset=0");
 
     // An object once given stays; it only hears the channel again.
     group.mChannel = 4;

@@ -21,7 +21,7 @@ namespace {
 // settings may have it; the classic locale comes back at the end of the test.
 class CommaLocale
 {
-public:
+  public:
     CommaLocale()
         : mPrevious(std::locale::global(
               std::locale(std::locale::classic(), new CRTBug_UserRadix_NoThousandsSep<wchar_t>(L',', L'.'))))
@@ -29,7 +29,7 @@ public:
     }
     ~CommaLocale() { std::locale::global(mPrevious); }
 
-private:
+  private:
     std::locale mPrevious;
 };
 
@@ -112,14 +112,15 @@ TEST(SettingText, EveryKindReadInTheClassicLocale)
         {L"int10 45", Int10Setting(90), L"45", L"45", L"45", 45.0, false},
         {L"int10 above range", Int10Setting(90), L"110", L"110", L"110", 110.0, false},
         {L"double 2e9", DoubleSetting(1.0, 0.0, 2e9), L"2e+09", L"2e+09", L"2e+09", 2e9, true},
-        {L"double seven digits", DoubleSetting(1.0, 0.0, kLargest), L"1234567.8", L"1.23457e+06", L"1,23457e+06",
-         1234567.8, true},
+        {L"double seven digits", DoubleSetting(1.0, 0.0, kLargest), L"1234567.8", L"1.23457e+06",
+         L"1,23457e+06", 1234567.8, true},
         {L"double 99999.5", DoubleSetting(1.0, 0.0, 1e6), L"99999.5", L"99999.5", L"99999,5", 99999.5, true},
         {L"double small", DoubleSetting(1.0), L"0.0005", L"0.0005", L"0,0005", 0.0005, true},
         {L"double comma stops", DoubleSetting(1.0), L"99999,5", L"99999", L"99999", 99999.0, true},
         {L"double overflow", DoubleSetting(1.0), L"1e999", L"1.79769e+308", L"1,79769e+308", kLargest, false},
         {L"double not a number", DoubleSetting(1.0, 0.1, 100.0), L"x", L"0", L"0", 0.0, false},
-        {L"double range any", DoubleSetting(0.0, -kLargest, kLargest), L"-7.25", L"-7.25", L"-7,25", -7.25, true},
+        {L"double range any", DoubleSetting(0.0, -kLargest, kLargest), L"-7.25", L"-7.25", L"-7,25", -7.25,
+         true},
     };
     CheckTextCases(cases, std::size(cases), true);
 }
