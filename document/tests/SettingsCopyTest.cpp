@@ -60,6 +60,9 @@ void MoveOffDefaults(SettingsGroup& group)
 constexpr const wchar_t* kAbsoluteDownward =
     L"channel=0;mode=absolute;function=negative;threshold=0.002;negative=0;preset=0";
 
+} // namespace
+
+// Outside the anonymous namespace: the tests derive from it.
 class SettingsWithSibling : public ::testing::Test
 {
   protected:
@@ -67,8 +70,6 @@ class SettingsWithSibling : public ::testing::Test
     ComRef<Host::DataDocument> withoutExtension = DocumentTests::MakeHostDocument(false);
     IUnknown* host = DocumentTests::HostDocument(document);
 };
-
-} // namespace
 
 TEST_F(SettingsWithSibling, AddChannelMakesAGroupOnceWithTheExtensionsObjectForItsChannel)
 {
