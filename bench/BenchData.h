@@ -16,7 +16,7 @@ struct RecordingFile
     double sampleRate = 0.0;   // ticks per second
     int64_t samples = 0;
     int64_t knownEvents = 0;   // peaks, or stimuli of evoked responses
-    double minHeight = 0.0;    // the detectors' height (mV) on this recording
+    double minHeight = 0.0;    // the detectors' height (V) on this recording
 };
 
 // dir/name.f32 from its settings, unless that file is there already with the same settings (kept in
@@ -28,7 +28,7 @@ RecordingFile PrepareRecording(const std::string& dir, const std::string& name, 
 // array so that no second copy raises the process's peak memory.
 std::vector<float> LoadSamples(const std::string& dir, const RecordingFile& file, int64_t maxSamples = INT64_MAX);
 
-// One recording of one channel ("Vm", mV) and one record.
+// One recording of one channel ("Vm", volts shown as mV) and one record.
 Host::Recording MakeRecording(std::vector<float> samples, double sampleRate);
 
 // dir/manifest.tsv: one line per recording for the Python side.

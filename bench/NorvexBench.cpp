@@ -3,12 +3,13 @@
 // path and through the algorithms directly; the cost of Find, also at growing depths of a long
 // record; the peak memory against the recording's length. Figures are medians of several runs;
 // results.tsv keeps them for the comparison.
-//   norvex-bench [--quick] [--runs N] [--data DIR]
+//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage]   (--storage: only the scratch-file rewrite)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler)
 #include "bench/BenchData.h"
 #include "bench/DirectPath.h"
 #include "bench/RealPath.h"
 #include "bench/Stopwatch.h"
+#include "bench/StorageRewrite.h"
 
 #include "engine/CAPPeakDet.h"
 #include "engine/CalcAMax.h"
@@ -43,6 +44,7 @@ struct Options
     std::string dir = "bench-data";
     int runs = 5;
     bool quick = false;
+    bool storageOnly = false;
 };
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -191,8 +193,8 @@ std::vector<Stage> CardiacStages(const std::wstring& height)
 // population-spike chain, through the real path.
 std::vector<Stage> EvokedStages()
 {
-    const std::wstring stim = L"ERStimDet(ch1,3,1)";
-    const std::wstring er = L"ERPeakDet(ch1," + stim + L",0.5,1,10)";
+    const std::wstring stim = L"ERStimDet(ch1,0.003,1)";
+    const std::wstring er = L"ERPeakDet(ch1," + stim + L",0.0005,1,10)";
     const std::wstring ps = L"PSPeakDet(ch1," + stim + L",0.5,10)";
     return {
         {"ERStimDet", stim, nullptr},
@@ -280,7 +282,7 @@ void RunFind(Report& report, const Options& options, const RecordingFile& ap, co
     quiet.seed = 77;
     quiet.sampleRate = rate;
     quiet.eventRate = 0.0;
-    quiet.noiseRms = 1.0;
+    quiet.noiseRms = 0.001;
     std::vector<int64_t> lengths = options.quick ? std::vector<int64_t>{100000, 300000, 1000000}
                                                  : std::vector<int64_t>{300000, 1000000, 3000000, 10000000};
     quiet.recordSeconds = static_cast<double>(lengths.back()) / rate;
@@ -349,6 +351,31 @@ std::wstring SelfPath()
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     path.resize(n);
     return path;
+}
+
+// Rewriting a committed stream of the scratch compound file: the cost per MiB must not grow
+// with the stream's size.
+void RunStorageRewrite(Report& report, const Options& options)
+{
+    const std::vector<int64_t> sizes = options.quick ? std::vector<int64_t>{16, 32, 64, 128}
+                                                     : std::vector<int64_t>{64, 128, 256, 512};
+    const int runs = std::max(3, options.runs / 2 + 1);
+    std::printf("\n== scratch compound file: rewriting a committed stream from its start, then committing "
+                "(medians of %d runs)\n", runs);
+    const auto figures = TimeStorageRewrites(sizes, runs);
+    double cheapest = 0.0, dearest = 0.0;
+    for (const RewriteFigure& f : figures) {
+        const double perMiB = f.seconds / static_cast<double>(f.mebibytes);
+        cheapest = cheapest == 0.0 ? perMiB : std::min(cheapest, perMiB);
+        dearest = std::max(dearest, perMiB);
+        std::printf("%5lld MiB: %8.3f s, %7.2f ms per MiB\n", static_cast<long long>(f.mebibytes), f.seconds,
+                    perMiB * 1e3);
+        report.Value("storage:rewrite:" + std::to_string(f.mebibytes) + "MiB:seconds", f.seconds);
+    }
+    const double spread = cheapest > 0.0 ? dearest / cheapest : 0.0;
+    std::printf("cost per MiB, dearest over cheapest: x%.2f (%s 1.5)\n", spread, spread <= 1.5 ? "within" : "BEYOND");
+    report.Value("storage:rewrite:per_mib_spread", spread);
+    std::fflush(stdout);
 }
 
 // A child process per length, so that each high-water mark is its own.
@@ -449,6 +476,8 @@ int Main(const std::vector<std::wstring>& args)
         const std::wstring& a = args[i];
         if (a == L"--quick")
             options.quick = true;
+        else if (a == L"--storage")
+            options.storageOnly = true;
         else if (a == L"--runs" && i + 1 < args.size())
             options.runs = std::max(1, std::stoi(args[++i]));
         else if (a == L"--data" && i + 1 < args.size()) {
@@ -464,7 +493,7 @@ int Main(const std::vector<std::wstring>& args)
             profileRepeat = std::max(1, std::stoi(args[++i]));
             memoryExpression = args[++i];
         } else {
-            std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR]\n");
+            std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage]\n");
             return 2;
         }
     }
@@ -476,6 +505,11 @@ int Main(const std::vector<std::wstring>& args)
         return MemoryChild(options, memoryName, memorySamples, memoryExpression);
 
     const double load = LoadAverage();
+    if (options.storageOnly) {
+        Report report(load);
+        RunStorageRewrite(report, options);
+        return 0;
+    }
     const int64_t scale = options.quick ? 10 : 1;
     // The recordings: an action-potential train, cardiac action potentials, stimulated evoked
     // responses with population spikes, and a long train for scaling and memory.
@@ -489,17 +523,18 @@ int Main(const std::vector<std::wstring>& args)
         s.noiseRms = noise;
         return s;
     };
-    Host::SyntheticSpec evoked = synth(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.05);
-    evoked.amplitude = -1.0;
-    evoked.popSpikeAmplitude = 3.0;
+    // Levels in volts, as the host's samples are.
+    Host::SyntheticSpec evoked = synth(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.00005);
+    evoked.amplitude = -0.001;
+    evoked.popSpikeAmplitude = 0.003;
     std::vector<RecordingFile> files = {
-        PrepareRecording(options.dir, "ap", synth(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 1.0),
-                         20),
+        PrepareRecording(options.dir, "ap", synth(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 0.001),
+                         0.02),
         PrepareRecording(options.dir, "cardiac",
-                         synth(Host::SyntheticKind::CardiacPotentials, 10000, 10000000, 2, 0.5), 30),
-        PrepareRecording(options.dir, "evoked", evoked, 3),
+                         synth(Host::SyntheticKind::CardiacPotentials, 10000, 10000000, 2, 0.0005), 0.03),
+        PrepareRecording(options.dir, "evoked", evoked, 0.003),
         PrepareRecording(options.dir, "ap-long",
-                         synth(Host::SyntheticKind::ActionPotentials, 20000, 100000000, 20, 1.0), 20),
+                         synth(Host::SyntheticKind::ActionPotentials, 20000, 100000000, 20, 0.001), 0.02),
     };
     WriteManifest(options.dir, files);
 
@@ -561,6 +596,7 @@ int Main(const std::vector<std::wstring>& args)
     std::printf("\npeak working set of this process: %.1f MB\n", memory.peakWorkingSet / 1e6);
     RunMemory(report, options, longAp, CardiacStages(Number(longAp.minHeight)).back().expression,
               "full chain (CalcBulk)");
+    RunStorageRewrite(report, options);
 
     report.Write(options.dir + "/results.tsv");
     return 0;

@@ -52,14 +52,18 @@ function(norvex_library name)
   endif()
 endfunction()
 
-# norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SOURCES extra...]):
-# one GoogleTest executable from tests/*.cpp and tests/*.rc, one ctest entry with a time limit.
+# norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SOURCES extra...] [DIR folder]):
+# one GoogleTest executable from tests/*.cpp and tests/*.rc (or those of DIR), one ctest entry
+# with a time limit.
 function(norvex_tests name)
   if(NOT NORVEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.rc)
+  cmake_parse_arguments(A "" "TIMEOUT;DIR" "DEPS;SOURCES" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR tests)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.rc)
   if(NOT srcs)
     return()
   endif()

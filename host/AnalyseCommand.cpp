@@ -8,8 +8,8 @@ namespace Host::Calc {
 
 namespace {
 
-// mV: well above the noise of the recordings, well below a spike.
-constexpr double kMinHeight = 20.0;
+// 20 mV: well above the noise of the recordings, well below a spike.
+constexpr double kMinHeight = 0.02;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "hostclient/ChannelCalcBase.h"
 
+#include "base/XKVT.h"
+
 #include "hostclient/HostAccessors.h"
 #include "hostclient/TypeIdClass.h"
 #include "hostclient/TypeIds.h"
@@ -79,16 +81,6 @@ HRESULT ChannelCalcBase::QueryInterface(REFIID iid, void** object)
     return hr;
 }
 
-ULONG ChannelCalcBase::AddRef() { return static_cast<ULONG>(++mRefs); }
-
-ULONG ChannelCalcBase::Release()
-{
-    const LONG left = --mRefs;
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
-}
-
 HRESULT ChannelCalcBase::GetTitle(LONG, IAutoKVTString** title)
 {
     if (title)
@@ -101,7 +93,9 @@ HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources,
                           IUnknown* document, LONGLONG channel, LONGLONG first, LONGLONG last, float* top,
                           float* bottom, bool flag)
 {
-    try {
+    // Every failure keeps its own code (an accessor that cannot reach the framework gives its
+    // reason, not E_FAIL).
+    return KVT::CallAtBoundary([&]() -> HRESULT {
         if (!calcClass)
             return E_POINTER;
         ComRef<IHostDataDocument> doc;
@@ -123,6 +117,14 @@ HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources,
         // Nothing to set up on a calculation without the host's part.
         if (!part)
             return E_NOINTERFACE;
+        // From here on the part is closed however this ends; what is made below is released
+        // before that.
+        struct ClosePart
+        {
+            IHostChannelCalcPart* part;
+            ~ClosePart() { part->Close(); }
+        } closing{part.Get()};
+
         ComRef<IChannelCalc> channelCalc;
         part->QueryInterface(IID_IChannelCalc, channelCalc.OutVoid());
         if (channelCalc)
@@ -132,10 +134,8 @@ HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources,
         ComRef<ICalcEnumClass2> enumClass;
         if (factory)
             factory->GetObject(enumClassId, IID_ICalcEnumClass2, enumClass.OutVoid());
-        if (!enumClass) {
-            part->Close();
+        if (!enumClass)
             return E_FAIL;
-        }
         ComRef<IHostDataFile> file;
         if (data)
             data->QueryInterface(IID_IHostDataFile, file.OutVoid());
@@ -149,12 +149,6 @@ HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources,
         LONG unused = 0;
         part->SetExpression(expression.GetInterface(), &unused);
         part->SetSourceList(sourceCount, sources, 0);
-        hr = part->Setup(document, first, last, top, bottom, flag ? 0x80000000u : 0u);
-        enumerator.Reset();
-        list2.Reset();
-        part->Close();
-        return hr;
-    } catch (...) {
-        return E_FAIL;
-    }
+        return part->Setup(document, first, last, top, bottom, flag ? 0x80000000u : 0u);
+    });
 }

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "base/String.h"
+#include "hostclient/SimpleUnknownImp1.h"
 #include "platform/hostapi/IChannelCalc.h"
 #include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IHostRecordData.h"
 
-#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -24,18 +24,19 @@ struct ChannelCalcDescription
     int16_t reserved = 0;
 };
 
-class ChannelCalcBase : public IChannelCalc
+// The count starts at 1 (the creator's reference) and is marked as destroyed at its last
+// release, so that the host part's references on this object while it is destroyed (the
+// aggregation rules have it take one again before it lets go of this object's face) cannot
+// run the destruction a second time.
+class ChannelCalcBase : public SimpleUnknownImp1<IChannelCalc, 1>
 {
 public:
     // channelList may be null: the data source and record data then stay null.
     ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList, LONGLONG channel);
-    virtual ~ChannelCalcBase();
-    ChannelCalcBase(const ChannelCalcBase&) = delete;
-    ChannelCalcBase& operator=(const ChannelCalcBase&) = delete;
+    ~ChannelCalcBase() override;
 
+    // Itself for IUnknown and IChannelCalc; any other interface is the host part's.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // The seventh operation: nothing to tell by default.
     HRESULT STDMETHODCALLTYPE GetTitle(LONG, IAutoKVTString** title) override;
@@ -48,7 +49,6 @@ public:
     LONGLONG GetChannel() const { return mChannel; }
 
 protected:
-    std::atomic<LONG> mRefs{1};
     IUnknown* mInner = nullptr;                 // owned
     IHostChannelCalcPart* mHostPart = nullptr;  // the inner part's; no reference
     IUnknown* mDataSource = nullptr;            // no reference
@@ -63,7 +63,8 @@ protected:
 
 // Creates a temporary host calculation of calcClass on the channel, evaluates the expression
 // with the enumerator class over records first..last, and gives the highest and lowest value
-// found in *top and *bottom. E_FAIL without the enumerator class; else the host's result.
+// found in *top and *bottom. E_FAIL without the enumerator class; else the host's result, or
+// the code of what failed on the way. The host part is closed whenever it was reached.
 HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources, ICalculationClass* calcClass,
                           unsigned long enumClassId, IUnknown* settings, const KVT::String& expression,
                           IUnknown* document, LONGLONG channel, LONGLONG first, LONGLONG last, float* top,

@@ -157,28 +157,28 @@ void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGL
     } else if (info) {
         info->GetViewRange(&from, &to);
     }
-    if (!data)
-        return;
-
-    const LONGLONG startPos = MakeHostPosition(from.record, from.tick);
-    LONGLONG mappedStart = 0;
-    if (data->IsValidPosition(startPos) == S_OK && SUCCEEDED(data->MapPosition(startPos, &mappedStart))) {
-        start = mappedStart;
-        record = HostPositionRecord(mappedStart);
-    }
-    const LONGLONG endPos = MakeHostPosition(to.record, to.tick);
-    LONGLONG mappedEnd = 0;
-    if (data->IsValidPosition(endPos) == S_OK) {
-        if (SUCCEEDED(data->MapPosition(endPos, &mappedEnd)))
-            end = mappedEnd;
-    } else {
-        LONG count = 0;
-        LONG length = 0;
-        if (SUCCEEDED(data->GetRecordCount(0, &count)) && count >= 1 &&
-            SUCCEEDED(data->GetRecordLength(0, count - 1, &length))) {
-            const LONGLONG last = MakeHostPosition(count - 1, length);
-            if (data->IsValidPosition(last) == S_OK && SUCCEEDED(data->MapPosition(last, &mappedEnd)))
+    // Without a channel-data object there are no positions to map; the span is still read.
+    if (data) {
+        const LONGLONG startPos = MakeHostPosition(from.record, from.tick);
+        LONGLONG mappedStart = 0;
+        if (data->IsValidPosition(startPos) == S_OK && SUCCEEDED(data->MapPosition(startPos, &mappedStart))) {
+            start = mappedStart;
+            record = HostPositionRecord(mappedStart);
+        }
+        const LONGLONG endPos = MakeHostPosition(to.record, to.tick);
+        LONGLONG mappedEnd = 0;
+        if (data->IsValidPosition(endPos) == S_OK) {
+            if (SUCCEEDED(data->MapPosition(endPos, &mappedEnd)))
                 end = mappedEnd;
+        } else {
+            LONG count = 0;
+            LONG length = 0;
+            if (SUCCEEDED(data->GetRecordCount(0, &count)) && count >= 1 &&
+                SUCCEEDED(data->GetRecordLength(0, count - 1, &length))) {
+                const LONGLONG last = MakeHostPosition(count - 1, length);
+                if (data->IsValidPosition(last) == S_OK && SUCCEEDED(data->MapPosition(last, &mappedEnd)))
+                    end = mappedEnd;
+            }
         }
     }
 
@@ -421,21 +421,21 @@ std::wstring FormatDouble(double value, int32_t precision)
     return out.str();
 }
 
-IUnknown* GetDocumentAttachedService(IUnknown* document)
+IVYDetectionService* GetDocumentAttachedService(IUnknown* document)
 {
     auto children = Query<IHostDocumentChildren>(document);
     if (!children)
         return nullptr;
     // Kept once found; a framework not reachable yet is asked again next time.
-    const unsigned long typeId = SafeTypeId<&kAttachedServiceHolderGUID, 0>();
+    const unsigned long typeId = SafeTypeId<&kVYDetectionDocumentGUID, 0>();
     if (!typeId)
         return nullptr;
     ComRef<IUnknown> holder;
     children->GetChildObject(typeId, 0, holder.Out());
     if (!holder)
         return nullptr;
-    IUnknown* service = nullptr;
-    if (FAILED(holder->QueryInterface(IID_IAttachedDocumentService, reinterpret_cast<void**>(&service))))
+    IVYDetectionService* service = nullptr;
+    if (FAILED(holder->QueryInterface(IID_IVYDetectionService, reinterpret_cast<void**>(&service))))
         return nullptr;
     return service;
 }

@@ -303,7 +303,7 @@ HRESULT DrevikCommentBase::GetAbsolutePosition(LONGLONG* position)
     if (!mPositionProvider)
         return E_FAIL;
     if (!position)
-        return E_POINTER;
+        return S_OK; // an out value not asked for is skipped
     LONG record = 0x7FFFFFFF;
     LONG base = 0;
     mPositionProvider->GetAbsoluteRecord(&record);

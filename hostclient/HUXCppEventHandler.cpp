@@ -24,25 +24,28 @@ HUXProxyEventHandlerBase::~HUXProxyEventHandlerBase()
     if (HUXCppEventHandler* owner = mOwner) {
         mOwner = nullptr;
         owner->ForgetProxy();
-        if (IObserverRegistry* registry = Registry())
-            registry->DropObserver(static_cast<IObserver*>(this));
     }
+    // Whether or not its owner is still there, the observer face may still be registered
+    // (the host may have registered it, or the owner went first): it leaves the registry
+    // and with it every subject, which keep no observers of their own.
+    if (IObserverRegistry* registry = Registry())
+        registry->DropObserver(static_cast<IObserver*>(this));
 }
 
 HRESULT HUXProxyEventHandlerBase::ExecuteCommand(unsigned long commandId)
 {
-    return mOwner ? mOwner->TableExecuteCommand(commandId) : S_OK;
+    return mOwner ? mOwner->TableExecuteCommand(commandId) : S_FALSE;
 }
 
 HRESULT HUXProxyEventHandlerBase::QueryCommand(unsigned long commandId, IHUXCommandState* state)
 {
-    return mOwner ? mOwner->TableQueryCommand(commandId, state) : S_OK;
+    return mOwner ? mOwner->TableQueryCommand(commandId, state) : S_FALSE;
 }
 
 HRESULT HUXProxyEventHandlerBase::OnCommandEvent(unsigned long commandId, unsigned long kind, void* argument,
                                                  unsigned long value)
 {
-    return mOwner ? mOwner->TableCommandEvent(commandId, kind, argument, value) : S_OK;
+    return mOwner ? mOwner->TableCommandEvent(commandId, kind, argument, value) : S_FALSE;
 }
 
 HRESULT HUXProxyEventHandlerBase::RegisterWith(ISubject* subject)

@@ -15,13 +15,13 @@ class HUXProxyEventHandlerBase : public IHUXCommandHandler, public IObserver, pu
 {
 public:
     HUXProxyEventHandlerBase() = default;
-    // With an owner still attached: clears its link, drops the observer face from the registry.
+    // Clears the link of an owner still attached and drops the observer face from the registry.
     ~HUXProxyEventHandlerBase() override;
 
     HUXCppEventHandler* GetOwner() const noexcept { return mOwner; }
     void SetOwner(HUXCppEventHandler* owner) noexcept { mOwner = owner; }
 
-    // Without an owner every command gives 0.
+    // Without an owner no command is handled: S_FALSE.
     HRESULT STDMETHODCALLTYPE ExecuteCommand(unsigned long commandId) override;
     HRESULT STDMETHODCALLTYPE QueryCommand(unsigned long commandId, IHUXCommandState* state) override;
     HRESULT STDMETHODCALLTYPE OnCommandEvent(unsigned long commandId, unsigned long kind, void* argument,

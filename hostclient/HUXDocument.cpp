@@ -47,31 +47,50 @@ HUXDocument::HUXDocument(IUnknown* hostObject, IUnknown* documentClass, unsigned
     mHostDocument = QueryUnowned<IHostDocument>(hostObject, IID_IHostDocument);
     if (documentClass)
         documentClass->QueryInterface(IID_IHostDocumentClass, mHostDocumentClass.OutVoid());
-
-    // A temporary reference, so that the site's references on its outer object during
-    // creation cannot end the document. The count is the root's own: the concrete
-    // document's IUnknown is not in place while this base is built.
-    InternalAddRef();
-    try {
-        if (IDocumentSiteFactory* factory = DocumentSiteFactoryAccessor::Get())
-            factory->CreateSite(documentClass, hostObject, GetControllingUnknown(), flags & 0x40000000u,
-                                mSite.Out());
-    } catch (...) {
-        // No framework: a document without a site refuses what it does not answer itself.
-    }
-    InternalRelease();
 }
 
 HUXDocument::~HUXDocument()
 {
+    ReleaseSite();
     mHostDocumentClass.Reset();
     mDocumentClass.Reset();
+}
+
+void HUXDocument::MakeSite(IUnknown* hostObject) noexcept
+{
+    // A temporary reference, so that the site's references on its outer object during
+    // creation cannot end the document.
+    IUnknown* outer = GetControllingUnknown();
+    outer->AddRef();
+    try {
+        if (IDocumentSiteFactory* factory = DocumentSiteFactoryAccessor::Get())
+            factory->CreateSite(mDocumentClass.Get(), hostObject, outer, mFlags & 0x40000000u, mSite.Out());
+    } catch (...) {
+        // No framework: a document without a site refuses what it does not answer itself.
+        mSite.Reset();
+    }
+    outer->Release();
+}
+
+void HUXDocument::ReleaseSite() noexcept
+{
     // The cached faces belong to the site.
     mSiteMessageHandler = nullptr;
     mSiteObserver = nullptr;
     mSiteSubject = nullptr;
     mSiteHostDocument = nullptr;
     mSite.Reset();
+}
+
+ULONG HUXDocument::ReleaseDocument() noexcept
+{
+    const ULONG left = InternalRelease();
+    if (left == 0) {
+        mRefCount = kDestroyedRefCount;
+        ReleaseSite();
+        delete this;
+    }
+    return left;
 }
 
 HRESULT HUXDocument::InternalQueryInterface(REFIID iid, void** object)

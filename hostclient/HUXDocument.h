@@ -15,9 +15,18 @@
 class HUXDocument : public ICustomDocument2, public HUXEventHandlerT<1>, public KVT::CComObjectRoot
 {
 public:
-    // Makes the site through the framework's document-site factory, aggregated by this
-    // document. The concrete document's unknown must be usable here: the site may take
-    // references on it while it is made.
+    // A document of type D with one reference for the caller, and then its site: the site is
+    // aggregated by the document and may touch it while it is made, so the document must be
+    // whole by then.
+    template <class D>
+    static D* Create(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
+    {
+        D* made = new D(hostObject, documentClass, flags);
+        made->AddRef();
+        made->MakeSite(hostObject);
+        return made;
+    }
+
     HUXDocument(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags);
     ~HUXDocument() override;
 
@@ -61,10 +70,18 @@ protected:
     // The interface map of the document, then the site. For the concrete QueryInterface.
     HRESULT InternalQueryInterface(REFIID iid, void** object);
     IUnknown* GetControllingUnknown() { return static_cast<ICustomDocument2*>(this); }
+    // For the concrete Release: at the last reference the count is marked as being
+    // destroyed and the site let go while the document is still whole (the site may touch
+    // it as it goes), then the document is deleted.
+    ULONG ReleaseDocument() noexcept;
 
     KVT::String mName;
 
 private:
+    // The site through the framework's document-site factory, with this document as its
+    // outer object; none without a framework.
+    void MakeSite(IUnknown* hostObject) noexcept;
+    void ReleaseSite() noexcept;
     template <class I>
     I* SiteFace(I*& cache, const IID& iid);
 
@@ -90,7 +107,7 @@ private:
         return InternalQueryInterface(iid, object);                                               \
     }                                                                                             \
     ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }                        \
-    ULONG STDMETHODCALLTYPE Release() override { return ReleaseHeapObject(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseDocument(); }
 
 // A document over a host data file: keeps the data document and the sub-objects it hands
 // out when the document is made.

@@ -7,6 +7,7 @@
 #include "base/InterfaceArray.h"
 #include "base/String.h"
 #include "hostclient/HUXCommands.h"
+#include "hostclient/HUXDocument.h"
 #include "hostclient/HUXEventHandlerT.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICustomDocument.h"
@@ -80,9 +81,8 @@ public:
             return E_POINTER;
         *document = nullptr;
         return KVT::CallAtBoundary([&] {
-            D* made = new D(hostObject, static_cast<ICustomDocClass*>(this), flags);
-            made->AddRef();
-            *document = static_cast<ICustomDocument2*>(made);
+            *document = static_cast<ICustomDocument2*>(
+                HUXDocument::Create<D>(hostObject, static_cast<ICustomDocClass*>(this), flags));
         });
     }
 

@@ -1,6 +1,8 @@
 // Static event tables: each entry binds one command, observer event or message to one
 // member function of the table's owner class. A table is a header entry, the entries in
-// declaration order and an end entry; its ids are resolved from their getters on first use.
+// declaration order and an end entry; its ids are resolved from their getters on first use,
+// all at once, into storage of their own: a getter that fails (a type id while the framework
+// cannot be reached) leaves the table unresolved and whole, to be tried again.
 #pragma once
 
 #include "platform/hostapi/IHUXCommandState.h"
@@ -24,7 +26,7 @@ enum HUXEntryKind : std::uint8_t
     kEntryMessage = 5,
 };
 
-// Header flag: the ids still hold their getters.
+// Header flag: the ids are not resolved yet.
 inline constexpr std::uint8_t kTableIdsPending = 2;
 
 enum HUXCommandMatch : std::uint16_t
@@ -35,11 +37,19 @@ enum HUXCommandMatch : std::uint16_t
 
 using HUXIdGetter = unsigned long (*)();
 
-// Until resolution the slot holds the id's getter, afterwards the id, zero-extended.
+// An entry's id slot holds its getter; the header's holds the table's resolved ids once
+// they are published (null before).
 union HUXIdSlot
 {
     HUXIdGetter getter;
     std::uintptr_t id;
+};
+
+// The ids of one entry once its table is resolved (end id: range entries only).
+struct HUXResolvedIds
+{
+    unsigned long id;
+    unsigned long endId;
 };
 
 // A handler: the owner class's member function, the step from the target object to that
@@ -78,9 +88,6 @@ struct HUXEventTableEntry
     HUXDispatcher dispatcher;
     HUXArgAdapter adapter;
     HUXHandlerRef handler;
-
-    unsigned long Id() const noexcept { return static_cast<unsigned long>(id.id); }
-    unsigned long EndId() const noexcept { return static_cast<unsigned long>(endId.id); }
 };
 static_assert(sizeof(HUXEventTableEntry) == 72, "the host's entry layout");
 static_assert(offsetof(HUXEventTableEntry, id) == 8 && offsetof(HUXEventTableEntry, dispatcher) == 24 &&
@@ -92,7 +99,7 @@ class EventTrigger
 public:
     virtual ~EventTrigger() = default;
     virtual std::uint8_t Kind() const = 0;
-    virtual bool Match(const HUXEventTableEntry& entry) const = 0;
+    virtual bool Match(const HUXEventTableEntry& entry, const HUXResolvedIds& ids) const = 0;
 };
 
 class CommandTrigger : public EventTrigger
@@ -100,7 +107,7 @@ class CommandTrigger : public EventTrigger
 public:
     CommandTrigger(unsigned long id, std::uint8_t kind) : mId(id), mKind(kind) {}
     std::uint8_t Kind() const override { return mKind; }
-    bool Match(const HUXEventTableEntry& entry) const override;
+    bool Match(const HUXEventTableEntry& entry, const HUXResolvedIds& ids) const override;
 
 private:
     unsigned long mId;
@@ -112,7 +119,7 @@ class ObserverEventTrigger : public EventTrigger
 public:
     explicit ObserverEventTrigger(unsigned long id) : mId(id) {}
     std::uint8_t Kind() const override { return kEntryObserver; }
-    bool Match(const HUXEventTableEntry& entry) const override { return entry.Id() == mId; }
+    bool Match(const HUXEventTableEntry&, const HUXResolvedIds& ids) const override { return ids.id == mId; }
 
 private:
     unsigned long mId;
@@ -124,10 +131,10 @@ class MsgEventTrigger : public EventTrigger
 public:
     MsgEventTrigger(unsigned long id, unsigned long flags) : mId(id), mFlags(flags) {}
     std::uint8_t Kind() const override { return kEntryMessage; }
-    bool Match(const HUXEventTableEntry& entry) const override
+    bool Match(const HUXEventTableEntry& entry, const HUXResolvedIds& ids) const override
     {
         const unsigned long mask = 0xFFFF0000UL | entry.match;
-        return (mId & mask) == (entry.Id() & mask);
+        return (mId & mask) == (ids.id & mask);
     }
     unsigned long Flags() const noexcept { return mFlags; }
 
@@ -141,11 +148,17 @@ class TableEntryAction
 {
 public:
     virtual ~TableEntryAction() = default;
-    virtual void Apply(const HUXEventTableEntry& entry) = 0;
+    virtual void Apply(const HUXEventTableEntry& entry, const HUXResolvedIds& ids) = 0;
 };
 
-// Replaces every getter of the table by its id and clears the header's pending flag.
+// Calls every id getter of the table and, when all have answered, publishes their ids in
+// storage of their own (kept for the life of the process, as the table is) and clears the
+// header's pending flag. A getter that throws leaves the table unresolved; the exception
+// goes to the caller.
 void ResolveEventTableIds(HUXEventTableEntry* table);
+// The resolved ids of the table's entries (index 0 is the first entry after the header),
+// resolving them first when they are pending; throws as ResolveEventTableIds does.
+const HUXResolvedIds* GetEventTableIds(HUXEventTableEntry* table);
 // The first entry of the trigger's kind that matches, in table order; null at the end.
 const HUXEventTableEntry* FindEventTableEntry(HUXEventTableEntry* table, const EventTrigger& trigger);
 // Applies the action to every entry between header and end, in order.

@@ -2,6 +2,7 @@
 
 #include "base/XKVT.h"
 #include "hostclient/FrameworkServiceAccessor.h"
+#include "hostclient/HostAccessors.h"
 #include "hostclient/MessageAutomation.h"
 
 #include <oleauto.h>
@@ -205,17 +206,18 @@ HRESULT MsgIdMessageClassObjectRoot<0>::Describe(long, IMessageTextWriter* write
     });
 }
 
-HRESULT RegisterMessageClasses(IMessageFactory* factory)
+HRESULT RegisterMessageClasses() noexcept
 {
-    if (!factory)
-        return E_POINTER;
-    HRESULT first = S_OK;
     for (auto* node = MsgIdMessageClassObjectRoot<0>::GetHead(); node; node = node->GetNext()) {
-        const HRESULT result = factory->RegisterMessageClass(0, node->GetClassObject());
-        if (FAILED(result) && SUCCEEDED(first))
-            first = result;
+        // Only the accessor throws: a framework out of reach is out of reach for every class.
+        const HRESULT result = CallAtBoundary([&] {
+            if (IMessageFactory* factory = MessageFactoryAccessor::Get())
+                factory->RegisterMessageClass(0, node->GetClassObject());
+        });
+        if (FAILED(result))
+            return result;
     }
-    return first;
+    return S_OK;
 }
 
 } // namespace KVT

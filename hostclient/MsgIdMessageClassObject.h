@@ -63,8 +63,10 @@ public:
     }
 };
 
-// Registers every message class of the list with the factory (flags 0), from the head.
-// Returns the first failure, S_OK when all were taken.
-HRESULT RegisterMessageClasses(IMessageFactory* factory);
+// Registers every message class of the list with the framework's message factory (flags 0),
+// from the head, fetching the factory anew through its accessor for each, as the module's
+// registration does. A refused class does not stop the others; an accessor that cannot reach
+// the framework ends the registration with its error. Nothing is thrown.
+HRESULT RegisterMessageClasses() noexcept;
 
 } // namespace KVT

@@ -60,42 +60,28 @@ const struct StaticLists
     StaticLists() { BuildStaticLists(); }
 } gStaticLists;
 
-// Runs one step; an accessor's exception is kept as the result and the next step goes on.
-template <class F>
-void Step(HRESULT& result, F&& step) noexcept
-{
-    const HRESULT hr = KVT::CallAtBoundary([&] { step(); });
-    if (FAILED(hr) && SUCCEEDED(result))
-        result = hr;
-}
-
 } // namespace
 
 HRESULT RegisterClassObjects()
 {
-    HRESULT result = S_OK;
-
     // The document class and the two view classes come first once the analysis document
     // and the result views exist.
 
     for (HUXClassObject* node = HUXClassObject::GetHead(); node; node = node->GetNext()) {
-        Step(result, [&] {
+        // Only an accessor that cannot reach the framework throws here: every later step
+        // would fail the same way (and tell the user again), so registration ends with it.
+        const HRESULT hr = KVT::CallAtBoundary([&] {
             if (IObjectFactory* factory = ObjectFactoryAccessor::Get())
                 factory->RegisterClassObject(node->GetClassObject());
         });
+        if (FAILED(hr))
+            return hr;
     }
 
     // The five event-draw classes go here once the analysis document exists.
 
-    for (auto* node = KVT::MsgIdMessageClassObjectRoot<0>::GetHead(); node; node = node->GetNext()) {
-        Step(result, [&] {
-            if (IMessageFactory* factory = MessageFactoryAccessor::Get())
-                factory->RegisterMessageClass(0, node->GetClassObject());
-        });
-    }
-
     // The self-check tests go last once the self-check routines exist.
-    return result;
+    return KVT::RegisterMessageClasses();
 }
 
 } // namespace NorvexModule

@@ -96,14 +96,14 @@ Host::SyntheticRecording NoisyTrain()
     synth.sampleRate = 10000.0;
     synth.recordSeconds = 3.0;
     synth.eventRate = 25.0;
-    synth.noiseRms = 2.0;
+    synth.noiseRms = 0.002;
     return Host::GenerateSynthetic(synth);
 }
 
 TEST(CAPPeakDet, FindsEveryPeakOfANoisyActionPotentialTrain)
 {
     const auto train = NoisyTrain();
-    Detector d(train.recording.records[0]->samples[0], 40.0);
+    Detector d(train.recording.records[0]->samples[0], 0.04);
     const auto events = d.Run();
     ASSERT_GT(train.events.size(), 50u);
     ASSERT_EQ(train.events.size(), events.size());
@@ -115,10 +115,10 @@ TEST(CAPPeakDet, HoldsItsPositionBeforeAnUndecidedPeakAndGivesTheOfflineEventsOn
 {
     const auto train = NoisyTrain();
     const std::vector<float>& samples = train.recording.records[0]->samples[0];
-    const auto offline = Detector(samples, 40.0, 5).Run();
+    const auto offline = Detector(samples, 0.04, 5).Run();
 
     // Online: the samples come in pieces of random size; the State goes on where it stopped.
-    Detector online(samples, 40.0, 5);
+    Detector online(samples, 0.04, 5);
     std::mt19937 random(3);
     std::vector<EventPkStm> events;
     size_t available = 0;
@@ -228,7 +228,7 @@ namespace {
 TEST(CAPPeakDet, TheEnumeratorGivesTheSameEventsHoweverItIsRead)
 {
     const auto& train = ChainTest::TrainRecording();
-    const std::vector<std::wstring> arguments = {L"cappeakdet 0 40 0.2"};
+    const std::vector<std::wstring> arguments = {L"cappeakdet 0 0.04 0.2"};
     const auto bulk = ChainTest::CheckReadsAgree<EventPkStm>(train.recording, arguments);
     for (int32_t r = 0; r < 2; ++r) {
         std::vector<int32_t> known;

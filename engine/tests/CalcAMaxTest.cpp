@@ -176,7 +176,7 @@ TEST(CalcAMax, ParametersTakeTheirDefaults)
 TEST(CalcAMax, TheChainGivesTheSameEventsHoweverItIsRead)
 {
     const auto& train = ChainTest::TrainRecording();
-    const std::vector<std::wstring> arguments = {L"cappeakdet 0 40 0.2", L"calcbase 0 -1 -1 -1 -1 0 0",
+    const std::vector<std::wstring> arguments = {L"cappeakdet 0 0.04 0.2", L"calcbase 0 -1 -1 -1 -1 0 0",
                                                  L"calcamax 0 -1 -1 -1"};
     const auto bulk = ChainTest::CheckReadsAgree<EventBCalcMax>(train.recording, arguments);
     for (const auto& events : bulk) {

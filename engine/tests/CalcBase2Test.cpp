@@ -162,7 +162,7 @@ TEST(CalcBase2, SamplesThatComeLateGiveTheOfflineResult)
 TEST(CalcBase2, TheChainGivesTheSameEventsHoweverItIsRead)
 {
     const auto& train = ChainTest::TrainRecording();
-    const std::vector<std::wstring> arguments = {L"cappeakdet 0 40 0.2", L"calcbase 0 -1 -1 -1 -1 0 0",
+    const std::vector<std::wstring> arguments = {L"cappeakdet 0 0.04 0.2", L"calcbase 0 -1 -1 -1 -1 0 0",
                                                  L"calcamax 0 -1 -1 -1", L"calcbase2 0 -1 -1 -1 -1"};
     const auto bulk = ChainTest::CheckReadsAgree<EventBCalcBase2>(train.recording, arguments);
     for (const auto& events : bulk) {

@@ -247,12 +247,12 @@ TEST(CalcBase, SamplesThatComeLateGiveTheOfflineBaselines)
     for (const int32_t mode : {kBackSearch, kFixedValue, kWindowMinimum}) {
         SCOPED_TRACE(mode);
         Stage offline(samples, peaks, mode);
-        offline.params.mBaselineValue = -64.0;
+        offline.params.mBaselineValue = -0.064;
         const auto expected = offline.Run();
         ASSERT_EQ(peaks.size() - 1, expected.size());
 
         Stage online(samples, peaks, mode);
-        online.params.mBaselineValue = -64.0;
+        online.params.mBaselineValue = -0.064;
         std::mt19937 random(static_cast<uint32_t>(mode) + 1);
         std::vector<EventBCalcBase> got;
         for (size_t have = 0; have < samples.size();) {
@@ -298,12 +298,12 @@ TEST(CalcBase, ParametersTakeTheirDefaultsAndDeriveTicks)
 TEST(CalcBase, TheChainGivesTheSameEventsHoweverItIsRead)
 {
     const auto& train = ChainTest::TrainRecording();
-    const std::vector<std::wstring> arguments = {L"cappeakdet 0 40 0.2", L"calcbase 0 -1 -1 -1 -1 0 0"};
+    const std::vector<std::wstring> arguments = {L"cappeakdet 0 0.04 0.2", L"calcbase 0 -1 -1 -1 -1 0 0"};
     const auto bulk = ChainTest::CheckReadsAgree<EventBCalcBase>(train.recording, arguments);
     for (const auto& events : bulk) {
         ASSERT_GT(events.size(), 50u);
         for (const EventBCalcBase& e : events) {
-            EXPECT_NEAR(-65.0, e.mBaseline, 4.0) << e.mTick;
+            EXPECT_NEAR(-0.065, e.mBaseline, 0.004) << e.mTick;
             EXPECT_EQ(1.0f, e.mPolarity);
             EXPECT_LT(e.mBaselineEndTick, e.mTick);
         }

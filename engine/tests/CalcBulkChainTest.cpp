@@ -24,11 +24,11 @@ const Host::SyntheticRecording& CardiacRecording()
         synth.sampleRate = 2000.0;
         synth.records = 2;
         synth.recordSeconds = 65.0; // two chunks of the walker a record
-        synth.baseline = -80.0;
-        synth.amplitude = 110.0;
+        synth.baseline = -0.080;
+        synth.amplitude = 0.110;
         synth.eventRate = 1.5;
         synth.jitter = 0.2;
-        synth.noiseRms = 0.3;
+        synth.noiseRms = 0.0003;
         synth.riseMs = 2.0;
         synth.plateauMs = 150.0;
         return Host::GenerateSynthetic(synth);
@@ -36,7 +36,7 @@ const Host::SyntheticRecording& CardiacRecording()
     return cardiac;
 }
 
-const std::vector<std::wstring> kArguments = {L"cappeakdet 0 40 2", L"calcbase 0 -1 -1 -1 -1 0 0",
+const std::vector<std::wstring> kArguments = {L"cappeakdet 0 0.04 2", L"calcbase 0 -1 -1 -1 -1 0 0",
                                               L"calcamax 0 -1 -1 -1", L"calcbase2 0 -1 -1 -1 -1",
                                               L"calcbulk 0 0 0 20 0 0 30 70 30 70 10 5 0 2 5 20 4"};
 
@@ -63,8 +63,8 @@ TEST(CalcBulkChain, GivesTheSameRecordsHoweverItIsRead)
         int32_t count = 0;
         for (const EventFCalc& e : events) {
             EXPECT_EQ(++count, e.mCount);
-            EXPECT_NEAR(110.0, e.GetValue(5), 10.0);      // Height
-            EXPECT_NEAR(-80.0, e.GetValue(2), 2.0);       // Baseline
+            EXPECT_NEAR(0.110, e.GetValue(5), 0.010);     // Height
+            EXPECT_NEAR(-0.080, e.GetValue(2), 0.002);    // Baseline
             EXPECT_TRUE(std::isfinite(e.GetValue(9)));    // Width
             EXPECT_LT(e.GetValue(34), e.GetValue(42));    // APD10 < APD90
         }

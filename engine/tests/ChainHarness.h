@@ -133,7 +133,7 @@ inline const Host::SyntheticRecording& TrainRecording()
         synth.records = 2;
         synth.recordSeconds = 6.5;
         synth.eventRate = 12.0;
-        synth.noiseRms = 1.5;
+        synth.noiseRms = 0.0015;
         return Host::GenerateSynthetic(synth);
     }();
     return train;

@@ -125,8 +125,8 @@ Host::SyntheticSpec StimulatedSpec()
     synth.sampleRate = 10000.0;
     synth.records = 3;
     synth.recordSeconds = 1.0;
-    synth.amplitude = -2.0; // a positive response wave of 2 mV, lower than the artefact
-    synth.artefactAmplitude = 5.0;
+    synth.amplitude = -0.002; // a positive response wave of 2 mV, lower than the artefact
+    synth.artefactAmplitude = 0.005;
     synth.popSpikeAmplitude = 0.0;
     return synth;
 }
@@ -161,7 +161,7 @@ TEST(ERStimDet, FindsEveryStimulusOfASyntheticRecording)
     ASSERT_GT(known[0].size(), 5u);
 
     // Height 3 mV (the response wave is 2 mV), width 1 ms.
-    EXPECT_EQ(Detect(synthetic, StimArgs(3, 1)), known);
+    EXPECT_EQ(Detect(synthetic, StimArgs(0.003, 1)), known);
 
     // A minimum gap of 150 ms: the first of every stimulus closer than that to the previous
     // delivered one is dropped.
@@ -174,13 +174,13 @@ TEST(ERStimDet, FindsEveryStimulusOfASyntheticRecording)
         ticks = kept;
     }
     EXPECT_NE(gapped, known);
-    EXPECT_EQ(Detect(synthetic, StimArgs(3, 1, 0, 150)), gapped);
+    EXPECT_EQ(Detect(synthetic, StimArgs(0.003, 1, 0, 150)), gapped);
 
     // One per block: the first stimulus of every record.
     std::vector<std::vector<int32_t>> first;
     for (const auto& ticks : known)
         first.push_back({ticks.front()});
-    EXPECT_EQ(Detect(synthetic, StimArgs(3, 1, 0, 0, 1)), first);
+    EXPECT_EQ(Detect(synthetic, StimArgs(0.003, 1, 0, 0, 1)), first);
 }
 
 TEST(ERStimDet, ConsistentForwardsBackwardsAndAfterSeeks)
@@ -191,7 +191,7 @@ TEST(ERStimDet, ConsistentForwardsBackwardsAndAfterSeeks)
     synth.recordSeconds = 35.0;
     const auto synthetic = Host::GenerateSynthetic(synth);
     const auto& record = synthetic.recording.records[0];
-    auto e = Enum::Make<Enumerator>(StimArgs(3, 1));
+    auto e = Enum::Make<Enumerator>(StimArgs(0.003, 1));
     e.Initialise(0, {SampleSource(record)}, record->secondsPerTick);
     ExpectConsistentReads<EventPkStm>(e.Events().Get(), e.Calc(), [](const EventPkStm& ev) { return ev.mTick; });
     e.Calc()->SetStartPosition(0);

@@ -149,8 +149,8 @@ Host::SyntheticRecording PopulationSpikes(double seconds)
     synth.seed = 3;
     synth.sampleRate = 10000.0;
     synth.recordSeconds = seconds;
-    synth.amplitude = -1.0;
-    synth.popSpikeAmplitude = 3.0;
+    synth.amplitude = -0.001;
+    synth.popSpikeAmplitude = 0.003;
     return Host::GenerateSynthetic(synth);
 }
 
@@ -163,7 +163,7 @@ struct Chain
 
 Chain MakeChain(const Host::RecordPtr& record)
 {
-    Chain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 3 1 0 0 0 0 0 0 0"),
+    Chain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
             Enum::Make<NX::Enum::PSPeakDet::Enumerator>(L"pspeakdet 0 0.5 10 0 0 0 0"),
             Enum::Make<Enumerator>(L"pscalc 0 0 1 5 0 0 0 0")};
     const double interval = record->secondsPerTick;
@@ -215,9 +215,9 @@ TEST(PSCalcBase, MeasuresEverySpikeOfASyntheticRecording)
         EXPECT_EQ(e.mSpareTick1, t2);
         EXPECT_EQ(e.mSpareTick2, t3);
         EXPECT_EQ(e.mCount, static_cast<int32_t>(i) + 1);
-        EXPECT_NEAR(e.mPopSpikeHeight, height, 1e-4 * std::abs(height) + 1e-5);
-        EXPECT_GT(e.mPopSpikeHeight, 1.0f);
-        EXPECT_NEAR(e.mPopSpikeArea, area, 1e-3 * std::abs(area) + 1e-7);
+        EXPECT_NEAR(e.mPopSpikeHeight, height, 1e-4 * std::abs(height) + 1e-8);
+        EXPECT_GT(e.mPopSpikeHeight, 0.001f);
+        EXPECT_NEAR(e.mPopSpikeArea, area, 1e-3 * std::abs(area) + 1e-10);
         EXPECT_FLOAT_EQ(e.mValueAt, samples[static_cast<size_t>(s + 50)]);
         EXPECT_NEAR(e.mTStart, t1 * interval, 1e-6);
     }

@@ -138,8 +138,8 @@ Host::SyntheticRecording PopulationSpikes(int records, double seconds)
     synth.sampleRate = 10000.0;
     synth.records = records;
     synth.recordSeconds = seconds;
-    synth.amplitude = -1.0;         // a positive response wave of 1 mV, top 3 ms after the stimulus
-    synth.popSpikeAmplitude = 3.0;  // a population spike 2 ms after it, on the response's rise
+    synth.amplitude = -0.001;         // a positive response wave of 1 mV, top 3 ms after the stimulus
+    synth.popSpikeAmplitude = 0.003;  // a population spike of 3 mV 2 ms after it, on the response's rise
     return Host::GenerateSynthetic(synth);
 }
 
@@ -184,7 +184,7 @@ struct Chain
 
 Chain MakeChain(const Host::RecordPtr& record, int32_t index)
 {
-    Chain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 3 1 0 0 0 0 0 0 0"),
+    Chain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
             Enum::Make<NX::Enum::PSPeakDet::Enumerator>(L"pspeakdet 0 0.5 10 0 0 0 0")};
     c.stim.Initialise(index, {SampleSource(record)}, record->secondsPerTick);
     c.ps.Initialise(index, {SampleSource(record), c.stim.AsSource()}, record->secondsPerTick);

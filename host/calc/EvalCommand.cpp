@@ -103,8 +103,8 @@ std::optional<SyntheticSpec> SyntheticSpecNamed(const std::wstring& name)
         // rise. At the generator's default of 100 mV the response's slope swallows the spike:
         // the samples would hold no peak-trough-peak for a detector to find.
         synth.kind = SyntheticKind::EvokedResponses;
-        synth.amplitude = -1.0;
-        synth.popSpikeAmplitude = 3.0;
+        synth.amplitude = -0.001;
+        synth.popSpikeAmplitude = 0.003;
     }
     else
         return std::nullopt;

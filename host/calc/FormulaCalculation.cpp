@@ -215,7 +215,7 @@ HRESULT FormulaCalculation::SetSettings(IUnknown* settings, LONG)
         if (FAILED(hr))
             return hr;
         const auto functions = mService->Functions();
-        return mTarget->Install(text.ToWString(), units.ToWString(), functions.get(), this);
+        return mTarget->Install(text.ToWString(), units.ToWString(), functions, this);
     });
 }
 

@@ -20,6 +20,8 @@ public:
 
     // The fault of the last argument text, empty when it compiled.
     const std::wstring& GetError() const { return mError; }
+    // The text is a call of a module function (events), not a formula (samples).
+    bool GivesEvents() const { return mChain != nullptr; }
 
     // ICalcEnum
     HRESULT STDMETHODCALLTYPE GetClassId(long* classId) override;

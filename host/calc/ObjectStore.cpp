@@ -51,14 +51,14 @@ HostObject::HostObject(ObjectStore& store, LONG id, LONG channel, std::wstring k
 {
 }
 
-HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units, const FunctionTable* functions,
-                            ICalculation* calculation)
+HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
+                            std::shared_ptr<const FunctionTable> functions, ICalculation* calculation)
 {
     if (!mStore)
         return E_UNEXPECTED;
     try
     {
-        ObjectContext context(functions, mStore);
+        ObjectContext context(functions.get(), mStore);
         context.Override(*this, text);
         Compile(text, context);
     }
@@ -70,6 +70,7 @@ HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
     }
     mText = text;
     mUnits = units;
+    mFunctions = std::move(functions);
     mHasExpression = true;
     mError.clear();
     mErrorPosition = ExpressionError::kNoPosition;
@@ -81,6 +82,7 @@ void HostObject::Orphan()
 {
     mStore = nullptr;
     mCalculation.Reset();
+    mFunctions.reset();
 }
 
 HRESULT HostObject::QueryInterface(REFIID iid, void** object)

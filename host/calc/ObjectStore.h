@@ -15,6 +15,7 @@
 #include "platform/hostapi/IHostDocumentInfo.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,10 @@ public:
     // (may be null) and the store's other objects. When it binds, text becomes the object's
     // expression and calculation the calculation in force; otherwise the fault is kept,
     // the previous expression stays, and the result is E_INVALIDARG.
-    HRESULT Install(const std::wstring& text, const std::wstring& units, const FunctionTable* functions,
-                    ICalculation* calculation);
+    HRESULT Install(const std::wstring& text, const std::wstring& units,
+                    std::shared_ptr<const FunctionTable> functions, ICalculation* calculation);
+    // The module's functions the expression in force was bound with (null before one is).
+    const std::shared_ptr<const FunctionTable>& Functions() const { return mFunctions; }
     // The store is gone, or the object was deleted: it lets go of its calculation.
     void Orphan();
 
@@ -64,6 +67,7 @@ private:
     std::wstring mTitle;
     std::wstring mText;
     std::wstring mUnits;
+    std::shared_ptr<const FunctionTable> mFunctions;
     bool mHasExpression = false;
     std::wstring mError;
     size_t mErrorPosition = static_cast<size_t>(-1);

@@ -16,7 +16,9 @@
 
 namespace Host {
 
-ChannelCalcPart::ChannelCalcPart(IUnknown* outer) : mInner(*this), mOuter(outer ? outer : &mInner) {}
+ChannelCalcPart::ChannelCalcPart(IUnknown* outer) : mInner(*this), mOuter(outer ? outer : &mInner), mOuterFace(outer)
+{
+}
 
 HRESULT ChannelCalcPart::NonDelegating::QueryInterface(REFIID iid, void** object)
 {

@@ -3,6 +3,7 @@
 // over a range of records and reports the highest and lowest value found.
 #pragma once
 
+#include "host/docview/Aggregated.h"
 #include "host/framework/Framework.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
@@ -63,6 +64,7 @@ private:
 
     NonDelegating mInner;
     IUnknown* mOuter;
+    OuterFace mOuterFace;
     LONGLONG mChannel = 0;
     ComRef<ICalcEnum> mEnum;
     std::wstring mExpression;

@@ -187,8 +187,8 @@ Recording ReadCsvRecording(std::istream& in, const CsvOptions& options)
                                              std::to_string(columns));
         for (size_t c = first; c < columns; ++c)
         {
-            const double v = ParseNumber(fields[c], lineNo, c);
-            if (std::fabs(v) > std::numeric_limits<float>::max())
+            const double v = recording.channels[c - first].unit.ToSI(ParseNumber(fields[c], lineNo, c));
+            if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
                 throw RecordingError(lineNo, "column " + std::to_string(c + 1) + ": the value is out of range");
             values[c - first] = static_cast<float>(v);
         }

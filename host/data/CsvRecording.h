@@ -1,7 +1,8 @@
 // Recordings from CSV text: a header row of channel titles (each optionally with its unit
 // in parentheses, "Vm (mV)"), an optional first column "Time (s)" or "Time (ms)", then one
 // row per tick. A time that goes back or jumps by more than half an interval starts a new
-// record.
+// record. Values are written in their column's unit and kept as SI values: -65 in a column
+// "Vm (mV)" is -0.065 V, and the channel keeps the unit mV for showing it.
 #pragma once
 
 #include "host/data/Recording.h"

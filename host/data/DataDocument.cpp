@@ -57,7 +57,7 @@ HRESULT DataDocument::GetChannelData(IUnknown** data)
     if (!data)
         return E_POINTER;
     *data = nullptr;
-    if (!mFile)
+    if (!mFile || !mHasChannelData)
         return S_FALSE;
     return mFile->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(data));
 }

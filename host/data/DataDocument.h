@@ -44,6 +44,8 @@ public:
     void SetChannelCounts(LONG data, LONG shown, LONG view) { mCounts[0] = data, mCounts[1] = shown, mCounts[2] = view; }
     void SetFlag(bool set) { mFlag = set; }
     void SetHasSelectionObject(bool has) { mHasSelection = has; }
+    // Without one the document hands out no channel-data object (its data file).
+    void SetHasChannelData(bool has) { mHasChannelData = has; }
     // Adds a child of the type (the first added is index 0).
     void AddChild(unsigned long typeId, IUnknown* child);
 
@@ -77,6 +79,7 @@ private:
     ComRef<DataFile> mFile;
     ComRef<Selection> mSelection;
     bool mHasSelection = true;
+    bool mHasChannelData = true;
     LONG mCounts[3] = {16, 16, 16};
     bool mFlag = false;
     std::map<unsigned long, std::vector<ComRef<IUnknown>>> mChildren;

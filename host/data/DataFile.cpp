@@ -2,6 +2,7 @@
 
 #include "base/String.h"
 #include "host/data/SampleEnumerator.h"
+#include "host/data/SourceFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -520,11 +521,34 @@ HRESULT DataFile::OpenSampleReader(LONG flags, LONG channel, LONGLONG position, 
     });
 }
 
-HRESULT DataFile::GetSourceFactory(LONG, LONG, LONG, IUnknown** factory)
+bool DataFile::IsRecordOpen(LONG record) const
 {
-    if (factory)
-        *factory = nullptr;
-    return E_NOTIMPL;
+    const Record* r = FindRecord(record);
+    return r && r->open;
+}
+
+HRESULT DataFile::GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown** factory)
+{
+    if (!factory)
+        return E_POINTER;
+    *factory = nullptr;
+    if (!FindRecord(record))
+        return E_INVALIDARG;
+    if (SourceFactory::IsObjectKind(kind))
+    {
+        if (!mObjects.Find(index))
+            return E_INVALIDARG;
+    }
+    else if (!((kind & 4) && !(kind & 0x40000000)) &&
+             (index < 0 || static_cast<size_t>(index) >= mRecording.channels.size()))
+    {
+        // A recorded channel must exist; a calculated one (flag 4) is looked up on opening.
+        return E_INVALIDARG;
+    }
+    return Guard([&] {
+        *factory = static_cast<IHostSourceOpener*>(new SourceFactory(*this, kind, record, index));
+        return S_OK;
+    });
 }
 
 // IHostChannelList

@@ -40,6 +40,11 @@ public:
     bool IsSampling() const { return mSampling; }
     // How many online sinks are advised.
     size_t SinkCount() const { return mSinks.size(); }
+    // How many sources the source factories of slot 46 have opened.
+    size_t FactorySourcesOpened() const { return mFactorySources; }
+    void CountFactorySource() { ++mFactorySources; }
+    // The record is still being sampled.
+    bool IsRecordOpen(LONG record) const;
 
     // IHostDataFile
     HRESULT STDMETHODCALLTYPE GetRecordInfo(LONG record, HostRecordInfo* info) override;
@@ -108,6 +113,7 @@ private:
     ChildDataList* mChildData;  // one reference
     Calc::ObjectStore mObjects;
     std::vector<IOnlineDataSink*> mSinks;  // one reference each
+    size_t mFactorySources = 0;
     bool mSampling = false;
 
     // Sampling through the sink: the source, which channels it feeds, their readers.

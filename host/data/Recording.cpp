@@ -24,6 +24,35 @@ int UnitText::GetPrefixCode() const
     }
 }
 
+int UnitText::GetExponent() const
+{
+    switch (prefix)
+    {
+    case L'a': return -18;
+    case L'f': return -15;
+    case L'p': return -12;
+    case L'n': return -9;
+    case L'u':
+    case 0x00B5: return -6;
+    case L'm': return -3;
+    case L'k': return 3;
+    case L'M': return 6;
+    case L'G': return 9;
+    default: return 0;
+    }
+}
+
+double UnitText::ToSI(double value) const
+{
+    // Powers of ten up to 10^22 are exact doubles; dividing by one (rather than multiplying by
+    // its inexact inverse) gives "-65" mV the very double that "-0.065" V reads as.
+    const int exponent = GetExponent();
+    double power = 1.0;
+    for (int i = 0; i < (exponent < 0 ? -exponent : exponent); ++i)
+        power *= 10.0;
+    return exponent < 0 ? value / power : value * power;
+}
+
 UnitText SplitUnit(const std::wstring& text)
 {
     static const wchar_t* const kBaseUnits[] = {L"V", L"A", L"S", L"Ohm", L"\u03A9", L"s", L"Hz", L"g", L"m",

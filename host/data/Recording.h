@@ -19,6 +19,10 @@ struct UnitText
     std::wstring GetText() const { return prefix ? std::wstring(1, prefix) + unit : unit; }
     // The host's prefix code: 1 none, 2 a, 3 f, 4 p, 5 n, 6 micro, 7 m, 9 k, 10 M, 11 G, 0 other.
     int GetPrefixCode() const;
+    // The power of ten of the prefix (-3 for m); 0 without one.
+    int GetExponent() const;
+    // A value written in this unit as an SI value ("12.5" mV is 0.0125 V).
+    double ToSI(double value) const;
 };
 
 // Splits a unit text: a leading prefix letter counts only before a unit that we know, so
@@ -28,6 +32,7 @@ UnitText SplitUnit(const std::wstring& text);
 // "Vm (mV)" gives the title "Vm" and the unit mV; a title without parentheses has no unit.
 void SplitTitle(const std::wstring& text, std::wstring& title, UnitText& unit);
 
+// Samples are SI values (volts, amperes); the unit's prefix only says how they are shown.
 struct ChannelInfo
 {
     std::wstring title;

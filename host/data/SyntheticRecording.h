@@ -1,6 +1,6 @@
 // Synthetic recordings with known events, for tests and examples. Everything is computed
 // from its settings and seed with our own generator, so one seed gives the same samples on
-// every machine and build.
+// every machine and build. Levels are SI values (volts), as the host's samples are.
 #pragma once
 
 #include "host/data/Recording.h"
@@ -24,20 +24,20 @@ struct SyntheticSpec
     double sampleRate = 10000.0;  // ticks per second
     int records = 1;
     double recordSeconds = 1.0;
-    double baseline = -65.0;  // mV
-    double amplitude = 100.0;  // mV: spike height above the baseline, cardiac upstroke, or response depth
+    double baseline = -0.065;  // V
+    double amplitude = 0.1;  // V: spike height above the baseline, cardiac upstroke, or response depth
     double eventRate = 10.0;  // events (spikes, beats, stimuli) per second
     double jitter = 0.2;  // random part of each interval, as a fraction of the mean interval (0 to 0.9)
-    double noiseRms = 0.0;  // mV of Gaussian noise added to every sample
-    double drift = 0.0;  // mV per second of baseline drift
+    double noiseRms = 0.0;  // V of Gaussian noise added to every sample
+    double drift = 0.0;  // V per second of baseline drift
     // Spike and beat shape, in ms.
     double riseMs = 0.5;
     double decayMs = 1.0;
     double plateauMs = 200.0;  // cardiac plateau
     // Evoked responses.
-    double artefactAmplitude = 5.0;  // mV, first phase of the biphasic artefact
+    double artefactAmplitude = 0.005;  // V, first phase of the biphasic artefact
     double responseLatencyMs = 3.0;  // from stimulus to the response's minimum
-    double popSpikeAmplitude = 2.0;  // mV, negative spike on the response; 0 for none
+    double popSpikeAmplitude = 0.002;  // V, negative spike on the response; 0 for none
     double popSpikeLatencyMs = 2.0;  // from stimulus to the population spike's minimum
 };
 
@@ -54,12 +54,12 @@ struct SyntheticEvent
     SyntheticEventKind kind;
     int32_t record;
     int32_t tick;
-    double value;  // the noise-free signal at the tick (mV)
+    double value;  // the noise-free signal at the tick (V)
 };
 
 struct SyntheticRecording
 {
-    Recording recording;  // one channel, "Vm" in mV
+    Recording recording;  // one channel, "Vm", in volts shown as mV
     std::vector<SyntheticEvent> events;  // in record and tick order
 };
 

@@ -23,12 +23,45 @@ private:
     static inline std::atomic<int> sAlive{0};
 };
 
+// The face of its outer object that an aggregated part keeps, by the aggregation rules as a
+// real host's parts follow them: asked for while the part is made (so the outer object must
+// be whole by then) and kept without a reference, so that the two do not keep each other
+// alive; when the part goes, the reference is taken again before the face is let go, while
+// the outer object is in its own destruction. An outer object that is not whole then, or
+// that runs its destruction a second time, fails here as it would in a real host.
+class OuterFace
+{
+public:
+    explicit OuterFace(IUnknown* outer)
+    {
+        if (outer && SUCCEEDED(outer->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&mFace))) && mFace)
+            mFace->Release();
+        else
+            mFace = nullptr;
+    }
+    ~OuterFace()
+    {
+        if (mFace) {
+            mFace->AddRef();
+            mFace->Release();
+        }
+    }
+    OuterFace(const OuterFace&) = delete;
+    OuterFace& operator=(const OuterFace&) = delete;
+
+    // The outer object's identity as it answered while the part was made.
+    IUnknown* Get() const { return mFace; }
+
+private:
+    IUnknown* mFace = nullptr;
+};
+
 template <class... Interfaces>
 class Aggregated : public Interfaces...
 {
 public:
     // With a null outer the part is its own object.
-    explicit Aggregated(IUnknown* outer) : mInner(*this), mOuter(outer ? outer : &mInner) {}
+    explicit Aggregated(IUnknown* outer) : mInner(*this), mOuter(outer ? outer : &mInner), mOuterFace(outer) {}
     Aggregated(const Aggregated&) = delete;
     Aggregated& operator=(const Aggregated&) = delete;
     virtual ~Aggregated() = default;
@@ -36,6 +69,8 @@ public:
     // The inner unknown, with the creator's reference.
     IUnknown* Inner() { return &mInner; }
     IUnknown* Outer() const { return mOuter; }
+    // What the outer object answered for IUnknown while this part was made.
+    IUnknown* OuterWhenMade() const { return mOuterFace.Get(); }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
@@ -84,6 +119,7 @@ private:
 
     InnerUnknown mInner;
     IUnknown* mOuter;
+    OuterFace mOuterFace;
 };
 
 } // namespace Host

@@ -17,7 +17,12 @@ void PrepareHost() { HostTests::PrepareCalcHost(); }
 class TestCalc : public ChannelCalcBase
 {
 public:
-    using ChannelCalcBase::ChannelCalcBase;
+    TestCalc(IUnknown* owner, IHostChannelList* list, LONGLONG channel) : ChannelCalcBase(owner, list, channel)
+    {
+        ++sAlive;
+    }
+    ~TestCalc() override { --sAlive; }
+    static inline int sAlive = 0;
 
     HRESULT STDMETHODCALLTYPE Begin(LONG, void*, IUnknown** output, HostCalcRange*, LONGLONG, LONG*) override
     {
@@ -122,6 +127,19 @@ TEST(ChannelCalcBase, AnswersItselfAndItsHostPart)
     // Without a channel list there is no data source.
     ComRef<IChannelCalc> bare = ComRef<IChannelCalc>::Adopt(new TestCalc(nullptr, nullptr, 0));
     EXPECT_EQ(static_cast<TestCalc*>(bare.Get())->GetDataSource(), nullptr);
+}
+
+TEST(ChannelCalcBase, LastReleaseEndsItOnceWhileItsHostPartTouchesIt)
+{
+    // The host part takes a reference on this object again in its destructor, as the
+    // aggregation rules have it, while this object is being destroyed.
+    PrepareHost();
+    auto doc = Document();
+    auto* calc = new TestCalc(nullptr, static_cast<IHostChannelList*>(&doc->File()), MakeChannelReference(0, kRefKindChannel));
+    ASSERT_NE(calc->GetHostPart(), nullptr);
+    EXPECT_EQ(1, TestCalc::sAlive);
+    EXPECT_EQ(0u, calc->Release());
+    EXPECT_EQ(0, TestCalc::sAlive);
 }
 
 TEST(ChannelCalcBase, CreateChannelCalcMeasuresTheExpressionOverTheRecords)

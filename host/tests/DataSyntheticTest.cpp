@@ -20,7 +20,7 @@ TEST(Synthetic, SameSeedSameRecordingOtherSeedOther)
         synth.seed = 42;
         synth.records = 2;
         synth.recordSeconds = 0.5;
-        synth.noiseRms = 0.5;
+        synth.noiseRms = 0.0005;
         const SyntheticRecording a = GenerateSynthetic(synth);
         const SyntheticRecording b = GenerateSynthetic(synth);
         ASSERT_EQ(a.recording.records.size(), 2u);
@@ -41,8 +41,8 @@ TEST(Synthetic, SpikesPeakAtTheReportedTicks)
     synth.sampleRate = 20000.0;
     synth.recordSeconds = 2.0;
     synth.eventRate = 20.0;
-    synth.baseline = -70.0;
-    synth.amplitude = 90.0;
+    synth.baseline = -0.070;
+    synth.amplitude = 0.090;
     const SyntheticRecording s = GenerateSynthetic(synth);
     const Record& rec = *s.recording.records[0];
     EXPECT_EQ(rec.LengthTicks(), 40000);
@@ -56,11 +56,11 @@ TEST(Synthetic, SpikesPeakAtTheReportedTicks)
         EXPECT_EQ(e.kind, SyntheticEventKind::Peak);
         ASSERT_GT(e.tick, 0);
         ASSERT_LT(e.tick + 1, rec.LengthTicks());
-        EXPECT_NEAR(e.value, 20.0, 1.0);  // baseline + amplitude, give or take the last AHP
+        EXPECT_NEAR(e.value, 0.020, 0.001);  // baseline + amplitude, give or take the last AHP
         EXPECT_GT(v[e.tick], v[e.tick - 1]);
         EXPECT_GT(v[e.tick], v[e.tick + 1]);
     }
-    EXPECT_NEAR(v[0], -70.0, 1e-4);
+    EXPECT_NEAR(v[0], -0.070, 1e-7);
 }
 
 TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
@@ -70,7 +70,7 @@ TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
     synth.eventRate = 5.0;
     synth.jitter = 0.0;
     synth.baseline = 0.0;
-    synth.amplitude = 1.0;
+    synth.amplitude = 0.001;
     const SyntheticRecording s = GenerateSynthetic(synth);
     const std::vector<float>& v = Samples(s, 0);
     int stimuli = 0;
@@ -80,8 +80,8 @@ TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
         if (e.kind != SyntheticEventKind::Stimulus)
             continue;
         ++stimuli;
-        EXPECT_NEAR(v[e.tick], synth.artefactAmplitude, 1e-3);
-        EXPECT_NEAR(v[e.tick + 1], -synth.artefactAmplitude, 0.1);
+        EXPECT_NEAR(v[e.tick], synth.artefactAmplitude, 1e-6);
+        EXPECT_NEAR(v[e.tick + 1], -synth.artefactAmplitude, 1e-4);
         ASSERT_LT(i + 2, s.events.size());
         EXPECT_EQ(s.events[i + 1].kind, SyntheticEventKind::Response);
         EXPECT_EQ(s.events[i + 1].tick, e.tick + 30);  // 3 ms at 10 kHz

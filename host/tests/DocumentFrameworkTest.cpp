@@ -36,7 +36,11 @@ public:
         mName = L"Test document";
         ++sAlive;
     }
-    ~TestDocument() override { --sAlive; }
+    ~TestDocument() override
+    {
+        --sAlive;
+        sitesAliveAtDestruction = Host::DocumentSite::Alive();
+    }
 
     HUX_DOCUMENT_IUNKNOWN()
 
@@ -77,6 +81,7 @@ public:
     int analyses = 0;
     std::vector<std::uint32_t> seen;
     static inline int sAlive = 0;
+    static inline int sitesAliveAtDestruction = -1;
 
     HUX_DECLARE_EVENT_TABLE();
 };
@@ -181,6 +186,23 @@ TEST_F(DocumentFramework, MadeThroughItsClassWithTheSiteAndTheDataDocument)
     unsigned long flags = 0;
     EXPECT_EQ(S_OK, document->GetFlags(&flags));
     EXPECT_EQ(0x40000005u, flags);
+}
+
+TEST_F(DocumentFramework, SiteIsMadeForTheWholeDocumentAndGoesBeforeIt)
+{
+    // The site asked the document for its identity while it was made: the document's
+    // IUnknown was in place by then.
+    ComRef<IUnknown> identity;
+    ASSERT_EQ(S_OK, document->QueryInterface(IID_IUnknown, identity.OutVoid()));
+    EXPECT_EQ(identity.Get(), site->OuterWhenMade());
+    identity.Reset();
+    // The site touches the document again when it goes: that happens while the document is
+    // still whole, before its own destructor runs, and ends it only once.
+    site = nullptr;
+    doc = nullptr;
+    document.Reset();
+    EXPECT_EQ(0, TestDocument::sAlive);
+    EXPECT_EQ(0, TestDocument::sitesAliveAtDestruction);
 }
 
 TEST_F(DocumentFramework, AnswersItsOwnFacesPassesOthersToTheSiteAndRefusesOne)

@@ -92,6 +92,19 @@ TEST(DocumentHelpersWithHost, PreviewRangeWithoutSelectionIsTheViewsRange)
     EXPECT_EQ(span, 1.0);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, MakeHostPosition(0, 100));
+
+    // Without a channel-data object there are no positions, but the view's span still counts.
+    auto noData = Document(0.001, 100);
+    noData->AddChild(infoType, info.Get());
+    noData->SetHasChannelData(false);
+    record = -1;
+    start = end = -1;
+    span = 0;
+    GetPreviewRange(Unknown(noData.Get()), record, start, end, span);
+    EXPECT_EQ(record, 0);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(span, 20.0);
 }
 
 TEST(DocumentHelpersWithHost, ChannelTextsUnitsAndValueRange)
@@ -178,19 +191,8 @@ TEST(DocumentHelpersWithHost, FlagLinksReferenceTextsAndAttachedService)
     // The channel has no calculation in the stand-in's data.
     EXPECT_FALSE(FindChannelCalc(Unknown(doc.Get()), MakeChannelReference(0, kRefKindChannel), 1));
 
+    // Made without the host's extensions: no detection service.
     EXPECT_EQ(GetDocumentAttachedService(Unknown(doc.Get())), nullptr);
-    class Service : public Host::ComObject<IUnknown>
-    {
-    protected:
-        void* FindInterface(REFIID iid) override
-        {
-            return iid == IID_IAttachedDocumentService ? Identity() : ComObject::FindInterface(iid);
-        }
-    };
-    auto service = ComRef<Service>::Adopt(new Service);
-    doc->AddChild(TypeIdClass<&kAttachedServiceHolderGUID, 0>::GetTypeId(), service.Get());
-    ComRef<IUnknown> found = ComRef<IUnknown>::Adopt(GetDocumentAttachedService(Unknown(doc.Get())));
-    EXPECT_EQ(found.Get(), static_cast<IUnknown*>(service.Get()));
 }
 
 // The self-checks' way: objects made through the data file's document information, then an

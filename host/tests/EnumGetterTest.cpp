@@ -4,6 +4,7 @@
 #include "host/tests/TestFunctionClass.h"
 #include "hostclient/CalcServiceAccessor.h"
 #include "hostclient/EnumGetterBase.h"
+#include "hostclient/PrefixedUnitObject.h"
 #include "hostclient/TypeIds.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,7 @@ std::vector<long> ReadTicks(ICalcEnum* calcEnum, long endTick = kRecordEndOffset
 {
     ComRef<IEnumEventEx> events;
     EXPECT_EQ(calcEnum->QueryInterface(IID_IEnumEventEx, events.OutVoid()), S_OK);
-    std::vector<long> ticks;
-    if (!events)
-        return ticks;
-    for (int guard = 0; guard < 100; ++guard) {
-        CalcTest::TestEvent buffer[2];
-        ULONG count = 0;
-        long next = 0;
-        const HRESULT hr = events->Next(sizeof buffer, endTick, buffer, &count, &next);
-        for (ULONG i = 0; i < count; ++i)
-            ticks.push_back(buffer[i].tick);
-        if (hr != S_OK || count == 0)
-            break;
-    }
-    return ticks;
+    return CalcTest::ReadTicks(events.Get(), endTick);
 }
 
 struct EnumGetterTest : ::testing::Test
@@ -152,7 +140,7 @@ TEST(PrefixedUnitObject, MadeByTheHostsCalculationService)
 {
     PrepareHost();
     ComRef<IUnknown> object;
-    ASSERT_EQ(KVT::PrefixedUnit(L"V", 6).CreateUnitObject(object.Out()), S_OK);
+    ASSERT_EQ(KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 6), object.Out()), S_OK);
     ComRef<IHostUnitInfo> info;
     ASSERT_EQ(object->QueryInterface(IID_IHostUnitInfo, info.OutVoid()), S_OK);
     LONG code = 0;

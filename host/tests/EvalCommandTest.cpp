@@ -60,17 +60,43 @@ TEST_F(EvalCommandTest, PrintsTheSamplesOfAFormula)
     EXPECT_NEAR(value, 5 * std::sin(10.0), 1e-5);
 }
 
-TEST_F(EvalCommandTest, PrintsTheEventsOfAModuleFunctionPerRecord)
+TEST_F(EvalCommandTest, PrintsTheEventsOfAModuleFunctionPerRecordInSIValues)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / L"norvex-eval-test.csv";
+    // One signal written in mV and in V: the numbers of the expression are SI values, and
+    // both files give the same events.
+    const std::filesystem::path milli = std::filesystem::temp_directory_path() / L"norvex-eval-mv.csv";
+    const std::filesystem::path volts = std::filesystem::temp_directory_path() / L"norvex-eval-v.csv";
     {
-        std::ofstream csv(path);
+        std::ofstream csv(milli);
         csv << "Time (s),Vm (mV)\n0,0\n0.001,1\n0.002,0\n0.003,2\n0,0\n0.001,3\n";
+        std::ofstream si(volts);
+        si << "Time (s),Vm (V)\n0,0\n0.001,0.001\n0.002,0\n0.003,0.002\n0,0\n0.001,0.003\n";
     }
-    ASSERT_EQ(Run({L"TPEAK(ch1, 0.5)", path.wstring()}), 0) << err.str();
-    EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"record\ttick\tfraction\tvalue", L"0\t1\t0\t1", L"0\t3\t0\t2",
-                                                  L"1\t1\t0\t3"}));
-    std::filesystem::remove(path);
+    ASSERT_EQ(Run({L"TPEAK(ch1, 0.0005)", volts.wstring()}), 0) << err.str();
+    const std::vector<std::wstring> fromVolts = Lines();
+    ASSERT_EQ(Run({L"TPEAK(ch1, 0.0005)", milli.wstring()}), 0) << err.str();
+    EXPECT_EQ(Lines(), fromVolts);
+    ASSERT_EQ(fromVolts.size(), 4u);
+    EXPECT_EQ(fromVolts[0], L"record\ttick\tfraction\tvalue");
+    const struct
+    {
+        int record, tick;
+        float value;
+    } expected[] = {{0, 1, 0.001f}, {0, 3, 0.002f}, {1, 1, 0.003f}};
+    for (size_t i = 0; i < 3; ++i) {
+        std::wistringstream row(fromVolts[i + 1]);
+        int record = -1, tick = -1;
+        double fraction = -1, value = 0;
+        row >> record >> tick >> fraction >> value;
+        EXPECT_EQ(record, expected[i].record) << i;
+        EXPECT_EQ(tick, expected[i].tick) << i;
+        EXPECT_EQ(value, double(expected[i].value)) << i;
+    }
+    // A threshold in mV numbers finds nothing in volts.
+    ASSERT_EQ(Run({L"TPEAK(ch1, 0.5)", milli.wstring()}), 0) << err.str();
+    EXPECT_EQ(Lines().size(), 1u);
+    std::filesystem::remove(milli);
+    std::filesystem::remove(volts);
 }
 
 TEST_F(EvalCommandTest, FaultsAreReportedWithTheirPlace)

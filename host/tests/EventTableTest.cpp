@@ -26,6 +26,18 @@ unsigned long IdOf()
     return Id;
 }
 
+// An id whose type registry may be out of reach: its getter then throws, as a type id does
+// when the framework cannot be reached.
+bool gRegistryReachable = true;
+
+template <unsigned long Id>
+unsigned long ReachableIdOf()
+{
+    if (!gRegistryReachable)
+        throw XKVT(REGDB_E_CLASSNOTREG);
+    return Id;
+}
+
 constexpr unsigned long kCmdOpen = 0x00050001;
 constexpr unsigned long kCmdSave = 0x00050002;
 constexpr unsigned long kCmdRangeFirst = 0x00050010;
@@ -137,6 +149,24 @@ HUX_DEFINE_EVENT_TABLE(DerivedDoc, BaseDoc,
     HUXCommandEntry(&IdOf<kCmdOpen>, &DerivedDoc::CmOpenDerived),
     HUXObserverEntry<AdaptArgsU64x2U32>(&IdOf<kEvPair>, &DerivedDoc::EvPair))
 
+// A table whose first id always resolves and whose others need the registry.
+class FragileDoc : public HUXEventHandlerT<1>
+{
+    HUX_DECLARE_EVENT_TABLE()
+public:
+    std::vector<std::string> calls;
+    void CmOpen() { calls.push_back("CmOpen"); }
+    void CmSave() { calls.push_back("CmSave"); }
+    void EvPlain() { calls.push_back("EvPlain"); }
+    HRESULT MsgExact() { return calls.push_back("MsgExact"), S_OK; }
+};
+
+HUX_DEFINE_EVENT_TABLE(FragileDoc, HUXEventHandlerBase,
+    HUXCommandEntry(&IdOf<kCmdOpen>, &FragileDoc::CmOpen),
+    HUXCommandEntry(&ReachableIdOf<kCmdSave>, &FragileDoc::CmSave),
+    HUXObserverEntry<AdaptArgsNone>(&ReachableIdOf<kEvPlain>, &FragileDoc::EvPlain),
+    HUXMessageEntry(&ReachableIdOf<kMsgExact>, 0xFFFF, &FragileDoc::MsgExact))
+
 using Doc = RefCounted<BaseDoc>;
 using Derived = RefCounted<DerivedDoc>;
 
@@ -184,6 +214,43 @@ TEST_F(EventTableTest, HandlerThatThrowsGivesItsCodeAndNothingEscapes)
     EXPECT_NO_THROW(hr = doc->OnCommandEvent(kCmdFail, kEntryCommand, nullptr, 0));
     EXPECT_EQ(hr, E_ACCESSDENIED);
     EXPECT_EQ(doc->ExecuteCommand(kCmdSave), S_OK) << "the table still works after a failure";
+    doc->Release();
+}
+
+TEST_F(EventTableTest, TableWhoseIdsCannotBeResolvedFailsCleanlyUntilTheyCan)
+{
+    auto* doc = new RefCounted<FragileDoc>();
+    gRegistryReachable = false;
+    // Twice: a failed resolution leaves the table as it was, ready to be tried again.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        HRESULT hr = S_OK;
+        EXPECT_NO_THROW(hr = doc->ExecuteCommand(kCmdOpen));
+        EXPECT_EQ(REGDB_E_CLASSNOTREG, hr);
+        CommandState state;
+        EXPECT_NO_THROW(hr = doc->QueryCommand(kCmdOpen, &state));
+        EXPECT_EQ(REGDB_E_CLASSNOTREG, hr);
+        EXPECT_EQ(0, state.calls);
+        EXPECT_NO_THROW(hr = doc->OnCommandEvent(kCmdOpen, kEntryCommand, nullptr, 0));
+        EXPECT_EQ(REGDB_E_CLASSNOTREG, hr);
+        EXPECT_NO_THROW(doc->OnNotify(nullptr, kEvPlain, 0, nullptr));
+        RecordingSubject recorder;
+        EXPECT_NO_THROW(doc->RegisterWith(&recorder));
+        EXPECT_TRUE(recorder.ids.empty()); // all or nothing
+        IMessage* message = TestMessage::Create(kMsgExact, 0);
+        EXPECT_NO_THROW(hr = doc->HandleMessage(message));
+        EXPECT_EQ(0, hr);
+        message->Release();
+        EXPECT_TRUE(FragileDoc::GetEventTable()[0].flags & kTableIdsPending);
+    }
+    EXPECT_TRUE(doc->calls.empty());
+
+    gRegistryReachable = true;
+    EXPECT_EQ(S_OK, doc->ExecuteCommand(kCmdOpen));
+    EXPECT_EQ(S_OK, doc->ExecuteCommand(kCmdSave));
+    doc->OnNotify(nullptr, kEvPlain, 0, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"CmOpen", "CmSave", "EvPlain"}), doc->calls);
+    EXPECT_FALSE(FragileDoc::GetEventTable()[0].flags & kTableIdsPending);
     doc->Release();
 }
 
@@ -268,16 +335,23 @@ TEST_F(EventTableTest, DispatchesEachEventToItsMemberAndStopsAtTheFirstMatch)
 TEST_F(EventTableTest, ResolvesEveryIdOnceOnFirstUse)
 {
     gGetterCalls.clear();
-    HUXEventTableEntry table[] = {HUXTableHeader(), HUXCommandEntry(&IdOf<kCmdOpen>, &BaseDoc::CmOpen),
-                                  HUXCommandRangeEntry(&IdOf<kCmdRangeFirst>, &IdOf<kCmdRangeEnd>, &BaseDoc::CmRange),
-                                  HUXTableEnd()};
+    // Static, as every table is: its resolved ids are kept for the life of the process.
+    static HUXEventTableEntry table[] = {
+        HUXTableHeader(), HUXCommandEntry(&IdOf<kCmdOpen>, &BaseDoc::CmOpen),
+        HUXCommandRangeEntry(&IdOf<kCmdRangeFirst>, &IdOf<kCmdRangeEnd>, &BaseDoc::CmRange), HUXTableEnd()};
+    EXPECT_TRUE(table[0].flags & kTableIdsPending);
     EXPECT_EQ(FindEventTableEntry(table, CommandTrigger(kCmdRangeFirst + 1, kEntryCommand)), &table[2]);
     EXPECT_EQ(FindEventTableEntry(table, CommandTrigger(kCmdOpen, kEntryCommand)), &table[1]);
     EXPECT_EQ(FindEventTableEntry(table, CommandTrigger(kCmdOpen, kEntryCommandState)), nullptr);
     EXPECT_EQ(gGetterCalls[kCmdOpen], 1);
     EXPECT_EQ(gGetterCalls[kCmdRangeEnd], 1);
     EXPECT_FALSE(table[0].flags & kTableIdsPending);
-    EXPECT_EQ(table[2].EndId(), kCmdRangeEnd);
+    const HUXResolvedIds* ids = GetEventTableIds(table);
+    EXPECT_EQ(ids[0].id, kCmdOpen);
+    EXPECT_EQ(ids[1].id, kCmdRangeFirst);
+    EXPECT_EQ(ids[1].endId, kCmdRangeEnd);
+    // The getters stay in their entries.
+    EXPECT_EQ(table[2].endId.getter, &IdOf<kCmdRangeEnd>);
 }
 
 TEST_F(EventTableTest, ChainedTablesSearchTheDerivedTableFirst)
@@ -375,7 +449,12 @@ TEST_F(EventTableTest, ProxyServesItsOwnerAndFindsNothingOnceTheOwnerIsGone)
     delete view;
     log.clear();
     EXPECT_EQ(proxy->GetOwner(), nullptr);
-    EXPECT_EQ(proxy->ExecuteCommand(kCmdSave), S_OK);
+    // A dead view handles no command: the host hears "not handled".
+    CommandState state;
+    EXPECT_EQ(proxy->ExecuteCommand(kCmdSave), S_FALSE);
+    EXPECT_EQ(proxy->QueryCommand(kCmdSave, &state), S_FALSE);
+    EXPECT_EQ(state.calls, 0);
+    EXPECT_EQ(proxy->OnCommandEvent(kCmdSave, kEntryCommand, nullptr, 0), S_FALSE);
     EXPECT_EQ(proxy->RegisterWith(subject), S_FALSE);
     EXPECT_EQ(proxy->HandleMessage(exact), 0); // falls through to the children
     subject->Notify(kEvPlain, nullptr);
@@ -387,6 +466,30 @@ TEST_F(EventTableTest, ProxyServesItsOwnerAndFindsNothingOnceTheOwnerIsGone)
     subject->Release();
     child->Release();
     proxy->Release();
+}
+
+TEST_F(EventTableTest, ProxyThatOutlivesItsOwnerLeavesTheRegistryWhenItGoes)
+{
+    std::vector<std::string> log;
+    auto* view = new View(log);
+    HUXProxyEventHandler* proxy = view->GetProxy();
+    proxy->AddRef(); // the host's reference
+    TestSubject* subject = new TestSubject();
+    EXPECT_EQ(proxy->RegisterWith(subject), S_OK);
+    EXPECT_EQ(ObserverCount(subject), 1);
+
+    // The view goes first; its proxy still hears the subject and finds nothing.
+    delete view;
+    EXPECT_EQ(ObserverCount(subject), 1);
+    subject->Notify(kEvPlain, nullptr);
+    EXPECT_TRUE(log.empty());
+
+    // When the host lets the proxy go, its observer face leaves the registry: the next
+    // notification reaches nobody.
+    proxy->Release();
+    EXPECT_EQ(ObserverCount(subject), 0);
+    subject->Notify(kEvPlain, nullptr);
+    subject->Release();
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(MessageClassTest, ClassObjectNamesItselfAndIsRegisteredWithTheFactory)
     auto& factory = HostTests::TheHost().GetFramework().MessageClasses();
     long before = 0;
     factory.GetMessageClassCount(&before);
-    EXPECT_EQ(KVT::RegisterMessageClasses(MessageFactoryAccessor::Get()), S_OK);
+    EXPECT_EQ(KVT::RegisterMessageClasses(), S_OK);
     long after = 0;
     factory.GetMessageClassCount(&after);
     ASSERT_EQ(after, before + 1); // the one class of this program

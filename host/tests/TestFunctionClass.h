@@ -34,6 +34,23 @@ struct TestEvent
 #pragma pack(pop)
 static_assert(sizeof(TestEvent) == 16);
 
+// The ticks of a stream's events before endTick, read a few at a time.
+inline std::vector<long> ReadTicks(IEnumEventEx* events, long endTick = 0x7FFFFFFF)
+{
+    std::vector<long> ticks;
+    for (int guard = 0; events && guard < 100; ++guard) {
+        TestEvent buffer[2];
+        ULONG count = 0;
+        long next = 0;
+        const HRESULT hr = events->Next(sizeof buffer, endTick, buffer, &count, &next);
+        for (ULONG i = 0; i < count; ++i)
+            ticks.push_back(buffer[i].tick);
+        if (hr != S_OK || count == 0)
+            break;
+    }
+    return ticks;
+}
+
 // What every enumerator was told, for the tests to read.
 struct CallLog
 {

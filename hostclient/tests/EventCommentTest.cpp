@@ -139,6 +139,7 @@ TEST(EventComment, PositionFollowsTheProviderWhileAttached)
     EXPECT_EQ(996, tag);
     ASSERT_EQ(S_OK, comment->GetAbsolutePosition(&position));
     EXPECT_EQ(MakeHostPosition(7, 996), position);
+    EXPECT_EQ(S_OK, comment->GetAbsolutePosition(nullptr)); // an out value not asked for is skipped
     LONGLONG wide = 0;
     ASSERT_EQ(S_OK, comment->GetWideTick(&wide));
     EXPECT_EQ(0x100000000LL - 4, wide);

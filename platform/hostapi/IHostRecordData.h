@@ -89,9 +89,10 @@ struct IHostRecordData : public IUnknown
     NORVEX_HOSTAPI_RESERVED(43)
     NORVEX_HOSTAPI_RESERVED(44)
     NORVEX_HOSTAPI_RESERVED(45)
-    // Slot 46: the source factory of a channel or host object (kind word, record, index).
-    // The stand-in has no source factories: E_NOTIMPL and null, so callers fall back to
-    // OpenSampleReader.
+    // Slot 46: the source factory of a channel or host object in a record: for a host object
+    // the kind word of its reference (4) and its id, for a channel the flags of its reader
+    // (as for slot 32) and its index. The factory answers IHostSourceOpener and
+    // IHostSourceTiming. E_INVALIDARG and null for no such record, object or channel.
     virtual HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown** factory) = 0;
 };
 NORVEX_HOSTAPI_IID(IHostRecordData, 0xB55EF338, 0x59D8, 0x4713, 0xB0, 0xDA, 0x67, 0x52, 0xB9, 0x62, 0x9F, 0xA0)
