@@ -36,4 +36,11 @@ LoadedModuleEnvironment& Loaded()
     return *environment;
 }
 
+namespace {
+
+// Registered before the tests run, whichever of them asks first.
+LoadedModuleEnvironment* const gRegistered = &Loaded();
+
+} // namespace
+
 } // namespace ModuleTests

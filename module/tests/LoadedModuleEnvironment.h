@@ -22,7 +22,7 @@ class LoadedModuleEnvironment : public testing::Environment
     std::unique_ptr<Host::StandInHost> host;
 };
 
-// Registered with the test run on first use.
+// The run's environment, registered with the test run at start-up.
 LoadedModuleEnvironment& Loaded();
 
 } // namespace ModuleTests
