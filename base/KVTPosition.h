@@ -13,7 +13,8 @@ struct KVTPosition
     static KVTPosition FromKey(int64_t key)
     {
         const auto bits = static_cast<uint64_t>(key);
-        return {static_cast<int32_t>(static_cast<uint32_t>(bits)), static_cast<int32_t>(static_cast<uint32_t>(bits >> 32))};
+        return {static_cast<int32_t>(static_cast<uint32_t>(bits)),
+                static_cast<int32_t>(static_cast<uint32_t>(bits >> 32))};
     }
     int64_t ToKey() const
     {

@@ -117,12 +117,11 @@ EBulkParams::EBulkParams(const Doc::SettingsCollection* settings)
         return;
     using namespace Doc::Id;
     const Doc::SettingsCollection& s = *settings;
-    constexpr int32_t kSources[kCount] = {kAnalysisType,      kAreaStart,          kAreaEnd,
-                                          kTauMode,           kTauFixedValue,      kRiseStartPercent,
-                                          kRiseEndPercent,    kTriangulationStart, kTriangulationEnd,
-                                          kPlateauWidth,      kPlateauLineWidth,   kSlopeStart,
-                                          kSlopeEnd,          kValueTime,          kMaxNegSlopeStart,
-                                          kMaxNegSlopeSmooth};
+    constexpr int32_t kSources[kCount] = {
+        kAnalysisType,     kAreaStart,        kAreaEnd,          kTauMode,
+        kTauFixedValue,    kRiseStartPercent, kRiseEndPercent,   kTriangulationStart,
+        kTriangulationEnd, kPlateauWidth,     kPlateauLineWidth, kSlopeStart,
+        kSlopeEnd,         kValueTime,        kMaxNegSlopeStart, kMaxNegSlopeSmooth};
     for (int i = 0; i < kCount; ++i)
         SetValue(i, SettingNumber(s, kSources[i]));
 }

@@ -87,7 +87,8 @@ class EPSCalcParams : public BuilderParamSet<Enum::PSCalc::PSCalcParams>
     explicit EPSCalcParams(const Doc::SettingsCollection* settings);
 };
 
-class ECAPPeakWidthFilterParams : public BuilderParamSet<Enum::CalcCAPPeakWidthFilter::CAPPeakWidthFilterParams>
+class ECAPPeakWidthFilterParams
+    : public BuilderParamSet<Enum::CalcCAPPeakWidthFilter::CAPPeakWidthFilterParams>
 {
   public:
     explicit ECAPPeakWidthFilterParams(const Doc::SettingsCollection* settings);

@@ -52,7 +52,8 @@ class DrevikDataChildData : public SimpleUnknownImp2<IDrevikDataChildData, INXSe
     HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* typeId) override;
     // The child data of a new data file made from this one: a copy of the settings, nothing
     // else.
-    HRESULT STDMETHODCALLTYPE Clone(LONG, LONG, LONG, IUnknown* dataFile, IDrevikDataChildData** child) override;
+    HRESULT STDMETHODCALLTYPE Clone(LONG, LONG, LONG, IUnknown* dataFile,
+                                    IDrevikDataChildData** child) override;
     HRESULT STDMETHODCALLTYPE OnRecordsChanged(LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnRecordsMoved(LONG, LONG, LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG, LONG, LONG, LONG, LONG, LONG) override

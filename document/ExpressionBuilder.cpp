@@ -30,7 +30,8 @@ bool DetectorTextOf(IVYDetectionSettings* detectionSet, const KVT::String& sourc
     HRESULT hr;
     {
         KVT::StringOutParam out(got);
-        hr = detectionSet->GetDetectorExpression(source.GetInterface(), sourceIsFunction ? -1 : 0, reference, out);
+        hr = detectionSet->GetDetectorExpression(source.GetInterface(), sourceIsFunction ? -1 : 0, reference,
+                                                 out);
     }
     if (FAILED(hr) || got.IsEmpty())
         return false;
@@ -64,8 +65,8 @@ LONGLONG HostObjectRef::ToReference() const
     return MakeChannelReference(mNumber, static_cast<ULONG>(mKind));
 }
 
-ExpressionBuilder::ExpressionBuilder(const Doc::SettingsCollection& settings, IUnknown* document, KVT::String& text,
-                                     int32_t mode)
+ExpressionBuilder::ExpressionBuilder(const Doc::SettingsCollection& settings, IUnknown* document,
+                                     KVT::String& text, int32_t mode)
     : mSettings(&settings), mDefaultText(L"77"), mRegion(GetAnalysisRegion(settings)),
       mSourceChannel(SettingInt(settings, Doc::Id::kSourceChannel)),
       mDetectorObject(ObjectOfSetting(settings, Doc::Id::kDetectorObject)),
@@ -117,11 +118,11 @@ bool ExpressionBuilder::BuildCycleDetector(IVYDetectionSettings* detectionSet, K
     // With its own channel expression the extension detects on the tick-source object, which
     // holds that expression; otherwise on the channel itself.
     KVT::String detector;
-    const bool written = UsesChannelExpression(detectionSet)
-                             ? DetectorTextOf(detectionSet, TickSourceText(), true,
-                                              mTickSourceObject.ToReference(), detector)
-                             : DetectorTextOf(detectionSet, channel, false,
-                                              MakeChannelReference(-1, kRefKindChannel), detector);
+    const bool written =
+        UsesChannelExpression(detectionSet)
+            ? DetectorTextOf(detectionSet, TickSourceText(), true, mTickSourceObject.ToReference(), detector)
+            : DetectorTextOf(detectionSet, channel, false, MakeChannelReference(-1, kRefKindChannel),
+                             detector);
     if (!written)
         return false;
     KVT::Automation::ClassicOStringStream out;

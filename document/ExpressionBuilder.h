@@ -48,7 +48,8 @@ class ExpressionBuilder
 
     // document: what answers the host's document information (the data file); may be null,
     // not owned. In modes 1 and 2 the text stays as given when the host does not answer.
-    ExpressionBuilder(const Doc::SettingsCollection& settings, IUnknown* document, KVT::String& text, int32_t mode);
+    ExpressionBuilder(const Doc::SettingsCollection& settings, IUnknown* document, KVT::String& text,
+                      int32_t mode);
     virtual ~ExpressionBuilder();
     ExpressionBuilder(const ExpressionBuilder&) = delete;
     ExpressionBuilder& operator=(const ExpressionBuilder&) = delete;

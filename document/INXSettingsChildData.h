@@ -16,7 +16,8 @@ struct INXSettingsChildData : public IUnknown
     // Slot 4
     virtual HRESULT STDMETHODCALLTYPE SetSourceRef(LONGLONG reference) = 0;
 };
-inline constexpr IID IID_INXSettingsChildData = {0x91336EA6, 0x1B4A, 0x4339, {0xBC, 0x01, 0x02, 0xCC, 0xCB, 0x14, 0x71, 0xB3}};
+inline constexpr IID IID_INXSettingsChildData = {
+    0x91336EA6, 0x1B4A, 0x4339, {0xBC, 0x01, 0x02, 0xCC, 0xCB, 0x14, 0x71, 0xB3}};
 
 // A source-channel reference: two words, channel index first.
 struct SourceRef
@@ -27,7 +28,8 @@ struct SourceRef
     static SourceRef FromBits(int64_t bits)
     {
         const auto u = static_cast<uint64_t>(bits);
-        return {static_cast<int32_t>(static_cast<uint32_t>(u)), static_cast<int32_t>(static_cast<uint32_t>(u >> 32))};
+        return {static_cast<int32_t>(static_cast<uint32_t>(u)),
+                static_cast<int32_t>(static_cast<uint32_t>(u >> 32))};
     }
     int64_t ToBits() const
     {
@@ -37,10 +39,12 @@ struct SourceRef
     bool operator==(const SourceRef&) const = default;
 };
 // Until the document sets a channel.
-inline constexpr SourceRef kNoSourceRef = {static_cast<int32_t>(0x80000000u), static_cast<int32_t>(0xC0000000u)};
+inline constexpr SourceRef kNoSourceRef = {static_cast<int32_t>(0x80000000u),
+                                           static_cast<int32_t>(0xC0000000u)};
 // The flags word the document sets with the source channel.
 inline constexpr int32_t kSourceRefFlags = static_cast<int32_t>(0x80000000u);
 
 } // namespace NX
 
-__CRT_UUID_DECL(NX::INXSettingsChildData, 0x91336EA6, 0x1B4A, 0x4339, 0xBC, 0x01, 0x02, 0xCC, 0xCB, 0x14, 0x71, 0xB3)
+__CRT_UUID_DECL(NX::INXSettingsChildData, 0x91336EA6, 0x1B4A, 0x4339, 0xBC, 0x01, 0x02, 0xCC, 0xCB, 0x14,
+                0x71, 0xB3)

@@ -28,8 +28,14 @@ LONG ChildCount(Host::DataFile& file)
 class ForeignChild : public Host::ComObject<IDrevikDataChildData>
 {
   public:
-    HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) override { return *id = DrevikDataChildData::GetChildTypeId(), S_OK; }
-    HRESULT STDMETHODCALLTYPE Clone(LONG, LONG, LONG, IUnknown*, IDrevikDataChildData**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) override
+    {
+        return *id = DrevikDataChildData::GetChildTypeId(), S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(LONG, LONG, LONG, IUnknown*, IDrevikDataChildData**) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE OnRecordsChanged(LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnRecordsMoved(LONG, LONG, LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG, LONG, LONG, LONG, LONG, LONG) override
@@ -119,7 +125,7 @@ TEST(AnalysisChildData, EventMapsNumberEveryPositionOfAnEvent)
     EXPECT_EQ(0, child.FindEventNumber(key(1, 100)));
     EXPECT_EQ(child.FindEventNumber(key(1, 100)), child.FindEventNumber(key(1, 140)));
     EXPECT_EQ(1, child.FindEventNumber(key(3, 31)));
-    EXPECT_EQ(-1, child.FindEventNumber(key(1, 20))); // another record's tick
+    EXPECT_EQ(-1, child.FindEventNumber(key(1, 20)));  // another record's tick
     EXPECT_EQ(-1, child.FindEventNumber(key(0, 100))); // a record without a map
     EXPECT_EQ(-1, child.FindEventNumber(key(2, 100)));
 

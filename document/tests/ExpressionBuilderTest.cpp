@@ -106,10 +106,11 @@ TEST_F(ExpressionBuilderTest, DefaultGeneralAnalysisGivesTheSiblingsDetectorAndT
     }
     EXPECT_EQ(kSiblingOnChannel, sibling.ToWString());
     EXPECT_EQ(L"pvc( ch1, " + sibling.ToWString() + L", 0, 0, 0, 0 )", Detector());
-    EXPECT_EQ(L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, 1000, 5, -1, -1, 0, 0, "
-              L"0, 0, 0, 0 ), 5, 1, 0, 0, 0, 0, 0 ), 50, 50, 0, 30, 0, 0, 0, 0 ), 0, 5, 10, 1, 0, 10, 90, 40, "
-              L"90, 5, 5, 10, 11, 10, 5, 4, 0, 0, 0, 0 )",
-              Calculation());
+    EXPECT_EQ(
+        L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, 1000, 5, -1, -1, 0, 0, "
+        L"0, 0, 0, 0 ), 5, 1, 0, 0, 0, 0, 0 ), 50, 50, 0, 30, 0, 0, 0, 0 ), 0, 5, 10, 1, 0, 10, 90, 40, "
+        L"90, 5, 5, 10, 11, 10, 5, 4, 0, 0, 0, 0 )",
+        Calculation());
 }
 
 TEST_F(ExpressionBuilderTest, DetectorTextsOfEveryTypeAndMethod)
@@ -125,20 +126,25 @@ TEST_F(ExpressionBuilderTest, DetectorTextsOfEveryTypeAndMethod)
     };
     const Case cases[] = {
         {L"general", 0, 4, true, false, L"pvc( ch1, vydetect( ch1, 3, 1 ), 0, 0, 0, 0 )"},
-        {L"general, sibling's expression", 0, 4, true, true, L"pvc( ch1, vydetect( Formula1, 3, 1 ), 0, 0, 0, 0 )"},
+        {L"general, sibling's expression", 0, 4, true, true,
+         L"pvc( ch1, vydetect( Formula1, 3, 1 ), 0, 0, 0, 0 )"},
         {L"synaptic", 2, 4, true, false, L"pvc( ch1, vydetect( ch1, 3, 1 ), 0, 0, 0, 0 )"},
-        {L"synaptic, sibling's expression", 2, 4, true, true, L"pvc( ch1, vydetect( Formula1, 3, 1 ), 0, 0, 0, 0 )"},
+        {L"synaptic, sibling's expression", 2, 4, true, true,
+         L"pvc( ch1, vydetect( Formula1, 3, 1 ), 0, 0, 0, 0 )"},
         {L"cardiac, width filter", 1, 4, true, false,
-         L"cappwf( ch1, calcbase( ch1, cappeakdet( Formula1, 0.03, 0, 0, 0, 0, 0), 1000, 5, -1, -1, 0, 0, 0, 0, "
+         L"cappwf( ch1, calcbase( ch1, cappeakdet( Formula1, 0.03, 0, 0, 0, 0, 0), 1000, 5, -1, -1, 0, 0, 0, "
+         L"0, "
          L"0, 0 ), 50, 0, 0, 0, 0 )"},
         {L"cardiac", 1, 4, false, false, L"cappeakdet( Formula1, 0.03, 50, 0, 0, 0, 0)"},
         {L"action potential, width filter", 5, 4, true, false,
-         L"cappwf( ch1, calcbase( ch1, cappeakdet( Formula1, 0.03, 0, 0, 0, 0, 0), 1000, 5, -1, -1, 0, 0, 0, 0, "
+         L"cappwf( ch1, calcbase( ch1, cappeakdet( Formula1, 0.03, 0, 0, 0, 0, 0), 1000, 5, -1, -1, 0, 0, 0, "
+         L"0, "
          L"0, 0 ), 4, 0, 0, 0, 0 )"},
         {L"action potential", 5, 4, false, false, L"cappeakdet( Formula1, 0.03, 4, 0, 0, 0, 0)"},
         {L"evoked, fixed time", 3, 2, true, false, L"erstimsob( 50, 0, 0, 0, 0) "},
         {L"evoked, every artefact", 3, 3, true, false, L"erstimdet( ch1, 1, 1, 0, 10, 0, 0, 0, 0, 0) "},
-        {L"evoked, first artefact per block", 3, 4, true, false, L"erstimdet( ch1, 1, 1, 10, 10, 1, 0, 0, 0, 0) "},
+        {L"evoked, first artefact per block", 3, 4, true, false,
+         L"erstimdet( ch1, 1, 1, 10, 10, 1, 0, 0, 0, 0) "},
         {L"evoked, method 5", 3, 5, true, false, L"77"},
         {L"population spike, fixed time", 4, 2, true, false,
          L"pspeakdet( Formula1, erstimsob( 50, 0, 0, 0, 0) , 0, 100, 0, 0, 0, 0) "},
@@ -170,10 +176,11 @@ TEST_F(ExpressionBuilderTest, ResponseDetectorAndChainsOverTheDetectorObject)
         const wchar_t* stimulusDetector;
         const wchar_t* calculation;
     };
-    constexpr const wchar_t* kEvokedChain =
-        L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, erpeakdet( Formula1, Formula2, %, 0, 0, 0, "
-        L"0), 1000, 5, 0, 100, 0, 0, 0, 0, 0, 0 ), 5, 0, 0, 0, 0, 0, 0 ), 50, 50, 0, 30, 0, 0, 0, 0 ), 3, 5, 10, 1, "
-        L"0, 10, 90, 40, 90, 5, 5, 10, 11, 10, 5, 4, 0, 0, 0, 0 )";
+    constexpr const wchar_t* kEvokedChain = L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, "
+                                            L"erpeakdet( Formula1, Formula2, %, 0, 0, 0, "
+                                            L"0), 1000, 5, 0, 100, 0, 0, 0, 0, 0, 0 ), 5, 0, 0, 0, 0, 0, 0 "
+                                            L"), 50, 50, 0, 30, 0, 0, 0, 0 ), 3, 5, 10, 1, "
+                                            L"0, 10, 90, 40, 90, 5, 5, 10, 11, 10, 5, 4, 0, 0, 0, 0 )";
     auto evoked = [&](const wchar_t* arguments) {
         std::wstring text = kEvokedChain;
         text.replace(text.find(L'%'), 1, arguments);
@@ -191,13 +198,17 @@ TEST_F(ExpressionBuilderTest, ResponseDetectorAndChainsOverTheDetectorObject)
         {L"evoked, any height", 3, 4, false, L"erpeakdet( Formula1, Formula2, 1, 0, 0, 0, 0, 0, 0)",
          anyHeight.c_str()},
         {L"evoked, method 5", 3, 5, true, L"Formula2",
-         L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, 1000, 5, 0, 100, 0, 0, 0, 0, 0, "
-         L"0 ), 5, 0, 0, 0, 0, 0, 0 ), 50, 50, 0, 30, 0, 0, 0, 0 ), 3, 5, 10, 1, 0, 10, 90, 40, 90, 5, 5, 10, 11, 10, "
+         L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, 1000, 5, 0, 100, 0, 0, 0, "
+         L"0, 0, "
+         L"0 ), 5, 0, 0, 0, 0, 0, 0 ), 50, 50, 0, 30, 0, 0, 0, 0 ), 3, 5, 10, 1, 0, 10, 90, 40, 90, 5, 5, "
+         L"10, 11, 10, "
          L"5, 4, 0, 0, 0, 0 )"},
         {L"population spike", 4, 3, true, nullptr, L"pscalc( ch1, Formula2, 10, 11, 10, 0, 0, 0, 0 )"},
         {L"action potential", 5, 4, true, nullptr,
-         L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, 1000, 5, -1, -1, 0, 0, 0, 0, 0, "
-         L"0 ), 12, 0, 0, 0, 0, 0, 0 ), 50, 50, 0, 30, 0, 0, 0, 0 ), 5, 5, 10, 1, 0, 10, 90, 40, 90, 5, 5, 10, 11, "
+         L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, 1000, 5, -1, -1, 0, 0, 0, "
+         L"0, 0, "
+         L"0 ), 12, 0, 0, 0, 0, 0, 0 ), 50, 50, 0, 30, 0, 0, 0, 0 ), 5, 5, 10, 1, 0, 10, 90, 40, 90, 5, 5, "
+         L"10, 11, "
          L"10, 5, 4, 0, 0, 0, 0 )"},
     };
     for (const Case& c : cases) {
@@ -233,21 +244,25 @@ TEST_F(ExpressionBuilderTest, SettingsReachTheirArguments)
     settings.SetDouble(Id::kSlopeStart, 1.5);
     settings.SetDouble(Id::kSlopeEnd, 2.25);
     settings.SetDouble(Id::kValueTime, 0.125);
-    EXPECT_EQ(L"pspeakdet( Formula1, erstimsob( 2e+09, 1, 250, -1, -1) , 0, 100, 1, 250, -1, -1) ", Detector());
+    EXPECT_EQ(L"pspeakdet( Formula1, erstimsob( 2e+09, 1, 250, -1, -1) , 0, 100, 1, 250, -1, -1) ",
+              Detector());
     EXPECT_EQ(L"pscalc( ch3, Formula2, 1.5, 2.25, 0.125, 1, 250, -1, -1 )", Calculation());
     SetInt(settings, Id::kStimulusMethod, 3);
     settings.SetDouble(Id::kStimulusHeightPopSpike, 0.0005);
     settings.SetDouble(Id::kStimulusMaxWidth, 1234567.8);
-    EXPECT_EQ(L"pspeakdet( Formula1, erstimdet( ch3, 0.0005, 1.23457e+06, 0, 10, 0, 1, 250, -1, -1) , 0, 100, 1, "
-              L"250, -1, -1) ",
-              Detector());
+    EXPECT_EQ(
+        L"pspeakdet( Formula1, erstimdet( ch3, 0.0005, 1.23457e+06, 0, 10, 0, 1, 250, -1, -1) , 0, 100, 1, "
+        L"250, -1, -1) ",
+        Detector());
 }
 
 TEST(ExpressionBuilderNumbers, SixSignificantDigitsInTheClassicForm)
 {
     const std::pair<double, const wchar_t*> cases[] = {
-        {0.0005, L"0.0005"}, {2e9, L"2e+09"},   {1000.0, L"1000"},     {-1.0, L"-1"},         {0.0, L"0"},
-        {99999.0, L"99999"}, {1e6, L"1e+06"},   {0.00001, L"1e-05"},   {0.1234567, L"0.123457"}, {-65.5, L"-65.5"},
+        {0.0005, L"0.0005"}, {2e9, L"2e+09"},     {1000.0, L"1000"},
+        {-1.0, L"-1"},       {0.0, L"0"},         {99999.0, L"99999"},
+        {1e6, L"1e+06"},     {0.00001, L"1e-05"}, {0.1234567, L"0.123457"},
+        {-65.5, L"-65.5"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(text, NX::ExpressionNumber(value)) << value;

@@ -163,8 +163,8 @@ class AnalysisOnFormulaObjects
   private:
     void Put(int32_t objectSetting, const KVT::String& text)
     {
-        const LONGLONG reference =
-            MakeChannelReference(static_cast<LONG>(mSettings.Find(objectSetting)->AsDouble()), kRefKindObject);
+        const LONGLONG reference = MakeChannelReference(
+            static_cast<LONG>(mSettings.Find(objectSetting)->AsDouble()), kRefKindObject);
         EXPECT_TRUE(InstallChannelCalc(Document(), TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId(), text,
                                        KVT::String(), reference))
             << text.ToWString();
@@ -254,24 +254,25 @@ TEST(AnalysisChain, EveryTypeFindsTheKnownPeaksOfItsRecording)
         {L"general", NX::Doc::kGeneralUnstimulated, ap, [](SettingsEdit&) {}, false,
          Host::SyntheticEventKind::Peak, false, 1, ap.amplitude, 0.001},
         {L"general, downward through the sibling's expression", NX::Doc::kGeneralUnstimulated,
-         SynapticPotentials(-0.02), [](SettingsEdit&) {}, true, Host::SyntheticEventKind::Peak, false, 1, -0.02,
-         0.0004},
+         SynapticPotentials(-0.02), [](SettingsEdit&) {}, true, Host::SyntheticEventKind::Peak, false, 1,
+         -0.02, 0.0004},
         {L"synaptic", NX::Doc::kSynaptic, SynapticPotentials(0.005), [](SettingsEdit&) {}, false,
          Host::SyntheticEventKind::Peak, false, 1, 0.005, 0.0002},
-        {L"synaptic, downward through the sibling's expression", NX::Doc::kSynaptic, SynapticPotentials(-0.005),
-         [](SettingsEdit&) {}, true, Host::SyntheticEventKind::Peak, false, 1, -0.005, 0.0002},
+        {L"synaptic, downward through the sibling's expression", NX::Doc::kSynaptic,
+         SynapticPotentials(-0.005), [](SettingsEdit&) {}, true, Host::SyntheticEventKind::Peak, false, 1,
+         -0.005, 0.0002},
         {L"cardiac action potential", NX::Doc::kCardiacActionPotential, cardiac, [](SettingsEdit&) {}, false,
          Host::SyntheticEventKind::Peak, false, 1, cardiac.amplitude, 0.0005},
         // Spikes of about 1 ms at half height.
         {L"action potential", NX::Doc::kActionPotential, ap,
-         [](SettingsEdit& edit) { edit.Double(Id::kMinPeakWidthAP, 0.5); }, false, Host::SyntheticEventKind::Peak,
-         false, 1, ap.amplitude, 0.001},
+         [](SettingsEdit& edit) { edit.Double(Id::kMinPeakWidthAP, 0.5); }, false,
+         Host::SyntheticEventKind::Peak, false, 1, ap.amplitude, 0.001},
         // The baseline is searched inside the window after the stimulus, where this response
         // (which starts with the artefact) has already risen: most of its 1 mV, not all.
         {L"evoked response, every artefact", NX::Doc::kEvokedResponse, evoked, evokedSettings(3), false,
          Host::SyntheticEventKind::Response, false, 3, 0.00085, 0.00015},
-        {L"evoked response, first artefact per record", NX::Doc::kEvokedResponse, evoked, evokedSettings(4), false,
-         Host::SyntheticEventKind::Response, true, 3, 0.00085, 0.00015},
+        {L"evoked response, first artefact per record", NX::Doc::kEvokedResponse, evoked, evokedSettings(4),
+         false, Host::SyntheticEventKind::Response, true, 3, 0.00085, 0.00015},
         {L"population spike", NX::Doc::kPopulationSpike, evoked,
          [](SettingsEdit& edit) {
              edit.Int(Id::kStimulusMethod, 3);
@@ -292,7 +293,8 @@ TEST(AnalysisChain, EveryTypeFindsTheKnownPeaksOfItsRecording)
         SettingsEdit edit{settings};
         edit.Int(Id::kAnalysisType, c.type);
         c.edit(edit);
-        ASSERT_EQ(S_OK, settings.GetDetectionSet()->SetParam(kVYParamFunction, c.downwardExpression ? 1.0 : 0.0));
+        ASSERT_EQ(S_OK,
+                  settings.GetDetectionSet()->SetParam(kVYParamFunction, c.downwardExpression ? 1.0 : 0.0));
         analysis.PutFormulas();
         SCOPED_TRACE(testing::PrintToString(analysis.Texts()));
         const std::vector<MeasuredEvent> measured = analysis.ReadCalculation();
