@@ -132,14 +132,12 @@ TEST_F(ExpressionBuilderTest, DetectorTextsOfEveryTypeAndMethod)
         {L"synaptic, sibling's expression", 2, 4, true, true,
          L"pvc( ch1, vydetect( Formula1, 3, 1 ), 0, 0, 0, 0 )"},
         {L"cardiac, width filter", 1, 4, true, false,
-         L"cappwf( ch1, calcbase( ch1, cappeakdet( Formula1, 0.03, 0, 0, 0, 0, 0), 1000, 5, -1, -1, 0, 0, 0, "
-         L"0, "
-         L"0, 0 ), 50, 0, 0, 0, 0 )"},
+         L"cappwf( ch1, calcbase( ch1, cappeakdet( Formula1, 0.03, 0, 0, 0, 0, 0), 1000, 5, -1, -1, 0, 0, "
+         L"0, 0, 0, 0 ), 50, 0, 0, 0, 0 )"},
         {L"cardiac", 1, 4, false, false, L"cappeakdet( Formula1, 0.03, 50, 0, 0, 0, 0)"},
         {L"action potential, width filter", 5, 4, true, false,
-         L"cappwf( ch1, calcbase( ch1, cappeakdet( Formula1, 0.03, 0, 0, 0, 0, 0), 1000, 5, -1, -1, 0, 0, 0, "
-         L"0, "
-         L"0, 0 ), 4, 0, 0, 0, 0 )"},
+         L"cappwf( ch1, calcbase( ch1, cappeakdet( Formula1, 0.03, 0, 0, 0, 0, 0), 1000, 5, -1, -1, 0, 0, "
+         L"0, 0, 0, 0 ), 4, 0, 0, 0, 0 )"},
         {L"action potential", 5, 4, false, false, L"cappeakdet( Formula1, 0.03, 4, 0, 0, 0, 0)"},
         {L"evoked, fixed time", 3, 2, true, false, L"erstimsob( 50, 0, 0, 0, 0) "},
         {L"evoked, every artefact", 3, 3, true, false, L"erstimdet( ch1, 1, 1, 0, 10, 0, 0, 0, 0, 0) "},
@@ -176,11 +174,14 @@ TEST_F(ExpressionBuilderTest, ResponseDetectorAndChainsOverTheDetectorObject)
         const wchar_t* stimulusDetector;
         const wchar_t* calculation;
     };
-    constexpr const wchar_t* kEvokedChain = L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, "
-                                            L"erpeakdet( Formula1, Formula2, %, 0, 0, 0, "
-                                            L"0), 1000, 5, 0, 100, 0, 0, 0, 0, 0, 0 ), 5, 0, 0, 0, 0, 0, 0 "
-                                            L"), 50, 50, 0, 30, 0, 0, 0, 0 ), 3, 5, 10, 1, "
-                                            L"0, 10, 90, 40, 90, 5, 5, 10, 11, 10, 5, 4, 0, 0, 0, 0 )";
+    // The chain over the response detector; % stands for its search arguments.
+    constexpr const wchar_t* kEvokedChain =
+        L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, "
+        L"erpeakdet( Formula1, Formula2, %, 0, 0, 0, 0), "
+        L"1000, 5, 0, 100, 0, 0, 0, 0, 0, 0 ), "
+        L"5, 0, 0, 0, 0, 0, 0 ), "
+        L"50, 50, 0, 30, 0, 0, 0, 0 ), "
+        L"3, 5, 10, 1, 0, 10, 90, 40, 90, 5, 5, 10, 11, 10, 5, 4, 0, 0, 0, 0 )";
     auto evoked = [&](const wchar_t* arguments) {
         std::wstring text = kEvokedChain;
         text.replace(text.find(L'%'), 1, arguments);
@@ -198,18 +199,18 @@ TEST_F(ExpressionBuilderTest, ResponseDetectorAndChainsOverTheDetectorObject)
         {L"evoked, any height", 3, 4, false, L"erpeakdet( Formula1, Formula2, 1, 0, 0, 0, 0, 0, 0)",
          anyHeight.c_str()},
         {L"evoked, method 5", 3, 5, true, L"Formula2",
-         L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, 1000, 5, 0, 100, 0, 0, 0, "
-         L"0, 0, "
-         L"0 ), 5, 0, 0, 0, 0, 0, 0 ), 50, 50, 0, 30, 0, 0, 0, 0 ), 3, 5, 10, 1, 0, 10, 90, 40, 90, 5, 5, "
-         L"10, 11, 10, "
-         L"5, 4, 0, 0, 0, 0 )"},
+         L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, "
+         L"1000, 5, 0, 100, 0, 0, 0, 0, 0, 0 ), "
+         L"5, 0, 0, 0, 0, 0, 0 ), "
+         L"50, 50, 0, 30, 0, 0, 0, 0 ), "
+         L"3, 5, 10, 1, 0, 10, 90, 40, 90, 5, 5, 10, 11, 10, 5, 4, 0, 0, 0, 0 )"},
         {L"population spike", 4, 3, true, nullptr, L"pscalc( ch1, Formula2, 10, 11, 10, 0, 0, 0, 0 )"},
         {L"action potential", 5, 4, true, nullptr,
-         L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, 1000, 5, -1, -1, 0, 0, 0, "
-         L"0, 0, "
-         L"0 ), 12, 0, 0, 0, 0, 0, 0 ), 50, 50, 0, 30, 0, 0, 0, 0 ), 5, 5, 10, 1, 0, 10, 90, 40, 90, 5, 5, "
-         L"10, 11, "
-         L"10, 5, 4, 0, 0, 0, 0 )"},
+         L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, Formula2, "
+         L"1000, 5, -1, -1, 0, 0, 0, 0, 0, 0 ), "
+         L"12, 0, 0, 0, 0, 0, 0 ), "
+         L"50, 50, 0, 30, 0, 0, 0, 0 ), "
+         L"5, 5, 10, 1, 0, 10, 90, 40, 90, 5, 5, 10, 11, 10, 5, 4, 0, 0, 0, 0 )"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.label)));
