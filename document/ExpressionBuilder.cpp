@@ -30,7 +30,7 @@ bool DetectorTextOf(IVYDetectionSettings* detectionSet, const KVT::String& sourc
     HRESULT hr;
     {
         KVT::StringOutParam out(got);
-        hr = detectionSet->GetDetectorExpression(source.GetInterface(), sourceIsFunction ? -1 : 0, reference,
+        hr = detectionSet->GetDetectorExpression(source.GetInterface(), sourceIsFunction ? 1 : 0, reference,
                                                  out);
     }
     if (FAILED(hr) || got.IsEmpty())
@@ -228,7 +228,7 @@ void ExpressionBuilder::BuildStimulusDetector(KVT::String& text)
         return;
     KVT::Automation::ClassicOStringStream out;
     out << L"erpeakdet( " << TickSourceText() << L", " << text << L", ";
-    // Without the search by height every response counts, wherever it lies.
+    // Without the peak search the window is empty: the stimuli alone go on to be measured.
     if (SettingFlag(s, kPeakSearchByHeight))
         out << ExpressionNumber(SettingNumber(s, kMinPeakHeight)) << L", "
             << ExpressionNumber(SettingNumber(s, kDetectionStart)) << L", "
