@@ -329,12 +329,10 @@ KVT::String ChannelLabel(int32_t channel)
     return KVT::String((L"ch" + std::to_wstring(static_cast<long long>(channel) + 1)).c_str());
 }
 
-bool GetValueText(KVT::String& text, IUnknown* documentOrData, LONGLONG reference)
+bool GetValueText(KVT::String& text, IUnknown* document, LONGLONG reference)
 {
     text = KVT::String();
-    auto info = Query<IHostDocumentInfo>(documentOrData);
-    if (!info)
-        info = Query<IHostDocumentInfo>(ChannelData(documentOrData).Get());
+    const auto info = Query<IHostDocumentInfo>(document);
     if (!info)
         return false;
     KVT::String got;
