@@ -1,5 +1,6 @@
 #include "engine/CalcBulk.h"
 
+#include "document/DrevikDataChildData.h"
 #include "engine/CalcAHPArea.h"
 #include "engine/CalcArea.h"
 #include "engine/CalcEnumNumericParamsClass.h"
@@ -10,7 +11,6 @@
 #include "engine/CalcTau.h"
 #include "engine/CalcValue.h"
 #include "engine/CalcWidths.h"
-#include "engine/DocChildDataStandIn.h"
 #include "platform/hostapi/IHostRecordData.h"
 
 #include <cmath>
@@ -86,7 +86,7 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
         if (SUCCEEDED(child->QueryInterface(NX::IID_INXSettingsChildData, reinterpret_cast<void**>(&settings.p))) &&
             settings.p) {
             LONGLONG reference = mChannelReference;
-            if (SUCCEEDED(settings.p->GetChannelReference(&reference)))
+            if (SUCCEEDED(settings.p->GetSourceRef(&reference)))
                 mChannelReference = reference;
         }
     }

@@ -1,8 +1,8 @@
 // The bulk stage: its parameter rules, the slope window from the host's timing, every
 // parameter of a cardiac action potential with known answers, stimulus-only events, and the
 // whole analysis chain read every way.
+#include "document/DrevikDataChildData.h"
 #include "engine/CalcBulk.h"
-#include "engine/DocChildDataStandIn.h"
 #include "engine/tests/EnumeratorTestSources.h"
 #include "engine/tests/ScriptedSources.h"
 #include "host/data/DataFile.h"
@@ -306,7 +306,7 @@ TEST(CalcBulkParams, ReadsSourceChannelFromDocumentChildData)
     ASSERT_NE(nullptr, child);
     EXPECT_EQ(child, NX::Doc::DrevikDataChildData::GetOrCreate(file));
     LONGLONG reference = 0;
-    ASSERT_EQ(S_OK, child->GetChannelReference(&reference));
+    ASSERT_EQ(S_OK, child->GetSourceRef(&reference));
     EXPECT_EQ(static_cast<LONGLONG>(0xC000000080000000ull), reference);
 
     Params unset(file);
@@ -316,13 +316,14 @@ TEST(CalcBulkParams, ReadsSourceChannelFromDocumentChildData)
     unset.UpdateSlopeWindow(); // the host knows no channel 0x80000000: the prepared timing
     EXPECT_EQ(5, unset.mSlopeWindow);
 
-    child->SetChannelReference(NX::ChannelReference{0, static_cast<int32_t>(0x80000000u)}.ToBits());
+    const NX::SourceRef source{0, NX::kSourceRefFlags};
+    ASSERT_EQ(S_OK, child->SetSourceRef(source.ToBits()));
     Params params(file);
     params.mTickInterval = 0.001;
     params.mPlateauWidthMs = 20.0;
     params.mPltWidthMs = 4.4;
     params.SetSources(0, nullptr, nullptr);
-    EXPECT_EQ(0, NX::ChannelReference::FromBits(params.mChannelReference).mChannel);
+    EXPECT_EQ(source.ToBits(), params.mChannelReference);
     EXPECT_EQ(20, params.mPlateauWidthTicks);
     EXPECT_EQ(4, params.mPltWidthTicks);
     params.UpdateSlopeWindow(); // the stand-in host samples every channel at the tick rate
