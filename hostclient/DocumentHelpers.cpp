@@ -329,6 +329,24 @@ KVT::String ChannelLabel(int32_t channel)
     return KVT::String((L"ch" + std::to_wstring(static_cast<long long>(channel) + 1)).c_str());
 }
 
+bool GetValueText(KVT::String& text, IUnknown* document, LONGLONG reference)
+{
+    text = KVT::String();
+    const auto info = Query<IHostDocumentInfo>(document);
+    if (!info)
+        return false;
+    KVT::String got;
+    HRESULT hr;
+    {
+        KVT::StringOutParam out(got);
+        hr = info->GetKeyText(0, reference, out);
+    }
+    if (FAILED(hr))
+        return false;
+    text = got;
+    return true;
+}
+
 KVT::String ChannelReferenceText(IUnknown* object, LONGLONG reference)
 {
     if ((ReferenceKind(reference) & 0xFF) == kRefKindObject) {

@@ -48,6 +48,10 @@ bool GetChannelTitle(IUnknown* data, int32_t channel, int32_t record, KVT::Prefi
 bool GetChannelUnitsText(IUnknown* data, int32_t channel, int32_t record, KVT::PrefixedUnit& unit, bool title);
 bool ChannelTitleVariesByRecord(int32_t channel, IUnknown* data);
 bool IsHostFlagSet(IUnknown* document);
+// The host's key text of a channel or object reference ("ch1", "Formula2") through the
+// document information of a data file or data document. False, and the text empty, when it
+// does not answer that interface or knows no such reference.
+bool GetValueText(KVT::String& text, IUnknown* document, LONGLONG reference);
 // The host's text of an object reference (kind 4), else "ch" and the channel number.
 KVT::String ChannelReferenceText(IUnknown* object, LONGLONG reference);
 // "ch" and the 1-based channel number.

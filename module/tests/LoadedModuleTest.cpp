@@ -1,12 +1,10 @@
 // The module DLL as the stand-in host loads it: one export, the build caption at attach, and
 // its classes in the host's framework.
 #include "host/AnalyseCommand.h"
-#include "host/ModuleLoader.h"
-#include "host/StandInHost.h"
 #include "host/calc/EvalCommand.h"
 #include "host/calc/FunctionTable.h"
 #include "host/data/SyntheticRecording.h"
-#include "host/vy/CycleExtension.h"
+#include "module/tests/LoadedModuleEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,37 +19,7 @@
 
 namespace {
 
-// One host and one loaded module for the whole run: the module keeps the framework's
-// pointers until it is unloaded, which happens after the host has shut down.
-class LoadedModuleEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        host = std::make_unique<Host::StandInHost>();
-        ASSERT_EQ(S_OK, host->Register());
-        // As norvex-host.exe: the sibling cycle-measuring extension beside the module.
-        ASSERT_EQ(S_OK, Host::VY::InstallCycleExtension(host->GetFramework()));
-        try {
-            module.Load(Host::ModulePathBesideHost(), static_cast<IUnknown*>(&host->GetFramework()));
-        } catch (const std::exception& e) {
-            FAIL() << e.what();
-        }
-    }
-    void TearDown() override
-    {
-        host.reset();
-        module.Unload();
-        CoUninitialize();
-    }
-
-    Host::ModuleLoader module;
-    std::unique_ptr<Host::StandInHost> host;
-};
-
-auto* const gLoaded = static_cast<LoadedModuleEnvironment*>(
-    testing::AddGlobalTestEnvironment(new LoadedModuleEnvironment));
+ModuleTests::LoadedModuleEnvironment* const gLoaded = &ModuleTests::Loaded();
 
 TEST(LoadedModule, ExportsOnlyTheRegistration)
 {
