@@ -31,6 +31,22 @@ if(NORVEX_TESTS)
   target_compile_definitions(norvex_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 
+# Unity batches: the sources of a target are compiled a few at a time as one translation unit,
+# so the Windows, COM, standard and GoogleTest headers are parsed once per batch instead of once
+# per source (on two cores the whole build takes a quarter of the time). Names at namespace scope
+# in a source, also in anonymous namespaces, must therefore be unique within their target.
+# -DNORVEX_UNITY=OFF compiles every source on its own (what an editor's checker sees).
+option(NORVEX_UNITY "Compile each target's sources in unity batches" ON)
+set(NORVEX_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+function(norvex_unity target)
+  if(NORVEX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORVEX_UNITY_BATCH})
+    # Everything in a batch counts as included from a header; the warning about types with
+    # internal linkage in headers then fires on every test fixture in an anonymous namespace.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # Win32 libraries the module and its tests link.
 set(NORVEX_WIN32_LIBS
   ole32 oleaut32 uuid user32 gdi32 gdiplus msimg32 comctl32 comdlg32 shell32 shlwapi
@@ -45,6 +61,7 @@ function(norvex_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC norvex_options ${A_DEPS} ${NORVEX_WIN32_LIBS})
+    norvex_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE norvex_options ${A_DEPS} ${NORVEX_WIN32_LIBS})
@@ -68,6 +85,7 @@ function(norvex_tests name)
   endif()
   add_executable(${name} ${srcs} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE norvex_options ${A_DEPS} norvex_gtest_main ${NORVEX_WIN32_LIBS})
+  norvex_unity(${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
