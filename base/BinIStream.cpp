@@ -4,6 +4,7 @@
 #include "base/XKVT.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace KVT {
@@ -91,42 +92,45 @@ bool BinIStream::ReadString(String& text)
     if (wide) {
         String read;
         wchar_t* units = read.GetBuffer(static_cast<unsigned>(count));
-        if (count > 0 && mBuffer->sgetn(reinterpret_cast<char*>(units), bytes) != bytes) {
-            SetBad(kStateShort);
+        if (!ReadInto(reinterpret_cast<char*>(units), static_cast<uint64_t>(bytes)))
             return false;
-        }
-        units[count] = 0;
-        read.ReleaseBuffer();
+        read.SetBufferLength(static_cast<unsigned>(RecordUnits(units, count)));
         text = std::move(read);
         return true;
     }
     std::vector<char> narrow(static_cast<size_t>(count) + 1, '\0');
-    if (count > 0 && mBuffer->sgetn(narrow.data(), bytes) != bytes) {
-        SetBad(kStateShort);
+    if (!ReadInto(narrow.data(), static_cast<uint64_t>(bytes)))
         return false;
-    }
     text = String(narrow.data(), 1);
     return true;
 }
 
+int64_t BinIStream::RecordUnits(const wchar_t* units, int64_t count)
+{
+    // Only a last unit of 0 is the terminator; NULs before it are text.
+    return count > 0 && units[count - 1] == 0 ? count - 1 : count;
+}
+
 bool BinIStream::ReadUnknownSizeBody(int64_t bytes, String& text, bool wide)
 {
-    // The buffer cannot tell how much is left: grow with what actually arrives,
-    // so a damaged count never sizes an allocation by itself.
-    constexpr int64_t kChunk = 64 * 1024;
+    // The buffer cannot tell how much is left: read in small pieces and keep
+    // only what actually arrived, so a damaged count never sizes an allocation.
     std::vector<char> data;
+    char piece[4096];
     while (static_cast<int64_t>(data.size()) < bytes) {
-        const int64_t step = std::min(kChunk, bytes - static_cast<int64_t>(data.size()));
-        const size_t at = data.size();
-        data.resize(at + static_cast<size_t>(step));
-        if (mBuffer->sgetn(data.data() + at, step) != step) {
-            SetBad(kStateShort);
+        const int64_t step = std::min<int64_t>(sizeof piece, bytes - static_cast<int64_t>(data.size()));
+        if (!ReadInto(piece, static_cast<uint64_t>(step)))
             return false;
-        }
+        data.insert(data.end(), piece, piece + step);
     }
     if (wide) {
-        data.resize(data.size() + 2, '\0');
-        text = String(reinterpret_cast<const wchar_t*>(data.data()), static_cast<int>(bytes / 2));
+        const int64_t count = bytes / 2;
+        String read;
+        wchar_t* units = read.GetBuffer(static_cast<unsigned>(count));
+        if (count > 0)
+            std::memcpy(units, data.data(), static_cast<size_t>(bytes));
+        read.SetBufferLength(static_cast<unsigned>(RecordUnits(units, count)));
+        text = std::move(read);
     } else {
         data.push_back('\0');
         text = String(data.data(), 1);
@@ -179,18 +183,7 @@ HRESULT BinIStream::GetStatus()
 
 HRESULT BinIStream::GetPosition(int32_t* position)
 {
-    if (!position)
-        return E_POINTER;
-    *position = -1;
-    if (!IsGood())
-        return E_FAIL;
-    const std::streamoff at = mBuffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-    if (at < 0) {
-        SetBad(kStateShort);
-        return E_FAIL;
-    }
-    *position = static_cast<int32_t>(static_cast<uint32_t>(at));
-    return S_OK;
+    return TellPosition(std::ios_base::in, position);
 }
 
 HRESULT BinIStream::SetPosition(uint32_t)
@@ -212,8 +205,10 @@ HRESULT BinIStream::ReadBytes(char* data, uint32_t count)
 {
     if (!data && count)
         return E_POINTER;
-    ReadRaw(data, count);
-    return Status();
+    return AtBoundary([&] {
+        ReadInto(data, count);
+        return Status();
+    });
 }
 
 HRESULT BinIStream::ReadString(IAutoKVTString** text)
@@ -221,7 +216,10 @@ HRESULT BinIStream::ReadString(IAutoKVTString** text)
     if (!text)
         return E_POINTER;
     String read;
-    const HRESULT hr = CallAtBoundary([&] { ReadString(read); return Status(); });
+    const HRESULT hr = AtBoundary([&] {
+        ReadString(read);
+        return Status();
+    });
     *text = read.GetInterfaceAddRef();
     return hr;
 }

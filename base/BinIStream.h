@@ -51,6 +51,7 @@ public:
     template <class T>
     bool Read(T& value)
     {
+        static_assert(sizeof(T) <= kMaxValueSize);
         return ReadRaw(&value, sizeof(T));
     }
 
@@ -81,17 +82,20 @@ public:
     HRESULT STDMETHODCALLTYPE ReadULongLong(uint64_t* value) override;
 
 protected:
-    HRESULT Status() const { return mState == kStateGood ? S_OK : E_FAIL; }
     template <class T>
     HRESULT ReadSlot(T* value)
     {
         if (!value)
             return E_POINTER;
-        Read(*value);
-        return Status();
+        return AtBoundary([&] {
+            Read(*value);
+            return Status();
+        });
     }
     // Reads a string body when the buffer cannot tell how much is left.
     bool ReadUnknownSizeBody(int64_t bytes, String& text, bool wide);
+    // The length of the text of a UTF-16 record of count units.
+    static int64_t RecordUnits(const wchar_t* units, int64_t count);
 
     uint32_t mVersion = 0;
     BinStreamCompanion* mCompanion = nullptr;

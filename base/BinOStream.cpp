@@ -58,70 +58,47 @@ HRESULT BinOStream::GetStatus()
 
 HRESULT BinOStream::GetPosition(int32_t* position)
 {
-    if (!position)
-        return E_POINTER;
-    *position = -1;
-    if (!IsGood())
-        return E_FAIL;
-    const std::streamoff at = mBuffer->pubseekoff(0, std::ios_base::cur, std::ios_base::out);
-    if (at < 0) {
-        SetBad(kStateShort);
-        return E_FAIL;
-    }
-    *position = static_cast<int32_t>(static_cast<uint32_t>(at));
-    return S_OK;
+    return TellPosition(std::ios_base::out, position);
 }
 
 HRESULT BinOStream::SetPosition(uint32_t position)
 {
-    if (IsGood() && mBuffer->pubseekoff(std::streamoff(position), std::ios_base::beg, std::ios_base::out) < 0)
-        SetBad(kStateShort);
-    return Status();
+    return AtBoundary([&] {
+        if (IsGood() && mBuffer->pubseekoff(std::streamoff(position), std::ios_base::beg, std::ios_base::out) < 0)
+            SetBad(kStateShort);
+        return Status();
+    });
 }
 
 HRESULT BinOStream::WriteByte(int32_t value)
 {
-    if (IsGood() && std::char_traits<char>::eq_int_type(mBuffer->sputc(static_cast<char>(value)),
-                                                         std::char_traits<char>::eof()))
-        SetBad(kStateShort);
-    return Status();
+    return AtBoundary([&] {
+        if (IsGood() && std::char_traits<char>::eq_int_type(mBuffer->sputc(static_cast<char>(value)),
+                                                             std::char_traits<char>::eof()))
+            SetBad(kStateShort);
+        return Status();
+    });
 }
 
-HRESULT BinOStream::WriteShort(int32_t value)
-{
-    Write(static_cast<int16_t>(value));
-    return Status();
-}
-
-HRESULT BinOStream::WriteLong(int32_t value)
-{
-    Write(value);
-    return Status();
-}
-
-HRESULT BinOStream::WriteFloat(float value)
-{
-    Write(value);
-    return Status();
-}
-
-HRESULT BinOStream::WriteDouble(double value)
-{
-    Write(value);
-    return Status();
-}
+HRESULT BinOStream::WriteShort(int32_t value) { return WriteSlot(static_cast<int16_t>(value)); }
+HRESULT BinOStream::WriteLong(int32_t value) { return WriteSlot(value); }
+HRESULT BinOStream::WriteFloat(float value) { return WriteSlot(value); }
+HRESULT BinOStream::WriteDouble(double value) { return WriteSlot(value); }
+HRESULT BinOStream::WriteLongLong(int64_t value) { return WriteSlot(value); }
 
 HRESULT BinOStream::WriteBytes(const char* data, uint32_t count)
 {
     if (!data && count)
         return E_POINTER;
-    WriteRaw(data, count);
-    return Status();
+    return AtBoundary([&] {
+        WriteRaw(data, count);
+        return Status();
+    });
 }
 
 HRESULT BinOStream::WriteString(IKVTString* text)
 {
-    return CallAtBoundary([&] {
+    return AtBoundary([&] {
         // Our own representation is shared, any other copied; null is the empty text.
         const String copy(static_cast<IAutoKVTString*>(text));
         WriteString(copy);
@@ -129,28 +106,29 @@ HRESULT BinOStream::WriteString(IKVTString* text)
     });
 }
 
-HRESULT BinOStream::WriteLongLong(int64_t value)
-{
-    Write(value);
-    return Status();
-}
-
 HRESULT BinOStream::Flush()
 {
-    if (IsGood() && mBuffer && mBuffer->pubsync() == -1)
-        SetBad(kStateNoBuffer);
-    return Status();
+    return AtBoundary(
+        [&] {
+            if (IsGood() && mBuffer && mBuffer->pubsync() == -1)
+                SetBad(kStateNoBuffer);
+            return Status();
+        },
+        kStateNoBuffer);
 }
 
 HRESULT BinOStream::Close()
 {
-    if (IsGood() && mBuffer->pubseekoff(0, std::ios_base::beg, std::ios_base::out) < 0)
-        SetBad(kStateShort);
+    const HRESULT hr = AtBoundary([&] {
+        if (IsGood() && mBuffer->pubseekoff(0, std::ios_base::beg, std::ios_base::out) < 0)
+            SetBad(kStateShort);
+        return Status();
+    });
     if (mCompanion) {
         mCompanion->Release();
         mCompanion = nullptr;
     }
-    return Status();
+    return hr;
 }
 
 } // namespace KVT

@@ -61,7 +61,14 @@ public:
     HRESULT STDMETHODCALLTYPE Close() override;
 
 protected:
-    HRESULT Status() const { return mState == kStateGood ? S_OK : E_FAIL; }
+    template <class T>
+    HRESULT WriteSlot(const T& value)
+    {
+        return AtBoundary([&] {
+            Write(value);
+            return Status();
+        });
+    }
 
     BinStreamCompanion* mCompanion = nullptr;
 };

@@ -2,8 +2,8 @@
 
 #include "base/StorageStreamBuf.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace KVT {
 
@@ -27,18 +27,29 @@ bool BinStream::ReadRaw(void* target, std::streamsize n)
     if (n <= 0)
         return true;
     // Read into a scratch copy so a short read never leaves half a value behind.
-    char small[64];
-    std::vector<char> large;
-    char* scratch = small;
-    if (n > static_cast<std::streamsize>(sizeof small)) {
-        large.resize(static_cast<size_t>(n));
-        scratch = large.data();
-    }
-    if (mBuffer->sgetn(scratch, n) != n) {
+    char scratch[kMaxValueSize];
+    if (n > kMaxValueSize || mBuffer->sgetn(scratch, n) != n) {
         SetBad(kStateShort);
         return false;
     }
     std::memcpy(target, scratch, static_cast<size_t>(n));
+    return true;
+}
+
+bool BinStream::ReadInto(char* target, uint64_t n)
+{
+    if (mState != kStateGood)
+        return false;
+    constexpr uint64_t kPiece = 64 * 1024;
+    while (n > 0) {
+        const auto step = static_cast<std::streamsize>(std::min(n, kPiece));
+        if (mBuffer->sgetn(target, step) != step) {
+            SetBad(kStateShort);
+            return false;
+        }
+        target += step;
+        n -= static_cast<uint64_t>(step);
+    }
     return true;
 }
 
@@ -53,6 +64,24 @@ bool BinStream::WriteRaw(const void* data, std::streamsize n)
         return false;
     }
     return true;
+}
+
+HRESULT BinStream::TellPosition(std::ios_base::openmode which, int32_t* position) noexcept
+{
+    if (!position)
+        return E_POINTER;
+    *position = -1;
+    return AtBoundary([&] {
+        if (!IsGood())
+            return E_FAIL;
+        const std::streamoff at = mBuffer->pubseekoff(0, std::ios_base::cur, which);
+        if (at < 0) {
+            SetBad(kStateShort);
+            return E_FAIL;
+        }
+        *position = static_cast<int32_t>(static_cast<uint32_t>(at));
+        return S_OK;
+    });
 }
 
 int64_t BinStream::BytesRemaining()

@@ -65,10 +65,7 @@ ULONG BitsetRep::AddRef()
 
 ULONG BitsetRep::Release()
 {
-    const LONG n = --mRefs;
-    if (n == 0)
-        delete this;
-    return ULONG(n);
+    return ReleaseReference(this, mRefs);
 }
 
 int BitsetRep::GetKind()

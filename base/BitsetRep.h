@@ -2,6 +2,7 @@
 // follow the header directly, so that other modules can read it in place.
 #pragma once
 
+#include "base/ReleaseGuard.h"
 #include "platform/hostapi/IKVTBitset.h"
 
 #include <atomic>
@@ -45,6 +46,8 @@ public:
 private:
     BitsetRep(uint32_t n, uint32_t fill);
     virtual ~BitsetRep() = default;
+    template <class T, class Count>
+    friend ULONG ReleaseReference(T* object, Count& count) noexcept;
 
     std::atomic<LONG> mRefs;
     uint32_t mCount;

@@ -1,5 +1,6 @@
 #pragma once
 // Root of the module's COM objects: an atomic reference count and an object lock.
+#include "base/ReleaseGuard.h"
 #include "platform/atl/CComObjectRootEx.h"
 
 #include <windows.h>
@@ -10,7 +11,7 @@ class CComObjectRoot : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel> {
 public:
     // The count a heap object is left with once its last reference is gone, so that a
     // stray AddRef/Release during destruction cannot run the destructor a second time.
-    static constexpr LONG kDestroyedRefCount = static_cast<LONG>(0xC0000001u);
+    static constexpr LONG kDestroyedRefCount = KVT::kDestroyedRefCount;
 
     // Sets up the object lock; throws std::bad_alloc when the system cannot make it.
     CComObjectRoot();

@@ -1,8 +1,7 @@
 // Unit texts with an SI prefix letter, the prefix codes of the host's unit objects, and the
-// exponent and reciprocal factor of a prefix letter.
+// exponent and reciprocal factor of a prefix letter. The host's unit object of a prefixed
+// unit is made by the host client (hostclient/PrefixedUnitObject.h).
 #pragma once
-
-#include <unknwn.h>
 
 #include <string>
 
@@ -32,9 +31,6 @@ public:
     std::wstring GetText() const;
     // 1 without a prefix, the table's code for a known letter (u and micro both 6), else 0.
     int GetPrefixCode() const;
-    // The host's unit object for this unit, made by the calculation service; *unit stays
-    // null without the service. Lives with the host client (it needs the service accessor).
-    HRESULT CreateUnitObject(IUnknown** unit) const;
 
     bool operator==(const PrefixedUnit& other) const = default;
 

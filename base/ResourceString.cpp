@@ -2,7 +2,6 @@
 
 #include "platform/owl/Application.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -10,8 +9,6 @@
 namespace KVT {
 
 namespace {
-
-std::atomic<ApplicationLanguageSource> gLanguageSource{nullptr};
 
 // The entry of a string block, or an empty view when the block or the entry is missing.
 // The block's size bounds every step: a damaged block never makes us read past it.
@@ -44,11 +41,6 @@ std::wstring_view FindEntry(HMODULE module, UINT block, UINT entry, const LANGID
 }
 
 } // namespace
-
-void SetApplicationLanguageSource(ApplicationLanguageSource source)
-{
-    gLanguageSource.store(source);
-}
 
 const std::vector<BrandingToken>& GetBrandingTable()
 {
@@ -96,13 +88,8 @@ void LoadResourceString(String& out, HINSTANCE module, UINT id, bool applyBrandi
     const UINT entry = id & 15;
 
     std::wstring_view text;
-    // The application object of the process (the host's) names the preferred language;
-    // a source set by the caller takes its place.
-    ApplicationLanguageSource source = gLanguageSource.load();
-    if (source) {
-        LANGID language = source();
-        text = FindEntry(module, block, entry, &language);
-    } else if (const OWL::TApplication* app = OWL::OWLGetAppDictionary().GetApplication(0)) {
+    // The application object of the process (the host's) names the preferred language.
+    if (const OWL::TApplication* app = OWL::OWLGetAppDictionary().GetApplication(0)) {
         LANGID language = app->GetLangId();
         text = FindEntry(module, block, entry, &language);
     }

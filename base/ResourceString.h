@@ -14,11 +14,6 @@ namespace KVT {
 void LoadResourceString(String& out, HINSTANCE module, UINT id, bool applyBranding);
 String LoadResourceString(HINSTANCE module, UINT id, bool applyBranding);
 
-// The language of the host's application object, asked at every load. Without a source
-// the process has no application object and only the default-language lookup is made.
-using ApplicationLanguageSource = LANGID (*)();
-void SetApplicationLanguageSource(ApplicationLanguageSource source);
-
 struct BrandingToken
 {
     String token;

@@ -62,6 +62,10 @@ void StorageStreamBuf::Detach()
     // to the buffer start over bytes that still have to go out.
     if (PutCount() > 0 || mHighWater > 0)
         overflow(traits_type::eof());
+    else if (GetLeft() > 0)
+        // Give back what was read ahead: callers read on through the same
+        // stream, and the next reader must start behind the last byte consumed.
+        sync();
     mStream->Release();
     mStream = nullptr;
     mOpen = 0;

@@ -21,7 +21,8 @@ public:
 
     // Works from the stream's current position; the stream is not moved.
     StorageStreamBuf* Attach(IStream* stream);
-    // Writes out what is pending and drops the stream.
+    // Writes out what is pending, or seeks the stream back over what was read
+    // ahead and not consumed, and drops the stream.
     void Detach();
 
     bool IsOpen() const { return mOpen != 0; }

@@ -739,6 +739,16 @@ void String::ReleaseBuffer()
     rep->mNarrowValid = 0;
 }
 
+void String::SetBufferLength(unsigned n)
+{
+    StringRepBase* rep = Rep();
+    if (std::uint64_t{n} + 1 > rep->mCapacity)
+        n = rep->mCapacity - 1;
+    rep->Text()[n] = L'\0';
+    rep->mLength = n + 1;
+    rep->mNarrowValid = 0;
+}
+
 namespace {
 
 // Wide C-string extraction with a width: skips leading white space, reads at most

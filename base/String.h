@@ -163,6 +163,9 @@ public:
     void Preallocate(unsigned n);
     wchar_t* GetBuffer(unsigned n);
     void ReleaseBuffer();
+    // Ends direct writing like ReleaseBuffer, but the text is the first n units
+    // written, NULs among them included (n is cut to what the array holds).
+    void SetBufferLength(unsigned n);
     std::wistream& ReadWord(std::wistream& in);
 
     String& operator+=(const String& other) { Append(other); return *this; }

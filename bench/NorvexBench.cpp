@@ -3,12 +3,13 @@
 // path and through the algorithms directly; the cost of Find; the peak memory against the
 // recording's length. Figures are medians of several runs; results.tsv keeps them for the
 // comparison.
-//   norvex-bench [--quick] [--runs N] [--data DIR]
+//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage]   (--storage: only the scratch-file rewrite)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler)
 #include "bench/BenchData.h"
 #include "bench/DirectPath.h"
 #include "bench/RealPath.h"
 #include "bench/Stopwatch.h"
+#include "bench/StorageRewrite.h"
 
 #include "engine/CAPPeakDet.h"
 #include "engine/CalcAMax.h"
@@ -43,6 +44,7 @@ struct Options
     std::string dir = "bench-data";
     int runs = 5;
     bool quick = false;
+    bool storageOnly = false;
 };
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -315,6 +317,31 @@ std::wstring SelfPath()
     return path;
 }
 
+// Rewriting a committed stream of the scratch compound file: the cost per MiB must not grow
+// with the stream's size.
+void RunStorageRewrite(Report& report, const Options& options)
+{
+    const std::vector<int64_t> sizes = options.quick ? std::vector<int64_t>{16, 32, 64, 128}
+                                                     : std::vector<int64_t>{64, 128, 256, 512};
+    const int runs = std::max(3, options.runs / 2 + 1);
+    std::printf("\n== scratch compound file: rewriting a committed stream from its start, then committing "
+                "(medians of %d runs)\n", runs);
+    const auto figures = TimeStorageRewrites(sizes, runs);
+    double cheapest = 0.0, dearest = 0.0;
+    for (const RewriteFigure& f : figures) {
+        const double perMiB = f.seconds / static_cast<double>(f.mebibytes);
+        cheapest = cheapest == 0.0 ? perMiB : std::min(cheapest, perMiB);
+        dearest = std::max(dearest, perMiB);
+        std::printf("%5lld MiB: %8.3f s, %7.2f ms per MiB\n", static_cast<long long>(f.mebibytes), f.seconds,
+                    perMiB * 1e3);
+        report.Value("storage:rewrite:" + std::to_string(f.mebibytes) + "MiB:seconds", f.seconds);
+    }
+    const double spread = cheapest > 0.0 ? dearest / cheapest : 0.0;
+    std::printf("cost per MiB, dearest over cheapest: x%.2f (%s 1.5)\n", spread, spread <= 1.5 ? "within" : "BEYOND");
+    report.Value("storage:rewrite:per_mib_spread", spread);
+    std::fflush(stdout);
+}
+
 // A child process per length, so that each high-water mark is its own.
 void RunMemory(Report& report, const Options& options, const RecordingFile& file, const std::wstring& expression,
                const std::string& what)
@@ -413,6 +440,8 @@ int Main(const std::vector<std::wstring>& args)
         const std::wstring& a = args[i];
         if (a == L"--quick")
             options.quick = true;
+        else if (a == L"--storage")
+            options.storageOnly = true;
         else if (a == L"--runs" && i + 1 < args.size())
             options.runs = std::max(1, std::stoi(args[++i]));
         else if (a == L"--data" && i + 1 < args.size()) {
@@ -428,7 +457,7 @@ int Main(const std::vector<std::wstring>& args)
             profileRepeat = std::max(1, std::stoi(args[++i]));
             memoryExpression = args[++i];
         } else {
-            std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR]\n");
+            std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage]\n");
             return 2;
         }
     }
@@ -440,6 +469,11 @@ int Main(const std::vector<std::wstring>& args)
         return MemoryChild(options, memoryName, memorySamples, memoryExpression);
 
     const double load = LoadAverage();
+    if (options.storageOnly) {
+        Report report(load);
+        RunStorageRewrite(report, options);
+        return 0;
+    }
     const int64_t scale = options.quick ? 10 : 1;
     // The recordings: an action-potential train, cardiac action potentials, stimulated evoked
     // responses with population spikes, and a long train for scaling and memory.
@@ -524,6 +558,7 @@ int Main(const std::vector<std::wstring>& args)
     std::printf("\npeak working set of this process: %.1f MB\n", memory.peakWorkingSet / 1e6);
     RunMemory(report, options, longAp, CardiacStages(Number(longAp.minHeight)).back().expression,
               "full chain (CalcBulk)");
+    RunStorageRewrite(report, options);
 
     report.Write(options.dir + "/results.tsv");
     return 0;

@@ -1,7 +1,7 @@
 #include "hostclient/EnumGetterBase.h"
 
-#include "base/PrefixedUnit.h"
 #include "hostclient/HostAccessors.h"
+#include "hostclient/PrefixedUnitObject.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnumClass2.h"
 #include "platform/hostapi/IEnumFloatEx.h"
@@ -177,7 +177,7 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
         UnknownList units;
         for (size_t i = 0; i < mChannels.size(); ++i) {
             IUnknown* unit = nullptr;
-            KVT::PrefixedUnit(L"V", 1).CreateUnitObject(&unit);
+            KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 1), &unit);
             units.items.push_back(unit);
         }
 

@@ -1,21 +1,20 @@
-// The unit object of a prefixed unit, made by the host's calculation service.
-#include "base/PrefixedUnit.h"
+#include "hostclient/PrefixedUnitObject.h"
 
 #include "base/String.h"
 #include "hostclient/CalcServiceAccessor.h"
 
 namespace KVT {
 
-HRESULT PrefixedUnit::CreateUnitObject(IUnknown** unit) const
+HRESULT CreateUnitObject(const PrefixedUnit& unit, IUnknown** object)
 {
-    if (!unit)
+    if (!object)
         return E_POINTER;
-    *unit = nullptr;
+    *object = nullptr;
     ICalcService* service = CalcServiceAccessor::Get();
     if (!service)
         return E_FAIL;
-    const String text(mUnit);
-    return service->CreateUnitObject(GetPrefixCode(), text.GetInterface(), 0, unit);
+    const String text(unit.GetUnit());
+    return service->CreateUnitObject(unit.GetPrefixCode(), text.GetInterface(), 0, object);
 }
 
 }  // namespace KVT

@@ -29,6 +29,7 @@ ClusterMap ClusterMap::FromEntries(std::vector<ClusterEntry> entries)
         ThrowCorrupt(L"Inconsistent links in the cluster map");
     ClusterMap map;
     map.mEntries = std::move(entries);
+    map.mReleasedTail = map.Walk(kReleasedHead, false, [](uint32_t) {});
     return map;
 }
 
@@ -65,8 +66,7 @@ bool ClusterMap::Grow(uint32_t n)
         return true;
     if (n > kMaxClusters)
         return false;
-    const auto free = FreeList(); // checks the list before it is extended
-    const uint32_t tail = free.empty() ? kFreeHead : free.back();
+    const uint32_t tail = Walk(kFreeHead, true, [](uint32_t) {}); // checks the list before it is extended
     try
     {
         const size_t cap = mEntries.capacity();
@@ -145,6 +145,8 @@ void ClusterMap::Release(uint32_t c)
     const uint32_t head = mEntries[kReleasedHead].next;
     if (head != 0)
         Entry(CheckedLink(head)).prev = c;
+    else
+        mReleasedTail = c;
     mEntries[c] = ClusterEntry{head, kReleasedHead};
     mEntries[kReleasedHead].next = c;
     changed = true;
@@ -153,10 +155,12 @@ void ClusterMap::Release(uint32_t c)
 void ClusterMap::AppendReleased(uint32_t c)
 {
     CheckedLink(c);
-    const auto released = ReleasedList();
-    const uint32_t tail = released.empty() ? kReleasedHead : released.back();
+    const uint32_t tail = mReleasedTail;
+    if (Entry(tail).next != 0 || (tail != kReleasedHead && Entry(tail).IsFree()))
+        ThrowBadLink();
     mEntries[tail].next = c;
     mEntries[c] = ClusterEntry{0, tail};
+    mReleasedTail = c;
     changed = true;
 }
 
@@ -173,13 +177,22 @@ void ClusterMap::PrependFree(uint32_t first, uint32_t last)
 
 void ClusterMap::ReleasedToFree()
 {
-    const auto released = ReleasedList();
-    if (released.empty())
+    const uint32_t first = mEntries[kReleasedHead].next;
+    if (first == 0)
         return;
-    for (size_t i = 1; i < released.size(); ++i)
-        mEntries[released[i]].prev = released[i - 1] | kFree;
-    PrependFree(released.front(), released.back());
+    // Checked first, then relinked in place: nothing is allocated, so this cannot
+    // fail once a commit has made its switch.
+    const uint32_t last = Walk(kReleasedHead, false, [](uint32_t) {});
+    uint32_t prev = 0;
+    for (uint32_t c = first; c != 0; c = mEntries[c].next)
+    {
+        if (prev != 0)
+            mEntries[c].prev = prev | kFree;
+        prev = c;
+    }
+    PrependFree(first, last);
     mEntries[kReleasedHead].next = 0;
+    mReleasedTail = kReleasedHead;
 }
 
 void ClusterMap::FreeChain(uint32_t first)
@@ -210,9 +223,9 @@ std::vector<uint32_t> ClusterMap::Chain(uint32_t first) const
     return chain;
 }
 
-std::vector<uint32_t> ClusterMap::WalkList(uint32_t head, bool free) const
+template <class F>
+uint32_t ClusterMap::Walk(uint32_t head, bool free, F&& visit) const
 {
-    std::vector<uint32_t> list;
     WalkGuard guard(*this);
     uint32_t prev = head;
     for (uint32_t c = mEntries[head].next; c != 0; c = mEntries[c].next)
@@ -221,8 +234,15 @@ std::vector<uint32_t> ClusterMap::WalkList(uint32_t head, bool free) const
         const ClusterEntry& e = Entry(CheckedLink(c));
         if (e.IsFree() != free || e.Prev() != prev)
             ThrowBadLink();
-        list.push_back(c);
+        visit(c);
         prev = c;
     }
+    return prev;
+}
+
+std::vector<uint32_t> ClusterMap::WalkList(uint32_t head, bool free) const
+{
+    std::vector<uint32_t> list;
+    Walk(head, free, [&](uint32_t c) { list.push_back(c); });
     return list;
 }

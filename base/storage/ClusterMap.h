@@ -47,6 +47,8 @@ public:
     // Unlinks c from its chain and pushes it at the front of the released list.
     void Release(uint32_t c);
     // Appends a cluster that is in no chain to the end of the released list.
+    // The list's tail is kept, so that a rewrite that releases every cluster of
+    // a long stream costs in proportion to its length.
     void AppendReleased(uint32_t c);
     // The whole released list becomes free, in front of the free list.
     void ReleasedToFree();
@@ -76,9 +78,14 @@ public:
     bool changed = false;
 
 private:
+    // Walks a list from its head, checking every link, and calls visit with each
+    // entry; returns the last entry (the head when the list is empty).
+    template <class F>
+    uint32_t Walk(uint32_t head, bool free, F&& visit) const;
     std::vector<uint32_t> WalkList(uint32_t head, bool free) const;
     void PrependFree(uint32_t first, uint32_t last);
     uint32_t CheckedLink(uint32_t n) const;
 
     std::vector<ClusterEntry> mEntries;
+    uint32_t mReleasedTail = kReleasedHead;
 };

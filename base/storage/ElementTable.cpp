@@ -4,8 +4,7 @@
 
 using namespace StorageFormat;
 
-namespace {
-bool NamesMatch(const wchar_t* stored, const wchar_t* asked)
+bool ElementTable::NamesMatch(const wchar_t* stored, const wchar_t* asked) noexcept
 {
     constexpr wchar_t kCase = 0x20;
     size_t i = 0;
@@ -13,7 +12,6 @@ bool NamesMatch(const wchar_t* stored, const wchar_t* asked)
         ++i;
     return (stored[i] & ~kCase) == (asked[i] & ~kCase);
 }
-} // namespace
 
 bool ElementTable::Append(std::unique_ptr<Element> element)
 {

@@ -23,8 +23,10 @@ public:
     bool Append(std::unique_ptr<Element> element);
     void RemoveAt(size_t i);
     // The first element whose name matches (and of that type, unless type is 0).
-    // Names compare unit by unit with bit 5 cleared on both sides.
     Element* Find(const wchar_t* name, uint32_t type = 0) const;
+    // The table's comparison: unit by unit with bit 5 cleared on both sides, up
+    // to the end of the stored name.
+    static bool NamesMatch(const wchar_t* stored, const wchar_t* asked) noexcept;
 
     // Rewrites the table into a new chain of the owner; every element written
     // counts as committed.

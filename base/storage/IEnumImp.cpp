@@ -1,5 +1,6 @@
 #include "base/storage/IEnumImp.h"
 
+#include "base/ReleaseGuard.h"
 #include "base/storage/KVTStorage.h"
 
 #include <algorithm>
@@ -26,15 +27,12 @@ HRESULT IEnumImp::QueryInterface(REFIID, void** out)
 
 ULONG IEnumImp::AddRef()
 {
-    return ++mRefs;
+    return static_cast<ULONG>(++mRefs);
 }
 
 ULONG IEnumImp::Release()
 {
-    const ULONG refs = --mRefs;
-    if (refs == 0)
-        delete this;
-    return refs;
+    return ReleaseReference(this, mRefs);
 }
 
 HRESULT IEnumImp::Next(ULONG celt, STATSTG* rgelt, ULONG* fetched)

@@ -30,7 +30,7 @@ private:
     KVTStorage* mStorage;
     size_t mNext = 0;
     size_t mEnd; // the table's count when the enumerator was made
-    ULONG mRefs = 0;
+    LONG mRefs = 0;
 };
 
 } // namespace KVT

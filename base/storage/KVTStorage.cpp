@@ -1,5 +1,6 @@
 #include "base/storage/KVTStorage.h"
 
+#include "base/ReleaseGuard.h"
 #include "base/XKVT.h"
 #include "base/storage/IEnumImp.h"
 #include "base/storage/KVTStream.h"
@@ -27,20 +28,10 @@ HRESULT CheckName(const OLECHAR* name)
     return S_OK;
 }
 
-// The table's comparison: unit by unit with bit 5 cleared, up to the stored name's end.
-bool NamesMatch(const wchar_t* stored, const wchar_t* asked)
-{
-    constexpr wchar_t kCase = 0x20;
-    size_t i = 0;
-    while (i < kMaxNameUnits && stored[i] != 0 && asked[i] != 0 && (stored[i] & ~kCase) == (asked[i] & ~kCase))
-        ++i;
-    return (stored[i] & ~kCase) == (asked[i] & ~kCase);
-}
-
 bool Excluded(SNB exclude, const wchar_t* name)
 {
     for (; exclude && *exclude; ++exclude)
-        if (NamesMatch(name, *exclude))
+        if (ElementTable::NamesMatch(name, *exclude))
             return true;
     return false;
 }
@@ -90,7 +81,7 @@ KVTStorage* KVTStorage::CreateRoot(ILockBytes* lockBytes)
 }
 
 KVTStorage::KVTStorage(StorageAllocator* allocator, Element& element)
-    : mRoot(this), mElement(&element), mAllocator(allocator), mIsRoot(true)
+    : mRoot(this), mElement(&element), mAllocator(allocator), mIsRoot(true), mWritable(true)
 {
     Lock lock(Mutex());
     element.openMode = kRootOpenMode;
@@ -99,7 +90,8 @@ KVTStorage::KVTStorage(StorageAllocator* allocator, Element& element)
 }
 
 KVTStorage::KVTStorage(KVTStorage* parent, Element& element, DWORD grfMode, bool create)
-    : mParent(parent), mRoot(parent->mRoot), mElement(&element), mAllocator(parent->mAllocator), mIsRoot(false)
+    : mParent(parent), mRoot(parent->mRoot), mElement(&element), mAllocator(parent->mAllocator), mIsRoot(false),
+      mWritable(HasWriteAccess(grfMode))
 {
     Lock lock(Mutex());
     mTable = std::make_unique<ElementTable>(element);
@@ -173,7 +165,7 @@ HRESULT KVTStorage::QueryInterface(REFIID iid, void** out)
 
 ULONG KVTStorage::AddRef()
 {
-    return ++mRefs;
+    return static_cast<ULONG>(++mRefs);
 }
 
 ULONG KVTStorage::Release()
@@ -181,21 +173,24 @@ ULONG KVTStorage::Release()
     if (mIsRoot)
     {
         // The root is found by nobody else: children, streams and enumerators hold references.
-        const ULONG refs = --mRefs;
+        const LONG refs = --mRefs;
         if (refs == 0)
         {
+            // The guard of ReleaseReference, set before the commit that the release makes.
+            mRefs = KVT::kDestroyedRefCount;
             Commit(STGC_OVERWRITE);
             delete this;
         }
-        return refs;
+        return static_cast<ULONG>(refs);
     }
     {
         // A child can be found by its parent's OpenStorage until it is taken
         // off the parent's list, so the last release happens under the mutex.
         Lock lock(Mutex());
-        const ULONG refs = --mRefs;
+        const LONG refs = --mRefs;
         if (refs != 0)
-            return refs;
+            return static_cast<ULONG>(refs);
+        mRefs = KVT::kDestroyedRefCount;
         try
         {
             CommitLocked(STGC_OVERWRITE);
@@ -241,6 +236,7 @@ HRESULT KVTStorage::OpenChild(Element& element, DWORD grfMode, bool create, KVTS
             if (child->mElement == &element)
             {
                 element.openMode = grfMode;
+                child->mWritable = child->mWritable || HasWriteAccess(grfMode);
                 child->AddRef();
                 *out = child;
                 return S_OK;
@@ -287,6 +283,8 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
     if (FAILED(hr))
         return hr;
     Lock lock(Mutex());
+    if (FAILED(hr = CheckWritable()))
+        return hr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (FAILED(hr = ReplaceExisting(name, kTypeStream, grfMode)))
             return hr;
@@ -296,7 +294,7 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
             KVTStream* stream = nullptr;
             try
             {
-                stream = new KVTStream(this, added, added.start, LayoutStamp());
+                stream = new KVTStream(this, added, added.start, LayoutStamp(), HasWriteAccess(grfMode));
             }
             catch (...)
             {
@@ -340,13 +338,15 @@ HRESULT KVTStorage::OpenStream(const OLECHAR* name, void*, DWORD grfMode, DWORD,
         return STG_E_INVALIDPOINTER;
     Lock lock(Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (HasWriteAccess(grfMode) && !mWritable)
+            return STG_E_ACCESSDENIED;
         Element* element = mTable->Find(name, kTypeStream);
         if (!element)
             return STG_E_FILENOTFOUND;
         KVTStream* stream = nullptr;
         try
         {
-            stream = new KVTStream(this, *element, element->start, LayoutStamp());
+            stream = new KVTStream(this, *element, element->start, LayoutStamp(), HasWriteAccess(grfMode));
         }
         catch (...)
         {
@@ -369,6 +369,8 @@ HRESULT KVTStorage::CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWO
     if (FAILED(hr))
         return hr;
     Lock lock(Mutex());
+    if (FAILED(hr = CheckWritable()))
+        return hr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (FAILED(hr = ReplaceExisting(name, kTypeStorage, grfMode)))
             return hr;
@@ -406,6 +408,8 @@ HRESULT KVTStorage::OpenStorage(const OLECHAR* name, IStorage*, DWORD grfMode, S
         return STG_E_INVALIDPOINTER;
     Lock lock(Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (HasWriteAccess(grfMode) && !mWritable)
+            return STG_E_ACCESSDENIED;
         Element* element = mTable->Find(name, kTypeStorage);
         if (!element)
             return STG_E_FILENOTFOUND;
@@ -507,6 +511,16 @@ HRESULT KVTStorage::Commit(DWORD flags)
 
 HRESULT KVTStorage::CommitLocked(DWORD flags)
 {
+    // The open storages below commit first. Their changes cannot be reverted,
+    // and a table written here that still named their last committed tables
+    // would name clusters that their data has left: the root's commit hands
+    // those back as free, to be written over.
+    for (KVTStorage* child : mOpenChildren)
+    {
+        const HRESULT hr = child->CommitLocked(flags);
+        if (FAILED(hr))
+            return hr;
+    }
     if (mChanged)
     {
         const HRESULT hr = mTable->Store(*mAllocator);
@@ -546,9 +560,11 @@ HRESULT KVTStorage::DestroyElement(const OLECHAR* name)
     if (!name)
         return STG_E_INVALIDPOINTER;
     Lock lock(Mutex());
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         for (size_t i = 0; i < mTable->Count(); ++i)
-            if (NamesMatch((*mTable)[i].name, name))
+            if (ElementTable::NamesMatch((*mTable)[i].name, name))
                 return DestroyAt(i);
         return STG_E_FILENOTFOUND;
     });
@@ -594,6 +610,8 @@ HRESULT KVTStorage::RenameElement(const OLECHAR* oldName, const OLECHAR* newName
     if (FAILED(hr))
         return hr;
     Lock lock(Mutex());
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (mTable->Find(newName))
             return STG_E_FILEALREADYEXISTS;
@@ -613,6 +631,8 @@ HRESULT KVTStorage::SetElementTimes(const OLECHAR* name, const FILETIME* ctime, 
     if (!name)
         return STG_E_INVALIDPOINTER;
     Lock lock(Mutex());
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         Element* element = mTable->Find(name);
         if (!element)
@@ -632,6 +652,8 @@ HRESULT KVTStorage::SetElementTimes(const OLECHAR* name, const FILETIME* ctime, 
 HRESULT KVTStorage::SetClass(REFCLSID clsid)
 {
     Lock lock(Mutex());
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     mElement->clsid = clsid;
     mElement->changed = true;
     // The record lives in the parent's table (the header for the root): this

@@ -9,6 +9,13 @@
 // cannot be destroyed or replaced (STG_E_ACCESSDENIED). Opening a child
 // storage that is open already gives the same object: two tables over one
 // chain would overwrite each other's commits.
+//
+// Committing a storage commits the open storages below it first, so that after
+// a root commit the file holds the whole tree as it stands.
+//
+// A storage opened without write access refuses every change to its table and
+// write access to its elements (STG_E_ACCESSDENIED). A storage that is open
+// already is the same object: it has write access when any open asked for it.
 #pragma once
 
 #include "base/storage/ElementTable.h"
@@ -92,15 +99,17 @@ private:
     HRESULT CommitLocked(DWORD flags);
     void CheckLoadedTable();
     std::recursive_mutex& Mutex() const noexcept { return mAllocator->Mutex(); }
+    HRESULT CheckWritable() const noexcept { return mWritable ? S_OK : STG_E_ACCESSDENIED; }
 
     KVTStorage* mParent = nullptr;
     KVTStorage* mRoot = nullptr;
     Element* mElement;
-    std::atomic<ULONG> mRefs{0};
+    std::atomic<LONG> mRefs{0};
     std::unique_ptr<ElementTable> mTable;
     std::unique_ptr<StorageAllocator> mOwnedAllocator; // the root's
     StorageAllocator* mAllocator;
     bool mIsRoot;
+    bool mWritable;
     bool mChanged = false;
 
     std::vector<KVTStorage*> mOpenChildren;

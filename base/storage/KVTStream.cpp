@@ -1,5 +1,6 @@
 #include "base/storage/KVTStream.h"
 
+#include "base/ReleaseGuard.h"
 #include "base/XKVT.h"
 #include "base/storage/KVTStorage.h"
 
@@ -11,8 +12,10 @@
 using namespace StorageFormat;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-KVTStream::KVTStream(KVTStorage* parent, Element& element, const ClusterPosition& position, uint64_t stamp)
-    : mParent(parent), mElement(&element), mAllocator(&parent->Allocator()), mPosition(position), mStamp(stamp)
+KVTStream::KVTStream(KVTStorage* parent, Element& element, const ClusterPosition& position, uint64_t stamp,
+                     bool writable)
+    : mParent(parent), mElement(&element), mAllocator(&parent->Allocator()), mPosition(position), mStamp(stamp),
+      mWritable(writable)
 {
     parent->StreamOpened(element);
     parent->AddRef();
@@ -43,15 +46,12 @@ HRESULT KVTStream::QueryInterface(REFIID iid, void** out)
 
 ULONG KVTStream::AddRef()
 {
-    return ++mRefs;
+    return static_cast<ULONG>(++mRefs);
 }
 
 ULONG KVTStream::Release()
 {
-    const ULONG refs = --mRefs;
-    if (refs == 0)
-        delete this;
-    return refs;
+    return KVT::ReleaseReference(this, mRefs);
 }
 
 KVTStream::Shape KVTStream::TakeShape() const noexcept
@@ -129,7 +129,11 @@ HRESULT KVTStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
         return S_OK;
     if (!pv)
         return STG_E_INVALIDPOINTER;
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
     Lock lock(mAllocator->Mutex());
+    if (mPosition.offset > kMaxStreamSize - static_cast<int64_t>(cb))
+        return STG_E_MEDIUMFULL;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const Shape before = TakeShape();
         HRESULT hr = Locate(true);
@@ -163,6 +167,13 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
         int64_t target = 0;
         if (__builtin_add_overflow(base, move.QuadPart, &target) || target < 0)
             return STG_E_INVALIDPOINTER;
+        // Beyond the end a seek extends the stream, a change like a write; a
+        // move by 0 from the current position only tells where it is.
+        const bool asks = origin == STREAM_SEEK_CUR && move.QuadPart == 0;
+        if (target > element.end.offset && !mWritable && !asks)
+            return STG_E_ACCESSDENIED;
+        if (target > kMaxStreamSize)
+            return STG_E_MEDIUMFULL;
         HRESULT hr = S_OK;
         if (origin == STREAM_SEEK_SET && target == 0)
         {
@@ -196,8 +207,10 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
 
 HRESULT KVTStream::SetSize(ULARGE_INTEGER cb)
 {
-    if (cb.QuadPart > static_cast<uint64_t>(INT64_MAX))
-        return STG_E_INVALIDFUNCTION;
+    if (!mWritable)
+        return STG_E_ACCESSDENIED;
+    if (cb.QuadPart > static_cast<uint64_t>(kMaxStreamSize))
+        return STG_E_MEDIUMFULL;
     Lock lock(mAllocator->Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const Shape before = TakeShape();
@@ -286,7 +299,7 @@ HRESULT KVTStream::Clone(IStream** out)
     *out = nullptr;
     Lock lock(mAllocator->Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        auto* clone = new KVTStream(mParent, *mElement, mPosition, mStamp);
+        auto* clone = new KVTStream(mParent, *mElement, mPosition, mStamp, mWritable);
         clone->AddRef();
         *out = clone;
         return S_OK;

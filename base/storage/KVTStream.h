@@ -1,6 +1,9 @@
 // A stream of a compound file: a position in the chain of one element. Several
 // streams (clones, repeated opens) may share an element, each with its own
-// position. Every operation runs under the file's mutex.
+// position. Every operation runs under the file's mutex. A stream opened
+// without write access refuses every change with STG_E_ACCESSDENIED. A stream
+// holds at most StorageFormat::kMaxStreamSize (64 GiB): sizes, seeks and writes
+// beyond it are refused with STG_E_MEDIUMFULL and change nothing.
 #pragma once
 
 #include "base/storage/Element.h"
@@ -16,7 +19,8 @@ class KVTStream : public IKVTStream
 {
 public:
     // Call under the file's mutex. Holds a reference to parent; starts with no reference.
-    KVTStream(KVTStorage* parent, Element& element, const ClusterPosition& position, uint64_t stamp);
+    KVTStream(KVTStorage* parent, Element& element, const ClusterPosition& position, uint64_t stamp,
+              bool writable);
     virtual ~KVTStream();
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -63,5 +67,6 @@ private:
     StorageAllocator* mAllocator;
     ClusterPosition mPosition;
     uint64_t mStamp;
-    std::atomic<ULONG> mRefs{0};
+    bool mWritable;
+    std::atomic<LONG> mRefs{0};
 };

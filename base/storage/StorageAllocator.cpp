@@ -470,6 +470,9 @@ void StorageAllocator::StoreMap()
             first = old;
         else
         {
+            // The header forgets the old place as it becomes free, so that a
+            // failure before the new place is recorded leaves it naming nothing.
+            mHeader.mapEntries[copy] = mHeader.mapCheck[copy] = mHeader.mapFirst[copy] = 0;
             mMap.FreeChain(old);
             mTrim = true;
         }

@@ -21,6 +21,10 @@ inline constexpr DWORD kRootOpenMode = 0x4011012;
 inline constexpr uint32_t kMaxClusters = 0x80000000u;                  // cluster numbers stay below 2^31
 inline constexpr uint32_t kMaxElements = 1024;                         // per storage
 inline constexpr uint32_t kMaxNameUnits = 31;
+// The largest stream: 64 GiB, 2^21 clusters, whose entries take 16 MiB of
+// cluster map. Larger sizes are refused with STG_E_MEDIUMFULL before the map
+// grows: the whole map lives in memory and is written at every root commit.
+inline constexpr int64_t kMaxStreamSize = int64_t{1} << 36;
 inline constexpr int64_t kPreferGrowOffset = 0x500000;                 // beyond 5 MiB, grow at the end
 inline constexpr HRESULT kConsistencyError = static_cast<HRESULT>(0xA0048210u);
 
@@ -29,6 +33,13 @@ inline constexpr wchar_t kRootName[] = L"KVTRootStorage";
 
 inline constexpr uint32_t kTypeStorage = 1; // STGTY_STORAGE
 inline constexpr uint32_t kTypeStream = 2;  // STGTY_STREAM
+
+// True when an open mode (grfMode) asks for write access.
+constexpr bool HasWriteAccess(DWORD grfMode) noexcept
+{
+    const DWORD access = grfMode & 3;
+    return access == STGM_WRITE || access == STGM_READWRITE;
+}
 
 // Byte offset of cluster n in the file.
 constexpr int64_t ClusterOffset(uint32_t n) noexcept

@@ -105,6 +105,57 @@ TEST(BinStreamStorage, SeeksInsideTheReadBufferDoNotTouchTheStream)
     EXPECT_EQ(stream.seeks, 1);
 }
 
+// Callers read one stream with several readers in turn (the document and its
+// table records): a reader that ends gives back what it read ahead, so the next
+// one starts behind the last byte consumed.
+TEST(BinStreamStorage, ReadersInTurnEachStartWhereTheLastStopped)
+{
+    const std::string second = Pattern(3000);
+    ScriptedStream stream;
+    {
+        StorageBinOStreamLite out(&stream);
+        out.WriteString(KVT::String(L"first record"));
+        out.WriteLong(11);
+    }
+    {
+        StorageBinOStreamLite out(&stream);
+        out.WriteBytes(second.data(), static_cast<uint32_t>(second.size()));
+        out.WriteLong(22);
+    }
+    LARGE_INTEGER zero{};
+    stream.Inner()->Seek(zero, STREAM_SEEK_SET, nullptr);
+    {
+        StorageBinIStreamLite in(&stream);
+        KVT::String text;
+        int32_t value = 0;
+        EXPECT_TRUE(in.ReadString(text));
+        EXPECT_EQ(in.ReadLong(&value), S_OK);
+        EXPECT_EQ(text, L"first record");
+        EXPECT_EQ(value, 11);
+    }
+    ULARGE_INTEGER at{};
+    stream.Inner()->Seek(zero, STREAM_SEEK_CUR, &at);
+    EXPECT_EQ(at.QuadPart, 4u + 12 + 26 + 4) << "the stream stands behind the first reader's last value";
+    {
+        StorageBinIStreamLite in(&stream);
+        EXPECT_EQ(in.GetStreamVersion(), 21u);
+        std::string back(second.size(), '\0');
+        int32_t value = 0;
+        EXPECT_EQ(in.ReadBytes(back.data(), static_cast<uint32_t>(back.size())), S_OK);
+        EXPECT_EQ(in.ReadLong(&value), S_OK);
+        EXPECT_TRUE(back == second);
+        EXPECT_EQ(value, 22);
+    }
+    // A reader that consumed everything it fetched moves nothing.
+    const int seeks = stream.seeks;
+    stream.Inner()->Seek(zero, STREAM_SEEK_END, nullptr);
+    {
+        StorageBinIStreamLite in(&stream);
+        EXPECT_EQ(in.GetState(), BinStream::kStateShort);
+    }
+    EXPECT_EQ(stream.seeks, seeks + 1) << "only the attach";
+}
+
 TEST(BinStreamStorage, ShortReadsFromTheStreamStillDeliverWholeValues)
 {
     ScriptedStream stream;

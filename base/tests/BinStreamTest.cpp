@@ -7,17 +7,22 @@
 #include "base/WindowPlacement.h"
 #include "base/XKVT.h"
 #include "base/tests/BinStreamTestStream.h"
-#include "base/tests/BinStreamAllocationWatch.h"
+#include "base/tests/support/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using namespace bin_stream_test;
+using TestSupport::AllocationWatch;
 using KVT::BinStream;
 
 // A COM reference that the test owns.
@@ -54,6 +59,38 @@ std::string WrittenBy(F&& write)
     }
     return StreamBytes(stream.p);
 }
+
+// A buffer that can neither seek nor tell its size.
+class PipeBuf : public std::streambuf
+{
+public:
+    explicit PipeBuf(std::string data) : mData(std::move(data)) { setg(mData.data(), mData.data(), mData.data() + mData.size()); }
+
+private:
+    std::string mData;
+};
+
+// A reader over bytes that begin with a header word, its header read: over an
+// OLE memory stream, which can tell how much is left, or over a pipe, which cannot.
+class Reader
+{
+public:
+    Reader(const std::string& bytes, bool storage) : mMemory(NewMemoryStream(bytes)), mPipe(bytes)
+    {
+        if (storage) {
+            mIn = std::make_unique<StorageBinIStreamLite>(mMemory.p);
+        } else {
+            mIn = std::make_unique<KVT::BinIStream>(&mPipe);
+            mIn->ReadHeader();
+        }
+    }
+    KVT::BinIStream& In() { return *mIn; }
+
+private:
+    StreamRef mMemory;
+    PipeBuf mPipe;
+    std::unique_ptr<KVT::BinIStream> mIn;
+};
 
 TEST(BinStream, HeaderWordGivesVersionAndHeaderlessStreamIsReadFromItsStart)
 {
@@ -144,48 +181,180 @@ TEST(BinStream, OldRecordsAreNarrowAndLimitedTo64000Bytes)
     EXPECT_EQ(tooBigIn.GetState(), BinStream::kStateShort);
 }
 
-TEST(BinStream, HostileStringLengthsLeaveTheStreamBadWithoutAllocating)
+// Every record form with counts that are negative, huge or run past the end, and
+// byte reads of up to 0xFFFFFFFF bytes: each ends with the reader bad, the target
+// as it was, and no allocation sized by the count, whether the buffer can tell
+// how much data is left (a storage stream) or not (a pipe).
+TEST(BinStream, HostileInputEndsBadWithoutAllocatingByTheCount)
 {
-    // Enough bytes after the record that a read of the body would not stop at once.
     const std::string tail(64, 'z');
-    struct Case { const char* name; std::string bytes; bool throws; };
+    auto marked = [](int32_t marker, int32_t n, int32_t check) { return Int32(marker) + Int32(n) + Int32(check); };
+    struct Case
+    {
+        const char* name;
+        int version;
+        std::string bytes;    // after the header
+        bool throws = false;  // the record is damaged, not merely cut short
+        uint32_t readBytes = 0;  // a byte read of this count instead of a string record
+    };
     const Case cases[] = {
-        {"negative count", Header(21) + Int32(-1) + Int32(-100000) + Int32(100000) + tail, true},
-        {"check mismatch", Header(21) + Int32(-1) + Int32(100000) + Int32(-99999) + tail, true},
-        {"beyond the stream", Header(21) + Int32(-1) + Int32(100000) + Int32(-100000) + tail, false},
-        {"narrow beyond the stream", Header(21) + Int32(1) + Int32(100000) + Int32(-100000) + tail, false},
-        {"beyond the limit", Header(21) + Int32(-1) + Int32(16777217) + Int32(-16777217) + tail, false},
-        {"largest count", Header(21) + Int32(-1) + Int32(0x7FFFFFFF) + Int32(-0x7FFFFFFF) + tail, false},
-        {"old form too long", Header(9) + Int32(64001) + tail, true},
-        {"old form beyond the stream", Header(9) + Int32(64000) + tail, false},
-        {"cut inside the record", Header(21) + Int32(-1) + Int32(4), false},
+        {"UTF-16, negative count", 21, marked(-1, -2, 2) + tail, true},
+        {"UTF-16, count and check disagree", 21, marked(-1, 100000, -99999) + tail, true},
+        {"UTF-16, past the end", 21, marked(-1, 100000, -100000) + tail},
+        {"UTF-16, beyond the limit", 21, marked(-1, 16777217, -16777217) + tail},
+        {"UTF-16, largest count", 21, marked(-1, 0x7FFFFFFF, -0x7FFFFFFF) + tail},
+        {"ANSI, negative count", 21, marked(1, -3, 3) + tail, true},
+        {"ANSI, past the end", 21, marked(5, 100000, -100000) + tail},
+        {"ANSI, largest count", 21, marked(0, 0x7FFFFFFF, -0x7FFFFFFF) + tail},
+        {"old form, negative count", 9, Int32(-1) + tail, true},
+        {"old form, too long", 9, Int32(64001) + tail, true},
+        {"old form, past the end", 9, Int32(64000) + tail},
+        {"cut inside the record", 21, Int32(-1) + Int32(4)},
+        {"bytes, one too many", 21, tail, false, 65},
+        {"bytes, 65537", 21, tail, false, 65537},
+        {"bytes, 0x7FFFFFFF", 21, tail, false, 0x7FFFFFFFu},
+        {"bytes, 0x80000000", 21, tail, false, 0x80000000u},
+        {"bytes, 0xFFFFFFF0", 21, tail, false, 0xFFFFFFF0u},
+        {"bytes, 0xFFFFFFFF", 21, tail, false, 0xFFFFFFFFu},
+    };
+    constexpr size_t kSmall = 4096;
+    for (const Case& c : cases) {
+        for (const bool storage : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (storage ? ", storage stream" : ", pipe"));
+            Reader reader(Header(c.version) + c.bytes, storage);
+            KVT::BinIStream& in = reader.In();
+            ASSERT_EQ(in.GetStreamVersion(), static_cast<uint32_t>(c.version));
+            KVT::String text(L"kept");
+            char target[80];
+            std::memset(target, 0x5A, sizeof target);
+            bool threw = false;
+            size_t largest = 0;
+            {
+                AllocationWatch watch;
+                try {
+                    if (c.readBytes)
+                        EXPECT_EQ(in.ReadBytes(target, c.readBytes), E_FAIL);
+                    else
+                        EXPECT_FALSE(in.ReadString(text));
+                } catch (const XKVT& e) {
+                    threw = true;
+                    EXPECT_EQ(static_cast<uint32_t>(e.GetCode()), 0xA0048203u);
+                }
+                largest = watch.Largest();
+            }
+            EXPECT_LT(largest, kSmall);
+            EXPECT_EQ(threw, c.throws);
+            EXPECT_EQ(text, L"kept");
+            EXPECT_EQ(in.GetState(), BinStream::kStateShort);
+            if (c.readBytes) {
+                // The caller's buffer holds at most what the stream had.
+                const size_t had = c.bytes.size();
+                EXPECT_EQ(std::string(target + had, sizeof target - had), std::string(sizeof target - had, 0x5A));
+            }
+            // Bad stays bad: nothing more is read, the target keeps its value.
+            int32_t value = 55;
+            EXPECT_EQ(in.ReadLong(&value), E_FAIL);
+            EXPECT_EQ(value, 55);
+        }
+    }
+}
+
+// A UTF-16 record keeps all its n units, NULs inside included; only a last
+// unit of 0 is the terminator.
+TEST(BinStream, Utf16RecordKeepsEmbeddedNuls)
+{
+    struct Case { const char* name; std::string units; std::wstring text; };
+    const Case cases[] = {
+        {"terminated", Bytes({'a', 0, 0, 0, 'b', 0, 0, 0}), std::wstring(L"a\0b", 3)},
+        {"unterminated", Bytes({'a', 0, 0, 0, 'b', 0}), std::wstring(L"a\0b", 3)},
+        {"only NULs", Bytes({0, 0, 0, 0}), std::wstring(L"\0", 1)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StreamRef stream(NewMemoryStream(c.bytes));
-        StorageBinIStreamLite in(stream.p);
-        KVT::String text(L"kept");
-        bool threw = false;
-        {
-            AllocationWatch watch;
-            try {
-                EXPECT_FALSE(in.ReadString(text));
-            } catch (const XKVT& e) {
-                threw = true;
-                EXPECT_EQ(static_cast<uint32_t>(e.GetCode()), 0xA0048203u);
-            }
-            if (!c.throws) {
-                EXPECT_LT(watch.Largest(), 1024u);
-            }
+        for (const bool storage : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (storage ? ", storage stream" : ", pipe"));
+            const int32_t n = static_cast<int32_t>(c.units.size() / 2);
+            Reader reader(Header(21) + Int32(-1) + Int32(n) + Int32(-n) + c.units + Int32(77), storage);
+            KVT::String text;
+            ASSERT_TRUE(reader.In().ReadString(text));
+            EXPECT_EQ(text.ToWString(), c.text);
+            EXPECT_EQ(text.Length(), static_cast<int>(c.text.size()));
+            EXPECT_EQ(text.CStr()[text.Length()], L'\0');
+            int32_t after = 0;
+            EXPECT_EQ(reader.In().ReadLong(&after), S_OK);
+            EXPECT_EQ(after, 77);
         }
-        EXPECT_EQ(threw, c.throws);
-        EXPECT_EQ(text, L"kept");
-        EXPECT_EQ(in.GetState(), BinStream::kStateShort);
-        // Bad stays bad: nothing more is read, the target keeps its value.
-        int32_t value = 55;
-        EXPECT_EQ(in.ReadLong(&value), E_FAIL);
-        EXPECT_EQ(value, 55);
     }
+}
+
+// A buffer under which every transfer throws, as a stream of another module might.
+class ThrowingBuf : public std::streambuf
+{
+protected:
+    int_type underflow() override { throw std::bad_alloc(); }
+    int_type overflow(int_type) override { throw std::runtime_error("write"); }
+    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { throw std::bad_alloc(); }
+    pos_type seekpos(pos_type, std::ios_base::openmode) override { throw std::bad_alloc(); }
+    int sync() override { throw std::runtime_error("sync"); }
+};
+
+// Calls each slot on a fresh stream of type S over a throwing buffer.
+template <class S, class Face>
+void ExpectSlotsKeepExceptionsInside(const std::vector<std::pair<const char*, std::function<HRESULT(Face*)>>>& slots)
+{
+    for (const auto& [name, slot] : slots) {
+        SCOPED_TRACE(name);
+        ThrowingBuf buffer;
+        S stream(&buffer);
+        HRESULT hr = S_OK;
+        try {
+            hr = slot(&stream);
+        } catch (...) {
+            ADD_FAILURE() << "an exception left the slot";
+        }
+        EXPECT_EQ(hr, E_FAIL);
+        EXPECT_EQ(stream.GetStatus(), E_FAIL);
+    }
+}
+
+// No exception leaves a slot: it becomes the slot's result and the stream goes bad.
+TEST(BinStream, EverySlotKeepsExceptionsInside)
+{
+    ExpectSlotsKeepExceptionsInside<KVT::BinIStream, IBinInStream>({
+        {"GetPosition", [](IBinInStream* s) { int32_t v; return s->GetPosition(&v); }},
+        {"ReadByte", [](IBinInStream* s) { uint8_t v; return s->ReadByte(&v); }},
+        {"ReadShort", [](IBinInStream* s) { int16_t v; return s->ReadShort(&v); }},
+        {"ReadLong", [](IBinInStream* s) { int32_t v; return s->ReadLong(&v); }},
+        {"ReadFloat", [](IBinInStream* s) { float v; return s->ReadFloat(&v); }},
+        {"ReadDouble", [](IBinInStream* s) { double v; return s->ReadDouble(&v); }},
+        {"ReadBytes", [](IBinInStream* s) { char v[300]; return s->ReadBytes(v, sizeof v); }},
+        {"ReadString", [](IBinInStream* s) {
+             IAutoKVTString* text = nullptr;
+             const HRESULT hr = s->ReadString(&text);
+             KVT::String received;
+             received.Attach(text);
+             return hr;
+         }},
+        {"ReadUShort", [](IBinInStream* s) { uint16_t v; return s->ReadUShort(&v); }},
+        {"ReadULong", [](IBinInStream* s) { uint32_t v; return s->ReadULong(&v); }},
+        {"ReadLongLong", [](IBinInStream* s) { int64_t v; return s->ReadLongLong(&v); }},
+        {"ReadULongLong", [](IBinInStream* s) { uint64_t v; return s->ReadULongLong(&v); }},
+    });
+
+    const std::string big(3000, 'x');
+    ExpectSlotsKeepExceptionsInside<KVT::BinOStream, IBinOutStream>({
+        {"GetPosition", [](IBinOutStream* s) { int32_t v; return s->GetPosition(&v); }},
+        {"SetPosition", [](IBinOutStream* s) { return s->SetPosition(12); }},
+        {"WriteByte", [](IBinOutStream* s) { return s->WriteByte(1); }},
+        {"WriteShort", [](IBinOutStream* s) { return s->WriteShort(1); }},
+        {"WriteLong", [](IBinOutStream* s) { return s->WriteLong(1); }},
+        {"WriteFloat", [](IBinOutStream* s) { return s->WriteFloat(1); }},
+        {"WriteDouble", [](IBinOutStream* s) { return s->WriteDouble(1); }},
+        {"WriteBytes", [&](IBinOutStream* s) { return s->WriteBytes(big.data(), 3000); }},
+        {"WriteString", [](IBinOutStream* s) { return s->WriteString(KVT::String(L"text").GetInterface()); }},
+        {"WriteLongLong", [](IBinOutStream* s) { return s->WriteLongLong(1); }},
+        {"Flush", [](IBinOutStream* s) { return s->Flush(); }},
+        {"Close", [](IBinOutStream* s) { return s->Close(); }},
+    });
 }
 
 TEST(BinStream, StringSlotHandsOutEmptyTextAndTheCodeOnFailure)
@@ -324,16 +493,6 @@ TEST(BinStream, WorksOverAnySeekableStreamBuffer)
     EXPECT_EQ(none.GetState(), BinStream::kStateNoBuffer);
 }
 
-// A buffer that can neither seek nor tell its size.
-class PipeBuf : public std::streambuf
-{
-public:
-    explicit PipeBuf(std::string data) : mData(std::move(data)) { setg(mData.data(), mData.data(), mData.data() + mData.size()); }
-
-private:
-    std::string mData;
-};
-
 TEST(BinStream, UnknownSizeBufferGrowsOnlyWithTheDataThatArrives)
 {
     const std::string body = Bytes({'o', 0, 'k', 0, 0, 0});
@@ -348,9 +507,7 @@ TEST(BinStream, UnknownSizeBufferGrowsOnlyWithTheDataThatArrives)
     PipeBuf cut(Header(21) + Int32(-1) + Int32(16777216) + Int32(-16777216) + body);
     KVT::BinIStream cutIn(&cut);
     cutIn.ReadHeader();
-    AllocationWatch watch;
     EXPECT_FALSE(cutIn.ReadString(text));
-    EXPECT_LT(watch.Largest(), 256u * 1024u);
     EXPECT_EQ(cutIn.GetState(), BinStream::kStateShort);
     EXPECT_EQ(text, L"ok");
 }

@@ -1,9 +1,12 @@
 #include "base/Bitset.h"
 
+#include "base/BitsetRep.h"
 #include "base/LocaleInfo.h"
+#include "base/tests/support/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,23 @@ TEST(Bitset, RepresentationAnswersItsInterface)
     *adopted.ReceiveSlot() = clone;
     adopted.AdoptReceived();
     EXPECT_EQ(SetBits(adopted), (std::vector<int>{40}));
+}
+
+// As its last reference goes the count is left at 0xC0000001, so that a
+// reference taken and dropped during destruction cannot delete it twice. The
+// count is the int32 behind the vtable pointer in the freed block.
+TEST(Bitset, LastReleaseLeavesTheDestroyedCount)
+{
+    KVT::BitsetRep* rep = KVT::BitsetRep::Create(2);
+    EXPECT_EQ(rep->AddRef(), 2u);
+    EXPECT_EQ(rep->Release(), 1u);
+    TestSupport::AllocationWatch watch;
+    EXPECT_EQ(rep->Release(), 0u);
+    unsigned char start[12] = {};
+    ASSERT_TRUE(watch.LastFreed(start, sizeof start));
+    uint32_t count = 0;
+    std::memcpy(&count, start + 8, sizeof count);
+    EXPECT_EQ(count, 0xC0000001u);
 }
 
 TEST(Bitset, OrWithLongerInfiniteSetKeepsEveryWord)

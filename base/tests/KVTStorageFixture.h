@@ -25,6 +25,16 @@ public:
     Ref(Ref&& other) noexcept : mP(other.mP) { other.mP = nullptr; }
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
+    Ref& operator=(Ref&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Reset();
+            mP = other.mP;
+            other.mP = nullptr;
+        }
+        return *this;
+    }
     ~Ref() { Reset(); }
 
     T** Put()

@@ -1,4 +1,6 @@
+#include "base/storage/KVTStorage.h"
 #include "base/tests/KVTStorageFixture.h"
+#include "base/tests/MemoryLockBytes.h"
 
 #include <cwctype>
 
@@ -157,6 +159,37 @@ TEST_F(KVTStorageTree, OverwrittenDataReachesTheFileAtTheNextCommit)
     EXPECT_EQ(expected, ReadStream(root.Get(), L"S"));
 }
 
+// A root commit takes in what the open storages below it hold: else the file
+// would name their last committed tables, whose clusters the data has left and
+// which the commit hands back as free, to be written over by the next stream.
+TEST_F(KVTStorageTree, RootCommitTakesInOpenStoragesBelowIt)
+{
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    auto stream = NewStream(sub.Get(), L"S", Pattern(1000, 1));
+    NewStream(sub.Get(), L"Gone", Pattern(70000, 2));
+    ASSERT_EQ(S_OK, sub->Commit(STGC_DEFAULT));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+
+    // Changes below, not committed there; then a change in the root and its commit.
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    WriteAll(stream.Get(), Pattern(1000, 3));
+    ASSERT_EQ(S_OK, sub->DestroyElement(L"Gone"));
+    NewStream(root.Get(), L"Other", Pattern(10, 4));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    // A new stream takes free clusters.
+    NewStream(root.Get(), L"Later", Pattern(200000, 5));
+
+    const auto file = FileBytes();
+    const auto state = ReadCommitted(file);
+    const ElementRecord* subRecord = FindRecord(state.Table(state.Root()), L"Sub");
+    ASSERT_TRUE(subRecord);
+    const auto table = state.Table(*subRecord);
+    ASSERT_EQ(1u, table.size());
+    EXPECT_EQ(std::wstring(L"S"), table[0].name);
+    EXPECT_EQ(Pattern(1000, 3), state.Data(table[0]));
+}
+
 TEST_F(KVTStorageTree, TimesAndClassOfElementsSurviveReopen)
 {
     const FILETIME created{1, 2}, modified{5, 6};
@@ -296,6 +329,45 @@ TEST_F(KVTStorageTree, RenameElementChecksBothNames)
     ASSERT_EQ(S_OK, root->RenameElement(L"a", L"Renamed"));
     EXPECT_EQ((std::vector<std::wstring>{L"Renamed", L"B"}), Names(root.Get()));
     EXPECT_EQ(Pattern(5, 1), ReadStream(root.Get(), L"Renamed"));
+}
+
+// A storage opened without write access refuses every change to its table and
+// write access to what is in it; it can still be read and copied from.
+TEST_F(KVTStorageTree, StorageWithoutWriteAccessRefusesChanges)
+{
+    {
+        Ref<IStorage> sub, inner;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+        NewStream(sub.Get(), L"S", Pattern(300, 4));
+        ASSERT_EQ(S_OK, sub->CreateStorage(L"Inner", kMode, 0, 0, inner.Put()));
+    }
+    Ref<IStorage> sub;
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.Put()));
+    Ref<IStream> stream;
+    Ref<IStorage> storage;
+    const FILETIME time{1, 2};
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStream(L"T", kMode, 0, 0, stream.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStream(L"S", kMode | STGM_CREATE, 0, 0, stream.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStorage(L"U", kMode, 0, 0, storage.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->DestroyElement(L"S"));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->RenameElement(L"S", L"T"));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->SetElementTimes(L"S", &time, &time, &time));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->SetClass(IID_IStorage));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->OpenStream(L"S", nullptr, kMode, 0, stream.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->OpenStorage(L"Inner", nullptr, kMode, nullptr, 0, storage.Put()));
+    EXPECT_EQ(nullptr, stream.Get());
+    EXPECT_EQ(nullptr, storage.Get());
+    Ref<IStorage> copy;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Copy", kMode, 0, 0, copy.Put()));
+    NewStream(copy.Get(), L"Extra");
+    EXPECT_EQ(STG_E_ACCESSDENIED, copy->CopyTo(0, nullptr, nullptr, sub.Get()));
+    EXPECT_EQ(S_OK, sub->CopyTo(0, nullptr, nullptr, copy.Get()));
+    EXPECT_EQ((std::vector<std::wstring>{L"S", L"Inner"}), Names(sub.Get()));
+    EXPECT_EQ(Pattern(300, 4), ReadStream(sub.Get(), L"S"));
+    EXPECT_EQ(Pattern(300, 4), ReadStream(copy.Get(), L"S"));
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, sub->Stat(&stat, STATFLAG_NONAME));
+    EXPECT_EQ(CLSID_NULL, stat.clsid);
 }
 
 TEST_F(KVTStorageTree, StorageHoldsAtMost1024Elements)
@@ -470,6 +542,52 @@ TEST_F(KVTStorageTree, InterfacesAndExtendedCalls)
     EXPECT_EQ(nullptr, stat.pwcsName);
     EXPECT_EQ(E_NOTIMPL, root->Revert());
     EXPECT_EQ(E_NOTIMPL, root->MoveElementTo(L"A", nullptr, L"B", 0));
+}
+
+// An object that counts its own references leaves its count at 0xC0000001 as
+// its last reference goes. Here the object takes the root with it, and the
+// file's lock bytes, released last, take a reference to it and drop it again:
+// that must not destroy it a second time.
+TEST(KVTStorageLifetime, ReferenceTakenDuringDestructionDestroysNothingTwice)
+{
+    const char* kinds[] = {"root", "child storage", "stream", "enumerator"};
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        SCOPED_TRACE(kinds[kind]);
+        auto* bytes = new MemoryLockBytes;
+        KVTStorage* root = KVTStorage::CreateRoot(bytes);
+        bytes->Release();
+        root->AddRef();
+        IUnknown* object = static_cast<IStorage*>(root);
+        IStorage* child = nullptr;
+        IStream* stream = nullptr;
+        IEnumSTATSTG* enumerator = nullptr;
+        if (kind == 1)
+        {
+            ASSERT_EQ(S_OK, root->CreateStorage(L"Child", kMode, 0, 0, &child));
+            object = child;
+        }
+        else if (kind == 2)
+        {
+            ASSERT_EQ(S_OK, root->CreateStream(L"Stream", kMode, 0, 0, &stream));
+            object = stream;
+        }
+        else if (kind == 3)
+        {
+            ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, &enumerator));
+            object = enumerator;
+        }
+        if (kind != 0)
+            root->Release(); // the object holds the root now
+        ULONG during = 0;
+        bytes->onLastRelease = [&] {
+            during = object->AddRef();
+            if (during != 1) // a count of 1 here means the Release would destroy it again
+                object->Release();
+        };
+        object->Release();
+        EXPECT_EQ(0xC0000002u, during);
+    }
 }
 
 // A committed file whose sub-storage table is then damaged on disk.

@@ -1,6 +1,10 @@
+#include "base/StorageBinOStreamLite.h"
+#include "base/storage/StorageFormat.h"
 #include "base/tests/KVTStorageFixture.h"
+#include "base/tests/support/AllocationWatch.h"
 #include "platform/hostapi/IKVTStream.h"
 
+#include <string>
 #include <thread>
 
 using namespace KVTStorageTest;
@@ -116,6 +120,87 @@ TEST_F(KVTStreamTest, SetSizeGrowsShrinksAndMovesThePosition)
     stream.Reset();
     ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
     EXPECT_EQ(std::vector<uint8_t>{0x5A}, ReadStream(root.Get(), L"S"));
+}
+
+// A stream opened or created without write access refuses every change and
+// keeps its data; a binary writer over it goes bad.
+TEST_F(KVTStreamTest, StreamWithoutWriteAccessRefusesChanges)
+{
+    NewStream(root.Get(), L"S", Pattern(100, 1));
+    Ref<IStream> reader, clone, created;
+    ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, reader.Put()));
+    ASSERT_EQ(S_OK, reader->Clone(clone.Put()));
+    ASSERT_EQ(S_OK, root->CreateStream(L"New", STGM_READ | STGM_SHARE_EXCLUSIVE, 0, 0, created.Put()));
+    for (IStream* stream : {reader.Get(), clone.Get(), created.Get()})
+    {
+        const uint64_t size = StreamSize(stream);
+        ULONG written = 99;
+        EXPECT_EQ(STG_E_ACCESSDENIED, stream->Write("x", 1, &written));
+        EXPECT_EQ(0u, written);
+        EXPECT_EQ(STG_E_ACCESSDENIED, stream->SetSize(Size(size + 10)));
+        EXPECT_EQ(STG_E_ACCESSDENIED, stream->Seek(Move(1), STREAM_SEEK_END, nullptr));
+        EXPECT_EQ(0u, Position(stream));
+        EXPECT_EQ(size, StreamSize(stream));
+    }
+    ASSERT_EQ(S_OK, reader->Seek(Move(60), STREAM_SEEK_SET, nullptr));
+    EXPECT_EQ(40u, ReadRest(reader.Get()).size());
+    // Shrunk under it by a writer, the reader still tells where it stands.
+    Ref<IStream> writer;
+    ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, kMode, 0, writer.Put()));
+    ASSERT_EQ(S_OK, writer->SetSize(Size(50)));
+    EXPECT_EQ(100u, Position(reader.Get()));
+    EXPECT_EQ(50u, StreamSize(reader.Get()));
+    ASSERT_EQ(S_OK, writer->SetSize(Size(100)));
+    ASSERT_EQ(S_OK, writer->Seek(Move(50), STREAM_SEEK_SET, nullptr));
+    const auto original = Pattern(100, 1);
+    WriteAll(writer.Get(), std::vector<uint8_t>(original.begin() + 50, original.end()));
+    writer.Reset();
+    ASSERT_EQ(S_OK, reader->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    {
+        StorageBinOStreamLite out(reader.Get());
+        const std::string data(3000, 'x');
+        EXPECT_EQ(E_FAIL, out.WriteBytes(data.data(), 3000));
+        EXPECT_EQ(E_FAIL, out.GetStatus());
+    }
+    reader.Reset();
+    clone.Reset();
+    EXPECT_EQ(Pattern(100, 1), ReadStream(root.Get(), L"S"));
+}
+
+// A stream is at most kMaxStreamSize bytes long, so that its cluster map stays
+// small: larger sizes are refused at once with STG_E_MEDIUMFULL, before the
+// map grows, and leave the stream as it was.
+TEST_F(KVTStreamTest, SizesBeyondTheMaximumAreRefusedAtOnce)
+{
+    constexpr int64_t kMax = StorageFormat::kMaxStreamSize;
+    auto stream = NewStream(root.Get(), L"S", Pattern(100, 1));
+    ASSERT_EQ(S_OK, stream->Seek(Move(40), STREAM_SEEK_SET, nullptr));
+    {
+        TestSupport::AllocationWatch watch;
+        for (const int64_t size : {kMax + 1, int64_t{1} << 38, int64_t{1} << 46, INT64_MAX})
+        {
+            SCOPED_TRACE(size);
+            ASSERT_EQ(STG_E_MEDIUMFULL, stream->SetSize(Size(static_cast<uint64_t>(size))));
+            ULARGE_INTEGER at{};
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->Seek(Move(size), STREAM_SEEK_SET, &at));
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->Seek(Move(size - 100), STREAM_SEEK_END, &at));
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->Seek(Move(size - 40), STREAM_SEEK_CUR, &at));
+        }
+        EXPECT_LT(watch.Largest(), 65536u);
+    }
+    EXPECT_EQ(100u, StreamSize(stream.Get()));
+    EXPECT_EQ(40u, Position(stream.Get()));
+    // A write may not run past the maximum either.
+    ASSERT_EQ(S_OK, stream->SetSize(Size(kMax - 1)));
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_END, nullptr));
+    ULONG written = 99;
+    EXPECT_EQ(STG_E_MEDIUMFULL, stream->Write("ab", 2, &written));
+    EXPECT_EQ(0u, written);
+    EXPECT_EQ(S_OK, stream->Write("a", 1, &written));
+    EXPECT_EQ(static_cast<uint64_t>(kMax), StreamSize(stream.Get()));
+    ASSERT_EQ(S_OK, stream->SetSize(Size(100)));
+    ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
+    EXPECT_EQ(Pattern(100, 1), ReadRest(stream.Get()));
 }
 
 TEST_F(KVTStreamTest, StatReportsTheElement)

@@ -10,14 +10,9 @@ namespace {
 using KVT::LoadResourceString;
 using KVT::String;
 
-LANGID gLanguage = 0;
-LANGID CurrentLanguage() { return gLanguage; }
-
 class ResourceString : public ::testing::Test
 {
 protected:
-    void TearDown() override { KVT::SetApplicationLanguageSource(nullptr); }
-
     static std::wstring Load(UINT id, bool branding = false)
     {
         return LoadResourceString(nullptr, id, branding).ToWString();
@@ -51,28 +46,19 @@ TEST_F(ResourceString, MissingTextsAreEmpty)
     }
 }
 
-TEST_F(ResourceString, PrefersTheApplicationLanguageThenFallsBack)
+TEST_F(ResourceString, PrefersTheLanguageOfTheApplicationObjectThenFallsBack)
 {
-    KVT::SetApplicationLanguageSource(&CurrentLanguage);
-    gLanguage = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN);
-    EXPECT_EQ(Load(16), L"zweiter Block, erster Eintrag");
-    EXPECT_EQ(Load(31), L"second block, last entry");   // German block lacks the entry
-    EXPECT_EQ(Load(18), L"second block, entry two");    // German entry is empty
-    EXPECT_EQ(Load(1), L"first block");                 // no German block at all
-
-    gLanguage = MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH);
-    EXPECT_EQ(Load(16), L"second block, first entry");
-
-    KVT::SetApplicationLanguageSource(nullptr);
-    EXPECT_EQ(Load(16), L"second block, first entry");
-}
-
-TEST_F(ResourceString, TakesTheLanguageOfTheApplicationObject)
-{
+    const HINSTANCE self = GetModuleHandleW(nullptr);
     {
-        OWL::TApplication app(L"test", GetModuleHandleW(nullptr), MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
+        OWL::TApplication app(L"test", self, MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
         EXPECT_EQ(Load(16), L"zweiter Block, erster Eintrag");
-        EXPECT_EQ(Load(31), L"second block, last entry");
+        EXPECT_EQ(Load(31), L"second block, last entry");   // German block lacks the entry
+        EXPECT_EQ(Load(18), L"second block, entry two");    // German entry is empty
+        EXPECT_EQ(Load(1), L"first block");                 // no German block at all
+    }
+    {
+        OWL::TApplication app(L"test", self, MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH));
+        EXPECT_EQ(Load(16), L"second block, first entry");
     }
     EXPECT_EQ(Load(16), L"second block, first entry");
 }

@@ -1,4 +1,5 @@
 #include "base/tests/StorageFixture.h"
+#include "base/tests/support/AllocationWatch.h"
 
 #include <cstring>
 
@@ -110,6 +111,31 @@ TEST_F(StorageCommitTest, CopyOnWriteFreesOldClustersOnlyAfterTheNextCommit)
     EXPECT_EQ(0u, s.copiedClusters.Count());
 }
 
+// Copy-on-write puts each old cluster at the end of the released list without
+// walking the list, so a rewrite costs in proportion to its size: the work of
+// copying a cluster (counted in allocations) is no more after two hundred
+// clusters were copied than after none.
+TEST_F(StorageCommitTest, CopyOnWriteCostsNoMoreHoweverLongTheReleasedList)
+{
+    constexpr int64_t kClusters = 200;
+    Element& s = AddStream(L"s");
+    Write(s, 0, Pattern(kClusters * kClusterSize, 1));
+    Commit();
+    auto allocationsToCopy = [&](int64_t first, int64_t count) {
+        TestSupport::AllocationWatch watch;
+        for (int64_t c = first; c < first + count; ++c)
+            Write(s, c * kClusterSize, {0xEE});
+        return watch.Count();
+    };
+    const size_t early = allocationsToCopy(0, 8);
+    allocationsToCopy(8, kClusters - 16);
+    const size_t late = allocationsToCopy(kClusters - 8, 8);
+    EXPECT_EQ(static_cast<size_t>(kClusters), alloc.Map().ReleasedList().size());
+    EXPECT_LE(late, early);
+    Commit();
+    EXPECT_TRUE(alloc.Map().ReleasedList().empty());
+}
+
 TEST_F(StorageCommitTest, OverwriteInLastClusterThenAppend)
 {
     Element& s = AddStream(L"s");
@@ -211,6 +237,78 @@ TEST_F(StorageCommitTest, FailedCommitLeavesThePreviousOneCurrent)
     Commit();
     EXPECT_EQ(1, Int32At(file->Bytes(), 148));
     EXPECT_EQ(second, CommittedData(OnDisk(), 0));
+}
+
+// A commit that fails at any allocation on its way leaves nothing in the header
+// or the tables pointing at a free cluster, and the file on one of the two
+// commits; the next commit succeeds and holds everything. The commit here must
+// give up its map's old place for a longer run of clusters.
+TEST_F(StorageCommitTest, CommitFailingAtAnyAllocationLeavesNothingPointingAtFreeClusters)
+{
+    Element& s = AddStream(L"s");
+    Write(s, 0, Pattern(1000, 1));
+    Commit();
+    Write(s, 0, Pattern(1000, 2));
+    Commit();
+    const auto previous = CommittedData(OnDisk(), 0);
+    // Copy 0's map no longer fits its one cluster.
+    ASSERT_TRUE(alloc.GrowMap(2 * 4096));
+    const auto next = Pattern(70000, 3);
+    Write(s, 0, next);
+
+    auto pointsAtFree = [&](uint32_t c) { return c != 0 && alloc.Map().Entry(c).IsFree(); };
+    size_t failures = 0;
+    for (size_t k = 0;; ++k)
+    {
+        SCOPED_TRACE(k);
+        ASSERT_LT(k, 2000u);
+        HRESULT hr = S_OK;
+        bool injected = false;
+        {
+            TestSupport::AllocationWatch watch;
+            watch.FailAfter(k);
+            try
+            {
+                hr = top.Store(alloc);
+                if (SUCCEEDED(hr))
+                    alloc.CommitRoot(0);
+            }
+            catch (...)
+            {
+                hr = E_FAIL;
+            }
+            injected = watch.Failed();
+        }
+        if (!injected)
+        {
+            EXPECT_EQ(S_OK, hr) << "a commit with no failure injected fails";
+            break;
+        }
+        if (SUCCEEDED(hr))
+            break;
+        ++failures;
+        for (int copy = 0; copy < 2; ++copy)
+            EXPECT_FALSE(pointsAtFree(static_cast<uint32_t>(alloc.Header().mapFirst[copy]))) << "map of copy " << copy;
+        EXPECT_FALSE(pointsAtFree(alloc.RootElement().start.cluster));
+        EXPECT_FALSE(pointsAtFree(s.start.cluster));
+        EXPECT_NO_THROW(alloc.Map().FreeList());
+        EXPECT_NO_THROW(alloc.Map().ReleasedList());
+        const auto onDisk = CommittedData(OnDisk(), 0);
+        EXPECT_TRUE(onDisk == previous || onDisk == next);
+    }
+    EXPECT_GT(failures, 10u);
+    StorageAllocator::MarkCommitted(alloc.RootElement());
+    EXPECT_EQ(next, CommittedData(OnDisk(), 0));
+    // Later commits go on working.
+    for (uint8_t round = 4; round < 7; ++round)
+    {
+        Write(s, 0, Pattern(50000, round));
+        Commit();
+        auto expected = next;
+        const auto data = Pattern(50000, round);
+        std::copy(data.begin(), data.end(), expected.begin());
+        EXPECT_EQ(expected, CommittedData(OnDisk(), 0));
+    }
 }
 
 TEST_F(StorageCommitTest, StoredMapRunsOverConsecutiveClusters)

@@ -4,7 +4,7 @@
 
 #include "base/XKVT.h"
 #include "base/storage/ElementTable.h"
-#include "base/storage/MemoryLockBytes.h"
+#include "base/tests/MemoryLockBytes.h"
 #include "base/storage/StorageAllocator.h"
 #include "base/tests/StorageTestFile.h"
 

@@ -4,6 +4,7 @@
 #include "host/tests/TestFunctionClass.h"
 #include "hostclient/CalcServiceAccessor.h"
 #include "hostclient/EnumGetterBase.h"
+#include "hostclient/PrefixedUnitObject.h"
 #include "hostclient/TypeIds.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST(PrefixedUnitObject, MadeByTheHostsCalculationService)
 {
     PrepareHost();
     ComRef<IUnknown> object;
-    ASSERT_EQ(KVT::PrefixedUnit(L"V", 6).CreateUnitObject(object.Out()), S_OK);
+    ASSERT_EQ(KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 6), object.Out()), S_OK);
     ComRef<IHostUnitInfo> info;
     ASSERT_EQ(object->QueryInterface(IID_IHostUnitInfo, info.OutVoid()), S_OK);
     LONG code = 0;

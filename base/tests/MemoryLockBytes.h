@@ -1,12 +1,13 @@
-// Lock bytes held in memory, with the semantics of a file: reads stop at the
-// end, writes beyond it extend it with zeros. Used where no file is wanted (tests).
-// Writes to a chosen range and flushes can be made to fail.
+// Test double of the storage tests: lock bytes held in memory, with the
+// semantics of a file (reads stop at the end, writes beyond it extend it with
+// zeros). Writes to a chosen range and flushes can be made to fail.
 #pragma once
 
 #include <objidl.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class MemoryLockBytes final : public ILockBytes
@@ -35,6 +36,8 @@ public:
     uint64_t failFrom = 0;
     uint64_t failTo = 0;
     HRESULT flushResult = S_OK;
+    // Runs as the last reference goes, before the object is deleted.
+    std::function<void()> onLastRelease;
     unsigned flushes = 0;
     unsigned writes = 0;
 

@@ -1,4 +1,4 @@
-#include "base/storage/MemoryLockBytes.h"
+#include "base/tests/MemoryLockBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,7 +31,11 @@ ULONG MemoryLockBytes::Release()
 {
     const ULONG refs = --mRefs;
     if (refs == 0)
+    {
+        if (onLastRelease)
+            onLastRelease();
         delete this;
+    }
     return refs;
 }
 
