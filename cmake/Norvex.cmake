@@ -20,6 +20,11 @@ if(NORVEX_CCACHE AND NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_norvex_ccache_env} ${NORVEX_CCACHE})
 endif()
 
+# Line tables and function names are all a crash needs (Wine prints module offsets, which
+# x86_64-w64-mingw32-addr2line -f -C -e FILE turns into functions and lines); full debug
+# information costs a third more compile time and two and a half times the space.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
 add_library(norvex_options INTERFACE)
 target_compile_definitions(norvex_options INTERFACE
   UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00 STRICT)
