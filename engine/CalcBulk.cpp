@@ -1,5 +1,6 @@
 #include "engine/CalcBulk.h"
 
+#include "document/DrevikDataChildData.h"
 #include "engine/CalcAHPArea.h"
 #include "engine/CalcArea.h"
 #include "engine/CalcEnumNumericParamsClass.h"
@@ -10,7 +11,6 @@
 #include "engine/CalcTau.h"
 #include "engine/CalcValue.h"
 #include "engine/CalcWidths.h"
-#include "engine/DocChildDataStandIn.h"
 #include "platform/hostapi/IHostRecordData.h"
 
 #include <cmath>
@@ -18,18 +18,6 @@
 namespace NX::Enum::CalcBulk {
 
 namespace {
-
-int32_t RoundToInt(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    const double r = std::trunc(x + 0.5);
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
 
 template <class I>
 struct Held
@@ -67,7 +55,7 @@ void BulkParams::AccessParam(int index, double* value, bool set)
     case 2: copy(mAreaEndMs); break;
     case 3:
         if (set)
-            mTauMode = RoundToInt(*value);
+            mTauMode = RoundHalfUp(*value);
         else
             *value = mTauMode;
         break;
@@ -90,15 +78,15 @@ void BulkParams::AccessParam(int index, double* value, bool set)
 void Params::SetSources(int32_t count, IUnknown** sources, void*)
 {
     AppendSources<EventBCalcBase2>(count, sources);
-    mPlateauWidthTicks = MsToTicks(mPlateauWidthMs, mTickInterval);
-    mPltWidthTicks = MsToTicks(mPltWidthMs, mTickInterval);
+    mPlateauWidthTicks = TicksOverMsPerTick(mPlateauWidthMs, mTickInterval);
+    mPltWidthTicks = TicksOverMsPerTick(mPltWidthMs, mTickInterval);
     mSlopeWindow = kDefaultSlopeWindow;
     if (auto* child = NX::Doc::DrevikDataChildData::GetOrCreate(mDataFile)) {
         Held<NX::INXSettingsChildData> settings;
         if (SUCCEEDED(child->QueryInterface(NX::IID_INXSettingsChildData, reinterpret_cast<void**>(&settings.p))) &&
             settings.p) {
             LONGLONG reference = mChannelReference;
-            if (SUCCEEDED(settings.p->GetChannelReference(&reference)))
+            if (SUCCEEDED(settings.p->GetSourceRef(&reference)))
                 mChannelReference = reference;
         }
     }
@@ -178,7 +166,7 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
     const int32_t first = in.GetStartBound();
     if (channel.GetPosition() < first)
         channel.Seek(first);
-    int32_t last = AddTicks(in.mEndPercentTick, 2);
+    int32_t last = SaturatingAdd(in.mEndPercentTick, 2);
     for (const auto& plugin : s.mPlugins) {
         typename Plugin::TickRange range;
         plugin->GetRange(range, s, params);
@@ -261,7 +249,7 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
     for (const auto& plugin : s.mPlugins)
         plugin->Store(s, params, out);
 
-    s.mPosition = std::max(s.mPosition, std::min(std::max(AddTicks(in.mTick, 1), in.mEndPercentTick), s.mStepEnd));
+    s.mPosition = std::max(s.mPosition, std::min(std::max(SaturatingAdd(in.mTick, 1), in.mEndPercentTick), s.mStepEnd));
     s.mStep = 1;
 }
 

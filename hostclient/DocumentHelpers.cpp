@@ -329,6 +329,24 @@ KVT::String ChannelLabel(int32_t channel)
     return KVT::String((L"ch" + std::to_wstring(static_cast<long long>(channel) + 1)).c_str());
 }
 
+bool GetValueText(KVT::String& text, IUnknown* document, LONGLONG reference)
+{
+    text = KVT::String();
+    const auto info = Query<IHostDocumentInfo>(document);
+    if (!info)
+        return false;
+    KVT::String got;
+    HRESULT hr;
+    {
+        KVT::StringOutParam out(got);
+        hr = info->GetKeyText(0, reference, out);
+    }
+    if (FAILED(hr))
+        return false;
+    text = got;
+    return true;
+}
+
 KVT::String ChannelReferenceText(IUnknown* object, LONGLONG reference)
 {
     if ((ReferenceKind(reference) & 0xFF) == kRefKindObject) {
@@ -421,21 +439,21 @@ std::wstring FormatDouble(double value, int32_t precision)
     return out.str();
 }
 
-IUnknown* GetDocumentAttachedService(IUnknown* document)
+IVYDetectionService* GetDocumentAttachedService(IUnknown* document)
 {
     auto children = Query<IHostDocumentChildren>(document);
     if (!children)
         return nullptr;
     // Kept once found; a framework not reachable yet is asked again next time.
-    const unsigned long typeId = SafeTypeId<&kAttachedServiceHolderGUID, 0>();
+    const unsigned long typeId = SafeTypeId<&kVYDetectionDocumentGUID, 0>();
     if (!typeId)
         return nullptr;
     ComRef<IUnknown> holder;
     children->GetChildObject(typeId, 0, holder.Out());
     if (!holder)
         return nullptr;
-    IUnknown* service = nullptr;
-    if (FAILED(holder->QueryInterface(IID_IAttachedDocumentService, reinterpret_cast<void**>(&service))))
+    IVYDetectionService* service = nullptr;
+    if (FAILED(holder->QueryInterface(IID_IVYDetectionService, reinterpret_cast<void**>(&service))))
         return nullptr;
     return service;
 }

@@ -8,6 +8,7 @@
 #include "base/String.h"
 #include "platform/hostapi/IChannelCalc.h"
 #include "platform/hostapi/IHostChannelText.h"
+#include "platform/hostapi/IVYDetectionService.h"
 
 #include <cstdint>
 #include <string>
@@ -47,6 +48,10 @@ bool GetChannelTitle(IUnknown* data, int32_t channel, int32_t record, KVT::Prefi
 bool GetChannelUnitsText(IUnknown* data, int32_t channel, int32_t record, KVT::PrefixedUnit& unit, bool title);
 bool ChannelTitleVariesByRecord(int32_t channel, IUnknown* data);
 bool IsHostFlagSet(IUnknown* document);
+// The host's key text of a channel or object reference ("ch1", "Formula2") through the
+// document information of a data file or data document. False, and the text empty, when it
+// does not answer that interface or knows no such reference.
+bool GetValueText(KVT::String& text, IUnknown* document, LONGLONG reference);
 // The host's text of an object reference (kind 4), else "ch" and the channel number.
 KVT::String ChannelReferenceText(IUnknown* object, LONGLONG reference);
 // "ch" and the 1-based channel number.
@@ -58,11 +63,6 @@ void LinkCalcChannel(IUnknown* source, int32_t objectId, int32_t channel);
 void UnlinkCalcChannel(IUnknown* source, int32_t objectId, int32_t channel);
 // precision significant digits; "infinity", "-infinity" or "NaN" when not finite.
 std::wstring FormatDouble(double value, int32_t precision);
-// The service of the sibling cycle-measuring extension attached to the document, with a
-// reference, or null.
-IUnknown* GetDocumentAttachedService(IUnknown* document);
-
-// {86C5B03C-F538-4253-8D5F-3E43B29DB06D}: the type family of the attached service's holder.
-inline constexpr GUID kAttachedServiceHolderGUID = {0x86C5B03C, 0xF538, 0x4253, {0x8D, 0x5F, 0x3E, 0x43, 0xB2, 0x9D, 0xB0, 0x6D}};
-// {346C8294-B4D8-4820-A696-1DF9BA1298DD}: the attached service's interface.
-inline constexpr IID IID_IAttachedDocumentService = {0x346C8294, 0xB4D8, 0x4820, {0xA6, 0x96, 0x1D, 0xF9, 0xBA, 0x12, 0x98, 0xDD}};
+// The service of the sibling cycle-measuring extension attached to the document (its child
+// of type kVYDetectionDocumentGUID), with a reference, or null.
+IVYDetectionService* GetDocumentAttachedService(IUnknown* document);

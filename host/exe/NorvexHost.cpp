@@ -8,6 +8,7 @@
 #include "host/StandInHost.h"
 #include "host/calc/CalcService.h"
 #include "host/calc/EvalCommand.h"
+#include "host/vy/CycleExtension.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -39,6 +40,8 @@ int main()
         Host::ModuleLoader module;
         Host::StandInHost host;
         Host::Calc::InstallCalcService(host.GetFramework());
+        // The sibling cycle-measuring extension: its "VYDetect" feeds the module's "PeakVantConvert".
+        Host::VY::InstallCycleExtension(host.GetFramework());
         try
         {
             const HRESULT hr = host.Register();

@@ -191,19 +191,8 @@ TEST(DocumentHelpersWithHost, FlagLinksReferenceTextsAndAttachedService)
     // The channel has no calculation in the stand-in's data.
     EXPECT_FALSE(FindChannelCalc(Unknown(doc.Get()), MakeChannelReference(0, kRefKindChannel), 1));
 
+    // Made without the host's extensions: no detection service.
     EXPECT_EQ(GetDocumentAttachedService(Unknown(doc.Get())), nullptr);
-    class Service : public Host::ComObject<IUnknown>
-    {
-    protected:
-        void* FindInterface(REFIID iid) override
-        {
-            return iid == IID_IAttachedDocumentService ? Identity() : ComObject::FindInterface(iid);
-        }
-    };
-    auto service = ComRef<Service>::Adopt(new Service);
-    doc->AddChild(TypeIdClass<&kAttachedServiceHolderGUID, 0>::GetTypeId(), service.Get());
-    ComRef<IUnknown> found = ComRef<IUnknown>::Adopt(GetDocumentAttachedService(Unknown(doc.Get())));
-    EXPECT_EQ(found.Get(), static_cast<IUnknown*>(service.Get()));
 }
 
 // The self-checks' way: objects made through the data file's document information, then an

@@ -1,11 +1,10 @@
 // The module DLL as the stand-in host loads it: one export, the build caption at attach, and
 // its classes in the host's framework.
 #include "host/AnalyseCommand.h"
-#include "host/ModuleLoader.h"
-#include "host/StandInHost.h"
 #include "host/calc/EvalCommand.h"
 #include "host/calc/FunctionTable.h"
 #include "host/data/SyntheticRecording.h"
+#include "module/tests/LoadedModuleEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -20,35 +19,7 @@
 
 namespace {
 
-// One host and one loaded module for the whole run: the module keeps the framework's
-// pointers until it is unloaded, which happens after the host has shut down.
-class LoadedModuleEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        host = std::make_unique<Host::StandInHost>();
-        ASSERT_EQ(S_OK, host->Register());
-        try {
-            module.Load(Host::ModulePathBesideHost(), static_cast<IUnknown*>(&host->GetFramework()));
-        } catch (const std::exception& e) {
-            FAIL() << e.what();
-        }
-    }
-    void TearDown() override
-    {
-        host.reset();
-        module.Unload();
-        CoUninitialize();
-    }
-
-    Host::ModuleLoader module;
-    std::unique_ptr<Host::StandInHost> host;
-};
-
-auto* const gLoaded = static_cast<LoadedModuleEnvironment*>(
-    testing::AddGlobalTestEnvironment(new LoadedModuleEnvironment));
+ModuleTests::LoadedModuleEnvironment* const gLoaded = &ModuleTests::Loaded();
 
 TEST(LoadedModule, ExportsOnlyTheRegistration)
 {
@@ -199,6 +170,57 @@ TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegiste
             EXPECT_NEAR(synth.popSpikeAmplitude, table.Number(row, L"PopSpikeHeight"), 0.0005);
         }
     }
+}
+
+TEST(LoadedModule, ConvertsTheSiblingExtensionsCyclesAndMeasuresThem)
+{
+    const Host::Calc::FunctionTable functions = RegisteredFunctions();
+    ASSERT_NE(nullptr, functions.Find(L"VYDetect"));
+    const Host::SyntheticRecording ap = Host::GenerateSynthetic(*Host::Calc::SyntheticSpecNamed(L"ap"));
+    const auto peaks = KnownEvents(L"ap", Host::SyntheticEventKind::Peak);
+    ASSERT_GT(peaks.size(), 10u);
+
+    // The sibling's events as the module's peak records: each spike at its tick, with the
+    // channel's sample there.
+    const EvalTable converted = Eval(functions, L"pvc( ch1, vydetect( ch1, 3, 1 ), 0, 0, 0, 0 )", L"ap");
+    ASSERT_EQ(peaks.size(), converted.rows.size());
+    for (size_t row = 0; row < peaks.size(); ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        EXPECT_EQ(peaks[row].record, converted.Int(row, L"record"));
+        EXPECT_EQ(peaks[row].tick, converted.Int(row, L"tick"));
+        EXPECT_EQ(2, converted.Int(row, L"kind"));
+        const auto& samples = ap.recording.records[size_t(peaks[row].record)]->samples[0];
+        EXPECT_EQ(double(samples[size_t(peaks[row].tick)]), converted.Number(row, L"value"));
+    }
+
+    // The measurement chain over them, in absolute mode too.
+    const double amplitude = Host::Calc::SyntheticSpecNamed(L"ap")->amplitude;
+    for (const wchar_t* detector : {L"vydetect( ch1, 3, 1 )", L"vydetect( ch1, -0.015, 0 )"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(detector)));
+        const EvalTable measured =
+            Eval(functions,
+                 std::wstring(L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, pvc( ch1, ") + detector +
+                     L", 0, 0, 0, 0 ) ) ) ) )",
+                 L"ap");
+        ASSERT_EQ(peaks.size(), measured.rows.size());
+        for (size_t row = 0; row < peaks.size(); ++row) {
+            SCOPED_TRACE(testing::Message() << "row " << row);
+            EXPECT_EQ(peaks[row].record, measured.Int(row, L"record"));
+            EXPECT_LE(std::abs(peaks[row].tick - measured.Int(row, L"tick")), 1);
+            EXPECT_NEAR(amplitude, measured.Number(row, L"Height"), 0.0005);
+        }
+    }
+
+    // The converter's limits over the sibling's stream: record 0 from tick 2000 to 6000.
+    const EvalTable limited = Eval(functions, L"pvc( ch1, vydetect( ch1, 3, 1 ), 0, 2000, 0, 6000 )", L"ap");
+    std::vector<int> expected;
+    for (const auto& p : peaks)
+        if (p.record == 0 && p.tick >= 2000 && p.tick < 6000)
+            expected.push_back(p.tick);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(expected.size(), limited.rows.size());
+    for (size_t row = 0; row < expected.size(); ++row)
+        EXPECT_EQ(expected[row], limited.Int(row, L"tick"));
 }
 
 TEST(LoadedModule, AnalysisChainOfTheFunctionsItRegisters)

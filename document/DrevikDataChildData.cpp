@@ -1,0 +1,126 @@
+#include "document/DrevikDataChildData.h"
+
+#include "base/XKVT.h"
+#include "document/SettingsCollection.h"
+#include "hostclient/TypeIdClass.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IHostChildDataList.h"
+
+#include <new>
+
+namespace NX::Doc {
+
+namespace {
+
+// {D8AA2BED-3FB0-45FD-869D-D02BB0EB9829}
+constexpr GUID kDrevikDataChildDataGuid = {
+    0xD8AA2BED, 0x3FB0, 0x45FD, {0x86, 0x9D, 0xD0, 0x2B, 0xB0, 0xEB, 0x98, 0x29}};
+
+} // namespace
+
+DrevikDataChildData::DrevikDataChildData() = default;
+
+DrevikDataChildData::~DrevikDataChildData() = default;
+
+unsigned long DrevikDataChildData::GetChildTypeId()
+{
+    return TypeIdClass<&kDrevikDataChildDataGuid, 0>::GetTypeId();
+}
+
+DrevikDataChildData* DrevikDataChildData::GetOrCreate(IHostDataFile* dataFile)
+{
+    if (!dataFile)
+        return nullptr;
+    try {
+        const unsigned long typeId = GetChildTypeId();
+        ComRef<IHostChildDataList> list;
+        if (FAILED(dataFile->GetChildDataList(list.Out())) || !list)
+            return nullptr;
+        ComRef<IUnknown> found;
+        if (list->FindChild(0, typeId, found.Out()) == S_OK && found) {
+            ComRef<IDrevikDataChildData> child;
+            if (FAILED(found->QueryInterface(IID_IDrevikDataChildData, child.OutVoid())) || !child)
+                return nullptr;
+            // Another module's child under our id is not ours to use.
+            return dynamic_cast<DrevikDataChildData*>(child.Get());
+        }
+        const auto made = ComRef<DrevikDataChildData>(new DrevikDataChildData());
+        if (FAILED(list->AddChild(0, static_cast<IDrevikDataChildData*>(made.Get()))))
+            return nullptr;
+        return made.Get(); // the list holds its own reference
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+long DrevikDataChildData::FindEventNumber(int64_t key) const
+{
+    const KVTPosition position = KVTPosition::FromKey(key);
+    // An unset event carries record 2147483647: reading must not make a map array that long.
+    if (position.mRecord < 0 || static_cast<uint32_t>(position.mRecord) >= mEventMaps.GetCount())
+        return -1;
+    const TEventMap* map = mEventMaps.GetAt(static_cast<uint32_t>(position.mRecord));
+    if (!map)
+        return -1;
+    const auto at = map->find(position);
+    return at == map->end() ? -1 : at->second;
+}
+
+void DrevikDataChildData::ClearEventMaps()
+{
+    mEventMaps.RemoveAll();
+}
+
+void DrevikDataChildData::StoreEventNumber(KVTPosition position, long number)
+{
+    if (position.mRecord < 0 || position.mTick < 0)
+        return;
+    TEventMap*& map = mEventMaps[static_cast<uint32_t>(position.mRecord)];
+    if (!map)
+        map = new TEventMap();
+    (*map)[position] = number;
+}
+
+HRESULT DrevikDataChildData::GetTypeId(ULONG* typeId)
+{
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (!typeId)
+            return E_POINTER;
+        *typeId = GetChildTypeId();
+        return S_OK;
+    });
+}
+
+HRESULT DrevikDataChildData::Clone(LONG, LONG, LONG, IUnknown* dataFile, IDrevikDataChildData** child)
+{
+    if (child)
+        *child = nullptr;
+    return KVT::CallAtBoundary([&] {
+        // The new file is only looked at: nothing of it is kept.
+        if (dataFile) {
+            ComRef<IHostDataFile> file;
+            dataFile->QueryInterface(IID_IHostDataFile, file.OutVoid());
+        }
+        const auto copy = ComRef<DrevikDataChildData>(new DrevikDataChildData());
+        if (mSettings)
+            copy->mSettings = std::make_unique<SettingsCollection>(*mSettings);
+        if (child)
+            copy.CopyTo(child);
+    });
+}
+
+HRESULT DrevikDataChildData::GetSourceRef(LONGLONG* reference)
+{
+    if (!reference)
+        return E_POINTER;
+    *reference = mSourceRef.ToBits();
+    return S_OK;
+}
+
+HRESULT DrevikDataChildData::SetSourceRef(LONGLONG reference)
+{
+    mSourceRef = SourceRef::FromBits(reference);
+    return S_OK;
+}
+
+} // namespace NX::Doc

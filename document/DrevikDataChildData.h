@@ -1,0 +1,76 @@
+// The analysis state that the module hangs on a host data file as child data: the file's
+// settings, per-record maps from positions to event numbers, the source-channel reference of
+// the last run, and a flags word. Whoever needs it finds it through the data file; it
+// outlives any one document on the file.
+#pragma once
+
+#include "base/CIArray.h"
+#include "base/KVTPosition.h"
+#include "document/INXSettingsChildData.h"
+#include "engine/SimpleUnknownImp2.h"
+#include "platform/hostapi/IDrevikDataChildData.h"
+#include "platform/hostapi/IHostDataFile.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace NX::Doc {
+
+class SettingsCollection;
+
+class DrevikDataChildData : public SimpleUnknownImp2<IDrevikDataChildData, INXSettingsChildData, 0>
+{
+  public:
+    // Position in a record -> the 0-based number of the event detected there.
+    using TEventMap = std::map<KVTPosition, long>;
+
+    // mFlags: the channel-calculation dialog asked for an automatic scaling that the
+    // calculation has not done yet.
+    static constexpr int32_t kAutoScalePending = 1;
+
+    DrevikDataChildData();
+    ~DrevikDataChildData() override;
+
+    // The child data of a data file, made and attached when the file has none. No reference
+    // for the caller: the file's list keeps the object alive as long as the caller holds the
+    // file. Null for a null file, a file without a child-data list, or a child of the type id
+    // that is not of this class.
+    static DrevikDataChildData* GetOrCreate(IHostDataFile* dataFile);
+    // The child-data type id of the class.
+    static unsigned long GetChildTypeId();
+
+    // key: record in the high 32 bits, tick in the low ones. -1 when nothing is stored there,
+    // also for any record outside the maps (a read never grows them).
+    long FindEventNumber(int64_t key) const;
+    // The runner's side: every map dropped at the start of an analysis, then each event's
+    // positions stored under its number.
+    void ClearEventMaps();
+    void StoreEventNumber(KVTPosition position, long number);
+
+    // IDrevikDataChildData
+    HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* typeId) override;
+    // The child data of a new data file made from this one: a copy of the settings, nothing
+    // else.
+    HRESULT STDMETHODCALLTYPE Clone(LONG, LONG, LONG, IUnknown* dataFile,
+                                    IDrevikDataChildData** child) override;
+    HRESULT STDMETHODCALLTYPE OnRecordsChanged(LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnRecordsMoved(LONG, LONG, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG, LONG, LONG, LONG, LONG, LONG) override
+    {
+        return S_OK;
+    }
+
+    // INXSettingsChildData
+    HRESULT STDMETHODCALLTYPE GetSourceRef(LONGLONG* reference) override;
+    HRESULT STDMETHODCALLTYPE SetSourceRef(LONGLONG reference) override;
+
+    // Made on first use by the document's settings persistence.
+    std::unique_ptr<SettingsCollection> mSettings;
+    int32_t mFlags = 0;
+    // Indexed by record; an element may be null.
+    KVT::CIArrayAddOnAccess<TEventMap> mEventMaps;
+    SourceRef mSourceRef = kNoSourceRef;
+};
+
+} // namespace NX::Doc

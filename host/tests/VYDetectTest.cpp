@@ -1,0 +1,488 @@
+// The sibling extension's detector "VYDetect": the scanner on plain samples, and the function
+// through the host's expression chain over synthetic recordings with known peaks.
+#include "base/String.h"
+#include "host/calc/EvalCommand.h"
+#include "host/calc/EventChain.h"
+#include "host/data/DataFile.h"
+#include "host/data/SyntheticRecording.h"
+#include "host/vy/CycleDetect.h"
+#include "host/vy/CycleScanner.h"
+#include "host/vy/DetectionSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace Host;
+using Host::VY::CycleEvent;
+using Host::VY::VYEventRecord;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<CycleEvent> Scan(const std::vector<float>& samples, double threshold, size_t piece)
+{
+    VY::CycleScanner scanner(threshold);
+    std::vector<CycleEvent> events;
+    for (size_t at = 0; at < samples.size(); at += piece)
+        scanner.Feed(samples.data() + at, std::min(piece, samples.size() - at), events);
+    scanner.Finish(events);
+    return events;
+}
+
+TEST(VYCycleScanner, OneEventPerExcursionAtItsLargestSample)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<float> samples;
+        double threshold;
+        std::vector<CycleEvent> expected;
+    } cases[] = {
+        {"parabola through the neighbours", {0, 1, 3, 2, 0}, 0.5, {{2, float(1.0 / 6.0), 3.0}}},
+        {"symmetric peak", {0, 2, 4, 2, 0}, 1.0, {{2, 0.0f, 4.0}}},
+        {"first of equal maxima", {0, 5, 5, 5, 0}, 1.0, {{1, 0.5f, 5.0}}},
+        {"two excursions", {0, 2, 0, 0, 3, 1, 0}, 0.5, {{1, 0.0f, 2.0}, {4, 0.1f, 3.0}}},
+        {"the threshold itself is not above it", {0, 1, 0, 1, 0}, 1.0, {}},
+        {"open at the start: no sample before", {4, 2, 0}, 1.0, {{0, 0.0f, 4.0}}},
+        {"open at the end: ends with the record", {0, 1, 3}, 0.5, {{2, 0.0f, 3.0}}},
+        {"a sample that is no number ends it", {0, 3, kNaN, 2, 0}, 1.0, {{1, 0.0f, 3.0}, {3, 0.0f, 2.0}}},
+        {"negative threshold", {-5, -1, -3, -5}, -4.0, {{1, float(1.0 / 6.0), -1.0}}},
+        {"nothing above", {0, 0, 0}, 0.0, {}},
+        {"no samples", {}, 0.0, {}},
+    };
+    for (const auto& c : cases) {
+        for (size_t piece : {size_t(1), size_t(2), size_t(1000)}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece);
+            const auto events = Scan(c.samples, c.threshold, piece);
+            ASSERT_EQ(events.size(), c.expected.size());
+            for (size_t i = 0; i < events.size(); ++i) {
+                EXPECT_EQ(events[i].tick, c.expected[i].tick);
+                EXPECT_NEAR(events[i].fraction, c.expected[i].fraction, 1e-6);
+                EXPECT_EQ(events[i].value, c.expected[i].value);
+            }
+        }
+    }
+}
+
+TEST(VYCycleScanner, KnowsWhichEventsAreSettled)
+{
+    VY::CycleScanner scanner(0.5);
+    std::vector<CycleEvent> events;
+    const float first[] = {0, 1, 2};
+    scanner.Feed(first, 3, events);
+    // Inside an excursion from tick 1: its event may still move on.
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(scanner.SettledBefore(), 1);
+    const float second[] = {1, 0, 0};
+    scanner.Feed(second, 3, events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].tick, 2);
+    EXPECT_EQ(scanner.SettledBefore(), 6);
+    EXPECT_EQ(scanner.Position(), 6);
+}
+
+TEST(VYCycleScanner, PeakOffsetStaysWithinHalfATick)
+{
+    EXPECT_DOUBLE_EQ(VY::PeakOffset(1, 3, 2), 1.0 / 6.0);
+    EXPECT_DOUBLE_EQ(VY::PeakOffset(2, 3, 1), -1.0 / 6.0);
+    EXPECT_DOUBLE_EQ(VY::PeakOffset(0, 1, 1), 0.5);
+    EXPECT_DOUBLE_EQ(VY::PeakOffset(std::nan(""), 3, 2), 0.0);
+    EXPECT_DOUBLE_EQ(VY::PeakOffset(3, 3, 3), 0.0); // flat: no peak to place
+}
+
+TEST(VYRecordStatistics, MeanAndStandardDeviationOfThePopulation)
+{
+    VY::RecordStatistics stats;
+    EXPECT_TRUE(std::isnan(stats.Threshold(3)));
+    const float samples[] = {2, 4, 4, 4, kNaN, 5, 5, 7, 9};
+    stats.Feed(samples, 4);
+    stats.Feed(samples + 4, 5);
+    EXPECT_EQ(stats.Count(), 8);
+    EXPECT_DOUBLE_EQ(stats.Mean(), 5.0);
+    EXPECT_DOUBLE_EQ(stats.StandardDeviation(), 2.0);
+    EXPECT_DOUBLE_EQ(stats.Threshold(1.5), 8.0);
+}
+
+TEST(VYArguments, ThresholdAndModeAsBareNumbers)
+{
+    const struct
+    {
+        const wchar_t* text;
+        bool ok;
+        double threshold;
+        bool sdMode;
+    } cases[] = {
+        {L"", true, 3.0, true},         {L"2.5", true, 2.5, true},
+        {L"0.02 0", true, 0.02, false}, {L"  -1e-3   1 ", true, -1e-3, true},
+        {L"3 0.4", true, 3.0, false},   {L"x", false, 0, false},
+        {L"1 2 3", false, 0, false},    {L"1,5", false, 0, false},
+        {L"inf 1", false, 0, false},    {L"1\x00e9", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        const auto read = VY::ReadCycleDetectArguments(c.text);
+        ASSERT_EQ(read.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(read->threshold, c.threshold);
+            EXPECT_EQ(read->sdMode, c.sdMode);
+        }
+    }
+    EXPECT_FALSE(VY::ReadCycleDetectArguments(std::wstring(300, L'1')).has_value());
+}
+
+// A recording in a data file, and "VYDetect" alone in the function table.
+struct Detect
+{
+    explicit Detect(Recording recording) : file(ComRef<DataFile>::Adopt(new DataFile(std::move(recording))))
+    {
+        auto detect = ComRef<VY::CycleDetectClass>::Adopt(new VY::CycleDetectClass(0x7FF30001));
+        EXPECT_TRUE(table.Add(static_cast<ICalcEnumClass2*>(detect.Get())));
+    }
+
+    std::unique_ptr<Calc::EventChain> Chain(const std::wstring& expression)
+    {
+        Calc::TableContext context(table);
+        auto program = std::make_shared<Calc::Program>(Calc::Compile(expression, context));
+        return std::make_unique<Calc::EventChain>(program, table, file.Get());
+    }
+
+    ComRef<DataFile> file;
+    Calc::FunctionTable table;
+};
+
+// Every event of the stream from its position, read with a buffer of perCall records.
+std::vector<VYEventRecord> ReadAll(IEnumEventEx* events, size_t perCall, long endTick = kRecordEndOffset)
+{
+    std::vector<VYEventRecord> all;
+    std::vector<VYEventRecord> buffer(perCall);
+    for (int guard = 0; guard < 100000; ++guard) {
+        ULONG count = 0;
+        long next = 0;
+        const HRESULT hr = events->Next(static_cast<ULONG>(perCall * sizeof(VYEventRecord)), endTick,
+                                        buffer.data(), &count, &next);
+        EXPECT_TRUE(SUCCEEDED(hr));
+        EXPECT_LE(count, perCall);
+        all.insert(all.end(), buffer.begin(), buffer.begin() + std::min<ULONG>(count, perCall));
+        if (hr != S_OK || next >= endTick)
+            break;
+    }
+    return all;
+}
+
+std::vector<VYEventRecord> RecordEvents(Detect& d, const std::wstring& expression, int32_t record,
+                                        size_t perCall)
+{
+    auto chain = d.Chain(expression);
+    chain->Initialise(record, 0);
+    return ReadAll(chain->Events(), perCall);
+}
+
+std::vector<long> Ticks(const std::vector<VYEventRecord>& events)
+{
+    std::vector<long> ticks;
+    for (const auto& e : events)
+        ticks.push_back(e.tick);
+    return ticks;
+}
+
+// The known peaks of a synthetic recording against the detected events, record by record.
+void ExpectKnownPeaks(const SyntheticRecording& synth, const std::wstring& expression, bool negated)
+{
+    Detect d(synth.recording);
+    std::vector<SyntheticEvent> found;
+    for (size_t r = 0; r < synth.recording.records.size(); ++r) {
+        const std::vector<float>& samples = synth.recording.records[r]->samples[0];
+        for (const auto& e : RecordEvents(d, expression, static_cast<int32_t>(r), 64)) {
+            found.push_back({SyntheticEventKind::Peak, static_cast<int32_t>(r), e.tick, e.value});
+            // The value is the largest sample of the detection function: the sample there.
+            EXPECT_EQ(e.value, negated ? -double(samples[size_t(e.tick)]) : double(samples[size_t(e.tick)]));
+            EXPECT_LE(std::abs(e.fraction), 0.5f);
+        }
+    }
+    ASSERT_EQ(found.size(), synth.events.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "peak " << i);
+        EXPECT_EQ(found[i].record, synth.events[i].record);
+        EXPECT_EQ(found[i].tick, synth.events[i].tick);
+    }
+}
+
+TEST(VYDetect, FindsEveryKnownPeakOfTheSyntheticRecordingsInBothModes)
+{
+    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap"));
+    const SyntheticRecording cardiac = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"cardiac"));
+    ASSERT_GT(ap.events.size(), 10u);
+    ASSERT_GT(cardiac.events.size(), 10u);
+    // Spikes of 100 mV on -65 mV; cardiac upstrokes of 100 mV whose plateau starts at 80 mV.
+    const struct
+    {
+        const char* name;
+        const SyntheticRecording* synth;
+        const wchar_t* expression;
+    } cases[] = {
+        {"ap, 3 S.D.", &ap, L"vydetect( ch1, 3, 1 )"},
+        {"ap, absolute -15 mV", &ap, L"vydetect( ch1, -0.015, 0 )"},
+        {"cardiac, 2 S.D.", &cardiac, L"vydetect( ch1, 2, 1 )"},
+        {"cardiac, absolute 25 mV", &cardiac, L"vydetect( ch1, 0.025, 0 )"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectKnownPeaks(*c.synth, c.expression, false);
+    }
+}
+
+TEST(VYDetect, FindsDownwardCyclesOnTheNegatedChannel)
+{
+    SyntheticSpec spec = *Calc::SyntheticSpecNamed(L"ap");
+    spec.amplitude = -spec.amplitude; // the spikes point down
+    spec.baseline = 0.065;
+    const SyntheticRecording down = GenerateSynthetic(spec);
+    ASSERT_GT(down.events.size(), 10u);
+    // As the extension's settings write the detector for downward cycles on ch1.
+    VY::DetectionValues values;
+    values.function = VY::DetectionFunction::Negative;
+    for (const bool sdMode : {true, false}) {
+        values.sdMode = sdMode;
+        values.threshold = sdMode ? 3.0 : 0.015;
+        KVT::String expression;
+        {
+            KVT::StringOutParam out(expression);
+            ASSERT_EQ(VY::DetectionSettings::Make(values)->GetDetectorExpression(
+                          KVT::String(L"ch1").GetInterface(), 0, 0, out),
+                      S_OK);
+        }
+        EXPECT_EQ(expression.ToWString(),
+                  sdMode ? L"vydetect( -(ch1), 3, 1 )" : L"vydetect( -(ch1), 0.015, 0 )");
+        ExpectKnownPeaks(down, expression.ToWString(), true);
+    }
+    // Upwards, the same channel has no cycle above 3 S.D.
+    Detect d(down.recording);
+    EXPECT_TRUE(RecordEvents(d, L"vydetect( ch1, 3, 1 )", 0, 64).empty());
+}
+
+TEST(VYDetect, SameEventsSinglyInBulkAfterJumpsAndBackwards)
+{
+    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap"));
+    for (const wchar_t* expression : {L"vydetect( ch1, 3, 1 )", L"vydetect( ch1, -0.015, 0 )"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(expression)));
+        Detect d(ap.recording);
+        const std::vector<long> bulk = Ticks(RecordEvents(d, expression, 1, 1000));
+        ASSERT_GT(bulk.size(), 6u);
+        EXPECT_EQ(Ticks(RecordEvents(d, expression, 1, 1)), bulk);
+        EXPECT_EQ(Ticks(RecordEvents(d, expression, 1, 3)), bulk);
+
+        auto chain = d.Chain(expression);
+        chain->Initialise(1, 0);
+        IEnumEventEx* events = chain->Events();
+        // Up to an end tick: the events before it, then on from there.
+        const long middle = bulk[3];
+        std::vector<long> split = Ticks(ReadAll(events, 2, middle));
+        EXPECT_EQ(split, std::vector<long>(bulk.begin(), bulk.begin() + 3));
+        long at = 0;
+        EXPECT_EQ(events->GetPosition(&at), S_OK);
+        EXPECT_EQ(at, middle);
+        const auto rest = Ticks(ReadAll(events, 2));
+        split.insert(split.end(), rest.begin(), rest.end());
+        EXPECT_EQ(split, bulk);
+        // At the end: S_FALSE and the record's end as the next tick.
+        VYEventRecord one{};
+        ULONG count = 1;
+        long next = 0;
+        EXPECT_EQ(events->Next(sizeof one, kRecordEndOffset, &one, &count, &next), S_FALSE);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(next, kRecordEndOffset);
+
+        // SetStartPosition: the events from that tick on.
+        chain->Enumerator()->SetStartPosition(bulk[4]);
+        EXPECT_EQ(Ticks(ReadAll(events, 5)), std::vector<long>(bulk.begin() + 4, bulk.end()));
+        chain->Enumerator()->SetStartPosition(bulk[4] + 1);
+        EXPECT_EQ(Ticks(ReadAll(events, 5)), std::vector<long>(bulk.begin() + 5, bulk.end()));
+
+        // Find forwards: the first event in the window becomes the next one delivered.
+        EXPECT_EQ(events->Find(0, bulk[2] + 1, 0, kRecordEndOffset), S_OK);
+        EXPECT_EQ(events->GetPosition(&at), S_OK);
+        EXPECT_EQ(at, bulk[3]);
+        EXPECT_EQ(Ticks(ReadAll(events, 1)), std::vector<long>(bulk.begin() + 3, bulk.end()));
+        EXPECT_EQ(events->Find(0, bulk[2] + 1, 0, bulk[3]), S_FALSE); // upper is exclusive
+        EXPECT_EQ(events->Find(0, bulk[2], 0, bulk[2] + 1), S_OK);
+
+        // Backwards from the record's end: every event, last first.
+        std::vector<long> backwards;
+        long from = kRecordEndOffset;
+        for (int guard = 0; guard < 1000 && events->Find(1, from, 0, kRecordEndOffset) == S_OK; ++guard) {
+            events->GetPosition(&from);
+            backwards.push_back(from);
+        }
+        EXPECT_EQ(backwards, std::vector<long>(bulk.rbegin(), bulk.rend()));
+        // Nothing before the first, and a window without events, leave it at the window.
+        EXPECT_EQ(events->Find(1, bulk[0], 0, kRecordEndOffset), S_FALSE);
+        EXPECT_EQ(events->Find(1, bulk[1], bulk[0] + 1, kRecordEndOffset), S_FALSE);
+        EXPECT_EQ(events->GetPosition(&at), S_OK);
+        EXPECT_EQ(at, bulk[1]);
+        EXPECT_EQ(events->Find(0, 5, 5, 5), S_FALSE);
+    }
+}
+
+TEST(VYDetect, FollowsARecordWhileItIsSampledInAbsoluteMode)
+{
+    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap"));
+    const std::vector<float>& samples = ap.recording.records[0]->samples[0];
+    const std::wstring expression = L"vydetect( ch1, -0.015, 0 )";
+    Detect offline(ap.recording);
+    const std::vector<long> expected = Ticks(RecordEvents(offline, expression, 0, 64));
+    ASSERT_GT(expected.size(), 6u);
+
+    Recording empty;
+    empty.channels = ap.recording.channels;
+    Detect online(std::move(empty));
+    online.file->BeginSampling();
+    const int32_t record = online.file->BeginRecord(ap.recording.records[0]->secondsPerTick, 0.0);
+    auto chain = online.Chain(expression);
+    chain->Initialise(record, 0, true);
+    IEnumEventEx* events = chain->Events();
+    std::vector<long> found;
+    long resumeAt = 0;
+    // Pieces that end inside spikes too: an excursion still open waits for its end. Every
+    // other piece the host starts the stream again on the grown record, from where it was.
+    for (size_t at = 0; at < samples.size(); at += 997) {
+        if ((at / 997) % 2 == 1) {
+            chain->ReleaseSources();
+            chain->Initialise(record, resumeAt, true);
+            events = chain->Events();
+        }
+        const size_t n = std::min<size_t>(997, samples.size() - at);
+        online.file->AppendSamples(
+            {std::vector<float>(samples.begin() + long(at), samples.begin() + long(at + n))});
+        VYEventRecord buffer[4];
+        for (int guard = 0; guard < 100; ++guard) {
+            ULONG count = 0;
+            long next = 0;
+            const HRESULT hr = events->Next(sizeof buffer, kRecordEndOffset, buffer, &count, &next);
+            ASSERT_EQ(hr, S_OK) << "the record is still open";
+            for (ULONG i = 0; i < count; ++i) {
+                found.push_back(buffer[i].tick);
+                EXPECT_LT(buffer[i].tick, long(at + n));
+            }
+            EXPECT_LE(next, long(at + n));
+            resumeAt = next;
+            if (count < 4)
+                break;
+        }
+    }
+    online.file->EndRecord();
+    const auto last = Ticks(ReadAll(events, 4));
+    found.insert(found.end(), last.begin(), last.end());
+    EXPECT_EQ(found, expected);
+    online.file->EndSampling();
+}
+
+TEST(VYDetect, SDModeWaitsForTheWholeRecordWhileItIsSampled)
+{
+    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap"));
+    const std::vector<float>& samples = ap.recording.records[0]->samples[0];
+    Detect offline(ap.recording);
+    const std::vector<long> expected = Ticks(RecordEvents(offline, L"vydetect( ch1, 3, 1 )", 0, 64));
+
+    Recording empty;
+    empty.channels = ap.recording.channels;
+    Detect online(std::move(empty));
+    online.file->BeginSampling();
+    online.file->BeginRecord(ap.recording.records[0]->secondsPerTick, 0.0);
+    auto chain = online.Chain(L"vydetect( ch1, 3, 1 )");
+    chain->Initialise(0, 0, true);
+    online.file->AppendSamples(
+        {std::vector<float>(samples.begin(), samples.begin() + long(samples.size() / 2))});
+    VYEventRecord buffer[4];
+    ULONG count = 0;
+    long next = -1;
+    // The threshold needs every sample of the record: nothing yet, and not the end either.
+    EXPECT_EQ(chain->Events()->Next(sizeof buffer, kRecordEndOffset, buffer, &count, &next), S_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(next, 0);
+    online.file->AppendSamples(
+        {std::vector<float>(samples.begin() + long(samples.size() / 2), samples.end())});
+    online.file->EndRecord();
+    EXPECT_EQ(Ticks(ReadAll(chain->Events(), 4)), expected);
+    online.file->EndSampling();
+}
+
+TEST(VYDetect, EnumeratorContract)
+{
+    auto detect = ComRef<VY::CycleDetectClass>::Adopt(new VY::CycleDetectClass(0x7FF30001));
+    ComRef<ICalcEnum> made;
+    ASSERT_EQ(detect->CreateEnum(nullptr, made.Out()), S_OK);
+    ComRef<IEnumEventEx> events;
+    ASSERT_EQ(made->QueryInterface(IID_IEnumEventEx, events.OutVoid()), S_OK);
+    long value = 0;
+    EXPECT_EQ(events->GetEventSize(&value), S_OK);
+    EXPECT_EQ(value, 16);
+    EXPECT_EQ(made->GetClassId(&value), S_OK);
+    EXPECT_EQ(value, 0x7FF30001);
+
+    // Not initialised: nothing comes, and a buffer must hold one record.
+    VYEventRecord one{};
+    ULONG count = 7;
+    long next = 0;
+    EXPECT_EQ(events->Next(sizeof one, kRecordEndOffset, &one, &count, &next), S_FALSE);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(next, kRecordEndOffset);
+    EXPECT_EQ(events->Next(sizeof one - 1, kRecordEndOffset, &one, &count, &next), E_INVALIDARG);
+
+    // Argument texts: read back in the same form; a bad one is refused.
+    KVT::String text(L"0.5 0");
+    long flags = 0;
+    EXPECT_EQ(made->SetArgumentText(text.GetInterface(), &flags), S_OK);
+    KVT::String back;
+    {
+        KVT::StringOutParam out(back);
+        EXPECT_EQ(made->GetArgumentText(out), S_OK);
+    }
+    EXPECT_EQ(back.ToWString(), L"0.5 0");
+    EXPECT_EQ(made->SetArgumentText(KVT::String(L"half").GetInterface(), &flags), E_INVALIDARG);
+
+    // Sources: a sample enumerator is needed.
+    EXPECT_EQ(made->Initialise(0, 0, nullptr, nullptr, 0.001, 0), E_INVALIDARG);
+    IUnknown* notSamples[1] = {static_cast<IUnknown*>(static_cast<ICalcEnumClass2*>(detect.Get()))};
+    EXPECT_EQ(made->Initialise(0, 1, notSamples, nullptr, 0.001, 0), E_NOINTERFACE);
+
+    // Aggregation is not offered; plain copies carry the arguments and start uninitialised.
+    ComRef<IUnknown> aggregate;
+    EXPECT_EQ(detect->CreateEnumAggregated(made.Get(), nullptr, aggregate.Out()), CLASS_E_NOAGGREGATION);
+    ComRef<IEnumEventEx> copy;
+    ASSERT_EQ(events->CloneEnum(copy.Out()), S_OK);
+    EXPECT_EQ(copy->Next(sizeof one, kRecordEndOffset, &one, &count, &next), S_FALSE);
+    ComRef<ICalcEnum> copyCalc;
+    ASSERT_EQ(copy->QueryInterface(IID_ICalcEnum, copyCalc.OutVoid()), S_OK);
+    {
+        KVT::StringOutParam out(back);
+        EXPECT_EQ(copyCalc->GetArgumentText(out), S_OK);
+    }
+    EXPECT_EQ(back.ToWString(), L"0.5 0");
+}
+
+TEST(VYDetect, DescribesItselfToTheHost)
+{
+    auto detect = ComRef<VY::CycleDetectClass>::Adopt(new VY::CycleDetectClass(0x7FF30001));
+    Calc::FunctionTable table;
+    ASSERT_TRUE(table.Add(static_cast<ICalcEnumClass2*>(detect.Get())));
+    const Calc::FunctionInfo* f = table.Find(L"vydetect");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->name, L"VYDetect");
+    EXPECT_EQ(f->sourceCount, 1);
+    ASSERT_EQ(f->params.size(), 3u);
+    EXPECT_EQ(f->params[0].name, L"Source");
+    EXPECT_EQ(f->params[1].name, L"Threshold");
+    EXPECT_EQ(f->params[2].name, L"SD Mode");
+    EXPECT_FALSE(f->TemplateForm());
+    // Its source is a channel or a formula, not events.
+    Detect d(GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap")).recording);
+    EXPECT_THROW(d.Chain(L"vydetect( vydetect( ch1 ), 3, 1 )"), Calc::ExpressionError);
+    EXPECT_NO_THROW(d.Chain(L"vydetect( ch1 * 2 )"));
+}
+
+} // namespace

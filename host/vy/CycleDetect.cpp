@@ -1,0 +1,551 @@
+#include "host/vy/CycleDetect.h"
+
+#include "base/String.h"
+#include "host/calc/Expression.h"
+#include "host/vy/TextOut.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace Host::VY {
+
+namespace {
+
+constexpr const wchar_t* kFunctionName = L"VYDetect";
+constexpr const wchar_t* kParamNames[] = {L"Source", L"Threshold", L"SD Mode"};
+constexpr long kParamCount = 3;
+constexpr long kArgumentFlags = 0x40000000;
+// Samples are read this many at a time.
+constexpr LONG kBlock = 65536;
+constexpr size_t kMaxArgumentText = 256;
+
+bool ReadNumber(const std::string& word, double& value)
+{
+    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+    return result.ec == std::errc() && result.ptr == word.data() + word.size() && std::isfinite(value);
+}
+
+bool EventBefore(const CycleEvent& e, int64_t tick)
+{
+    return e.tick < tick;
+}
+
+} // namespace
+
+std::optional<CycleDetectArguments> ReadCycleDetectArguments(const std::wstring& text)
+{
+    if (text.size() > kMaxArgumentText)
+        return std::nullopt;
+    std::vector<std::string> words(1);
+    for (wchar_t c : text) {
+        if (c == L' ' || c == L'\t') {
+            if (!words.back().empty())
+                words.emplace_back();
+        } else if (c > 0x20 && c < 0x7F) {
+            words.back().push_back(static_cast<char>(c));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (words.back().empty())
+        words.pop_back();
+    if (words.size() > 2)
+        return std::nullopt;
+    CycleDetectArguments arguments;
+    double mode = 1.0;
+    if ((words.size() > 0 && !ReadNumber(words[0], arguments.threshold)) ||
+        (words.size() > 1 && !ReadNumber(words[1], mode)))
+        return std::nullopt;
+    arguments.sdMode = std::trunc(mode + 0.5) != 0.0;
+    return arguments;
+}
+
+// CycleDetectEnum
+
+CycleDetectEnum::CycleDetectEnum(CycleDetectClass* classObject, const CycleDetectArguments& arguments)
+    : mClass(classObject), mArguments(arguments)
+{
+}
+
+HRESULT CycleDetectEnum::GetClassId(long* classId)
+{
+    if (!classId)
+        return E_POINTER;
+    unsigned long id = 0;
+    const HRESULT hr = mClass ? mClass->GetClassId(&id) : E_UNEXPECTED;
+    *classId = static_cast<long>(id);
+    return hr;
+}
+
+HRESULT CycleDetectEnum::GetClassObject(IHUXClassObject** classObject)
+{
+    if (!classObject)
+        return E_POINTER;
+    *classObject = static_cast<ICalcEnumClass2*>(mClass.Get());
+    if (*classObject)
+        (*classObject)->AddRef();
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::SetArgumentText(IAutoKVTString* text, long* flags)
+{
+    if (flags)
+        *flags = kArgumentFlags;
+    return KVT::CallAtBoundary([&] {
+        const auto read = ReadCycleDetectArguments(KVT::String(text).ToWString());
+        if (!read)
+            return E_INVALIDARG;
+        mArguments = *read;
+        // Another threshold: what was found with the old one no longer holds.
+        const int32_t record = mState.record;
+        mState = RecordState();
+        mState.record = record;
+        mPosition = 0;
+        if (mReader && !MoveReaderTo(0))
+            mReader.Reset();
+        return S_OK;
+    });
+}
+
+HRESULT CycleDetectEnum::GetArgumentText(IAutoKVTString** text)
+{
+    return PutText(Calc::FormatNumber(mArguments.threshold) + (mArguments.sdMode ? L" 1" : L" 0"), text);
+}
+
+HRESULT CycleDetectEnum::Clone(IUnknown* outer, IUnknown** copy)
+{
+    if (!copy)
+        return E_POINTER;
+    *copy = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    ComRef<IEnumEventEx> made;
+    const HRESULT hr = CloneEnum(made.Out());
+    if (FAILED(hr))
+        return hr;
+    return made->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(copy));
+}
+
+bool CycleDetectEnum::MoveReaderTo(int64_t tick)
+{
+    LONG at = 0;
+    if (FAILED(mReader->GetPosition(&at)))
+        return false;
+    mReader->Skip(static_cast<LONG>(std::clamp<int64_t>(tick - at, INT32_MIN, INT32_MAX)));
+    return SUCCEEDED(mReader->GetPosition(&at)) && at == tick;
+}
+
+HRESULT CycleDetectEnum::Initialise(long record, long sourceCount, IUnknown** sources, void*,
+                                    double tickInterval, long)
+{
+    return KVT::CallAtBoundary([&] {
+        mReader.Reset();
+        if (sourceCount < 1 || !sources || !sources[0])
+            return E_INVALIDARG;
+        ComRef<IEnumFloatEx> reader;
+        if (FAILED(sources[0]->QueryInterface(IID_IEnumFloatEx, reader.OutVoid())) || !reader)
+            return E_NOINTERFACE;
+        mReader = reader;
+        mTickInterval = tickInterval;
+        mPosition = 0;
+        // The same record again goes on where the last reader stopped; when the new one cannot
+        // stand there (the record was replaced), the record is read afresh.
+        if (record != mState.record || !MoveReaderTo(mState.readAt)) {
+            mState = RecordState();
+            mState.record = static_cast<int32_t>(record);
+            if (!MoveReaderTo(0)) {
+                mReader.Reset();
+                return E_FAIL;
+            }
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CycleDetectEnum::SetStartPosition(long tick)
+{
+    mPosition = std::max<long>(tick, 0);
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::ReleaseSources()
+{
+    mReader.Reset();
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::GetArgumentFlags(long, long index, long* flags)
+{
+    if (!flags)
+        return E_POINTER;
+    *flags = index == 0 ? 0 : kArgumentFlags;
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::GetTickInterval(double* interval, IAutoKVTString** units)
+{
+    if (interval)
+        *interval = mTickInterval;
+    if (units)
+        *units = nullptr;
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::GetCapabilities(long* capabilities)
+{
+    if (!capabilities)
+        return E_POINTER;
+    *capabilities = 0;
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::GetEnumTypeId(long* typeId)
+{
+    if (!typeId)
+        return E_POINTER;
+    *typeId = 0;
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::GetEventTypeInfo(HostSampleTiming* info)
+{
+    if (!info)
+        return E_POINTER;
+    *info = {1, 1, 0.0};
+    return mReader ? mReader->GetTypeInfo(info) : S_OK;
+}
+
+void CycleDetectEnum::ReadUntil(int64_t until)
+{
+    RecordState& s = mState;
+    if (!mReader || s.complete)
+        return;
+    std::vector<float> block(static_cast<size_t>(kBlock));
+    if (mArguments.sdMode && !s.statisticsDone) {
+        // The threshold needs the whole record: it is measured first, then read again.
+        for (;;) {
+            LONG read = 0;
+            const HRESULT hr = mReader->Read(kBlock, block.data(), &read);
+            read = std::clamp<LONG>(FAILED(hr) ? 0 : read, 0, kBlock);
+            s.statistics.Feed(block.data(), static_cast<size_t>(read));
+            s.readAt += read;
+            if (hr != S_OK)
+                break;
+            if (read == 0)
+                return; // the rest of the record is not in yet
+        }
+        s.statisticsDone = true;
+        s.readAt = 0;
+        if (!MoveReaderTo(0)) {
+            s.complete = true; // no second pass: no events
+            return;
+        }
+        s.scanner.emplace(s.statistics.Threshold(mArguments.threshold));
+    }
+    if (!s.scanner)
+        s.scanner.emplace(mArguments.threshold);
+    while (s.scanner->SettledBefore() < until) {
+        LONG read = 0;
+        const HRESULT hr = mReader->Read(kBlock, block.data(), &read);
+        read = std::clamp<LONG>(FAILED(hr) ? 0 : read, 0, kBlock);
+        s.scanner->Feed(block.data(), static_cast<size_t>(read), s.events);
+        s.readAt += read;
+        if (hr != S_OK) {
+            s.scanner->Finish(s.events);
+            s.complete = true;
+            return;
+        }
+        if (read == 0)
+            return;
+    }
+}
+
+int64_t CycleDetectEnum::Settled() const
+{
+    if (mState.complete)
+        return kRecordEndOffset;
+    return mState.scanner ? mState.scanner->SettledBefore() : 0;
+}
+
+HRESULT CycleDetectEnum::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* count, long* nextTick)
+{
+    if (!count || !nextTick)
+        return E_POINTER;
+    *count = 0;
+    *nextTick = kRecordEndOffset;
+    const ULONG capacity = bufferBytes / sizeof(VYEventRecord);
+    if (capacity == 0)
+        return E_INVALIDARG;
+    if (!buffer)
+        return E_POINTER;
+    if (!mReader && !mState.complete)
+        return S_FALSE; // not initialised: nothing will come
+    if (mPosition == kRecordEndOffset)
+        return S_FALSE;
+    const int64_t end = endTick < 0 ? kRecordEndOffset : endTick;
+    if (mPosition >= end) {
+        *nextTick = static_cast<long>(end);
+        return S_OK;
+    }
+    return KVT::CallAtBoundary([&] {
+        ReadUntil(end);
+        const auto& events = mState.events;
+        auto it = std::lower_bound(events.begin(), events.end(), int64_t(mPosition), EventBefore);
+        auto* out = static_cast<VYEventRecord*>(buffer);
+        for (; it != events.end() && it->tick < end && *count < capacity; ++it) {
+            out[*count] = {it->tick, it->fraction, it->value};
+            ++*count;
+            mPosition = it->tick + 1;
+        }
+        if (*count == capacity) {
+            *nextTick = mPosition;
+            return S_OK;
+        }
+        const int64_t settled = Settled();
+        if (mState.complete && it == events.end()) {
+            mPosition = kRecordEndOffset;
+            *nextTick = kRecordEndOffset;
+            return S_FALSE;
+        }
+        // Up to end, or as far as the samples in so far tell.
+        mPosition = static_cast<long>(std::max<int64_t>(mPosition, std::min(end, settled)));
+        *nextTick = mPosition;
+        return S_OK;
+    });
+}
+
+HRESULT CycleDetectEnum::Find(long direction, long from, long lower, long upper)
+{
+    if (!mReader && !mState.complete)
+        return S_FALSE;
+    return KVT::CallAtBoundary([&] {
+        const int64_t low = std::max<long>(lower, 0);
+        const int64_t high = upper < 0 ? kRecordEndOffset : upper;
+        if (high <= low) {
+            mPosition = static_cast<long>(std::max<int64_t>(high, 0));
+            return S_FALSE;
+        }
+        const auto& events = mState.events;
+        if (direction == 0) {
+            // Forwards: the first event in [max(from, lower), upper).
+            const int64_t start = std::clamp<int64_t>(from, low, high - 1);
+            ReadUntil(high);
+            auto it = std::lower_bound(events.begin(), events.end(), start, EventBefore);
+            if (it != events.end() && it->tick < high) {
+                mPosition = it->tick;
+                return S_OK;
+            }
+            const int64_t settled = Settled();
+            mPosition = static_cast<long>(mState.complete && it == events.end()
+                                              ? int64_t(kRecordEndOffset)
+                                              : std::max(start, std::min(high, settled)));
+            return S_FALSE;
+        }
+        // Backwards: the last event in [lower, min(from, upper)).
+        const int64_t start = std::clamp<int64_t>(from, low, high);
+        ReadUntil(start);
+        auto it = std::lower_bound(events.begin(), events.end(), start, EventBefore);
+        if (it != events.begin() && std::prev(it)->tick >= low) {
+            mPosition = std::prev(it)->tick;
+            return S_OK;
+        }
+        mPosition = static_cast<long>(start);
+        return S_FALSE;
+    });
+}
+
+HRESULT CycleDetectEnum::GetPosition(long* tick)
+{
+    if (!tick)
+        return E_POINTER;
+    *tick = mPosition;
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::Reserved6(long, long, long* out)
+{
+    if (out)
+        *out = 0;
+    return E_NOTIMPL;
+}
+
+HRESULT CycleDetectEnum::CloneEnum(IEnumEventEx** copy)
+{
+    if (!copy)
+        return E_POINTER;
+    *copy = nullptr;
+    // A copy with the same arguments that delivers nothing until it is initialised.
+    return KVT::CallAtBoundary([&] {
+        *copy = new CycleDetectEnum(mClass.Get(), mArguments);
+        return S_OK;
+    });
+}
+
+HRESULT CycleDetectEnum::GetEventSize(long* bytes)
+{
+    if (!bytes)
+        return E_POINTER;
+    *bytes = sizeof(VYEventRecord);
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::GetEventDrawType(long* typeId)
+{
+    if (!typeId)
+        return E_POINTER;
+    *typeId = 0; // drawn as plain events
+    return S_OK;
+}
+
+HRESULT CycleDetectEnum::Reserved10(long* out)
+{
+    if (out)
+        *out = 0;
+    return E_NOTIMPL;
+}
+
+// CycleDetectClass
+
+void* CycleDetectClass::FindInterface(REFIID iid)
+{
+    if (iid == IID_IHUXClassObject)
+        return static_cast<ICalcEnumClass2*>(this);
+    return ComObject::FindInterface(iid);
+}
+
+HRESULT CycleDetectClass::GetClassId(unsigned long* classId)
+{
+    if (!classId)
+        return E_POINTER;
+    *classId = mClassId;
+    return S_OK;
+}
+
+HRESULT CycleDetectClass::GetCategory(const GUID** category)
+{
+    if (!category)
+        return E_POINTER;
+    *category = &kCalcEnumCategory;
+    return S_OK;
+}
+
+HRESULT CycleDetectClass::GetName(BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    SysFreeString(*name);
+    *name = SysAllocString(kFunctionName);
+    return *name ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CycleDetectClass::IsCategory(const GUID* category)
+{
+    return category && *category == kCalcEnumCategory ? S_OK : S_FALSE;
+}
+
+HRESULT CycleDetectClass::GetFunctionName(IAutoKVTString** name)
+{
+    return PutText(kFunctionName, name);
+}
+
+HRESULT CycleDetectClass::GetDescription(IAutoKVTString** description)
+{
+    return PutText(L"Threshold cycle detection", description);
+}
+
+HRESULT CycleDetectClass::GetReserved(long* value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = 0;
+    return S_OK;
+}
+
+HRESULT CycleDetectClass::Reserved10(void*, void*, void*, void*, void*, void*, void** out)
+{
+    if (out)
+        *out = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CycleDetectClass::CreateEnum(IHostDataFile*, ICalcEnum** calcEnum)
+{
+    if (!calcEnum)
+        return E_POINTER;
+    *calcEnum = nullptr;
+    return KVT::CallAtBoundary([&] {
+        *calcEnum = new CycleDetectEnum(this, CycleDetectArguments());
+        return S_OK;
+    });
+}
+
+HRESULT CycleDetectClass::CreateEnumAggregated(IUnknown* outer, IHostDataFile* dataFile, IUnknown** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    ComRef<ICalcEnum> made;
+    const HRESULT hr = CreateEnum(dataFile, made.Out());
+    if (FAILED(hr))
+        return hr;
+    return made->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+}
+
+HRESULT CycleDetectClass::GetParamsKind(long* kind)
+{
+    if (!kind)
+        return E_POINTER;
+    *kind = 1;
+    return S_OK;
+}
+
+HRESULT CycleDetectClass::GetAlias(long, IAutoKVTString** alias)
+{
+    return PutText(L"ALEND", alias);
+}
+
+HRESULT CycleDetectClass::GetFunctionInfo(IAutoKVTString** name, long* typeId, long* paramCount,
+                                          long* sourceCount, long* functionFlags, long* resultFlags)
+{
+    if (typeId)
+        *typeId = static_cast<long>(mClassId);
+    if (paramCount)
+        *paramCount = kParamCount;
+    if (sourceCount)
+        *sourceCount = 1;
+    // No function flags: the argument text is the bare numbers.
+    if (functionFlags)
+        *functionFlags = 0;
+    if (resultFlags)
+        *resultFlags = kCalcEventSource;
+    return name ? PutText(kFunctionName, name) : S_OK;
+}
+
+HRESULT CycleDetectClass::GetParamInfo(long index, double* upper, double* lower, long* flags,
+                                       IAutoKVTString** name)
+{
+    if (index < 0 || index >= kParamCount)
+        return E_INVALIDARG;
+    const double highs[] = {0.0, 1e300, 1.0};
+    const double lows[] = {0.0, -1e300, 0.0};
+    if (upper)
+        *upper = highs[index];
+    if (lower)
+        *lower = lows[index];
+    if (flags)
+        *flags = index == 0 ? kCalcChannelSource : kCalcEventSource;
+    return name ? PutText(kParamNames[index], name) : S_OK;
+}
+
+HRESULT CycleDetectClass::AcceptsSource(long sourceIndex, long sourceFlags)
+{
+    if (sourceIndex != 0)
+        return E_INVALIDARG;
+    return (sourceFlags & kCalcChannelSource) == kCalcChannelSource ? S_OK : S_FALSE;
+}
+
+} // namespace Host::VY

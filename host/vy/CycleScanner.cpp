@@ -1,0 +1,90 @@
+#include "host/vy/CycleScanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Host::VY {
+
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+double PeakOffset(double before, double peak, double after)
+{
+    const double curvature = before - 2.0 * peak + after;
+    if (!std::isfinite(before) || !std::isfinite(after) || !(curvature < 0.0))
+        return 0.0;
+    return std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5);
+}
+
+void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEvent>& events)
+{
+    for (size_t i = 0; i < count; ++i, ++mPosition) {
+        const double v = samples[i];
+        // A sample that is not a number is below any threshold: it ends an excursion.
+        if (v > mThreshold) {
+            if (!mInside) {
+                mInside = true;
+                mStart = mPosition;
+                mPeak = v;
+                mPeakTick = mPosition;
+                mBefore = mPosition > 0 ? mPrevious : kNone;
+                mAfterPending = true;
+            } else if (v > mPeak) {
+                mPeak = v;
+                mPeakTick = mPosition;
+                mBefore = mPrevious;
+                mAfterPending = true;
+            } else if (mAfterPending) {
+                mAfter = v;
+                mAfterPending = false;
+            }
+        } else if (mInside) {
+            Emit(mAfterPending ? v : mAfter, events);
+        }
+        mPrevious = v;
+    }
+}
+
+void CycleScanner::Finish(std::vector<CycleEvent>& events)
+{
+    if (mInside)
+        Emit(mAfterPending ? kNone : mAfter, events);
+}
+
+void CycleScanner::Emit(double after, std::vector<CycleEvent>& events)
+{
+    const double offset = PeakOffset(mBefore, mPeak, after);
+    events.push_back({static_cast<int32_t>(mPeakTick), static_cast<float>(offset), mPeak});
+    mInside = false;
+    mAfterPending = false;
+}
+
+void RecordStatistics::Feed(const float* samples, size_t count)
+{
+    // Welford's update: no loss of precision on long records with a large offset.
+    for (size_t i = 0; i < count; ++i) {
+        const double v = samples[i];
+        if (!std::isfinite(v))
+            continue;
+        ++mCount;
+        const double delta = v - mMean;
+        mMean += delta / static_cast<double>(mCount);
+        mSquares += delta * (v - mMean);
+    }
+}
+
+double RecordStatistics::Mean() const
+{
+    return mCount > 0 ? mMean : kNone;
+}
+
+double RecordStatistics::StandardDeviation() const
+{
+    return mCount > 0 ? std::sqrt(mSquares / static_cast<double>(mCount)) : kNone;
+}
+
+} // namespace Host::VY
