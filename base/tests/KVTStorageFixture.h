@@ -16,6 +16,9 @@
 
 namespace KVTStorageTest {
 
+// The mode the tests open and create with.
+constexpr DWORD kMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
 inline std::vector<uint8_t> Pattern(size_t n, uint8_t seed)
 {
     std::vector<uint8_t> bytes(n);

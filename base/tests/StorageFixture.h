@@ -16,6 +16,9 @@
 
 namespace StorageTest {
 
+// A position at the end of its cluster.
+constexpr uint32_t kAtEnd = ClusterPosition::kAtClusterEnd;
+
 inline ComRef<MemoryLockBytes> NewMemoryLockBytes()
 {
     return ComRef<MemoryLockBytes>::Adopt(new MemoryLockBytes);

@@ -14,7 +14,7 @@ using CalcTest::TestEvent;
 
 namespace {
 
-Host::Recording TwoRecords()
+Host::Recording TwoCalcRecords()
 {
     Host::Recording r;
     r.channels.push_back({L"Vm", {}});
@@ -88,7 +88,7 @@ struct CalcFunctionTest : ::testing::Test
     }
 
     FunctionTable table;
-    const ComRef<Host::DataFile> file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(TwoRecords()));
+    const ComRef<Host::DataFile> file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(TwoCalcRecords()));
 };
 
 }  // namespace
