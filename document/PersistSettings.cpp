@@ -122,11 +122,21 @@ void PersistSettings::WriteGroup(KVT::BinOStream& out, const SettingsGroup& grou
 
 HRESULT PersistSettings::Load(IStream* stream)
 {
-    const HRESULT hr = KVT::CallAtBoundary([&]() -> HRESULT {
+    const HRESULT read = KVT::CallAtBoundary([&]() -> HRESULT {
         StorageBinIStreamLite in(stream);
         return Read(in) ? S_OK : E_FAIL;
     });
-    return hr == S_OK ? S_OK : E_FAIL;
+    // A stored source channel without a group of its own would leave every per-channel setting
+    // unanswered until the next run reads them; also after a failed load.
+    const HRESULT grouped = KVT::CallAtBoundary([&] {
+        SettingsCollection& settings = GetSettings();
+        settings.AddChannel(settings.GetCurrentChannel(), -1, mHostDocument);
+    });
+    if (read != S_OK || grouped != S_OK)
+        return E_FAIL;
+    mLoaded = true;
+    mModified = false;
+    return S_OK;
 }
 
 bool PersistSettings::Read(KVT::BinIStream& in)
@@ -160,13 +170,8 @@ bool PersistSettings::Read(KVT::BinIStream& in)
             in.Read(secondEnd);
     }
 
-    const bool read = firstEnd == kEndMark && secondEnd == kEndMark && tableRead && formatsRead &&
-                      !mChannelCalcPlacement.readError && !mSettingsDialogPlacement.readError;
-    if (read) {
-        mLoaded = true;
-        mModified = false;
-    }
-    return read;
+    return firstEnd == kEndMark && secondEnd == kEndMark && tableRead && formatsRead &&
+           !mChannelCalcPlacement.readError && !mSettingsDialogPlacement.readError;
 }
 
 bool PersistSettings::ReadColumnFormats(KVT::BinIStream& in)

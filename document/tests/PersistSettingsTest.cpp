@@ -254,6 +254,34 @@ TEST_F(PersistSettingsTest, AStoredChannelGroupGetsDefaultsForWhatItDoesNotList)
     }
 }
 
+// A stored source channel without a group of its own would leave every per-channel number
+// unanswered; loading gives it a group with defaults, whether the rest of the stream is read
+// or not.
+TEST_F(PersistSettingsTest, ALoadedSourceChannelWithoutAGroupGetsOne)
+{
+    StoredBytes b = StreamHead();
+    NoPlacements(b).I32(1).I32(347).I32(1).I32(1).Entry(NX::Doc::Id::kSourceChannel, L"5");
+    const size_t afterGlobal = b.Size();
+    b.I32(1).I32(0).I32(1).I32(1).Entry(NX::Doc::Id::kMinPeakHeight, L"0.25");
+    b.I32(347).I32(787);
+    EmptyTableTail(b);
+
+    for (const size_t length : {b.Size(), afterGlobal}) {
+        PersistedDocument d(host);
+        MemoryStream in(b.bytes.substr(0, length));
+        EXPECT_EQ(length == b.Size() ? S_OK : E_FAIL, d.persist.Load(in.Get()));
+        const SettingsCollection& s = d.Settings();
+        EXPECT_EQ(-1, FirstUnansweredId(s)) << "after " << length << " bytes";
+        const NX::Doc::Settings1* group = s.FindChannel(5);
+        ASSERT_NE(nullptr, group);
+        EXPECT_EQ(L"0.03", group->Find(NX::Doc::Id::kMinPeakHeight)->GetText().ToWString());
+        ASSERT_NE(nullptr, s.GetDetectionSet()); // with the extension's object for channel 5
+        double channel = -1;
+        s.GetDetectionSet()->GetParam(kVYParamChannel, &channel);
+        EXPECT_EQ(5.0, channel);
+    }
+}
+
 TEST_F(PersistSettingsTest, AGroupOfTheFirstFormTurnsTheTauSwitchIntoTheTauMode)
 {
     for (const int32_t version : {0, 1}) {
@@ -304,7 +332,7 @@ TEST_F(PersistSettingsTest, SaveClearsTheDirtyFlagOnlyWhenAsked)
     EXPECT_EQ(S_FALSE, d.persist.IsDirty());
 }
 
-TEST_F(PersistSettingsTest, LoadFromAStreamWhoseStatusFailsChangesNothing)
+TEST_F(PersistSettingsTest, LoadFromAStreamWhoseStatusFailsChangesNoValue)
 {
     bin_stream_test::ScriptedStream stream(SaveFull());
     stream.failStat = true;

@@ -253,6 +253,15 @@ inline std::vector<int32_t> CatalogueIds()
     return ids;
 }
 
+// The first number of the catalogue that Find does not answer, or -1.
+inline int32_t FirstUnansweredId(const NX::Doc::SettingsCollection& settings)
+{
+    for (const int32_t id : CatalogueIds())
+        if (!settings.Find(id))
+            return id;
+    return -1;
+}
+
 inline std::wstring TextOf(const NX::Doc::SettingsCollection& settings, int32_t id)
 {
     const NX::Doc::NXSetting* setting = settings.Find(id);
