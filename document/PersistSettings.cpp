@@ -5,6 +5,7 @@
 #include "base/XKVT.h"
 #include "document/DrevikDataChildData.h"
 #include "document/IPersistSettingsOwner.h"
+#include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
 #include "hostclient/TypeIds.h"
 
@@ -21,6 +22,13 @@ constexpr int32_t kEntryEnd = 777;
 // Before the column formats; an older layout had a count there.
 constexpr int32_t kColumnFormatsMarker = -1;
 constexpr int32_t kColumnFormatsVersion = 2;
+
+// A channel that setting 2001 can name.
+bool IsChannel(const SettingsCollection& settings, int32_t channel)
+{
+    const auto* source = settings.GetGlobal().FindAs<TSettingLong>(Id::kSourceChannel);
+    return source && channel >= source->mMin && channel <= source->mMax;
+}
 
 } // namespace
 
@@ -188,7 +196,7 @@ bool PersistSettings::ReadColumnFormats(KVT::BinIStream& in)
         return true;
     // An older layout: marker + 1 values that end with the marker itself, or one more that does.
     int32_t last = 0;
-    for (int64_t i = 0; i <= marker; ++i)
+    for (int64_t i = 0; i <= marker && in.IsGood(); ++i)
         in.Read(last);
     if (in.IsGood() && last == marker)
         return true;
@@ -204,11 +212,19 @@ void PersistSettings::ReadSettings(KVT::BinIStream& in, SettingsCollection& sett
     if (in.IsGood()) {
         int32_t count = 0;
         in.Read(count);
-        for (int32_t i = 0; i < count; ++i) {
+        // The count is the file's word: only what the stream really holds is read.
+        for (int32_t i = 0; i < count && in.IsGood(); ++i) {
             int32_t channel = 0;
-            in.Read(channel);
-            settings.AddChannel(channel, -1, mHostDocument);
-            ReadGroup(in, *settings.FindChannel(channel));
+            if (!in.Read(channel))
+                break;
+            if (IsChannel(settings, channel)) {
+                settings.AddChannel(channel, -1, mHostDocument);
+                ReadGroup(in, *settings.FindChannel(channel));
+            } else {
+                // Read past, so that the groups after it are read where they stand.
+                Settings1 scratch(settings.GetParamTable());
+                ReadGroup(in, scratch);
+            }
         }
     }
     in.Read(mark);
@@ -220,7 +236,7 @@ void PersistSettings::ReadGroup(KVT::BinIStream& in, SettingsGroup& group)
     int32_t count = 0;
     const bool versionRead = in.Read(version);
     in.Read(count);
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && in.IsGood(); ++i) {
         int32_t lead = 0;
         int32_t id = 0;
         int32_t end = 0;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <map>
 
-using namespace PersistTests;
+namespace PersistTests {
 using NX::Doc::SettingsCollection;
 
 namespace {
@@ -393,3 +393,5 @@ TEST_F(PersistSettingsTest, TheInterfaceOfAnObjectThatLivesInItsDocument)
     ULARGE_INTEGER size{};
     EXPECT_EQ(E_NOTIMPL, face->GetSizeMax(&size));
 }
+
+} // namespace PersistTests

@@ -181,17 +181,6 @@ inline StoredBytes& EmptyTableTail(StoredBytes& b)
     return b.U32(2).U32(0).U32(1337).I32(-1).I32(2).I32(-1).I32(-1).I32(787);
 }
 
-// A stream with the given entries in the global group, no channel group and an empty table.
-inline std::string GlobalOnlyStream(const std::vector<std::pair<int32_t, std::wstring>>& entries)
-{
-    StoredBytes b = StreamHead();
-    NoPlacements(b).I32(1).I32(347).I32(1).I32(static_cast<int32_t>(entries.size()));
-    for (const auto& [id, text] : entries)
-        b.Entry(id, text);
-    b.I32(0).I32(347).I32(787);
-    return EmptyTableTail(b).bytes;
-}
-
 // An OLE memory stream over the bytes; released with the object.
 class MemoryStream
 {
