@@ -79,13 +79,19 @@ HRESULT PersistSettings::InitNew()
 
 HRESULT PersistSettings::Save(IStream* stream, BOOL clearDirty)
 {
-    return KVT::CallAtBoundary([&] {
+    const HRESULT hr = KVT::CallAtBoundary([&]() -> HRESULT {
         StorageBinOStreamLite out(stream);
         Write(out);
+        // The last bytes go out here, so that their failure is seen too.
         out.Flush();
-        if (clearDirty)
-            mModified = false;
+        return out.IsGood() ? S_OK : STG_E_CANTSAVE;
     });
+    // Nothing or only part written: the host must not take the settings as saved.
+    if (hr != S_OK)
+        return STG_E_CANTSAVE;
+    if (clearDirty)
+        mModified = false;
+    return S_OK;
 }
 
 void PersistSettings::Write(KVT::BinOStream& out)

@@ -45,7 +45,9 @@ class PersistSettings : public NoDeleteUnknownImp1<IPersistStreamInit>
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* classId) override;
     // IPersistStreamInit
     HRESULT STDMETHODCALLTYPE IsDirty() override;
+    // S_OK only when the stream was read whole; what was read before a failure stays.
     HRESULT STDMETHODCALLTYPE Load(IStream* stream) override;
+    // STG_E_CANTSAVE, still dirty, when the stream did not take everything.
     HRESULT STDMETHODCALLTYPE Save(IStream* stream, BOOL clearDirty) override;
     HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER* size) override;
     // Back to defaults, once the stream was handed to the host or loaded; S_FALSE before.

@@ -332,6 +332,25 @@ TEST_F(PersistSettingsTest, SaveClearsTheDirtyFlagOnlyWhenAsked)
     EXPECT_EQ(S_FALSE, d.persist.IsDirty());
 }
 
+// Nothing or only part of the stream written: the host must not take the settings as saved.
+TEST_F(PersistSettingsTest, ASaveThatDoesNotWriteEverythingFailsAndStaysDirty)
+{
+    const std::pair<const char*, std::function<void(bin_stream_test::ScriptedStream&)>> cases[] = {
+        {"status fails", [](bin_stream_test::ScriptedStream& s) { s.failStat = true; }},
+        {"writes fail", [](bin_stream_test::ScriptedStream& s) { s.failWrite = true; }},
+        {"writes take only part", [](bin_stream_test::ScriptedStream& s) { s.maxWrite = 100; }},
+    };
+    for (const auto& [name, prepare] : cases) {
+        PersistedDocument d(host);
+        FillFullDocument(d, host);
+        d.persist.SetModified(true);
+        bin_stream_test::ScriptedStream stream;
+        prepare(stream);
+        EXPECT_EQ(STG_E_CANTSAVE, d.persist.Save(&stream, TRUE)) << name;
+        EXPECT_EQ(S_OK, d.persist.IsDirty()) << name;
+    }
+}
+
 TEST_F(PersistSettingsTest, LoadFromAStreamWhoseStatusFailsChangesNoValue)
 {
     bin_stream_test::ScriptedStream stream(SaveFull());
