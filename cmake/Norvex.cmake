@@ -28,7 +28,8 @@ target_compile_options(norvex_options INTERFACE
 target_include_directories(norvex_options INTERFACE ${CMAKE_SOURCE_DIR})
 target_include_directories(norvex_options SYSTEM INTERFACE ${NORVEX_BOOST_SHIM})
 if(NORVEX_TESTS)
-  target_compile_definitions(norvex_options INTERFACE _GLIBCXX_ASSERTIONS)
+  # Test builds also check the engine's own contracts (engine/EngineAssert.h).
+  target_compile_definitions(norvex_options INTERFACE _GLIBCXX_ASSERTIONS NORVEX_CHECKED)
 endif()
 
 # Win32 libraries the module and its tests link.

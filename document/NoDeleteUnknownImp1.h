@@ -2,7 +2,7 @@
 // AddRef and Release only answer 1 and never delete.
 #pragma once
 
-#include "engine/SimpleUnknownImp1.h"
+#include "hostclient/SimpleUnknownImp1.h"
 
 template <class I> class NoDeleteUnknownImp1 : public SimpleUnknownImp1<I, 1>
 {

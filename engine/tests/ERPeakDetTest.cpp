@@ -70,8 +70,9 @@ TEST(ERPeakDet, ResponsesInsideTheirWindowOnly)
          {10}, {stim10, {24, 2, 5.0}}},
         {"higher sample after the window end", Signal({{23, 2}, {24, 5}, {25, 4.5f}, {26, 6}, {27, 0}}), {10}, {stim10}},
         {"rise smaller than height", Signal({{20, 1.9f}}), {10}, {stim10}},
+        // A NaN is no seed of the search: it starts at the next sample that is a number.
         {"NaN at the stimulus", [] { auto v = Triangle(20); v[10] = std::numeric_limits<float>::quiet_NaN(); return v; }(),
-         {10}, {stim10}},
+         {10}, {stim10, {20, 2, 5.0}}},
         {"next stimulus before the fall", Signal({{18, 2}, {19, 4}, {20, 5}, {21, 4}, {23, 0}}), {10, 22},
          {stim10, {22, 1, 1.0}}},
         {"two stimuli, two responses", [] { auto v = Triangle(20); auto w = Triangle(70); for (size_t i = 60; i < 80; ++i) v[i] = w[i]; return v; }(),
