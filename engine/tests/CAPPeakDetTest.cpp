@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+namespace CAPPeakDetTests {
 
 using NX::Enum::EventPkStm;
 using namespace NX::Enum::CAPPeakDet;
@@ -219,11 +219,11 @@ TEST(CAPPeakDet, ReadsMinHeightAndMinWidthWithTheirDefaults)
     EXPECT_EQ(400, back.mLimits.mLimitEndTick);
 }
 
-} // namespace
+} // namespace CAPPeakDetTests
 
 #include "engine/tests/ChainHarness.h"
 
-namespace {
+namespace CAPPeakDetTests {
 
 TEST(CAPPeakDet, TheEnumeratorGivesTheSameEventsHoweverItIsRead)
 {
@@ -261,4 +261,4 @@ TEST(CAPPeakDet, MinWidthBecomesTicksByDividingByTheMillisecondsPerTick)
     EXPECT_EQ(std::vector<int32_t>{20}, Ticks(chain.Read(4)));
 }
 
-} // namespace
+} // namespace CAPPeakDetTests

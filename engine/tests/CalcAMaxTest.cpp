@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace CalcAMaxTests {
 
 using NX::Enum::EventBCalcBase;
 using NX::Enum::EventBCalcMax;
@@ -195,4 +195,4 @@ TEST(CalcAMax, TheChainGivesTheSameEventsHoweverItIsRead)
     ChainTest::CheckOnlineAgrees<EventBCalcMax>(train.recording, arguments, bulk[0], 7);
 }
 
-} // namespace
+} // namespace CalcAMaxTests

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace CalcBaseTests {
 
 using NX::Enum::EventBCalcBase;
 using NX::Enum::EventPkStm;
@@ -346,4 +346,4 @@ TEST(CalcBase, TakesARecordOfNoKindAsAStimulus)
     EXPECT_EQ(40, out[0].mStimulusTick);
 }
 
-} // namespace
+} // namespace CalcBaseTests

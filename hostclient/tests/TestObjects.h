@@ -147,6 +147,6 @@ private:
     std::vector<std::string>& mLog;
 };
 
-using Node = RefCounted<LogNode>;
+using LogNodeRef = RefCounted<LogNode>;
 
 } // namespace TestSupport
