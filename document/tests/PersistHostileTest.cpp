@@ -216,9 +216,9 @@ TEST_F(PersistHostileTest, WhatTheReadableHostileStreamsLeave)
     }
 }
 
-// Running out of memory anywhere inside a load ends it with E_FAIL at the interface, keeping
-// what was read.
-TEST_F(PersistHostileTest, AnyFailedAllocationInsideALoadEndsItWithFail)
+// Running out of memory anywhere inside a load never lets an exception out of the interface: the
+// load ends with E_FAIL, or goes on where the host's extension refused an object of its own.
+TEST_F(PersistHostileTest, AFailedAllocationAnywhereInALoadEndsItCleanly)
 {
     StoredBytes b = StreamHead();
     UpToChannels(b, 2);
