@@ -1,7 +1,8 @@
 // A stand-in host data document for the settings tests, with or without the sibling
-// cycle-measuring extension's detection service.
+// cycle-measuring extension's detection service, and the texts of a settings group.
 #pragma once
 
+#include "document/SettingsGroup.h"
 #include "host/DataDocumentFactory.h"
 #include "host/data/DataFile.h"
 #include "host/data/Recording.h"
@@ -9,6 +10,9 @@
 #include "host/vy/CycleExtension.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace DocumentTests {
 
@@ -30,6 +34,15 @@ inline ComRef<Host::DataDocument> MakeHostDocument(bool withExtension)
 inline IUnknown* HostDocument(const ComRef<Host::DataDocument>& document)
 {
     return static_cast<IHostDataDocument*>(document.Get());
+}
+
+// "id=text" of every setting in group order.
+inline std::vector<std::wstring> TextsOf(const NX::Doc::SettingsGroup& group)
+{
+    std::vector<std::wstring> texts;
+    for (const NX::Doc::NXSetting* s : group)
+        texts.push_back(std::to_wstring(s->mId) + L"=" + s->GetText(true).ToWString());
+    return texts;
 }
 
 } // namespace DocumentTests

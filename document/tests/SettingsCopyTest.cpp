@@ -13,17 +13,9 @@
 #include <vector>
 
 using namespace NX::Doc;
+using DocumentTests::TextsOf;
 
 namespace {
-
-// "id=text" of every setting in group order.
-std::vector<std::wstring> TextsOf(const SettingsGroup& group)
-{
-    std::vector<std::wstring> texts;
-    for (const NXSetting* s : group)
-        texts.push_back(std::to_wstring(s->mId) + L"=" + s->GetText(true).ToWString());
-    return texts;
-}
 
 double DetectionParam(IVYDetectionSettings* object, LONG index)
 {
