@@ -485,8 +485,8 @@ HRESULT DataFile::OpenSampleReader(LONG flags, LONG channel, LONGLONG position, 
     *reader = nullptr;
     const LONG recordIndex = HostPositionRecord(position);
     const LONG tick = HostPositionTick(position);
-    // Flag 4 without 0x40000000 asks for a calculated channel (vchN) instead.
-    if ((flags & 4) && !(flags & 0x40000000))
+    // A calculated channel (vchN) is read as its formula.
+    if ((flags & kReadVChannel) && !(flags & kReadChannel))
     {
         return Guard([&] {
             ComRef<IEnumFloatEx> calculated = mObjects.OpenCalculatedChannel(channel, this, recordIndex, tick, maxCount);
@@ -523,7 +523,7 @@ HRESULT DataFile::GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown*
         if (!mObjects.Find(index))
             return E_INVALIDARG;
     }
-    else if (!((kind & 4) && !(kind & 0x40000000)) &&
+    else if (!((kind & kReadVChannel) && !(kind & kReadChannel)) &&
              (index < 0 || static_cast<size_t>(index) >= mRecording.channels.size()))
     {
         // A recorded channel must exist; a calculated one (flag 4) is looked up on opening.
@@ -561,7 +561,7 @@ HRESULT DataFile::GetChannel(LONGLONG reference, IUnknown** channel)
     }
     const LONG index = static_cast<LONG>(static_cast<ULONG>(reference & 0xFFFFFFFF));
     const ULONG kind = static_cast<ULONG>(static_cast<ULONGLONG>(reference) >> 32);
-    if ((kind != 0xC0000000 && kind != 2) || index < 0 || static_cast<size_t>(index) >= mRecording.channels.size())
+    if ((kind != kRefKindChannel && kind != 2) || index < 0 || static_cast<size_t>(index) >= mRecording.channels.size())
         return E_INVALIDARG;
     return Guard([&] {
         *channel = static_cast<IHostChannel*>(new Channel(index, mRecording.channels[static_cast<size_t>(index)]));
