@@ -399,7 +399,7 @@ TEST(HostApplication, AnswersLanguageVisibilityAndKeepsMessageBoxesQuiet)
 // The least a self-check answers: no sub-tests.
 class EmptySelfCheck : public Host::ComObject<IUnitTest>
 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE GetTestCount(int* count) override { return *count = 0, S_OK; }
     HRESULT STDMETHODCALLTYPE RunTest(unsigned) override { return E_INVALIDARG; }
     HRESULT STDMETHODCALLTYPE GetTestName(unsigned, IAutoKVTString**) override { return E_INVALIDARG; }
