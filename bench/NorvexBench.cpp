@@ -1,8 +1,8 @@
 // norvex-bench: throughput of the detectors and chains over synthetic recordings written to
 // files that the Python comparison (compare_peaks.py) reads too, through the host's real
-// path and through the algorithms directly; the cost of Find; the peak memory against the
-// recording's length. Figures are medians of several runs; results.tsv keeps them for the
-// comparison.
+// path and through the algorithms directly; the cost of Find, also at growing depths of a long
+// record; the peak memory against the recording's length. Figures are medians of several runs;
+// results.tsv keeps them for the comparison.
 //   norvex-bench [--quick] [--runs N] [--data DIR] [--storage]   (--storage: only the scratch-file rewrite)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler)
 #include "bench/BenchData.h"
@@ -309,6 +309,42 @@ void RunFind(Report& report, const Options& options, const RecordingFile& ap, co
     }
 }
 
+// Random forward Finds on the full chain after it has read the whole record once, at three
+// depths of a long record: from ticks just below 10^6, 10^7 and 10^8 (ten times less with
+// --quick). With a snapshot of every stage at every chunk border, a Find costs a walk of at
+// most one chunk per stage wherever it lands, so the three should cost about the same.
+void RunFindAcrossLength(Report& report, const Options& options, const RecordingFile& file, RealPath& real,
+                         const Stage& chain)
+{
+    const int64_t top = options.quick ? 10000000 : 100000000;
+    std::mt19937 random(9);
+    std::vector<int64_t> depths;
+    std::vector<std::vector<int32_t>> sets;
+    for (int64_t depth = top / 100; depth <= top; depth *= 10) {
+        const int64_t end = std::min<int64_t>(depth, file.samples);
+        std::vector<int32_t> ticks(options.quick ? 10 : 20);
+        for (int32_t& t : ticks)
+            t = static_cast<int32_t>(end - 1 - static_cast<int64_t>(random() % static_cast<uint32_t>(end / 10)));
+        depths.push_back(end);
+        sets.push_back(std::move(ticks));
+    }
+    std::printf("\n== Find at growing depths after one full read (real path, %s; medians of %d passes)\n",
+                chain.what.c_str(), options.runs);
+    const std::vector<double> seconds = real.SecondsPerFindAfterRead(chain.expression, sets, options.runs);
+    double lowest = 0.0, highest = 0.0;
+    for (size_t i = 0; i < depths.size(); ++i) {
+        std::printf("%-46s %-8s  %10.1f us per Find from ticks in the last tenth below %lld\n",
+                    "random Find + Next after a full read", file.name.c_str(), seconds[i] * 1e6,
+                    static_cast<long long>(depths[i]));
+        report.Value("find:depth:" + std::to_string(depths[i]) + ":seconds", seconds[i]);
+        lowest = i == 0 ? seconds[i] : std::min(lowest, seconds[i]);
+        highest = i == 0 ? seconds[i] : std::max(highest, seconds[i]);
+    }
+    if (lowest > 0.0)
+        report.Note("deepest / shallowest cost: x" + std::to_string(seconds.back() / seconds.front()) +
+                    ", largest / smallest: x" + std::to_string(highest / lowest));
+}
+
 std::wstring SelfPath()
 {
     std::wstring path(MAX_PATH, L'\0');
@@ -550,6 +586,8 @@ int Main(const std::vector<std::wstring>& args)
         RunSum(report, runs, longAp, samples);
         RunStages(report, options, runs, longAp, samples, real, {CardiacStages(Number(longAp.minHeight)).front()});
         report.Note("known spikes: " + std::to_string(longAp.knownEvents));
+        samples = {};
+        RunFindAcrossLength(report, options, longAp, real, CardiacStages(Number(longAp.minHeight)).back());
     }
     RunFind(report, options, ap, apSamples, CardiacStages(Number(ap.minHeight)));
     apSamples = {};

@@ -1,5 +1,7 @@
 #include "bench/RealPath.h"
 
+#include "bench/Stopwatch.h"
+
 #include "engine/CAPPWF.h"
 #include "engine/CalcEnumClassBase2.h"
 #include "engine/CalcEnumDescriptor.h"
@@ -83,16 +85,17 @@ RealPath::RealPath(const HostWithModule& host, Host::Recording recording)
 
 RealPath::~RealPath() = default;
 
-RealPath::Outcome RealPath::ReadAll(const std::wstring& expression)
+namespace {
+
+// Starts the chain on record 0 and reads every event.
+RealPath::Outcome ReadChain(Host::Calc::EventChain& chain)
 {
-    const auto program = CompileEvents(expression, mFunctions);
-    Host::Calc::EventChain chain(program, mFunctions, mFile.Get());
     const long size = chain.EventSize();
     if (size < 16)
         throw std::runtime_error("records too small for events");
     std::vector<unsigned char> buffer(static_cast<size_t>(size) * 256);
     chain.Initialise(0, 0);
-    Outcome outcome;
+    RealPath::Outcome outcome;
     for (;;) {
         ULONG count = 0;
         long next = 0;
@@ -109,6 +112,16 @@ RealPath::Outcome RealPath::ReadAll(const std::wstring& expression)
         if (count == 0)
             throw std::runtime_error("Next delivered nothing before the end");
     }
+    return outcome;
+}
+
+} // namespace
+
+RealPath::Outcome RealPath::ReadAll(const std::wstring& expression)
+{
+    const auto program = CompileEvents(expression, mFunctions);
+    Host::Calc::EventChain chain(program, mFunctions, mFile.Get());
+    const Outcome outcome = ReadChain(chain);
     chain.ReleaseSources();
     return outcome;
 }
@@ -137,6 +150,35 @@ std::vector<double> RealPath::SecondsPerFind(const std::wstring& expression, int
     }
     chain.ReleaseSources();
     return perFind;
+}
+
+std::vector<double> RealPath::SecondsPerFindAfterRead(const std::wstring& expression,
+                                                      const std::vector<std::vector<int32_t>>& sets, int passes)
+{
+    const auto program = CompileEvents(expression, mFunctions);
+    Host::Calc::EventChain chain(program, mFunctions, mFile.Get());
+    ReadChain(chain);
+    std::vector<unsigned char> buffer(static_cast<size_t>(chain.EventSize()));
+    std::vector<std::vector<double>> times(sets.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            Stopwatch watch;
+            for (int32_t tick : sets[i]) {
+                if (chain.Events()->Find(0, tick, 0, kRecordEndOffset) == S_OK) {
+                    ULONG count = 0;
+                    long next = 0;
+                    chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count,
+                                         &next);
+                }
+            }
+            times[i].push_back(sets[i].empty() ? 0.0 : watch.Seconds() / static_cast<double>(sets[i].size()));
+        }
+    }
+    chain.ReleaseSources();
+    std::vector<double> medians;
+    for (const auto& t : times)
+        medians.push_back(Median(t));
+    return medians;
 }
 
 } // namespace Bench

@@ -53,6 +53,12 @@ public:
     std::vector<double> SecondsPerFind(const std::wstring& expression, int32_t direction,
                                        const std::vector<int32_t>& from, int passes = 1);
 
+    // Reads every event of the expression once through one chain, then times a forward Find
+    // (each followed by the read of one event) from every tick of each set, `passes` times:
+    // per set, the median over the passes of the seconds per Find.
+    std::vector<double> SecondsPerFindAfterRead(const std::wstring& expression,
+                                                const std::vector<std::vector<int32_t>>& sets, int passes);
+
 private:
     const Host::Calc::FunctionTable& mFunctions;
     ComRef<Host::DataFile> mFile;

@@ -20,6 +20,11 @@ if(NORVEX_CCACHE AND NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_norvex_ccache_env} ${NORVEX_CCACHE})
 endif()
 
+# Line tables and function names are all a crash needs (Wine prints module offsets, which
+# x86_64-w64-mingw32-addr2line -f -C -e FILE turns into functions and lines); full debug
+# information costs a third more compile time and two and a half times the space.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
 add_library(norvex_options INTERFACE)
 target_compile_definitions(norvex_options INTERFACE
   UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00 STRICT)
@@ -28,8 +33,25 @@ target_compile_options(norvex_options INTERFACE
 target_include_directories(norvex_options INTERFACE ${CMAKE_SOURCE_DIR})
 target_include_directories(norvex_options SYSTEM INTERFACE ${NORVEX_BOOST_SHIM})
 if(NORVEX_TESTS)
-  target_compile_definitions(norvex_options INTERFACE _GLIBCXX_ASSERTIONS)
+  # Test builds also check the engine's own contracts (engine/EngineAssert.h).
+  target_compile_definitions(norvex_options INTERFACE _GLIBCXX_ASSERTIONS NORVEX_CHECKED)
 endif()
+
+# Unity batches: the sources of a target are compiled a few at a time as one translation unit,
+# so the Windows, COM, standard and GoogleTest headers are parsed once per batch instead of once
+# per source (on two cores the whole build takes a quarter of the time). Names at namespace scope
+# in a source, also in anonymous namespaces, must therefore be unique within their target.
+# -DNORVEX_UNITY=OFF compiles every source on its own (what an editor's checker sees).
+option(NORVEX_UNITY "Compile each target's sources in unity batches" ON)
+set(NORVEX_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+function(norvex_unity target)
+  if(NORVEX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORVEX_UNITY_BATCH})
+    # Everything in a batch counts as included from a header; the warning about types with
+    # internal linkage in headers then fires on every test fixture in an anonymous namespace.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
 
 # Win32 libraries the module and its tests link.
 set(NORVEX_WIN32_LIBS
@@ -45,6 +67,7 @@ function(norvex_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC norvex_options ${A_DEPS} ${NORVEX_WIN32_LIBS})
+    norvex_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE norvex_options ${A_DEPS} ${NORVEX_WIN32_LIBS})
@@ -68,6 +91,7 @@ function(norvex_tests name)
   endif()
   add_executable(${name} ${srcs} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE norvex_options ${A_DEPS} norvex_gtest_main ${NORVEX_WIN32_LIBS})
+  norvex_unity(${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

@@ -137,15 +137,20 @@ public:
             mBaseTick = tick;
             return;
         }
+        // The buffer holds what the host gave from where it stood before: the next read
+        // must come from where it stands now, not continue the buffer.
+        ResetBuffer();
         void* p = nullptr;
         if (SUCCEEDED(mHostEnum->QueryInterface(IID_ICalcEnum, &p)) && p) {
             auto* calc = static_cast<ICalcEnum*>(p);
             calc->SetStartPosition(tick);
             calc->Release();
-            return;
+        } else {
+            const int32_t pos = RawHostPosition();
+            mHostEnum->Skip(static_cast<LONG>(int64_t{tick} - pos));
         }
-        const int32_t pos = RawHostPosition();
-        mHostEnum->Skip(static_cast<LONG>(int64_t{tick} - pos));
+        mBaseTick = RawHostPosition();
+        this->mAtEnd = 0;
     }
 
     void GetEventTypeInfo(HostSampleTiming* info) override

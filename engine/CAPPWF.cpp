@@ -2,6 +2,7 @@
 
 #include "engine/CalcEnumDescriptor.h"
 #include "engine/CalcEnumNumericParamsClass.h"
+#include "engine/MsTicks.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ void CAPPeakWidthFilterParams::AccessParam(int index, double* value, bool set)
 void Params::SetSources(int32_t count, IUnknown** sources, void*)
 {
     AppendSources<EventBCalcBase>(count, sources);
-    mMinWidthTicks = MsToTicks(mMinWidthMs, mTickInterval);
+    mMinWidthTicks = TicksOverSecondsPerTick(mMinWidthMs, mTickInterval);
 }
 
 bool Algorithm::Step(State& s, Params& params, Event& out)
@@ -29,7 +30,7 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
     auto* channel = count ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
     auto* peaks = count ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcBase>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
                         : nullptr;
-    auto raise = [&s](int32_t value) { s.mPosition = std::max(s.mPosition, value); };
+    auto raise = [&s](int32_t tick) { State::Raise(s.mPosition, tick); };
     for (;;) {
         out.mKind = EventPkStm::kNone;
         if (s.IsFinished())
@@ -106,7 +107,7 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             s.mPhase = State::kReset;
             if (static_cast<float>(s.mRightCrossing - s.mLeftCrossing) >= static_cast<float>(params.mMinWidthTicks)) {
                 const double x = double(s.mHeld.mTick) + double(s.mHeld.mTickFraction);
-                const int32_t tick = static_cast<int32_t>(x + 0.5);
+                const int32_t tick = RoundHalfUp(x);
                 out.mTick = tick;
                 out.mTickFraction = static_cast<float>(x - tick);
                 out.mValue = static_cast<double>(static_cast<float>(s.mHeld.mValue));

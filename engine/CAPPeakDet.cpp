@@ -2,6 +2,7 @@
 
 #include "engine/CalcEnumDescriptor.h"
 #include "engine/CalcEnumNumericParamsClass.h"
+#include "engine/MsTicks.h"
 #include "engine/ChannelReader.h"
 
 namespace NX::Enum::CAPPeakDet {
@@ -38,7 +39,7 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 void Params::DeriveTicks()
 {
-    mMinWidthTicks = mMinWidth > 0.0 ? std::max(MsToTicks(mMinWidth, mTickInterval), 0) : 0;
+    mMinWidthTicks = mMinWidth > 0.0 ? std::max(TicksOverMsPerTick(mMinWidth, mTickInterval), 0) : 0;
 }
 
 bool Algorithm::Step(State& state, Params& params, Event& out)

@@ -5,6 +5,7 @@
 #include "engine/EEH3Enumerator.h"
 #include "engine/EventPkStm.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleValue.h"
 #include "engine/StateBase.h"
 
 #include <algorithm>
@@ -105,8 +106,12 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
         if (phase == State::kStart) {
             if (c.Tick() >= stepEnd)
                 break;
-            trough = peak = fall = Sample{c.Tick(), c.Value()};
+            const float v = c.Value();
+            const int32_t t = c.Tick();
             c.Advance();
+            if (!IsNumber(v))
+                continue; // detection starts at the next sample that is a number
+            trough = peak = fall = Sample{t, v};
             phase = State::kRising;
         }
         decided = false;
@@ -150,10 +155,7 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
         } else {
             phase = State::kStart;
             position = std::max(position, fall.mTick + 1);
-            out.mTick = peak.mTick;
-            out.mTickFraction = 0.0f;
-            out.mValue = peak.mValue;
-            out.mKind = Event::kPeak;
+            out.Set(peak.mTick, peak.mValue, Event::kPeak);
             found = true;
         }
     } else {

@@ -7,6 +7,7 @@
 #include "engine/EventBCalcMax.h"
 #include "engine/ParamHelper.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleValue.h"
 #include "engine/StateBase.h"
 
 #include <algorithm>
@@ -153,8 +154,9 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 maxTick = t;
                 startTick = t;
             }
-            // No maximum yet (tick -1) takes any sample: -1.0 is no value of the signal.
-            if (t >= baselineEnd && (maxTick < 0 || vp > polF * maxValue)) {
+            // No maximum yet (tick -1) takes any sample that is a number: -1.0 is no value of
+            // the signal.
+            if (t >= baselineEnd && ((maxTick < 0 && IsNumber(v)) || vp > polF * maxValue)) {
                 maxValue = v;
                 maxTick = t;
             }

@@ -23,8 +23,8 @@ public:
     {
         mSum = 0.0;
         const int32_t ref = WindowReference(state.GetInput(), params);
-        mRangeStart = AddTicks(ref, MsTicks(params.mAreaStartMs, params.mTickInterval));
-        mRangeEnd = AddTicks(ref, MsTicks(params.mAreaEndMs, params.mTickInterval));
+        mRangeStart = SaturatingAdd(ref, TicksOverSecondsPerTick(params.mAreaStartMs, params.mTickInterval));
+        mRangeEnd = SaturatingAdd(ref, TicksOverSecondsPerTick(params.mAreaEndMs, params.mTickInterval));
     }
 
     void AddSample(const S& state, const P&, const CalcSample& sample) override

@@ -2,6 +2,7 @@
 
 #include "engine/CalcEnumDescriptor.h"
 #include "engine/CalcEnumNumericParamsClass.h"
+#include "engine/MsTicks.h"
 #include "engine/ChannelReader.h"
 #include "engine/EventReader.h"
 
@@ -50,10 +51,10 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 void Params::DeriveTicks()
 {
-    mMaxBaselineTicks = std::max(MsToTicks(mMaxBaselineLength, mTickInterval), kLeastMaxBaselineTicks);
+    mMaxBaselineTicks = std::max(TicksOverSecondsPerTick(mMaxBaselineLength, mTickInterval), kLeastMaxBaselineTicks);
     if (mSearchStart >= 0.0 && mSearchEnd >= 0.0) {
-        mSearchStartTicks = MsToTicks(mSearchStart, mTickInterval);
-        mSearchEndTicks = MsToTicks(mSearchEnd, mTickInterval);
+        mSearchStartTicks = TicksOverMsPerTick(mSearchStart, mTickInterval);
+        mSearchEndTicks = TicksOverMsPerTick(mSearchEnd, mTickInterval);
     } else {
         mSearchStartTicks = mSearchEndTicks = -1;
     }

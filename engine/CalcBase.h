@@ -7,6 +7,7 @@
 #include "engine/EventPkStm.h"
 #include "engine/ParamHelper.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleValue.h"
 #include "engine/StateBase.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ bool Algorithm::CrossingSearch(const State& s, Channel& c, Event& out)
             break;
         const float v = c.Value();
         const float vp = v * p;
-        if (candidate.mValue * p > vp)
+        if (candidate.mValue * p > vp || (!IsNumber(candidate.mValue) && IsNumber(v)))
             candidate = Sample{t, v};
         if (bp >= vp) {
             met = true;
@@ -232,7 +233,8 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 s.mStep = State::kPeak;
                 break;
             }
-            s.mPendingStimulus = event; // any other kind is a stimulus
+            s.mPendingStimulus = event; // any other kind is a stimulus, also a record of none
+            s.mPendingStimulus.mKind = EventPkStm::kStimulus;
             if (event.mTick >= s.mStepEnd) {
                 Hold(s, event.mTick); // read again by a later step
                 return false;

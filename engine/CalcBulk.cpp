@@ -19,18 +19,6 @@ namespace NX::Enum::CalcBulk {
 
 namespace {
 
-int32_t RoundToInt(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    const double r = std::trunc(x + 0.5);
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
-
 template <class I>
 struct Held
 {
@@ -67,7 +55,7 @@ void BulkParams::AccessParam(int index, double* value, bool set)
     case 2: copy(mAreaEndMs); break;
     case 3:
         if (set)
-            mTauMode = RoundToInt(*value);
+            mTauMode = RoundHalfUp(*value);
         else
             *value = mTauMode;
         break;
@@ -90,8 +78,8 @@ void BulkParams::AccessParam(int index, double* value, bool set)
 void Params::SetSources(int32_t count, IUnknown** sources, void*)
 {
     AppendSources<EventBCalcBase2>(count, sources);
-    mPlateauWidthTicks = MsToTicks(mPlateauWidthMs, mTickInterval);
-    mPltWidthTicks = MsToTicks(mPltWidthMs, mTickInterval);
+    mPlateauWidthTicks = TicksOverMsPerTick(mPlateauWidthMs, mTickInterval);
+    mPltWidthTicks = TicksOverMsPerTick(mPltWidthMs, mTickInterval);
     mSlopeWindow = kDefaultSlopeWindow;
     if (auto* child = NX::Doc::DrevikDataChildData::GetOrCreate(mDataFile)) {
         Held<NX::INXSettingsChildData> settings;
@@ -178,7 +166,7 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
     const int32_t first = in.GetStartBound();
     if (channel.GetPosition() < first)
         channel.Seek(first);
-    int32_t last = AddTicks(in.mEndPercentTick, 2);
+    int32_t last = SaturatingAdd(in.mEndPercentTick, 2);
     for (const auto& plugin : s.mPlugins) {
         typename Plugin::TickRange range;
         plugin->GetRange(range, s, params);
@@ -261,7 +249,7 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
     for (const auto& plugin : s.mPlugins)
         plugin->Store(s, params, out);
 
-    s.mPosition = std::max(s.mPosition, std::min(std::max(AddTicks(in.mTick, 1), in.mEndPercentTick), s.mStepEnd));
+    s.mPosition = std::max(s.mPosition, std::min(std::max(SaturatingAdd(in.mTick, 1), in.mEndPercentTick), s.mStepEnd));
     s.mStep = 1;
 }
 

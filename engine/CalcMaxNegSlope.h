@@ -29,9 +29,9 @@ public:
         const auto& in = state.GetInput();
         const double t = params.mTickInterval;
         mFound = false;
-        mRangeStart = AddTicks(in.mTick, MsTicks(static_cast<double>(params.mMaxNegSlopeStartMs), t));
+        mRangeStart = SaturatingAdd(in.mTick, TicksOverSecondsPerTick(static_cast<double>(params.mMaxNegSlopeStartMs), t));
         mRangeEnd = in.mEndPercentTick;
-        mWindow = std::clamp(MsTicks(params.mMaxNegSlopeSmoothMs, t), kMinWindow, kMaxWindow);
+        mWindow = std::clamp(TicksOverSecondsPerTick(params.mMaxNegSlopeSmoothMs, t), kMinWindow, kMaxWindow);
         mRingIndex = 0;
         mFull = false;
         mRing.assign(static_cast<size_t>(mWindow), 0.0f);

@@ -23,7 +23,7 @@ public:
     {
         mSum = 0.0;
         mRangeStart = state.GetInput().mStartPercentTick;
-        mRangeEnd = AddTicks(state.GetInput().mEndPercentTick, 1);
+        mRangeEnd = SaturatingAdd(state.GetInput().mEndPercentTick, 1);
     }
 
     void AddSample(const S& state, const P&, const CalcSample& sample) override

@@ -8,6 +8,7 @@
 
 #include "engine/EventBCalcBase2.h"
 #include "engine/EventMarkers.h"
+#include "engine/MsTicks.h"
 #include "engine/ParamsBase.h"
 
 #include <algorithm>
@@ -31,19 +32,6 @@ struct CalcSample
 inline float NotMeasurable()
 {
     return static_cast<float>(StimulusOnlyValue());
-}
-
-// ticks(x ms): x ms at the tick interval, rounded half up (saturating).
-inline int32_t MsTicks(double ms, double tickInterval)
-{
-    return EEH3::ParamsBase::MsToTicks(ms, tickInterval);
-}
-
-// a + b without overflow: ticks derived from argument values may be anything.
-inline int32_t AddTicks(int32_t a, int32_t b)
-{
-    const int64_t sum = int64_t{a} + b;
-    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 inline bool IsFiniteValue(double v)

@@ -58,9 +58,9 @@ public:
         mSums = LineFitSums{};
         mRef = WindowReference(state.GetInput(), params);
         const double t = params.mTickInterval;
-        mRangeStart = AddTicks(mRef, MsTicks(params.mSlopeStartMs, t));
+        mRangeStart = SaturatingAdd(mRef, TicksOverSecondsPerTick(params.mSlopeStartMs, t));
         // At least two samples, so that a slope exists.
-        mRangeEnd = std::max(AddTicks(AddTicks(mRef, MsTicks(params.mSlopeEndMs, t)), 1), AddTicks(mRangeStart, 2));
+        mRangeEnd = std::max(SaturatingAdd(SaturatingAdd(mRef, TicksOverSecondsPerTick(params.mSlopeEndMs, t)), 1), SaturatingAdd(mRangeStart, 2));
     }
 
     void AddSample(const S&, const P&, const CalcSample& sample) override { mSums.Add(sample.mValue); }

@@ -70,7 +70,7 @@ public:
     {
         const auto& in = state.GetInput();
         mValues.clear();
-        mRange = {in.mTauStartTick, AddTicks(in.mTauEndTick, 1)};
+        mRange = {in.mTauStartTick, SaturatingAdd(in.mTauEndTick, 1)};
         if (0 <= mRange.first && mRange.first < mRange.second)
             mValues.reserve(static_cast<size_t>(std::min(mRange.second - mRange.first, kMaxReserve)));
     }

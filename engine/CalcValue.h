@@ -14,13 +14,13 @@ public:
 
     void GetRange(TickRange& range, const S&, const P&) const override
     {
-        range = {mTargetTick, AddTicks(mTargetTick, 1)};
+        range = {mTargetTick, SaturatingAdd(mTargetTick, 1)};
     }
     bool IsApplicable(const S& state, const P&) const override { return state.GetInput().mStimulusTick >= 0; }
 
     void Begin(const S& state, const P& params) override
     {
-        mTargetTick = AddTicks(state.GetInput().mStimulusTick, MsTicks(params.mValueMs, params.mTickInterval));
+        mTargetTick = SaturatingAdd(state.GetInput().mStimulusTick, TicksOverSecondsPerTick(params.mValueMs, params.mTickInterval));
         mFound = false;
     }
 

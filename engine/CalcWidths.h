@@ -40,7 +40,7 @@ public:
     {
         mCrossings.fill({-1, -1});
         const auto& in = state.GetInput();
-        mRangeEnd = std::min(AddTicks(in.mEndPercentTick, 1), in.mNextEventBound);
+        mRangeEnd = std::min(SaturatingAdd(in.mEndPercentTick, 1), in.mNextEventBound);
     }
 
     void AddSample(const S& state, const P&, const CalcSample& sample) override

@@ -8,6 +8,7 @@
 // which consumes input up to the State's step end, true when it completed an event.
 #pragma once
 
+#include "engine/EngineAssert.h"
 #include "engine/EventMarkers.h"
 #include "engine/ParamsBase.h"
 #include "engine/RecordCache.h"
@@ -28,12 +29,12 @@ public:
     using Params = typename Algorithm::Params;
     using Event = typename Algorithm::Event;
 
-    // The walking State and where the enumerator stood when a read last ended in it.
+    // The walking State and the chunk its walk has reached.
     class CurrentState : public State
     {
     public:
-        explicit CurrentState(const State& state) : State(state) {}
-        int32_t mChunkHint = -1;
+        CurrentState(const State& state, int64_t chunk) : State(state), mChunk(chunk) {}
+        int64_t mChunk;
     };
 
     ChannelCache() = default;
@@ -57,8 +58,15 @@ public:
 
     CurrentState* GetCurrentState() const { return mCurrent.get(); }
     void DeleteCurrentState() { mCurrent.reset(); }
-    // The tick at which the last walk that made the CurrentState resumed.
+    // The tick of the snapshot from which the last walk that made the CurrentState resumed.
     int32_t GetResumedFrom() const { return mResumedFrom; }
+
+    // The first tick of the record that is analysed: the start limit on the start record.
+    static int32_t FirstTick(const Params& params)
+    {
+        const Limits& limits = params.mLimits;
+        return params.mRecord == limits.mLimitStartRecord ? std::max(limits.mLimitStartTick, 0) : 0;
+    }
 
     // Runs the algorithm from the CurrentState, or from the latest snapshot at or before from,
     // until it completes a usable event with from <= tick < to (true; the event in out), or
@@ -70,7 +78,7 @@ public:
     {
         const Limits& limits = params.mLimits;
         const int32_t record = params.mRecord;
-        const int32_t lo = record == limits.mLimitStartRecord ? limits.mLimitStartTick : 0;
+        const int32_t lo = FirstTick(params);
         int32_t hi = kRecordEndOffset;
         if (record < limits.mLimitStartRecord || record > limits.mLimitEndRecord)
             hi = 0;
@@ -81,21 +89,19 @@ public:
             mResumedFrom = 0;
             return false;
         }
+        // Nothing before the start limit is walked to: the record's walk begins there.
+        from = std::max(from, lo);
         const int64_t end = to < 0 ? int64_t{kRecordEndOffset} : int64_t{to};
         const size_t sourceCount = params.mSources.GetCount();
 
-        RecordCache<State>& cache = EnsureRecord(record, sourceCount, record == limits.mLimitStartRecord ? lo : 0);
-        int64_t chunk;
+        RecordCache<State>& cache = EnsureRecord(record, sourceCount, lo);
         if (!mCurrent) {
-            const int32_t i = cache.FindState(from, true);
-            mCurrent = std::make_unique<CurrentState>(cache.GetEntry(i));
-            chunk = cache.GetEntryChunk(i);
-            mCurrent->mChunkHint = static_cast<int32_t>(chunk * kChunkTicks);
-            mResumedFrom = mCurrent->GetPosition();
-        } else {
-            const int32_t p = mCurrent->GetPosition();
-            chunk = (p != kRecordEndOffset ? p : std::max(mCurrent->mChunkHint, 0)) / kChunkTicks;
+            const int32_t i = cache.FindState(from);
+            const int64_t entryChunk = cache.GetEntryChunk(i);
+            mCurrent = std::make_unique<CurrentState>(cache.GetEntry(i), entryChunk);
+            mResumedFrom = i == 0 ? mCurrent->GetPosition() : static_cast<int32_t>(entryChunk * kChunkTicks);
         }
+        int64_t chunk = mCurrent->mChunk;
         mWalkingState = mCurrent.get();
         mFinishSignalled = 0;
         State& state = *mCurrent;
@@ -130,13 +136,12 @@ public:
                 reached = q;
                 if (!openEnded && !found)
                     reached = std::max(q, g);
-                // A snapshot only of a State that stands exactly at the chunk border, so that
-                // a walk resumed from it sees every event after the border.
-                if (state.GetPosition() == chunkEnd)
-                    cache.StoreSnapshot(static_cast<int32_t>(chunk + 1), state);
             }
 
             if (found) {
+                // A step holds an event at or beyond its step end for a later step: one
+                // returned there would be lost.
+                EEH3_ASSERT(event.mTick < g, "a step returned an event at or beyond its step end");
                 if (lo <= event.mTick && event.mTick < hi && !NX::Enum::IsSuppressedEvent(event.mValue)) {
                     if (event.mTick < from && before) {
                         *before = event;
@@ -154,7 +159,12 @@ public:
             }
             if ((openEnded && reached < g) || reached >= end)
                 return false;
-            ++chunk;
+            // The State leaves the chunk. Every event it delivered lies before the border (the
+            // steps hold the later ones), and its position says that none is still to come
+            // before it: a walk resumed from a copy sees every event from the border on.
+            if (g == chunkEnd && state.GetPosition() >= chunkEnd)
+                cache.StoreSnapshot(static_cast<int32_t>(chunk + 1), state);
+            mCurrent->mChunk = ++chunk;
         }
     }
 

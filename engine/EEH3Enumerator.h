@@ -12,6 +12,7 @@
 #include "engine/CalcEnumEventBase.h"
 #include "engine/ChannelCache.h"
 #include "engine/EnumeratorBase.h"
+#include "engine/SampleValue.h"
 #include "hostclient/TypeIds.h"
 
 #include <boost/shared_ptr.hpp>
@@ -251,7 +252,6 @@ public:
                     int32_t reached = 0;
                     const bool found = mCache.Walk(mPosition, end, event, mParams, mOpenEnded != 0, reached);
                     mPosition = found ? event.mTick : reached;
-                    UpdateChunkHint();
                     if (!found)
                         break;
                 }
@@ -294,7 +294,6 @@ public:
                 found = backwards ? mCache.WalkBackward(start, lower, event, mParams, mOpenEnded != 0, reached)
                                   : mCache.Walk(start, top, event, mParams, mOpenEnded != 0, reached);
                 mPosition = found ? event.mTick : reached;
-                UpdateChunkHint();
             }
             if (!found) {
                 if (!backwards && start > mPosition)
@@ -367,16 +366,6 @@ public:
     bool HasPendingEvent() const { return static_cast<bool>(mPending); }
 
 private:
-    void UpdateChunkHint()
-    {
-        const Limits& limits = mParams.mLimits;
-        auto* current = mCache.GetCurrentState();
-        if (!current)
-            return;
-        if (!(mParams.mRecord <= limits.mLimitStartRecord && mPosition < limits.mLimitStartTick))
-            current->mChunkHint = mPosition;
-    }
-
     int32_t mPosition = -1;
     double mTickInterval = 0.0;
     uint8_t mArgumentsSet = 0;

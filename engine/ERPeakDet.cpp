@@ -4,6 +4,7 @@
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/EventMarkers.h"
 #include "engine/MsTicks.h"
+#include "engine/SampleValue.h"
 
 #include <algorithm>
 
@@ -38,26 +39,9 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 void Params::ComputeTicks()
 {
-    mSearchStartTicks = TicksFromMs(mSearchStartMs, mTickInterval);
-    mSearchEndTicks = TicksFromMs(mSearchEndMs, mTickInterval);
+    mSearchStartTicks = TicksOverMsPerTick(mSearchStartMs, mTickInterval);
+    mSearchEndTicks = TicksOverMsPerTick(mSearchEndMs, mTickInterval);
 }
-
-namespace {
-
-void Raise(int32_t& position, int32_t value)
-{
-    position = std::max(position, value);
-}
-
-void FillRecord(EventPkStm& out, int32_t tick, double value, int32_t kind)
-{
-    out.mTick = tick;
-    out.mTickFraction = 0.0f;
-    out.mValue = value;
-    out.mKind = kind;
-}
-
-} // namespace
 
 bool Algorithm::Step(State& s, Params& params, Event& out)
 {
@@ -78,7 +62,7 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
         case State::kTakeStimulus: {
             s.mAwaitedSource = 1;
             if (!stimuli->HasData() || stimuli->GetPosition() >= s.mStepEnd) {
-                Raise(s.mPosition, stimuli->GetPosition());
+                State::Raise(s.mPosition, stimuli->GetPosition());
                 return false;
             }
             const int32_t stimulus = stimuli->GetPosition();
@@ -89,21 +73,21 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             s.mMinimumValue = s.mMaximumValue = UnsetFloat();
             stimuli->Advance();
             s.mPhase = State::kPlaceCursor;
-            FillRecord(out, stimulus, 1.0, EventPkStm::kStimulus);
-            Raise(s.mPosition, SaturatingAdd(stimulus, 1));
+            out.Set(stimulus, 1.0, EventPkStm::kStimulus);
+            State::Raise(s.mPosition, SaturatingAdd(stimulus, 1));
             return true;
         }
         case State::kPlaceCursor:
             // The next stimulus bounds the search; it may lie beyond the current walk.
             stimuli->SetRequestEnd(stimuli->GetHardEnd());
             if (!stimuli->HasData() && stimuli->GetPosition() <= s.mWindowStart) {
-                Raise(s.mPosition, s.mStimulusTick);
+                State::Raise(s.mPosition, s.mStimulusTick);
                 return false;
             }
             s.mAwaitedSource = 0;
             channel->Seek(s.mStimulusTick);
             if (!channel->HasData()) {
-                Raise(s.mPosition, channel->GetPosition());
+                State::Raise(s.mPosition, channel->GetPosition());
                 return false;
             }
             s.mMinimumValue = s.mMaximumValue = channel->GetValue();
@@ -111,31 +95,44 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             [[fallthrough]];
         case State::kSearch: {
             s.mAwaitedSource = 1;
-            const int32_t next = stimuli->GetPosition();
+            int32_t next = stimuli->GetPosition();
             const int32_t stepEnd = s.mStepEnd;
             bool searching = s.mMaximumTick <= s.mWindowEnd;
             while (searching) {
                 const int32_t t = channel->GetPosition();
-                if (t >= next && stimuli->HasData())
-                    break; // the next stimulus has come before a fall
+                if (t >= next) {
+                    // Where the stream stood is not where the next stimulus lies: one that
+                    // has only now come (online) may still lie ahead, and a stream that has
+                    // only now ended bounds nothing.
+                    const bool more = stimuli->HasData();
+                    next = stimuli->GetPosition();
+                    if (more && t >= next)
+                        break; // the next stimulus has come before a fall
+                }
                 if (!channel->HasData()) {
                     s.mAwaitedSource = 0;
-                    Raise(s.mPosition, s.mMaximumTick);
+                    State::Raise(s.mPosition, s.mMaximumTick);
                     return false;
                 }
                 if (t >= next || s.mMaximumTick >= stepEnd) {
-                    Raise(s.mPosition, s.mMaximumTick);
+                    State::Raise(s.mPosition, s.mMaximumTick);
                     return false;
                 }
                 const float v = channel->GetValue();
                 channel->Advance();
-                if (static_cast<double>(s.mMaximumValue - s.mMinimumValue) >= height &&
+                if (!IsNumber(s.mMaximumValue)) {
+                    // Seeded with a NaN at the stimulus: the search starts at the first number.
+                    if (IsNumber(v)) {
+                        s.mMinimumValue = s.mMaximumValue = v;
+                        s.mMinimumTick = s.mMaximumTick = t;
+                    }
+                } else if (static_cast<double>(s.mMaximumValue - s.mMinimumValue) >= height &&
                     static_cast<double>(s.mMaximumValue - v) >= height) {
                     if (s.mWindowStart <= s.mMaximumTick && s.mMaximumTick <= s.mWindowEnd &&
                         s.mMaximumTick > s.mStimulusTick) {
-                        FillRecord(out, s.mMaximumTick, s.mMaximumValue, EventPkStm::kPeak);
+                        out.Set(s.mMaximumTick, s.mMaximumValue, EventPkStm::kPeak);
                         s.mPhase = State::kTakeStimulus;
-                        Raise(s.mPosition, SaturatingAdd(s.mMaximumTick, 1));
+                        State::Raise(s.mPosition, SaturatingAdd(s.mMaximumTick, 1));
                         return true;
                     }
                     s.mMinimumValue = s.mMaximumValue = v;

@@ -4,6 +4,7 @@
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/FloatExWrapper.h"
 #include "engine/MsTicks.h"
+#include "engine/SampleValue.h"
 
 #include <algorithm>
 
@@ -39,11 +40,11 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 void Params::ComputeTicks()
 {
-    mWidthTicks = TicksFromMs(mWidthMs, mTickInterval);
+    mWidthTicks = TicksOverMsPerTick(mWidthMs, mTickInterval);
     if (mWidthTicks < 0)
         mWidthTicks = kRecordEndOffset;
-    mSkipTicks = std::max(TicksFromMs(mSkipMs, mTickInterval), 0);
-    mMinGapTicks = TicksFromMs(mMinGapMs, mTickInterval);
+    mSkipTicks = std::max(TicksOverMsPerTick(mSkipMs, mTickInterval), 0);
+    mMinGapTicks = TicksOverMsPerTick(mMinGapMs, mTickInterval);
 }
 
 bool Algorithm::Track(PolarityTracker& tracker, const Sample& s, float d, int32_t& position, const Params& params,
@@ -52,7 +53,7 @@ bool Algorithm::Track(PolarityTracker& tracker, const Sample& s, float d, int32_
     switch (tracker.mPhase) {
     case 0:
         // A NaN never becomes a base: it would hold the tracker here for the rest of the block.
-        if (s.mValue == s.mValue) {
+        if (IsNumber(s.mValue)) {
             tracker.mBase = s;
             tracker.mPhase = 1;
         }
@@ -85,32 +86,40 @@ bool Algorithm::Track(PolarityTracker& tracker, const Sample& s, float d, int32_
     const bool skipOk = params.mSkipTicks == 0 || extreme > params.mSkipTicks;
     if (!widthOk || !skipOk)
         return false;
-    out.mTick = extreme;
-    out.mTickFraction = 0.0f;
-    out.mValue = 1.0;
-    out.mKind = Event::kStimulus;
+    out.Set(extreme, 1.0, Event::kStimulus);
     return true;
 }
 
 bool Algorithm::Step(State& state, Params& params, Event& out)
 {
+    const int32_t stepEnd = state.mStepEnd;
+    if (state.mHeldTick >= 0) {
+        if (state.mHeldTick >= stepEnd) {
+            state.mPosition = std::max(state.mPosition, stepEnd);
+            return false;
+        }
+        out.Set(state.mHeldTick, 1.0, Event::kStimulus);
+        state.mPosition = std::max(state.mPosition, state.mHeldPosition);
+        state.mHeldTick = -1;
+        return true;
+    }
     auto* source = params.mSources.GetCount() ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0))
                                               : nullptr;
     if (!source || state.IsFinished()) {
         state.mPosition = kRecordEndOffset;
         return false;
     }
-    const int32_t stepEnd = state.mStepEnd;
     while (source->HasData()) {
         const Sample s{source->GetPosition(), source->GetValue()};
-        if (state.mPosition >= stepEnd)
+        const int32_t before = state.mPosition;
+        if (before >= stepEnd)
             return false;
-        int32_t positive = state.mPosition;
-        int32_t negative = state.mPosition;
+        int32_t positive = before;
+        int32_t negative = before;
         Event upward, downward;
         const bool up = Track(state.mPositive, s, 1.0f, positive, params, upward);
         const bool down = Track(state.mNegative, s, -1.0f, negative, params, downward);
-        state.mPosition = std::max(state.mPosition, std::min(positive, negative));
+        state.mPosition = std::max(before, std::min(positive, negative));
         source->Advance();
         if (!up && !down)
             continue;
@@ -119,8 +128,17 @@ bool Algorithm::Step(State& state, Params& params, Event& out)
         const Event& found = up ? upward : downward;
         if (int64_t{found.mTick} - state.mLastStimulusTick < params.mMinGapTicks)
             continue;
-        state.mPosition = params.mOneStimPerBlock ? kRecordEndOffset : std::max(state.mPosition, found.mTick + 1);
+        const int32_t after = params.mOneStimPerBlock ? kRecordEndOffset : std::max(state.mPosition, found.mTick + 1);
         state.mLastStimulusTick = found.mTick;
+        if (found.mTick >= stepEnd) {
+            // The position was kept back by a tracker that waits for its fall: the artefact
+            // completed on the other side is delivered by the step whose end lies beyond it.
+            state.mHeldTick = found.mTick;
+            state.mHeldPosition = after;
+            state.mPosition = stepEnd;
+            return false;
+        }
+        state.mPosition = after;
         out = found;
         return true;
     }

@@ -71,6 +71,11 @@ public:
     PolarityTracker mNegative;
     int32_t mLastStimulusTick = -99999999;
     int32_t mPosition;
+    // A stimulus accepted at or beyond the step end (while a tracker waiting for its fall kept
+    // the position back), delivered by a later step; -1: none. With it, the position that its
+    // acceptance gives.
+    int32_t mHeldTick = -1;
+    int32_t mHeldPosition = 0;
 };
 
 struct Algorithm

@@ -89,7 +89,7 @@ HRESULT Enum::Initialise(long record, long, IUnknown**, void*, double tickInterv
     mTickInterval = tickInterval;
     mPosition = 0;
     mRecord = record;
-    mStimulusTick = TicksFromMs(mPositionMs, tickInterval);
+    mStimulusTick = TicksOverMsPerTick(mPositionMs, tickInterval);
     return S_OK;
 }
 

@@ -7,9 +7,11 @@ namespace NX::Enum {
 
 struct EventBCalcBase2 : EventBCalcMax
 {
-    // The Plateau Center tick is left as it is: the stage that fills the record sets it.
     EventBCalcBase2()
     {
+        // Set too, although every stage that finds a plateau writes it: a stage that finds
+        // none (the population-spike calculation) must not hand on whatever memory held.
+        mPlateauCenterTick = kUnsetTick;
         mWindowMin = UnsetFloat();
         mWindowMax = UnsetFloat();
         mTauStartTick = kUnsetTick;

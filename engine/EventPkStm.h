@@ -21,6 +21,15 @@ struct EventPkStm : KVTEventBase
         mKind = kNone;
     }
 
+    // A detector's record: at tick (no fraction) with value and kind.
+    void Set(int32_t tick, double value, int32_t kind)
+    {
+        mTick = tick;
+        mTickFraction = 0.0f;
+        mValue = value;
+        mKind = kind;
+    }
+
     int32_t mKind;
     int32_t mPadPkStm; // explicit, so that derived records cannot use the tail padding
 };

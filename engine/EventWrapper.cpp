@@ -8,9 +8,11 @@ namespace {
 ModuleCalcEnumLookup gModuleCalcEnumLookup = nullptr;
 } // namespace
 
-void SetModuleCalcEnumLookup(ModuleCalcEnumLookup lookup)
+ModuleCalcEnumLookup SetModuleCalcEnumLookup(ModuleCalcEnumLookup lookup)
 {
+    const ModuleCalcEnumLookup previous = gModuleCalcEnumLookup;
     gModuleCalcEnumLookup = lookup;
+    return previous;
 }
 
 ICalcEnum* FindModuleCalcEnum(IEnumEventEx* stream)
@@ -113,12 +115,18 @@ void EventWrapper::Seek(int32_t tick)
 void EventWrapper::SetStartPosition(int32_t tick)
 {
     mStarted = 1;
-    if (!mStream)
+    if (!mStream || mRecordSize <= 0)
         return;
+    // The buffered records follow where the stream stood before: none of them may be taken
+    // for what follows the new start.
+    ResetBuffer();
     if (ICalcEnum* calc = FindModuleCalcEnum(mStream))
         calc->SetStartPosition(tick);
     else
         mStream->Find(0, tick, tick, tick < kRecordEndOffset ? tick + 1 : tick);
+    long position = kRecordEndOffset;
+    mStream->GetPosition(&position);
+    mAtEnd = position == kRecordEndOffset ? 1 : 0;
 }
 
 void EventWrapper::GetEventTypeInfo(HostSampleTiming* info)

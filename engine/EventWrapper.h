@@ -15,9 +15,9 @@ namespace EEH3 {
 
 // Gives the ICalcEnum face (no reference added) of a stream that is one of this module's own
 // enumerators, or null. The enumerator framework installs it; without it every stream counts
-// as foreign.
+// as foreign. Setting one gives the one it replaces.
 using ModuleCalcEnumLookup = ICalcEnum* (*)(IEnumEventEx* stream);
-void SetModuleCalcEnumLookup(ModuleCalcEnumLookup lookup);
+ModuleCalcEnumLookup SetModuleCalcEnumLookup(ModuleCalcEnumLookup lookup);
 ICalcEnum* FindModuleCalcEnum(IEnumEventEx* stream);
 
 class EventWrapper : public eeh_SourceEnum

@@ -5,6 +5,7 @@
 #include "base/XKVT.h"
 #include "engine/EEH3Enumerator.h"
 #include "engine/KVTEventBase.h"
+#include "engine/MsTicks.h"
 #include "engine/ParamHelper.h"
 
 #include <cmath>
@@ -18,19 +19,6 @@ namespace {
 
 constexpr long kArgumentFlags = 0x40000000;
 constexpr long kCapabilities = 0x10000000;
-
-// trunc(x + 0.5), saturated to i32 (0 for NaN).
-int32_t RoundHalfUp(double x)
-{
-    const double r = std::trunc(x + 0.5);
-    if (std::isnan(r))
-        return 0;
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
 
 } // namespace
 

@@ -36,9 +36,9 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 void Params::ComputeTicks()
 {
-    mValueAtTicks = MsToTicks(mValueAtMs, mTickInterval);
-    mSlopeStartTicks = MsToTicks(mSlopeStartMs, mTickInterval);
-    mSlopeEndTicks = MsToTicks(mSlopeEndMs, mTickInterval);
+    mValueAtTicks = TicksOverSecondsPerTick(mValueAtMs, mTickInterval);
+    mSlopeStartTicks = TicksOverSecondsPerTick(mSlopeStartMs, mTickInterval);
+    mSlopeEndTicks = TicksOverSecondsPerTick(mSlopeEndMs, mTickInterval);
 }
 
 PSState::PSState(int32_t position) : mPosition(position)
@@ -59,7 +59,7 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
     if (s.IsFinished())
         s.mPosition = kRecordEndOffset; // the step still delivers what it holds
     s.mAwaitedSource = 1;
-    auto raise = [&s](int32_t value) { s.mPosition = std::max(s.mPosition, value); };
+    auto raise = [&s](int32_t tick) { PSState::Raise(s.mPosition, tick); };
     for (;;) {
         switch (s.mPhase) {
         case PSState::kStartGroup:

@@ -3,6 +3,7 @@
 #include "engine/CalcEnumDescriptor.h"
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/MsTicks.h"
+#include "engine/SampleValue.h"
 
 #include <algorithm>
 
@@ -38,9 +39,9 @@ void Params::ComputeTicks()
     mSearchStartTicks = 0;
     mSearchEndTicks = 1000000;
     if (mSearchStartMs >= 0.0)
-        mSearchStartTicks = TicksFromMs(mSearchStartMs, mTickInterval);
+        mSearchStartTicks = TicksOverMsPerTick(mSearchStartMs, mTickInterval);
     if (mSearchEndMs >= 0.0)
-        mSearchEndTicks = TicksFromMs(mSearchEndMs, mTickInterval);
+        mSearchEndTicks = TicksOverMsPerTick(mSearchEndMs, mTickInterval);
 }
 
 void Algorithm::AddCandidate(State& s, const Candidate& c, bool isMaximum, bool isMinimum)
@@ -87,23 +88,6 @@ void Algorithm::Reduce(State& s)
     s.mCandidateCount = 3;
 }
 
-namespace {
-
-void Raise(int32_t& position, int32_t value)
-{
-    position = std::max(position, value);
-}
-
-void FillRecord(EventPkStm& out, int32_t tick, double value, int32_t kind)
-{
-    out.mTick = tick;
-    out.mTickFraction = 0.0f;
-    out.mValue = value;
-    out.mKind = kind;
-}
-
-} // namespace
-
 bool Algorithm::Step(State& s, Params& params, Event& out)
 {
     const uint32_t count = params.mSources.GetCount();
@@ -125,11 +109,11 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             const int32_t stimulus = stimuli->GetPosition();
             // The walker only takes records below the step end: a later one waits for its step.
             if (stimulus >= s.mStepEnd) {
-                Raise(s.mPosition, s.mStepEnd);
+                State::Raise(s.mPosition, s.mStepEnd);
                 return false;
             }
-            FillRecord(out, stimulus, 1.0, EventPkStm::kStimulus);
-            Raise(s.mPosition, SaturatingAdd(stimulus, 1));
+            out.Set(stimulus, 1.0, EventPkStm::kStimulus);
+            State::Raise(s.mPosition, SaturatingAdd(stimulus, 1));
             s.mSearchStart = SaturatingAdd(stimulus, params.mSearchStartTicks);
             s.mSearchEnd = SaturatingAdd(stimulus, params.mSearchEndTicks);
             s.mStimulusTick = stimulus;
@@ -165,8 +149,8 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
                         s.mRingIndex = 0;
                         s.mRingFull = 1;
                     }
-                    if (s.mRingFull && t - 5 >= s.mSearchStart) {
-                        const float m = ring[(s.mRingIndex + 5) % State::kRingSize];
+                    const float m = ring[(s.mRingIndex + 5) % State::kRingSize];
+                    if (s.mRingFull && t - 5 >= s.mSearchStart && IsNumber(m)) {
                         bool isMaximum = true, isMinimum = true;
                         for (int32_t j = 0; j < State::kRingSize && (isMaximum || isMinimum); ++j) {
                             isMaximum = isMaximum && !(ring[j] > m);
@@ -194,12 +178,12 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             }
             const Candidate& c = s.mCandidates[s.mPhase - State::kDeliverFirst];
             if (c.mTick >= s.mStepEnd) {
-                Raise(s.mPosition, s.mStepEnd);
+                State::Raise(s.mPosition, s.mStepEnd);
                 return false;
             }
-            FillRecord(out, c.mTick, c.mValue, EventPkStm::kPeak);
+            out.Set(c.mTick, c.mValue, EventPkStm::kPeak);
             s.mPhase = s.mPhase == State::kDeliverLast ? State::kTakeStimulus : s.mPhase + 1;
-            Raise(s.mPosition, SaturatingAdd(c.mTick, 1));
+            State::Raise(s.mPosition, SaturatingAdd(c.mTick, 1));
             return true;
         }
         default:

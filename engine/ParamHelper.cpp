@@ -1,5 +1,7 @@
 #include "engine/ParamHelper.h"
 
+#include "engine/MsTicks.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -73,13 +75,7 @@ void ParamHelper::AccessInt(int32_t& field, double* value, bool set, double defa
     // Values come from argument texts: nothing in them may make the conversion undefined.
     if (std::isnan(x))
         x = std::isnan(defaultValue) ? 0.0 : defaultValue;
-    x = x > 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
-    if (x >= 2147483647.0)
-        field = INT32_MAX;
-    else if (x <= -2147483648.0)
-        field = INT32_MIN;
-    else
-        field = static_cast<int32_t>(x);
+    field = NX::Enum::RoundHalfAway(x);
 }
 
 } // namespace NX

@@ -1,28 +1,12 @@
 #include "engine/ParamsBase.h"
 
-#include <cmath>
+#include "engine/MsTicks.h"
+
+#include "base/XKVT.h"
+
+#include <sstream>
 
 namespace EEH3 {
-
-namespace {
-
-int32_t SaturateRound(double x)
-{
-    if (x > 2147483647.0)
-        return INT32_MAX;
-    if (x < -2147483648.0)
-        return INT32_MIN;
-    if (std::isnan(x))
-        return 0;
-    const double r = x > 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
-
-} // namespace
 
 ParamsBase::ParamsBase(const ParamsBase& other)
     : ParamsBaseAutoCopy(other),
@@ -44,10 +28,10 @@ void ParamsBase::ReadRegion(std::wistream& in, Limits& limits)
             break;
         x = read;
     }
-    limits.mLimitStartRecord = SaturateRound(v[0]);
-    limits.mLimitStartTick = SaturateRound(v[1]);
-    limits.mLimitEndRecord = SaturateRound(v[2]);
-    limits.mLimitEndTick = SaturateRound(v[3]);
+    limits.mLimitStartRecord = NX::Enum::RoundHalfAway(v[0]);
+    limits.mLimitStartTick = NX::Enum::RoundHalfAway(v[1]);
+    limits.mLimitEndRecord = NX::Enum::RoundHalfAway(v[2]);
+    limits.mLimitEndTick = NX::Enum::RoundHalfAway(v[3]);
     if (limits.mLimitStartRecord < 0)
         limits.mLimitStartRecord = 0;
     if (limits.mLimitStartTick < 0)
@@ -58,17 +42,23 @@ void ParamsBase::ReadRegion(std::wistream& in, Limits& limits)
         limits.mLimitEndTick = kRecordEndOffset;
 }
 
-int32_t ParamsBase::MsToTicks(double ms, double tickInterval)
+void ParamsBase::CheckEventSource(IUnknown* source, size_t recordBytes, const wchar_t* records)
 {
-    const double ticks = ms * 0.001 / tickInterval;
-    if (std::isnan(ticks))
-        return 0;
-    const double r = std::trunc(ticks + 0.5);
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
+    if (!source)
+        return;
+    IEnumEventEx* stream = nullptr;
+    if (FAILED(source->QueryInterface(IID_IEnumEventEx, reinterpret_cast<void**>(&stream))) || !stream)
+        throw XKVT(KVT::String(L"The event source is not the event stream of a function."), E_INVALIDARG);
+    long size = 0;
+    stream->GetEventSize(&size);
+    stream->Release();
+    if (size >= static_cast<long>(recordBytes) && size <= EventWrapper::kMaxRecordSize)
+        return;
+    // Reading longer records into shorter ones would take one record's bytes for another's.
+    std::wostringstream text;
+    text << L"The event source gives records of " << size << L" bytes, which do not hold " << records << L" ("
+         << recordBytes << L" bytes).";
+    throw XKVT(KVT::String(text.str().c_str()), E_INVALIDARG);
 }
 
 void ParamsBase::ReadValuesAndRegion(std::wistream& in, NX::ParamHelper& values)

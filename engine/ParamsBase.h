@@ -3,6 +3,8 @@
 #pragma once
 
 #include "base/CIArray.h"
+#include "engine/EventBCalcBase2.h"
+#include "engine/EventPkStm.h"
 #include "engine/EventWrapper.h"
 #include "engine/FloatExWrapper.h"
 #include "engine/ParamHelper.h"
@@ -54,8 +56,6 @@ public:
     // text does not give is 0, 0, kRecordEndOffset and kRecordEndOffset. Values saturate to
     // i32, round half away from zero, and negative ones select the open bound.
     static void ReadRegion(std::wistream& in, Limits& limits);
-    // Milliseconds to ticks, rounded half up; saturates to i32 (0 for an unusable interval).
-    static int32_t MsToTicks(double ms, double tickInterval);
 
     Limits mLimits;
     int32_t mArgumentInteger = 0;
@@ -76,14 +76,32 @@ protected:
     void WriteValuesAndLimits(std::wostream& out, NX::ParamHelper& values);
     void WriteLimits(std::wostream& out);
     // Source 0 as a sample cursor and, for a function with an event source (T not void),
-    // source 1 as its typed event cursor. Missing host sources give cursors without input.
+    // source 1 as its typed event cursor. Missing host sources give cursors without input; an
+    // event source whose records the function cannot read is refused (an XKVT).
     template <class T = void>
     void AppendSources(int32_t count, IUnknown** sources)
     {
         auto source = [&](int32_t i) -> IUnknown* { return sources && i < count ? sources[i] : nullptr; };
+        if constexpr (!std::is_void_v<T>)
+            CheckEventSource(source(1), sizeof(T), RecordsOf(static_cast<const T*>(nullptr)));
         mSources.Append(new FloatExWrapper(source(0)));
         if constexpr (!std::is_void_v<T>)
             mSources.Append(new EventWrapperEx<T>(source(1)));
+    }
+
+public:
+    // Throws an XKVT unless source (when there is one) is an event stream whose records hold
+    // at least recordBytes bytes: what the function reads of each of them, `records`.
+    static void CheckEventSource(IUnknown* source, size_t recordBytes, const wchar_t* records);
+
+private:
+    static const wchar_t* RecordsOf(const KVTEventBase*) { return L"events"; }
+    static const wchar_t* RecordsOf(const NX::Enum::EventPkStm*) { return L"the peaks or stimuli of a detector"; }
+    static const wchar_t* RecordsOf(const NX::Enum::EventBCalcBase*) { return L"the baselines of CalcBase"; }
+    static const wchar_t* RecordsOf(const NX::Enum::EventBCalcMax*) { return L"the maxima of CalcAMax"; }
+    static const wchar_t* RecordsOf(const NX::Enum::EventBCalcBase2*)
+    {
+        return L"the plateau and Tau windows of CalcBase2";
     }
 };
 

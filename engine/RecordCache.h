@@ -1,6 +1,6 @@
 // The snapshots of an algorithm's State over one record: the State the record's walk starts
 // from, and a copy of the walking State at the start of every chunk of kChunkTicks ticks
-// that a walk reached exactly.
+// that a walk has passed.
 #pragma once
 
 #include "engine/StateBase.h"
@@ -28,24 +28,11 @@ public:
     }
 
     // Index of the entry from which a walk to tick resumes: the latest one at or before the
-    // tick's chunk. A tick before the start State rebuilds it at tick 0 (when create is set):
-    // the walk then covers the whole record up to the tick.
-    int32_t FindState(int32_t tick, bool create)
+    // tick's chunk; the start State for a tick before it (the walker never asks for one).
+    int32_t FindState(int32_t tick) const
     {
-        const State& start = *mEntries[0];
-        if (tick < start.GetPosition()) {
-            if (create && start.GetPosition() > 0) {
-                auto rebuilt = MakeStart(0, start.mSavedSources.size());
-                // Entry i belongs to chunk mFirstChunk + i; the first chunk becomes 0.
-                std::vector<std::unique_ptr<State>> entries(static_cast<size_t>(mFirstChunk) + mEntries.size());
-                entries[0] = std::move(rebuilt);
-                for (size_t i = 1; i < mEntries.size(); ++i)
-                    entries[static_cast<size_t>(mFirstChunk) + i] = std::move(mEntries[i]);
-                mEntries = std::move(entries);
-                mFirstChunk = 0;
-            }
+        if (tick < mEntries[0]->GetPosition())
             return 0;
-        }
         int64_t i = std::min<int64_t>(tick / kChunkTicks - mFirstChunk, static_cast<int64_t>(mEntries.size()) - 1);
         while (i > 0 && !mEntries[static_cast<size_t>(i)])
             --i;
@@ -62,7 +49,8 @@ public:
     // The chunk in which a walk resumed from entry index starts.
     int32_t GetEntryChunk(int32_t index) const { return mFirstChunk + index; }
 
-    // Keeps a copy of state, which stands at the first tick of chunk, replacing an older one.
+    // Keeps a copy of state as the snapshot at the first tick of chunk, unless there is one:
+    // every walk that reaches the border has the same State there.
     void StoreSnapshot(int32_t chunk, const State& state)
     {
         const int64_t index = int64_t{chunk} - mFirstChunk;
@@ -70,7 +58,8 @@ public:
             return; // the start State is never replaced by a snapshot
         if (static_cast<size_t>(index) >= mEntries.size())
             mEntries.resize(static_cast<size_t>(index) + 1);
-        mEntries[static_cast<size_t>(index)] = std::make_unique<State>(state);
+        if (!mEntries[static_cast<size_t>(index)])
+            mEntries[static_cast<size_t>(index)] = std::make_unique<State>(state);
     }
 
 private:

@@ -7,7 +7,11 @@
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/EEH3Enumerator.h"
 #include "engine/EventFCalc.h"
+#include "engine/MsTicks.h"
+#include "engine/ParamsBase.h"
+#include "platform/hostapi/ComRef.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <locale>
@@ -109,13 +113,17 @@ HRESULT Selector::Clone(IUnknown* outer, IUnknown** copy)
 HRESULT Selector::Initialise(long, long sourceCount, IUnknown** sources, void*, double, long)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        IEnumEventEx* source = nullptr;
+        ComRef<IEnumEventEx> source;
         if (sourceCount > 0 && sources && sources[0])
-            sources[0]->QueryInterface(IID_IEnumEventEx, reinterpret_cast<void**>(&source));
-        SetSource(source);
-        if (source)
-            source->Release(); // SetSource took its own
-        return mSource ? S_OK : E_FAIL;
+            sources[0]->QueryInterface(IID_IEnumEventEx, source.OutVoid());
+        SetSource(nullptr);
+        if (!source)
+            return E_FAIL;
+        // The values are read out of per-peak records: shorter ones would be read across.
+        EEH3::ParamsBase::CheckEventSource(source.Get(), kSourceRecordSize,
+                                           L"the per-peak records of CalcBulk or PSCalcBase");
+        SetSource(source.Get());
+        return S_OK;
     });
 }
 
@@ -189,20 +197,24 @@ HRESULT Selector::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* cou
             return E_POINTER;
         if (!mSource)
             return E_UNEXPECTED;
-        // The source's records are larger: a huge buffer must not size a huge allocation.
+        // The source's records are larger: a huge buffer must not size a huge allocation. They
+        // are read at the stride the source gives them (Initialise saw that it holds them).
         const ULONG n = std::min<ULONG>(bufferBytes / sizeof(SelectorEvent), kMaxEventsPerCall);
-        std::vector<uint8_t> records(std::max<size_t>(size_t{n} * kSourceRecordSize, 1));
+        long size = kSourceRecordSize;
+        mSource->GetEventSize(&size);
+        const ULONG stride = std::clamp<ULONG>(static_cast<ULONG>(std::max(size, 0L)), kSourceRecordSize,
+                                               EEH3::EventWrapper::kMaxRecordSize);
+        std::vector<uint8_t> records(std::max<size_t>(size_t{n} * stride, 1));
         ULONG got = 0;
-        const HRESULT hr =
-            mSource->Next(n * kSourceRecordSize, endTick, records.data(), &got, nextTick);
+        const HRESULT hr = mSource->Next(n * stride, endTick, records.data(), &got, nextTick);
         got = std::min(got, n); // never more than was asked for
         auto* out = static_cast<SelectorEvent*>(buffer);
         for (ULONG i = 0; i < got; ++i) {
             EventFCalc r;
-            std::memcpy(static_cast<void*>(&r), records.data() + size_t{i} * kSourceRecordSize, kSourceRecordSize);
+            std::memcpy(static_cast<void*>(&r), records.data() + size_t{i} * stride, kSourceRecordSize);
             const double x = static_cast<double>(r.mTickFraction) + r.mTick;
-            const double tick = std::trunc(x + 0.5);
-            out[i].mTick = static_cast<int32_t>(tick);
+            const int32_t tick = NX::Enum::RoundHalfUp(x);
+            out[i].mTick = tick;
             out[i].mTickFraction = static_cast<float>(x - tick);
             out[i].mValue = r.GetValue(mCalcIndex);
         }

@@ -7,7 +7,7 @@
 #include "base/CIArray.h"
 #include "base/String.h"
 #include "engine/CachedRecordArray.h"
-#include "engine/SimpleUnknownImp1.h"
+#include "hostclient/SimpleUnknownImp1.h"
 #include "platform/hostapi/IDrevikDataChildData.h"
 
 #include <boost/shared_ptr.hpp>

@@ -2,7 +2,7 @@
 // whose IUnknown operations are the object's own.
 #pragma once
 
-#include "engine/SimpleUnknownImp1.h"
+#include "hostclient/SimpleUnknownImp1.h"
 
 template <class I1, class I2, int Initial>
 class SimpleUnknownImp2 : public SimpleUnknownImp1<I1, Initial>, public I2

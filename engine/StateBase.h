@@ -2,6 +2,7 @@
 // saved, and what the walker tells the algorithm before each step. A copy is a snapshot.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     virtual void Finish() { mFinished = 1; }
 
     bool IsFinished() const { return mFinished != 0; }
+
+    // Moves a State's position on to tick, never back.
+    static void Raise(int32_t& position, int32_t tick) { position = std::max(position, tick); }
 
     std::vector<SourcePosition> mSavedSources;
     int32_t mStepEnd = -1;        // the tick up to which the current step may run

@@ -6,6 +6,7 @@
 #include "engine/EEH3Enumerator.h"
 #include "engine/EventPkStm.h"
 #include "engine/KVTEventBase.h"
+#include "engine/MsTicks.h"
 #include "engine/ParamHelper.h"
 #include "engine/ParamsBase.h"
 #include "hostclient/TypeIds.h"
@@ -26,17 +27,6 @@ namespace {
 constexpr long kArgumentFlags = 0x40000000;
 constexpr long kCapabilities = 0x10000000;
 constexpr int kPreviewDrawKind = 3;
-
-// trunc(x + 0.5), saturated to i32.
-int32_t RoundHalfUp(double x)
-{
-    const double r = std::trunc(x + 0.5);
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
 
 void Assign(IUnknown*& slot, IUnknown* object)
 {

@@ -23,7 +23,6 @@ unsigned long HostChannelCalcPartTypeId()
 ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList, LONGLONG channel)
     : mChannelList(channelList), mOwner(owner), mChannel(channel)
 {
-    mRefCount = 1;
     if (channelList) {
         ComRef<IUnknown> source;
         if (SUCCEEDED(channelList->GetChannel(channel, source.Out())) && source) {

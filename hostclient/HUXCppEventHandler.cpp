@@ -4,19 +4,6 @@
 
 #include <new>
 
-namespace {
-
-IObserverRegistry* Registry() noexcept
-{
-    try {
-        return ObserverRegistryAccessor::Get();
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-} // namespace
-
 // ---- the proxy ----
 
 HUXProxyEventHandlerBase::~HUXProxyEventHandlerBase()
@@ -28,7 +15,7 @@ HUXProxyEventHandlerBase::~HUXProxyEventHandlerBase()
     // Whether or not its owner is still there, the observer face may still be registered
     // (the host may have registered it, or the owner went first): it leaves the registry
     // and with it every subject, which keep no observers of their own.
-    if (IObserverRegistry* registry = Registry())
+    if (IObserverRegistry* registry = ObserverRegistryOrNull())
         registry->DropObserver(static_cast<IObserver*>(this));
 }
 

@@ -2,29 +2,13 @@
 
 #include "base/XKVT.h"
 #include "hostclient/FrameworkServiceAccessor.h"
+#include "hostclient/ReturnName.h"
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/FrameworkIds.h"
 
 using DocumentSiteFactoryAccessor = FrameworkServiceAccessor<IDocumentSiteFactory, kServiceDocumentSiteFactory>;
 
 namespace {
-
-// A BSTR of the text, or none for the empty text; a BSTR passed in is freed.
-HRESULT ReturnName(const KVT::String& name, BSTR* out)
-{
-    if (!out)
-        return S_OK;
-    if (*out) {
-        SysFreeString(*out);
-        *out = nullptr;
-    }
-    if (!name.IsEmpty()) {
-        *out = name.ToBSTR();
-        if (!*out)
-            return E_OUTOFMEMORY;
-    }
-    return S_OK;
-}
 
 // Asks object for iid and keeps the pointer without the reference the call added.
 template <class I>
@@ -126,7 +110,7 @@ I* HUXDocument::SiteFace(I*& cache, const IID& iid)
 
 HRESULT HUXDocument::GetName(BSTR* name)
 {
-    return ReturnName(mName, name);
+    return HostClient::ReturnName(mName, name);
 }
 
 HRESULT HUXDocument::IsAlive(VARIANT_BOOL* alive)

@@ -2,6 +2,7 @@
 
 #include "base/XKVT.h"
 #include "hostclient/FrameworkServiceAccessor.h"
+#include "hostclient/ReturnName.h"
 #include "platform/hostapi/FrameworkIds.h"
 
 using DocClassSiteFactoryAccessor = FrameworkServiceAccessor<IDocClassSiteFactory, kServiceDocClassSiteFactory>;
@@ -57,23 +58,6 @@ HRESULT HUXDocumentClassBase::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-namespace {
-
-HRESULT ReturnName(const KVT::String& name, BSTR* out)
-{
-    if (!out)
-        return S_OK;
-    if (*out) {
-        SysFreeString(*out);
-        *out = nullptr;
-    }
-    if (!name.IsEmpty() && !(*out = name.ToBSTR()))
-        return E_OUTOFMEMORY;
-    return S_OK;
-}
-
-} // namespace
-
 HRESULT HUXDocumentClassBase::GetClassId(unsigned long* classId)
 {
     if (!classId)
@@ -104,7 +88,7 @@ HRESULT HUXDocumentClassBase::IsCategory(const GUID* category)
 
 HRESULT HUXDocumentClassBase::GetClassName(BSTR* name)
 {
-    return ReturnName(mName, name);
+    return HostClient::ReturnName(mName, name);
 }
 
 HRESULT HUXDocumentClassBase::GetClassValue(unsigned long* value)

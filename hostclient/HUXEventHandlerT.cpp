@@ -2,27 +2,14 @@
 
 #include "hostclient/HostAccessors.h"
 
-namespace {
-
-IObserverRegistry* Registry() noexcept
-{
-    try {
-        return ObserverRegistryAccessor::Get();
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-} // namespace
-
 HUXEventHandlerT<1>::HUXEventHandlerT()
 {
-    Registry();
+    ObserverRegistryOrNull();
 }
 
 HUXEventHandlerT<1>::~HUXEventHandlerT()
 {
-    if (IObserverRegistry* registry = Registry())
+    if (IObserverRegistry* registry = ObserverRegistryOrNull())
         registry->DropObserver(static_cast<IObserver*>(this));
 }
 

@@ -20,3 +20,13 @@ using ObserverRegistryAccessor = COMClassObjectAccessor<IObserverRegistry, &CLSI
 using TypeRegistryAccessor = COMClassObjectAccessor<ITypeRegistry, &CLSID_HUXFrameWork>;
 using HostAppAccessor = COMClassObjectAccessor<IHostApplication, &CLSID_HostApplication>;
 using UnitTestRegistryAccessor = COMClassObjectAccessor<IUnitTestRegistry, &CLSID_UnitTestRegistry>;
+
+// The observer registry, or null when the framework cannot be reached.
+inline IObserverRegistry* ObserverRegistryOrNull() noexcept
+{
+    try {
+        return ObserverRegistryAccessor::Get();
+    } catch (...) {
+        return nullptr;
+    }
+}

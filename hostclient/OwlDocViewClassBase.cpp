@@ -3,23 +3,11 @@
 #include "base/XKVT.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/IterEnum.h"
+#include "hostclient/ReturnName.h"
 #include "hostclient/TypeIdClass.h"
 #include "platform/hostapi/IHostDocument.h"
 
 namespace {
-
-HRESULT ReturnName(const KVT::String& name, BSTR* out)
-{
-    if (!out)
-        return S_OK;
-    if (*out) {
-        SysFreeString(*out);
-        *out = nullptr;
-    }
-    if (!name.IsEmpty() && !(*out = name.ToBSTR()))
-        return E_OUTOFMEMORY;
-    return S_OK;
-}
 
 // What the module's views need of a document, in this order.
 const GUID* const kDocumentInterfaces[2] = {&IID_IHostDocument, &NX::Doc::IID_INXDocInterface};
@@ -91,7 +79,7 @@ HRESULT OwlDocViewClassBase::GetCategory(const GUID** category)
 
 HRESULT OwlDocViewClassBase::GetName(BSTR* name)
 {
-    return ReturnName(mDisplayName.IsEmpty() ? mName : mDisplayName, name);
+    return HostClient::ReturnName(mDisplayName.IsEmpty() ? mName : mDisplayName, name);
 }
 
 HRESULT OwlDocViewClassBase::IsCategory(const GUID* category)
@@ -103,7 +91,7 @@ HRESULT OwlDocViewClassBase::IsCategory(const GUID* category)
 
 HRESULT OwlDocViewClassBase::GetClassName(BSTR* name)
 {
-    return ReturnName(mName, name);
+    return HostClient::ReturnName(mName, name);
 }
 
 HRESULT OwlDocViewClassBase::GetModuleHandle(HINSTANCE* module)

@@ -11,7 +11,6 @@ namespace {
 using namespace bin_stream_test;
 using KVT::BinStream;
 
-std::string Int32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 const std::string kHeader = Bytes({0xAA, 0xAA, 0x15, 0x55});
 
 std::string Pattern(size_t n)

@@ -33,7 +33,6 @@ struct StreamRef
     IStream* p;
 };
 
-std::string Int32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 std::string Header(int version) { return Bytes({0xAA, 0xAA, version, 0x55}); }
 
 std::string Hex(const std::string& bytes)

@@ -60,4 +60,7 @@ private:
     LONG mRefs = 1;
 };
 
+// The four little-endian bytes of v, as the streams write them.
+inline std::string Int32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
 } // namespace bin_stream_test

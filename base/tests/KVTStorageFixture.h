@@ -15,6 +15,9 @@
 
 namespace KVTStorageTest {
 
+// The mode the tests open and create with.
+constexpr DWORD kMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
 // Owns one COM reference.
 template <class T>
 class Ref

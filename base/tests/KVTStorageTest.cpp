@@ -9,7 +9,6 @@ using namespace StorageTest;
 
 namespace {
 
-constexpr DWORD kMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 
 std::wstring Lower(std::wstring text)
 {

@@ -11,7 +11,6 @@ using namespace KVTStorageTest;
 
 namespace {
 
-constexpr DWORD kMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 
 class KVTStreamTest : public KVTStorageFixture
 {

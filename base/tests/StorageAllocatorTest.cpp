@@ -5,7 +5,6 @@ using namespace StorageFormat;
 
 namespace {
 
-constexpr uint32_t kAtEnd = ClusterPosition::kAtClusterEnd;
 
 class StorageAllocatorTest : public StorageFixture
 {

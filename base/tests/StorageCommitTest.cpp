@@ -8,7 +8,6 @@ using namespace StorageFormat;
 
 namespace {
 
-constexpr uint32_t kAtEnd = ClusterPosition::kAtClusterEnd;
 
 int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset)
 {

@@ -15,6 +15,9 @@
 
 namespace StorageTest {
 
+// A position at the end of its cluster.
+constexpr uint32_t kAtEnd = ClusterPosition::kAtClusterEnd;
+
 struct ReleaseLockBytes
 {
     void operator()(MemoryLockBytes* p) const { p->Release(); }

@@ -26,7 +26,6 @@ void ExpectRect(const RECT& r, LONG left, LONG top, LONG right, LONG bottom)
     EXPECT_EQ(r.bottom, bottom);
 }
 
-std::string Int32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
 TEST(WindowPlacement, RectangleIsMovedIntoTheWorkAreaWithoutResizing)
 {

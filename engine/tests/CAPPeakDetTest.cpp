@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+namespace CAPPeakDetTests {
 
 using NX::Enum::EventPkStm;
 using namespace NX::Enum::CAPPeakDet;
@@ -219,11 +219,11 @@ TEST(CAPPeakDet, ReadsMinHeightAndMinWidthWithTheirDefaults)
     EXPECT_EQ(400, back.mLimits.mLimitEndTick);
 }
 
-} // namespace
+} // namespace CAPPeakDetTests
 
 #include "engine/tests/ChainHarness.h"
 
-namespace {
+namespace CAPPeakDetTests {
 
 TEST(CAPPeakDet, TheEnumeratorGivesTheSameEventsHoweverItIsRead)
 {
@@ -242,4 +242,23 @@ TEST(CAPPeakDet, TheEnumeratorGivesTheSameEventsHoweverItIsRead)
     ChainTest::CheckOnlineAgrees<EventPkStm>(train.recording, arguments, bulk[0], 5);
 }
 
-} // namespace
+TEST(CAPPeakDet, MinWidthBecomesTicksByDividingByTheMillisecondsPerTick)
+{
+    // At 10 kHz a Min Width of 2.65 ms is 26 ticks (2.65 / 0.1 + 0.5, truncated): a peak whose
+    // signal has fallen by more than Min Height 13 ticks after its maximum is wide enough.
+    Host::Recording recording;
+    recording.channels.push_back({L"Vm", {}});
+    Host::Record& record = recording.AddRecord(1.0 / 10000.0, 0.0);
+    std::vector<float>& v = record.samples[0];
+    v.assign(60, 0.0f);
+    for (int32_t t = 16; t < 20; ++t)
+        v[static_cast<size_t>(t)] = static_cast<float>(2 * (t - 15));
+    v[20] = 10.0f;
+    for (int32_t t = 21; t < 33; ++t)
+        v[static_cast<size_t>(t)] = 8.0f;
+    ChainTest::Chain<EventPkStm> chain(recording, ChainTest::CardiacChain({L"cappeakdet 0 3 2.65"}));
+    chain.Initialise(0);
+    EXPECT_EQ(std::vector<int32_t>{20}, Ticks(chain.Read(4)));
+}
+
+} // namespace CAPPeakDetTests

@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
-namespace {
+namespace CalcAMaxTests {
 
 using NX::Enum::EventBCalcBase;
 using NX::Enum::EventBCalcMax;
@@ -88,6 +89,21 @@ TEST(CalcAMax, FindsTheMaximumAndTheCrossingsAndMirrorsDownwardPeaks)
             EXPECT_EQ(sign, out[0].mPolarity);
         }
     }
+}
+
+TEST(CalcAMax, ANaNSampleNeverBecomesTheMaximum)
+{
+    // The maximum is searched from the baseline end (tick 3) on: a NaN there is not taken for
+    // the first maximum, against which no later sample would then compare (nothing before the
+    // peak lies at the start level to begin the rise again).
+    std::vector<float> samples = kPeak;
+    samples[0] = samples[1] = samples[2] = 1.0f;
+    samples[3] = std::numeric_limits<float>::quiet_NaN();
+    Stage stage(samples, {Input(10, 8, 0.0f, 3)});
+    const auto out = stage.Run();
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(11, out[0].mTick);
+    EXPECT_EQ(9.0f, out[0].mMaxValue);
 }
 
 TEST(CalcAMax, EdgeCasesOfTheMaximum)
@@ -179,4 +195,4 @@ TEST(CalcAMax, TheChainGivesTheSameEventsHoweverItIsRead)
     ChainTest::CheckOnlineAgrees<EventBCalcMax>(train.recording, arguments, bulk[0], 7);
 }
 
-} // namespace
+} // namespace CalcAMaxTests

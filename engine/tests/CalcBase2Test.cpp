@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace CalcBase2Tests {
 
 using NX::Enum::EventBCalcBase2;
 using NX::Enum::EventBCalcMax;
@@ -181,4 +181,4 @@ TEST(CalcBase2, TheChainGivesTheSameEventsHoweverItIsRead)
     ChainTest::CheckOnlineAgrees<EventBCalcBase2>(train.recording, arguments, bulk[0], 8);
 }
 
-} // namespace
+} // namespace CalcBase2Tests

@@ -5,14 +5,16 @@
 #include "engine/CAPPeakDet.h"
 #include "engine/tests/ArraySources.h"
 #include "engine/tests/ChainHarness.h"
+#include "engine/tests/ScriptedSources.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
-namespace {
+namespace CalcBaseTests {
 
 using NX::Enum::EventBCalcBase;
 using NX::Enum::EventPkStm;
@@ -169,17 +171,24 @@ TEST(CalcBase, FixedValueEndsTheBaselineAtTheLastSampleBeyondIt)
         EXPECT_EQ(9, out[0].mBaselineEndTick);
         EXPECT_EQ(8, out[0].mBaselineStartTick);
     }
-    // No sample reaches the baseline: the nearest one ends it.
-    std::vector<float> above(20, 3.0f);
-    above[5] = 1;
-    above[12] = 10;
-    Stage nearest(above, {Peak(12, 10)}, kFixedValue);
-    nearest.params.mBaselineValue = 0;
-    const auto out = nearest.Run();
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(1.0f, out[0].mPolarity);
-    EXPECT_EQ(5, out[0].mBaselineEndTick);
-    EXPECT_EQ(4, out[0].mBaselineStartTick);
+    // No sample reaches the baseline: the nearest one ends it. The search starts with its
+    // first sample as the nearest one: a NaN there is not taken for it, since no later sample
+    // would compare as nearer.
+    for (const bool nanFirst : {false, true}) {
+        SCOPED_TRACE(nanFirst ? "a NaN first" : "numbers only");
+        std::vector<float> above(20, 3.0f);
+        if (nanFirst)
+            above[0] = std::numeric_limits<float>::quiet_NaN();
+        above[5] = 1;
+        above[12] = 10;
+        Stage nearest(above, {Peak(12, 10)}, kFixedValue);
+        nearest.params.mBaselineValue = 0;
+        const auto out = nearest.Run();
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(1.0f, out[0].mPolarity);
+        EXPECT_EQ(5, out[0].mBaselineEndTick);
+        EXPECT_EQ(4, out[0].mBaselineStartTick);
+    }
 }
 
 TEST(CalcBase, WindowMinimumIsTheLowestSampleSinceThePreviousEvent)
@@ -302,4 +311,39 @@ TEST(CalcBase, TheChainGivesTheSameEventsHoweverItIsRead)
     ChainTest::CheckOnlineAgrees<EventBCalcBase>(train.recording, arguments, bulk[0], 6);
 }
 
-} // namespace
+TEST(CalcBase, RefusesAnEventSourceWhoseRecordsHoldNoPeaks)
+{
+    // Records of 16 bytes have no kind: each was taken as a stimulus of kind 0, which nothing
+    // then delivered. Records of a stage read through the typed cursor must be long enough.
+    struct Case
+    {
+        const char* what;
+        long recordSize;
+        HRESULT result;
+    };
+    const Case cases[] = {{"16-byte events", 16, E_INVALIDARG}, {"the detectors' 24-byte records", 24, S_OK},
+                          {"a later stage's longer records", 48, S_OK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineTest::ScriptedFloatEnum samples(std::vector<float>(100, 0.0f));
+        EngineTest::ScriptedEventStream events(c.recordSize, false);
+        auto* stage = new Enumerator(nullptr, nullptr);
+        IUnknown* sources[] = {static_cast<IEnumFloatEx*>(&samples), static_cast<IEnumEventEx*>(&events)};
+        EXPECT_EQ(c.result, stage->Initialise(0, 2, sources, nullptr, 0.001, 0));
+        static_cast<ICalcEnum*>(stage)->Release();
+        EXPECT_EQ(1u, events.mRefs);
+    }
+}
+
+TEST(CalcBase, TakesARecordOfNoKindAsAStimulus)
+{
+    EventPkStm none;
+    none.mTick = 40;
+    Stage stage(std::vector<float>(60, 0.0f), {none, Peak(50, 10)});
+    const auto out = stage.Run();
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(50, out[0].mTick);
+    EXPECT_EQ(40, out[0].mStimulusTick);
+}
+
+} // namespace CalcBaseTests

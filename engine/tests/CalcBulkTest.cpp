@@ -103,26 +103,27 @@ std::vector<float> CardiacSamples()
     return v;
 }
 
-// The record the plateau and Tau window stage gives for the potential at base b.
-EventBCalcBase2 CardiacEvent(int32_t b, int32_t nextBound)
+// The record the plateau and Tau window stage gives for the potential at base b; sign -1 gives
+// that of its mirror image (every sample negated), a peak that points down.
+EventBCalcBase2 CardiacEvent(int32_t b, int32_t nextBound, float sign = 1.0f)
 {
     EventBCalcBase2 e;
     e.mTick = b + 112;
-    e.mValue = 20.0;
+    e.mValue = 20.0 * sign;
     e.mKind = NX::Enum::EventPkStm::kPeak;
     e.mStimulusTick = b + 95;
     e.mBaselineStartTick = b + 60;
     e.mBaselineEndTick = b + 95;
-    e.mBaseline = -80.0f;
-    e.mPolarity = 1.0f;
-    e.mMaxValue = 20.0f;
+    e.mBaseline = -80.0f * sign;
+    e.mPolarity = sign;
+    e.mMaxValue = 20.0f * sign;
     e.mMaxTick = b + 112;
     e.mStartPercentTick = b + 101;
     e.mEndPercentTick = b + 305;
     e.mNextEventBound = nextBound;
     e.mTauStartTick = b + 312;
     e.mTauEndTick = b + 400;
-    e.mAHPAmplitude = -12.0f;
+    e.mAHPAmplitude = -12.0f * sign;
     e.mReturnToBaselineTick = b + 400;
     e.mMidPltTick = b + 130;
     e.mPlateauCenterTick = b + 200;
@@ -163,91 +164,102 @@ bool IsNaNNotUnset(float f)
 
 TEST(CalcBulkStage, MeasuresEveryParameterOfCardiacActionPotential)
 {
-    const std::vector<float> samples = CardiacSamples();
-    const std::vector<EventFCalc> out =
-        RunStage(samples, {CardiacEvent(0, kSecond + 94), CardiacEvent(kSecond, kRecordEndOffset)});
-    ASSERT_EQ(2u, out.size());
+    // Polarity +1, and -1 for the mirror image: times and widths are the same, values and
+    // areas change their sign, and the largest slope of one is the smallest of the other.
+    for (const float sign : {1.0f, -1.0f}) {
+        SCOPED_TRACE(testing::Message() << "polarity " << sign);
+        std::vector<float> samples = CardiacSamples();
+        for (float& v : samples)
+            v *= sign;
+        const std::vector<EventFCalc> out = RunStage(
+            samples, {CardiacEvent(0, kSecond + 94, sign), CardiacEvent(kSecond, kRecordEndOffset, sign)});
+        ASSERT_EQ(2u, out.size());
+        const bool up = sign > 0;
 
-    // T x the sum of (sample - baseline) over [from, to), relative to base b.
-    auto area = [&](int32_t b, int32_t from, int32_t to) {
-        double sum = 0.0;
-        for (int32_t t = b + from; t < b + to; ++t)
-            sum += static_cast<float>(samples[static_cast<size_t>(t)] + 80.0f);
-        return kT * sum;
-    };
-    auto mean = [&](int32_t b, int32_t from, int32_t to) {
-        double sum = 0.0;
-        for (int32_t t = b + from; t < b + to; ++t)
-            sum += samples[static_cast<size_t>(t)];
-        return sum / (to - from);
-    };
-    // Level 10k % is passed on the rise at 101 + ceil(1.1k) and on the fall at 305 - 6k
-    // (146 for 90 %).
-    auto rise = [](int k) { return 101 + (11 * k + 9) / 10; };
-    auto fall = [](int k) { return k == 9 ? 146 : 305 - 6 * k; };
+        // T x the sum of (sample - baseline) over [from, to), relative to base b.
+        auto area = [&](int32_t b, int32_t from, int32_t to) {
+            double sum = 0.0;
+            for (int32_t t = b + from; t < b + to; ++t)
+                sum += static_cast<float>(samples[static_cast<size_t>(t)] + 80.0f * sign);
+            return kT * sum;
+        };
+        auto mean = [&](int32_t b, int32_t from, int32_t to) {
+            double sum = 0.0;
+            for (int32_t t = b + from; t < b + to; ++t)
+                sum += samples[static_cast<size_t>(t)];
+            return sum / (to - from);
+        };
+        // Level 10k % is passed on the rise at 101 + ceil(1.1k) and on the fall at 305 - 6k
+        // (146 for 90 %).
+        auto rise = [](int k) { return 101 + (11 * k + 9) / 10; };
+        auto fall = [](int k) { return k == 9 ? 146 : 305 - 6 * k; };
+        const double upstroke = 100.0 / 11.0 / kT, repolarisation = -5.0 / 3.0 / kT;
 
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        const int32_t b = i * kSecond;
-        const EventFCalc& e = out[static_cast<size_t>(i)];
-        EXPECT_EQ(b + 112, e.mTick);
-        const double tol = 1e-6;
-        EXPECT_NEAR((b + 101) * kT, e.GetValue(0), tol);   // TStart
-        EXPECT_EQ(i + 1, e.GetValue(1));                    // Count
-        EXPECT_EQ(-80.0f, e.GetValue(2));                   // Baseline
-        EXPECT_NEAR(11 * kT, e.GetValue(3), tol);          // TimeToPeak
-        EXPECT_EQ(20.0f, e.GetValue(4));                    // APeak
-        EXPECT_EQ(100.0f, e.GetValue(5));                   // Height
-        for (int id : {6, 7, 8, 22})
-            EXPECT_EQ(-1.0f, e.GetValue(id)) << id;
-        EXPECT_NEAR(204 * kT, e.GetValue(9), tol);         // Width
-        EXPECT_NEAR(area(b, 101, 151), e.GetValue(10), 1e-5); // Area over 50 ms from the start
-        // Five-point slopes: the upstroke and the repolarisation.
-        EXPECT_NEAR(100.0 / 11.0 / kT, e.GetValue(11), 0.05);
-        EXPECT_NEAR(-5.0 / 3.0 / kT, e.GetValue(12), 0.05);
-        const double tMax = e.GetValue(13) / kT, tMin = e.GetValue(14) / kT;
-        EXPECT_GE(tMax, 2 - 1e-3);
-        EXPECT_LE(tMax, 9 + 1e-3);
-        EXPECT_GE(tMin, 153 - 1e-3);
-        EXPECT_LE(tMin, 201 + 1e-3);
-        EXPECT_EQ(samples[static_cast<size_t>(b + 101 + std::lround(tMax))], e.GetValue(15));
-        EXPECT_EQ(samples[static_cast<size_t>(b + 101 + std::lround(tMin))], e.GetValue(16));
-        // Rise crossings of 30 % and 70 % at 105 and 109, fall crossings at 263 and 287.
-        EXPECT_NEAR(4 * kT, e.GetValue(17), tol);
-        EXPECT_NEAR(24 * kT, e.GetValue(18), tol);
-        EXPECT_NEAR((ActionPotential(109) - ActionPotential(105)) / (4 * kT), e.GetValue(19), 0.01);
-        EXPECT_NEAR((ActionPotential(287) - ActionPotential(263)) / (24 * kT), e.GetValue(20), 0.01);
-        EXPECT_EQ(-12.0f, e.GetValue(21));
-        for (int k = 1; k <= 9; ++k)
-            EXPECT_NEAR((fall(k) - rise(k)) * kT, e.GetValue(22 + k), tol) << "Width" << k * 10;
-        if (i == 0)
-            EXPECT_TRUE(IsNaNNotUnset(e.GetValue(32)));     // no period before the first
-        else
-            EXPECT_NEAR(kSecond * kT, e.GetValue(32), tol); // Period
-        EXPECT_NEAR(0.020, e.GetValue(33), 2e-4);          // Tau of the recovery
-        EXPECT_NEAR(-12.0, e.mTauA, 0.05);
-        EXPECT_NEAR(-80.0, e.mTauB, 0.05);
-        for (int j = 1; j <= 9; ++j)
-            EXPECT_NEAR((fall(10 - j) - 101) * kT, e.GetValue(33 + j), tol) << "APD" << j * 10;
-        EXPECT_NEAR(e.GetValue(40) - e.GetValue(36), e.GetValue(43), tol); // APD70 - APD30
-        EXPECT_NEAR(mean(b, 125, 135), e.GetValue(44), 1e-5); // PLT window around tick 130
-        EXPECT_NEAR(8.0, e.GetValue(45), 1e-6);              // plateau window around tick 200
-        EXPECT_NEAR(ActionPotential(115), e.GetValue(46), 1e-5); // 20 ms after the stimulus
-        EXPECT_NEAR(6 * kT, e.GetValue(47), tol);            // Latency
-        EXPECT_NEAR(100.0 / 11.0 / kT, e.GetValue(48), 0.01); // Slope over the first 5 ms
-        EXPECT_NEAR(-80.0 - 100.0 / 11.0, e.mSlopeIntercept, 1e-3);
-        EXPECT_TRUE(NX::Enum::IsUnsetFloat(e.GetValue(49)));
-        EXPECT_TRUE(NX::Enum::IsUnsetFloat(e.GetValue(50)));
-        EXPECT_NEAR(17 * kT, e.GetValue(51), tol);
-        EXPECT_NEAR(5.0 / 3.0 / kT, e.GetValue(52), 0.01); // MaxNegSlope
-        EXPECT_NEAR(95 * kT, e.GetValue(53), tol);           // AHPWidth
-        EXPECT_NEAR(area(b, 305, 400), e.GetValue(54), 1e-5); // AHPArea
-        EXPECT_NEAR(299 * kT, e.GetValue(55), tol);          // APDtot
-        EXPECT_NEAR(area(b, 101, 306), e.GetValue(56), 1e-4); // PeakArea
-        EXPECT_NEAR((b + 305) * kT, e.GetValue(57), tol);    // TEnd
-        EXPECT_EQ(0.0f, e.GetValue(58));
-        EXPECT_EQ(b + 101 + 6, e.mHalfLevelFirstTick);
-        EXPECT_EQ(b + 275, e.mHalfLevelLastTick);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const int32_t b = i * kSecond;
+            const EventFCalc& e = out[static_cast<size_t>(i)];
+            EXPECT_EQ(b + 112, e.mTick);
+            const double tol = 1e-6;
+            EXPECT_NEAR((b + 101) * kT, e.GetValue(0), tol);   // TStart
+            EXPECT_EQ(i + 1, e.GetValue(1));                    // Count
+            EXPECT_EQ(-80.0f * sign, e.GetValue(2));            // Baseline
+            EXPECT_NEAR(11 * kT, e.GetValue(3), tol);          // TimeToPeak
+            EXPECT_EQ(20.0f * sign, e.GetValue(4));             // APeak
+            EXPECT_EQ(100.0f * sign, e.GetValue(5));            // Height
+            for (int id : {6, 7, 8, 22})
+                EXPECT_EQ(-1.0f, e.GetValue(id)) << id;
+            EXPECT_NEAR(204 * kT, e.GetValue(9), tol);         // Width
+            EXPECT_NEAR(area(b, 101, 151), e.GetValue(10), 1e-5); // Area over 50 ms from the start
+            // Five-point slopes: the upstroke and the repolarisation, which change places.
+            EXPECT_NEAR(up ? upstroke : -repolarisation, e.GetValue(11), 0.05);
+            EXPECT_NEAR(up ? repolarisation : -upstroke, e.GetValue(12), 0.05);
+            const double tUpstroke = e.GetValue(up ? 13 : 14) / kT, tRepolarisation = e.GetValue(up ? 14 : 13) / kT;
+            EXPECT_GE(tUpstroke, 2 - 1e-3);
+            EXPECT_LE(tUpstroke, 9 + 1e-3);
+            EXPECT_GE(tRepolarisation, 153 - 1e-3);
+            EXPECT_LE(tRepolarisation, 201 + 1e-3);
+            EXPECT_EQ(samples[static_cast<size_t>(b + 101 + std::lround(e.GetValue(13) / kT))], e.GetValue(15));
+            EXPECT_EQ(samples[static_cast<size_t>(b + 101 + std::lround(e.GetValue(14) / kT))], e.GetValue(16));
+            // Rise crossings of 30 % and 70 % at 105 and 109, fall crossings at 263 and 287.
+            EXPECT_NEAR(4 * kT, e.GetValue(17), tol);
+            EXPECT_NEAR(24 * kT, e.GetValue(18), tol);
+            EXPECT_NEAR(sign * (ActionPotential(109) - ActionPotential(105)) / (4 * kT), e.GetValue(19), 0.01);
+            EXPECT_NEAR(sign * (ActionPotential(287) - ActionPotential(263)) / (24 * kT), e.GetValue(20), 0.01);
+            EXPECT_EQ(-12.0f * sign, e.GetValue(21));
+            for (int k = 1; k <= 9; ++k)
+                EXPECT_NEAR((fall(k) - rise(k)) * kT, e.GetValue(22 + k), tol) << "Width" << k * 10;
+            if (i == 0)
+                EXPECT_TRUE(IsNaNNotUnset(e.GetValue(32)));     // no period before the first
+            else
+                EXPECT_NEAR(kSecond * kT, e.GetValue(32), tol); // Period
+            EXPECT_NEAR(0.020, e.GetValue(33), 2e-4);          // Tau of the recovery
+            EXPECT_NEAR(-12.0 * sign, e.mTauA, 0.05);
+            EXPECT_NEAR(-80.0 * sign, e.mTauB, 0.05);
+            for (int j = 1; j <= 9; ++j)
+                EXPECT_NEAR((fall(10 - j) - 101) * kT, e.GetValue(33 + j), tol) << "APD" << j * 10;
+            EXPECT_NEAR(e.GetValue(40) - e.GetValue(36), e.GetValue(43), tol); // APD70 - APD30
+            EXPECT_NEAR(mean(b, 125, 135), e.GetValue(44), 1e-5); // PLT window around tick 130
+            EXPECT_NEAR(8.0 * sign, e.GetValue(45), 1e-6);       // plateau window around tick 200
+            EXPECT_NEAR(sign * ActionPotential(115), e.GetValue(46), 1e-5); // 20 ms after the stimulus
+            EXPECT_NEAR(6 * kT, e.GetValue(47), tol);            // Latency
+            EXPECT_NEAR(sign * upstroke, e.GetValue(48), 0.01);  // Slope over the first 5 ms
+            EXPECT_NEAR(sign * (-80.0 - 100.0 / 11.0), e.mSlopeIntercept, 1e-3);
+            EXPECT_TRUE(NX::Enum::IsUnsetFloat(e.GetValue(49)));
+            EXPECT_TRUE(NX::Enum::IsUnsetFloat(e.GetValue(50)));
+            EXPECT_NEAR(17 * kT, e.GetValue(51), tol);
+            // MaxNegSlope takes the steepest fall from 50 ms after the peak: the repolarisation
+            // up, the flat plateau (the mirrored repolarisation rises) down.
+            EXPECT_NEAR(up ? -repolarisation : 0.0, e.GetValue(52), 0.01);
+            EXPECT_NEAR(95 * kT, e.GetValue(53), tol);           // AHPWidth
+            EXPECT_NEAR(area(b, 305, 400), e.GetValue(54), 1e-5); // AHPArea
+            EXPECT_NEAR(299 * kT, e.GetValue(55), tol);          // APDtot
+            EXPECT_NEAR(area(b, 101, 306), e.GetValue(56), 1e-4); // PeakArea
+            EXPECT_NEAR((b + 305) * kT, e.GetValue(57), tol);    // TEnd
+            EXPECT_EQ(0.0f, e.GetValue(58));
+            EXPECT_EQ(b + 101 + 6, e.mHalfLevelFirstTick);
+            EXPECT_EQ(b + 275, e.mHalfLevelLastTick);
+        }
     }
 }
 

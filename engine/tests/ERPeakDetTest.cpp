@@ -70,8 +70,9 @@ TEST(ERPeakDet, ResponsesInsideTheirWindowOnly)
          {10}, {stim10, {24, 2, 5.0}}},
         {"higher sample after the window end", Signal({{23, 2}, {24, 5}, {25, 4.5f}, {26, 6}, {27, 0}}), {10}, {stim10}},
         {"rise smaller than height", Signal({{20, 1.9f}}), {10}, {stim10}},
+        // A NaN is no seed of the search: it starts at the next sample that is a number.
         {"NaN at the stimulus", [] { auto v = Triangle(20); v[10] = std::numeric_limits<float>::quiet_NaN(); return v; }(),
-         {10}, {stim10}},
+         {10}, {stim10, {20, 2, 5.0}}},
         {"next stimulus before the fall", Signal({{18, 2}, {19, 4}, {20, 5}, {21, 4}, {23, 0}}), {10, 22},
          {stim10, {22, 1, 1.0}}},
         {"two stimuli, two responses", [] { auto v = Triangle(20); auto w = Triangle(70); for (size_t i = 60; i < 80; ++i) v[i] = w[i]; return v; }(),
@@ -133,15 +134,15 @@ std::vector<Point> Expected(const Host::SyntheticRecording& synthetic, int32_t r
     return out;
 }
 
-struct Chain
+struct ResponseChain
 {
     Enum stim;
     Enum er;
 };
 
-Chain MakeChain(const Host::RecordPtr& record, int32_t index, const std::wstring& erArgs)
+ResponseChain MakeResponseChain(const Host::RecordPtr& record, int32_t index, const std::wstring& erArgs)
 {
-    Chain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
+    ResponseChain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
             Enum::Make<NX::Enum::ERPeakDet::Enumerator>(erArgs)};
     c.stim.Initialise(index, {SampleSource(record)}, record->secondsPerTick);
     c.er.Initialise(index, {SampleSource(record), c.stim.AsSource()}, record->secondsPerTick);
@@ -154,13 +155,13 @@ TEST(ERPeakDet, AnswersEveryStimulusOfASyntheticRecording)
     for (int32_t r = 0; r < 3; ++r) {
         const auto& record = synthetic.recording.records[static_cast<size_t>(r)];
         // Window 1 to 10 ms after the stimulus: the response lies 3 ms after it.
-        auto chain = MakeChain(record, r, L"erpeakdet 0 0.001 1 10 0 0 0 0");
+        auto chain = MakeResponseChain(record, r, L"erpeakdet 0 0.001 1 10 0 0 0 0");
         const auto expected = Expected(synthetic, r);
         ASSERT_GT(expected.size(), 10u);
         EXPECT_EQ(Points(ReadAll<EventPkStm>(chain.er.Events().Get())), expected) << "record " << r;
 
         // A window that ends before the response: stimuli alone.
-        auto early = MakeChain(record, r, L"erpeakdet 0 0.001 0.5 2 0 0 0 0");
+        auto early = MakeResponseChain(record, r, L"erpeakdet 0 0.001 0.5 2 0 0 0 0");
         for (const Point& p : Points(ReadAll<EventPkStm>(early.er.Events().Get())))
             EXPECT_EQ(p.kind, 1) << "at " << p.tick;
     }
@@ -170,7 +171,7 @@ TEST(ERPeakDet, ConsistentForwardsBackwardsAndAfterSeeks)
 {
     const auto synthetic = Stimulated(1, 25.0); // several snapshot chunks
     const auto& record = synthetic.recording.records[0];
-    auto chain = MakeChain(record, 0, L"erpeakdet 0 0.001 1 10 0 0 0 0");
+    auto chain = MakeResponseChain(record, 0, L"erpeakdet 0 0.001 1 10 0 0 0 0");
     ExpectConsistentReads<EventPkStm>(chain.er.Events().Get(), chain.er.Calc(), [](const EventPkStm& e) {
         return Point{e.mTick, e.mKind, e.mValue};
     });

@@ -201,5 +201,66 @@ TEST(ERStimDet, ConsistentForwardsBackwardsAndAfterSeeks)
     EXPECT_EQ(ticks, KnownStimuli(synthetic)[0]);
 }
 
+// At 1 kHz, a stimulus every 2 s from 1 s: a biphasic artefact (5 mV down, then 5 mV up) and a
+// response that rises 1.5 mV within 3 ms and settles 0.8 mV up until the next stimulus. The
+// upward tracker waits for the response to fall back, which it never does; the next artefact
+// is completed by the downward one.
+std::vector<float> Responses(int32_t ticks, std::vector<int32_t>& stimuli)
+{
+    std::vector<float> v(static_cast<size_t>(ticks), 0.0f);
+    for (int32_t s = 1000; s < ticks; s += 2000)
+        stimuli.push_back(s);
+    for (size_t i = 0; i < stimuli.size(); ++i) {
+        const int32_t s = stimuli[i];
+        const int32_t next = i + 1 < stimuli.size() ? stimuli[i + 1] : ticks;
+        v[static_cast<size_t>(s)] -= 5.0f;
+        v[static_cast<size_t>(s) + 1] += 5.0f;
+        for (int32_t t = s + 3; t < next; ++t)
+            v[static_cast<size_t>(t)] += static_cast<float>(0.8 + 0.7 * std::exp(-(t - s - 3) / 10.0));
+        for (int32_t t = next; t < std::min(ticks, next + 2); ++t)
+            v[static_cast<size_t>(t)] += 0.8f; // the artefact rides on the settled response
+    }
+    return v;
+}
+
+TEST(ERStimDet, NoStimulusIsLostWhileTheOtherDirectionWaitsPastTheStepEnd)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> samples;
+        double secondsPerTick;
+        std::wstring args;
+        std::vector<int32_t> stimuli;
+    };
+    std::vector<Case> cases;
+    {
+        // A rise of 3 mV that stays up keeps the upward tracker waiting for its fall across the
+        // chunk border; a downward artefact beyond the border is complete before it.
+        Case c{"a downward artefact while the upward tracker waits", std::vector<float>(300000, 0.0f), 0.001,
+               StimArgs(1, 10), {100500}};
+        for (size_t t = 99000; t < c.samples.size(); ++t)
+            c.samples[t] = 3.0f;
+        c.samples[100500] = -2.0f;
+        cases.push_back(std::move(c));
+    }
+    {
+        // Every first stimulus after a chunk border was lost.
+        Case c{"300 s at 1 kHz, a stimulus every 2 s", {}, 0.001, StimArgs(-1, -1), {}};
+        c.samples = Responses(300000, c.stimuli);
+        cases.push_back(std::move(c));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = MakeRecord(c.samples, c.secondsPerTick);
+        auto e = Enum::Make<Enumerator>(c.args);
+        e.Initialise(0, {SampleSource(record)}, c.secondsPerTick);
+        std::vector<int32_t> ticks;
+        for (const auto& ev : ReadAll<EventPkStm>(e.Events().Get()))
+            ticks.push_back(ev.mTick);
+        EXPECT_EQ(c.stimuli, ticks);
+    }
+}
+
 } // namespace
 } // namespace EvokedTest

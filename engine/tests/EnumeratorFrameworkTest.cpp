@@ -1,7 +1,9 @@
 // The enumerator framework driven by a small peak detector over a recording of a million
 // ticks (ten chunks, so that snapshots exist): reading, searching, limits, clones, resuming
 // from snapshots, and the COM faces.
+#include "engine/CAPPeakDet.h"
 #include "engine/CalcEnumNumericParamsClass.h"
+#include "engine/EngineAssert.h"
 #include "engine/tests/EnumeratorTestAlgorithm.h"
 #include "engine/tests/EnumeratorTestSources.h"
 
@@ -269,6 +271,45 @@ TEST(EnumeratorFramework, AWalkResumedFromASnapshotGivesTheSameEvents)
     }
 }
 
+// Spikes of 1.0 every 300 ticks from tick 500, over `ticks` ticks.
+std::shared_ptr<const std::vector<float>> Spikes(int32_t ticks)
+{
+    auto v = std::make_shared<std::vector<float>>(static_cast<size_t>(ticks), 0.0f);
+    for (int32_t t = 500; t < ticks; t += 300)
+        (*v)[static_cast<size_t>(t)] = 1.0f;
+    return v;
+}
+
+std::vector<int32_t> SpikesFrom(int32_t first, int32_t ticks)
+{
+    std::vector<int32_t> out;
+    for (int32_t t = 500; t < ticks; t += 300)
+        if (t >= first)
+            out.push_back(t);
+    return out;
+}
+
+TEST(EnumeratorFramework, SetStartPositionInTheMiddleOfAReadStartsThereOnce)
+{
+    // The sample cursor has read a buffer from tick 0 when the host's sample enumerator is
+    // moved to 600: what it still holds must not be taken for what follows.
+    SampleSource source(Spikes(5000));
+    auto* e = new PeakEnumerator(nullptr, nullptr);
+    long flags = 0;
+    ASSERT_EQ(S_OK, e->SetArgumentText(KVT::String(L"peak 0 0.5").GetInterface(), &flags));
+    IUnknown* sources[] = {&source};
+    ASSERT_EQ(S_OK, e->Initialise(0, 1, sources, nullptr, 0.001, 0));
+    NX::Enum::EventPkStm first;
+    ULONG n = 0;
+    long next = 0;
+    ASSERT_EQ(S_OK, e->Next(kEventSize, kEnd, &first, &n, &next));
+    ASSERT_EQ(1u, n);
+    EXPECT_EQ(500, first.mTick);
+    ASSERT_EQ(S_OK, static_cast<ICalcEnum*>(e)->SetStartPosition(600));
+    EXPECT_EQ(SpikesFrom(600, 5000), ReadAll(e, 2));
+    static_cast<ICalcEnum*>(e)->Release();
+}
+
 struct LimitsCase
 {
     const wchar_t* arguments;
@@ -288,7 +329,8 @@ TEST(EnumeratorFramework, LimitsSelectTheAnalysedStretch)
         {L"peak 0 0.5 0 120000 0 320000", 1, none},
         {L"peak 0 0.5 1 0 3 0", 0, none},
         {L"peak 0 0.5 1 0 3 0", 2, kPeaks},
-        {L"peak 0 0.5 1 300000 3 0", 1, PeaksFrom(300000)},
+        // The walk begins at the limit: the tail of the peak at 299999 is a run of its own.
+        {L"peak 0 0.5 1 300000 3 0", 1, {300000, 310000, 350000, 900000, 950000, 999990}},
         {L"peak 0 0.5 1 300000 3 0", 3, none},
     };
     for (const LimitsCase& c : cases) {
@@ -304,6 +346,41 @@ TEST(EnumeratorFramework, LimitsSelectTheAnalysedStretch)
     EXPECT_EQ(150000, limited.Position());
     EXPECT_EQ(S_FALSE, limited.Events()->Find(0, 320000, 0, kEnd));
     EXPECT_EQ(kEnd, limited.Position());
+}
+
+TEST(EnumeratorFramework, NoSearchWalksFromBeforeTheStartLimit)
+{
+    // Peaks rising from tick p - 5 to p, at 500, 1500, ...: with the start limit at 499 the
+    // first one has begun before the record's walk does, and is not seen.
+    auto samples = std::make_shared<std::vector<float>>(300000, 0.0f);
+    std::vector<int32_t> peaks;
+    for (int32_t p = 500; p < 300000; p += 1000) {
+        for (int32_t d = -5; d <= 5; ++d)
+            (*samples)[static_cast<size_t>(p + d)] = static_cast<float>(5 - std::abs(d));
+        peaks.push_back(p);
+    }
+    const std::vector<int32_t> fromSecond(peaks.begin() + 1, peaks.end());
+    SampleSource source(samples);
+    auto* e = new NX::Enum::CAPPeakDet::Enumerator(nullptr, nullptr);
+    long flags = 0;
+    ASSERT_EQ(S_OK, e->SetArgumentText(KVT::String(L"cappeakdet 0 1 -1 0 499 -1 -1").GetInterface(), &flags));
+    IUnknown* sources[] = {&source};
+    ASSERT_EQ(S_OK, e->Initialise(0, 1, sources, nullptr, 0.001, 0));
+    ASSERT_EQ(S_OK, static_cast<ICalcEnum*>(e)->SetStartPosition(0));
+    EXPECT_EQ(fromSecond, ReadAll(e, 16));
+
+    // A backward search and a forward one from below the limit walk from the limit too.
+    EXPECT_EQ(S_FALSE, e->Find(1, 1000, 0, kEnd));
+    ASSERT_EQ(S_OK, static_cast<ICalcEnum*>(e)->SetStartPosition(0));
+    EXPECT_EQ(fromSecond, ReadAll(e, 16));
+    EXPECT_EQ(S_OK, e->Find(0, 0, 0, kEnd));
+    EXPECT_EQ(1500, [&] {
+        long p = 0;
+        e->GetPosition(&p);
+        return p;
+    }());
+    EXPECT_EQ(fromSecond, ReadAll(e, 16));
+    static_cast<ICalcEnum*>(e)->Release();
 }
 
 TEST(EnumeratorFramework, AnOpenEndedRecordStopsWhereTheDataEndsAndGoesOnLater)
@@ -329,6 +406,32 @@ TEST(EnumeratorFramework, AnOpenEndedRecordStopsWhereTheDataEndsAndGoesOnLater)
     }
     EXPECT_EQ(S_FALSE, hr);
     EXPECT_EQ(PeaksFrom(400000), ticks);
+}
+
+int gBrokenContracts = 0;
+void CountBrokenContract(const char*, const char*, int)
+{
+    ++gBrokenContracts;
+}
+
+TEST(EnumeratorFramework, AnEventReturnedAtOrBeyondTheStepEndIsABrokenContract)
+{
+    SampleSource source(Recording());
+    auto* e = new CarelessPeakEnumerator(nullptr, nullptr);
+    long flags = 0;
+    ASSERT_EQ(S_OK, e->SetArgumentText(KVT::String(L"careless 0 0.5").GetInterface(), &flags));
+    IUnknown* sources[] = {&source};
+    ASSERT_EQ(S_OK, e->Initialise(0, 1, sources, nullptr, 0.001, 0));
+    const EEH3::AssertionHandler previous = EEH3::SetAssertionHandler(&CountBrokenContract);
+    gBrokenContracts = 0;
+    // Read up to 99998: the peak at 99999 is completed in that step and returned.
+    NX::Enum::EventPkStm buffer[4];
+    ULONG n = 0;
+    long next = 0;
+    e->Next(sizeof buffer, 99998, buffer, &n, &next);
+    EEH3::SetAssertionHandler(previous);
+    EXPECT_EQ(1, gBrokenContracts);
+    static_cast<ICalcEnum*>(e)->Release();
 }
 
 template <class I>

@@ -49,7 +49,10 @@ public:
     int32_t mMaxTick = -1;
 };
 
-struct PeakAlgorithm
+// Careless: the detector goes on past its step end to complete a peak and returns it even when
+// the peak lies at or beyond the step end, which breaks the walker's contract.
+template <bool Careless>
+struct BasicPeakAlgorithm
 {
     using State = PeakState;
     using Params = PeakParams;
@@ -64,7 +67,7 @@ struct PeakAlgorithm
             return false;
         }
         const float threshold = static_cast<float>(params.mThreshold);
-        while (s.mPosition < s.mStepEnd) {
+        while (s.mPosition < s.mStepEnd || (Careless && s.mInPeak)) {
             if (!source->HasData()) {
                 if (!s.IsFinished())
                     return false; // more may come
@@ -99,14 +102,18 @@ struct PeakAlgorithm
     }
 };
 
-struct PeakEnum
+using PeakAlgorithm = BasicPeakAlgorithm<false>;
+
+template <bool Careless>
+struct BasicPeakEnum
 {
-    using Algorithm = PeakAlgorithm;
+    using Algorithm = BasicPeakAlgorithm<Careless>;
     using Params = PeakParams;
     using State = PeakState;
     static constexpr int kEventDrawKind = 0;
 };
 
-using PeakEnumerator = EEH3::EEH3Enumerator<PeakEnum, 8>;
+using PeakEnumerator = EEH3::EEH3Enumerator<BasicPeakEnum<false>, 8>;
+using CarelessPeakEnumerator = EEH3::EEH3Enumerator<BasicPeakEnum<true>, 8>;
 
 } // namespace EnumeratorTest

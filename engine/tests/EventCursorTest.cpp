@@ -218,14 +218,15 @@ TEST(EventCursor, StartPositionUsesTheModulesOwnFaceOrFinds)
         EXPECT_EQ(info.p, 3);
     }
     gModuleFace = &calc;
-    EEH3::SetModuleCalcEnumLookup(&LookupForTest);
+    // The framework's own lookup is put back afterwards: the tests after this one rely on it.
+    const EEH3::ModuleCalcEnumLookup framework = EEH3::SetModuleCalcEnumLookup(&LookupForTest);
     {
         EEH3::EventWrapperEx<EventPkStm> cursor(&stream);
         cursor.SetStartPosition(15);
         EXPECT_EQ(calc.mStarts, (std::vector<long>{15}));
         EXPECT_EQ(stream.mFinds.size(), 1u);
     }
-    EEH3::SetModuleCalcEnumLookup(nullptr);
+    EEH3::SetModuleCalcEnumLookup(framework);
     gModuleFace = nullptr;
     EXPECT_EQ(stream.mRefs, 1u);
 }

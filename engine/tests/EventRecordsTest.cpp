@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 using namespace NX::Enum;
 
@@ -63,6 +64,29 @@ TEST(EventRecords, InitialisersWriteTheirTables)
     for (size_t off = 116; off <= 328; off += 4)
         EXPECT_EQ(BitsAt(raw, off), 0x7F886000u) << "offset " << off;
     EXPECT_EQ(ReadAt<int32_t>(raw, 340), 0);
+}
+
+TEST(EventRecords, NoInitialiserLeavesWhatTheMemoryHeld)
+{
+    // Made over memory that holds something else, as a stage makes its records: every field
+    // must be written, the Plateau Center tick (offset 100) of the population-spike records too.
+    alignas(EventFCalc) unsigned char memory[sizeof(EventFCalc)];
+    // The compiler may drop a fill of memory that a constructor then takes over: not this one.
+    auto fill = [&memory] {
+        std::memset(memory, 0xAB, sizeof memory);
+        asm volatile("" : : "r"(memory) : "memory");
+    };
+    fill();
+    const EventBCalcBase2* base2 = new (memory) EventBCalcBase2();
+    EXPECT_EQ(-1, base2->mPlateauCenterTick);
+    fill();
+    const EventFCalc* full = new (memory) EventFCalc();
+    EXPECT_EQ(-1, full->mPlateauCenterTick);
+    for (size_t off = 0; off + 4 <= sizeof(EventFCalc); off += 4) {
+        if (off != 20 && off != 44 && off != 68) { // the padding of the records inside it
+            EXPECT_NE(0xABABABABu, BitsAt(full, off)) << "offset " << off;
+        }
+    }
 }
 
 TEST(EventRecords, ResetValuesClearsMeasurementsOnly)

@@ -154,16 +154,16 @@ Host::SyntheticRecording PopulationSpikes(double seconds)
     return Host::GenerateSynthetic(synth);
 }
 
-struct Chain
+struct SpikeCalcChain
 {
     Enum stim;
     Enum ps;
     Enum calc;
 };
 
-Chain MakeChain(const Host::RecordPtr& record)
+SpikeCalcChain MakeSpikeCalcChain(const Host::RecordPtr& record)
 {
-    Chain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
+    SpikeCalcChain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
             Enum::Make<NX::Enum::PSPeakDet::Enumerator>(L"pspeakdet 0 0.5 10 0 0 0 0"),
             Enum::Make<Enumerator>(L"pscalc 0 0 1 5 0 0 0 0")};
     const double interval = record->secondsPerTick;
@@ -179,7 +179,7 @@ TEST(PSCalcBase, MeasuresEverySpikeOfASyntheticRecording)
     const auto& record = synthetic.recording.records[0];
     const auto& samples = record->samples[0];
     auto at = [&](int32_t t) { return double(samples[static_cast<size_t>(t)]); };
-    auto chain = MakeChain(record);
+    auto chain = MakeSpikeCalcChain(record);
     const auto out = ReadAll<EventFCalc>(chain.calc.Events().Get());
 
     std::vector<int32_t> stimuli, troughs;
@@ -226,7 +226,7 @@ TEST(PSCalcBase, MeasuresEverySpikeOfASyntheticRecording)
 TEST(PSCalcBase, ConsistentForwardsBackwardsAndAfterSeeks)
 {
     const auto synthetic = PopulationSpikes(12.0); // across a snapshot chunk end
-    auto chain = MakeChain(synthetic.recording.records[0]);
+    auto chain = MakeSpikeCalcChain(synthetic.recording.records[0]);
     ExpectConsistentReads<EventFCalc>(chain.calc.Events().Get(), chain.calc.Calc(), [](const EventFCalc& e) {
         return std::make_tuple(e.mTick, e.mCount, e.mPopSpikeHeight, e.mPopSpikeArea, e.mSlope);
     });

@@ -176,15 +176,15 @@ std::vector<Point> ExpectedSpikes(const Host::SyntheticRecording& synthetic, int
     return out;
 }
 
-struct Chain
+struct SpikeChain
 {
     Enum stim;
     Enum ps;
 };
 
-Chain MakeChain(const Host::RecordPtr& record, int32_t index)
+SpikeChain MakeSpikeChain(const Host::RecordPtr& record, int32_t index)
 {
-    Chain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
+    SpikeChain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
             Enum::Make<NX::Enum::PSPeakDet::Enumerator>(L"pspeakdet 0 0.5 10 0 0 0 0")};
     c.stim.Initialise(index, {SampleSource(record)}, record->secondsPerTick);
     c.ps.Initialise(index, {SampleSource(record), c.stim.AsSource()}, record->secondsPerTick);
@@ -195,7 +195,7 @@ TEST(PSPeakDet, FindsThePopulationSpikeOfEveryStimulus)
 {
     const auto synthetic = PopulationSpikes(2, 1.0);
     for (int32_t r = 0; r < 2; ++r) {
-        auto chain = MakeChain(synthetic.recording.records[static_cast<size_t>(r)], r);
+        auto chain = MakeSpikeChain(synthetic.recording.records[static_cast<size_t>(r)], r);
         const auto expected = ExpectedSpikes(synthetic, r);
         ASSERT_GT(expected.size(), 20u);
         EXPECT_EQ(Points(ReadAll<EventPkStm>(chain.ps.Events().Get())), expected) << "record " << r;
@@ -205,7 +205,7 @@ TEST(PSPeakDet, FindsThePopulationSpikeOfEveryStimulus)
 TEST(PSPeakDet, ConsistentForwardsBackwardsAndAfterSeeks)
 {
     const auto synthetic = PopulationSpikes(1, 25.0); // windows across snapshot chunk ends
-    auto chain = MakeChain(synthetic.recording.records[0], 0);
+    auto chain = MakeSpikeChain(synthetic.recording.records[0], 0);
     ExpectConsistentReads<EventPkStm>(chain.ps.Events().Get(), chain.ps.Calc(), [](const EventPkStm& e) {
         return Point{e.mTick, e.mKind, e.mValue};
     });

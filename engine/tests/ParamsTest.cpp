@@ -1,10 +1,18 @@
 #include "ScriptedSources.h"
+#include "engine/CAPPWF.h"
+#include "engine/CAPPeakDet.h"
+#include "engine/CalcBase.h"
+#include "engine/CalcBulk.h"
+#include "engine/ERStimDet.h"
 #include "engine/EventBCalcBase.h"
+#include "engine/MsTicks.h"
+#include "engine/PSCalcBase.h"
 #include "engine/ParamsBase.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -45,7 +53,7 @@ public:
     void SetSources(int32_t count, IUnknown** sources, void*) override
     {
         AppendSources<NX::Enum::EventBCalcBase>(count, sources);
-        mWindowTicks = MsToTicks(mWindowMs, mTickInterval);
+        mWindowTicks = NX::Enum::TicksOverSecondsPerTick(mWindowMs, mTickInterval);
     }
     // Writing the set's values writes the limits too.
     void WriteValues(std::wostream& out) override { Write(out); }
@@ -249,13 +257,98 @@ TEST(Params, SetSourcesMakesTheCursorsAndTheTickCounts)
     EXPECT_TRUE(p.mSources[1]->IsAtEnd());
 }
 
-TEST(Params, MillisecondsToTicks)
+TEST(Params, MillisecondsToTicksByEitherRule)
 {
-    struct Case { double ms, interval; int32_t ticks; };
+    // ms, T, ticks over the ms per tick, ticks over the seconds per tick.
+    struct Case { double ms, interval; int32_t overMsPerTick, overSecondsPerTick; };
     const Case cases[] = {
-        {1.0, 0.001, 1}, {1.0, 0.0001, 10}, {0.25, 0.0001, 3}, {0.24, 0.0001, 2},
-        {0.0, 0.001, 0}, {-1.0, 0.001, 0}, {1e12, 0.0001, INT32_MAX}, {1.0, 0.0, INT32_MAX},
+        {1.0, 0.001, 1, 1}, {1.0, 0.0001, 10, 10}, {0.25, 0.0001, 3, 3}, {0.24, 0.0001, 2, 2},
+        {2.65, 0.0001, 26, 27}, {0.0, 0.001, 0, 0}, {-1.0, 0.001, 0, 0}, {-1.6, 0.001, -1, -1},
+        {1e12, 0.0001, INT32_MAX, INT32_MAX}, {-1e12, 0.0001, INT32_MIN, INT32_MIN},
+        {1.0, 0.0, INT32_MAX, INT32_MAX}, {0.0, 0.0, 0, 0}, {std::nan(""), 0.001, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NX::Enum::TicksOverMsPerTick(c.ms, c.interval), c.overMsPerTick) << c.ms << " ms at " << c.interval;
+        EXPECT_EQ(NX::Enum::TicksOverSecondsPerTick(c.ms, c.interval), c.overSecondsPerTick)
+            << c.ms << " ms at " << c.interval;
+    }
+}
+
+namespace {
+
+// Each function turns milliseconds into ticks by the rule its own description gives: some
+// divide by the milliseconds per tick, ms / (T x 1000) + 0.5, others divide the seconds by the
+// seconds per tick, ms x 0.001 / T + 0.5. At 10 kHz, 2.65 ms lies where the two differ.
+TEST(Params, EachFunctionTurnsMillisecondsIntoTicksByItsOwnRule)
+{
+    const double t = 1.0 / 10000.0;
+    const double ms = 2.65;
+    struct Case
+    {
+        const char* what;
+        std::function<int32_t()> ticks;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"CAPPeakDet Min Width",
+         [&] {
+             NX::Enum::CAPPeakDet::Params p;
+             p.mMinWidth = ms;
+             p.mTickInterval = t;
+             p.DeriveTicks();
+             return p.mMinWidthTicks;
+         },
+         26},
+        {"CalcBase Search Start and End",
+         [&] {
+             NX::Enum::CalcBase::Params p;
+             p.mSearchStart = p.mSearchEnd = ms;
+             p.mTickInterval = t;
+             p.DeriveTicks();
+             EXPECT_EQ(p.mSearchStartTicks, p.mSearchEndTicks);
+             return p.mSearchEndTicks;
+         },
+         26},
+        {"CalcBulk Plateau Width and PLT Width",
+         [&] {
+             NX::Enum::CalcBulk::Params p;
+             p.mPlateauWidthMs = p.mPltWidthMs = ms;
+             p.mTickInterval = t;
+             p.SetSources(0, nullptr, nullptr);
+             EXPECT_EQ(p.mPlateauWidthTicks, p.mPltWidthTicks);
+             return p.mPltWidthTicks;
+         },
+         26},
+        {"ERStimDet Width",
+         [&] {
+             NX::Enum::ERStimDet::Params p;
+             p.mWidthMs = ms;
+             p.mTickInterval = t;
+             p.ComputeTicks();
+             return p.mWidthTicks;
+         },
+         26},
+        {"CAPPWF Min Width at Half Height",
+         [&] {
+             NX::Enum::CalcCAPPeakWidthFilter::Params p;
+             p.mMinWidthMs = ms;
+             p.mTickInterval = t;
+             p.SetSources(0, nullptr, nullptr);
+             return p.mMinWidthTicks;
+         },
+         27},
+        {"PSCalcBase Value At",
+         [&] {
+             NX::Enum::PSCalc::Params p;
+             p.mValueAtMs = ms;
+             p.mTickInterval = t;
+             p.ComputeTicks();
+             return p.mValueAtTicks;
+         },
+         27},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParamsBase::MsToTicks(c.ms, c.interval), c.ticks) << c.ms << " ms at " << c.interval;
+        EXPECT_EQ(c.expected, c.ticks()) << c.what;
 }
+
+} // namespace

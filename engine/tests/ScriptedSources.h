@@ -163,7 +163,7 @@ public:
         mNextCalls.push_back({bytes, endTick});
         const size_t cap = bytes / static_cast<ULONG>(mRecordSize);
         size_t i = FirstAtOrAfter(mPos), n = 0;
-        while (i < mRecords.size() && TickOf(i) < endTick && n < cap) {
+        while (i < mRecords.size() && TickOf(i) < endTick && TickOf(i) < mKnownEnd && n < cap) {
             std::memcpy(static_cast<uint8_t*>(buffer) + n * mRecordSize, mRecords[i].data(), mRecordSize);
             ++n;
             ++i;
@@ -173,7 +173,7 @@ public:
         else if (i >= mRecords.size() && !mOpen)
             mPos = kRecordEndOffset;
         else
-            mPos = std::max(mPos, endTick);
+            mPos = std::max(mPos, std::min(endTick, mKnownEnd));
         *count = static_cast<ULONG>(n);
         *nextTick = mPos;
         return mPos == kRecordEndOffset ? S_FALSE : S_OK;
@@ -183,7 +183,7 @@ public:
         mFinds.push_back({direction, from, lower, upper});
         const long start = std::max(from, lower);
         const size_t i = FirstAtOrAfter(start);
-        if (i < mRecords.size() && TickOf(i) < upper) {
+        if (i < mRecords.size() && TickOf(i) < upper && TickOf(i) < mKnownEnd) {
             mPos = TickOf(i);
             return S_OK;
         }
@@ -227,6 +227,7 @@ public:
 
     long mRecordSize;
     bool mOpen;
+    long mKnownEnd = kRecordEndOffset; // while open: records from here on are not there yet
     std::vector<std::vector<uint8_t>> mRecords;
     long mPos = 0;
     std::vector<NextCall> mNextCalls;

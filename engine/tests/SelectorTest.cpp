@@ -1,6 +1,7 @@
 // The selector over scripted bulk-stage records: values by calc index, its argument text,
 // how it asks its source for records, and what it does without a proper source.
 #include "engine/Selector.h"
+#include "engine/CAPPeakDet.h"
 #include "engine/CalcBulk.h"
 #include "engine/tests/ScriptedSources.h"
 
@@ -179,6 +180,28 @@ TEST_F(SelectorFixture, ClonesKeepIndexButNotSource)
     EXPECT_EQ(12, clone->GetCalcIndex());
     EXPECT_EQ(nullptr, clone->GetSource());
     copy->Release();
+}
+
+TEST_F(SelectorFixture, RefusesASourceWhoseRecordsAreNotPerPeakRecords)
+{
+    // nxselector(cappeakdet(ch1, 3), 4): the detector's 24-byte records read at the stride of
+    // the 344-byte per-peak records gave ticks 50, 0, 0, ... with the value 0.
+    EngineTest::ScriptedFloatEnum samples({0, 0, 9, 0, 0, 0, 9, 0, 0, 0});
+    auto* detector = new NX::Enum::CAPPeakDet::Enumerator(nullptr, nullptr);
+    long flags = 0;
+    ASSERT_EQ(S_OK, detector->SetArgumentText(KVT::String(L"cappeakdet 0 3").GetInterface(), &flags));
+    IUnknown* channel[] = {static_cast<IEnumFloatEx*>(&samples)};
+    ASSERT_EQ(S_OK, detector->Initialise(0, 1, channel, nullptr, 0.001, 0));
+    Selector s(nullptr, nullptr);
+    IUnknown* sources[] = {static_cast<ICalcEnum*>(detector)};
+    EXPECT_EQ(E_INVALIDARG, s.Initialise(0, 1, sources, nullptr, 0.001, 0));
+    EXPECT_EQ(nullptr, s.GetSource());
+    SelectorEvent buffer[4];
+    ULONG n = 7;
+    long next = 0;
+    EXPECT_EQ(E_UNEXPECTED, s.Next(sizeof buffer, kRecordEndOffset, buffer, &n, &next));
+    EXPECT_EQ(0u, n);
+    static_cast<ICalcEnum*>(detector)->Release();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "host/calc/FormulaCalculation.h"
 
 #include "base/String.h"
+#include "host/com/ComGuard.h"
+#include "host/com/KVTText.h"
 #include "platform/hostapi/IBinInStream.h"
 #include "platform/hostapi/IBinOutStream.h"
 #include "platform/hostapi/IHostChannelList.h"
@@ -13,23 +15,6 @@ namespace {
 
 // The category of the host's calculation settings classes.
 constexpr GUID kCalcSettingsCategory = {0x0109431A, 0x5935, 0x4D5D, {0xB8, 0x44, 0x6F, 0x30, 0xBA, 0x84, 0x82, 0x5E}};
-
-template <class F>
-HRESULT Guard(F f)
-{
-    try
-    {
-        return f();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return E_OUTOFMEMORY;
-    }
-    catch (...)
-    {
-        return E_FAIL;
-    }
-}
 
 HRESULT HandOut(const wchar_t* text, IAutoKVTString** out)
 {
@@ -50,8 +35,6 @@ HRESULT SetName(BSTR* name, const wchar_t* text)
     *name = SysAllocString(text);
     return *name ? S_OK : E_OUTOFMEMORY;
 }
-
-std::wstring TextOf(IAutoKVTString* text) { return text ? KVT::String(text).ToWString() : std::wstring(); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "host/calc/FormulaSource.h"
 
 #include "base/String.h"
+#include "host/com/ComGuard.h"
 #include "host/calc/FormulaSamples.h"
 #include "host/calc/ObjectStore.h"
 
@@ -10,23 +11,6 @@
 namespace Host::Calc {
 
 namespace {
-
-template <class F>
-HRESULT Guard(F f)
-{
-    try
-    {
-        return f();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return E_OUTOFMEMORY;
-    }
-    catch (...)
-    {
-        return E_FAIL;
-    }
-}
 
 // The expression's names: the module's functions, the data file's channels and the host
 // objects of its document (by key text and as calculated channels).

@@ -20,7 +20,6 @@ bool IsCallableName(const std::wstring& name)
     return true;
 }
 
-std::wstring TextOf(KVT::String& text) { return text.ToWString(); }
 
 }  // namespace
 
@@ -42,7 +41,7 @@ bool FunctionTable::Add(IUnknown* classObject)
         if (FAILED(entry.params->GetFunctionInfo(out, &typeId, &paramCount, &sourceCount, &functionFlags, &resultFlags)))
             return false;
     }
-    f.name = TextOf(name);
+    f.name = name.ToWString();
     if (!IsCallableName(f.name) || paramCount < 0 || paramCount > kMaxParams || sourceCount < 0 ||
         sourceCount > paramCount)
         return false;
@@ -55,7 +54,7 @@ bool FunctionTable::Add(IUnknown* classObject)
         KVT::StringOutParam out(description);
         entry.classObject->GetDescription(out);
     }
-    f.description = TextOf(description);
+    f.description = description.ToWString();
 
     for (long i = 0; i < paramCount; ++i)
     {
@@ -66,7 +65,7 @@ bool FunctionTable::Add(IUnknown* classObject)
             if (entry.params->GetParamInfo(i, &p.upper, &p.lower, &p.flags, out) != S_OK)
                 return false;
         }
-        p.name = TextOf(paramName);
+        p.name = paramName.ToWString();
         f.params.push_back(p);
     }
 
@@ -81,7 +80,7 @@ bool FunctionTable::Add(IUnknown* classObject)
             if (FAILED(entry.params->GetAlias(i, out)))
                 break;
         }
-        const std::wstring text = TextOf(alias);
+        const std::wstring text = alias.ToWString();
         if (text.empty() || text == L"ALEND")
             break;
         if (IsCallableName(text))

@@ -1,6 +1,8 @@
 #include "host/calc/ObjectStore.h"
 
 #include "base/String.h"
+#include "host/com/ComGuard.h"
+#include "host/com/KVTText.h"
 #include "host/calc/EventChain.h"
 #include "host/calc/Expression.h"
 #include "host/calc/FormulaSamples.h"
@@ -12,23 +14,6 @@ namespace Host::Calc {
 
 namespace {
 
-template <class F>
-HRESULT Guard(F f)
-{
-    try
-    {
-        return f();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return E_OUTOFMEMORY;
-    }
-    catch (...)
-    {
-        return E_FAIL;
-    }
-}
-
 HRESULT HandOut(const std::wstring& text, IAutoKVTString** out)
 {
     if (!out)
@@ -39,8 +24,6 @@ HRESULT HandOut(const std::wstring& text, IAutoKVTString** out)
         return S_OK;
     });
 }
-
-std::wstring TextOf(IAutoKVTString* text) { return text ? KVT::String(text).ToWString() : std::wstring(); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "host/data/DataFile.h"
 
 #include "base/String.h"
+#include "host/com/ComGuard.h"
 #include "host/data/SampleEnumerator.h"
 #include "host/data/SourceFactory.h"
 
@@ -91,23 +92,6 @@ private:
 };
 
 // Every COM operation catches what it may throw: nothing crosses the boundary.
-template <class F>
-HRESULT Guard(F f)
-{
-    try
-    {
-        return f();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return E_OUTOFMEMORY;
-    }
-    catch (...)
-    {
-        return E_FAIL;
-    }
-}
-
 }  // namespace
 
 DataFile::DataFile(Recording recording)

@@ -4,11 +4,6 @@
 
 namespace Host {
 
-std::wstring TextOf(IAutoKVTString* text)
-{
-    return text ? KVT::String(text).ToWString() : std::wstring();
-}
-
 namespace {
 
 HRESULT ReturnText(const std::wstring& text, BSTR* out)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/com/ComObject.h"
+#include "host/com/KVTText.h"
 #include "host/docview/Aggregated.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHUXCommand.h"
@@ -140,8 +141,5 @@ private:
     VARIANT_BOOL mEnabled = 0;
     bool mEnabledSet = false;
 };
-
-// The text of a string object (empty for null).
-std::wstring TextOf(IAutoKVTString* text);
 
 } // namespace Host

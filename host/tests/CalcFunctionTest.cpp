@@ -14,7 +14,7 @@ using CalcTest::TestEvent;
 
 namespace {
 
-Host::Recording TwoRecords()
+Host::Recording TwoCalcRecords()
 {
     Host::Recording r;
     r.channels.push_back({L"Vm", {}});
@@ -90,7 +90,7 @@ struct CalcFunctionTest : ::testing::Test
     }
 
     FunctionTable table;
-    Host::DataFile* file = new Host::DataFile(TwoRecords());
+    Host::DataFile* file = new Host::DataFile(TwoCalcRecords());
 };
 
 }  // namespace

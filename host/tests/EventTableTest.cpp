@@ -425,7 +425,7 @@ TEST_F(EventTableTest, ProxyServesItsOwnerAndFindsNothingOnceTheOwnerIsGone)
     proxy->AddRef();
     EXPECT_EQ(view->GetRoot(), static_cast<IMessageHandler*>(proxy));
 
-    Node* child = new Node("child", log);
+    LogNodeRef* child = new LogNodeRef("child", log);
     proxy->AddChildHandler(child);
 
     TestSubject* subject = new TestSubject();

@@ -28,9 +28,9 @@ protected:
 
 TEST_F(MessageHandlerTest, EveryHandlerOfATreeNamesTheSameRoot)
 {
-    Node* top = new Node("top", log);
-    Node* child = new Node("child", log);
-    Node* grandchild = new Node("grandchild", log);
+    LogNodeRef* top = new LogNodeRef("top", log);
+    LogNodeRef* child = new LogNodeRef("child", log);
+    LogNodeRef* grandchild = new LogNodeRef("grandchild", log);
     EXPECT_EQ(RootOf(top), top);
     top->AddChildHandler(child);
     child->AddChildHandler(grandchild);
@@ -60,9 +60,9 @@ TEST_F(MessageHandlerTest, EveryHandlerOfATreeNamesTheSameRoot)
 
 TEST_F(MessageHandlerTest, ResetCutsAHandlerOutOfItsTree)
 {
-    Node* top = new Node("top", log);
-    Node* middle = new Node("middle", log);
-    Node* leaf = new Node("leaf", log);
+    LogNodeRef* top = new LogNodeRef("top", log);
+    LogNodeRef* middle = new LogNodeRef("middle", log);
+    LogNodeRef* leaf = new LogNodeRef("leaf", log);
     top->AddChildHandler(middle);
     middle->AddChildHandler(leaf);
     leaf->Release(); // the tree holds it; middle keeps the creator's reference
@@ -78,11 +78,11 @@ TEST_F(MessageHandlerTest, ResetCutsAHandlerOutOfItsTree)
 
 TEST_F(MessageHandlerTest, SenderDeliversToEveryHandlerOnceAlsoWhenOneLeavesDuringDelivery)
 {
-    Node* top = new Node("top", log);
-    Node* a = new Node("a", log);
-    Node* b = new Node("b", log);
-    Node* c = new Node("c", log);
-    for (Node* n : {a, b, c}) {
+    LogNodeRef* top = new LogNodeRef("top", log);
+    LogNodeRef* a = new LogNodeRef("a", log);
+    LogNodeRef* b = new LogNodeRef("b", log);
+    LogNodeRef* c = new LogNodeRef("c", log);
+    for (LogNodeRef* n : {a, b, c}) {
         top->AddChildHandler(n);
         n->Release(); // the tree holds them
     }
@@ -109,7 +109,7 @@ TEST_F(MessageHandlerTest, SenderDeliversToEveryHandlerOnceAlsoWhenOneLeavesDuri
 
     // The first child that claims a message ends the walk.
     b->onMessage = nullptr;
-    Node* d = new Node("d", log);
+    LogNodeRef* d = new LogNodeRef("d", log);
     top->AddChildHandler(d);
     d->Release();
     b->claims = true;
@@ -123,9 +123,9 @@ TEST_F(MessageHandlerTest, SenderDeliversToEveryHandlerOnceAlsoWhenOneLeavesDuri
 
 TEST_F(MessageHandlerTest, MessageWithFlag8SkipsOnlyTheSendersOwnHandler)
 {
-    Node* top = new Node("top", log);
-    Node* a = new Node("a", log);
-    Node* b = new Node("b", log);
+    LogNodeRef* top = new LogNodeRef("top", log);
+    LogNodeRef* a = new LogNodeRef("a", log);
+    LogNodeRef* b = new LogNodeRef("b", log);
     top->AddChildHandler(a);
     top->AddChildHandler(b);
     IMessage* message = TestMessage::Create(0x00010002, kMessageNotToSender);

@@ -8,12 +8,6 @@
 
 namespace Host::VY {
 
-namespace {
-
-constexpr short kTrue = -1;
-
-} // namespace
-
 std::wstring FillCaption(const std::wstring& caption, const std::wstring& what)
 {
     std::wstring text;
@@ -66,7 +60,7 @@ HRESULT DetectionService::FindMatchingPreset(IVYDetectionSettings* settings, LON
         return settings ? E_INVALIDARG : E_POINTER;
     return KVT::CallAtBoundary([&] {
         *index = VY::FindMatchingPreset(mExtension->Presets(), values);
-        *found = *index >= 0 ? kTrue : 0;
+        *found = *index >= 0 ? VARIANT_TRUE : 0;
         return S_OK;
     });
 }
@@ -83,7 +77,7 @@ HRESULT DetectionService::FindPresetByName(IAutoKVTString* name, LONG* index, sh
         for (size_t i = 0; i < presets.size(); ++i) {
             if (SamePresetName(presets[i].name, wanted)) {
                 *index = static_cast<LONG>(i);
-                *found = kTrue;
+                *found = VARIANT_TRUE;
                 break;
             }
         }
@@ -133,7 +127,7 @@ HRESULT DetectionService::IsUserPreset(LONG index, short* user)
     *user = 0;
     return KVT::CallAtBoundary([&] {
         const auto preset = mExtension->PresetAt(index);
-        *user = preset && preset->user ? kTrue : 0;
+        *user = preset && preset->user ? VARIANT_TRUE : 0;
         return preset ? S_OK : E_INVALIDARG;
     });
 }

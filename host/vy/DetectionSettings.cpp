@@ -10,11 +10,9 @@ namespace Host::VY {
 
 namespace {
 
-constexpr short kTrue = -1;
-
 short Flag(bool value)
 {
-    return value ? kTrue : 0;
+    return value ? VARIANT_TRUE : 0;
 }
 
 // A whole number in range, or nothing: a channel or mark of 2.5 means nothing sensible.

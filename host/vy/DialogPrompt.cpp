@@ -83,8 +83,9 @@ class DialogTemplate
   private:
     template <class T> void Add(T value)
     {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        mBytes.insert(mBytes.end(), bytes, bytes + sizeof(T));
+        const size_t at = mBytes.size();
+        mBytes.resize(at + sizeof(T));
+        std::memcpy(mBytes.data() + at, &value, sizeof(T));
     }
     void AddText(const std::wstring& text)
     {

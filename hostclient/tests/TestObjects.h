@@ -58,7 +58,7 @@ public:
     void SetIdParam(unsigned long id) { mIdParam = id; }
     ULONG_PTR Value() const { return mValue; }
     void* Sender() const { return mSender; }
-    LONG RefCount() const { return mRefCount; }
+    LONG RefCount() const { return GetRefCount(); }
 
 private:
     unsigned long mId;
@@ -147,6 +147,6 @@ private:
     std::vector<std::string>& mLog;
 };
 
-using Node = RefCounted<LogNode>;
+using LogNodeRef = RefCounted<LogNode>;
 
 } // namespace TestSupport

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr UINT kPing = WM_APP + 11;
+constexpr UINT kOwlPing = WM_APP + 11;
 constexpr UINT kCmFoo = 401;
 
 class TTestWindow : public OWL::TWindow
@@ -62,7 +62,7 @@ protected:
 };
 
 DEFINE_RESPONSE_TABLE1(TTestWindow, OWL::TWindow)
-    EV_MESSAGE(kPing, EvPing),
+    EV_MESSAGE(kOwlPing, EvPing),
     EV_COMMAND(kCmFoo, CmFoo),
     EV_WM_TIMER,
 END_RESPONSE_TABLE;
@@ -77,8 +77,8 @@ TEST(OwlWindow, CreatedWindowRoutesMessagesThroughItsResponseTable)
     EXPECT_TRUE(w.IsFlagSet(OWL::wfFullyCreated));
     EXPECT_FALSE(w.IsFlagSet(OWL::wfAlias));
 
-    EXPECT_EQ(w.SendMessage(kPing, 41), 42);
-    EXPECT_EQ(w.HandleMessage(kPing, 9), 10) << "HandleMessage dispatches without the system";
+    EXPECT_EQ(w.SendMessage(kOwlPing, 41), 42);
+    EXPECT_EQ(w.HandleMessage(kOwlPing, 9), 10) << "HandleMessage dispatches without the system";
     EXPECT_EQ(w.pings, 2);
 
     // A menu command and a button click reach the Cm member; another notification does not.
@@ -166,7 +166,7 @@ struct ForeignLog
 LRESULT CALLBACK ForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     auto* log = reinterpret_cast<ForeignLog*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (log && msg == kPing) {
+    if (log && msg == kOwlPing) {
         ++log->pings;
         return 1000;
     }
@@ -194,7 +194,7 @@ protected:
 };
 
 DEFINE_RESPONSE_TABLE1(TAlias, OWL::TWindow)
-    EV_MESSAGE(kPing, EvPing),
+    EV_MESSAGE(kOwlPing, EvPing),
 END_RESPONSE_TABLE;
 
 TEST(OwlWindow, AliasRoutesAForeignWindowsMessagesAndLetsGoWhenDeleted)
@@ -216,7 +216,7 @@ TEST(OwlWindow, AliasRoutesAForeignWindowsMessagesAndLetsGoWhenDeleted)
         EXPECT_TRUE(alias.IsFlagSet(OWL::wfAlias));
         EXPECT_EQ(alias.GetHandle(), hwnd);
         EXPECT_EQ(OWL::GetWindowPtr(hwnd), &alias);
-        EXPECT_EQ(::SendMessageW(hwnd, kPing, 0, 0), 2000);
+        EXPECT_EQ(::SendMessageW(hwnd, kOwlPing, 0, 0), 2000);
         EXPECT_EQ(alias.pings, 1);
         EXPECT_EQ(log.pings, 0);
         // What the table does not handle reaches the window's own procedure.
@@ -226,7 +226,7 @@ TEST(OwlWindow, AliasRoutesAForeignWindowsMessagesAndLetsGoWhenDeleted)
     }
     EXPECT_TRUE(::IsWindow(hwnd)) << "an alias never destroys the window";
     EXPECT_EQ(OWL::GetWindowPtr(hwnd), nullptr);
-    EXPECT_EQ(::SendMessageW(hwnd, kPing, 0, 0), 1000) << "the original procedure is back";
+    EXPECT_EQ(::SendMessageW(hwnd, kOwlPing, 0, 0), 1000) << "the original procedure is back";
 
     ::DestroyWindow(hwnd);
     ::UnregisterClassW(wc.lpszClassName, inst);
