@@ -67,9 +67,12 @@ void DataAdderBase::StartSampling(double startTime)
     }
     const double start[2] = {startTime == 0.0 ? static_cast<double>(std::time(nullptr)) : startTime, 0.0};
 
+    // The conditions are part of the failure texts, as written here.
+    // clang-format off
     TestCheck(mSink.IsValid());
-    TestCheck(mTicks != -1);
-    TestCheck(mTickRate > 0);
+    TestCheck(mTicks!=-1);
+    TestCheck(mTickRate>0);
+    // clang-format on
 
     // With no channel chosen, channel 0 is sampled; the choice itself stays empty.
     KVT::Bitset channels(mChannels);

@@ -1,6 +1,7 @@
 // The assertion of every self-check. A false condition throws UnitTestException whose text
 // names the source file (its base name only), the line, the condition as written and the
-// message when one is given:
+// message when one is given. The condition's text is part of the failure text: keep the
+// formatter away from conditions whose spelling a failure text quotes.
 //   TestCheck(mTickRate>0);
 //   TestCheck(ObjectFactoryAccessor::Get(), L"HUX.DLL couldnt be loaded?");
 #pragma once
