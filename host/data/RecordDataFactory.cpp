@@ -1,9 +1,8 @@
 #include "host/data/RecordDataFactory.h"
 
+#include "host/com/ComGuard.h"
 #include "host/data/DataFile.h"
 #include "platform/hostapi/ComRef.h"
-
-#include <new>
 
 namespace Host {
 
@@ -43,14 +42,10 @@ HRESULT RecordDataFactory::CreateInstance(IUnknown* outer, REFIID iid, void** ob
     *object = nullptr;
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    try {
+    return Guard([&] {
         const auto data = ComRef<DataFile>::Adopt(new DataFile);
         return data->QueryInterface(iid, object);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
 }
 
 void* RecordDataFactory::FindInterface(REFIID iid)
@@ -65,13 +60,11 @@ HRESULT InstallRecordDataFactory(Framework& framework)
     const unsigned short index = framework.Types().IndexOf(kRecordDataFactoryGUID);
     if (index == 0)
         return E_FAIL;
-    try {
+    return Guard([&] {
         const auto factory =
             ComRef<RecordDataFactory>::Adopt(new RecordDataFactory(static_cast<unsigned long>(index) << 16));
         return framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(factory.Get()));
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
 }
 
 } // namespace Host

@@ -69,62 +69,27 @@ TEST(EnumTestConfig, EachSelfCheckRunsItsExpressionOnItsChannels)
 {
     SelfCheckTests::TestHost();
     using namespace Norvex::Enum;
-    const std::wstring chain = L"calcbase(ch1,cappeakdet(ch1,0.3))";
+    const std::wstring peaks = L"cappeakdet(ch1,0.3)";
+    const std::wstring chain = L"calcbase(ch1," + peaks + L")";
+    const std::wstring amax = L"calcamax(ch1," + chain + L")";
+    const std::wstring base2 = L"CalcBase2(ch1," + amax + L")";
     const std::wstring limited =
         L"calcbase(ch1,cappeakdet(ch1,0.3,0,0,10000,0,20000),0,0,-1,-1,0,0,0,10000,0,20000)";
+    // The detector as the calculated channel vch1, whose events the chain reads.
+    const std::wstring onEvents = L"CalcBase2(ch1,calcamax(ch1,calcbase(ch1,vch1)))";
+    const std::wstring sine = L"5*sin(10*t)";
+    // clang-format off
     const ExpectedConfig cases[] = {
-        {"CAPPeakDet",
-         Maker<CAPPeakDet::Test>(),
-         {kSignal},
-         L"cappeakdet(ch1,0.3)",
-         {L"cappeakdet(ch1,0.3)"},
-         32599,
-         3,
-         24},
-        {"ERStimDet",
-         Maker<ERStimDet::Test>(),
-         {L"5*sin(10*t)"},
-         L"ERStimDet(ch1,8,1000,2000,0,0)",
-         {},
-         32599,
-         3,
-         24},
+        {"CAPPeakDet", Maker<CAPPeakDet::Test>(), {kSignal}, peaks, {peaks}, 32599, 3, 24},
+        {"ERStimDet", Maker<ERStimDet::Test>(), {sine}, L"ERStimDet(ch1,8,1000,2000,0,0)", {}, 32599, 3, 24},
         {"CalcBase", Maker<CalcBase::Test>(), {kSignal}, chain, {chain}, 32599, 3, 48},
         {"CalcBase TestAR", Maker<CalcBase::TestAR>(), {kSignal}, limited, {limited}, 32599, 1, 48},
-        {"CalcAMax",
-         Maker<CalcAMax::Test>(),
-         {kSignal},
-         L"calcamax(ch1," + chain + L")",
-         {L"calcamax(ch1," + chain + L")"},
-         32599,
-         3,
-         72},
-        {"CalcBase2",
-         Maker<CalcBase2::Test>(),
-         {kSignal},
-         L"CalcBase2(ch1,calcamax(ch1," + chain + L"))",
-         {},
-         32599,
-         3,
-         112},
-        {"CalcBulk",
-         Maker<CalcBulk::Test>(),
-         {kSignal},
-         L"CalcBulk(ch1,CalcBase2(ch1,calcamax(ch1," + chain + L")))",
-         {},
-         32599,
-         3,
-         344},
-        // The detector as the calculated channel vch1, whose events the chain reads.
-        {"EventData",
-         Maker<EventData::Test>(),
-         {kSignal},
-         L"CalcBase2(ch1,calcamax(ch1,calcbase(ch1,vch1)))",
-         {L"cappeakdet(ch1,0.3)"},
-         23110,
-         1,
-         112},
+        {"CalcAMax", Maker<CalcAMax::Test>(), {kSignal}, amax, {amax}, 32599, 3, 72},
+        {"CalcBase2", Maker<CalcBase2::Test>(), {kSignal}, base2, {}, 32599, 3, 112},
+        {"CalcBulk", Maker<CalcBulk::Test>(), {kSignal}, L"CalcBulk(ch1," + base2 + L")", {}, 32599, 3, 344},
+        {"EventData", Maker<EventData::Test>(), {kSignal}, onEvents, {peaks}, 23110, 1, 112},
     };
+    // clang-format on
     for (const ExpectedConfig& c : cases) {
         SCOPED_TRACE(c.name);
         const ComRef<ETB> test(c.make());
