@@ -223,17 +223,8 @@ void TBmpTxtButton::EvMouseLeave()
         CancelTooltip();
         mTooltipShown = false;
     }
-    if (mHover) {
-        mHover = false;
-        if (IsSet(biPushed))
-            SendMessage(BM_SETSTATE, 0, 0);
-        Clear(biFocus);
-        if (IsSet(biPushed))
-            Release();
-        else
-            Invalidate(true);
-        Invalidate(true);
-    }
+    if (mHover)
+        Leave();
     mTrackingMouse = false;
     mClicked = false;
 }
@@ -277,39 +268,6 @@ void TBmpTxtButton::EvMButtonDown(UINT, const OWL::TPoint&)
         CancelTooltip();
 }
 
-void TBmpTxtButton::EvCancelMode()
-{
-    Release();
-}
-
-void TBmpTxtButton::EvKillFocus(HWND)
-{
-    Clear(biFocus);
-    if (IsSet(biPushed))
-        Release();
-    else
-        Invalidate(true);
-}
-
-void TBmpTxtButton::EvEnable(bool enabled)
-{
-    if (enabled) {
-        Clear(biDisabled);
-    } else {
-        Release();
-        Set(biDisabled);
-    }
-    Invalidate(true);
-}
-
-void TBmpTxtButton::Release()
-{
-    if (::GetCapture() == Handle)
-        ::ReleaseCapture();
-    Clear(biPushed);
-    Invalidate(true);
-}
-
 void TBmpTxtButton::Enter()
 {
     if (mHover)
@@ -326,9 +284,7 @@ void TBmpTxtButton::Leave()
         SendMessage(BM_SETSTATE, 0, 0);
     Clear(biFocus);
     if (IsSet(biPushed))
-        Release();
-    else
-        Invalidate(true);
+        ReleaseButton();
     Invalidate(true);
 }
 

@@ -1,6 +1,7 @@
 // A push button with a glyph and an optional caption, drawn with the push-button theme where
 // themes are on, lit while the mouse is over it, and with a tooltip (KVT::Popup) after the mouse
-// has rested on it. The module's help buttons: id 9, glyph bitmap 2201.
+// has rested on it. The module's help buttons: id 9, glyph bitmap 2201. Focus, enabling and
+// cancelled modes are the glyph button's own.
 #pragma once
 
 #include "base/String.h"
@@ -56,13 +57,9 @@ class TBmpTxtButton : public OWL::TGlyphButton
     OWL::TResult EvThemeChanged(OWL::TParam1, OWL::TParam2);
     void EvRButtonDown(UINT modKeys, const OWL::TPoint& point);
     void EvMButtonDown(UINT modKeys, const OWL::TPoint& point);
-    void EvCancelMode();
-    void EvKillFocus(HWND getFocus);
-    void EvEnable(bool enabled);
 
   private:
     void CancelTooltip();
-    void Release();
     void Enter();
     void Leave();
     // Glyph and caption on the face; themed: the theme drew the face.
