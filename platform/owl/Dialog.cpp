@@ -15,6 +15,12 @@ TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(paren
     DisableAutoCreate();
 }
 
+TDialog::TDialog(TWindow* parent, const DLGTEMPLATE* dialogTemplate, TModule* module)
+    : TDialog(parent, TResId(), module)
+{
+    Template = dialogTemplate;
+}
+
 // Binds the dialog window on the first message the dialog manager passes on;
 // afterwards every message comes through StdWndProc and the response table,
 // and what that leaves reaches the dialog manager, which asks here again:
@@ -47,8 +53,10 @@ int TDialog::Execute()
     TRunScope run(*this);
     SetFlag(wfModalWindow);
     Detail::SetCreationWindow(this);
-    INT_PTR result = ::DialogBoxParamW(GetModule()->GetHandle(), ResId, GetParentO() ? GetParentO()->GetHandle() : nullptr,
-                                       &DialogFunction, 0);
+    const HINSTANCE instance = GetModule()->GetHandle();
+    const INT_PTR result = Template
+                               ? ::DialogBoxIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
+                               : ::DialogBoxParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0);
     Detail::TakeCreationWindow();
     ClearFlag(wfModalWindow);
     run.ThrowFailure();
@@ -61,8 +69,9 @@ bool TDialog::Create()
         return true;
     TRunScope run(*this);
     Detail::SetCreationWindow(this);
-    HWND handle = ::CreateDialogParamW(GetModule()->GetHandle(), ResId,
-                                       GetParentO() ? GetParentO()->GetHandle() : nullptr, &DialogFunction, 0);
+    const HINSTANCE instance = GetModule()->GetHandle();
+    HWND handle = Template ? ::CreateDialogIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
+                           : ::CreateDialogParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0);
     Detail::TakeCreationWindow();
     if (run.Failed()) {
         if (handle)

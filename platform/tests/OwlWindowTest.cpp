@@ -163,7 +163,7 @@ struct ForeignLog
     int others = 0;
 };
 
-LRESULT CALLBACK ForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT CALLBACK ForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
 {
     auto* log = reinterpret_cast<ForeignLog*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (log && msg == kOwlPing) {
