@@ -18,6 +18,7 @@
 #include "hostclient/HUXClassObject.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/MsgIdMessageClassObject.h"
+#include "selfcheck/SelfCheckRegistration.h"
 
 namespace NorvexModule {
 
@@ -80,8 +81,12 @@ HRESULT RegisterClassObjects()
 
     // The five event-draw classes go here once the analysis document exists.
 
-    // The self-check tests go last once the self-check routines exist.
-    return KVT::RegisterMessageClasses();
+    const HRESULT messages = KVT::RegisterMessageClasses();
+    if (FAILED(messages))
+        return messages;
+
+    // The self-checks last.
+    return RegisterSelfChecks();
 }
 
 } // namespace NorvexModule
