@@ -32,8 +32,11 @@ constexpr GUID kPSPeakDetGuid = {0x6102AB5B, 0x8A4B, 0x469C, {0x97, 0x2C, 0xD9, 
 constexpr GUID kSelectorGuid = {0xCBED28E7, 0x3216, 0x4248, {0xB2, 0x5D, 0xA0, 0xA5, 0x9F, 0x00, 0xAD, 0x73}};
 
 #define NX_LIMIT_NAMES L"LimitStart Record", L"LimitStart Tick", L"LimitEnd Record", L"LimitEnd Tick"
+// Lists of braced rows, which the formatter would take for blocks.
+// clang-format off
 #define NX_LIMIT_RANGES {-1.0, kMax}, {-1.0, kMax}, {-1.0, kMax}, {-1.0, kMax}
 #define NX_END_RANGE {-1.0, -1.0}
+// clang-format on
 
 // "CacheSelector" and "PSCacheSelector"
 constexpr const wchar_t* kCacheSelectorParams[] = {L"Analysis Type", L"Calc Index", L"Convert factor"};

@@ -234,10 +234,13 @@ class EditDialog : public OWL::TDialog
     DECLARE_RESPONSE_TABLE(EditDialog);
 };
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(EditDialog, OWL::TDialog)
     EV_COMMAND(kPromptDownward, CmDownward),
     EV_COMMAND(IDHELP, CmHelp),
 END_RESPONSE_TABLE;
+// clang-format on
 
 } // namespace
 

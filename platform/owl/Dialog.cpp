@@ -2,11 +2,14 @@
 
 namespace OWL {
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
     EV_COMMAND(IDOK, CmOk),
     EV_COMMAND(IDCANCEL, CmCancel),
     EV_WM_CLOSE,
 END_RESPONSE_TABLE;
+// clang-format on
 
 TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(parent, nullptr, module), ResId(resId)
 {

@@ -131,6 +131,8 @@ public:                                                                  \
     }                                                                                                      \
     const ::OWL::TResponseTableEntry cls::ResponseTableEntries_[] = {
 
+// The entries as one table of rows.
+// clang-format off
 #define END_RESPONSE_TABLE {0, 0, 0, nullptr} }
 
 #define EV_MESSAGE(msg, method) {(msg), 0, 0, &::OWL::Dispatch::Message<&TMyClass::method>}
@@ -148,3 +150,4 @@ public:                                                                  \
 #define EV_WM_LBUTTONDOWN {WM_LBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDown>}
 #define EV_WM_LBUTTONUP {WM_LBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonUp>}
 #define EV_WM_MOUSEMOVE {WM_MOUSEMOVE, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMouseMove>}
+// clang-format on

@@ -104,6 +104,8 @@ LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
 }
 
 // The root of every table: Find stops here.
+// One entry a row: the formatter would join them.
+// clang-format off
 const TResponseTableEntry TWindow::ResponseTableEntries_[] = {
     EV_WM_CREATE,
     EV_WM_PAINT,
@@ -111,6 +113,7 @@ const TResponseTableEntry TWindow::ResponseTableEntries_[] = {
     EV_WM_CLOSE,
     EV_WM_DESTROY,
 END_RESPONSE_TABLE;
+// clang-format on
 
 TWindow::TWindow(TWindow* parent, LPCWSTR title, TModule* module)
     : Title(title ? title : L""), Parent(parent),
