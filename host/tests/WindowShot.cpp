@@ -57,7 +57,8 @@ bool SaveWindowShot(HWND window, const std::wstring& name)
     bool saved = false;
     {
         const OWL::TWindowDCHandle screen(GetDC(nullptr));
-        const OWL::TGdiHandle<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), r.right - r.left, r.bottom - r.top));
+        const OWL::TGdiHandle<HBITMAP> bitmap(
+            CreateCompatibleBitmap(screen.Get(), r.right - r.left, r.bottom - r.top));
         const OWL::TCreatedDCHandle memory(CreateCompatibleDC(screen.Get()));
         bool painted = false;
         {
@@ -65,10 +66,11 @@ bool SaveWindowShot(HWND window, const std::wstring& name)
             SelectObject(memory.Get(), bitmap.Get());
             // As the display shows it: painted now, and handed to the display (a wait for
             // messages does that) before it is read back.
-            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+            RedrawWindow(window, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
             MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            painted = BitBlt(memory.Get(), 0, 0, r.right - r.left, r.bottom - r.top, screen.Get(), r.left, r.top,
-                             SRCCOPY) != FALSE;
+            painted = BitBlt(memory.Get(), 0, 0, r.right - r.left, r.bottom - r.top, screen.Get(), r.left,
+                             r.top, SRCCOPY) != FALSE;
         }
         CLSID png{};
         if (painted && PngEncoder(png)) {

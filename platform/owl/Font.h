@@ -9,10 +9,10 @@ class TFont : public TGdiObject
 {
 public:
     explicit TFont(LPCWSTR faceName, int height = 0, int width = 0, int escapement = 0, int orientation = 0,
-                   int weight = FW_NORMAL, BYTE pitchAndFamily = DEFAULT_PITCH | FF_DONTCARE, BYTE italic = false,
-                   BYTE underline = false, BYTE strikeout = false, BYTE charSet = DEFAULT_CHARSET,
-                   BYTE outputPrecision = OUT_DEFAULT_PRECIS, BYTE clipPrecision = CLIP_DEFAULT_PRECIS,
-                   BYTE quality = DEFAULT_QUALITY);
+                   int weight = FW_NORMAL, BYTE pitchAndFamily = DEFAULT_PITCH | FF_DONTCARE,
+                   BYTE italic = false, BYTE underline = false, BYTE strikeout = false,
+                   BYTE charSet = DEFAULT_CHARSET, BYTE outputPrecision = OUT_DEFAULT_PRECIS,
+                   BYTE clipPrecision = CLIP_DEFAULT_PRECIS, BYTE quality = DEFAULT_QUALITY);
     explicit TFont(const LOGFONTW& logFont) { Attach(::CreateFontIndirectW(&logFont), "font"); }
     explicit TFont(HFONT handle, bool autoDelete = false) : TGdiObject(handle, autoDelete) {}
 
@@ -20,7 +20,12 @@ public:
     operator HFONT() const { return GetHandle(); }
 
     bool GetObject(LOGFONTW& logFont) const { return TGdiObject::GetObject(sizeof(logFont), &logFont) != 0; }
-    LOGFONTW GetObject() const { LOGFONTW lf{}; GetObject(lf); return lf; }
+    LOGFONTW GetObject() const
+    {
+        LOGFONTW lf{};
+        GetObject(lf);
+        return lf;
+    }
     int GetHeight() const { return GetObject().lfHeight; }
     std::wstring GetFaceName() const { return GetObject().lfFaceName; }
 

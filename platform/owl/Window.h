@@ -109,8 +109,14 @@ public:
     UINT_PTR SetTimer(UINT_PTR timerId, UINT timeout, TIMERPROC proc = nullptr);
     bool KillTimer(UINT_PTR timerId);
 
-    TResult SendMessage(TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0) const { return ::SendMessageW(Handle, msg, p1, p2); }
-    bool PostMessage(TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0) const { return ::PostMessageW(Handle, msg, p1, p2) != FALSE; }
+    TResult SendMessage(TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0) const
+    {
+        return ::SendMessageW(Handle, msg, p1, p2);
+    }
+    bool PostMessage(TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0) const
+    {
+        return ::PostMessageW(Handle, msg, p1, p2) != FALSE;
+    }
     void Invalidate(bool erase = true) { ::InvalidateRect(Handle, nullptr, erase); }
     void InvalidateRect(const TRect& r, bool erase = true) { ::InvalidateRect(Handle, &r, erase); }
     void UpdateWindow() { ::UpdateWindow(Handle); }
@@ -123,8 +129,18 @@ public:
     {
         return ::MoveWindow(Handle, r.left, r.top, r.Width(), r.Height(), repaint) != FALSE;
     }
-    TRect GetClientRect() const { TRect r; ::GetClientRect(Handle, &r); return r; }
-    TRect GetWindowRect() const { TRect r; ::GetWindowRect(Handle, &r); return r; }
+    TRect GetClientRect() const
+    {
+        TRect r;
+        ::GetClientRect(Handle, &r);
+        return r;
+    }
+    TRect GetWindowRect() const
+    {
+        TRect r;
+        ::GetWindowRect(Handle, &r);
+        return r;
+    }
     void ScreenToClient(TPoint& p) const { ::ScreenToClient(Handle, &p); }
     void ClientToScreen(TPoint& p) const { ::ClientToScreen(Handle, &p); }
     bool IsZoomed() const { return ::IsZoomed(Handle) != FALSE; }
@@ -152,7 +168,9 @@ protected:
     class TRunScope
     {
     public:
-        explicit TRunScope(TWindow& window) noexcept : Window(window), Outer(std::exchange(window.Run, this)) {}
+        explicit TRunScope(TWindow& window) noexcept : Window(window), Outer(std::exchange(window.Run, this))
+        {
+        }
         ~TRunScope() { Window.Run = Outer; }
         TRunScope(const TRunScope&) = delete;
         TRunScope& operator=(const TRunScope&) = delete;
