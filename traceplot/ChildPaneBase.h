@@ -26,7 +26,7 @@ class ChildPaneBaseInit
 
 class ChildPaneBase : public SimpleUnknownImp1<IDragScaleObserver, 0>, public ChildPaneBaseInit
 {
-  public:
+public:
     static constexpr int kLayerCount = 8;
     // A drawer's layer is its type code / 256; type codes lie in [0, kTypeCodeLimit).
     static constexpr int kTypeCodeLimit = 2048;
@@ -135,7 +135,7 @@ class ChildPaneBase : public SimpleUnknownImp1<IDragScaleObserver, 0>, public Ch
     void SetPendingRanges(ULONG ranges) { mPendingRanges = ranges; }
     ChildPaneOwner* GetOwner() const { return mOwner; }
 
-  protected:
+protected:
     // A copy of the pane's place and margins with fresh layers, no owner, and a clone (flags
     // 0x40000000) of every drawer.
     ChildPaneBase(const ChildPaneBase& other);

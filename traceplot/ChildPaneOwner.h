@@ -10,7 +10,7 @@ namespace DrevikDraw {
 
 class ChildPaneOwner
 {
-  public:
+public:
     // The services handed to drawers (null when the owner has none).
     virtual IDrawerDataPane* GetDrawerDataPane() = 0;
     // The record pixel map, without a reference (null without a data source).
@@ -36,7 +36,7 @@ class ChildPaneOwner
     virtual void InvalidateRect(const OWL::TRect& rect, bool erase) = 0;
     virtual void ScrollWindow(int dx, const OWL::TRect& rect) = 0;
 
-  protected:
+protected:
     ~ChildPaneOwner() = default;
 };
 

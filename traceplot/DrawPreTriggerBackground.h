@@ -10,7 +10,7 @@ namespace DrevikDraw {
 
 class DrawPreTriggerBackgroundBase
 {
-  public:
+public:
     virtual ~DrawPreTriggerBackgroundBase() = default;
     virtual HRESULT BuildHatch(LONG ignored, int height) = 0;
     virtual HRESULT Prepare() = 0;
@@ -21,7 +21,7 @@ class DrawPreTriggerBackgroundBase
 
 class DrawPreTriggerBackground : public DrawPreTriggerBackgroundBase
 {
-  public:
+public:
     // The colour of the hatch lines (the nearest the DC has).
     static constexpr COLORREF kHatchColour = RGB(255, 239, 210);
 
@@ -35,7 +35,7 @@ class DrawPreTriggerBackground : public DrawPreTriggerBackgroundBase
     // The memory DC through which every background of the process tiles its hatch.
     static HDC SharedDC();
 
-  private:
+private:
     int mHeight = 0;
     int mPeriod = 0;
     OWL::TGdiHandle<HBITMAP> mHatch;

@@ -8,29 +8,29 @@ namespace DrevikDraw {
 
 class IDrawPrintable
 {
-  public:
+public:
     virtual HRESULT BeginPrint(void* context, LONG a, LONG b) = 0;
     virtual HRESULT EndPrint() = 0;
     // -1 with a context (S_OK), 0 without (S_FALSE); printing may be null.
     virtual HRESULT IsPrinting(short* printing) = 0;
 
-  protected:
+protected:
     ~IDrawPrintable() = default;
 };
 
 class DrawPrintableBase : public IDrawPrintable
 {
-  public:
+public:
     HRESULT BeginPrint(void* context, LONG a, LONG b) override;
     HRESULT EndPrint() override;
     HRESULT IsPrinting(short* printing) override;
 
     void* GetPrintContext() const { return mPrintContext; }
 
-  protected:
+protected:
     ~DrawPrintableBase() = default;
 
-  private:
+private:
     void* mPrintContext = nullptr;
 };
 

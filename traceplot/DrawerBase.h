@@ -19,7 +19,7 @@ class DrawerBaseInit
 
 class DrawerBase : public SimpleUnknownImp1<IDrevikRecordDrawer, 0>, public DrawerBaseInit
 {
-  public:
+public:
     // Base flags of every request to the host's record data; the low byte becomes the
     // channel's selector.
     static constexpr ULONG kDefaultRequestFlags = 0x80001000u;
@@ -74,7 +74,7 @@ class DrawerBase : public SimpleUnknownImp1<IDrevikRecordDrawer, 0>, public Draw
     // The request flags with the channel's selector in the low byte.
     ULONG RequestFlags() const;
 
-  protected:
+protected:
     // A clone: the fields one by one, but a count of its own and no pixel map, record data or
     // pane until it is attached again.
     DrawerBase(const DrawerBase& other);
@@ -106,7 +106,7 @@ class DrawerBase : public SimpleUnknownImp1<IDrevikRecordDrawer, 0>, public Draw
     bool mCurrentFlag = false;
     bool mCurrentActive = false;
 
-  private:
+private:
     IRecordDataPixMap* mPixMap = nullptr; // one reference, through the holders
     ComRef<IHostRecordData> mRecordData;
     IDrawerDataPane* mDataPane = nullptr; // not counted: the pane outlives its drawers

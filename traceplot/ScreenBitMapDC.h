@@ -9,7 +9,7 @@ namespace DrevikDraw {
 
 class ScreenBitMapDC : public OWL::TMemoryDC
 {
-  public:
+public:
     // Throws XKVT "ScreenBitMapDC:: ctor fail" with the system's error when the bitmap cannot
     // be made.
     ScreenBitMapDC(int width, int height);
@@ -19,7 +19,7 @@ class ScreenBitMapDC : public OWL::TMemoryDC
     int GetWidth() const { return mWidth; }
     HBITMAP GetBitmap() const { return mBitmap.Get(); }
 
-  private:
+private:
     int mHeight;
     int mWidth;
     OWL::TGdiHandle<HBITMAP> mBitmap;

@@ -22,7 +22,7 @@ inline constexpr LONG kPixMapRecordGap = 1;
 
 class RecordPixMap : public ComObject<IRecordDataPixMap>
 {
-  public:
+public:
     // Throws std::invalid_argument when source has no record data.
     explicit RecordPixMap(IUnknown* source);
 
@@ -60,7 +60,7 @@ class RecordPixMap : public ComObject<IRecordDataPixMap>
     HRESULT STDMETHODCALLTYPE GetPendingFlags(LONG reserved, ULONG* flags) override;
     HRESULT STDMETHODCALLTYPE AcknowledgeFlags(LONG a, LONG b, ULONG flags) override;
 
-  private:
+private:
     struct RecordRun
     {
         LONGLONG dataStart; // the pixel at which the record's ticks begin

@@ -40,15 +40,31 @@ public:
     void RestoreBrush() { Restore(OrgBrush); }
     void RestoreFont() { Restore(OrgFont); }
     void RestoreBitmap() { Restore(OrgBitmap); }
-    void RestoreObjects() { RestorePen(); RestoreBrush(); RestoreFont(); RestoreBitmap(); }
+    void RestoreObjects()
+    {
+        RestorePen();
+        RestoreBrush();
+        RestoreFont();
+        RestoreBitmap();
+    }
 
     int SaveDC() const { return ::SaveDC(Handle); }
     bool RestoreDC(int savedIndex = -1) { return ::RestoreDC(Handle, savedIndex) != FALSE; }
 
     int GetDeviceCaps(int index) const { return ::GetDeviceCaps(Handle, index); }
     bool GetTextMetrics(TEXTMETRICW& metrics) const { return ::GetTextMetricsW(Handle, &metrics) != FALSE; }
-    TSize GetWindowExt() const { SIZE s{}; ::GetWindowExtEx(Handle, &s); return s; }
-    TSize GetViewportExt() const { SIZE s{}; ::GetViewportExtEx(Handle, &s); return s; }
+    TSize GetWindowExt() const
+    {
+        SIZE s{};
+        ::GetWindowExtEx(Handle, &s);
+        return s;
+    }
+    TSize GetViewportExt() const
+    {
+        SIZE s{};
+        ::GetViewportExtEx(Handle, &s);
+        return s;
+    }
     int SetMapMode(int mode) { return ::SetMapMode(Handle, mode); }
     // Gives the origin it replaces.
     TPoint SetViewportOrg(const TPoint& origin)
@@ -57,7 +73,12 @@ public:
         ::SetViewportOrgEx(Handle, origin.x, origin.y, &old);
         return old;
     }
-    TPoint GetViewportOrg() const { POINT p{}; ::GetViewportOrgEx(Handle, &p); return p; }
+    TPoint GetViewportOrg() const
+    {
+        POINT p{};
+        ::GetViewportOrgEx(Handle, &p);
+        return p;
+    }
     int GetClipBox(TRect& rect) const { return ::GetClipBox(Handle, &rect); }
     int SelectClipRgn(const TRegion& region) { return ::SelectClipRgn(Handle, region); }
     // Window origins; each setter gives the origin it replaces.
@@ -82,7 +103,10 @@ public:
     // Whether any part of the rectangle (logical units) lies inside the clip region.
     bool RectVisible(const TRect& r) const { return ::RectVisible(Handle, &r) != FALSE; }
     // The new clip region's kind (NULLREGION, SIMPLEREGION, COMPLEXREGION) or ERROR.
-    int IntersectClipRect(const TRect& r) { return ::IntersectClipRect(Handle, r.left, r.top, r.right, r.bottom); }
+    int IntersectClipRect(const TRect& r)
+    {
+        return ::IntersectClipRect(Handle, r.left, r.top, r.right, r.bottom);
+    }
 
     TColor SetTextColor(const TColor& c) { return ::SetTextColor(Handle, c.GetValue()); }
     TColor SetBkColor(const TColor& c) { return ::SetBkColor(Handle, c.GetValue()); }
@@ -90,14 +114,20 @@ public:
     UINT SetTextAlign(UINT flags) { return ::SetTextAlign(Handle, flags); }
     int SetROP2(int mode) { return ::SetROP2(Handle, mode); }
 
-    bool TextOut(int x, int y, const std::wstring& text) { return TextOut(x, y, text.c_str(), static_cast<int>(text.size())); }
+    bool TextOut(int x, int y, const std::wstring& text)
+    {
+        return TextOut(x, y, text.c_str(), static_cast<int>(text.size()));
+    }
     bool TextOut(int x, int y, LPCWSTR text, int count = -1);
     int DrawText(LPCWSTR text, int count, TRect& rect, UINT format)
     {
         return ::DrawTextW(Handle, text, count, &rect, format);
     }
     TSize GetTextExtent(LPCWSTR text, int count) const;
-    TSize GetTextExtent(const std::wstring& text) const { return GetTextExtent(text.c_str(), static_cast<int>(text.size())); }
+    TSize GetTextExtent(const std::wstring& text) const
+    {
+        return GetTextExtent(text.c_str(), static_cast<int>(text.size()));
+    }
 
     bool MoveTo(int x, int y) { return ::MoveToEx(Handle, x, y, nullptr) != FALSE; }
     bool MoveTo(const TPoint& p) { return MoveTo(p.x, p.y); }
@@ -115,7 +145,8 @@ public:
     }
     bool BitBlt(const TRect& dst, HDC src, const TPoint& srcOrigin, DWORD rop = SRCCOPY)
     {
-        return ::BitBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcOrigin.x, srcOrigin.y, rop) != FALSE;
+        return ::BitBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcOrigin.x, srcOrigin.y,
+                        rop) != FALSE;
     }
     bool ExtTextOut(int x, int y, UINT options, const TRect* rect, LPCWSTR text, int count,
                     const int* dx = nullptr)
@@ -124,19 +155,20 @@ public:
     }
     bool StretchBlt(const TRect& dst, HDC src, const TRect& srcRect, DWORD rop = SRCCOPY)
     {
-        return ::StretchBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left, srcRect.top,
-                            srcRect.Width(), srcRect.Height(), rop) != FALSE;
+        return ::StretchBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left,
+                            srcRect.top, srcRect.Width(), srcRect.Height(), rop) != FALSE;
     }
     // Copies src with the pixels of one colour left out (MSIMG32).
     bool TransparentBlt(const TRect& dst, HDC src, const TRect& srcRect, const TColor& transparent)
     {
         return ::TransparentBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left,
-                                srcRect.top, srcRect.Width(), srcRect.Height(), transparent.GetValue()) != FALSE;
+                                srcRect.top, srcRect.Width(), srcRect.Height(),
+                                transparent.GetValue()) != FALSE;
     }
     bool AlphaBlend(const TRect& dst, HDC src, const TRect& srcRect, const BLENDFUNCTION& blend)
     {
-        return ::AlphaBlend(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left, srcRect.top,
-                            srcRect.Width(), srcRect.Height(), blend) != FALSE;
+        return ::AlphaBlend(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left,
+                            srcRect.top, srcRect.Width(), srcRect.Height(), blend) != FALSE;
     }
     bool DrawFrameControl(const TRect& r, UINT type, UINT state)
     {

@@ -54,7 +54,8 @@ inline bool SearchEntries(const TResponseTableEntry* entries, TEventInfo& info)
         if (info.Msg == WM_COMMAND) {
             if (e->Id != info.Id)
                 continue;
-            bool codeMatches = e->Code == kCommandCodes ? (info.Code == 0 || info.Code == 1) : e->Code == info.Code;
+            bool codeMatches =
+                e->Code == kCommandCodes ? (info.Code == 0 || info.Code == 1) : e->Code == info.Code;
             if (!codeMatches)
                 continue;
         }
@@ -66,41 +67,64 @@ inline bool SearchEntries(const TResponseTableEntry* entries, TEventInfo& info)
 
 namespace Dispatch {
 
-template<class> struct MemberClass;
-template<class C, class T> struct MemberClass<T C::*> { using Type = C; };
-template<auto F> using ClassOf = typename MemberClass<decltype(F)>::Type;
+template <class> struct MemberClass;
+template <class C, class T> struct MemberClass<T C::*>
+{
+    using Type = C;
+};
+template <auto F> using ClassOf = typename MemberClass<decltype(F)>::Type;
 
-template<auto F> ClassOf<F>& Target(TWindow& w) { return static_cast<ClassOf<F>&>(w); }
+template <auto F> ClassOf<F>& Target(TWindow& w)
+{
+    return static_cast<ClassOf<F>&>(w);
+}
 
-inline TPoint PointOf(TParam2 p2) { return TPoint(GET_X_LPARAM(p2), GET_Y_LPARAM(p2)); }
+inline TPoint PointOf(TParam2 p2)
+{
+    return TPoint(GET_X_LPARAM(p2), GET_Y_LPARAM(p2));
+}
 
 // void Handler()
-template<auto F> TResult Void(TWindow& w, TParam1, TParam2) { (Target<F>(w).*F)(); return 0; }
+template <auto F> TResult Void(TWindow& w, TParam1, TParam2)
+{
+    (Target<F>(w).*F)();
+    return 0;
+}
 // TResult Handler(TParam1, TParam2)
-template<auto F> TResult Message(TWindow& w, TParam1 p1, TParam2 p2) { return (Target<F>(w).*F)(p1, p2); }
+template <auto F> TResult Message(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    return (Target<F>(w).*F)(p1, p2);
+}
 // bool EvCreate(CREATESTRUCT&): false fails the creation
-template<auto F> TResult Create(TWindow& w, TParam1, TParam2 p2)
+template <auto F> TResult Create(TWindow& w, TParam1, TParam2 p2)
 {
     return (Target<F>(w).*F)(*reinterpret_cast<CREATESTRUCTW*>(p2)) ? 0 : -1;
 }
 // void EvTimer(UINT_PTR id)
-template<auto F> TResult Timer(TWindow& w, TParam1 p1, TParam2) { (Target<F>(w).*F)(static_cast<UINT_PTR>(p1)); return 0; }
+template <auto F> TResult Timer(TWindow& w, TParam1 p1, TParam2)
+{
+    (Target<F>(w).*F)(static_cast<UINT_PTR>(p1));
+    return 0;
+}
 // UINT EvNCHitTest(const TPoint& screenPoint)
-template<auto F> TResult HitTest(TWindow& w, TParam1, TParam2 p2) { return (Target<F>(w).*F)(PointOf(p2)); }
+template <auto F> TResult HitTest(TWindow& w, TParam1, TParam2 p2)
+{
+    return (Target<F>(w).*F)(PointOf(p2));
+}
 // void EvSize(UINT sizeType, const TSize&)
-template<auto F> TResult Size(TWindow& w, TParam1 p1, TParam2 p2)
+template <auto F> TResult Size(TWindow& w, TParam1 p1, TParam2 p2)
 {
     (Target<F>(w).*F)(static_cast<UINT>(p1), TSize(LOWORD(p2), HIWORD(p2)));
     return 0;
 }
 // void EvLButtonDown(UINT modKeys, const TPoint&) and the other mouse messages
-template<auto F> TResult Mouse(TWindow& w, TParam1 p1, TParam2 p2)
+template <auto F> TResult Mouse(TWindow& w, TParam1 p1, TParam2 p2)
 {
     (Target<F>(w).*F)(static_cast<UINT>(p1), PointOf(p2));
     return 0;
 }
 // bool EvEraseBkgnd(HDC)
-template<auto F> TResult EraseBkgnd(TWindow& w, TParam1 p1, TParam2)
+template <auto F> TResult EraseBkgnd(TWindow& w, TParam1 p1, TParam2)
 {
     return (Target<F>(w).*F)(reinterpret_cast<HDC>(p1)) ? 1 : 0;
 }
@@ -109,26 +133,26 @@ template<auto F> TResult EraseBkgnd(TWindow& w, TParam1 p1, TParam2)
 
 } // namespace OWL
 
-#define DECLARE_RESPONSE_TABLE(cls)                                      \
-private:                                                                 \
-    using TMyClass = cls;                                                \
-    static const ::OWL::TResponseTableEntry ResponseTableEntries_[];     \
-                                                                         \
-public:                                                                  \
+#define DECLARE_RESPONSE_TABLE(cls)                                                                          \
+private:                                                                                                     \
+    using TMyClass = cls;                                                                                    \
+    static const ::OWL::TResponseTableEntry ResponseTableEntries_[];                                         \
+                                                                                                             \
+public:                                                                                                      \
     bool Find(::OWL::TEventInfo& info) override
 
-#define DEFINE_RESPONSE_TABLE1(cls, base)                                               \
-    bool cls::Find(::OWL::TEventInfo& info)                                             \
-    {                                                                                   \
-        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base::Find(info);   \
-    }                                                                                   \
+#define DEFINE_RESPONSE_TABLE1(cls, base)                                                                    \
+    bool cls::Find(::OWL::TEventInfo& info)                                                                  \
+    {                                                                                                        \
+        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base::Find(info);                        \
+    }                                                                                                        \
     const ::OWL::TResponseTableEntry cls::ResponseTableEntries_[] = {
 
-#define DEFINE_RESPONSE_TABLE2(cls, base1, base2)                                                          \
-    bool cls::Find(::OWL::TEventInfo& info)                                                                \
-    {                                                                                                      \
-        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base1::Find(info) || base2::Find(info); \
-    }                                                                                                      \
+#define DEFINE_RESPONSE_TABLE2(cls, base1, base2)                                                            \
+    bool cls::Find(::OWL::TEventInfo& info)                                                                  \
+    {                                                                                                        \
+        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base1::Find(info) || base2::Find(info);  \
+    }                                                                                                        \
     const ::OWL::TResponseTableEntry cls::ResponseTableEntries_[] = {
 
 // The entries as one table of rows.

@@ -177,7 +177,8 @@ void TWindow::Unbind()
     if (!Handle)
         return;
     if (::IsWindow(Handle) && ::GetPropW(Handle, kWindowProp) == this) {
-        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(Handle, GWLP_WNDPROC)) == &StdWndProc && DefaultProc)
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(Handle, GWLP_WNDPROC)) == &StdWndProc &&
+            DefaultProc)
             ::SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
         ::RemovePropW(Handle, kWindowProp);
     }
@@ -229,12 +230,13 @@ bool TWindow::Create()
     if (!Register())
         throw TXWindow("cannot register the window class");
     HWND parent = Parent ? Parent->GetHandle() : nullptr;
-    HMENU menu = (Attr.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(Attr.Id))
-                                         : (Attr.Menu.IsNull() ? nullptr : ::LoadMenuW(Module->GetHandle(), Attr.Menu));
+    HMENU menu = (Attr.Style & WS_CHILD)
+                     ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(Attr.Id))
+                     : (Attr.Menu.IsNull() ? nullptr : ::LoadMenuW(Module->GetHandle(), Attr.Menu));
     TRunScope run(*this);
     Detail::SetCreationWindow(this);
-    HWND handle = ::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W,
-                                    Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
+    HWND handle = ::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y,
+                                    Attr.W, Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
     Detail::TakeCreationWindow();
     if (run.Failed()) {
         // Made all the same when the failure came after WM_CREATE.
@@ -288,9 +290,7 @@ void TWindow::SetupWindow()
     CreateChildren();
 }
 
-void TWindow::CleanupWindow()
-{
-}
+void TWindow::CleanupWindow() {}
 
 bool TWindow::CanClose()
 {
@@ -300,9 +300,7 @@ bool TWindow::CanClose()
     return true;
 }
 
-void TWindow::Paint(TDC&, bool, TRect&)
-{
-}
+void TWindow::Paint(TDC&, bool, TRect&) {}
 
 void TWindow::SetCaption(LPCWSTR title)
 {
@@ -362,8 +360,9 @@ void TWindow::LogFailure(TMsgId msg) const noexcept
         } catch (...) {
         }
         char head[96];
-        std::snprintf(head, sizeof head, "OWL: the handler of message 0x%04X of window %p failed: ",
-                      static_cast<unsigned>(msg), static_cast<void*>(Handle));
+        std::snprintf(head, sizeof head,
+                      "OWL: the handler of message 0x%04X of window %p failed: ", static_cast<unsigned>(msg),
+                      static_cast<void*>(Handle));
         gFailureLog.load()(head + what);
     } catch (...) {
         // Nothing is left to tell it with.
@@ -396,7 +395,8 @@ TResult TWindow::DefWindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
 {
     if (!Handle)
         return 0;
-    return DefaultProc ? ::CallWindowProcW(DefaultProc, Handle, msg, p1, p2) : ::DefWindowProcW(Handle, msg, p1, p2);
+    return DefaultProc ? ::CallWindowProcW(DefaultProc, Handle, msg, p1, p2)
+                       : ::DefWindowProcW(Handle, msg, p1, p2);
 }
 
 TResult TWindow::DefaultProcessing()

@@ -17,7 +17,7 @@ namespace {
 // A child pane as the channel pane and the time scale make it, without their own parts.
 class TestPane : public ChildPaneBase
 {
-  public:
+public:
     using ChildPaneBase::ChildPaneBase;
 };
 

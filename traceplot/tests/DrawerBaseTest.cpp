@@ -13,7 +13,7 @@ namespace {
 // as the current one.
 class CountingDataFile : public Host::DataFile
 {
-  public:
+public:
     using Host::DataFile::DataFile;
 
     int infoCalls = 0;

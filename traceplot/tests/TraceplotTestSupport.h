@@ -33,7 +33,7 @@ enum class Picture {
 
 class TestDrawer : public DrevikDraw::DrawerBase
 {
-  public:
+public:
     TestDrawer(int id, int typeCode, std::vector<DrawCall>* log = nullptr, Picture picture = Picture::None,
                LONGLONG channel = 0, LONGLONG secondChannel = kDrawerNoChannel)
         : DrawerBase(typeCode, channel, secondChannel), mId(id), mLog(log), mPicture(picture)
@@ -74,7 +74,7 @@ class TestDrawer : public DrevikDraw::DrawerBase
         return CloneAs(*this, clone);
     }
 
-  private:
+private:
     void Paint(HDC hdc, LONGLONG first, int xOrigin, const OWL::TRect& clip) const
     {
         OWL::TDC dc(hdc);
@@ -111,7 +111,7 @@ class TestDrawer : public DrevikDraw::DrawerBase
 
 class FakeOwner : public DrevikDraw::ChildPaneOwner
 {
-  public:
+public:
     bool offscreen = false;
     bool sampling = false;
     bool autoShowLatest = false;
@@ -145,7 +145,7 @@ class FakeOwner : public DrevikDraw::ChildPaneOwner
 // A picture with a memory DC over it, filled with one colour.
 class Canvas
 {
-  public:
+public:
     Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255))
         : picture(width, height), mDc(::CreateCompatibleDC(nullptr)), dc(mDc.Get())
     {
@@ -162,11 +162,11 @@ class Canvas
 
     TestSupport::WindowPicture picture;
 
-  private:
+private:
     OWL::TCreatedDCHandle mDc;
     HGDIOBJ mOriginal = nullptr;
 
-  public:
+public:
     OWL::TDC dc;
 };
 
