@@ -174,6 +174,10 @@ protected:
 
     // Subclasses the handle and binds it to this object.
     void Bind(HWND handle);
+    // Makes this object an alias over a window made elsewhere (an existing window of this
+    // process is routed through it; another's is only held): flags wfAlias and
+    // wfFullyCreated, the window's title read.
+    void BindAlias(HWND handle);
     // Makes the children that are marked for automatic creation.
     void CreateChildren();
 
