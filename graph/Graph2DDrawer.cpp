@@ -171,8 +171,10 @@ void Graph2DDrawer::Paint(OWL::TDC& dc, bool erase, const OWL::TRect& rect)
     if (!mBackBuffer) {
         mBackBuffer.Reset(
             ::CreateBitmap(width, height, dc.GetDeviceCaps(PLANES), dc.GetDeviceCaps(BITSPIXEL), nullptr));
-        if (!mBackBuffer)
+        if (!mBackBuffer) {
+            SendTo(mRedrawReceivers, MsgGraph2DDrawerNotifyEndRedraw(GetMessageId()));
             return;
+        }
         mBackBufferSize = SIZE{width, height};
         mBackBufferDirty = true;
     }

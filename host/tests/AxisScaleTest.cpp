@@ -7,8 +7,8 @@
 
 namespace {
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+const double kAxisNan = std::numeric_limits<double>::quiet_NaN();
+const double kAxisInf = std::numeric_limits<double>::infinity();
 
 } // namespace
 
@@ -28,8 +28,8 @@ TEST(AxisScale, RangesAreOrderedClampedAndWidenedOrRefused)
         {"negative value", -20, -20, true, -22, -18},
         {"zero", 0, 0, true, -1, 1},
         {"beyond the largest", -1e308, 1e308, true, -1e300, 1e300},
-        {"not a number", kNan, 1, false, 7, 8},
-        {"infinite", -kInf, 0, false, 7, 8},
+        {"not a number", kAxisNan, 1, false, 7, 8},
+        {"infinite", -kAxisInf, 0, false, 7, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -50,7 +50,7 @@ TEST(AxisScale, SpansBelowWhatDoublesResolveAreWidenedSoThatTheMapStaysFinite)
 {
     for (const double v : {1.0, 1e9, -3e-12, 1e-310}) {
         SCOPED_TRACE(v);
-        double lower = v, upper = std::nextafter(v, kInf);
+        double lower = v, upper = std::nextafter(v, kAxisInf);
         ASSERT_TRUE(Host::NormaliseAxisRange(lower, upper));
         EXPECT_LT(lower, upper);
         EXPECT_LE(lower, v);
@@ -81,7 +81,7 @@ TEST(AxisScale, MapPutsLowerAndUpperOnTheEndPixels)
     EXPECT_EQ(0, Host::MapAxis(0, 1, 1, false).scale) << "a single pixel has no scale";
     EXPECT_EQ(0, Host::MapAxis(0, 1, 0, true).scale);
     EXPECT_EQ(1000000000, Host::AxisPixel(x, 1e300)) << "kept within int";
-    EXPECT_EQ(0, Host::AxisPixel(x, kNan));
+    EXPECT_EQ(0, Host::AxisPixel(x, kAxisNan));
 }
 
 TEST(AxisScale, TicksAreOneTwoOrFiveTimesAPowerOfTenInsideTheRange)
@@ -135,7 +135,7 @@ TEST(AxisScale, LabelsShowTheDigitsTheStepNeeds)
     const Case cases[] = {
         {0.2, 0.1, L"0.2"},       {-0.2, 0.1, L"-0.2"},        {0.0, 0.1, L"0"},
         {1000, 500, L"1000"},     {0.04, 0.02, L"0.04"},       {2.5e-7, 5e-8, L"2.5e-07"},
-        {1.5e7, 5e6, L"1.5e+07"}, {1e300, 2e299, L"1.0e+300"}, {kNan, 1, L""},
+        {1.5e7, 5e6, L"1.5e+07"}, {1e300, 2e299, L"1.0e+300"}, {kAxisNan, 1, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
