@@ -36,6 +36,35 @@ int LabelSpacing(bool vertical)
     return vertical ? kMinTickSpacingY : kMinTickSpacingX;
 }
 
+// The axis font at 8 points on a device of that vertical resolution, turned by escapement
+// (tenths of a degree); turned text needs a TrueType face.
+OWL::TGdiHandle<HFONT> AxisFont(int dpi, int escapement = 0)
+{
+    return OWL::TGdiHandle<HFONT>(
+        CreateFontW(-MulDiv(8, dpi, 72), 0, escapement, escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                    escapement ? OUT_TT_ONLY_PRECIS : OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Shell Dlg 2"));
+}
+
+// Measures on dc, or on the screen without one, in the axis font.
+class MeasuringDC
+{
+  public:
+    explicit MeasuringDC(HDC dc)
+        : mScreen(dc ? nullptr : GetDC(nullptr)), mDC(dc ? dc : mScreen.Get()),
+          mFont(AxisFont(GetDeviceCaps(mDC, LOGPIXELSY))), mSaved(mDC)
+    {
+        SelectObject(mDC, mFont.Get());
+    }
+    operator HDC() const { return mDC; }
+
+  private:
+    OWL::TWindowDCHandle mScreen;
+    HDC mDC;
+    OWL::TGdiHandle<HFONT> mFont;
+    OWL::TSavedDC mSaved;
+};
+
 } // namespace
 
 DragScaleControl::DragScaleControl(int style, int id) : mStyle(style), mId(id) {}
@@ -201,12 +230,8 @@ void DragScaleControl::DrawAxis(HDC dc, HDC attributeDc) const
     if (Length() < 2 || mBounds.right <= mBounds.left || mBounds.bottom <= mBounds.top)
         return;
     const int dpi = GetDeviceCaps(attributeDc ? attributeDc : dc, LOGPIXELSY);
-    const OWL::TGdiHandle<HFONT> font(
-        CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Shell Dlg 2"));
-    const OWL::TGdiHandle<HFONT> upright(
-        CreateFontW(-MulDiv(8, dpi, 72), 0, 900, 900, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Shell Dlg 2"));
+    const OWL::TGdiHandle<HFONT> font = AxisFont(dpi);
+    const OWL::TGdiHandle<HFONT> upright = AxisFont(dpi, 900);
     OWL::TSavedDC saved(dc);
     SelectObject(dc, font.Get());
     SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -446,14 +471,7 @@ HRESULT DragScaleControl::GetLabelWidth(int labelSize, int, HDC dc, int* width)
 {
     if (!width)
         return E_POINTER;
-    const OWL::TWindowDCHandle screen(dc ? nullptr : GetDC(nullptr));
-    HDC measuring = dc ? dc : screen.Get();
-    const OWL::TGdiHandle<HFONT> font(CreateFontW(-MulDiv(8, GetDeviceCaps(measuring, LOGPIXELSY), 72), 0, 0,
-                                                  0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                                  VARIABLE_PITCH | FF_SWISS, L"MS Shell Dlg 2"));
-    OWL::TSavedDC saved(measuring);
-    SelectObject(measuring, font.Get());
+    const MeasuringDC measuring(dc);
     const std::wstring digits(static_cast<size_t>(std::clamp(labelSize, 0, 64)), L'0');
     SIZE size{};
     GetTextExtentPoint32W(measuring, digits.c_str(), static_cast<int>(digits.size()), &size);
@@ -467,14 +485,7 @@ HRESULT DragScaleControl::Measure(int code, HDC dc, int, int* extent)
         return E_POINTER;
     if (code != kDragScaleMeasureExtent)
         return E_INVALIDARG;
-    const OWL::TWindowDCHandle screen(dc ? nullptr : GetDC(nullptr));
-    HDC measuring = dc ? dc : screen.Get();
-    const OWL::TGdiHandle<HFONT> font(CreateFontW(-MulDiv(8, GetDeviceCaps(measuring, LOGPIXELSY), 72), 0, 0,
-                                                  0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                                  VARIABLE_PITCH | FF_SWISS, L"MS Shell Dlg 2"));
-    OWL::TSavedDC saved(measuring);
-    SelectObject(measuring, font.Get());
+    const MeasuringDC measuring(dc);
     const int h = TextHeight(measuring);
     if (!Vertical()) {
         *extent = kTickLength + 1 + h + 3 + h + 4;
