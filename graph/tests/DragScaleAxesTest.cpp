@@ -1,4 +1,4 @@
-#include "graph/tests/GraphShot.h"
+#include "base/tests/support/WindowShot.h"
 #include "graph/tests/GraphTestDrawers.h"
 
 #include "graph/DragScaleFactory.h"
@@ -178,7 +178,7 @@ TEST(DragScaleAxes, AxisWindowsTakeOverTheControlsWindowsAndReportTheirRangeInOr
     parent.mX->SetUnitText(KVT::String(L"ms"));
     parent.mY->SetUnitText(KVT::String(L"mV"));
     parent.mY->GetControl()->SetTitle(KVT::String(L"Potential").GetInterface());
-    EXPECT_TRUE(GraphTests::SaveWindowShot(parent.GetHandle(), L"graph-axis-windows"));
+    TestSupport::SaveWindowShot(parent.GetHandle(), L"graph-axis-windows");
 }
 
 TEST(DragScaleAxes, MouseDragOnAnAxisWindowSendsBeginScalingAndEnd)
@@ -247,10 +247,11 @@ TEST(DragScaleAxes, DeletingAnAxisWindowUnadvisesItsControl)
 TEST(DragScaleAxes, FreeStandingEngineRendersBothAxesAroundItsPlot)
 {
     const OWL::TRect client(0, 0, 480, 320);
-    OWL::TBitmap picture(::GetDC(nullptr), client.Width(), client.Height());
+    TestSupport::WindowPicture picture(client.Width(), client.Height());
+    ASSERT_FALSE(picture.IsEmpty());
     {
         OWL::TMemoryDC dc;
-        dc.SelectObject(picture);
+        dc.SelectObject(OWL::TBitmap(picture.Bitmap()));
 
         MGraph1::Graph2DDrawer engine;
         SetText(&MGraph1::Graph2DDrawer::SetXAxisUnit, engine, L"s");
@@ -281,7 +282,7 @@ TEST(DragScaleAxes, FreeStandingEngineRendersBothAxesAroundItsPlot)
         EXPECT_EQ(OWL::TPoint(plot.right - 1, plot.top), trace->highCorner) << "upper ends at the far edges";
         dc.RestoreBitmap();
     }
-    EXPECT_TRUE(GraphTests::SaveBitmapShot(picture, L"graph-render"));
+    TestSupport::SaveShot(picture, L"graph-render");
 }
 
 TEST(DragScaleAxes, DataLandsOnThePlotEdgesForTinyHugeAndSinglePointRanges)
