@@ -14,6 +14,7 @@
 #include "engine/EnumeratorBase.h"
 #include "engine/SampleValue.h"
 #include "hostclient/TypeIds.h"
+#include "platform/hostapi/ICalcEnum.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/make_shared.hpp>
@@ -25,7 +26,6 @@
 
 namespace EEH3 {
 
-inline constexpr long kArgumentFlags = 0x40000000;
 inline constexpr long kCalcEnumCapabilities = 0x10008000;
 inline constexpr long kCalcEnumTypeId = static_cast<long>(0x801B0002u);
 
@@ -48,15 +48,9 @@ public:
     // A copy takes the arguments, the record and the pending event, but neither the source
     // cursors nor the cache.
     EEH3Enumerator(const EEH3Enumerator& other)
-        : A(other),
-          CalcEnumEventBase(other),
-          EnumeratorBase(other),
-          mPosition(other.mPosition),
-          mTickInterval(other.mTickInterval),
-          mArgumentsSet(other.mArgumentsSet),
-          mMoreToCome(other.mMoreToCome),
-          mOpenEnded(other.mOpenEnded),
-          mParams(other.mParams),
+        : A(other), CalcEnumEventBase(other), EnumeratorBase(other), mPosition(other.mPosition),
+          mTickInterval(other.mTickInterval), mArgumentsSet(other.mArgumentsSet),
+          mMoreToCome(other.mMoreToCome), mOpenEnded(other.mOpenEnded), mParams(other.mParams),
           mPending(other.mPending)
     {
     }
@@ -69,7 +63,7 @@ public:
             Limits& limits = mParams.mLimits;
             limits = Limits{0, 0, kRecordEndOffset, kRecordEndOffset};
             if (flags)
-                *flags = kArgumentFlags;
+                *flags = kEnumArgumentFlags;
             const KVT::String argument(text);
             std::wistringstream in(argument.ToWString());
             in.imbue(std::locale::classic());
@@ -131,7 +125,7 @@ public:
                                          double tickInterval, long flags) override
     {
         return KVT::CallAtBoundary([&]() -> HRESULT {
-            mOpenEnded = (static_cast<unsigned long>(flags) & 0x80000000u) ? 1 : 0;
+            mOpenEnded = (flags & kInitialiseOpenEnded) != 0 ? 1 : 0;
             if (sourceCount < 0 || !sources)
                 sourceCount = 0;
             mParams.mSourceCount = sourceCount;
@@ -171,7 +165,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long index, long* flags) override
     {
         if (flags)
-            *flags = index != 0 ? kArgumentFlags : 0;
+            *flags = index != 0 ? kEnumArgumentFlags : 0;
         return S_OK;
     }
 
@@ -255,7 +249,8 @@ public:
                     if (!found)
                         break;
                 }
-                std::memcpy(out + static_cast<size_t>(n) * kRecordSize, static_cast<const void*>(&event), kRecordSize);
+                std::memcpy(out + static_cast<size_t>(n) * kRecordSize, static_cast<const void*>(&event),
+                            kRecordSize);
                 if (++n == capacity)
                     break;
             }
@@ -291,8 +286,9 @@ public:
                 mPosition = kRecordEndOffset;
             } else {
                 int32_t reached = 0;
-                found = backwards ? mCache.WalkBackward(start, lower, event, mParams, mOpenEnded != 0, reached)
-                                  : mCache.Walk(start, top, event, mParams, mOpenEnded != 0, reached);
+                found = backwards
+                            ? mCache.WalkBackward(start, lower, event, mParams, mOpenEnded != 0, reached)
+                            : mCache.Walk(start, top, event, mParams, mOpenEnded != 0, reached);
                 mPosition = found ? event.mTick : reached;
             }
             if (!found) {
@@ -345,7 +341,8 @@ public:
     {
         return KVT::CallAtBoundary([&]() -> HRESULT {
             if (typeId)
-                *typeId = static_cast<long>(TypeIdClass<&NX::NXEventDrawGUID, A::kEventDrawKind>::GetTypeId());
+                *typeId =
+                    static_cast<long>(TypeIdClass<&NX::NXEventDrawGUID, A::kEventDrawKind>::GetTypeId());
             return S_OK;
         });
     }

@@ -8,6 +8,9 @@
 // Parameter and source flags.
 inline constexpr long kCalcChannelSource = static_cast<long>(0x80000000u);
 inline constexpr long kCalcEventSource = 0x40000000;
+// The function flags of an event function built on the enumerator template: its argument
+// text starts with a word and an integer. Functions without them report 0.
+inline constexpr long kCalcTemplateFunction = static_cast<long>(0xA0000000u);
 
 struct ICalcNumericParamsFuncClass : public IUnknown
 {
@@ -26,5 +29,5 @@ struct ICalcNumericParamsFuncClass : public IUnknown
     // E_INVALIDARG for a source the function does not have.
     virtual HRESULT STDMETHODCALLTYPE AcceptsSource(long sourceIndex, long sourceFlags) = 0;
 };
-NORVEX_HOSTAPI_IID(ICalcNumericParamsFuncClass, 0x364AA0DD, 0x1A9B, 0x448F, 0xB7, 0x30, 0x67, 0xC3, 0x42, 0xEF,
-                   0x70, 0xF7)
+NORVEX_HOSTAPI_IID(ICalcNumericParamsFuncClass, 0x364AA0DD, 0x1A9B, 0x448F, 0xB7, 0x30, 0x67, 0xC3, 0x42,
+                   0xEF, 0x70, 0xF7)

@@ -171,7 +171,7 @@ class TWindow
     // throws the failure when the system hands control back.
     class TRunScope
     {
-      public:
+    public:
         explicit TRunScope(TWindow& window) noexcept : Window(window), Outer(std::exchange(window.Run, this))
         {
         }

@@ -54,18 +54,25 @@ public:
     }
 
 protected:
-    OWL::TResult EvPing(OWL::TParam1 p1, OWL::TParam2) { ++pings; return static_cast<OWL::TResult>(p1 + 1); }
+    OWL::TResult EvPing(OWL::TParam1 p1, OWL::TParam2)
+    {
+        ++pings;
+        return static_cast<OWL::TResult>(p1 + 1);
+    }
     void CmFoo() { ++foos; }
     void EvTimer(UINT_PTR id) { lastTimer = id; }
 
     DECLARE_RESPONSE_TABLE(TTestWindow);
 };
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TTestWindow, OWL::TWindow)
     EV_MESSAGE(kOwlPing, EvPing),
     EV_COMMAND(kCmFoo, CmFoo),
     EV_WM_TIMER,
 END_RESPONSE_TABLE;
+// clang-format on
 
 TEST(OwlWindow, CreatedWindowRoutesMessagesThroughItsResponseTable)
 {
@@ -163,7 +170,7 @@ struct ForeignLog
     int others = 0;
 };
 
-LRESULT CALLBACK ForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT CALLBACK ForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
 {
     auto* log = reinterpret_cast<ForeignLog*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (log && msg == kOwlPing) {
@@ -193,9 +200,12 @@ protected:
     DECLARE_RESPONSE_TABLE(TAlias);
 };
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TAlias, OWL::TWindow)
     EV_MESSAGE(kOwlPing, EvPing),
 END_RESPONSE_TABLE;
+// clang-format on
 
 TEST(OwlWindow, AliasRoutesAForeignWindowsMessagesAndLetsGoWhenDeleted)
 {
@@ -205,8 +215,8 @@ TEST(OwlWindow, AliasRoutesAForeignWindowsMessagesAndLetsGoWhenDeleted)
     wc.hInstance = inst;
     wc.lpszClassName = L"OwlForeignWindow";
     ASSERT_NE(::RegisterClassW(&wc), 0);
-    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"foreign", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr,
-                                  nullptr, inst, nullptr);
+    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"foreign", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80,
+                                  nullptr, nullptr, inst, nullptr);
     ASSERT_NE(hwnd, nullptr);
     ForeignLog log;
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&log));
