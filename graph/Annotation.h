@@ -11,7 +11,7 @@ namespace MGraph1 {
 
 class Annotation
 {
-  public:
+public:
     virtual ~Annotation() = default;
     virtual bool OnClick(const OWL::TRect& plot, unsigned keys, const OWL::TPoint& down,
                          const OWL::TPoint& up) = 0;

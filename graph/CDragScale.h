@@ -9,7 +9,7 @@
 
 class CDragScale : public OWL::TWindow
 {
-  public:
+public:
     // style is the control's (the factory's style value); the window's own style is Attr.Style.
     CDragScale(OWL::TWindow* parent, int style, int id, int first, int second);
     ~CDragScale() override;
@@ -22,7 +22,7 @@ class CDragScale : public OWL::TWindow
 
     IDragScale* Control() const { return mControl.Get(); }
 
-  protected:
+protected:
     ComRef<IDragScale> mControl;
     int mStyle;
     int mFirst;

@@ -7,7 +7,7 @@ namespace MGraph1 {
 
 class GlyphPlotData : public PlotDataBase
 {
-  public:
+public:
     virtual bool GetGlyphs(double lo, double hi, int kind, int& count, const GlyphRecord*& records) = 0;
 };
 

@@ -31,7 +31,7 @@ namespace MGraph1 {
 
 class Graph2DDrawer : public GraphBase, public MessSys::MessageReceiver
 {
-  public:
+public:
     // Debug key sequence of OnKey.
     static constexpr char kDebugKeys[] = "58Quinx";
     // The axis controls' style values.
@@ -167,7 +167,7 @@ class Graph2DDrawer : public GraphBase, public MessSys::MessageReceiver
     void SetXDragDepth(int depth) { mXDragDepth = depth; }
     void SetYDragDepth(int depth) { mYDragDepth = depth; }
 
-  protected:
+protected:
     using DrawerList = std::vector<std::pair<GraphDrawer*, bool>>;
 
     static void Get(const std::pair<double, double>& p, double& lower, double& upper)

@@ -7,14 +7,14 @@ namespace MGraph1 {
 
 class GraphBase
 {
-  public:
+public:
     virtual ~GraphBase() = default;
     virtual void Layout(const OWL::TRect& client) = 0;
     virtual void OnFirstDraw() {}
 
     bool IsInitialised() const { return mInitialised; }
 
-  protected:
+protected:
     bool mInitialised = false;
 };
 

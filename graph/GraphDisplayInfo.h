@@ -7,7 +7,7 @@ namespace MGraph1 {
 
 class GraphDisplayInfo
 {
-  public:
+public:
     GraphDisplayInfo() = default;
     GraphDisplayInfo(int style, int second, COLORREF colour, int dotted, int visible)
         : mStyle(style), mSecond(second), mColour(colour), mDotted(dotted), mVisible(visible)

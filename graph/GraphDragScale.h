@@ -10,21 +10,21 @@ namespace MGraph1 {
 
 class MsgBeginDrag : public MessSys::Message
 {
-  public:
+public:
     explicit MsgBeginDrag(int id) : mId(id) {}
     int mId;
 };
 
 class MsgEndDrag : public MessSys::Message
 {
-  public:
+public:
     explicit MsgEndDrag(int id) : mId(id) {}
     int mId;
 };
 
 class MsgAutoScale : public MessSys::Message
 {
-  public:
+public:
     explicit MsgAutoScale(int id) : mId(id) {}
     int mId;
 };
@@ -33,7 +33,7 @@ class MsgAutoScale : public MessSys::Message
 // are valid during the call only.
 class MsgScalingChanged : public MessSys::Message
 {
-  public:
+public:
     MsgScalingChanged(const double* map, const double* conversion, int id)
         : mMap(map), mConversion(conversion), mId(id)
     {
@@ -45,7 +45,7 @@ class MsgScalingChanged : public MessSys::Message
 
 class GraphDragScale : public MessSys::MessageSender
 {
-  public:
+public:
     virtual int NotifyBeginDrag(int id);
     virtual int NotifyEndDrag(int id);
     virtual int NotifyScalingChanged(int id, int ignored, const double* map) = 0;

@@ -9,7 +9,7 @@ namespace MGraph1 {
 
 class GraphDragScaleWindow : public GraphDragScale, public CDragScale, public IDragScaleObserver
 {
-  public:
+public:
     GraphDragScaleWindow(OWL::TWindow* parent, int style, int id, int first, int second);
     // Unadvises the control, lets go of its window and releases it.
     ~GraphDragScaleWindow() override;
@@ -36,7 +36,7 @@ class GraphDragScaleWindow : public GraphDragScale, public CDragScale, public ID
     HRESULT STDMETHODCALLTYPE OnAutoScale(int id, int ignored, int value) override;
     HRESULT STDMETHODCALLTYPE GetDataRange(int id, double* range, short* unscaled) override;
 
-  private:
+private:
     void Unadvise();
 
     bool mAdvised = false;

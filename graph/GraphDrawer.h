@@ -20,7 +20,7 @@ struct GraphTransform
 
 class GraphDrawer
 {
-  public:
+public:
     GraphDrawer() = default;
     // Deletes the maps handed over as owned.
     virtual ~GraphDrawer();
@@ -72,7 +72,7 @@ class GraphDrawer
     GraphDrawer* GetNext() const { return mNext; }
     void SetNext(GraphDrawer* next) { mNext = next; }
 
-  private:
+private:
     struct TransformRef
     {
         GraphTransform* transform = nullptr;

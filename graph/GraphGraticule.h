@@ -12,7 +12,7 @@ namespace MGraph1 {
 
 class GraphGraticule
 {
-  public:
+public:
     explicit GraphGraticule(COLORREF colour);
     virtual ~GraphGraticule() = default;
     GraphGraticule(const GraphGraticule&) = delete;
@@ -30,7 +30,7 @@ class GraphGraticule
     IDragScale* GetXAxis() const { return mXAxis.Get(); }
     IDragScale* GetYAxis() const { return mYAxis.Get(); }
 
-  private:
+private:
     OWL::TRect mPlot;
     ComRef<IDragScale> mXAxis;
     ComRef<IDragScale> mYAxis;

@@ -25,14 +25,14 @@ struct RedrawInfo
 
 class GraphIdMessage : public MessSys::Message
 {
-  public:
+public:
     explicit GraphIdMessage(int id) : mId(id) {}
     int mId;
 };
 
 class MsgGraph2DDrawerNotifyBeginRedraw : public GraphIdMessage
 {
-  public:
+public:
     MsgGraph2DDrawerNotifyBeginRedraw(int id, const RedrawInfo* info) : GraphIdMessage(id), mInfo(info) {}
     const RedrawInfo* mInfo;
 };
@@ -54,7 +54,7 @@ class MsgGraph2DDrawerOnRangeChanged : public GraphIdMessage
 
 class MouseTrackHintMsg : public GraphIdMessage
 {
-  public:
+public:
     MouseTrackHintMsg(int id, const std::vector<MouseTrackHint>* hints) : GraphIdMessage(id), mHints(hints) {}
     const std::vector<MouseTrackHint>* mHints;
     int mValue = -1;

@@ -59,13 +59,13 @@ struct GlyphRecord
 
 class PlotData
 {
-  public:
+public:
     virtual ~PlotData() = default;
 };
 
 class PlotDataBase : public PlotData
 {
-  public:
+public:
     virtual bool GetPoint(unsigned series, MouseTrackHint& query) = 0;
     virtual bool IsChanged() { return mChanged; }
     // Setting it also marks the data dirty and its hints stale.
@@ -83,7 +83,7 @@ class PlotDataBase : public PlotData
     void GetRange(double& lower, double& upper) const { lower = mRangeLower, upper = mRangeUpper; }
     void StoreRange(double lower, double upper) { mRangeLower = lower, mRangeUpper = upper; }
 
-  private:
+private:
     bool mChanged = false;
     bool mDirty = false;
     bool mHintsStale = false;

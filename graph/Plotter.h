@@ -8,7 +8,7 @@ namespace MGraph1 {
 
 class Plotter : public GraphDrawer
 {
-  public:
+public:
     Plotter() = default;
     // Deletes the data when it was handed over as owned.
     ~Plotter() override;
@@ -33,7 +33,7 @@ class Plotter : public GraphDrawer
     float GetLineWidth() const { return mLineWidth; }
     int GetPenStyle() const { return mPenStyle; }
 
-  private:
+private:
     int mSeries = 0;
     COLORREF mColour = 255;
     int mSecondColour = 0xFFFF;

@@ -12,7 +12,7 @@ namespace MGraph1 {
 
 class Queen : public GraphDrawer, public MessSys::MessageSender
 {
-  public:
+public:
     // Pixel distance of a point (from the plot origin) to the cursor; DBL_MAX out of reach.
     virtual double Distance(int, int) { return DBL_MAX; }
     virtual void PrepareDraw(OWL::TDC&, OWL::TDC*, const OWL::TRect&, const OWL::TRect&) {}
@@ -26,7 +26,7 @@ class Queen : public GraphDrawer, public MessSys::MessageSender
     int GetPickTolerance() const { return mPickTolerance; }
     void SetPickTolerance(int tolerance) { mPickTolerance = tolerance; }
 
-  private:
+private:
     int mPickTolerance = 8;
     bool mPickable = true;
 };

@@ -13,7 +13,7 @@ namespace MGraph1 {
 
 class QueenController : public GraphDrawer, public MessSys::MessageSender
 {
-  public:
+public:
     explicit QueenController(int pickTolerance = 8) : mPickTolerance(pickTolerance) {}
     ~QueenController() override;
 
@@ -33,7 +33,7 @@ class QueenController : public GraphDrawer, public MessSys::MessageSender
     const std::vector<Queen*>& GetCursors() const { return mPickOrder; }
     int GetPickTolerance() const { return mPickTolerance; }
 
-  private:
+private:
     Queen* mDragged = nullptr;
     std::vector<Queen*> mPickOrder;
     std::vector<std::pair<Queen*, bool>> mOwned;

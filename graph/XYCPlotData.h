@@ -10,7 +10,7 @@ namespace MGraph1 {
 
 class XYCPlotDataBase : public PlotDataBase
 {
-  public:
+public:
     // Radius in pixels within which a point lookup finds a hint.
     static constexpr int kLookupRadius = 20;
     // A highlight coordinate with this value means no highlight box.
@@ -48,7 +48,7 @@ class XYCPlotDataBase : public PlotDataBase
     void GetHighlight(double& x, double& y, int& size, COLORREF& colour) const;
     void SetHighlight(double x, double y, int size, COLORREF colour);
 
-  private:
+private:
     struct LegendExtent
     {
         int left = 2147483647;
@@ -86,7 +86,7 @@ template <class TCoord, class TColour> class XYCPlotDataCore
 // single colour applies to all. flags: bit 0 markers, bit 1 lines (further bits: the plotters).
 class XYCPlotData : public XYCPlotDataCore<const float, const unsigned long>, public XYCPlotDataBase
 {
-  public:
+public:
     virtual bool GetSeries(unsigned series, int& count, int& firstIndex, const float*& x, const float*& y,
                            const COLORREF*& colours, COLORREF& colour, int& flags) = 0;
     virtual bool PrepareSeries(unsigned) { return true; }
@@ -95,14 +95,14 @@ class XYCPlotData : public XYCPlotDataCore<const float, const unsigned long>, pu
 // Chunked readers of XYCPlotData2: each call fills up to capacity values and tells how many.
 class GraphFloatIterator
 {
-  public:
+public:
     virtual ~GraphFloatIterator() = default;
     virtual int Read(float* buffer, int capacity) = 0;
 };
 
 class GraphColorrefIterator
 {
-  public:
+public:
     virtual ~GraphColorrefIterator() = default;
     virtual int Read(COLORREF* buffer, int capacity) = 0;
 };
@@ -110,7 +110,7 @@ class GraphColorrefIterator
 // Point data read through chunked readers instead of arrays; colours null when none.
 class XYCPlotData2 : public XYCPlotDataBase
 {
-  public:
+public:
     virtual bool GetSeries(unsigned series, int& count, int& firstIndex, GraphFloatIterator*& x,
                            GraphFloatIterator*& y, GraphColorrefIterator*& colours, COLORREF& colour,
                            int& flags) = 0;

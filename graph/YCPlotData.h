@@ -8,14 +8,14 @@ namespace MGraph1 {
 
 class YCPlotData : public PlotDataBase
 {
-  public:
+public:
     virtual bool GetSeries(unsigned series, int& count, double& xOrigin, double& xStep, const float*& values,
                            const COLORREF*& colours, COLORREF& colour) = 0;
 };
 
 class YCPlotDataEx : public YCPlotData
 {
-  public:
+public:
     // The sample nearest the query's x (halves round up): its value, and its x when snapping.
     // Left or right of the domain the query gets " Series <n> out of range" and is not valid;
     // false while the data is changed, when the series cannot be read or the x is not a number.

@@ -20,7 +20,7 @@ namespace {
 // What an axis window tells its receivers, in order.
 class AxisLog : public MessSys::MessageReceiver
 {
-  public:
+public:
     bool Receive(const MessSys::Message* message) override
     {
         if (const auto* m = dynamic_cast<const MGraph1::MsgBeginDrag*>(message))
@@ -46,7 +46,7 @@ class AxisLog : public MessSys::MessageReceiver
 // A top-level window holding an x and a y axis window, as a graph window does.
 class AxesWindow : public OWL::TWindow
 {
-  public:
+public:
     AxesWindow() : OWL::TWindow(static_cast<OWL::TWindow*>(nullptr), L"Axes")
     {
         Attr.Style = WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE;
@@ -88,7 +88,7 @@ void SetText(void (MGraph1::Graph2DDrawer::*setter)(const KVT::String&), MGraph1
 // Draws a trace through the engine's maps and remembers where two data points landed.
 class TracePlotter : public MGraph1::Plotter
 {
-  public:
+public:
     void Draw(OWL::TDC& dc, OWL::TDC*, const OWL::TRect& plot, const OWL::TRect&) override
     {
         const MGraph1::GraphTransform& x = *GetXMap();

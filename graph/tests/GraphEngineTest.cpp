@@ -18,7 +18,7 @@ using GraphTests::CountingPlotter;
 // Messages of one kind that reach a list of the engine.
 template <class M> class Catch : public MessSys::MessageReceiver
 {
-  public:
+public:
     bool Receive(const MessSys::Message* message) override
     {
         if (const auto* m = dynamic_cast<const M*>(message))

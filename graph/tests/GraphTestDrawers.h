@@ -10,7 +10,7 @@ namespace GraphTests {
 // box; destroyed sets the flag it was given.
 class CountingPlotter : public MGraph1::Plotter
 {
-  public:
+public:
     explicit CountingPlotter(bool* destroyed = nullptr) : mDestroyed(destroyed) {}
     ~CountingPlotter() override
     {
@@ -29,14 +29,14 @@ class CountingPlotter : public MGraph1::Plotter
     int mDraws = 0;
     bool mDirty = false;
 
-  private:
+private:
     bool* mDestroyed;
 };
 
 // An engine that counts its full drawings.
 class CountingEngine : public MGraph1::Graph2DDrawer
 {
-  public:
+public:
     using Graph2DDrawer::Graph2DDrawer;
     void DrawAll(OWL::TDC& dc, OWL::TDC* attributeDc, bool erase, const OWL::TRect& rect) override
     {

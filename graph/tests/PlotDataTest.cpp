@@ -13,7 +13,7 @@ namespace {
 // Point data whose series the tests never read: only the hint table matters here.
 class HintOnlyData : public MGraph1::XYCPlotData
 {
-  public:
+public:
     bool GetSeries(unsigned, int&, int&, const float*&, const float*&, const COLORREF*&, COLORREF&,
                    int&) override
     {
@@ -33,7 +33,7 @@ MGraph1::PlotHint HintFor(int pointIndex)
 // Five samples 10, 11, ..., 14 at x = 1.0, 1.5, ..., 3.0, shown over the domain [1, 3].
 class FiveSamples : public MGraph1::YCPlotDataEx
 {
-  public:
+public:
     FiveSamples() { StoreDomain(1.0, 3.0); }
     bool GetSeries(unsigned, int& count, double& xOrigin, double& xStep, const float*& values,
                    const COLORREF*& colours, COLORREF& colour) override

@@ -49,7 +49,7 @@ OWL::TGdiHandle<HFONT> AxisFont(int dpi, int escapement = 0)
 // Measures on dc, or on the screen without one, in the axis font.
 class MeasuringDC
 {
-  public:
+public:
     explicit MeasuringDC(HDC dc)
         : mScreen(dc ? nullptr : GetDC(nullptr)), mDC(dc ? dc : mScreen.Get()),
           mFont(AxisFont(GetDeviceCaps(mDC, LOGPIXELSY))), mSaved(mDC)
@@ -58,7 +58,7 @@ class MeasuringDC
     }
     operator HDC() const { return mDC; }
 
-  private:
+private:
     OWL::TWindowDCHandle mScreen;
     HDC mDC;
     OWL::TGdiHandle<HFONT> mFont;

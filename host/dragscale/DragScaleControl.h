@@ -19,7 +19,7 @@ namespace Host {
 
 class DragScaleControl : public ComObject<IDragScale, IDragScaleTicks, IOleWindow>
 {
-  public:
+public:
     DragScaleControl(int style, int id);
     ~DragScaleControl() override;
 
@@ -76,10 +76,10 @@ class DragScaleControl : public ComObject<IDragScale, IDragScaleTicks, IOleWindo
     HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override;
     HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
-  protected:
+protected:
     void* FindInterface(REFIID iid) override;
 
-  private:
+private:
     struct Observer
     {
         ComRef<IDragScaleObserver> observer;

@@ -12,7 +12,7 @@ namespace Host {
 
 class DragScaleFactory : public ComObject<IDragScaleFactory>
 {
-  public:
+public:
     // How often the factory was handed out as IDragScaleFactory (by the framework or anyone).
     int HandedOut() const { return mHandedOut.load(); }
 
@@ -24,10 +24,10 @@ class DragScaleFactory : public ComObject<IDragScaleFactory>
                                              IDragScale** control) override;
     HRESULT STDMETHODCALLTYPE Create(int first, int second, int style, IDragScale** control) override;
 
-  protected:
+protected:
     void* FindInterface(REFIID iid) override;
 
-  private:
+private:
     std::atomic<int> mHandedOut{0};
 };
 

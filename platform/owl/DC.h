@@ -72,7 +72,12 @@ public:
         ::SetViewportOrgEx(Handle, origin.x, origin.y, &old);
         return old;
     }
-    TPoint GetViewportOrg() const { POINT p{}; ::GetViewportOrgEx(Handle, &p); return p; }
+    TPoint GetViewportOrg() const
+    {
+        POINT p{};
+        ::GetViewportOrgEx(Handle, &p);
+        return p;
+    }
     int GetClipBox(TRect& rect) const { return ::GetClipBox(Handle, &rect); }
     int SelectClipRgn(const TRegion& region) { return ::SelectClipRgn(Handle, region); }
 

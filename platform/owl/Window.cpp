@@ -138,7 +138,8 @@ void TWindow::BindAlias(HWND handle)
     SetFlag(wfAlias | wfFullyCreated);
     const int length = ::GetWindowTextLengthW(handle);
     std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(std::max(::GetWindowTextW(handle, text.data(), static_cast<int>(text.size())), 0)));
+    text.resize(static_cast<size_t>(
+        std::max(::GetWindowTextW(handle, text.data(), static_cast<int>(text.size())), 0)));
     Title = text;
     if (IsOwnProcessWindow(handle) && !GetWindowPtr(handle))
         Bind(handle);
