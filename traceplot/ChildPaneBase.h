@@ -7,7 +7,7 @@
 #include "base/Bitset.h"
 #include "hostclient/SimpleUnknownImp1.h"
 #include "platform/hostapi/ComRef.h"
-#include "platform/hostapi/IDragScaleObserver.h"
+#include "platform/hostapi/IDragScale.h"
 #include "platform/hostapi/IDrevikRecordDrawer.h"
 #include "platform/owl/DC.h"
 #include "traceplot/ChildPaneOwner.h"

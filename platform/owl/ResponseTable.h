@@ -174,4 +174,15 @@ public:                                                                         
 #define EV_WM_LBUTTONDOWN {WM_LBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDown>}
 #define EV_WM_LBUTTONUP {WM_LBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonUp>}
 #define EV_WM_MOUSEMOVE {WM_MOUSEMOVE, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMouseMove>}
+#define EV_WM_LBUTTONDBLCLK {WM_LBUTTONDBLCLK, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDblClk>}
+#define EV_WM_RBUTTONDOWN {WM_RBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvRButtonDown>}
+#define EV_WM_MBUTTONDOWN {WM_MBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMButtonDown>}
+#define EV_WM_MOUSELEAVE {WM_MOUSELEAVE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvMouseLeave>}
+#define EV_WM_KEYDOWN {WM_KEYDOWN, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyDown>}
+#define EV_WM_KEYUP {WM_KEYUP, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyUp>}
+#define EV_WM_SETFOCUS {WM_SETFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvSetFocus>}
+#define EV_WM_KILLFOCUS {WM_KILLFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvKillFocus>}
+#define EV_WM_ENABLE {WM_ENABLE, 0, 0, &::OWL::Dispatch::Enable<&TMyClass::EvEnable>}
+#define EV_WM_CANCELMODE {WM_CANCELMODE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvCancelMode>}
+#define EV_WM_THEMECHANGED {WM_THEMECHANGED, 0, 0, &::OWL::Dispatch::Message<&TMyClass::EvThemeChanged>}
 // clang-format on
