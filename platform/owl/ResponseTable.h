@@ -129,6 +129,25 @@ template <auto F> TResult EraseBkgnd(TWindow& w, TParam1 p1, TParam2)
     return (Target<F>(w).*F)(reinterpret_cast<HDC>(p1)) ? 1 : 0;
 }
 
+// void EvKeyDown(UINT key, UINT repeatCount, UINT flags), also for WM_KEYUP
+template <auto F> TResult Key(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    (Target<F>(w).*F)(static_cast<UINT>(p1), LOWORD(p2), HIWORD(p2));
+    return 0;
+}
+// void EvSetFocus(HWND lostFocus), void EvKillFocus(HWND getFocus)
+template <auto F> TResult Focus(TWindow& w, TParam1 p1, TParam2)
+{
+    (Target<F>(w).*F)(reinterpret_cast<HWND>(p1));
+    return 0;
+}
+// void EvEnable(bool enabled)
+template <auto F> TResult Enable(TWindow& w, TParam1 p1, TParam2)
+{
+    (Target<F>(w).*F)(p1 != 0);
+    return 0;
+}
+
 } // namespace Dispatch
 
 } // namespace OWL

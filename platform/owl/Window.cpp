@@ -287,9 +287,43 @@ void TWindow::Destroy(int)
 void TWindow::CreateChildren()
 {
     std::vector<TWindow*> children = Children;
-    for (TWindow* child : children)
-        if (child->IsFlagSet(wfAutoCreate) && !child->Handle)
+    for (TWindow* child : children) {
+        if (!child->IsFlagSet(wfAutoCreate) || child->Handle)
+            continue;
+        if (child->IsFlagSet(wfFromResource))
+            child->BindResourceControl(Handle);
+        else
             child->Create();
+    }
+}
+
+void TWindow::BindResourceControl(HWND dialog)
+{
+    HWND control = ::GetDlgItem(dialog, Attr.Id);
+    if (!control)
+        throw TXWindow("the dialog has no control with the id of a control object");
+    SetFlag(wfPredefinedClass);
+    Bind(control);
+    try {
+        SetupWindow();
+    } catch (...) {
+        Unbind();
+        throw;
+    }
+    SetFlag(wfFullyCreated);
+}
+
+bool TWindow::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
+{
+    const DWORD style = GetStyle();
+    const DWORD changed = (style & ~remove) | add;
+    if (changed == style)
+        return false;
+    ::SetWindowLongPtrW(Handle, GWL_STYLE, static_cast<LONG_PTR>(changed));
+    if (swpFlags)
+        ::SetWindowPos(Handle, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+    return true;
 }
 
 void TWindow::SetupWindow()
