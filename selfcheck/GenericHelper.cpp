@@ -201,12 +201,12 @@ template <class E> void RunFinds(const EnumTestConfig& config, RandomState rs, C
     const ComRef<IEnumEventEx> theenum = edg.Stream();
     TestCheck(theenum, stdtests::kNoStreamMessage);
     long startpos = 0;
-    TestCheck(theenum->GetPosition(&startpos) ==S_OK);
+    TestCheck(theenum->GetPosition(&startpos)==S_OK);
     TestCheck(startpos==numsamples-1);
     const HRESULT hr = theenum->Find(1, startpos, 0, numsamples);
     TestCheck(hr==S_OK);
     long pos = 0;
-    TestCheck(theenum->GetPosition(&pos) ==S_OK);
+    TestCheck(theenum->GetPosition(&pos)==S_OK);
     TestCheck(pos==vec[vec.size()-1].GetPosition());
 }
 

@@ -37,7 +37,8 @@ class TestGetter : public ExtLib::EventEnumDataGetter
 
     bool CreateEnum(int32_t typeId, const std::wstring& text)
     {
-        return CreateEnumerator(static_cast<unsigned long>(typeId), KVT::String(text));
+        mCreated = CreateEnumerator(static_cast<unsigned long>(typeId), KVT::String(text));
+        return mCreated;
     }
 
     using EnumGetterBase::SetSources;
@@ -48,15 +49,18 @@ class TestGetter : public ExtLib::EventEnumDataGetter
         return SetSources(HostPosition{at.mTick, at.mRecord}, true, RecordTickInterval(at.mRecord));
     }
 
-    // The event stream of the enumerator once it has its sources; null before, or when it
-    // has none.
+    // The event stream of an enumerator that was made and given its sources; null otherwise
+    // or when it has none.
     ComRef<IEnumEventEx> Stream() const
     {
         ComRef<IEnumEventEx> stream;
-        if (mEnum && mSourcesSet)
+        if (mCreated && mEnum && mSourcesSet)
             mEnum->QueryInterface(IID_IEnumEventEx, stream.OutVoid());
         return stream;
     }
+
+  private:
+    bool mCreated = false;
 };
 
 } // namespace stdtests
