@@ -346,6 +346,8 @@ template class stdtests::GenericHelper<NX::Enum::EventBCalcBase>;
 template class stdtests::GenericHelper<NX::Enum::EventBCalcMax>;
 template class stdtests::GenericHelper<NX::Enum::EventBCalcBase2>;
 template class stdtests::GenericHelper<NX::Enum::EventFCalc>;
+// The selectors' records, for checks of the functions the nine self-checks leave out.
+template class stdtests::GenericHelper<SelectorEvent>;
 
 template void Norvex::Enum::DeterministicBounceTest<NX::Enum::EventPkStm>(ETB&, const EnumTestConfig&);
 template void Norvex::Enum::DeterministicFindTest<NX::Enum::EventPkStm>(ETB&, const EnumTestConfig&);
