@@ -64,8 +64,11 @@ int RunSelfCheck(const std::vector<std::wstring>& args, IUnitTestRegistry& regis
         ComRef<IUnitTest> test;
         if (SUCCEEDED(registry.GetTest(t, object.Out())) && object)
             object->QueryInterface(IID_IUnitTest, test.OutVoid());
+        // A test lists its sub-tests once: asked again it would list them twice.
         int count = 0;
-        if (!test || FAILED(test->Initialise()) || FAILED(test->GetTestCount(&count))) {
+        if (test && SUCCEEDED(test->GetTestCount(&count)) && count == 0 && FAILED(test->Initialise()))
+            test.Reset();
+        if (!test || FAILED(test->GetTestCount(&count))) {
             out << L"FAIL test object " << t << L": it does not list its sub-tests\n";
             ++failed;
             continue;
