@@ -20,6 +20,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CalcTest {
@@ -213,25 +214,32 @@ private:
     ComRef<IEnumEventEx> mInner;
 };
 
-class TestFunctionClass : public Host::ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
+// The class object of a test function: its name, alias, class id and parameters (the first
+// a channel or an event source, the rest numbers); the derived class makes the enumerators.
+class TestFunctionClassBase : public Host::ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
 {
 public:
-    explicit TestFunctionClass(bool shift) : mShift(shift) {}
+    TestFunctionClassBase(const wchar_t* name, const wchar_t* alias, unsigned long classId, bool templateForm,
+                          bool eventSource, std::vector<const wchar_t*> params)
+        : mName(name), mAlias(alias), mClassId(classId), mTemplateForm(templateForm), mEventSource(eventSource),
+          mParams(std::move(params))
+    {
+    }
 
     // IHUXClassObject
-    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override { *id = mShift ? 0x7FF10000 : 0x7FF20000; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override { *id = mClassId; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override { *c = &kCalcEnumCategory; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
     {
         SysFreeString(*name);
-        *name = SysAllocString(Name());
+        *name = SysAllocString(mName);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE IsCategory(const GUID* c) override { return *c == kCalcEnumCategory ? S_OK : S_FALSE; }
     // ICalcEnumClass2
     HRESULT STDMETHODCALLTYPE GetFunctionName(IAutoKVTString** name) override
     {
-        *name = KVT::String(Name()).GetInterfaceAddRef();
+        *name = KVT::String(mName).GetInterfaceAddRef();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** d) override
@@ -245,11 +253,6 @@ public:
         *out = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE CreateEnum(IHostDataFile*, ICalcEnum** e) override
-    {
-        *e = new TestEnum(mShift, Name());
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE CreateEnumAggregated(IUnknown*, IHostDataFile*, IUnknown** o) override
     {
         *o = nullptr;
@@ -259,43 +262,40 @@ public:
     HRESULT STDMETHODCALLTYPE GetParamsKind(long* k) override { *k = 1; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetAlias(long index, IAutoKVTString** alias) override
     {
-        const wchar_t* text = index == 0 ? (mShift ? L"TShift" : L"TPeak") : L"ALEND";
-        *alias = KVT::String(text).GetInterfaceAddRef();
+        *alias = KVT::String(index == 0 ? mAlias : L"ALEND").GetInterfaceAddRef();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetFunctionInfo(IAutoKVTString** name, long* typeId, long* params, long* sources,
                                               long* functionFlags, long* resultFlags) override
     {
-        *name = KVT::String(Name()).GetInterfaceAddRef();
+        *name = KVT::String(mName).GetInterfaceAddRef();
         *typeId = 0;
-        *params = static_cast<long>(Params().size());
+        *params = static_cast<long>(mParams.size());
         *sources = 1;
-        *functionFlags = mShift ? 0 : static_cast<long>(0xA0000000u);
+        *functionFlags = mTemplateForm ? static_cast<long>(0xA0000000u) : 0;
         *resultFlags = kCalcEventSource;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetParamInfo(long index, double* upper, double* lower, long* flags,
                                            IAutoKVTString** name) override
     {
-        const auto params = Params();
-        if (static_cast<unsigned long>(index) >= params.size())
+        if (static_cast<unsigned long>(index) >= mParams.size())
             return E_INVALIDARG;
         if (upper)
             *upper = 1e300;
         if (lower)
             *lower = -1;
         if (flags)
-            *flags = index == 0 ? (mShift ? kCalcEventSource : kCalcChannelSource) : kCalcEventSource;
+            *flags = index == 0 ? SourceKind() : kCalcEventSource;
         if (name)
-            *name = KVT::String(params[static_cast<size_t>(index)]).GetInterfaceAddRef();
+            *name = KVT::String(mParams[static_cast<size_t>(index)]).GetInterfaceAddRef();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE AcceptsSource(long index, long flags) override
     {
         if (index != 0)
             return E_INVALIDARG;
-        const long need = mShift ? kCalcEventSource : kCalcChannelSource;
-        return (flags & need) == need ? S_OK : S_FALSE;
+        return (flags & SourceKind()) == SourceKind() ? S_OK : S_FALSE;
     }
 
 protected:
@@ -307,10 +307,36 @@ protected:
     }
 
 private:
-    const wchar_t* Name() const { return mShift ? L"TestShift" : L"TestPeaks"; }
-    std::vector<const wchar_t*> Params() const
+    long SourceKind() const { return mEventSource ? kCalcEventSource : kCalcChannelSource; }
+
+    const wchar_t* mName;
+    const wchar_t* mAlias;
+    unsigned long mClassId;
+    bool mTemplateForm;
+    bool mEventSource;
+    std::vector<const wchar_t*> mParams;
+};
+
+class TestFunctionClass : public TestFunctionClassBase
+{
+public:
+    explicit TestFunctionClass(bool shift)
+        : TestFunctionClassBase(shift ? L"TestShift" : L"TestPeaks", shift ? L"TShift" : L"TPeak",
+                                shift ? 0x7FF10000 : 0x7FF20000, !shift, shift, Params(shift)),
+          mShift(shift)
     {
-        if (mShift)
+    }
+
+    HRESULT STDMETHODCALLTYPE CreateEnum(IHostDataFile*, ICalcEnum** e) override
+    {
+        *e = new TestEnum(mShift, mShift ? L"TestShift" : L"TestPeaks");
+        return S_OK;
+    }
+
+private:
+    static std::vector<const wchar_t*> Params(bool shift)
+    {
+        if (shift)
             return {L"Event Source", L"Offset"};
         return {L"Tick Source", L"Level", L"LimitStart Record", L"LimitStart Tick", L"LimitEnd Record",
                 L"LimitEnd Tick"};

@@ -8,10 +8,9 @@
 #include "base/String.h"
 #include "engine/EventPkStm.h"
 #include "host/com/ComObject.h"
+#include "host/tests/TestFunctionClass.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
-#include "platform/hostapi/ICalcEnumClass2.h"
-#include "platform/hostapi/ICalcNumericParamsFuncClass.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IEnumFloatEx.h"
 
@@ -387,116 +386,21 @@ class ScriptedEnum : public Host::ComObject<ICalcEnum, IEnumEventEx>
     int mCalls = 0;
 };
 
-class ScriptedFunctionClass : public Host::ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
+class ScriptedFunctionClass : public CalcTest::TestFunctionClassBase
 {
   public:
-    // IHUXClassObject
-    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override
+    ScriptedFunctionClass()
+        : TestFunctionClassBase(L"Scripted", L"Scripted", 0x7FF30000, true, false,
+                                {L"Tick Source", L"Fault", L"LimitStart Record", L"LimitStart Tick",
+                                 L"LimitEnd Record", L"LimitEnd Tick"})
     {
-        *id = 0x7FF30000;
-        return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override
-    {
-        *c = &kCalcEnumCategory;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
-    {
-        SysFreeString(*name);
-        *name = SysAllocString(L"Scripted");
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE IsCategory(const GUID* c) override
-    {
-        return *c == kCalcEnumCategory ? S_OK : S_FALSE;
-    }
-    // ICalcEnumClass2
-    HRESULT STDMETHODCALLTYPE GetFunctionName(IAutoKVTString** name) override
-    {
-        *name = KVT::String(L"Scripted").GetInterfaceAddRef();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** d) override
-    {
-        *d = KVT::String(L"scripted peaks").GetInterfaceAddRef();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetReserved(long* v) override
-    {
-        *v = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reserved10(void*, void*, void*, void*, void*, void*, void** out) override
-    {
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
+
     HRESULT STDMETHODCALLTYPE CreateEnum(IHostDataFile*, ICalcEnum** e) override
     {
         *e = new ScriptedEnum;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CreateEnumAggregated(IUnknown*, IHostDataFile*, IUnknown** o) override
-    {
-        *o = nullptr;
-        return E_NOTIMPL;
-    }
-    // ICalcNumericParamsFuncClass
-    HRESULT STDMETHODCALLTYPE GetParamsKind(long* k) override
-    {
-        *k = 1;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetAlias(long index, IAutoKVTString** alias) override
-    {
-        *alias = KVT::String(index == 0 ? L"Scripted" : L"ALEND").GetInterfaceAddRef();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetFunctionInfo(IAutoKVTString** name, long* typeId, long* params,
-                                              long* sources, long* functionFlags, long* resultFlags) override
-    {
-        *name = KVT::String(L"Scripted").GetInterfaceAddRef();
-        *typeId = 0;
-        *params = static_cast<long>(std::size(kParams));
-        *sources = 1;
-        *functionFlags = static_cast<long>(0xA0000000u);
-        *resultFlags = kCalcEventSource;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetParamInfo(long index, double* upper, double* lower, long* flags,
-                                           IAutoKVTString** name) override
-    {
-        if (static_cast<unsigned long>(index) >= std::size(kParams))
-            return E_INVALIDARG;
-        if (upper)
-            *upper = 1e300;
-        if (lower)
-            *lower = -1;
-        if (flags)
-            *flags = index == 0 ? kCalcChannelSource : kCalcEventSource;
-        if (name)
-            *name = KVT::String(kParams[index]).GetInterfaceAddRef();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE AcceptsSource(long index, long flags) override
-    {
-        if (index != 0)
-            return E_INVALIDARG;
-        return (flags & kCalcChannelSource) == kCalcChannelSource ? S_OK : S_FALSE;
-    }
-
-  protected:
-    void* FindInterface(REFIID iid) override
-    {
-        if (iid == IID_IHUXClassObject)
-            return static_cast<ICalcEnumClass2*>(this);
-        return ComObject::FindInterface(iid);
-    }
-
-  private:
-    static constexpr const wchar_t* kParams[] = {L"Tick Source",     L"Fault",           L"LimitStart Record",
-                                                 L"LimitStart Tick", L"LimitEnd Record", L"LimitEnd Tick"};
 };
 
 } // namespace ScriptedTests
