@@ -272,7 +272,7 @@ public:
         *typeId = 0;
         *params = static_cast<long>(mParams.size());
         *sources = 1;
-        *functionFlags = mTemplateForm ? static_cast<long>(0xA0000000u) : 0;
+        *functionFlags = mTemplateForm ? kCalcTemplateFunction : 0;
         *resultFlags = kCalcEventSource;
         return S_OK;
     }
