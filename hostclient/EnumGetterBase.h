@@ -80,8 +80,8 @@ protected:
     void Unadvise();
     void DropSources();
 
-    ICalcEnum* mEnum = nullptr;  // one reference
-    IUnknown* mHostObject;       // no reference
+    ICalcEnum* mEnum = nullptr; // one reference
+    IUnknown* mHostObject;      // no reference
     std::vector<ParsedChannelReference> mChannels;
     bool mAdvised = false;
     int32_t mOnlineMode = 0;
@@ -130,4 +130,4 @@ template <class E> bool EnumGetterBase::GetRecordData(int32_t record, std::vecto
     return true;
 }
 
-}  // namespace ExtLib
+} // namespace ExtLib

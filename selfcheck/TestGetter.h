@@ -27,7 +27,7 @@ inline const wchar_t* const kNoStreamMessage =
 
 class TestGetter : public ExtLib::EventEnumDataGetter
 {
-  public:
+public:
     // Not registered with the data object, no callback: it reads what the object holds.
     explicit TestGetter(IUnknown* dataObject) : EventEnumDataGetter(dataObject) {}
     // Registered with the data object, which calls back when a record has ended.
@@ -59,7 +59,7 @@ class TestGetter : public ExtLib::EventEnumDataGetter
         return stream;
     }
 
-  private:
+private:
     bool mCreated = false;
 };
 

@@ -56,7 +56,7 @@ inline std::vector<long> ReadTicks(IEnumEventEx* events, long endTick = 0x7FFFFF
 struct CallLog
 {
     std::vector<std::wstring> argumentTexts;
-    std::vector<std::wstring> initialised;  // "name record sources start"
+    std::vector<std::wstring> initialised; // "name record sources start"
 };
 
 inline CallLog& Log()
@@ -71,15 +71,22 @@ public:
     TestEnum(bool shift, std::wstring name) : mShift(shift), mName(std::move(name)) {}
 
     // ICalcEnum
-    HRESULT STDMETHODCALLTYPE GetClassId(long* id) override { *id = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetClassId(long* id) override
+    {
+        *id = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString* text, long* flags) override
     {
         KVT::String t(text);
         Log().argumentTexts.push_back(t.ToWString());
         std::wistringstream in(t.ToWString());
-        if (!mShift)
-        {
+        if (!mShift) {
             std::wstring word;
             int integer = 0;
             in >> word >> integer;
@@ -89,14 +96,22 @@ public:
             *flags = kEnumArgumentFlags;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override { *t = nullptr; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override { *c = nullptr; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Initialise(long record, long count, IUnknown** sources, void*, double, long) override
+    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override
+    {
+        *t = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Initialise(long record, long count, IUnknown** sources, void*, double,
+                                         long) override
     {
         mSamples.Reset();
         mInner.Reset();
-        if (count > 0 && sources && sources[0])
-        {
+        if (count > 0 && sources && sources[0]) {
             if (mShift)
                 sources[0]->QueryInterface(IID_IEnumEventEx, mInner.OutVoid());
             else
@@ -108,8 +123,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) override
     {
-        Log().initialised.push_back(mName + L" " + std::to_wstring(mRecord) + L" " + std::to_wstring(mCount) + L" " +
-                                    std::to_wstring(tick));
+        Log().initialised.push_back(mName + L" " + std::to_wstring(mRecord) + L" " + std::to_wstring(mCount) +
+                                    L" " + std::to_wstring(tick));
         mPosition = tick;
         mPrevious = 0.0f;
         mHavePrevious = false;
@@ -121,7 +136,11 @@ public:
         mInner.Reset();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override { *f = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override
+    {
+        *f = 0;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetTickInterval(double* d, IAutoKVTString** u) override
@@ -130,8 +149,16 @@ public:
         *u = nullptr;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override { *c = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override { *t = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override
+    {
+        *c = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override
+    {
+        *t = 0;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
     {
         *info = {1, 1, 0.0};
@@ -144,18 +171,15 @@ public:
         *count = 0;
         const ULONG capacity = bytes / sizeof(TestEvent);
         auto* out = static_cast<TestEvent*>(buffer);
-        if (mShift)
-        {
+        if (mShift) {
             if (!mInner)
                 return Finish(next);
             TestEvent e{};
             ULONG n = 0;
             long innerNext = 0;
-            while (*count < capacity)
-            {
+            while (*count < capacity) {
                 const HRESULT hr = mInner->Next(sizeof e, kRecordEndOffset, &e, &n, &innerNext);
-                if (n == 1)
-                {
+                if (n == 1) {
                     e.tick += static_cast<long>(mValue);
                     out[(*count)++] = e;
                 }
@@ -167,13 +191,11 @@ public:
         }
         if (!mSamples)
             return Finish(next);
-        while (*count < capacity && (endTick < 0 || mPosition < endTick))
-        {
+        while (*count < capacity && (endTick < 0 || mPosition < endTick)) {
             float sample = 0.0f;
             LONG got = 0;
             const HRESULT hr = mSamples->Read(1, &sample, &got);
-            if (got == 1)
-            {
+            if (got == 1) {
                 if (mHavePrevious && mPrevious <= mValue && sample > mValue)
                     out[(*count)++] = TestEvent{mPosition, 0.0f, sample};
                 mPrevious = sample;
@@ -187,12 +209,36 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Find(long, long, long, long) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPosition(long* t) override { *t = mPosition; return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override { *o = 0; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override { *c = nullptr; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetEventSize(long* b) override { *b = sizeof(TestEvent); return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override { *t = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override { *o = 0; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPosition(long* t) override
+    {
+        *t = mPosition;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override
+    {
+        *o = 0;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventSize(long* b) override
+    {
+        *b = sizeof(TestEvent);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override
+    {
+        *t = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override
+    {
+        *o = 0;
+        return E_NOTIMPL;
+    }
 
 private:
     HRESULT Finish(long* next)
@@ -221,21 +267,32 @@ class TestFunctionClassBase : public Host::ComObject<ICalcEnumClass2, ICalcNumer
 public:
     TestFunctionClassBase(const wchar_t* name, const wchar_t* alias, unsigned long classId, bool templateForm,
                           bool eventSource, std::vector<const wchar_t*> params)
-        : mName(name), mAlias(alias), mClassId(classId), mTemplateForm(templateForm), mEventSource(eventSource),
-          mParams(std::move(params))
+        : mName(name), mAlias(alias), mClassId(classId), mTemplateForm(templateForm),
+          mEventSource(eventSource), mParams(std::move(params))
     {
     }
 
     // IHUXClassObject
-    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override { *id = mClassId; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override { *c = &kCalcEnumCategory; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override
+    {
+        *id = mClassId;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override
+    {
+        *c = &kCalcEnumCategory;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
     {
         SysFreeString(*name);
         *name = SysAllocString(mName);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE IsCategory(const GUID* c) override { return *c == kCalcEnumCategory ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE IsCategory(const GUID* c) override
+    {
+        return *c == kCalcEnumCategory ? S_OK : S_FALSE;
+    }
     // ICalcEnumClass2
     HRESULT STDMETHODCALLTYPE GetFunctionName(IAutoKVTString** name) override
     {
@@ -247,7 +304,11 @@ public:
         *d = KVT::String(L"test function").GetInterfaceAddRef();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetReserved(long* v) override { *v = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetReserved(long* v) override
+    {
+        *v = 0;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Reserved10(void*, void*, void*, void*, void*, void*, void** out) override
     {
         *out = nullptr;
@@ -259,14 +320,18 @@ public:
         return E_NOTIMPL;
     }
     // ICalcNumericParamsFuncClass
-    HRESULT STDMETHODCALLTYPE GetParamsKind(long* k) override { *k = 1; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetParamsKind(long* k) override
+    {
+        *k = 1;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetAlias(long index, IAutoKVTString** alias) override
     {
         *alias = KVT::String(index == 0 ? mAlias : L"ALEND").GetInterfaceAddRef();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetFunctionInfo(IAutoKVTString** name, long* typeId, long* params, long* sources,
-                                              long* functionFlags, long* resultFlags) override
+    HRESULT STDMETHODCALLTYPE GetFunctionInfo(IAutoKVTString** name, long* typeId, long* params,
+                                              long* sources, long* functionFlags, long* resultFlags) override
     {
         *name = KVT::String(mName).GetInterfaceAddRef();
         *typeId = 0;
@@ -338,11 +403,11 @@ private:
     {
         if (shift)
             return {L"Event Source", L"Offset"};
-        return {L"Tick Source", L"Level", L"LimitStart Record", L"LimitStart Tick", L"LimitEnd Record",
-                L"LimitEnd Tick"};
+        return {L"Tick Source",     L"Level",           L"LimitStart Record",
+                L"LimitStart Tick", L"LimitEnd Record", L"LimitEnd Tick"};
     }
 
     bool mShift;
 };
 
-}  // namespace CalcTest
+} // namespace CalcTest

@@ -25,7 +25,7 @@ using Peaks = stdtests::GenericHelper<NX::Enum::EventPkStm>;
 // An ETB to hand the deterministic checks; they only read the configuration they are given.
 class FaultedEnumSelfCheck : public ETB
 {
-  protected:
+protected:
     void RegisterTests() override {}
 };
 
@@ -50,7 +50,7 @@ const char* RoutineName(Routine routine)
 
 class ContractFaults : public testing::Test
 {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         Host::Framework& framework = SelfCheckTests::HostWithFunctions().GetFramework();

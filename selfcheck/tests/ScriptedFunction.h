@@ -73,7 +73,7 @@ inline constexpr long kLookahead = 100;
 
 class ScriptedEnum : public Host::ComObject<ICalcEnum, IEnumEventEx>
 {
-  public:
+public:
     // ICalcEnum
     HRESULT STDMETHODCALLTYPE GetClassId(long* id) override
     {
@@ -282,7 +282,7 @@ class ScriptedEnum : public Host::ComObject<ICalcEnum, IEnumEventEx>
         return E_NOTIMPL;
     }
 
-  protected:
+protected:
     void* FindInterface(REFIID iid) override
     {
         if (iid == IID_IEnumEventEx && mFault == kNoEventStream)
@@ -290,7 +290,7 @@ class ScriptedEnum : public Host::ComObject<ICalcEnum, IEnumEventEx>
         return ComObject::FindInterface(iid);
     }
 
-  private:
+private:
     long LastEvent() const
     {
         if (mFault == kNoEvents)
@@ -388,7 +388,7 @@ class ScriptedEnum : public Host::ComObject<ICalcEnum, IEnumEventEx>
 
 class ScriptedFunctionClass : public CalcTest::TestFunctionClassBase
 {
-  public:
+public:
     ScriptedFunctionClass()
         : TestFunctionClassBase(L"Scripted", L"Scripted", 0x7FF30000, true, false,
                                 {L"Tick Source", L"Fault", L"LimitStart Record", L"LimitStart Tick",
