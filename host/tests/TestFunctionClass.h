@@ -65,12 +65,10 @@ inline CallLog& Log()
     return log;
 }
 
-class TestEnum : public Host::ComObject<ICalcEnum, IEnumEventEx>
+// The slots of a test enumerator that answer alike for every test function.
+class TestEnumBase : public Host::ComObject<ICalcEnum, IEnumEventEx>
 {
 public:
-    TestEnum(bool shift, std::wstring name) : mShift(shift), mName(std::move(name)) {}
-
-    // ICalcEnum
     HRESULT STDMETHODCALLTYPE GetClassId(long* id) override
     {
         *id = 0;
@@ -81,6 +79,72 @@ public:
         *c = nullptr;
         return E_NOTIMPL;
     }
+    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override
+    {
+        *t = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override
+    {
+        *f = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTickInterval(double* d, IAutoKVTString** u) override
+    {
+        *d = 0;
+        *u = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override
+    {
+        *c = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override
+    {
+        *t = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
+    {
+        *info = {1, 1, 0.0};
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override
+    {
+        *o = 0;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override
+    {
+        *t = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override
+    {
+        *o = 0;
+        return E_NOTIMPL;
+    }
+};
+
+class TestEnum : public TestEnumBase
+{
+public:
+    TestEnum(bool shift, std::wstring name) : mShift(shift), mName(std::move(name)) {}
+
+    // ICalcEnum
     HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString* text, long* flags) override
     {
         KVT::String t(text);
@@ -95,16 +159,6 @@ public:
         if (flags)
             *flags = kEnumArgumentFlags;
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override
-    {
-        *t = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override
-    {
-        *c = nullptr;
-        return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE Initialise(long record, long count, IUnknown** sources, void*, double,
                                          long) override
@@ -134,34 +188,6 @@ public:
     {
         mSamples.Reset();
         mInner.Reset();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override
-    {
-        *f = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTickInterval(double* d, IAutoKVTString** u) override
-    {
-        *d = 0;
-        *u = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override
-    {
-        *c = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override
-    {
-        *t = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
-    {
-        *info = {1, 1, 0.0};
         return S_OK;
     }
 
@@ -214,30 +240,10 @@ public:
         *t = mPosition;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override
-    {
-        *o = 0;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override
-    {
-        *c = nullptr;
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE GetEventSize(long* b) override
     {
         *b = sizeof(TestEvent);
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override
-    {
-        *t = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override
-    {
-        *o = 0;
-        return E_NOTIMPL;
     }
 
 private:

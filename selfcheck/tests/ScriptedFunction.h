@@ -71,20 +71,10 @@ inline constexpr long kPeriod = 700;
 inline constexpr long kFirst = 350;
 inline constexpr long kLookahead = 100;
 
-class ScriptedEnum : public Host::ComObject<ICalcEnum, IEnumEventEx>
+class ScriptedEnum : public CalcTest::TestEnumBase
 {
 public:
     // ICalcEnum
-    HRESULT STDMETHODCALLTYPE GetClassId(long* id) override
-    {
-        *id = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject** c) override
-    {
-        *c = nullptr;
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString* text, long* flags) override
     {
         // "Scripted 0 fault 0 0 0 0"
@@ -97,16 +87,6 @@ public:
         if (flags)
             *flags = kEnumArgumentFlags;
         return mFault == kRefusesItsArguments ? E_INVALIDARG : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override
-    {
-        *t = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override
-    {
-        *c = nullptr;
-        return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE Initialise(long, long count, IUnknown** sources, void*, double, long) override
     {
@@ -133,34 +113,6 @@ public:
     HRESULT STDMETHODCALLTYPE ReleaseSources() override
     {
         mSamples.Reset();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override
-    {
-        *f = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTickInterval(double* d, IAutoKVTString** u) override
-    {
-        *d = 0;
-        *u = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override
-    {
-        *c = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override
-    {
-        *t = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
-    {
-        *info = {1, 1, 0.0};
         return S_OK;
     }
 
@@ -256,30 +208,10 @@ public:
         *t = mFault == kStartIgnored && !mFound ? 0 : mPosition;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override
-    {
-        *o = 0;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override
-    {
-        *c = nullptr;
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE GetEventSize(long* b) override
     {
         *b = sizeof(NX::Enum::EventPkStm);
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override
-    {
-        *t = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override
-    {
-        *o = 0;
-        return E_NOTIMPL;
     }
 
 protected:
