@@ -33,6 +33,7 @@ public:
     const std::wstring& Key() const { return mKey; }
     bool HasExpression() const { return mHasExpression; }
     const std::wstring& Expression() const { return mText; }
+    const std::wstring& Units() const { return mUnits; }
     const std::wstring& Error() const { return mError; }
     size_t ErrorPosition() const { return mErrorPosition; }
     short Flag() const { return mFlag; }
@@ -86,6 +87,8 @@ public:
     ComRef<HostObject> Find(LONG id) const;
     ComRef<HostObject> FindByKey(const std::wstring& key) const;
     ComRef<HostObject> FindByChannel(LONG index) const;
+    // Every object, in the order they were made.
+    const std::vector<ComRef<HostObject>>& Objects() const { return mObjects; }
     int ChannelCount() const { return mChannelCount ? mChannelCount() : -1; }
 
     // The binding hooks: the expression of an object by key text or calculated channel;

@@ -134,6 +134,12 @@ public:
     bool LineTo(int x, int y) { return ::LineTo(Handle, x, y) != FALSE; }
     bool LineTo(const TPoint& p) { return LineTo(p.x, p.y); }
     bool Polyline(const TPoint* points, int count) { return ::Polyline(Handle, points, count) != FALSE; }
+    // counts[i] points make polyline i.
+    bool PolyPolyline(const POINT* points, const DWORD* counts, int polylines)
+    {
+        return ::PolyPolyline(Handle, points, counts, static_cast<DWORD>(polylines)) != FALSE;
+    }
+    TColor GetNearestColor(const TColor& c) const { return ::GetNearestColor(Handle, c.GetValue()); }
     bool Rectangle(const TRect& r) { return ::Rectangle(Handle, r.left, r.top, r.right, r.bottom) != FALSE; }
     bool Ellipse(const TRect& r) { return ::Ellipse(Handle, r.left, r.top, r.right, r.bottom) != FALSE; }
     bool FillRect(const TRect& r, const TBrush& brush) { return ::FillRect(Handle, &r, brush) != 0; }
