@@ -14,12 +14,12 @@ constexpr double kRowLimit = 16000.0;
 
 } // namespace
 
-PointCursor::PointCursor(Opener opener, LONGLONG ticks, LONGLONG pixels, LONG startTick, const double* pair)
+PointCursor::PointCursor(Opener opener, LONGLONG ticks, LONGLONG pixels, LONGLONG start, const double* pair)
     : mOpener(std::move(opener)), mTicks(std::max<LONGLONG>(ticks, 0)),
       mPixels(std::max<LONGLONG>(pixels, 0)), mScale(pair ? pair[0] : 1.0), mOffset(pair ? pair[1] : 0.0),
       mLast(std::numeric_limits<double>::quiet_NaN())
 {
-    mColumn = std::clamp<LONGLONG>(ColumnOf(std::max<LONG>(startTick, 0)), 0, mPixels);
+    mColumn = std::clamp<LONGLONG>(start, 0, mPixels);
 }
 
 LONGLONG PointCursor::FirstTick(LONGLONG column) const

@@ -20,8 +20,8 @@ public:
     using Opener = std::function<ComRef<IEnumFloatEx>(LONG tick)>;
 
     // The record has ticks samples laid out over pixels columns; rows are
-    // (value + pair[1]) x pair[0]. The cursor stands at the column of startTick.
-    PointCursor(Opener opener, LONGLONG ticks, LONGLONG pixels, LONG startTick, const double* pair);
+    // (value + pair[1]) x pair[0]. The cursor stands at column start.
+    PointCursor(Opener opener, LONGLONG ticks, LONGLONG pixels, LONGLONG start, const double* pair);
 
     HRESULT STDMETHODCALLTYPE GetPosition(LONGLONG* pixel) override;
     HRESULT STDMETHODCALLTYPE Move(LONGLONG pixels, LONGLONG* moved) override;

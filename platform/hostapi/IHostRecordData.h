@@ -107,8 +107,8 @@ struct IHostRecordData : public IUnknown
         return E_NOTIMPL;
     }
     // Slot 23: a point cursor (IHostPointCursor) over a channel in start's record, laid out
-    // at extent {ticks, pixels} of that record and standing at start's tick; rows are
-    // (value + pair[1]) x pair[0]; length in ticks (or more) and style as the drawer gives.
+    // at extent {ticks, pixels} of that record and standing at the pixel offset start.tick;
+    // rows are (value + pair[1]) x pair[0]; length and style as the drawer gives.
     virtual HRESULT STDMETHODCALLTYPE CreatePointCursor(LONG /*flags*/, LONG /*channel*/,
                                                         const LONGLONG* /*extent*/,
                                                         const HostPosition* /*start*/, LONGLONG /*length*/,
