@@ -2,9 +2,9 @@
 
 namespace DrevikDraw {
 
-CustomUnitsPolyLineTraceDrawer::CustomUnitsPolyLineTraceDrawer(int ignored, LONGLONG channel, UnitMapper* mapper,
-                                                               int axis, const COLORREF* colour,
-                                                               LONGLONG secondChannel)
+CustomUnitsPolyLineTraceDrawer::CustomUnitsPolyLineTraceDrawer(int ignored, LONGLONG channel,
+                                                               UnitMapper* mapper, int axis,
+                                                               const COLORREF* colour, LONGLONG secondChannel)
     : PolyLineTraceDrawer(ignored, channel, axis, colour, secondChannel), mMapper(mapper)
 {
 }
@@ -14,7 +14,8 @@ CustomUnitsPolyLineTraceDrawer::~CustomUnitsPolyLineTraceDrawer()
     DeleteUnitMapper(mMapper);
 }
 
-bool CustomUnitsPolyLineTraceDrawer::MapUnits(int axis, LONG record, KVT::String& units, int& prefix, short* flag)
+bool CustomUnitsPolyLineTraceDrawer::MapUnits(int axis, LONG record, KVT::String& units, int& prefix,
+                                              short* flag)
 {
     int own = 0;
     IHostRecordData* data = GetRecordData();
@@ -26,7 +27,8 @@ bool CustomUnitsPolyLineTraceDrawer::MapUnits(int axis, LONG record, KVT::String
     HRESULT hr = E_FAIL;
     {
         KVT::StringOutParam out(source);
-        hr = data->GetChannelUnits(mMapper->GetRequestFlags() | 0x1000, record, mMapper->GetSourceChannel(), out);
+        hr = data->GetChannelUnits(mMapper->GetRequestFlags() | 0x1000, record, mMapper->GetSourceChannel(),
+                                   out);
     }
     if (FAILED(hr) && flag)
         *flag = -1;

@@ -16,8 +16,8 @@ public:
     ~CustomUnitsPolyLineTraceDrawer() override;
 
     HRESULT STDMETHODCALLTYPE GetUnits(int axis, LONG record, IAutoKVTString** text, short* flag) override;
-    HRESULT STDMETHODCALLTYPE GetUnitsEx(int axis, LONG record, IAutoKVTString** text, short* flag, double* pair,
-                                         double* range, double* factor) override;
+    HRESULT STDMETHODCALLTYPE GetUnitsEx(int axis, LONG record, IAutoKVTString** text, short* flag,
+                                         double* pair, double* range, double* factor) override;
 
 private:
     // The mapped units and their prefix index; false without a channel or on another axis.

@@ -174,8 +174,8 @@ void EventDrawer::OpenEvents(LONG record, LONG startTick)
     const HostPosition start{startTick, record};
     ComRef<IUnknown> made;
     if (FAILED(data->CreateEventEnumerator(static_cast<LONG>(RequestFlags() | kEventRequestBit),
-                                           DrawerChannelIndex(mChannel), kEventEnumeratorWhat, &start, 0x7FFFFFFF,
-                                           0, made.Out())) ||
+                                           DrawerChannelIndex(mChannel), kEventEnumeratorWhat, &start,
+                                           0x7FFFFFFF, 0, made.Out())) ||
         !made)
         return;
     ComRef<IEnumEventEx> events;
@@ -196,7 +196,8 @@ void EventDrawer::UpdateDrawClass()
     if (type != 0) {
         try {
             if (IObjectFactory* objects = ObjectFactoryAccessor::Get())
-                objects->GetObject(static_cast<unsigned long>(type), IID_IPODEventDrawClass, mDrawClass.OutVoid());
+                objects->GetObject(static_cast<unsigned long>(type), IID_IPODEventDrawClass,
+                                   mDrawClass.OutVoid());
         } catch (...) {
             mDrawClass.Reset(); // no framework: the circles stay white
         }
@@ -207,8 +208,8 @@ void EventDrawer::UpdateDrawClass()
 void EventDrawer::PositionEvents(LONG startTick, double endTick)
 {
     IEnumEventEx* events = mEvents->GetEnumerator();
-    const LONG current =
-        mEvents->HasRecord() ? KVTEvent::ConstEventIterBase::TickOf(mEvents->Current()) : mEvents->GetNextPosition();
+    const LONG current = mEvents->HasRecord() ? KVTEvent::ConstEventIterBase::TickOf(mEvents->Current())
+                                              : mEvents->GetNextPosition();
     if (startTick < current)
         events->Find(1, startTick, 0, 2147483647);
     else
@@ -250,9 +251,9 @@ HRESULT EventDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPo
         const LOGBRUSH lineBrush{BS_SOLID, kLineColour, 0};
         // Raster devices and metafiles (odd technology values) take the one-pixel alternate pen.
         const bool raster = (dc.GetDeviceCaps(TECHNOLOGY) & 1) != 0;
-        const OWL::TPen line = raster ? OWL::TPen(PS_COSMETIC | PS_ALTERNATE, 1, lineBrush)
-                                      : OWL::TPen(PS_GEOMETRIC | PS_DOT,
-                                                  static_cast<uint32_t>(std::max(s, 1.0)), lineBrush);
+        const OWL::TPen line =
+            raster ? OWL::TPen(PS_COSMETIC | PS_ALTERNATE, 1, lineBrush)
+                   : OWL::TPen(PS_GEOMETRIC | PS_DOT, static_cast<uint32_t>(std::max(s, 1.0)), lineBrush);
         COLORREF outlineColour = RGB(0, 0, 0);
         if (pane)
             pane->AdjustColour(outlineColour, &outlineColour);
@@ -273,9 +274,11 @@ HRESULT EventDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPo
             const double value = KVTEvent::ConstEventIterBase::ValueOf(event);
             if (!std::isfinite(value))
                 continue;
-            const double tick = KVTEvent::ConstEventIterBase::TickOf(event) + static_cast<double>(FractionOf(event));
+            const double tick =
+                KVTEvent::ConstEventIterBase::TickOf(event) + static_cast<double>(FractionOf(event));
             mEventPixel = -1.0;
-            if (FAILED(GetPixMap()->TickToPixel(static_cast<LONG>(kEventRequestBit), record, tick, &mEventPixel)))
+            if (FAILED(GetPixMap()->TickToPixel(static_cast<LONG>(kEventRequestBit), record, tick,
+                                                &mEventPixel)))
                 continue;
             if (record == mCurrentRecord)
                 mDrawnExtent = static_cast<LONGLONG>(mEventPixel + 1.0);

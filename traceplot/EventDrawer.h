@@ -24,7 +24,8 @@ public:
     HRESULT STDMETHODCALLTYPE SetRecordDataPixMap(LONG ignored, IRecordDataPixMap* map) override;
     HRESULT STDMETHODCALLTYPE GetDrawExtent(LONG ignored, ULONG* flags, int* left, int* right) override;
     HRESULT STDMETHODCALLTYPE GetChannelInfo(ULONG what, IUnknown** info) override;
-    HRESULT STDMETHODCALLTYPE SetAxisScale(int axis, int info, const double* pair, IUnknown* control) override;
+    HRESULT STDMETHODCALLTYPE SetAxisScale(int axis, int info, const double* pair,
+                                           IUnknown* control) override;
     HRESULT STDMETHODCALLTYPE InvalidateDrawer(ULONG what) override;
     HRESULT STDMETHODCALLTYPE Draw(HDC dc, LONGLONG first, LONGLONG last, const PixMapPosition* position,
                                    int xOrigin, const RECT* clip, ULONG flags, void* context,

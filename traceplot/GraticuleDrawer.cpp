@@ -190,13 +190,13 @@ HRESULT GraticuleDrawer::SetAxisScale(int axis, int, const double* pair, IUnknow
 
 void GraticuleDrawer::RecomputeTicks(IUnknown* control)
 {
-    mGraticuleFlags |= kGraticuleNoTicks;
+    mNoTicks = true;
     mTopShaded = mBottomShaded = 0;
     ComRef<IDragScaleTicks> ticks;
     int count = 0;
     if (control && SUCCEEDED(control->QueryInterface(IID_IDragScaleTicks, ticks.OutVoid())) && ticks &&
         SUCCEEDED(ticks->GetTickCount(&count))) {
-        mGraticuleFlags &= ~kGraticuleNoTicks;
+        mNoTicks = false;
         try {
             mTickRows.assign(static_cast<size_t>(std::clamp(count, 0, 4096)), DragScaleTick{0, 0});
         } catch (const std::bad_alloc&) {
@@ -234,7 +234,7 @@ void GraticuleDrawer::RecomputeTicks(IUnknown* control)
     for (HBITMAP bitmap : {mMinorRowBitmap.Get(), mMajorRowBitmap.Get()}) {
         const HGDIOBJ old = ::SelectObject(mColumnDC.Get(), bitmap);
         ::PatBlt(mColumnDC.Get(), 0, 0, 1, height, WHITENESS);
-        if ((mGraticuleFlags & kGraticuleNoTicks) == 0)
+        if (!mNoTicks)
             for (const DragScaleTick& tick : mTickRows)
                 if (tick.position >= 0 && tick.position < height &&
                     (tick.kind == 2) == (bitmap == mMajorRowBitmap.Get()))
@@ -314,7 +314,7 @@ HRESULT GraticuleDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixM
     const int top = PaneTop();
     const int bottom = GetPaneRect().bottom;
 
-    bool noData = (mGraticuleFlags & kGraticuleNoTicks) == kGraticuleNoTicks;
+    bool noData = mNoTicks;
     if (!noData && !(mGraticuleFlags & kGraticuleNoDataQuery)) {
         IDrawerDataPane* pane = GetDataPane();
         LONGLONG key = kDrawerNoChannel;

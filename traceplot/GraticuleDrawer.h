@@ -24,7 +24,6 @@ inline constexpr ULONG kGraticuleNoDataQuery = 0x00800000u; // do not ask whethe
 inline constexpr ULONG kGraticuleMetafile = 0x20000000u;    // no background fill
 inline constexpr ULONG kGraticuleNoColumns = 0x40000000u;   // no vertical lines, no range shading
 inline constexpr ULONG kGraticuleNoRows = 0x80000000u;      // no horizontal lines
-inline constexpr ULONG kGraticuleNoTicks = 0xC0000000u;     // both set: the value axis gives no ticks
 
 // levelFlags of the reference levels.
 inline constexpr ULONG kLevel1Line = 0x01;
@@ -147,6 +146,9 @@ private:
     LONG mLastRecord = -1;
     std::vector<DragScaleTick> mTickRows;
     ULONG mGraticuleFlags;
+    // The value axis gives no ticks: no grid, and the record counts as one without data. Kept
+    // apart from mGraticuleFlags, whose top bits are the caller's row and column switches.
+    bool mNoTicks = false;
     int mTopLimitRow = 0;
     int mBottomLimitRow = 0;
     short mTopShaded = 0;

@@ -92,8 +92,8 @@ HRESULT PolyLineTraceDrawer::GetUnits(int axis, LONG record, IAutoKVTString** te
     return text ? GetRecordData()->GetChannelUnits(UnitFlags(), record, channel, text) : S_OK;
 }
 
-HRESULT PolyLineTraceDrawer::GetUnitsEx(int axis, LONG record, IAutoKVTString** text, short* flag, double* pair,
-                                        double* range, double* factor)
+HRESULT PolyLineTraceDrawer::GetUnitsEx(int axis, LONG record, IAutoKVTString** text, short* flag,
+                                        double* pair, double* range, double* factor)
 {
     if (text)
         *text = nullptr;
@@ -178,8 +178,8 @@ bool PolyLineTraceDrawer::NewCursor(const PixMapPosition& position, bool fromSta
     return static_cast<bool>(mCursor);
 }
 
-HRESULT PolyLineTraceDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPosition* position, int x,
-                                  const RECT* clip, ULONG flags, void*, const void* extra)
+HRESULT PolyLineTraceDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPosition* position,
+                                  int x, const RECT* clip, ULONG flags, void*, const void* extra)
 {
     if (!hdc || !position || !clip)
         return E_POINTER;
@@ -286,7 +286,8 @@ int PolyLineTraceDrawer::DrawPoints(OWL::TDC& dc, int count, int x, LONG recordS
     }
 
     const LOGBRUSH brush{BS_SOLID, colour, 0};
-    const OWL::TPen pen = print ? OWL::TPen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, static_cast<uint32_t>(std::max(width, 1)), brush)
+    const OWL::TPen pen = print ? OWL::TPen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT,
+                                            static_cast<uint32_t>(std::max(width, 1)), brush)
                                 : OWL::TPen(OWL::TColor(colour), width, PS_SOLID);
     dc.SelectObject(pen);
 

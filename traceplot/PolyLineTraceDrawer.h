@@ -27,7 +27,8 @@ public:
     HRESULT STDMETHODCALLTYPE SetRecordDataPixMap(LONG ignored, IRecordDataPixMap* map) override;
     HRESULT STDMETHODCALLTYPE GetDrawExtent(LONG ignored, ULONG* flags, int* left, int* right) override;
     HRESULT STDMETHODCALLTYPE GetUnits(int axis, LONG record, IAutoKVTString** text, short* flag) override;
-    HRESULT STDMETHODCALLTYPE SetAxisScale(int axis, int info, const double* pair, IUnknown* control) override;
+    HRESULT STDMETHODCALLTYPE SetAxisScale(int axis, int info, const double* pair,
+                                           IUnknown* control) override;
     HRESULT STDMETHODCALLTYPE InvalidateDrawer(ULONG what) override;
     HRESULT STDMETHODCALLTYPE Draw(HDC dc, LONGLONG first, LONGLONG last, const PixMapPosition* position,
                                    int xOrigin, const RECT* clip, ULONG flags, void* context,
@@ -38,8 +39,8 @@ public:
                                            double* range) override;
     HRESULT STDMETHODCALLTYPE GetAxis(int* axis) override;
     HRESULT STDMETHODCALLTYPE ResetCursor() override;
-    HRESULT STDMETHODCALLTYPE GetUnitsEx(int axis, LONG record, IAutoKVTString** text, short* flag, double* pair,
-                                         double* range, double* factor) override;
+    HRESULT STDMETHODCALLTYPE GetUnitsEx(int axis, LONG record, IAutoKVTString** text, short* flag,
+                                         double* pair, double* range, double* factor) override;
     HRESULT STDMETHODCALLTYPE Clone(ULONG flags, IDrevikRecordDrawer** clone) override;
 
     COLORREF GetTraceColour() const { return mTraceColour; }

@@ -11,7 +11,8 @@ namespace DrevikDraw {
 class UnitMapper
 {
 public:
-    UnitMapper(LONG sourceChannel, LONG requestFlags) : mSourceChannel(sourceChannel), mRequestFlags(requestFlags)
+    UnitMapper(LONG sourceChannel, LONG requestFlags)
+        : mSourceChannel(sourceChannel), mRequestFlags(requestFlags)
     {
     }
 
