@@ -1,7 +1,6 @@
 // The graticule over a fake pane and a fake tick control: grid rows and columns, the current
 // record's colour, the no-data colour, reference levels, range shading, record separators and
 // the metafile variant.
-#include "host/com/ComObject.h"
 #include "host/data/DataFile.h"
 #include "host/data/RecordPixMap.h"
 #include "traceplot/GraticuleDrawer.h"
@@ -18,34 +17,6 @@ using TraceplotTest::Canvas;
 
 namespace {
 
-class FakeTicks : public Host::ComObject<IDragScaleTicks>
-{
-public:
-    std::vector<DragScaleTick> ticks;
-    double upper = 1e300, lower = -1e300;
-
-    HRESULT STDMETHODCALLTYPE GetTickCount(int* count) override
-    {
-        *count = static_cast<int>(ticks.size());
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTicks(int capacity, DragScaleTick* out, int* written) override
-    {
-        *written = std::min(capacity, static_cast<int>(ticks.size()));
-        std::copy_n(ticks.begin(), *written, out);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetRect(RECT*) override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE GetRangeLimits(double* u, double* l) override
-    {
-        *u = upper;
-        *l = lower;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetRangeBounds(int, double, double) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetAxisMode(int, const double*, int) override { return S_OK; }
-};
-
 constexpr int kGridWidth = 100;
 constexpr int kGridHeight = 60;
 const COLORREF kGridColour = RGB(40, 120, 200);
@@ -56,7 +27,8 @@ struct GraticuleTest : ::testing::Test
     TraceplotTest::FakePane pane;
     ComRef<Host::DataFile> file;
     ComRef<Host::RecordPixMap> map;
-    ComRef<FakeTicks> ticks = ComRef<FakeTicks>::Adopt(new FakeTicks);
+    ComRef<TraceplotTest::FakeTicks> ticks =
+        ComRef<TraceplotTest::FakeTicks>::Adopt(new TraceplotTest::FakeTicks);
 
     GraticuleTest()
     {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "base/tests/support/WindowShot.h"
+#include "host/com/ComObject.h"
+#include "platform/hostapi/IDragScale.h"
 #include "platform/owl/DC.h"
 #include "traceplot/ChildPaneOwner.h"
 #include "traceplot/DrawerBase.h"
 #include "traceplot/IDrawerDataPane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -263,6 +266,35 @@ inline std::vector<DWORD> MetafilePenStyles(HENHMETAFILE metafile)
         &styles, nullptr);
     return styles;
 }
+
+// A value axis that gives fixed tick rows and range limits.
+class FakeTicks : public Host::ComObject<IDragScaleTicks>
+{
+public:
+    std::vector<DragScaleTick> ticks;
+    double upper = 1e300, lower = -1e300;
+
+    HRESULT STDMETHODCALLTYPE GetTickCount(int* count) override
+    {
+        *count = static_cast<int>(ticks.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTicks(int capacity, DragScaleTick* out, int* written) override
+    {
+        *written = std::min(capacity, static_cast<int>(ticks.size()));
+        std::copy_n(ticks.begin(), *written, out);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRect(RECT*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE GetRangeLimits(double* u, double* l) override
+    {
+        *u = upper;
+        *l = lower;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetRangeBounds(int, double, double) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetAxisMode(int, const double*, int) override { return S_OK; }
+};
 
 // A picture with a memory DC over it, filled with one colour.
 class Canvas
