@@ -2,6 +2,7 @@
 
 #include "base/XKVT.h"
 #include "hostclient/HostAccessors.h"
+#include "platform/hostapi/FrameworkIds.h"
 
 unsigned short FetchTypeIndex(const GUID& type)
 {
@@ -48,4 +49,4 @@ HostNotificationKey* GetHostDocEventId52(HostNotificationKey* key, std::uint64_t
 unsigned long GetHostChildEventId5() { return TypeIdClass<&kHostChildObjectGUID, 5>::GetTypeId(); }
 unsigned long GetHostChildEventId6() { return TypeIdClass<&kHostChildObjectGUID, 6>::GetTypeId(); }
 unsigned long GetHostChildEventId7() { return TypeIdClass<&kHostChildObjectGUID, 7>::GetTypeId(); }
-unsigned long GetHostFixedEventId() { return 0x80000000UL; }
+unsigned long GetHostFixedEventId() { return kFrameworkDocumentReadyEvent; }
