@@ -1,6 +1,7 @@
 #include "base/Dpi.h"
 
 #include "base/UxThemeDLL.h"
+#include "platform/owl/UniqueHandle.h"
 
 namespace KVT {
 
@@ -33,10 +34,9 @@ DpiPair GetDpiForWindow(HWND wnd, bool perMonitorSystem, DpiQuery query, DpiPair
         }
     }
     if (cache.x == 0 || cache.y == 0) {
-        if (HDC screen = ::GetDC(nullptr)) {
-            cache.x = static_cast<uint32_t>(::GetDeviceCaps(screen, LOGPIXELSX));
-            cache.y = static_cast<uint32_t>(::GetDeviceCaps(screen, LOGPIXELSY));
-            ::ReleaseDC(nullptr, screen);
+        if (const OWL::TWindowDCHandle screen(::GetDC(nullptr)); screen) {
+            cache.x = static_cast<uint32_t>(::GetDeviceCaps(screen.Get(), LOGPIXELSX));
+            cache.y = static_cast<uint32_t>(::GetDeviceCaps(screen.Get(), LOGPIXELSY));
         }
     }
     return cache;

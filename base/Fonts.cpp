@@ -1,6 +1,8 @@
 #include "base/Fonts.h"
 
 #include "platform/owl/Application.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <cwchar>
 
@@ -26,13 +28,8 @@ auto WithDC(HDC dc, F f)
 {
     if (dc)
         return f(dc);
-    HDC screen = ::GetDC(nullptr);
-    struct Release
-    {
-        HDC dc;
-        ~Release() { if (dc) ::ReleaseDC(nullptr, dc); }
-    } release{screen};
-    return f(screen);
+    const OWL::TWindowDCHandle screen(::GetDC(nullptr));
+    return f(screen.Get());
 }
 
 } // namespace
@@ -69,9 +66,9 @@ void CreateDefaultGuiFont(FontAndMetrics& out, OWL::TDC& dc, bool bold, int, int
 
     // Measure the new font, not whatever the context had selected.
     out.Metrics = TEXTMETRICW{};
-    HGDIOBJ old = ::SelectObject(dc, out.Font->GetHandle());
+    OWL::TSavedDC saved(dc);
+    ::SelectObject(dc, out.Font->GetHandle());
     ::GetTextMetricsW(dc, &out.Metrics);
-    ::SelectObject(dc, old);
 }
 
 std::unique_ptr<OWL::TFont> CreateDefaultGuiFont(OWL::TDC& dc, bool bold)

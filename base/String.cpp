@@ -1,4 +1,5 @@
 #include "base/String.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,20 +28,8 @@ static_assert(sizeof(StringRep) == StringRepBase::kHeaderSize);
 
 namespace {
 
-constexpr std::uint32_t kMinCapacity = 8;
 // Keeps 32 + 2 x capacity and the int lengths of the COM face in range.
 constexpr std::size_t kMaxCapacity = 0x3FFFFFF0;
-
-struct EmptyRepHolder
-{
-    StringRep* rep;
-    EmptyRepHolder()
-    {
-        rep = StringRep::Create(9);
-        std::fill_n(rep->Text(), 9, L'\0');
-    }
-    ~EmptyRepHolder() { rep->Release(); }
-};
 
 } // namespace
 
@@ -62,8 +51,12 @@ StringRep* StringRep::Create(std::size_t capacity)
 
 StringRep* StringRep::GetEmptyRep()
 {
-    static EmptyRepHolder holder;
-    return holder.rep;
+    static const ComRef<StringRep> empty = [] {
+        auto rep = ComRef<StringRep>::Adopt(Create(9));
+        std::fill_n(rep->Text(), 9, L'\0');
+        return rep;
+    }();
+    return empty.Get();
 }
 
 bool StringRep::IsOwn(const IKVTString* rep)
@@ -281,8 +274,6 @@ using KVTString::StringRep;
 using KVTString::StringRepBase;
 
 namespace {
-
-constexpr std::uint32_t kMinCapacity = 8;
 
 wchar_t* SharedEmptyText()
 {
@@ -614,7 +605,7 @@ void String::Reserve(unsigned n)
         if (rep->mCapacity == n)
             return;
     }
-    StringRep* fresh = StringRep::Create(std::max(n, kMinCapacity));
+    StringRep* fresh = StringRep::Create(std::max(n, StringRep::kMinCapacity));
     std::memcpy(fresh->Text(), rep->Text(), std::size_t{rep->mLength} * sizeof(wchar_t));
     fresh->mLength = rep->mLength;
     Install(fresh);
@@ -702,7 +693,7 @@ void String::Erase(int index, int count)
 
 void String::Preallocate(unsigned n)
 {
-    Install(StringRep::Create(std::max(n, kMinCapacity)));
+    Install(StringRep::Create(std::max(n, StringRep::kMinCapacity)));
 }
 
 wchar_t* String::GetBuffer(unsigned n)

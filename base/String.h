@@ -50,8 +50,10 @@ public:
 class StringRep final : public StringRepBase
 {
 public:
+    static constexpr std::uint32_t kMinCapacity = 8;
+
     // A new representation: count 1, length 1, empty text, room for capacity units
-    // (NUL included), capacity raised to 8.
+    // (NUL included), capacity raised to kMinCapacity.
     static StringRep* Create(std::size_t capacity);
     // The shared empty text; the caller gets no reference (take one if you keep it).
     static StringRep* GetEmptyRep();

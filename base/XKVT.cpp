@@ -15,8 +15,6 @@ constexpr unsigned short kRangeStringIds[31] = {
     0,     0,     57359, 57360, 0,     57361, 0,            // 0x8218..0x821E
 };
 
-constexpr HRESULT kOldDll = static_cast<HRESULT>(0x80030105u); // STG_E_OLDDLL
-
 bool AppendsResultText(HRESULT code)
 {
     return code != 0 && code != KVT::kResultTextOnly && code != KVT::kResultTextOnly2;
@@ -91,7 +89,7 @@ KVT::String GetRangeResultText(HRESULT code)
 
 KVT::String GetResultText(HRESULT code)
 {
-    if (code == kOldDll)
+    if (code == STG_E_OLDDLL)
         code = kResultNewerVersion;
     if (IsRangeResult(code))
         return GetRangeResultText(code);

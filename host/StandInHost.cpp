@@ -1,8 +1,12 @@
 #include "host/StandInHost.h"
 
+#include "host/data/RecordDataFactory.h"
+
 #include "platform/hostapi/FrameworkIds.h"
 
 #include <objbase.h>
+
+#include <stdexcept>
 
 namespace Host {
 
@@ -11,6 +15,9 @@ StandInHost::StandInHost()
     mFramework = ComRef<Framework>::Adopt(new Framework);
     mApplication = ComRef<HostApplication>::Adopt(new HostApplication);
     mTests = ComRef<UnitTestRegistry>::Adopt(new UnitTestRegistry);
+    // The data model's own class: new, empty data objects.
+    if (FAILED(InstallRecordDataFactory(*mFramework.Get())))
+        throw std::runtime_error("cannot register the record-data factory");
 }
 
 StandInHost::~StandInHost()

@@ -1,5 +1,6 @@
-// The stand-in host's root objects in one process: the framework, the host application and
-// the self-check registry, registered with COM under their class ids as the real host does.
+// The stand-in host's root objects in one process: the framework (with the data model's
+// record-data factory), the host application and the self-check registry, registered with
+// COM under their class ids as the real host does.
 #pragma once
 
 #include "host/app/HostApplication.h"

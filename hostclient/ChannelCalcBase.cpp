@@ -149,6 +149,6 @@ HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources,
         LONG unused = 0;
         part->SetExpression(expression.GetInterface(), &unused);
         part->SetSourceList(sourceCount, sources, 0);
-        return part->Setup(document, first, last, top, bottom, flag ? 0x80000000u : 0u);
+        return part->Setup(document, first, last, top, bottom, flag ? kSetupCallerFlag : 0u);
     });
 }

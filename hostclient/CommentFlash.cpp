@@ -27,13 +27,13 @@ RECT FrameRect(const RECT& from, const RECT& to, int i)
 }
 
 Painter::Painter(HDC dc, LONG mode, const RECT& from, const RECT& to, POINT offset)
-    : mDC(dc), mMode(mode), mFrom(from), mTo(to), mOffset(offset)
+    : mDC(dc), mMode(mode), mFrom(from), mTo(to), mOffset(offset), mPen(::CreatePen(PS_SOLID, 2, RGB(0, 0, 0))),
+      mSaved(dc)
 {
-    mPen = ::CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
     if (mPen)
-        mOldPen = ::SelectObject(mDC, mPen);
-    mOldBrush = ::SelectObject(mDC, ::GetStockObject(NULL_BRUSH));
-    mOldRop = ::SetROP2(mDC, R2_NOT);
+        ::SelectObject(mDC, mPen.Get());
+    ::SelectObject(mDC, ::GetStockObject(NULL_BRUSH));
+    ::SetROP2(mDC, R2_NOT);
 
     if (mMode != kModeEllipse)
         return;
@@ -44,31 +44,19 @@ Painter::Painter(HDC dc, LONG mode, const RECT& from, const RECT& to, POINT offs
     RECT all{};
     ::UnionRect(&all, &a, &b);
     ::InflateRect(&all, kPenMargin, kPenMargin);
-    mSaveDC = ::CreateCompatibleDC(mDC);
-    mSaveBitmap = ::CreateCompatibleBitmap(mDC, std::max<LONG>(1, all.right - all.left),
-                                           std::max<LONG>(1, all.bottom - all.top));
-    if (!mSaveDC || !mSaveBitmap)
-        return;
-    mOldSaveBitmap = ::SelectObject(mSaveDC, mSaveBitmap);
-    ::BitBlt(mSaveDC, 0, 0, all.right - all.left, all.bottom - all.top, mDC, all.left, all.top, SRCCOPY);
-    mSaveOrigin = POINT{all.left, all.top};
+    try {
+        mArea = std::make_unique<SavedArea>(mDC, all);
+    } catch (const OWL::TXGdi&) {
+        // No copy: the frames are drawn but not erased.
+    }
 }
 
-Painter::~Painter()
+Painter::SavedArea::SavedArea(HDC source, const RECT& area)
+    : bitmap(source, std::max<LONG>(1, area.right - area.left), std::max<LONG>(1, area.bottom - area.top)),
+      dc(source), origin{area.left, area.top}
 {
-    if (mSaveDC) {
-        if (mOldSaveBitmap)
-            ::SelectObject(mSaveDC, mOldSaveBitmap);
-        ::DeleteDC(mSaveDC);
-    }
-    if (mSaveBitmap)
-        ::DeleteObject(mSaveBitmap);
-    ::SetROP2(mDC, mOldRop);
-    if (mOldPen)
-        ::SelectObject(mDC, mOldPen);
-    ::SelectObject(mDC, mOldBrush);
-    if (mPen)
-        ::DeleteObject(mPen);
+    dc.SelectObject(bitmap);
+    ::BitBlt(dc, 0, 0, area.right - area.left, area.bottom - area.top, source, area.left, area.top, SRCCOPY);
 }
 
 RECT Painter::Mapped(int i) const
@@ -98,12 +86,12 @@ void Painter::Erase(int i)
 {
     const RECT r = Mapped(i);
     if (mMode == kModeEllipse) {
-        if (!mSaveDC || !mOldSaveBitmap)
+        if (!mArea)
             return;
         RECT area = Normalised(r);
         ::InflateRect(&area, kPenMargin, kPenMargin);
-        ::BitBlt(mDC, area.left, area.top, area.right - area.left, area.bottom - area.top, mSaveDC,
-                 area.left - mSaveOrigin.x, area.top - mSaveOrigin.y, SRCCOPY);
+        ::BitBlt(mDC, area.left, area.top, area.right - area.left, area.bottom - area.top, mArea->dc,
+                 area.left - mArea->origin.x, area.top - mArea->origin.y, SRCCOPY);
     } else if (mMode == kModeRectangle) {
         DrawFrame(r); // R2_NOT undoes it
     }

@@ -2,7 +2,14 @@
 // another, each drawn with R2_NOT and erased again before the next.
 #pragma once
 
+#include "platform/owl/Bitmap.h"
+#include "platform/owl/MemoryDC.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
+
 #include <windows.h>
+
+#include <memory>
 
 namespace CommentFlash {
 
@@ -20,7 +27,6 @@ class Painter
 {
 public:
     Painter(HDC dc, LONG mode, const RECT& from, const RECT& to, POINT offset);
-    ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
@@ -31,19 +37,25 @@ private:
     RECT Mapped(int i) const;
     void DrawFrame(const RECT& r);
 
+    // A copy of what lies under the frames, kept for the ellipse mode's erasing.
+    struct SavedArea
+    {
+        // Throws OWL::TXGdi when the copy cannot be made.
+        SavedArea(HDC dc, const RECT& area);
+
+        OWL::TBitmap bitmap;
+        OWL::TMemoryDC dc; // holds bitmap, and puts its own back before the bitmap goes
+        POINT origin;
+    };
+
     HDC mDC;
     LONG mMode;
     RECT mFrom;
     RECT mTo;
     POINT mOffset;
-    HPEN mPen = nullptr;
-    HGDIOBJ mOldPen = nullptr;
-    HGDIOBJ mOldBrush = nullptr;
-    int mOldRop = 0;
-    HDC mSaveDC = nullptr;
-    HBITMAP mSaveBitmap = nullptr;
-    HGDIOBJ mOldSaveBitmap = nullptr;
-    POINT mSaveOrigin{};
+    OWL::TGdiHandle<HPEN> mPen; // outlives the scope that selects it
+    OWL::TSavedDC mSaved;       // the pen, brush and ROP mode of mDC back at the end
+    std::unique_ptr<SavedArea> mArea;
 };
 
 } // namespace CommentFlash

@@ -2,6 +2,8 @@
 
 #include "hostclient/ViewBase.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 
@@ -53,18 +55,17 @@ void Measure(const OWL::TFont& font, int* averageWidth, int* lineHeight)
     *averageWidth = 0;
     if (lineHeight)
         *lineHeight = 0;
-    HDC screen = ::GetDC(nullptr);
+    const OWL::TWindowDCHandle screen(::GetDC(nullptr));
     if (!screen)
         return;
-    HGDIOBJ old = ::SelectObject(screen, font.GetHandle());
+    OWL::TSavedDC saved(screen.Get());
+    ::SelectObject(screen.Get(), font.GetHandle());
     TEXTMETRICW tm{};
-    if (::GetTextMetricsW(screen, &tm)) {
+    if (::GetTextMetricsW(screen.Get(), &tm)) {
         *averageWidth = tm.tmAveCharWidth;
         if (lineHeight)
             *lineHeight = tm.tmHeight + tm.tmExternalLeading;
     }
-    ::SelectObject(screen, old);
-    ::ReleaseDC(nullptr, screen);
 }
 
 RECT WorkAreaNear(POINT p)
@@ -82,7 +83,7 @@ RECT WorkAreaNear(POINT p)
 
 CommentPopup::CommentPopup(OWL::TWindow* parent, POINT anchor, IDrevikCommentEx* comment, IAutoKVTString* timeText,
                            int markerHeight)
-    : OWL::TWindow(parent, nullptr), mTimeText(timeText), mComment(comment), mAnchor(anchor),
+    : OWL::TBufferedWindow(parent, nullptr), mTimeText(timeText), mComment(comment), mAnchor(anchor),
       mMarkerHeight(markerHeight)
 {
     mNormalFont = std::make_unique<OWL::TGadgetWindowFont>();
@@ -161,7 +162,7 @@ HRESULT CommentPopup::Refresh()
 
 void CommentPopup::SetupWindow()
 {
-    OWL::TWindow::SetupWindow();
+    OWL::TBufferedWindow::SetupWindow();
     const OWL::TRect r = GetWindowRect();
     const int w = r.Width();
     const int h = r.Height();
@@ -202,6 +203,6 @@ LPCWSTR CommentPopup::GetClassName()
 
 void CommentPopup::GetWindowClass(WNDCLASSW& wc)
 {
-    OWL::TWindow::GetWindowClass(wc);
+    OWL::TBufferedWindow::GetWindowClass(wc);
     wc.style |= CS_SAVEBITS;
 }

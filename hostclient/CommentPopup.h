@@ -9,7 +9,7 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDrevikComment.h"
 #include "platform/owl/Font.h"
-#include "platform/owl/Window.h"
+#include "platform/owl/BufferedWindow.h"
 
 #include <windows.h>
 
@@ -47,7 +47,7 @@ POINT Place(POINT anchor, int w, int h, int markerHeight, const RECT& workArea);
 
 } // namespace CommentPopupLayout
 
-class CommentPopup : public OWL::TWindow, public ICommentPopupWindow, public KVT::CComObjectRoot
+class CommentPopup : public OWL::TBufferedWindow, public ICommentPopupWindow, public KVT::CComObjectRoot
 {
 public:
     // Builds, creates and (while the host application is visible) shows the window.

@@ -3,6 +3,7 @@
 #include "hostclient/CommentFlash.h"
 #include "hostclient/CommentPopup.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/owl/Window.h"
 
 #include <algorithm>
@@ -377,7 +378,7 @@ HRESULT DrevikCommentBase::AnimateFlash(HWND window, LONG mode, const RECT* from
     if (!frame || !::IsWindowVisible(frame) || ::IsIconic(frame))
         return S_OK;
 
-    HDC dc = ::GetWindowDC(frame);
+    const OWL::TWindowDCHandle dc(::GetWindowDC(frame));
     if (!dc)
         return S_OK;
     try {
@@ -390,7 +391,7 @@ HRESULT DrevikCommentBase::AnimateFlash(HWND window, LONG mode, const RECT* from
         offset.x += clientOrigin.x - frameRect.left;
         offset.y += clientOrigin.y - frameRect.top;
 
-        CommentFlash::Painter painter(dc, mode, *from, *to, offset);
+        CommentFlash::Painter painter(dc.Get(), mode, *from, *to, offset);
         for (int i = 0; i < CommentFlash::kFrameCount; ++i) {
             painter.Draw(i);
             ::GdiFlush();
@@ -400,7 +401,6 @@ HRESULT DrevikCommentBase::AnimateFlash(HWND window, LONG mode, const RECT* from
         }
     } catch (...) {
     }
-    ::ReleaseDC(frame, dc);
     return S_OK;
 }
 

@@ -15,26 +15,11 @@ namespace ExtLib {
 
 namespace {
 
-// What a channel reference asks of its source: 4 raw (v), 1 (r), else the channel as shown.
+// What a channel reference asks of its source, by its prefix.
 LONG ChannelKindFlags(const ParsedChannelReference& ref)
 {
-    return ref.v ? 4 : ref.r ? 1 : 0x40000000;
+    return ref.v ? kReadVChannel : ref.r ? kReadRChannel : kReadChannel;
 }
-
-// Releases a list of references when it goes.
-struct UnknownList
-{
-    std::vector<IUnknown*> items;
-    UnknownList() = default;
-    UnknownList(const UnknownList&) = delete;
-    UnknownList& operator=(const UnknownList&) = delete;
-    ~UnknownList()
-    {
-        for (IUnknown* p : items)
-            if (p)
-                p->Release();
-    }
-};
 
 }  // namespace
 
@@ -131,9 +116,9 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
         // leaves nothing held.
         InterfaceArray<IUnknown> sources;
         for (const auto& ref : mChannels) {
-            LONG flags = 0x1000 | ChannelKindFlags(ref);
+            LONG flags = kReaderFlags | ChannelKindFlags(ref);
             if (!online)
-                flags |= static_cast<LONG>(0x80000000u);
+                flags |= kReadOffline;
             ComRef<IUnknown> source;
             ComRef<IUnknown> factory;
             if (SUCCEEDED(data->GetSourceFactory(flags, record, ref.channel, factory.Out())) && factory) {
@@ -174,18 +159,19 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
             }
         }
 
-        UnknownList units;
+        InterfaceArray<IUnknown> units;
         for (size_t i = 0; i < mChannels.size(); ++i) {
-            IUnknown* unit = nullptr;
-            KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 1), &unit);
-            units.items.push_back(unit);
+            ComRef<IUnknown> unit;
+            KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 1), unit.Out());
+            units.Append(unit.Get());
         }
 
-        const long flags = (mOnlineMode == 0 || mOnlineMode == 2) ? static_cast<long>(0xC0000000u) : 0;
+        const long flags = (mOnlineMode == 0 || mOnlineMode == 2) ? kInitialiseOnline : 0;
         const long count = static_cast<long>(sources.GetCount());
         std::vector<IUnknown*> raw(sources.begin(), sources.end());
+        std::vector<IUnknown*> unitFaces(units.begin(), units.end());
         if (FAILED(mEnum->Initialise(record, count, raw.empty() ? nullptr : raw.data(),
-                                     units.items.empty() ? nullptr : units.items.data(), tickInterval, flags))) {
+                                     unitFaces.empty() ? nullptr : unitFaces.data(), tickInterval, flags))) {
             mEnum->ReleaseSources();
             return false;
         }

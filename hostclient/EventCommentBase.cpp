@@ -1,6 +1,8 @@
 #include "hostclient/EventCommentBase.h"
 
 #include "hostclient/DPIFontMap.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,13 +36,11 @@ HRESULT EventCommentBase::Draw(HDC dc, HDC referenceDC, const CommentDrawInfo* i
         if (mLabelFlags != 0 && (info->flags & kCommentDrawLabel) && !mText.IsEmpty()) {
             const DPI_FONT& font = GetDPIFont(dc, ::GetDeviceCaps(dc, LOGPIXELSX));
             // The rotated text runs upwards from the trace, left of the marker's vertical.
-            HGDIOBJ oldFont = ::SelectObject(dc, font.rotatedFont->GetHandle());
-            const COLORREF oldColour = ::SetTextColor(dc, 0);
-            const UINT oldAlign = ::SetTextAlign(dc, TA_LEFT | TA_TOP);
+            OWL::TSavedDC saved(dc);
+            ::SelectObject(dc, font.rotatedFont->GetHandle());
+            ::SetTextColor(dc, 0);
+            ::SetTextAlign(dc, TA_LEFT | TA_TOP);
             ::TextOutW(dc, info->x - font.rotatedHeight - 2, y - 1, mText.CStr(), mText.Length());
-            ::SelectObject(dc, oldFont);
-            ::SetTextAlign(dc, oldAlign);
-            ::SetTextColor(dc, oldColour);
         }
         DrawMarker(dc, referenceDC ? referenceDC : dc, *info);
         return S_OK;
@@ -60,30 +60,26 @@ void EventCommentBase::DrawMarker(HDC dc, HDC referenceDC, const CommentDrawInfo
         // geometric pen that scales with the resolution.
         const bool screen = dc == referenceDC && (::GetDeviceCaps(dc, TECHNOLOGY) & 1);
         const LOGBRUSH brush{BS_SOLID, RGB(0xC0, 0xC0, 0xC0), 0};
-        HPEN pen = screen ? ::ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr)
-                          : ::ExtCreatePen(PS_GEOMETRIC | PS_DOT,
-                                           static_cast<DWORD>(std::trunc(DpiFactor(referenceDC))), &brush, 0,
-                                           nullptr);
+        const OWL::TGdiHandle<HPEN> pen(
+            screen ? ::ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr)
+                   : ::ExtCreatePen(PS_GEOMETRIC | PS_DOT, static_cast<DWORD>(std::trunc(DpiFactor(referenceDC))),
+                                    &brush, 0, nullptr));
         if (pen) {
-            HGDIOBJ oldPen = ::SelectObject(dc, pen);
+            OWL::TSavedDC saved(dc);
+            ::SelectObject(dc, pen.Get());
             ::MoveToEx(dc, info.x, info.topY, nullptr);
             ::LineTo(dc, info.x, y);
-            ::SelectObject(dc, oldPen);
-            ::DeleteObject(pen);
         }
     }
 
-    HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+    const OWL::TGdiHandle<HBRUSH> brush(::CreateSolidBrush(GetFillColour((info.flags & kCommentFillBlack) != 0)));
+    OWL::TSavedDC saved(dc);
+    ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
     RECT r{};
     GetBoundsRect(dc, referenceDC, info, &r);
-    HBRUSH brush = ::CreateSolidBrush(GetFillColour((info.flags & kCommentFillBlack) != 0));
-    HGDIOBJ oldBrush = brush ? ::SelectObject(dc, brush) : nullptr;
-    ::Ellipse(dc, r.left, r.top, r.right, r.bottom);
-    if (oldBrush)
-        ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
     if (brush)
-        ::DeleteObject(brush);
+        ::SelectObject(dc, brush.Get());
+    ::Ellipse(dc, r.left, r.top, r.right, r.bottom);
 }
 
 HRESULT EventCommentBase::HitTest(HDC dc, const CommentDrawInfo* info, POINT point, LONG, LONG* hitCode)
@@ -104,10 +100,10 @@ HRESULT EventCommentBase::ShowPopupAtMarker(HWND window, const CommentDrawInfo* 
     if (!info)
         return E_POINTER;
     RECT r{};
-    HDC dc = ::GetDC(window);
-    GetMarkerRect(dc, dc, *info, &r);
-    if (dc)
-        ::ReleaseDC(window, dc);
+    {
+        const OWL::TWindowDCHandle dc(::GetDC(window));
+        GetMarkerRect(dc.Get(), dc.Get(), *info, &r);
+    }
     return ShowCommentPopup(window, info, timeText, popup, unused, &r);
 }
 
@@ -121,10 +117,10 @@ HRESULT EventCommentBase::FlashIfVisible(HWND window, const CommentDrawInfo* inf
         (placement.showCmd != SW_SHOWNORMAL && placement.showCmd != SW_SHOWMAXIMIZED))
         return S_OK;
     RECT marker{};
-    HDC dc = ::GetDC(window);
-    GetBoundsRect(dc, dc, *info, &marker);
-    if (dc)
-        ::ReleaseDC(window, dc);
+    {
+        const OWL::TWindowDCHandle dc(::GetDC(window));
+        GetBoundsRect(dc.Get(), dc.Get(), *info, &marker);
+    }
     RECT big = marker;
     ::InflateRect(&big, 50, 50);
     // Only when nothing covers the marker.

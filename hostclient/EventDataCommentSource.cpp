@@ -40,7 +40,7 @@ EventDataCommentSource::EventDataCommentSource(IHostRecordData* data, LONG recor
         return;
     LONG count = initialLinkCount;
     for (LONG i = 0; i < kMaxLinks; ++i) {
-        HostLinkRecord link{0x80000000LL, 0xC0000000u, 0};
+        HostLinkRecord link = kPresetLinkRecord;
         if (FAILED(info->GetLink(0, mChannelReference, i, &link, &count)))
             break;
         if (i < count && link.type == kCalcEventLinkType) {
@@ -110,7 +110,7 @@ HRESULT EventDataCommentSource::CreateEventIterator(IHostRecordData* data, LONG 
     startTick = AlignStartTick(startTick, timing);
 
     ComRef<IUnknown> source;
-    if (FAILED(opener->Open(static_cast<LONG>(0x80000000u), startTick, kRecordEndOffset, 0, source.Out())) || !source)
+    if (FAILED(opener->Open(kReadOffline, startTick, kRecordEndOffset, 0, source.Out())) || !source)
         return E_FAIL; // a link that delivers no enumerator is skipped
     ComRef<IEnumEventEx> events;
     if (FAILED(source->QueryInterface(IID_IEnumEventEx, events.OutVoid())) || !events)

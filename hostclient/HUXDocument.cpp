@@ -48,7 +48,7 @@ void HUXDocument::MakeSite(IUnknown* hostObject) noexcept
     outer->AddRef();
     try {
         if (IDocumentSiteFactory* factory = DocumentSiteFactoryAccessor::Get())
-            factory->CreateSite(mDocumentClass.Get(), hostObject, outer, mFlags & 0x40000000u, mSite.Out());
+            factory->CreateSite(mDocumentClass.Get(), hostObject, outer, mFlags & kDocumentSiteFlags, mSite.Out());
     } catch (...) {
         // No framework: a document without a site refuses what it does not answer itself.
         mSite.Reset();

@@ -2,33 +2,13 @@
 
 #include "base/XKVT.h"
 #include "hostclient/MessageParamText.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <oleauto.h>
 
 namespace KVT {
 
 namespace {
-
-// Releases a host object at the end of a scope.
-template <class I>
-class Held
-{
-public:
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held()
-    {
-        if (mP)
-            mP->Release();
-    }
-    I** Out() { return &mP; }
-    I* operator->() const { return mP; }
-    explicit operator bool() const { return mP != nullptr; }
-
-private:
-    I* mP = nullptr;
-};
 
 // The variable name of a parameter name: up to its first blank.
 String VariableName(const String& name)
@@ -55,18 +35,15 @@ HRESULT Parse(const String& text, std::vector<MessageParam>& params) noexcept
 
 void SetErrorText(const String& text) noexcept
 {
-    ICreateErrorInfo* create = nullptr;
-    if (FAILED(CreateErrorInfo(&create)) || !create)
+    ComRef<ICreateErrorInfo> create;
+    if (FAILED(CreateErrorInfo(create.Out())) || !create)
         return;
     BSTR description = text.ToBSTR();
     create->SetDescription(description);
     SysFreeString(description);
-    IErrorInfo* info = nullptr;
-    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
-        SetErrorInfo(0, info);
-        info->Release();
-    }
-    create->Release();
+    ComRef<IErrorInfo> info;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, info.OutVoid())) && info)
+        SetErrorInfo(0, info.Get());
 }
 
 MsgIdMessageClassObjectRootImpl::MsgIdMessageClassObjectRootImpl(long id, const String& name, const String& owner,
@@ -115,7 +92,7 @@ HRESULT MsgIdMessageClassObjectRootImpl::MessageFromText(const String& paramText
     if (const HRESULT parsed = Parse(paramText, params); FAILED(parsed))
         return parsed;
 
-    Held<ICallTextBuilder> call;
+    ComRef<ICallTextBuilder> call;
     if (const HRESULT got = writer->GetCallBuilder(0, call.Out()); !call)
         return FAILED(got) ? got : E_FAIL;
     call->Begin(target.GetInterface(), mName.GetInterface());
@@ -149,7 +126,7 @@ HRESULT MsgIdMessageClassObjectRootImpl::MessageFromTextBlock(const String& para
         writer->WriteText((String(L"'") + String(L" Begin ") + mName + String(L"\n")).CStr(),
                           flags | kMessageTextBlockBegin);
 
-    Held<ICallTextBuilder> call;
+    ComRef<ICallTextBuilder> call;
     if (const HRESULT got = writer->GetCallBuilder(0, call.Out()); !call)
         return FAILED(got) ? got : E_FAIL;
     call->Begin(target.GetInterface(), mName.GetInterface());
@@ -160,7 +137,7 @@ HRESULT MsgIdMessageClassObjectRootImpl::MessageFromTextBlock(const String& para
             call->AddParameter(param.name.GetInterface(), param.value.GetInterface(), param.type);
             continue;
         }
-        Held<IAssignmentTextBuilder> assignment;
+        ComRef<IAssignmentTextBuilder> assignment;
         writer->GetAssignmentBuilder(0, assignment.Out());
         if (!assignment)
             continue;
@@ -188,7 +165,7 @@ HRESULT MsgIdMessageClassObjectRootImpl::MessageFromTextBlock(const String& para
 
 HRESULT WriteArrayParameter(IMessageTextWriter* writer, const String& name, String& value, unsigned long flags)
 {
-    Held<IArrayTextBuilder> array;
+    ComRef<IArrayTextBuilder> array;
     HRESULT result = writer->GetArrayBuilder(0, array.Out());
     if (!array)
         return FAILED(result) ? result : E_FAIL;

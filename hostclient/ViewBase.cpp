@@ -34,13 +34,13 @@ HUX_DEFINE_EVENT_TABLE(ViewBase, HUXCppEventHandler,
                        HUXCommandStateEntry(&Command80170001Id, &ViewBase::CmUpdate80170001),
                        HUXMessageEntry(&ViewFrameMessageId, 0xFFFF, &ViewBase::MsgViewFrame))
 
-DEFINE_RESPONSE_TABLE1(ViewBase, OWL::TWindow)
+DEFINE_RESPONSE_TABLE1(ViewBase, OWL::TBufferedWindow)
     EV_WM_NCHITTEST,
 END_RESPONSE_TABLE;
 
 ViewBase::ViewBase(OWL::TWindow* parent, IDocViewClass* viewClass, IDocView2* viewObject, IUnknown* viewSite,
                    LPCWSTR title, OWL::TModule* module)
-    : TWindow(parent, title, module), mModuleObject(module), mViewSite(viewSite), mViewClass(viewClass),
+    : TBufferedWindow(parent, title, module), mModuleObject(module), mViewSite(viewSite), mViewClass(viewClass),
       mViewObject(viewObject)
 {
     if (mViewClass) {
@@ -132,7 +132,7 @@ void ViewBase::Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect)
 {
     if (mDrawSizeGrip)
         DrawSizeGrip(dc.GetHDC(), GetClientRect(), IsFrameMaximised());
-    TWindow::Paint(dc, erase, rect);
+    TBufferedWindow::Paint(dc, erase, rect);
 }
 
 UINT ViewBase::EvNCHitTest(const OWL::TPoint& screenPoint)
@@ -144,7 +144,7 @@ UINT ViewBase::EvNCHitTest(const OWL::TPoint& screenPoint)
         if (::PtInRect(&square, point))
             return HTBOTTOMRIGHT;
     }
-    return TWindow::EvNCHitTest(screenPoint);
+    return TBufferedWindow::EvNCHitTest(screenPoint);
 }
 
 void ViewBase::CmUpdateCommandText(IHUXCommandState& state)

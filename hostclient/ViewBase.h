@@ -8,11 +8,11 @@
 #include "base/String.h"
 #include "hostclient/HUXCppEventHandler.h"
 #include "platform/hostapi/IDocView.h"
-#include "platform/owl/Window.h"
+#include "platform/owl/BufferedWindow.h"
 
 #include <cstdint>
 
-class ViewBase : public OWL::TWindow, public HUXCppEventHandler, public KVT::CComObjectRoot
+class ViewBase : public OWL::TBufferedWindow, public HUXCppEventHandler, public KVT::CComObjectRoot
 {
 public:
     // Fixed framework command and message ids.

@@ -20,6 +20,7 @@
 #include "hostclient/HUXClassObject.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/MsgIdMessageClassObject.h"
+#include "selfcheck/SelfCheckRegistration.h"
 
 #include <vector>
 
@@ -105,8 +106,12 @@ HRESULT RegisterClassObjects()
         if (FAILED(hr = RegisterWithFactory(drawClass.Get())))
             return hr;
 
-    // The self-check tests go last once the self-check routines exist.
-    return KVT::RegisterMessageClasses();
+    const HRESULT messages = KVT::RegisterMessageClasses();
+    if (FAILED(messages))
+        return messages;
+
+    // The self-checks last.
+    return RegisterSelfChecks();
 }
 
 } // namespace NorvexModule

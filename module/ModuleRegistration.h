@@ -12,9 +12,9 @@ void BuildStaticLists();
 
 // Registers every class with the framework, each step fetching the registry anew through
 // its accessor: the class-object list from its head, then the message-class list from its
-// head. A refused registration does not stop the following ones; an accessor that cannot
-// reach the framework at all ends the registration with its error (the user has been told
-// once). S_OK, or that error.
+// head, then the nine self-checks with the host's test registry. A refused registration
+// does not stop the following ones; an accessor that cannot reach the framework at all ends
+// the registration with its error (the user has been told once). S_OK, or that error.
 HRESULT RegisterClassObjects();
 
 } // namespace NorvexModule

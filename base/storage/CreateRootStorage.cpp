@@ -6,14 +6,6 @@
 
 namespace KVT {
 
-namespace {
-struct ReleaseOnExit
-{
-    IUnknown* object;
-    ~ReleaseOnExit() { object->Release(); }
-};
-} // namespace
-
 HRESULT CreateRootStorage(const KVT::String& path, IStorage** out)
 {
     if (!out)
@@ -34,10 +26,8 @@ HRESULT CreateRootStorage(const KVT::String& path, IStorage** out)
             madeTemporary = true;
             file = name;
         }
-        auto* lockBytes = new FileLockBytesImpl::FileLockBytes(file);
-        lockBytes->AddRef();
-        ReleaseOnExit release{static_cast<IKVTLockBytes*>(lockBytes)};
-        KVTStorage* root = KVTStorage::CreateRoot(lockBytes);
+        const ComRef<FileLockBytesImpl::FileLockBytes> lockBytes(new FileLockBytesImpl::FileLockBytes(file));
+        KVTStorage* root = KVTStorage::CreateRoot(lockBytes.Get());
         root->AddRef();
         *out = root;
         return S_OK;

@@ -4,6 +4,7 @@
 
 #include "base/CComObjectRoot.h"
 #include "base/String.h"
+#include "base/storage/StorageFormat.h"
 #include "platform/hostapi/IKVTLockBytes.h"
 
 namespace FileLockBytesImpl {
@@ -41,8 +42,8 @@ private:
     HANDLE mFile = INVALID_HANDLE_VALUE;
     int64_t mFilePointer = 0; // where the handle stands, so sequential access does not seek
     KVT::String mPath;
-    DWORD mOpenMode = 0x4011012;
-    DWORD mCreationFlags = 0x4000000F;
+    DWORD mOpenMode = StorageFormat::kRootOpenMode;
+    DWORD mCreationFlags = StorageFormat::kCreationFlags;
 };
 
 } // namespace FileLockBytesImpl

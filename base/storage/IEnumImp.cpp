@@ -10,13 +10,9 @@ namespace KVT {
 
 IEnumImp::IEnumImp(KVTStorage* storage) : mStorage(storage), mEnd(storage->Table().Count())
 {
-    storage->AddRef();
 }
 
-IEnumImp::~IEnumImp()
-{
-    mStorage->Release();
-}
+IEnumImp::~IEnumImp() = default;
 
 HRESULT IEnumImp::QueryInterface(REFIID, void** out)
 {

@@ -3,6 +3,8 @@
 // stays safe while elements are added or destroyed.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
+
 #include <objidl.h>
 
 #include <cstddef>
@@ -27,7 +29,7 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IEnumSTATSTG** out) override;
 
 private:
-    KVTStorage* mStorage;
+    ComRef<KVTStorage> mStorage;
     size_t mNext = 0;
     size_t mEnd; // the table's count when the enumerator was made
     LONG mRefs = 0;

@@ -14,9 +14,9 @@ using namespace StorageFormat;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
-constexpr DWORD kShareExclusive = 0x10;            // STGM_SHARE_EXCLUSIVE
-constexpr DWORD kCopyStreamMode = 0x1011;          // STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE
-constexpr DWORD kCopyStorageMode = 0x11;           // STGM_SHARE_EXCLUSIVE | STGM_WRITE
+constexpr DWORD kShareExclusive = STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kCopyStreamMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE;
+constexpr DWORD kCopyStorageMode = STGM_SHARE_EXCLUSIVE | STGM_WRITE;
 
 // Null or too long for the record's name field.
 HRESULT CheckName(const OLECHAR* name)
@@ -35,17 +35,6 @@ bool Excluded(SNB exclude, const wchar_t* name)
             return true;
     return false;
 }
-
-template <class T>
-struct Releaser
-{
-    T* p = nullptr;
-    ~Releaser()
-    {
-        if (p)
-            p->Release();
-    }
-};
 
 // The clusters of a chain read from the file must match its record: the first
 // one starts a chain, the chain holds exactly the size, and the end names its
@@ -102,7 +91,6 @@ KVTStorage::KVTStorage(KVTStorage* parent, Element& element, DWORD grfMode, bool
     // A new storage writes its empty table, so that it can be opened again.
     mChanged = create;
     parent->mOpenChildren.push_back(this);
-    parent->AddRef();
 }
 
 void KVTStorage::CheckLoadedTable()
@@ -144,8 +132,7 @@ void KVTStorage::CheckLoadedTable()
 KVTStorage::~KVTStorage()
 {
     mTable.reset();
-    if (mParent)
-        mParent->Release();
+    mParent.Reset();
     mOwnedAllocator.reset(); // the root's: releases the lock bytes, which closes the file
 }
 
@@ -452,14 +439,9 @@ HRESULT KVTStorage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbEx
         {
             Lock lock(Mutex());
             // Copying into itself or a storage inside it would never end.
-            IKVTStorage* target = nullptr;
-            if (SUCCEEDED(dest->QueryInterface(IID_IKVTStorage, reinterpret_cast<void**>(&target))))
-            {
-                const bool inside = IsSelfOrDescendant(target);
-                target->Release();
-                if (inside)
-                    return STG_E_ACCESSDENIED;
-            }
+            ComRef<IKVTStorage> target;
+            if (SUCCEEDED(dest->QueryInterface(IID_IKVTStorage, target.OutVoid())) && IsSelfOrDescendant(target.Get()))
+                return STG_E_ACCESSDENIED;
             for (size_t i = 0; i < mTable->Count(); ++i)
             {
                 const Element& element = (*mTable)[i];
@@ -472,25 +454,25 @@ HRESULT KVTStorage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbEx
             HRESULT hr = S_OK;
             if (item.type == kTypeStream)
             {
-                Releaser<IStream> from, to;
-                if (FAILED(hr = OpenStream(item.name.c_str(), nullptr, kShareExclusive, 0, &from.p)) ||
-                    FAILED(hr = dest->CreateStream(item.name.c_str(), kCopyStreamMode, 0, 0, &to.p)))
+                ComRef<IStream> from, to;
+                if (FAILED(hr = OpenStream(item.name.c_str(), nullptr, kShareExclusive, 0, from.Out())) ||
+                    FAILED(hr = dest->CreateStream(item.name.c_str(), kCopyStreamMode, 0, 0, to.Out())))
                     return hr;
                 ULARGE_INTEGER all;
                 all.QuadPart = ~0ull;
-                if (FAILED(hr = from.p->CopyTo(to.p, all, nullptr, nullptr)))
+                if (FAILED(hr = from->CopyTo(to.Get(), all, nullptr, nullptr)))
                     return hr;
             }
             else if (item.type == kTypeStorage)
             {
-                Releaser<IStorage> from, to;
-                if (FAILED(hr = OpenStorage(item.name.c_str(), nullptr, kShareExclusive, nullptr, 0, &from.p)))
+                ComRef<IStorage> from, to;
+                if (FAILED(hr = OpenStorage(item.name.c_str(), nullptr, kShareExclusive, nullptr, 0, from.Out())))
                     return hr;
-                hr = dest->CreateStorage(item.name.c_str(), kCopyStorageMode, 0, 0, &to.p);
+                hr = dest->CreateStorage(item.name.c_str(), kCopyStorageMode, 0, 0, to.Out());
                 if (hr == STG_E_FILEALREADYEXISTS)
-                    hr = dest->OpenStorage(item.name.c_str(), nullptr, kCopyStorageMode, nullptr, 0, &to.p);
-                if (FAILED(hr) || FAILED(hr = to.p->SetClass(item.clsid)) ||
-                    FAILED(hr = from.p->CopyTo(0, nullptr, nullptr, to.p)))
+                    hr = dest->OpenStorage(item.name.c_str(), nullptr, kCopyStorageMode, nullptr, 0, to.Out());
+                if (FAILED(hr) || FAILED(hr = to->SetClass(item.clsid)) ||
+                    FAILED(hr = from->CopyTo(0, nullptr, nullptr, to.Get())))
                     return hr;
             }
         }
@@ -590,7 +572,7 @@ HRESULT KVTStorage::DestroyAt(size_t index)
         }
         if (FAILED(hr))
             return hr;
-        Releaser<KVTStorage> release{child};
+        const auto held = ComRef<KVTStorage>::Adopt(child);
         while (child->mTable->Count() != 0)
             if (FAILED(hr = child->DestroyAt(child->mTable->Count() - 1)))
                 return hr;
@@ -702,17 +684,20 @@ HRESULT KVTStorage::StatElement(const Element& element, STATSTG* stat, DWORD fla
     return hr;
 }
 
+ComRef<IKVTLockBytes> KVTStorage::KVTLockBytes() const
+{
+    ComRef<IKVTLockBytes> lockBytes;
+    if (ILockBytes* plain = mAllocator->LockBytes())
+        plain->QueryInterface(IID_IKVTLockBytes, lockBytes.OutVoid());
+    return lockBytes;
+}
+
 HRESULT KVTStorage::GetExtendedInfo(int* info, void* reserved)
 {
     if (info)
         *info = 0;
-    IKVTLockBytes* lockBytes = nullptr;
-    if (!mAllocator->LockBytes() ||
-        FAILED(mAllocator->LockBytes()->QueryInterface(IID_IKVTLockBytes, reinterpret_cast<void**>(&lockBytes))))
-        return S_FALSE;
-    const HRESULT hr = lockBytes->GetExtendedInfo(info, reserved);
-    lockBytes->Release();
-    return hr;
+    const ComRef<IKVTLockBytes> lockBytes = KVTLockBytes();
+    return lockBytes ? lockBytes->GetExtendedInfo(info, reserved) : S_FALSE;
 }
 
 HRESULT KVTStorage::GetLockBytes(ILockBytes** out)
@@ -732,11 +717,6 @@ int KVTStorage::SetExtendedOption(int value)
     Lock lock(Mutex());
     if (!mIsRoot)
         return 0;
-    IKVTLockBytes* lockBytes = nullptr;
-    if (!mAllocator->LockBytes() ||
-        FAILED(mAllocator->LockBytes()->QueryInterface(IID_IKVTLockBytes, reinterpret_cast<void**>(&lockBytes))))
-        return 0;
-    const int result = lockBytes->SetExtendedOption(value);
-    lockBytes->Release();
-    return result;
+    const ComRef<IKVTLockBytes> lockBytes = KVTLockBytes();
+    return lockBytes ? lockBytes->SetExtendedOption(value) : 0;
 }

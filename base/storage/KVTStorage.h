@@ -20,6 +20,7 @@
 
 #include "base/storage/ElementTable.h"
 #include "base/storage/StorageAllocator.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IKVTLockBytes.h"
 #include "platform/hostapi/IKVTStorage.h"
 
@@ -101,7 +102,10 @@ private:
     std::recursive_mutex& Mutex() const noexcept { return mAllocator->Mutex(); }
     HRESULT CheckWritable() const noexcept { return mWritable ? S_OK : STG_E_ACCESSDENIED; }
 
-    KVTStorage* mParent = nullptr;
+    // The root's lock bytes as the module's own face; null for other lock bytes.
+    ComRef<IKVTLockBytes> KVTLockBytes() const;
+
+    ComRef<KVTStorage> mParent;
     KVTStorage* mRoot = nullptr;
     Element* mElement;
     std::atomic<LONG> mRefs{0};

@@ -18,7 +18,6 @@ KVTStream::KVTStream(KVTStorage* parent, Element& element, const ClusterPosition
       mWritable(writable)
 {
     parent->StreamOpened(element);
-    parent->AddRef();
 }
 
 KVTStream::~KVTStream()
@@ -27,7 +26,6 @@ KVTStream::~KVTStream()
         Lock lock(mAllocator->Mutex());
         mParent->StreamClosed(*mElement);
     }
-    mParent->Release();
 }
 
 HRESULT KVTStream::QueryInterface(REFIID iid, void** out)
@@ -299,7 +297,7 @@ HRESULT KVTStream::Clone(IStream** out)
     *out = nullptr;
     Lock lock(mAllocator->Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        auto* clone = new KVTStream(mParent, *mElement, mPosition, mStamp, mWritable);
+        auto* clone = new KVTStream(mParent.Get(), *mElement, mPosition, mStamp, mWritable);
         clone->AddRef();
         *out = clone;
         return S_OK;
@@ -310,14 +308,11 @@ HRESULT KVTStream::GetDirectPointer(ULARGE_INTEGER, ULONG, void** out)
 {
     if (out)
         *out = nullptr;
-    ILockBytes* lockBytes = mAllocator->LockBytes();
-    IKVTLockBytes* extended = nullptr;
-    if (lockBytes && SUCCEEDED(lockBytes->QueryInterface(IID_IKVTLockBytes, reinterpret_cast<void**>(&extended))))
-    {
-        // No lock bytes of the module maps its file, so there is never a pointer to give.
+    // No lock bytes of the module maps its file, so there is never a pointer to give.
+    ComRef<IKVTLockBytes> extended;
+    if (ILockBytes* lockBytes = mAllocator->LockBytes();
+        lockBytes && SUCCEEDED(lockBytes->QueryInterface(IID_IKVTLockBytes, extended.OutVoid())))
         extended->GetMappedAddress();
-        extended->Release();
-    }
     return S_FALSE;
 }
 

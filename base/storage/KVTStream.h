@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/storage/Element.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IKVTStream.h"
 
 #include <atomic>
@@ -62,7 +63,7 @@ private:
     HRESULT Locate(bool grow);
     bool Resolved() const noexcept { return mPosition.cluster != 0 || mPosition.offset == 0; }
 
-    KVTStorage* mParent;
+    ComRef<KVTStorage> mParent;
     Element* mElement;
     StorageAllocator* mAllocator;
     ClusterPosition mPosition;

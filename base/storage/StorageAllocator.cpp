@@ -11,7 +11,7 @@ using namespace StorageFormat;
 
 namespace {
 constexpr uint32_t kAtEnd = ClusterPosition::kAtClusterEnd;
-constexpr DWORD kCommitToCacheOnly = 4; // STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE
+constexpr DWORD kCommitToCacheOnly = STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE;
 
 // End of the cluster that pos lies in, plus passed more clusters: where a walk
 // stops when no further cluster can be had.
@@ -32,15 +32,9 @@ StorageAllocator::StorageAllocator(ILockBytes* lockBytes)
     mMap.changed = true;
     mRoot.openMode = kRootOpenMode;
     mRoot.changed = true;
-    if (mLockBytes)
-        mLockBytes->AddRef();
 }
 
-StorageAllocator::~StorageAllocator()
-{
-    if (mLockBytes)
-        mLockBytes->Release();
-}
+StorageAllocator::~StorageAllocator() = default;
 
 bool StorageAllocator::GrowMap(uint32_t n)
 {

@@ -10,6 +10,7 @@
 
 #include "base/storage/ClusterMap.h"
 #include "base/storage/Element.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <objidl.h>
 
@@ -67,7 +68,7 @@ public:
     ClusterMap& Map() noexcept { return mMap; }
     const RootStorageInfo& Header() const noexcept { return mHeader; }
     Element& RootElement() noexcept { return mRoot; }
-    ILockBytes* LockBytes() const noexcept { return mLockBytes; }
+    ILockBytes* LockBytes() const noexcept { return mLockBytes.Get(); }
     std::recursive_mutex& Mutex() noexcept { return mMutex; }
     bool TrimPending() const noexcept { return mTrim; }
 
@@ -79,7 +80,7 @@ private:
     ClusterMap mMap;
     RootStorageInfo mHeader;
     Element mRoot;
-    ILockBytes* mLockBytes;
+    ComRef<ILockBytes> mLockBytes;
     std::recursive_mutex mMutex;
     bool mTrim = false;
 };

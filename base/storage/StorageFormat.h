@@ -17,7 +17,8 @@ inline constexpr uint32_t kFirstCluster = 2;                           // 0 and 
 inline constexpr int64_t kFirstClusterOffset = 512;
 inline constexpr int32_t kFormatVersion = 29;
 inline constexpr uint32_t kCreationFlags = 0x4000000F;                 // low byte: cluster shift
-inline constexpr DWORD kRootOpenMode = 0x4011012;
+inline constexpr DWORD kRootOpenMode =
+    STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 inline constexpr uint32_t kMaxClusters = 0x80000000u;                  // cluster numbers stay below 2^31
 inline constexpr uint32_t kMaxElements = 1024;                         // per storage
 inline constexpr uint32_t kMaxNameUnits = 31;

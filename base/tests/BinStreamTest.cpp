@@ -25,14 +25,6 @@ using namespace bin_stream_test;
 using TestSupport::AllocationWatch;
 using KVT::BinStream;
 
-// A COM reference that the test owns.
-struct StreamRef
-{
-    explicit StreamRef(IStream* s) : p(s) {}
-    ~StreamRef() { p->Release(); }
-    IStream* p;
-};
-
 std::string Header(int version) { return Bytes({0xAA, 0xAA, version, 0x55}); }
 
 std::string Hex(const std::string& bytes)
@@ -50,13 +42,13 @@ std::string Hex(const std::string& bytes)
 template <class F>
 std::string WrittenBy(F&& write)
 {
-    StreamRef stream(NewMemoryStream());
+    const ComRef<IStream> stream = NewMemoryStream();
     {
-        StorageBinOStreamLite out(stream.p);
+        StorageBinOStreamLite out(stream.Get());
         write(out);
         EXPECT_EQ(out.GetState(), BinStream::kStateGood);
     }
-    return StreamBytes(stream.p);
+    return StreamBytes(stream.Get());
 }
 
 // A buffer that can neither seek nor tell its size.
@@ -77,7 +69,7 @@ public:
     Reader(const std::string& bytes, bool storage) : mMemory(NewMemoryStream(bytes)), mPipe(bytes)
     {
         if (storage) {
-            mIn = std::make_unique<StorageBinIStreamLite>(mMemory.p);
+            mIn = std::make_unique<StorageBinIStreamLite>(mMemory.Get());
         } else {
             mIn = std::make_unique<KVT::BinIStream>(&mPipe);
             mIn->ReadHeader();
@@ -86,7 +78,7 @@ public:
     KVT::BinIStream& In() { return *mIn; }
 
 private:
-    StreamRef mMemory;
+    ComRef<IStream> mMemory;
     PipeBuf mPipe;
     std::unique_ptr<KVT::BinIStream> mIn;
 };
@@ -106,8 +98,8 @@ TEST(BinStream, HeaderWordGivesVersionAndHeaderlessStreamIsReadFromItsStart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Hex(c.bytes));
-        StreamRef stream(NewMemoryStream(c.bytes));
-        StorageBinIStreamLite in(stream.p);
+        const ComRef<IStream> stream = NewMemoryStream(c.bytes);
+        StorageBinIStreamLite in(stream.Get());
         EXPECT_EQ(in.GetStreamVersion(), c.version);
         EXPECT_EQ(in.GetState(), c.state);
         if (c.state != BinStream::kStateGood)
@@ -141,8 +133,8 @@ TEST(BinStream, StringRecordsHaveTheirExactBytes)
 TEST(BinStream, ReadsMarkedNarrowRecordAndRefusesBadCheck)
 {
     const std::string abc = Int32(5) + Int32(3) + Int32(-3) + "abc" + Int32(42);
-    StreamRef good(NewMemoryStream(Header(21) + abc));
-    StorageBinIStreamLite in(good.p);
+    const ComRef<IStream> good = NewMemoryStream(Header(21) + abc);
+    StorageBinIStreamLite in(good.Get());
     KVT::String text(L"old");
     EXPECT_TRUE(in.ReadString(text));
     EXPECT_EQ(text, L"abc");
@@ -150,8 +142,8 @@ TEST(BinStream, ReadsMarkedNarrowRecordAndRefusesBadCheck)
     EXPECT_EQ(in.ReadLong(&after), S_OK);
     EXPECT_EQ(after, 42);
 
-    StreamRef bad(NewMemoryStream(Header(21) + Int32(5) + Int32(3) + Int32(-2) + "abc"));
-    StorageBinIStreamLite badIn(bad.p);
+    const ComRef<IStream> bad = NewMemoryStream(Header(21) + Int32(5) + Int32(3) + Int32(-2) + "abc");
+    StorageBinIStreamLite badIn(bad.Get());
     try {
         badIn.ReadString(text);
         FAIL() << "no exception";
@@ -165,8 +157,8 @@ TEST(BinStream, ReadsMarkedNarrowRecordAndRefusesBadCheck)
 TEST(BinStream, OldRecordsAreNarrowAndLimitedTo64000Bytes)
 {
     const std::string big(64000, 'x');
-    StreamRef stream(NewMemoryStream(Header(9) + Int32(64000) + big + Int32(3) + "hi!"));
-    StorageBinIStreamLite in(stream.p);
+    const ComRef<IStream> stream = NewMemoryStream(Header(9) + Int32(64000) + big + Int32(3) + "hi!");
+    StorageBinIStreamLite in(stream.Get());
     KVT::String text;
     ASSERT_TRUE(in.ReadString(text));
     EXPECT_EQ(text.Length(), 64000);
@@ -174,8 +166,8 @@ TEST(BinStream, OldRecordsAreNarrowAndLimitedTo64000Bytes)
     ASSERT_TRUE(in.ReadString(text));
     EXPECT_EQ(text, L"hi!");
 
-    StreamRef tooBig(NewMemoryStream(Header(9) + Int32(64001) + big + "x"));
-    StorageBinIStreamLite tooBigIn(tooBig.p);
+    const ComRef<IStream> tooBig = NewMemoryStream(Header(9) + Int32(64001) + big + "x");
+    StorageBinIStreamLite tooBigIn(tooBig.Get());
     EXPECT_THROW(tooBigIn.ReadString(text), XKVT);
     EXPECT_EQ(tooBigIn.GetState(), BinStream::kStateShort);
 }
@@ -358,8 +350,8 @@ TEST(BinStream, EverySlotKeepsExceptionsInside)
 
 TEST(BinStream, StringSlotHandsOutEmptyTextAndTheCodeOnFailure)
 {
-    StreamRef stream(NewMemoryStream(Header(21) + Int32(-1) + Int32(2) + Int32(-3)));
-    StorageBinIStreamLite in(stream.p);
+    const ComRef<IStream> stream = NewMemoryStream(Header(21) + Int32(-1) + Int32(2) + Int32(-3));
+    StorageBinIStreamLite in(stream.Get());
     IBinInStream* face = &in;
     IAutoKVTString* out = nullptr;
     EXPECT_EQ(static_cast<uint32_t>(face->ReadString(&out)), 0xA0048203u);
@@ -373,8 +365,8 @@ TEST(BinStream, StringSlotHandsOutEmptyTextAndTheCodeOnFailure)
 TEST(BinStream, TruncatedValuesLeaveTheirTargetsUnchanged)
 {
     // Each read asks for more bytes than the stream holds after the header.
-    StreamRef stream(NewMemoryStream(Header(21) + Bytes({1, 2, 3})));
-    StorageBinIStreamLite in(stream.p);
+    const ComRef<IStream> stream = NewMemoryStream(Header(21) + Bytes({1, 2, 3}));
+    StorageBinIStreamLite in(stream.Get());
     IBinInStream* face = &in;
     int32_t value = 99;
     EXPECT_EQ(face->ReadLong(&value), E_FAIL);
@@ -396,8 +388,8 @@ TEST(BinStream, TruncatedValuesLeaveTheirTargetsUnchanged)
 
     // A value cut short at the end of a fresh stream keeps its target too.
     for (int have = 0; have < 8; ++have) {
-        StreamRef cut(NewMemoryStream(Header(21) + std::string(have, '\x11')));
-        StorageBinIStreamLite cutIn(cut.p);
+        const ComRef<IStream> cut = NewMemoryStream(Header(21) + std::string(have, '\x11'));
+        StorageBinIStreamLite cutIn(cut.Get());
         double d = 1.5;
         EXPECT_EQ(cutIn.ReadDouble(&d), E_FAIL);
         EXPECT_EQ(d, 1.5);
@@ -406,13 +398,13 @@ TEST(BinStream, TruncatedValuesLeaveTheirTargetsUnchanged)
 
 TEST(BinStream, ReadsBackWhatWasWritten)
 {
-    StreamRef stream(NewMemoryStream());
+    const ComRef<IStream> stream = NewMemoryStream();
     KVT::WindowPlacement placed;
     placed.hasRect = true;
     placed.rect = RECT{10, 20, 110, 220};
     const std::wstring longText(3000, L'\x263A');
     {
-        StorageBinOStreamLite out(stream.p);
+        StorageBinOStreamLite out(stream.Get());
         IBinOutStream* face = &out;
         face->WriteByte(0x1FF);
         face->WriteShort(-2);
@@ -431,8 +423,8 @@ TEST(BinStream, ReadsBackWhatWasWritten)
         EXPECT_EQ(face->Flush(), S_OK);
     }
     LARGE_INTEGER zero{};
-    stream.p->Seek(zero, STREAM_SEEK_SET, nullptr);
-    StorageBinIStreamLite in(stream.p);
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    StorageBinIStreamLite in(stream.Get());
     IBinInStream* face = &in;
     int32_t version = 0;
     EXPECT_EQ(face->GetVersion(&version), S_OK);

@@ -5,10 +5,10 @@
 
 namespace bin_stream_test {
 
-IStream* NewMemoryStream(const std::string& bytes)
+ComRef<IStream> NewMemoryStream(const std::string& bytes)
 {
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+    ComRef<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())))
         throw std::runtime_error("CreateStreamOnHGlobal failed");
     if (!bytes.empty()) {
         ULONG written = 0;
@@ -41,10 +41,7 @@ std::string Bytes(std::initializer_list<int> values)
 
 ScriptedStream::ScriptedStream(const std::string& bytes) : mInner(NewMemoryStream(bytes)) {}
 
-ScriptedStream::~ScriptedStream()
-{
-    mInner->Release();
-}
+ScriptedStream::~ScriptedStream() = default;
 
 HRESULT ScriptedStream::QueryInterface(REFIID iid, void** out)
 {

@@ -2,6 +2,8 @@
 // stream of our own over one that records the calls and fails on demand.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
+
 #include <objidl.h>
 #include <windows.h>
 
@@ -12,7 +14,7 @@
 namespace bin_stream_test {
 
 // An OLE memory stream (CreateStreamOnHGlobal) holding the given bytes, at position 0.
-IStream* NewMemoryStream(const std::string& bytes = {});
+ComRef<IStream> NewMemoryStream(const std::string& bytes = {});
 // Everything the stream holds, whatever its position.
 std::string StreamBytes(IStream* stream);
 std::string Bytes(std::initializer_list<int> values);
@@ -36,8 +38,8 @@ public:
     std::vector<ULONG> writes;
     int seeks = 0;
     int reads = 0;
-    IStream* Inner() const { return mInner; }
-    std::string Content() const { return StreamBytes(mInner); }
+    IStream* Inner() const { return mInner.Get(); }
+    std::string Content() const { return StreamBytes(mInner.Get()); }
     LONG Refs() const { return mRefs; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -56,7 +58,7 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
-    IStream* mInner;
+    ComRef<IStream> mInner;
     LONG mRefs = 1;
 };
 

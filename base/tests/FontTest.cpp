@@ -5,6 +5,7 @@
 #include "platform/owl/Application.h"
 #include "platform/owl/MemoryDC.h"
 #include "platform/owl/PrintDC.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/owl/WindowDC.h"
 
 #include <gtest/gtest.h>
@@ -51,10 +52,10 @@ TEST_P(FontLanguage, ZeroPointsTakesTheSizeOfTheLanguageGroup)
 
     HFONT rotated = nullptr;
     EXPECT_TRUE(KVT::CreateRotatedDialogFont(screen, rotated, 0, 900));
+    const OWL::TGdiHandle<HFONT> owned(rotated);
     ASSERT_NE(rotated, nullptr);
     ::GetObjectW(rotated, sizeof(lf), &lf);
     EXPECT_EQ(lf.lfHeight, expected);
-    ::DeleteObject(rotated);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FontLanguage,

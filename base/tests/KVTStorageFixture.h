@@ -4,6 +4,7 @@
 
 #include "base/storage/CreateRootStorage.h"
 #include "base/tests/StorageTestFile.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IKVTLockBytes.h"
 #include "platform/hostapi/IKVTStorage.h"
 
@@ -17,47 +18,6 @@ namespace KVTStorageTest {
 
 // The mode the tests open and create with.
 constexpr DWORD kMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
-
-// Owns one COM reference.
-template <class T>
-class Ref
-{
-public:
-    Ref() = default;
-    explicit Ref(T* p) : mP(p) {}
-    Ref(Ref&& other) noexcept : mP(other.mP) { other.mP = nullptr; }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref& operator=(Ref&& other) noexcept
-    {
-        if (this != &other)
-        {
-            Reset();
-            mP = other.mP;
-            other.mP = nullptr;
-        }
-        return *this;
-    }
-    ~Ref() { Reset(); }
-
-    T** Put()
-    {
-        Reset();
-        return &mP;
-    }
-    void Reset()
-    {
-        if (mP)
-            mP->Release();
-        mP = nullptr;
-    }
-    T* Get() const { return mP; }
-    T* operator->() const { return mP; }
-    explicit operator bool() const { return mP != nullptr; }
-
-private:
-    T* mP = nullptr;
-};
 
 inline std::vector<uint8_t> Pattern(size_t n, uint8_t seed)
 {
@@ -114,8 +74,8 @@ inline uint64_t StreamSize(IStream* stream)
 inline std::vector<std::wstring> Names(IStorage* storage)
 {
     std::vector<std::wstring> names;
-    Ref<IEnumSTATSTG> enumerator;
-    EXPECT_EQ(S_OK, storage->EnumElements(0, nullptr, 0, enumerator.Put()));
+    ComRef<IEnumSTATSTG> enumerator;
+    EXPECT_EQ(S_OK, storage->EnumElements(0, nullptr, 0, enumerator.Out()));
     STATSTG stat{};
     while (enumerator->Next(1, &stat, nullptr) == S_OK)
     {
@@ -128,12 +88,12 @@ inline std::vector<std::wstring> Names(IStorage* storage)
 class KVTStorageFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), root.Put())); }
+    void SetUp() override { ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), root.Out())); }
 
-    Ref<IStream> NewStream(IStorage* storage, const wchar_t* name, const std::vector<uint8_t>& bytes = {})
+    ComRef<IStream> NewStream(IStorage* storage, const wchar_t* name, const std::vector<uint8_t>& bytes = {})
     {
-        Ref<IStream> stream;
-        EXPECT_EQ(S_OK, storage->CreateStream(name, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put()));
+        ComRef<IStream> stream;
+        EXPECT_EQ(S_OK, storage->CreateStream(name, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()));
         if (stream && !bytes.empty())
             WriteAll(stream.Get(), bytes);
         return stream;
@@ -141,17 +101,17 @@ protected:
 
     std::vector<uint8_t> ReadStream(IStorage* storage, const wchar_t* name)
     {
-        Ref<IStream> stream;
-        EXPECT_EQ(S_OK, storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()));
+        ComRef<IStream> stream;
+        EXPECT_EQ(S_OK, storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Out()));
         return stream ? ReadRest(stream.Get()) : std::vector<uint8_t>{};
     }
 
-    Ref<ILockBytes> LockBytes()
+    ComRef<ILockBytes> LockBytes()
     {
-        Ref<IKVTStorage> kvt;
-        EXPECT_EQ(S_OK, root->QueryInterface(IID_IKVTStorage, reinterpret_cast<void**>(kvt.Put())));
-        Ref<ILockBytes> lockBytes;
-        EXPECT_EQ(S_OK, kvt->GetLockBytes(lockBytes.Put()));
+        ComRef<IKVTStorage> kvt;
+        EXPECT_EQ(S_OK, root->QueryInterface(IID_IKVTStorage, kvt.OutVoid()));
+        ComRef<ILockBytes> lockBytes;
+        EXPECT_EQ(S_OK, kvt->GetLockBytes(lockBytes.Out()));
         return lockBytes;
     }
 
@@ -175,7 +135,7 @@ protected:
         ASSERT_EQ(count, written);
     }
 
-    Ref<IStorage> root;
+    ComRef<IStorage> root;
 };
 
 // The committed record named name in a table read from the file.

@@ -89,27 +89,27 @@ TEST_F(KVTStorageTree, StreamsAndSubStoragesSurviveCommitAndReopen)
     const CLSID kClass = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
     {
         NewStream(root.Get(), L"Top", top);
-        Ref<IStorage> sub, inner;
-        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
-        ASSERT_EQ(S_OK, sub->CreateStorage(L"Inner", kMode, 0, 0, inner.Put()));
+        ComRef<IStorage> sub, inner;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
+        ASSERT_EQ(S_OK, sub->CreateStorage(L"Inner", kMode, 0, 0, inner.Out()));
         ASSERT_EQ(S_OK, inner->SetClass(kClass));
         NewStream(inner.Get(), L"Deep", deep);
         NewStream(sub.Get(), L"Empty");
-        Ref<IStorage> none;
-        ASSERT_EQ(S_OK, sub->CreateStorage(L"Nothing", kMode, 0, 0, none.Put()));
+        ComRef<IStorage> none;
+        ASSERT_EQ(S_OK, sub->CreateStorage(L"Nothing", kMode, 0, 0, none.Out()));
     }
     ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
 
     // Read back through the storages...
     EXPECT_EQ(top, ReadStream(root.Get(), L"Top"));
-    Ref<IStorage> sub, inner, nothing;
-    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+    ComRef<IStorage> sub, inner, nothing;
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Out()));
     EXPECT_EQ((std::vector<std::wstring>{L"Inner", L"Empty", L"Nothing"}), Names(sub.Get()));
-    ASSERT_EQ(S_OK, sub->OpenStorage(L"Inner", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, inner.Put()));
+    ASSERT_EQ(S_OK, sub->OpenStorage(L"Inner", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, inner.Out()));
     EXPECT_EQ(deep, ReadStream(inner.Get(), L"Deep"));
     EXPECT_TRUE(ReadStream(sub.Get(), L"Empty").empty());
     // A storage that never held anything opens again as an empty one.
-    ASSERT_EQ(S_OK, sub->OpenStorage(L"Nothing", nullptr, kMode, nullptr, 0, nothing.Put()));
+    ASSERT_EQ(S_OK, sub->OpenStorage(L"Nothing", nullptr, kMode, nullptr, 0, nothing.Out()));
     EXPECT_TRUE(Names(nothing.Get()).empty());
     STATSTG stat{};
     ASSERT_EQ(S_OK, inner->Stat(&stat, STATFLAG_NONAME));
@@ -140,8 +140,8 @@ TEST_F(KVTStorageTree, OverwrittenDataReachesTheFileAtTheNextCommit)
     NewStream(root.Get(), L"S", Pattern(50000, 1));
     ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
     {
-        Ref<IStream> stream;
-        ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, kMode, 0, stream.Put()));
+        ComRef<IStream> stream;
+        ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, kMode, 0, stream.Out()));
         ASSERT_EQ(S_OK, stream->Seek(Move(10), STREAM_SEEK_SET, nullptr));
         WriteAll(stream.Get(), std::vector<uint8_t>(5, 0xEE));
         // Until the commit the file still holds the old bytes.
@@ -163,8 +163,8 @@ TEST_F(KVTStorageTree, OverwrittenDataReachesTheFileAtTheNextCommit)
 // which the commit hands back as free, to be written over by the next stream.
 TEST_F(KVTStorageTree, RootCommitTakesInOpenStoragesBelowIt)
 {
-    Ref<IStorage> sub;
-    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    ComRef<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
     auto stream = NewStream(sub.Get(), L"S", Pattern(1000, 1));
     NewStream(sub.Get(), L"Gone", Pattern(70000, 2));
     ASSERT_EQ(S_OK, sub->Commit(STGC_DEFAULT));
@@ -193,11 +193,11 @@ TEST_F(KVTStorageTree, TimesAndClassOfElementsSurviveReopen)
 {
     const FILETIME created{1, 2}, modified{5, 6};
     const CLSID kClass = {0xCAFE, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
-    Ref<IStorage> sub;
-    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    ComRef<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
     NewStream(sub.Get(), L"A", Pattern(10, 0));
     sub.Reset();
-    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Out()));
     ASSERT_EQ(S_OK, sub->SetElementTimes(L"a", &created, nullptr, &modified));
     ASSERT_EQ(STG_E_FILENOTFOUND, sub->SetElementTimes(L"B", &created, nullptr, nullptr));
     ASSERT_EQ(S_OK, sub->SetClass(kClass));
@@ -216,15 +216,15 @@ TEST_F(KVTStorageTree, TimesAndClassOfElementsSurviveReopen)
 
 TEST_F(KVTStorageTree, OpeningAnOpenStorageAgainGivesTheSameOne)
 {
-    Ref<IStorage> first, second;
-    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, first.Put()));
-    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, second.Put()));
+    ComRef<IStorage> first, second;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, first.Out()));
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, second.Out()));
     EXPECT_EQ(first.Get(), second.Get());
     NewStream(first.Get(), L"One");
     NewStream(second.Get(), L"Two");
     first.Reset();
     second.Reset();
-    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, first.Put()));
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, first.Out()));
     EXPECT_EQ((std::vector<std::wstring>{L"One", L"Two"}), Names(first.Get()));
 }
 
@@ -243,49 +243,49 @@ TEST_F(KVTStorageTree, NamesMatchWithoutCaseAndLongNamesAreRefused)
         EXPECT_EQ(std::vector<uint8_t>{c.byte}, ReadStream(root.Get(), c.asked)) << c.asked;
     EXPECT_EQ(std::vector<uint8_t>{3}, ReadStream(root.Get(), std::wstring(31, L'N').c_str()));
 
-    Ref<IStream> stream;
-    EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStream(L"Dat", nullptr, kMode, 0, stream.Put()));
-    EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStream(L"Datax", nullptr, kMode, 0, stream.Put()));
+    ComRef<IStream> stream;
+    EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStream(L"Dat", nullptr, kMode, 0, stream.Out()));
+    EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStream(L"Datax", nullptr, kMode, 0, stream.Out()));
     const std::wstring tooLong(32, L'n');
-    EXPECT_EQ(STG_E_INVALIDNAME, root->CreateStream(tooLong.c_str(), kMode, 0, 0, stream.Put()));
+    EXPECT_EQ(STG_E_INVALIDNAME, root->CreateStream(tooLong.c_str(), kMode, 0, 0, stream.Out()));
     EXPECT_EQ(nullptr, stream.Get());
-    Ref<IStorage> storage;
-    EXPECT_EQ(STG_E_INVALIDNAME, root->CreateStorage(tooLong.c_str(), kMode, 0, 0, storage.Put()));
+    ComRef<IStorage> storage;
+    EXPECT_EQ(STG_E_INVALIDNAME, root->CreateStorage(tooLong.c_str(), kMode, 0, 0, storage.Out()));
     EXPECT_EQ(STG_E_INVALIDNAME, root->RenameElement(L"Data", tooLong.c_str()));
-    EXPECT_EQ(STG_E_INVALIDPOINTER, root->CreateStream(nullptr, kMode, 0, 0, stream.Put()));
+    EXPECT_EQ(STG_E_INVALIDPOINTER, root->CreateStream(nullptr, kMode, 0, 0, stream.Out()));
     // The refused names left the neighbouring fields alone.
     EXPECT_EQ((std::vector<std::wstring>{L"Data", L"[x]", longest}), Names(root.Get()));
 }
 
 TEST_F(KVTStorageTree, CreatingAnExistingStreamNeedsCreateAndReplacesOnlyTheStream)
 {
-    Ref<IStorage> storage;
-    ASSERT_EQ(S_OK, root->CreateStorage(L"Same", kMode, 0, 0, storage.Put()));
+    ComRef<IStorage> storage;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Same", kMode, 0, 0, storage.Out()));
     NewStream(storage.Get(), L"Kept");
     storage.Reset();
     NewStream(root.Get(), L"Same", Pattern(100, 0));
-    Ref<IStream> stream;
-    EXPECT_EQ(STG_E_FILEALREADYEXISTS, root->CreateStream(L"same", kMode, 0, 0, stream.Put()));
+    ComRef<IStream> stream;
+    EXPECT_EQ(STG_E_FILEALREADYEXISTS, root->CreateStream(L"same", kMode, 0, 0, stream.Out()));
     EXPECT_EQ(nullptr, stream.Get());
-    ASSERT_EQ(S_OK, root->CreateStream(L"Same", kMode | STGM_CREATE, 0, 0, stream.Put()));
+    ASSERT_EQ(S_OK, root->CreateStream(L"Same", kMode | STGM_CREATE, 0, 0, stream.Out()));
     EXPECT_EQ(0u, StreamSize(stream.Get()));
     // The open stream cannot be replaced under its user.
-    Ref<IStream> again;
-    EXPECT_EQ(STG_E_ACCESSDENIED, root->CreateStream(L"Same", kMode | STGM_CREATE, 0, 0, again.Put()));
+    ComRef<IStream> again;
+    EXPECT_EQ(STG_E_ACCESSDENIED, root->CreateStream(L"Same", kMode | STGM_CREATE, 0, 0, again.Out()));
     stream.Reset();
     EXPECT_EQ((std::vector<std::wstring>{L"Same", L"Same"}), Names(root.Get()));
-    ASSERT_EQ(S_OK, root->OpenStorage(L"Same", nullptr, kMode, nullptr, 0, storage.Put()));
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Same", nullptr, kMode, nullptr, 0, storage.Out()));
     EXPECT_EQ(std::vector<std::wstring>{L"Kept"}, Names(storage.Get()));
-    Ref<IStorage> other;
-    EXPECT_EQ(STG_E_FILEALREADYEXISTS, root->CreateStorage(L"Same", kMode, 0, 0, other.Put()));
+    ComRef<IStorage> other;
+    EXPECT_EQ(STG_E_FILEALREADYEXISTS, root->CreateStorage(L"Same", kMode, 0, 0, other.Out()));
 }
 
 TEST_F(KVTStorageTree, DestroyElementRemovesTheFirstMatchWithEverythingInIt)
 {
     {
-        Ref<IStorage> storage, inner;
-        ASSERT_EQ(S_OK, root->CreateStorage(L"Both", kMode, 0, 0, storage.Put()));
-        ASSERT_EQ(S_OK, storage->CreateStorage(L"Inner", kMode, 0, 0, inner.Put()));
+        ComRef<IStorage> storage, inner;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Both", kMode, 0, 0, storage.Out()));
+        ASSERT_EQ(S_OK, storage->CreateStorage(L"Inner", kMode, 0, 0, inner.Out()));
         NewStream(inner.Get(), L"Big", Pattern(200000, 5));
         NewStream(storage.Get(), L"Small", Pattern(10, 5));
     }
@@ -298,8 +298,8 @@ TEST_F(KVTStorageTree, DestroyElementRemovesTheFirstMatchWithEverythingInIt)
     ASSERT_EQ(S_OK, root->DestroyElement(L"BOTH"));
     EXPECT_EQ((std::vector<std::wstring>{L"Both", L"Other"}), Names(root.Get()));
     EXPECT_EQ(Pattern(3, 1), ReadStream(root.Get(), L"Both"));
-    Ref<IStorage> gone;
-    EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStorage(L"Both", nullptr, kMode, nullptr, 0, gone.Put()));
+    ComRef<IStorage> gone;
+    EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStorage(L"Both", nullptr, kMode, nullptr, 0, gone.Out()));
 
     // Its ten clusters (two tables, seven of Big, one of Small) are free once
     // a later commit no longer needs the state that used them; that commit
@@ -312,8 +312,8 @@ TEST_F(KVTStorageTree, DestroyElementRemovesTheFirstMatchWithEverythingInIt)
     EXPECT_EQ(Pattern(10, 7), ReadStream(root.Get(), L"New"));
 
     // What is open cannot go.
-    Ref<IStream> open;
-    ASSERT_EQ(S_OK, root->OpenStream(L"Other", nullptr, kMode, 0, open.Put()));
+    ComRef<IStream> open;
+    ASSERT_EQ(S_OK, root->OpenStream(L"Other", nullptr, kMode, 0, open.Out()));
     EXPECT_EQ(STG_E_ACCESSDENIED, root->DestroyElement(L"Other"));
     open.Reset();
     EXPECT_EQ(S_OK, root->DestroyElement(L"Other"));
@@ -335,29 +335,29 @@ TEST_F(KVTStorageTree, RenameElementChecksBothNames)
 TEST_F(KVTStorageTree, StorageWithoutWriteAccessRefusesChanges)
 {
     {
-        Ref<IStorage> sub, inner;
-        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+        ComRef<IStorage> sub, inner;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
         NewStream(sub.Get(), L"S", Pattern(300, 4));
-        ASSERT_EQ(S_OK, sub->CreateStorage(L"Inner", kMode, 0, 0, inner.Put()));
+        ASSERT_EQ(S_OK, sub->CreateStorage(L"Inner", kMode, 0, 0, inner.Out()));
     }
-    Ref<IStorage> sub;
-    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.Put()));
-    Ref<IStream> stream;
-    Ref<IStorage> storage;
+    ComRef<IStorage> sub;
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.Out()));
+    ComRef<IStream> stream;
+    ComRef<IStorage> storage;
     const FILETIME time{1, 2};
-    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStream(L"T", kMode, 0, 0, stream.Put()));
-    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStream(L"S", kMode | STGM_CREATE, 0, 0, stream.Put()));
-    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStorage(L"U", kMode, 0, 0, storage.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStream(L"T", kMode, 0, 0, stream.Out()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStream(L"S", kMode | STGM_CREATE, 0, 0, stream.Out()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->CreateStorage(L"U", kMode, 0, 0, storage.Out()));
     EXPECT_EQ(STG_E_ACCESSDENIED, sub->DestroyElement(L"S"));
     EXPECT_EQ(STG_E_ACCESSDENIED, sub->RenameElement(L"S", L"T"));
     EXPECT_EQ(STG_E_ACCESSDENIED, sub->SetElementTimes(L"S", &time, &time, &time));
     EXPECT_EQ(STG_E_ACCESSDENIED, sub->SetClass(IID_IStorage));
-    EXPECT_EQ(STG_E_ACCESSDENIED, sub->OpenStream(L"S", nullptr, kMode, 0, stream.Put()));
-    EXPECT_EQ(STG_E_ACCESSDENIED, sub->OpenStorage(L"Inner", nullptr, kMode, nullptr, 0, storage.Put()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->OpenStream(L"S", nullptr, kMode, 0, stream.Out()));
+    EXPECT_EQ(STG_E_ACCESSDENIED, sub->OpenStorage(L"Inner", nullptr, kMode, nullptr, 0, storage.Out()));
     EXPECT_EQ(nullptr, stream.Get());
     EXPECT_EQ(nullptr, storage.Get());
-    Ref<IStorage> copy;
-    ASSERT_EQ(S_OK, root->CreateStorage(L"Copy", kMode, 0, 0, copy.Put()));
+    ComRef<IStorage> copy;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Copy", kMode, 0, 0, copy.Out()));
     NewStream(copy.Get(), L"Extra");
     EXPECT_EQ(STG_E_ACCESSDENIED, copy->CopyTo(0, nullptr, nullptr, sub.Get()));
     EXPECT_EQ(S_OK, sub->CopyTo(0, nullptr, nullptr, copy.Get()));
@@ -371,24 +371,24 @@ TEST_F(KVTStorageTree, StorageWithoutWriteAccessRefusesChanges)
 
 TEST_F(KVTStorageTree, StorageHoldsAtMost1024Elements)
 {
-    Ref<IStorage> sub;
-    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    ComRef<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
     for (int i = 0; i < 1024; ++i)
     {
-        Ref<IStream> stream;
-        ASSERT_EQ(S_OK, sub->CreateStream((L"S" + std::to_wstring(i)).c_str(), kMode, 0, 0, stream.Put())) << i;
+        ComRef<IStream> stream;
+        ASSERT_EQ(S_OK, sub->CreateStream((L"S" + std::to_wstring(i)).c_str(), kMode, 0, 0, stream.Out())) << i;
         if (i % 100 == 0)
             WriteAll(stream.Get(), Pattern(i + 1, static_cast<uint8_t>(i)));
     }
-    Ref<IStream> stream;
-    EXPECT_EQ(STG_E_INSUFFICIENTMEMORY, sub->CreateStream(L"S1024", kMode, 0, 0, stream.Put()));
+    ComRef<IStream> stream;
+    EXPECT_EQ(STG_E_INSUFFICIENTMEMORY, sub->CreateStream(L"S1024", kMode, 0, 0, stream.Out()));
     EXPECT_EQ(nullptr, stream.Get());
-    Ref<IStorage> storage;
-    EXPECT_EQ(E_FAIL, sub->CreateStorage(L"T", kMode, 0, 0, storage.Put()));
+    ComRef<IStorage> storage;
+    EXPECT_EQ(E_FAIL, sub->CreateStorage(L"T", kMode, 0, 0, storage.Out()));
     EXPECT_EQ(nullptr, storage.Get());
 
     sub.Reset();
-    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Out()));
     const auto names = Names(sub.Get());
     ASSERT_EQ(1024u, names.size());
     EXPECT_EQ(L"S1023", names.back());
@@ -396,23 +396,23 @@ TEST_F(KVTStorageTree, StorageHoldsAtMost1024Elements)
         EXPECT_EQ(Pattern(i + 1, static_cast<uint8_t>(i)), ReadStream(sub.Get(), (L"S" + std::to_wstring(i)).c_str()));
     // Room again after one goes.
     ASSERT_EQ(S_OK, sub->DestroyElement(L"S5"));
-    EXPECT_EQ(S_OK, sub->CreateStream(L"Last", kMode, 0, 0, stream.Put()));
+    EXPECT_EQ(S_OK, sub->CreateStream(L"Last", kMode, 0, 0, stream.Out()));
 }
 
 TEST_F(KVTStorageTree, CopyToCopiesTheTreeExceptExcludedNames)
 {
     const CLSID kClass = {0xAB, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
     {
-        Ref<IStorage> sub;
-        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+        ComRef<IStorage> sub;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
         ASSERT_EQ(S_OK, sub->SetClass(kClass));
         NewStream(sub.Get(), L"Inside", Pattern(80000, 4));
     }
     NewStream(root.Get(), L"Top", Pattern(1000, 6));
     NewStream(root.Get(), L"Skipped", Pattern(10, 6));
 
-    Ref<IStorage> other;
-    ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), other.Put()));
+    ComRef<IStorage> other;
+    ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), other.Out()));
     NewStream(other.Get(), L"Top", Pattern(5, 0)); // replaced by the copy
     wchar_t skipped[] = L"SKIPPED";
     wchar_t* exclude[] = {skipped, nullptr};
@@ -420,8 +420,8 @@ TEST_F(KVTStorageTree, CopyToCopiesTheTreeExceptExcludedNames)
     // The replaced stream went to the end of the table.
     EXPECT_EQ((std::vector<std::wstring>{L"Sub", L"Top"}), Names(other.Get()));
     EXPECT_EQ(Pattern(1000, 6), ReadStream(other.Get(), L"Top"));
-    Ref<IStorage> copied;
-    ASSERT_EQ(S_OK, other->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, copied.Put()));
+    ComRef<IStorage> copied;
+    ASSERT_EQ(S_OK, other->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, copied.Out()));
     EXPECT_EQ(Pattern(80000, 4), ReadStream(copied.Get(), L"Inside"));
     STATSTG stat{};
     ASSERT_EQ(S_OK, copied->Stat(&stat, STATFLAG_NONAME));
@@ -431,28 +431,28 @@ TEST_F(KVTStorageTree, CopyToCopiesTheTreeExceptExcludedNames)
     EXPECT_EQ(STG_E_INVALIDPARAMETER, root->CopyTo(1, &iid, nullptr, other.Get()));
     EXPECT_EQ(STG_E_INVALIDPOINTER, root->CopyTo(0, nullptr, nullptr, nullptr));
     // Into itself or a storage inside it the copy would never end.
-    Ref<IStorage> sub;
-    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+    ComRef<IStorage> sub;
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Out()));
     EXPECT_EQ(STG_E_ACCESSDENIED, root->CopyTo(0, nullptr, nullptr, sub.Get()));
     EXPECT_EQ(STG_E_ACCESSDENIED, root->CopyTo(0, nullptr, nullptr, root.Get()));
 }
 
 TEST_F(KVTStorageTree, EnumeratorWalksTheTableWithNextAndSkip)
 {
-    Ref<IEnumSTATSTG> enumerator;
-    ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, enumerator.Put()));
+    ComRef<IEnumSTATSTG> enumerator;
+    ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, enumerator.Out()));
     STATSTG stats[3] = {};
     ULONG fetched = 99;
     EXPECT_EQ(S_FALSE, enumerator->Next(1, stats, &fetched));
     EXPECT_EQ(0u, fetched);
 
     NewStream(root.Get(), L"One", Pattern(11, 0));
-    Ref<IStorage> sub;
-    ASSERT_EQ(S_OK, root->CreateStorage(L"Two", STGM_READ | STGM_SHARE_EXCLUSIVE, 0, 0, sub.Put()));
+    ComRef<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Two", STGM_READ | STGM_SHARE_EXCLUSIVE, 0, 0, sub.Out()));
     NewStream(root.Get(), L"Three", Pattern(33, 0));
     NewStream(root.Get(), L"Four");
 
-    ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, enumerator.Put()));
+    ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, enumerator.Out()));
     ASSERT_EQ(S_OK, enumerator->Next(2, stats, &fetched));
     EXPECT_EQ(2u, fetched);
     EXPECT_STREQ(L"One", stats[0].pwcsName);
@@ -474,7 +474,7 @@ TEST_F(KVTStorageTree, EnumeratorWalksTheTableWithNextAndSkip)
     EXPECT_EQ(S_FALSE, enumerator->Skip(1));
 
     // Reset and Clone are not offered; the enumerator answers no interface.
-    ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, enumerator.Put()));
+    ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, enumerator.Out()));
     EXPECT_EQ(S_FALSE, enumerator->Skip(5));
     EXPECT_EQ(E_NOTIMPL, enumerator->Reset());
     IEnumSTATSTG* clone = reinterpret_cast<IEnumSTATSTG*>(1);
@@ -487,13 +487,13 @@ TEST_F(KVTStorageTree, EnumeratorWalksTheTableWithNextAndSkip)
 
 TEST_F(KVTStorageTree, EnumeratorOutlivesItsStorageAndDestroyedElements)
 {
-    Ref<IStorage> sub;
-    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    ComRef<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
     NewStream(sub.Get(), L"A");
     NewStream(sub.Get(), L"B");
     NewStream(sub.Get(), L"C");
-    Ref<IEnumSTATSTG> enumerator;
-    ASSERT_EQ(S_OK, sub->EnumElements(0, nullptr, 0, enumerator.Put()));
+    ComRef<IEnumSTATSTG> enumerator;
+    ASSERT_EQ(S_OK, sub->EnumElements(0, nullptr, 0, enumerator.Out()));
     ASSERT_EQ(S_OK, sub->DestroyElement(L"A"));
     sub.Reset();
     root.Reset();
@@ -524,16 +524,16 @@ TEST_F(KVTStorageTree, InterfacesAndExtendedCalls)
         else
             EXPECT_EQ(nullptr, out);
     }
-    Ref<IKVTStorage> kvt;
-    ASSERT_EQ(S_OK, root->QueryInterface(IID_IKVTStorage, reinterpret_cast<void**>(kvt.Put())));
+    ComRef<IKVTStorage> kvt;
+    ASSERT_EQ(S_OK, root->QueryInterface(IID_IKVTStorage, kvt.OutVoid()));
     int info = 7;
     EXPECT_EQ(S_OK, kvt->GetExtendedInfo(&info, nullptr));
     EXPECT_EQ(0, info);
     EXPECT_EQ(0, kvt->SetExtendedOption(1));
     EXPECT_EQ(S_OK, kvt->GetLockBytes(nullptr));
     auto lockBytes = LockBytes();
-    Ref<IKVTLockBytes> extended;
-    ASSERT_EQ(S_OK, lockBytes->QueryInterface(IID_IKVTLockBytes, reinterpret_cast<void**>(extended.Put())));
+    ComRef<IKVTLockBytes> extended;
+    ASSERT_EQ(S_OK, lockBytes->QueryInterface(IID_IKVTLockBytes, extended.OutVoid()));
     EXPECT_EQ(nullptr, extended->GetMappedAddress());
     STATSTG stat{};
     ASSERT_EQ(S_OK, lockBytes->Stat(&stat, STATFLAG_NONAME));
@@ -598,8 +598,8 @@ protected:
         KVTStorageFixture::SetUp();
         for (const wchar_t* name : {L"Sub", L"Other"})
         {
-            Ref<IStorage> sub;
-            ASSERT_EQ(S_OK, root->CreateStorage(name, kMode, 0, 0, sub.Put()));
+            ComRef<IStorage> sub;
+            ASSERT_EQ(S_OK, root->CreateStorage(name, kMode, 0, 0, sub.Out()));
             NewStream(sub.Get(), L"First", Pattern(1000, 1));
             NewStream(sub.Get(), L"Second", Pattern(40000, 2));
         }
@@ -649,15 +649,15 @@ TEST_F(KVTStorageDamage, DamagedTableGivesACleanErrorAndLeavesTheRestUsable)
         SCOPED_TRACE(c.what);
         for (const auto& patch : c.patches)
             Poke(table + patch.at, patch.words, static_cast<ULONG>(patch.count * sizeof(int32_t)));
-        Ref<IStorage> sub;
-        EXPECT_EQ(STG_E_INSUFFICIENTMEMORY, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+        ComRef<IStorage> sub;
+        EXPECT_EQ(STG_E_INSUFFICIENTMEMORY, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Out()));
         EXPECT_EQ(nullptr, sub.Get());
-        Ref<IStorage> other;
-        ASSERT_EQ(S_OK, root->OpenStorage(L"Other", nullptr, kMode, nullptr, 0, other.Put()));
+        ComRef<IStorage> other;
+        ASSERT_EQ(S_OK, root->OpenStorage(L"Other", nullptr, kMode, nullptr, 0, other.Out()));
         EXPECT_EQ(Pattern(40000, 2), ReadStream(other.Get(), L"Second"));
         // Undo the damage: the table opens again.
         Poke(table, original.data() + table, 1024);
-        ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Put()));
+        ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Out()));
         EXPECT_EQ(Pattern(1000, 1), ReadStream(sub.Get(), L"First"));
     }
     EXPECT_EQ(S_OK, root->Commit(STGC_DEFAULT));

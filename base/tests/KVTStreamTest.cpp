@@ -126,10 +126,10 @@ TEST_F(KVTStreamTest, SetSizeGrowsShrinksAndMovesThePosition)
 TEST_F(KVTStreamTest, StreamWithoutWriteAccessRefusesChanges)
 {
     NewStream(root.Get(), L"S", Pattern(100, 1));
-    Ref<IStream> reader, clone, created;
-    ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, reader.Put()));
-    ASSERT_EQ(S_OK, reader->Clone(clone.Put()));
-    ASSERT_EQ(S_OK, root->CreateStream(L"New", STGM_READ | STGM_SHARE_EXCLUSIVE, 0, 0, created.Put()));
+    ComRef<IStream> reader, clone, created;
+    ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, reader.Out()));
+    ASSERT_EQ(S_OK, reader->Clone(clone.Out()));
+    ASSERT_EQ(S_OK, root->CreateStream(L"New", STGM_READ | STGM_SHARE_EXCLUSIVE, 0, 0, created.Out()));
     for (IStream* stream : {reader.Get(), clone.Get(), created.Get()})
     {
         const uint64_t size = StreamSize(stream);
@@ -144,8 +144,8 @@ TEST_F(KVTStreamTest, StreamWithoutWriteAccessRefusesChanges)
     ASSERT_EQ(S_OK, reader->Seek(Move(60), STREAM_SEEK_SET, nullptr));
     EXPECT_EQ(40u, ReadRest(reader.Get()).size());
     // Shrunk under it by a writer, the reader still tells where it stands.
-    Ref<IStream> writer;
-    ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, kMode, 0, writer.Put()));
+    ComRef<IStream> writer;
+    ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, kMode, 0, writer.Out()));
     ASSERT_EQ(S_OK, writer->SetSize(Size(50)));
     EXPECT_EQ(100u, Position(reader.Get()));
     EXPECT_EQ(50u, StreamSize(reader.Get()));
@@ -204,8 +204,8 @@ TEST_F(KVTStreamTest, SizesBeyondTheMaximumAreRefusedAtOnce)
 
 TEST_F(KVTStreamTest, StatReportsTheElement)
 {
-    Ref<IStream> stream;
-    ASSERT_EQ(S_OK, root->CreateStream(L"Named", STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put()));
+    ComRef<IStream> stream;
+    ASSERT_EQ(S_OK, root->CreateStream(L"Named", STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()));
     WriteAll(stream.Get(), Pattern(1234, 0));
     STATSTG stat{};
     ASSERT_EQ(S_OK, stream->Stat(&stat, STATFLAG_DEFAULT));
@@ -222,8 +222,8 @@ TEST_F(KVTStreamTest, CopyToMovesTheAskedCountFromThePosition)
 {
     const auto data = Pattern(90000, 8);
     auto from = NewStream(root.Get(), L"From", data);
-    Ref<IStorage> sub;
-    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Put()));
+    ComRef<IStorage> sub;
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
     auto to = NewStream(sub.Get(), L"To");
 
     ASSERT_EQ(S_OK, from->Seek(Move(100), STREAM_SEEK_SET, nullptr));
@@ -245,8 +245,8 @@ TEST_F(KVTStreamTest, ClonesShareTheDataWithTheirOwnPositions)
     auto stream = NewStream(root.Get(), L"S", data);
     ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
     ASSERT_EQ(S_OK, stream->Seek(Move(40000), STREAM_SEEK_SET, nullptr));
-    Ref<IStream> clone;
-    ASSERT_EQ(S_OK, stream->Clone(clone.Put()));
+    ComRef<IStream> clone;
+    ASSERT_EQ(S_OK, stream->Clone(clone.Out()));
     EXPECT_EQ(40000u, Position(clone.Get()));
 
     // The original overwrites committed data: its clusters move to copies.
@@ -301,13 +301,13 @@ TEST_F(KVTStreamTest, InterfacesAndFixedAnswers)
     EXPECT_EQ(S_OK, stream->Commit(STGC_DEFAULT));
     EXPECT_EQ(E_NOTIMPL, stream->Revert());
     EXPECT_EQ(E_NOTIMPL, stream->LockRegion(Size(0), Size(1), LOCK_WRITE));
-    Ref<IKVTStream> kvt;
-    ASSERT_EQ(S_OK, stream->QueryInterface(IID_IKVTStream, reinterpret_cast<void**>(kvt.Put())));
+    ComRef<IKVTStream> kvt;
+    ASSERT_EQ(S_OK, stream->QueryInterface(IID_IKVTStream, kvt.OutVoid()));
     void* direct = reinterpret_cast<void*>(1);
     EXPECT_EQ(S_FALSE, kvt->GetDirectPointer(Size(0), 1, &direct));
     EXPECT_EQ(nullptr, direct);
-    Ref<ILockBytes> lockBytes;
-    EXPECT_EQ(S_OK, kvt->GetLockBytes(lockBytes.Put()));
+    ComRef<ILockBytes> lockBytes;
+    EXPECT_EQ(S_OK, kvt->GetLockBytes(lockBytes.Out()));
     EXPECT_NE(nullptr, lockBytes.Get());
     int info = 5;
     EXPECT_EQ(S_OK, kvt->GetExtendedInfo(&info, nullptr));
@@ -325,10 +325,10 @@ TEST_F(KVTStreamTest, TwoThreadsWriteThroughOneRootWithoutCorruption)
     HRESULT results[2] = {E_FAIL, E_FAIL};
     auto work = [&](int id) {
         HRESULT hr = S_OK;
-        Ref<IStream> own, mine;
+        ComRef<IStream> own, mine;
         const std::wstring name = L"Own" + std::to_wstring(id);
-        if (FAILED(hr = root->CreateStream(name.c_str(), kMode, 0, 0, own.Put())) ||
-            FAILED(hr = shared->Clone(mine.Put())))
+        if (FAILED(hr = root->CreateStream(name.c_str(), kMode, 0, 0, own.Out())) ||
+            FAILED(hr = shared->Clone(mine.Out())))
         {
             results[id] = hr;
             return;

@@ -54,8 +54,8 @@ TEST_F(StorageAllocatorTest, AllocateNearKeepsChainsTogether)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<MemoryLockBytes, ReleaseLockBytes> bytes{new MemoryLockBytes};
-        StorageAllocator a(bytes.get());
+        const ComRef<MemoryLockBytes> bytes = NewMemoryLockBytes();
+        StorageAllocator a(bytes.Get());
         for (uint32_t n = c.usedFrom; n <= c.usedTo; ++n)
             a.Map().TakeFree(n);
         EXPECT_EQ(c.expected, a.AllocateNear(c.around, c.preferGrow));
@@ -212,8 +212,8 @@ TEST(StorageMapChecks, CorruptedMapsGiveTheConsistencyError)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<MemoryLockBytes, ReleaseLockBytes> bytes{new MemoryLockBytes};
-        StorageAllocator a(bytes.get());
+        const ComRef<MemoryLockBytes> bytes = NewMemoryLockBytes();
+        StorageAllocator a(bytes.Get());
         Element s(L"s", kTypeStream);
         ClusterPosition pos{};
         const auto data = Pattern(3 * kClusterSize, 5);
@@ -238,8 +238,8 @@ TEST(StorageMapChecks, CorruptedMapsGiveTheConsistencyError)
 
 TEST(StorageMapChecks, CycleLongerThanAnySeekIsCaught)
 {
-    std::unique_ptr<MemoryLockBytes, ReleaseLockBytes> bytes{new MemoryLockBytes};
-    StorageAllocator a(bytes.get());
+    const ComRef<MemoryLockBytes> bytes = NewMemoryLockBytes();
+    StorageAllocator a(bytes.Get());
     Element s(L"s", kTypeStream);
     ASSERT_EQ(S_OK, a.ResizeElement(s, 2 * kClusterSize));
     // 2 <-> 3 in both directions: every link checks out, only the length gives it away.

@@ -171,8 +171,8 @@ TEST_F(StorageCommitTest, ShrinkThenWriteKeepsTheLastCommit)
     for (const int64_t size : sizes)
     {
         SCOPED_TRACE(size);
-        std::unique_ptr<MemoryLockBytes, ReleaseLockBytes> bytes{new MemoryLockBytes};
-        StorageAllocator a(bytes.get());
+        const ComRef<MemoryLockBytes> bytes = NewMemoryLockBytes();
+        StorageAllocator a(bytes.Get());
         ElementTable t(a.RootElement());
         t.Append(std::make_unique<Element>(L"s", kTypeStream));
         Element& s = t[0];

@@ -7,6 +7,7 @@
 #include "base/tests/MemoryLockBytes.h"
 #include "base/storage/StorageAllocator.h"
 #include "base/tests/StorageTestFile.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,10 @@ namespace StorageTest {
 // A position at the end of its cluster.
 constexpr uint32_t kAtEnd = ClusterPosition::kAtClusterEnd;
 
-struct ReleaseLockBytes
+inline ComRef<MemoryLockBytes> NewMemoryLockBytes()
 {
-    void operator()(MemoryLockBytes* p) const { p->Release(); }
-};
+    return ComRef<MemoryLockBytes>::Adopt(new MemoryLockBytes);
+}
 
 inline std::vector<uint8_t> Pattern(size_t n, uint8_t seed)
 {
@@ -34,8 +35,8 @@ inline std::vector<uint8_t> Pattern(size_t n, uint8_t seed)
 class StorageFixture : public ::testing::Test
 {
 protected:
-    std::unique_ptr<MemoryLockBytes, ReleaseLockBytes> file{new MemoryLockBytes};
-    StorageAllocator alloc{file.get()};
+    const ComRef<MemoryLockBytes> file = NewMemoryLockBytes();
+    StorageAllocator alloc{file.Get()};
     ElementTable top{alloc.RootElement()};
 
     Element& AddStream(const wchar_t* name)

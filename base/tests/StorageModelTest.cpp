@@ -129,7 +129,7 @@ std::string CompareData(const std::vector<uint8_t>& real, const std::vector<uint
 
 struct StreamHandle
 {
-    Ref<IStream> real;
+    ComRef<IStream> real;
     Node* node = nullptr;
     int64_t position = 0;
     bool writable = false;
@@ -137,7 +137,7 @@ struct StreamHandle
 
 struct StorageHandle
 {
-    Ref<IStorage> real;
+    ComRef<IStorage> real;
     Node* node = nullptr;
 };
 
@@ -151,8 +151,8 @@ struct Listed
 std::vector<Listed> List(IStorage* storage)
 {
     std::vector<Listed> listed;
-    Ref<IEnumSTATSTG> enumerator;
-    if (FAILED(storage->EnumElements(0, nullptr, 0, enumerator.Put())))
+    ComRef<IEnumSTATSTG> enumerator;
+    if (FAILED(storage->EnumElements(0, nullptr, 0, enumerator.Out())))
         return listed;
     STATSTG stat{};
     while (enumerator->Next(1, &stat, nullptr) == S_OK)
@@ -175,8 +175,7 @@ public:
         mRoot.storage = true;
         mRoot.writable = true;
         mRoot.refs = 1;
-        root->AddRef();
-        mStorages.push_back(StorageHandle{Ref<IStorage>(root), &mRoot});
+        mStorages.push_back(StorageHandle{ComRef<IStorage>(root), &mRoot});
     }
 
     const std::string& Failure() const { return mFailure; }
@@ -425,11 +424,11 @@ private:
         const bool replace = create && Chance(50);
         Node& storage = *h.node;
         Node* existing = Find(storage, name, STGTY_STREAM);
-        Ref<IStream> stream;
+        ComRef<IStream> stream;
         mOp = (create ? "CreateStream " : "OpenStream ") + Narrow(name) + (replace ? " replacing" : "");
         const HRESULT got =
-            create ? h.real->CreateStream(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, stream.Put())
-                   : h.real->OpenStream(name.c_str(), nullptr, mode, 0, stream.Put());
+            create ? h.real->CreateStream(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, stream.Out())
+                   : h.real->OpenStream(name.c_str(), nullptr, mode, 0, stream.Out());
         if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode), got,
                     mOp.c_str()) ||
             FAILED(got))
@@ -550,8 +549,8 @@ private:
             return Close();
         StreamHandle& h = AnyStream();
         mOp = "Clone " + Narrow(h.node->name);
-        Ref<IStream> clone;
-        if (!Expect(S_OK, h.real->Clone(clone.Put()), "Clone"))
+        ComRef<IStream> clone;
+        if (!Expect(S_OK, h.real->Clone(clone.Out()), "Clone"))
             return;
         StreamHandle copy{std::move(clone), h.node, h.position, h.writable};
         ++h.node->openStreams;
@@ -572,11 +571,11 @@ private:
         const bool replace = create && Chance(40);
         Node& storage = *h.node;
         Node* existing = Find(storage, name, STGTY_STORAGE);
-        Ref<IStorage> child;
+        ComRef<IStorage> child;
         mOp = (create ? "CreateStorage " : "OpenStorage ") + Narrow(name) + (replace ? " replacing" : "");
         const HRESULT got =
-            create ? h.real->CreateStorage(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, child.Put())
-                   : h.real->OpenStorage(name.c_str(), nullptr, mode, nullptr, 0, child.Put());
+            create ? h.real->CreateStorage(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, child.Out())
+                   : h.real->OpenStorage(name.c_str(), nullptr, mode, nullptr, 0, child.Out());
         if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode), got,
                     mOp.c_str()) ||
             FAILED(got))
@@ -618,11 +617,11 @@ private:
         StorageHandle& in = AnyStorage();
         Node& parent = *in.node;
         const std::wstring name = Name();
-        Ref<IStorage> dest;
+        ComRef<IStorage> dest;
         mOp = "CreateStorage " + Narrow(name) + " for a copy";
         Node* existing = Find(parent, name, STGTY_STORAGE);
         const HRESULT got = in.real->CreateStorage(name.c_str(), STGM_READWRITE | kShare | STGM_CREATE, 0, 0,
-                                                   dest.Put());
+                                                   dest.Out());
         if (!Expect(CreateResult(parent, existing, true), got, "CreateStorage") || FAILED(got))
             return;
         Node* node = Append(parent, existing, name, true);
@@ -732,17 +731,17 @@ private:
         {
             if (child->storage)
             {
-                Ref<IStorage> sub;
+                ComRef<IStorage> sub;
                 if (!Expect(S_OK, real->OpenStorage(child->name.c_str(), nullptr, STGM_READ | kShare, nullptr, 0,
-                                                   sub.Put()),
+                                                   sub.Out()),
                             "OpenStorage"))
                     return false;
                 if (!CheckLiveStorage(sub.Get(), *child, false))
                     return false;
                 continue;
             }
-            Ref<IStream> stream;
-            if (!Expect(S_OK, real->OpenStream(child->name.c_str(), nullptr, STGM_READ | kShare, 0, stream.Put()),
+            ComRef<IStream> stream;
+            if (!Expect(S_OK, real->OpenStream(child->name.c_str(), nullptr, STGM_READ | kShare, 0, stream.Out()),
                         "OpenStream"))
                 return false;
             const auto data = ReadRest(stream.Get());
@@ -806,7 +805,7 @@ TEST_F(StorageModel, SeededSequencesAgreeWithTheModel)
     for (uint32_t seed : Seeds({1, 2, 3}))
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), root.Put()));
+        ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), root.Out()));
         Runner runner(root.Get(), seed, L"");
         for (int done = 0; done < steps; done += 100)
         {

@@ -1,6 +1,7 @@
 // The theme and DPI libraries loaded by name: forwarding when they are
 // there, the plain path when the library or an entry point is missing.
 #include "base/UxThemeDLL.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 #include <vssym32.h>
@@ -17,32 +18,32 @@ TEST(Theme, WrappersForwardToTheThemeLibrary)
     EXPECT_EQ(UxThemeDLL::IsThemeActive(), ::IsThemeActive());
     EXPECT_EQ(UxThemeDLL::IsAppThemed(), ::IsAppThemed());
 
-    HDC dc = ::CreateCompatibleDC(nullptr);
+    const OWL::TCreatedDCHandle memory(::CreateCompatibleDC(nullptr));
+    HDC dc = memory.Get();
     HTHEME theme = UxThemeDLL::OpenThemeData(nullptr, L"BUTTON");
-    HTHEME direct = ::OpenThemeData(nullptr, L"BUTTON");
-    EXPECT_EQ(theme != nullptr, direct != nullptr);
+    const OWL::TThemeHandle direct(::OpenThemeData(nullptr, L"BUTTON"));
+    EXPECT_EQ(theme != nullptr, direct.Get() != nullptr);
     SIZE wrapped{}, plain{};
     EXPECT_EQ(UxThemeDLL::GetThemePartSize(theme, dc, BP_CHECKBOX, CBS_CHECKEDNORMAL, nullptr, TS_TRUE, &wrapped),
-              ::GetThemePartSize(direct, dc, BP_CHECKBOX, CBS_CHECKEDNORMAL, nullptr, TS_TRUE, &plain));
+              ::GetThemePartSize(direct.Get(), dc, BP_CHECKBOX, CBS_CHECKEDNORMAL, nullptr, TS_TRUE, &plain));
     EXPECT_EQ(wrapped.cx, plain.cx);
     RECT r{0, 0, 50, 20}, extent{};
     EXPECT_EQ(SUCCEEDED(UxThemeDLL::GetThemeTextExtent(theme, dc, BP_PUSHBUTTON, PBS_NORMAL, L"text", -1, 0, &r,
                                                        &extent)),
-              SUCCEEDED(::GetThemeTextExtent(direct, dc, BP_PUSHBUTTON, PBS_NORMAL, L"text", -1, 0, &r, &extent)));
+              SUCCEEDED(::GetThemeTextExtent(direct.Get(), dc, BP_PUSHBUTTON, PBS_NORMAL, L"text", -1, 0, &r, &extent)));
     if (theme) {
         EXPECT_EQ(UxThemeDLL::DrawThemeBackground(theme, dc, BP_PUSHBUTTON, PBS_NORMAL, &r), S_OK);
         EXPECT_EQ(UxThemeDLL::CloseThemeData(theme), S_OK);
-        ::CloseThemeData(direct);
     } else {
         EXPECT_EQ(UxThemeDLL::DrawThemeBackground(nullptr, dc, BP_PUSHBUTTON, PBS_NORMAL, &r),
                   ::DrawThemeBackground(nullptr, dc, BP_PUSHBUTTON, PBS_NORMAL, &r, nullptr));
     }
-    ::DeleteDC(dc);
 }
 
 void ExpectPlainPath(const ThemeApi& api)
 {
-    HDC dc = ::CreateCompatibleDC(nullptr);
+    const OWL::TCreatedDCHandle memory(::CreateCompatibleDC(nullptr));
+    HDC dc = memory.Get();
     RECT r{0, 0, 10, 10}, extent{};
     SIZE size{};
     HRGN region = nullptr;
@@ -57,7 +58,6 @@ void ExpectPlainPath(const ThemeApi& api)
     EXPECT_EQ(region, nullptr);
     EXPECT_EQ(api.DrawThemeText(nullptr, dc, 1, 1, L"x", 1, 0, 0, &r), E_NOTIMPL);
     EXPECT_EQ(api.GetThemeTextExtent(nullptr, dc, 1, 1, L"x", 1, 0, &r, &extent), E_NOTIMPL);
-    ::DeleteDC(dc);
 }
 
 TEST(Theme, MissingLibraryGivesThePlainPath)

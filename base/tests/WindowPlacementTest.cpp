@@ -85,13 +85,12 @@ TEST(WindowPlacement, ApplyPutsARealWindowOnItsMonitor)
 TEST(WindowPlacement, RecordHasItsExactBytes)
 {
     const auto written = [](const KVT::WindowPlacement& p) {
-        IStream* stream = NewMemoryStream();
+        const ComRef<IStream> stream = NewMemoryStream();
         {
-            StorageBinOStreamLite out(stream);
+            StorageBinOStreamLite out(stream.Get());
             out.WriteWindowPlacement(p);
         }
-        std::string bytes = StreamBytes(stream).substr(4);
-        stream->Release();
+        std::string bytes = StreamBytes(stream.Get()).substr(4);
         return bytes;
     };
     KVT::WindowPlacement none;
@@ -136,9 +135,9 @@ TEST(WindowPlacement, ReadingTheRecord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IStream* stream = NewMemoryStream(header + c.record + Int32(5));
+        const ComRef<IStream> stream = NewMemoryStream(header + c.record + Int32(5));
         {
-            StorageBinIStreamLite in(stream);
+            StorageBinIStreamLite in(stream.Get());
             KVT::WindowPlacement p;
             p.rect = old;
             p.readError = !c.readError;
@@ -152,7 +151,6 @@ TEST(WindowPlacement, ReadingTheRecord)
                 EXPECT_EQ(at, 4 + c.consumed);
             }
         }
-        stream->Release();
     }
 }
 

@@ -52,7 +52,7 @@ struct ExpressionBuilderTest : testing::Test
         settings.AddChannel(0, -1, Document());
         const int32_t ids[] = {Id::kTickSourceObject, Id::kDetectorObject, Id::kCalculationObject};
         for (int i = 0; i < 3; ++i) {
-            LONGLONG reference = MakeChannelReference(static_cast<LONG>(0x80000000u), kRefKindChannel);
+            LONGLONG reference = kUnsetReference;
             KVT::String key;
             {
                 KVT::StringOutParam out(key);

@@ -13,6 +13,7 @@
 #include "document/PersistSettings.h"
 #include "document/SettingsCollection.h"
 #include "document/tests/DocumentTestHost.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <cstdint>
 #include <limits>
@@ -181,20 +182,17 @@ inline StoredBytes& EmptyTableTail(StoredBytes& b)
     return b.U32(2).U32(0).U32(1337).I32(-1).I32(2).I32(-1).I32(-1).I32(787);
 }
 
-// An OLE memory stream over the bytes; released with the object.
+// An OLE memory stream over the bytes.
 class MemoryStream
 {
   public:
     explicit MemoryStream(const std::string& bytes = {}) : mStream(bin_stream_test::NewMemoryStream(bytes)) {}
-    ~MemoryStream() { mStream->Release(); }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
 
-    IStream* Get() const { return mStream; }
-    std::string Content() const { return bin_stream_test::StreamBytes(mStream); }
+    IStream* Get() const { return mStream.Get(); }
+    std::string Content() const { return bin_stream_test::StreamBytes(mStream.Get()); }
 
   private:
-    IStream* mStream;
+    ComRef<IStream> mStream;
 };
 
 // A test stream that counts the reads that reach it once the reader must have stopped: after

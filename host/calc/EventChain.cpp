@@ -139,7 +139,7 @@ void EventChain::InitialiseNode(Node& node, int32_t record, int32_t start, doubl
     std::vector<IUnknown*> raw;
     for (const auto& s : sources)
         raw.push_back(s.Get());
-    const long flags = open ? static_cast<long>(0x80000000u) : 0;
+    const long flags = open ? kInitialiseOpenEnded : 0;
     HRESULT hr = node.enumerator->Initialise(record, static_cast<long>(raw.size()), raw.empty() ? nullptr : raw.data(),
                                              nullptr, secondsPerTick, flags);
     if (SUCCEEDED(hr))

@@ -76,7 +76,7 @@ HRESULT FormulaSource::GetClassObject(IHUXClassObject** classObject)
 HRESULT FormulaSource::SetArgumentText(IAutoKVTString* text, long* flags)
 {
     if (flags)
-        *flags = 0x40000000;
+        *flags = kEnumArgumentFlags;
     return Guard([&] {
         ReleaseSources();
         mChain.reset();
@@ -198,7 +198,7 @@ HRESULT FormulaSource::Initialise(long record, long sourceCount, IUnknown** sour
             mGivenSources.emplace_back(sources[i]);
         mRecord = record;
         mSecondsPerTick = tickInterval;
-        mOpen = (flags & static_cast<long>(0x80000000u)) != 0;
+        mOpen = (flags & kInitialiseOpenEnded) != 0;
         mInitialised = true;
         Start(0);
         return S_OK;
@@ -285,7 +285,7 @@ HRESULT FormulaSource::GetArgumentFlags(long, long index, long* flags)
 {
     if (!flags)
         return E_POINTER;
-    *flags = index == 0 ? 0 : 0x40000000;
+    *flags = index == 0 ? 0 : kEnumArgumentFlags;
     return S_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "host/calc/Program.h"
 
+#include "platform/hostapi/ICalcNumericParamsFuncClass.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -243,14 +245,14 @@ private:
         {
             const Node& arg = *node.args[i];
             Bound b = BindNode(arg);
-            const LONG offered = b.events ? kEventSourceFlag : kChannelSourceFlag;
+            const LONG offered = b.events ? kCalcEventSource : kCalcChannelSource;
             const HRESULT accepted = f.acceptsSource ? f.acceptsSource(static_cast<int>(i), offered) : S_OK;
             if (accepted != S_OK)
             {
                 const bool wantsEvents =
-                    f.acceptsSource && f.acceptsSource(static_cast<int>(i), kEventSourceFlag) == S_OK;
+                    f.acceptsSource && f.acceptsSource(static_cast<int>(i), kCalcEventSource) == S_OK;
                 const bool wantsChannel =
-                    f.acceptsSource && f.acceptsSource(static_cast<int>(i), kChannelSourceFlag) == S_OK;
+                    f.acceptsSource && f.acceptsSource(static_cast<int>(i), kCalcChannelSource) == S_OK;
                 std::wstring want = wantsEvents    ? L"the events of a function"
                                     : wantsChannel ? L"a channel or formula"
                                                    : L"a source this function takes";

@@ -15,10 +15,6 @@
 
 namespace Host::Calc {
 
-// Source flags of a module function's parameters and of what the host offers it.
-inline constexpr LONG kChannelSourceFlag = static_cast<LONG>(0x80000000u);
-inline constexpr LONG kEventSourceFlag = 0x40000000;
-
 struct FunctionParam
 {
     std::wstring name;

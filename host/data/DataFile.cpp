@@ -485,8 +485,8 @@ HRESULT DataFile::OpenSampleReader(LONG flags, LONG channel, LONGLONG position, 
     *reader = nullptr;
     const LONG recordIndex = HostPositionRecord(position);
     const LONG tick = HostPositionTick(position);
-    // Flag 4 without 0x40000000 asks for a calculated channel (vchN) instead.
-    if ((flags & 4) && !(flags & 0x40000000))
+    // A calculated channel (vchN) is read as its formula.
+    if ((flags & kReadVChannel) && !(flags & kReadChannel))
     {
         return Guard([&] {
             ComRef<IEnumFloatEx> calculated = mObjects.OpenCalculatedChannel(channel, this, recordIndex, tick, maxCount);
@@ -523,7 +523,7 @@ HRESULT DataFile::GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown*
         if (!mObjects.Find(index))
             return E_INVALIDARG;
     }
-    else if (!((kind & 4) && !(kind & 0x40000000)) &&
+    else if (!((kind & kReadVChannel) && !(kind & kReadChannel)) &&
              (index < 0 || static_cast<size_t>(index) >= mRecording.channels.size()))
     {
         // A recorded channel must exist; a calculated one (flag 4) is looked up on opening.
@@ -561,7 +561,7 @@ HRESULT DataFile::GetChannel(LONGLONG reference, IUnknown** channel)
     }
     const LONG index = static_cast<LONG>(static_cast<ULONG>(reference & 0xFFFFFFFF));
     const ULONG kind = static_cast<ULONG>(static_cast<ULONGLONG>(reference) >> 32);
-    if ((kind != 0xC0000000 && kind != 2) || index < 0 || static_cast<size_t>(index) >= mRecording.channels.size())
+    if ((kind != kRefKindChannel && kind != 2) || index < 0 || static_cast<size_t>(index) >= mRecording.channels.size())
         return E_INVALIDARG;
     return Guard([&] {
         *channel = static_cast<IHostChannel*>(new Channel(index, mRecording.channels[static_cast<size_t>(index)]));
@@ -620,12 +620,16 @@ HRESULT DataFile::CanStartSampling(BSTR* reason, short* canSample)
 
 HRESULT DataFile::PrepareSampling(LONG) { return S_OK; }
 
-HRESULT DataFile::DescribeChannel(LONGLONG channelKey, short selected, IUnknown*, HostRational, HostRational, HRESULT,
-                                  IUnknown*)
+HRESULT DataFile::DescribeChannel(LONGLONG channelKey, short selected, IUnknown* settings,
+                                  HostRational channelInterval, HostRational tickInterval, HRESULT, IUnknown*)
 {
     const LONG channel = static_cast<LONG>(static_cast<ULONG>(channelKey & 0xFFFFFFFF));
     if (channel < 0 || channel >= 1024)
         return E_INVALIDARG;
+    // Intervals are seconds: a sample or a tick takes some time.
+    for (const HostRational& interval : {channelInterval, tickInterval})
+        if (interval.numerator <= 0 || interval.denominator <= 0)
+            return E_INVALIDARG;
     if (OpenRecord())
         return E_UNEXPECTED;
     return Guard([&] {
@@ -636,11 +640,19 @@ HRESULT DataFile::DescribeChannel(LONGLONG channelKey, short selected, IUnknown*
             for (const RecordPtr& r : mRecording.records)
                 r->samples.emplace_back(static_cast<size_t>(r->LengthTicks()), 0.0f);
         }
-        if (mSelected.size() <= static_cast<size_t>(channel))
-            mSelected.resize(static_cast<size_t>(channel) + 1, false);
-        mSelected[static_cast<size_t>(channel)] = selected != 0;
+        if (mDescriptions.size() <= static_cast<size_t>(channel))
+            mDescriptions.resize(static_cast<size_t>(channel) + 1);
+        mDescriptions[static_cast<size_t>(channel)] = {selected != 0, ComRef<IUnknown>(settings), channelInterval,
+                                                       tickInterval};
         return S_OK;
     });
+}
+
+const DataFile::ChannelDescription* DataFile::GetChannelDescription(LONG channel) const
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= mDescriptions.size())
+        return nullptr;
+    return &mDescriptions[static_cast<size_t>(channel)];
 }
 
 HRESULT DataFile::StartRecord(LONG, IUnknown* source, double secondsPerTick, const double* startTime, LONG, LONG,
@@ -660,7 +672,7 @@ HRESULT DataFile::StartRecord(LONG, IUnknown* source, double secondsPerTick, con
         mReaders.assign(mRecording.channels.size(), nullptr);
         for (size_t c = 0; c < mReaders.size(); ++c)
         {
-            if (c >= mSelected.size() || !mSelected[c])
+            if (c >= mDescriptions.size() || !mDescriptions[c].selected)
                 continue;
             IUnknown* samples = nullptr;
             if (SUCCEEDED(mSource->GetChannelData(0, static_cast<LONG>(c), &samples)) && samples)

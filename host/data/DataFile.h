@@ -15,6 +15,8 @@
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IOnlineDataSource.h"
 
+#include "platform/hostapi/ComRef.h"
+
 #include <vector>
 
 namespace Host {
@@ -48,6 +50,17 @@ public:
     void CountFactorySource() { ++mFactorySources; }
     // The record is still being sampled.
     bool IsRecordOpen(LONG record) const;
+
+    // What a data source said of a channel when it last described it for sampling.
+    struct ChannelDescription
+    {
+        bool selected = false;
+        ComRef<IUnknown> settings;  // the channel settings object: scale, range and unit
+        HostRational channelInterval{0, 1};
+        HostRational tickInterval{0, 1};
+    };
+    // Null for a channel that no source described.
+    const ChannelDescription* GetChannelDescription(LONG channel) const;
 
     // IHostDataFile
     HRESULT STDMETHODCALLTYPE GetRecordInfo(LONG record, HostRecordInfo* info) override;
@@ -120,9 +133,10 @@ private:
     size_t mFactorySources = 0;
     bool mSampling = false;
 
-    // Sampling through the sink: the source, which channels it feeds, their readers.
+    // Sampling through the sink: the source, how it described the channels (the selected
+    // ones it feeds), their readers.
     IDrevikDataSource* mSource = nullptr;
-    std::vector<bool> mSelected;
+    std::vector<ChannelDescription> mDescriptions;
     std::vector<IEnumFloatEx*> mReaders;
 };
 

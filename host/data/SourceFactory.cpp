@@ -16,9 +16,9 @@ SourceFactory::SourceFactory(DataFile& file, LONG kind, LONG record, LONG index)
 
 bool SourceFactory::IsObjectKind(LONG kind)
 {
-    // A channel's reader flags carry 0x1000 as the event getter asks; a reference's kind
-    // word does not.
-    return (static_cast<ULONG>(kind) & 0xFF) == kRefKindObject && !(kind & 0x1000);
+    // A channel's reader flags carry kReaderFlags as the event getter asks; a reference's
+    // kind word does not.
+    return (static_cast<ULONG>(kind) & 0xFF) == kRefKindObject && !(kind & kReaderFlags);
 }
 
 HRESULT SourceFactory::Open(LONG, LONG tick, LONG maxCount, LONG, IUnknown** source)
@@ -75,7 +75,7 @@ HRESULT SourceFactory::OpenObject(LONG tick, LONG maxCount, IUnknown** source)
     hr = mFile->GetSecondsPerTick(0, mRecord, &secondsPerTick);
     if (SUCCEEDED(hr))
         hr = events->Initialise(mRecord, 0, nullptr, nullptr, secondsPerTick,
-                                mFile->IsRecordOpen(mRecord) ? static_cast<long>(0x80000000u) : 0);
+                                mFile->IsRecordOpen(mRecord) ? kInitialiseOpenEnded : 0);
     if (SUCCEEDED(hr))
         hr = events->SetStartPosition(tick);
     if (FAILED(hr))

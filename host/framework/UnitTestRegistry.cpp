@@ -1,5 +1,7 @@
 #include "host/framework/UnitTestRegistry.h"
 
+#include "platform/hostapi/IUnitTest.h"
+
 namespace Host {
 
 void UnitTestRegistry::Clear()
@@ -13,9 +15,14 @@ HRESULT UnitTestRegistry::RegisterTest(IUnknown* test)
 {
     if (!test)
         return E_POINTER;
-    // The module hands tests over with a count of 0: the registry's reference is their first.
+    // The module hands tests over with a count of 0: the registry's reference is their first,
+    // taken before the runner's face is asked for. An object without it is no test.
+    ComRef<IUnknown> held(test);
+    ComRef<IUnitTest> face;
+    if (FAILED(test->QueryInterface(IID_IUnitTest, face.OutVoid())) || !face)
+        return E_NOINTERFACE;
     std::lock_guard<std::mutex> hold(mLock);
-    mTests.emplace_back(test);
+    mTests.push_back(std::move(held));
     return S_OK;
 }
 

@@ -1,4 +1,5 @@
-// The host's registry of self-checks (class CLSID_UnitTestRegistry).
+// The host's registry of self-checks (class CLSID_UnitTestRegistry): it keeps what answers
+// the runner's IUnitTest and refuses anything else.
 #pragma once
 
 #include "host/com/ComObject.h"

@@ -40,8 +40,6 @@ struct CalcFunctionTest : ::testing::Test
         }
         Log() = {};
     }
-    ~CalcFunctionTest() override { file->Release(); }
-
     std::shared_ptr<const Program> Build(const std::wstring& text)
     {
         TableContext context(table);
@@ -51,7 +49,7 @@ struct CalcFunctionTest : ::testing::Test
     // Every event of every record, as "record:tick=value".
     std::vector<std::string> EventsOf(const std::wstring& text)
     {
-        EventChain chain(Build(text), table, file);
+        EventChain chain(Build(text), table, file.Get());
         EXPECT_EQ(chain.EventSize(), 16);
         std::vector<std::string> out;
         for (int32_t record = 0; record < 2; ++record)
@@ -90,7 +88,7 @@ struct CalcFunctionTest : ::testing::Test
     }
 
     FunctionTable table;
-    Host::DataFile* file = new Host::DataFile(TwoCalcRecords());
+    const ComRef<Host::DataFile> file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(TwoCalcRecords()));
 };
 
 }  // namespace

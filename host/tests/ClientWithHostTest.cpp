@@ -44,6 +44,27 @@ TEST(ClientWithHost, TypeIdsAreTheRegistrysIndexShifted)
     EXPECT_EQ(0x0123456789ABCDEFULL, key.value);
 }
 
+TEST(ClientWithHost, TheHostsRecordDataFactoryMakesEmptyDataObjects)
+{
+    Host::Framework& framework = HostTests::TheHost().GetFramework();
+    const unsigned long classId =
+        static_cast<unsigned long>(framework.Types().IndexOf(kHostRecordDataFactoryGUID)) << 16;
+    ComRef<IHostRecordData> data;
+    ASSERT_EQ(S_OK,
+              framework.Objects().CreateInstance(nullptr, classId, IID_IHostRecordData, data.OutVoid()));
+    LONG records = -1, channels = -1;
+    EXPECT_EQ(S_OK, data->GetRecordCount(0, &records));
+    EXPECT_EQ(S_OK, data->GetChannelCount(&channels));
+    EXPECT_EQ(0, records);
+    EXPECT_EQ(0, channels);
+    // A data object to fill, with the sampling sink behind its sample target.
+    ComRef<IUnknown> target;
+    EXPECT_EQ(S_OK, data->QueryInterface(IID_IHostSampleTarget, target.OutVoid()));
+    ComRef<IUnknown> outer;
+    EXPECT_EQ(CLASS_E_NOAGGREGATION,
+              framework.Objects().CreateInstance(data.Get(), classId, IID_IUnknown, outer.OutVoid()));
+}
+
 // Makes the counted objects that stand for record data here.
 class RecordData : public Host::DataFile
 {

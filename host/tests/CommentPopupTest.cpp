@@ -1,10 +1,12 @@
 // The comment popup and the flash on real windows of the test display, and the trace view's
 // position provider.
 #include "host/tests/HostEnvironment.h"
+#include "host/tests/WindowShot.h"
 #include "host/traceview/TracePositionProvider.h"
 #include "hostclient/CommentPopup.h"
 #include "hostclient/tests/TestComment.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -152,17 +154,18 @@ TEST_F(CommentPopupWindow, PaintsTheMarkerWithTheCommentsColour)
     const HWND handle = HandleOf(popup);
     ASSERT_EQ(S_OK, popup->Refresh());
     const auto& layout = static_cast<CommentPopup*>(popup.Get())->GetLayout();
-    HDC dc = ::GetDC(handle);
-    ASSERT_TRUE(dc);
+    const OWL::TWindowDCHandle window(::GetDC(handle));
+    ASSERT_TRUE(window);
+    HDC dc = window.Get();
     const int x = (layout.label.left + layout.label.right) / 2;
     const RECT marker = CommentMarkerRect(x, 3, ::GetDeviceCaps(dc, LOGPIXELSX));
     const COLORREF centre = ::GetPixel(dc, x, (marker.top + marker.bottom) / 2);
     const COLORREF outline = ::GetPixel(dc, x, marker.top);
     const COLORREF background = ::GetPixel(dc, 1, layout.text.bottom);
-    ::ReleaseDC(handle, dc);
     EXPECT_EQ(RGB(255, 0, 0), centre);
     EXPECT_EQ(RGB(0, 0, 0), outline);
     EXPECT_EQ(::GetSysColor(COLOR_INFOBK), background);
+    EXPECT_TRUE(HostTests::SaveWindowShot(handle, L"comment-popup"));
 }
 
 TEST_F(CommentPopupWindow, WithoutOutPointerThePopupGoesAtOnce)

@@ -9,22 +9,6 @@ using namespace Host;
 
 namespace {
 
-template <class T>
-struct Ref
-{
-    T* p = nullptr;
-    Ref() = default;
-    Ref(const Ref&) = delete;
-    ~Ref()
-    {
-        if (p)
-            p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
 // Two channels, two records: 10 ticks at 1 ms and 5 ticks at 0.5 ms; sample = 100 x
 // record + tick (channel 1 negated).
 Recording TwoRecords()
@@ -46,13 +30,12 @@ Recording TwoRecords()
 
 struct DataFileTest : ::testing::Test
 {
-    DataFile* file = new DataFile(TwoRecords());
-    ~DataFileTest() override { file->Release(); }
+    const ComRef<DataFile> file = ComRef<DataFile>::Adopt(new DataFile(TwoRecords()));
 
-    IHostRecordData* Data() { return file; }
-    void Open(LONG channel, LONG record, LONG tick, LONG max, Ref<IEnumFloatEx>& reader)
+    IHostRecordData* Data() { return file.Get(); }
+    void Open(LONG channel, LONG record, LONG tick, LONG max, ComRef<IEnumFloatEx>& reader)
     {
-        ASSERT_EQ(Data()->OpenSampleReader(0xC0001000, channel, MakeHostPosition(record, tick), max, 0, &reader), S_OK);
+        ASSERT_EQ(Data()->OpenSampleReader(kReadOffline | kReadChannel | kReaderFlags, channel, MakeHostPosition(record, tick), max, 0, reader.Out()), S_OK);
     }
 };
 
@@ -67,10 +50,10 @@ TEST_F(DataFileTest, ReportsRecordsTimingAndChannels)
     EXPECT_EQ(n, 5);
     EXPECT_EQ(Data()->GetRecordLength(0, 2, &n), E_INVALIDARG);
     double spt = 0.0;
-    EXPECT_EQ(Data()->GetSecondsPerTick(0x80000000, 1, &spt), S_OK);
+    EXPECT_EQ(Data()->GetSecondsPerTick(kNoReferenceIndex, 1, &spt), S_OK);
     EXPECT_DOUBLE_EQ(spt, 0.0005);
     HostPosition end{INT_MAX, INT_MAX};
-    EXPECT_EQ(Data()->GetLatestPosition(0x80000000, &end), S_OK);
+    EXPECT_EQ(Data()->GetLatestPosition(kLatestPositionFlags, &end), S_OK);
     EXPECT_EQ(end.record, 1);
     EXPECT_EQ(end.tick, 5);
     double time = 0.0;
@@ -83,10 +66,10 @@ TEST_F(DataFileTest, ReportsRecordsTimingAndChannels)
     EXPECT_EQ(Data()->IsValidPosition(MakeHostPosition(0, 11)), S_FALSE);
 
     // Units come back with their prefix codes, titles without.
-    Ref<IHostTextSource> source;
-    ASSERT_EQ(Data()->GetChannelText(0, kHostAllRecordsUnits, 1, &source), S_OK);
-    Ref<IHostUnitText> unit;
-    ASSERT_EQ(source->GetText(kHostTextUnits, &unit), S_OK);
+    ComRef<IHostTextSource> source;
+    ASSERT_EQ(Data()->GetChannelText(0, kHostAllRecordsUnits, 1, source.Out()), S_OK);
+    ComRef<IHostUnitText> unit;
+    ASSERT_EQ(source->GetText(kHostTextUnits, unit.Out()), S_OK);
     LONG code = 0;
     BSTR text = nullptr;
     unit->GetPrefixCode(&code);
@@ -94,22 +77,22 @@ TEST_F(DataFileTest, ReportsRecordsTimingAndChannels)
     EXPECT_EQ(code, 4);
     EXPECT_STREQ(text, L"A");
     SysFreeString(text);
-    Ref<IHostUnitText> title;
-    ASSERT_EQ(source->GetText(kHostTextTitle, &title), S_OK);
+    ComRef<IHostUnitText> title;
+    ASSERT_EQ(source->GetText(kHostTextTitle, title.Out()), S_OK);
     title->GetText(&text);
     EXPECT_STREQ(text, L"I");
     SysFreeString(text);
 
-    Ref<IUnknown> channel;
-    ASSERT_EQ(static_cast<IHostChannelList*>(file)->GetChannel(0xC000000000000001ll, &channel), S_OK);
-    Ref<IUnknown> none;
-    EXPECT_EQ(static_cast<IHostChannelList*>(file)->GetChannel(0xC000000000000002ll, &none), E_INVALIDARG);
+    ComRef<IUnknown> channel;
+    ASSERT_EQ(static_cast<IHostChannelList*>(file.Get())->GetChannel(MakeChannelReference(1, kRefKindChannel), channel.Out()), S_OK);
+    ComRef<IUnknown> none;
+    EXPECT_EQ(static_cast<IHostChannelList*>(file.Get())->GetChannel(MakeChannelReference(2, kRefKindChannel), none.Out()), E_INVALIDARG);
     EXPECT_FALSE(none);
 }
 
 TEST_F(DataFileTest, ReaderReadsAndEndsExactlyAtTheRecordEnd)
 {
-    Ref<IEnumFloatEx> reader;
+    ComRef<IEnumFloatEx> reader;
     Open(1, 0, 2, INT_MAX, reader);
     float buffer[16] = {};
     LONG read = -1;
@@ -127,16 +110,16 @@ TEST_F(DataFileTest, ReaderReadsAndEndsExactlyAtTheRecordEnd)
     reader->GetPosition(&position);
     EXPECT_EQ(position, 10);
     // Nothing to read at or after the end of a complete record.
-    Ref<IEnumFloatEx> none;
-    EXPECT_EQ(Data()->OpenSampleReader(0, 0, MakeHostPosition(0, 10), INT_MAX, 0, &none), S_FALSE);
+    ComRef<IEnumFloatEx> none;
+    EXPECT_EQ(Data()->OpenSampleReader(0, 0, MakeHostPosition(0, 10), INT_MAX, 0, none.Out()), S_FALSE);
     EXPECT_FALSE(none);
-    EXPECT_EQ(Data()->OpenSampleReader(0, 2, MakeHostPosition(0, 0), INT_MAX, 0, &none), S_FALSE);
-    EXPECT_EQ(Data()->OpenSampleReader(0, 0, MakeHostPosition(2, 0), INT_MAX, 0, &none), S_FALSE);
+    EXPECT_EQ(Data()->OpenSampleReader(0, 2, MakeHostPosition(0, 0), INT_MAX, 0, none.Out()), S_FALSE);
+    EXPECT_EQ(Data()->OpenSampleReader(0, 0, MakeHostPosition(2, 0), INT_MAX, 0, none.Out()), S_FALSE);
 }
 
 TEST_F(DataFileTest, ReaderSkipsBothWaysAndStopsAtItsBounds)
 {
-    Ref<IEnumFloatEx> reader;
+    ComRef<IEnumFloatEx> reader;
     Open(0, 1, 1, INT_MAX, reader);
     struct Step { LONG skip; HRESULT hr; LONG position; };
     const Step steps[] = {{2, S_OK, 3}, {-3, S_OK, 0}, {-1, S_FALSE, 0}, {4, S_OK, 4}, {7, S_FALSE, 5}, {-2, S_OK, 3}};
@@ -153,8 +136,8 @@ TEST_F(DataFileTest, ReaderSkipsBothWaysAndStopsAtItsBounds)
     EXPECT_EQ(v, 103.0f);
 
     // A clone continues from the same place; Reset goes back to where the reader opened.
-    Ref<IEnumFloatEx> copy;
-    ASSERT_EQ(reader->Clone(&copy), S_OK);
+    ComRef<IEnumFloatEx> copy;
+    ASSERT_EQ(reader->Clone(copy.Out()), S_OK);
     EXPECT_EQ(copy->Read(1, &v, &read), S_FALSE);  // the record's last sample
     EXPECT_EQ(v, 104.0f);
     reader->Reset();
@@ -170,7 +153,7 @@ TEST_F(DataFileTest, ReaderSkipsBothWaysAndStopsAtItsBounds)
 
 TEST_F(DataFileTest, ReaderStopsAtItsMaximumCount)
 {
-    Ref<IEnumFloatEx> reader;
+    ComRef<IEnumFloatEx> reader;
     Open(0, 0, 4, 3, reader);
     float buffer[8];
     LONG read = 0;
@@ -187,9 +170,9 @@ TEST(DataFileSynthetic, ReadsASyntheticRecordingInEngineSizedBlocks)
     synth.recordSeconds = 0.3071;  // 3071 ticks: the last block is short
     synth.noiseRms = 1.0;
     const SyntheticRecording s = GenerateSynthetic(synth);
-    DataFile* file = new DataFile(s.recording);
-    Ref<IEnumFloatEx> reader;
-    ASSERT_EQ(file->OpenSampleReader(0, 0, 0, INT_MAX, 0, &reader), S_OK);
+    const auto file = ComRef<DataFile>::Adopt(new DataFile(s.recording));
+    ComRef<IEnumFloatEx> reader;
+    ASSERT_EQ(file->OpenSampleReader(0, 0, 0, INT_MAX, 0, reader.Out()), S_OK);
     std::vector<float> all, block(1024);
     HRESULT hr = S_OK;
     while (hr == S_OK)
@@ -200,5 +183,4 @@ TEST(DataFileSynthetic, ReadsASyntheticRecordingInEngineSizedBlocks)
     }
     EXPECT_EQ(hr, S_FALSE);
     EXPECT_EQ(all, s.recording.records[0]->samples[0]);
-    file->Release();
 }

@@ -147,6 +147,15 @@ TEST(OnlineData, SamplingSinkPullsTicksFromItsSource)
     // Key: channel in the low half, selected in the high half.
     EXPECT_EQ(doc->DescribeChannel(MakeHostPosition(1, 0), -1, nullptr, interval, interval, 0x80020003, source), S_OK);
     EXPECT_EQ(doc->DescribeChannel(MakeHostPosition(0, 1), 0, nullptr, interval, interval, 0x80020003, source), S_OK);
+    // A sample takes time: a zero or negative interval is refused and changes nothing.
+    for (const HostRational bad : {HostRational{0, 1000}, HostRational{1, 0}, HostRational{-1, 1000}})
+        EXPECT_EQ(
+            doc->DescribeChannel(MakeHostPosition(1, 1), -1, nullptr, interval, bad, 0x80020003, source),
+            E_INVALIDARG);
+    ASSERT_NE(file->GetChannelDescription(1), nullptr);
+    EXPECT_FALSE(file->GetChannelDescription(1)->selected);
+    EXPECT_EQ(file->GetChannelDescription(0)->channelInterval.denominator, 1000);
+    EXPECT_EQ(file->GetChannelDescription(2), nullptr);
     BSTR reason = nullptr;
     short can = 0;
     EXPECT_EQ(doc->CanStartSampling(&reason, &can), S_OK);

@@ -163,7 +163,7 @@ protected:
 TEST_F(DocumentFramework, MadeThroughItsClassWithTheSiteAndTheDataDocument)
 {
     EXPECT_EQ(1, TestDocument::sAlive);
-    EXPECT_EQ(0x40000000u, site->Flags()); // only bit 30 reaches the framework
+    EXPECT_EQ(kDocumentSiteFlags, site->Flags()); // only bit 30 reaches the framework
     EXPECT_EQ(static_cast<IHostDocument*>(host.Get()), site->HostObject());
     EXPECT_EQ(0x1FFu & 0xFF, Host::DocClassSiteFactory::LastMade()->Flags());
 

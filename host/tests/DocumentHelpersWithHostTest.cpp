@@ -147,7 +147,7 @@ TEST(DocumentHelpersWithHost, FlagLinksReferenceTextsAndAttachedService)
     // The document answers for its data file's objects and links.
     ComRef<IHostDocumentInfo> info;
     ASSERT_EQ(doc->QueryInterface(IID_IHostDocumentInfo, info.OutVoid()), S_OK);
-    LONGLONG first = MakeChannelReference(static_cast<LONG>(0x80000000), kRefKindChannel);
+    LONGLONG first = kUnsetReference;
     ASSERT_EQ(info->CreateObject(0, 0, 0, nullptr, &first), S_OK);
     LONGLONG second = first;
     ASSERT_EQ(info->CreateObject(0, 0, 0, nullptr, &second), S_OK);
@@ -167,7 +167,7 @@ TEST(DocumentHelpersWithHost, FlagLinksReferenceTextsAndAttachedService)
         EXPECT_EQ(doc->File().QueryInterface(IID_IHostDocumentInfo, fileInfo.OutVoid()), S_OK);
         LONG count = 0;
         for (LONG i = 0;; ++i) {
-            HostLinkRecord record{MakeChannelReference(static_cast<LONG>(0x80000000), kRefKindChannel), 0, 0};
+            HostLinkRecord record{kUnsetReference, 0, 0};
             if (fileInfo->GetLink(0, MakeChannelReference(1, kRefKindChannel), i, &record, &count) == S_OK)
                 found.push_back(record);
             if (i + 1 >= count)
@@ -207,7 +207,7 @@ TEST(DocumentHelpersWithHost, InstallChannelCalcPutsFormulasOnObjectsOfTheDataFi
     IUnknown* data = static_cast<IHostDataFile*>(file.Get());
     ComRef<IHostDocumentInfo> info;
     ASSERT_EQ(file->QueryInterface(IID_IHostDocumentInfo, info.OutVoid()), S_OK);
-    LONGLONG reference = MakeChannelReference(static_cast<LONG>(0x80000000), kRefKindChannel);
+    LONGLONG reference = kUnsetReference;
     ASSERT_EQ(info->CreateObject(0, 0, 0, nullptr, &reference), S_OK);
     const unsigned long formulaCalc = TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId();
 

@@ -6,6 +6,7 @@
 #include "hostclient/HostAccessors.h"
 #include "platform/hostapi/IHUXClassObject.h"
 #include "platform/hostapi/IKVTString.h"
+#include "platform/hostapi/IUnitTest.h"
 
 #include <gtest/gtest.h>
 
@@ -395,14 +396,27 @@ TEST(HostApplication, AnswersLanguageVisibilityAndKeepsMessageBoxesQuiet)
     EXPECT_EQ(L"NorvexHelp", HostTests::TheHost().GetApplication().HelpRequests().back().helpKey);
 }
 
-TEST(UnitTestRegistry, KeepsTheTestsItIsGiven)
+// The least a self-check answers: no sub-tests.
+class EmptySelfCheck : public Host::ComObject<IUnitTest>
+{
+  public:
+    HRESULT STDMETHODCALLTYPE GetTestCount(int* count) override { return *count = 0, S_OK; }
+    HRESULT STDMETHODCALLTYPE RunTest(unsigned) override { return E_INVALIDARG; }
+    HRESULT STDMETHODCALLTYPE GetTestName(unsigned, IAutoKVTString**) override { return E_INVALIDARG; }
+    HRESULT STDMETHODCALLTYPE GetResult(short*, IAutoKVTString**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Initialise() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetOwner(IAutoKVTString**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTestValue(unsigned, double*) override { return E_INVALIDARG; }
+};
+
+TEST(UnitTestRegistry, KeepsTheTestsItIsGivenAndRefusesOtherObjects)
 {
     IUnitTestRegistry* tests = UnitTestRegistryAccessor::Get();
     ASSERT_NE(nullptr, tests);
     long before = 0;
     tests->GetTestCount(&before);
     ComRef<IUnknown> test;
-    test = ComRef<IUnknown>::Adopt(new Host::ComObject<IUnknown>);
+    test = ComRef<IUnknown>::Adopt(static_cast<IUnitTest*>(new EmptySelfCheck));
     EXPECT_EQ(S_OK, tests->RegisterTest(test.Get()));
     long after = 0;
     tests->GetTestCount(&after);
@@ -410,6 +424,15 @@ TEST(UnitTestRegistry, KeepsTheTestsItIsGiven)
     ComRef<IUnknown> back;
     ASSERT_EQ(S_OK, tests->GetTest(after - 1, back.Out()));
     EXPECT_EQ(test.Get(), back.Get());
+
+    // An object that is no self-check is not kept, and keeps only its own reference.
+    ComRef<IUnknown> other;
+    other = ComRef<IUnknown>::Adopt(new Host::ComObject<IUnknown>);
+    EXPECT_EQ(E_NOINTERFACE, tests->RegisterTest(other.Get()));
+    tests->GetTestCount(&after);
+    EXPECT_EQ(before + 1, after);
+    EXPECT_EQ(2u, other->AddRef());
+    other->Release();
 }
 
 } // namespace

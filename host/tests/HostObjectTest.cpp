@@ -38,7 +38,7 @@ struct HostObjectTest : ::testing::Test
     // A new object: its key text and reference.
     std::pair<std::wstring, LONGLONG> NewObject()
     {
-        LONGLONG reference = MakeChannelReference(static_cast<LONG>(0x80000000), kRefKindChannel);
+        LONGLONG reference = kUnsetReference;
         KVT::String key;
         {
             KVT::StringOutParam out(key);
@@ -235,7 +235,7 @@ TEST_F(HostObjectTest, ExpressionsNameObjectsByKeyTextAndCalculatedChannel)
 
     // The data file reads a calculated channel as the module's event getters ask for it.
     ComRef<IEnumFloatEx> reader;
-    const LONG vFlags = 0x1000 | static_cast<LONG>(0x80000000) | 4;
+    const LONG vFlags = kReaderFlags | kReadOffline | kReadVChannel;
     ASSERT_EQ(file->OpenSampleReader(vFlags, 1, MakeHostPosition(0, 1), INT32_MAX, 0, reader.Out()), S_OK);
     float values[8] = {};
     LONG read = 0;
@@ -344,7 +344,7 @@ TEST_F(HostObjectTest, LinksTieObjectsToChannelsUntilUnlinked)
         LONG count = 0;
         for (LONG i = 0;; ++i)
         {
-            HostLinkRecord record = {MakeChannelReference(static_cast<LONG>(0x80000000), kRefKindChannel), 0, 0};
+            HostLinkRecord record = {kUnsetReference, 0, 0};
             const HRESULT hr = info->GetLink(0, ch1, i, &record, &count);
             if (i < count)
             {

@@ -36,7 +36,7 @@ LONG MakeObject(Host::DataFile& file, const wchar_t* expression)
 {
     ComRef<IHostDocumentInfo> info;
     EXPECT_EQ(file.QueryInterface(IID_IHostDocumentInfo, info.OutVoid()), S_OK);
-    LONGLONG reference = MakeChannelReference(static_cast<LONG>(0x80000000), kRefKindChannel);
+    LONGLONG reference = kUnsetReference;
     EXPECT_EQ(info->CreateObject(0, 0, 0, nullptr, &reference), S_OK);
     EXPECT_TRUE(InstallChannelCalc(static_cast<IHostDataFile*>(&file), TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId(),
                                    KVT::String(expression), KVT::String(), reference));
@@ -57,7 +57,7 @@ struct SourceFactoryTest : ::testing::Test
         EXPECT_TRUE(opener);
         ComRef<IUnknown> source;
         if (opener) {
-            EXPECT_EQ(opener->Open(static_cast<LONG>(0x80000000u), tick, kRecordEndOffset, 0, source.Out()), expected);
+            EXPECT_EQ(opener->Open(kReadOffline, tick, kRecordEndOffset, 0, source.Out()), expected);
         }
         return source;
     }
@@ -69,7 +69,7 @@ struct SourceFactoryTest : ::testing::Test
 TEST_F(SourceFactoryTest, OpensChannelSamplesAndObjectEventsFromATick)
 {
     // A channel, as the event getter asks for it: its samples from the tick.
-    const ComRef<IUnknown> samples = Open(static_cast<LONG>(0xC0001000u), 0, 0, 5);
+    const ComRef<IUnknown> samples = Open(kReadOffline | kReadChannel | kReaderFlags, 0, 0, 5);
     ComRef<IEnumFloatEx> reader;
     ASSERT_TRUE(samples);
     ASSERT_EQ(samples->QueryInterface(IID_IEnumFloatEx, reader.OutVoid()), S_OK);

@@ -85,7 +85,7 @@ public:
         }
         in >> mValue;
         if (flags)
-            *flags = 0x40000000;
+            *flags = kEnumArgumentFlags;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override { *t = nullptr; return E_NOTIMPL; }
@@ -271,7 +271,7 @@ public:
         *params = static_cast<long>(Params().size());
         *sources = 1;
         *functionFlags = mShift ? 0 : static_cast<long>(0xA0000000u);
-        *resultFlags = 0x40000000;
+        *resultFlags = kCalcEventSource;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetParamInfo(long index, double* upper, double* lower, long* flags,

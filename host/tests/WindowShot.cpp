@@ -1,5 +1,8 @@
 #include "host/tests/WindowShot.h"
 
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
+
 #include <gdiplus.h>
 
 #include <memory>
@@ -53,26 +56,26 @@ bool SaveWindowShot(HWND window, const std::wstring& name)
         return false;
     bool saved = false;
     {
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        // As the display shows it: painted now, and handed to the display (a wait for
-        // messages does that) before it is read back.
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-        MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        const bool painted =
-            BitBlt(memory, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY) != FALSE;
-        SelectObject(memory, old);
+        const OWL::TWindowDCHandle screen(GetDC(nullptr));
+        const OWL::TGdiHandle<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), r.right - r.left, r.bottom - r.top));
+        const OWL::TCreatedDCHandle memory(CreateCompatibleDC(screen.Get()));
+        bool painted = false;
+        {
+            OWL::TSavedDC selection(memory.Get());
+            SelectObject(memory.Get(), bitmap.Get());
+            // As the display shows it: painted now, and handed to the display (a wait for
+            // messages does that) before it is read back.
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+            MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            painted = BitBlt(memory.Get(), 0, 0, r.right - r.left, r.bottom - r.top, screen.Get(), r.left, r.top,
+                             SRCCOPY) != FALSE;
+        }
         CLSID png{};
         if (painted && PngEncoder(png)) {
-            Gdiplus::Bitmap picture(bitmap, nullptr);
+            Gdiplus::Bitmap picture(bitmap.Get(), nullptr);
             const std::wstring path = ShotFolder() + L"\\" + name + L".png";
             saved = picture.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
         }
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
     }
     Gdiplus::GdiplusShutdown(token);
     return saved;

@@ -16,7 +16,6 @@ namespace {
 constexpr const wchar_t* kFunctionName = L"VYDetect";
 constexpr const wchar_t* kParamNames[] = {L"Source", L"Threshold", L"SD Mode"};
 constexpr long kParamCount = 3;
-constexpr long kArgumentFlags = 0x40000000;
 // Samples are read this many at a time.
 constexpr LONG kBlock = 65536;
 constexpr size_t kMaxArgumentText = 256;
@@ -92,7 +91,7 @@ HRESULT CycleDetectEnum::GetClassObject(IHUXClassObject** classObject)
 HRESULT CycleDetectEnum::SetArgumentText(IAutoKVTString* text, long* flags)
 {
     if (flags)
-        *flags = kArgumentFlags;
+        *flags = kEnumArgumentFlags;
     return KVT::CallAtBoundary([&] {
         const auto read = ReadCycleDetectArguments(KVT::String(text).ToWString());
         if (!read)
@@ -180,7 +179,7 @@ HRESULT CycleDetectEnum::GetArgumentFlags(long, long index, long* flags)
 {
     if (!flags)
         return E_POINTER;
-    *flags = index == 0 ? 0 : kArgumentFlags;
+    *flags = index == 0 ? 0 : kEnumArgumentFlags;
     return S_OK;
 }
 

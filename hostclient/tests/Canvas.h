@@ -2,6 +2,8 @@
 // drawn.
 #pragma once
 
+#include "platform/owl/MemoryDC.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -12,25 +14,10 @@ namespace HostClientTests {
 class Canvas
 {
 public:
-    Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255)) : mWidth(width), mHeight(height)
+    Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255))
+        : mWidth(width), mHeight(height), mBitmap(MakeSection(width, height, &mBits), true), mDC(mBitmap)
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height; // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        mDC = ::CreateCompatibleDC(nullptr);
-        mBitmap = ::CreateDIBSection(mDC, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&mBits), nullptr, 0);
-        mOld = ::SelectObject(mDC, mBitmap);
         Fill(fill);
-    }
-    ~Canvas()
-    {
-        ::SelectObject(mDC, mOld);
-        ::DeleteObject(mBitmap);
-        ::DeleteDC(mDC);
     }
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -78,12 +65,24 @@ public:
 private:
     static uint32_t ToPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
+    // A top-down 32-bit DIB section.
+    static HBITMAP MakeSection(int width, int height, uint32_t** bits)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(bits), nullptr, 0);
+    }
+
     int mWidth;
     int mHeight;
-    HDC mDC = nullptr;
-    HBITMAP mBitmap = nullptr;
-    HGDIOBJ mOld = nullptr;
     uint32_t* mBits = nullptr;
+    OWL::TBitmap mBitmap;
+    OWL::TMemoryDC mDC; // holds mBitmap, and puts its own back before the bitmap goes
 };
 
 } // namespace HostClientTests

@@ -4,11 +4,15 @@
 #include "hostclient/HUXClassObject.h"
 #include "hostclient/MsgIdMessageClassObject.h"
 #include "module/ModuleRegistration.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/FrameworkIds.h"
 #include "platform/hostapi/ICalcEnumClass2.h"
 #include "platform/hostapi/IKVTString.h"
 #include "platform/hostapi/IMessageFactory.h"
 #include "platform/hostapi/IObjectFactory.h"
+#include "platform/hostapi/ITypeRegistry.h"
+#include "platform/hostapi/IUnitTest.h"
+#include "platform/hostapi/IUnitTestRegistry.h"
 
 #include "base/String.h"
 
@@ -20,7 +24,7 @@
 
 namespace {
 
-enum class Kind { ClassObject, MessageClass };
+enum class Kind { ClassObject, MessageClass, SelfCheck };
 
 struct Registration
 {
@@ -28,12 +32,17 @@ struct Registration
     IUnknown* object;
 };
 
-// Answers the object factory and the message factory of the framework and records, in
-// order, what it is handed.
-class RecordingFramework : public IObjectFactory, public IMessageFactory
+// Answers the object factory, the message factory and the type registry of the framework
+// and the host's test registry, and records, in order, what it is handed. It keeps the
+// self-checks, as the host's registry does.
+class RecordingFramework : public IObjectFactory,
+                           public IMessageFactory,
+                           public ITypeRegistry,
+                           public IUnitTestRegistry
 {
 public:
     std::vector<Registration> registrations;
+    std::vector<ComRef<IUnknown>> selfChecks;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
@@ -41,6 +50,10 @@ public:
             *object = static_cast<IObjectFactory*>(this);
         else if (iid == IID_IMessageFactory)
             *object = static_cast<IMessageFactory*>(this);
+        else if (iid == IID_ITypeRegistry)
+            *object = static_cast<ITypeRegistry*>(this);
+        else if (iid == IID_IUnitTestRegistry)
+            *object = static_cast<IUnitTestRegistry*>(this);
         else {
             *object = nullptr;
             return E_NOINTERFACE;
@@ -67,6 +80,24 @@ public:
     HRESULT STDMETHODCALLTYPE GetMessageClassCount(long*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetMessageClass(long, IUnknown**) override { return E_NOTIMPL; }
 
+    // Every type has one index here: the self-checks' configurations ask for one.
+    HRESULT STDMETHODCALLTYPE GetTypeIndex(const GUID*, unsigned short* index) override
+    {
+        return *index = 0x42, S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeGuid(unsigned short, GUID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIdText(long, unsigned long, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIdFromText(long, BSTR, unsigned long*) override { return E_NOTIMPL; }
+
+    HRESULT STDMETHODCALLTYPE RegisterTest(IUnknown* test) override
+    {
+        registrations.push_back({Kind::SelfCheck, test});
+        selfChecks.emplace_back(test);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTestCount(long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTest(long, IUnknown**) override { return E_NOTIMPL; }
+
     bool refuseClassObjects = false;
 };
 
@@ -77,7 +108,7 @@ HRESULT WINAPI FetchRecordingFramework(REFCLSID clsid, DWORD, LPVOID, REFIID iid
 {
     ++gClassObjectFetches;
     *object = nullptr;
-    if (clsid != CLSID_HUXFrameWork)
+    if (clsid != CLSID_HUXFrameWork && clsid != CLSID_UnitTestRegistry)
         return REGDB_E_CLASSNOTREG;
     return gFramework.QueryInterface(iid, object);
 }
@@ -133,14 +164,43 @@ protected:
         mSaved = HostClient::GetFrameworkCalls();
         HostClient::GetFrameworkCalls().getClassObject = &FetchRecordingFramework;
         gFramework.registrations.clear();
+        gFramework.selfChecks.clear();
         gFramework.refuseClassObjects = false;
     }
-    void TearDown() override { HostClient::GetFrameworkCalls() = mSaved; }
+    void TearDown() override
+    {
+        HostClient::GetFrameworkCalls() = mSaved;
+        gFramework.selfChecks.clear();
+    }
 
     HostClient::FrameworkCalls mSaved;
 };
 
-TEST_F(RegistrationOrder, ListsGoHeadFirstClassObjectsBeforeMessageClasses)
+// The first sub-test of each self-check, in the order the registry must get them.
+const std::vector<std::wstring> kFirstSubTests = {L"Norvex::Enum::CAPPeakDet::Test::DeterministicBounceTest",
+                                                  L"Norvex::Enum::ERStimDet::Test::EventEnumBounceTest",
+                                                  L"Norvex::Enum::CalcBase::Test::DeterministicFindTest",
+                                                  L"Norvex::Enum::CalcBase::TestAR::DeterministicFindTest",
+                                                  L"Norvex::Enum::CalcAMax::Test::EventEnumBounceTest",
+                                                  L"Norvex::Enum::CalcBase2::Test::EventEnumBounceTest",
+                                                  L"Norvex::Enum::CalcBulk::Test::EventEnumBounceTest",
+                                                  L"Norvex::Enum::EventData::Test::EventEnumBounceTest",
+                                                  L"Norvex_Document::TestCalculations"};
+
+std::wstring FirstSubTest(IUnknown* object)
+{
+    ComRef<IUnitTest> test;
+    if (FAILED(object->QueryInterface(IID_IUnitTest, test.OutVoid())) || FAILED(test->Initialise()))
+        return std::wstring();
+    KVT::String name;
+    {
+        KVT::StringOutParam out(name);
+        test->GetTestName(0, out);
+    }
+    return name.ToWString();
+}
+
+TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHeadFirst)
 {
     // Made after every static: they stand at the heads of the lists.
     TestClassObject first, second;
@@ -151,12 +211,16 @@ TEST_F(RegistrationOrder, ListsGoHeadFirstClassObjectsBeforeMessageClasses)
     const auto& got = gFramework.registrations;
     ASSERT_GE(got.size(), 4u);
 
-    // Every class object comes before the first message class.
-    const auto firstMessageAt = std::find_if(got.begin(), got.end(),
-                                             [](const Registration& r) { return r.kind == Kind::MessageClass; });
+    // Every class object comes before the first message class, every message class before
+    // the first self-check.
+    const auto isKind = [](Kind kind) { return [kind](const Registration& r) { return r.kind == kind; }; };
+    const auto firstMessageAt = std::find_if(got.begin(), got.end(), isKind(Kind::MessageClass));
+    const auto firstSelfCheckAt = std::find_if(got.begin(), got.end(), isKind(Kind::SelfCheck));
     ASSERT_NE(got.end(), firstMessageAt);
-    EXPECT_TRUE(std::all_of(firstMessageAt, got.end(),
-                            [](const Registration& r) { return r.kind == Kind::MessageClass; }));
+    ASSERT_NE(got.end(), firstSelfCheckAt);
+    EXPECT_TRUE(std::all_of(got.begin(), firstMessageAt, isKind(Kind::ClassObject)));
+    EXPECT_TRUE(std::all_of(firstMessageAt, firstSelfCheckAt, isKind(Kind::MessageClass)));
+    EXPECT_TRUE(std::all_of(firstSelfCheckAt, got.end(), isKind(Kind::SelfCheck)));
 
     // The latest node first.
     EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[0].object);
@@ -169,6 +233,15 @@ TEST_F(RegistrationOrder, ListsGoHeadFirstClassObjectsBeforeMessageClasses)
     for (auto it = got.begin() + 2; it != firstMessageAt; ++it)
         functions.push_back(FunctionName(it->object));
     EXPECT_EQ(kFunctionsRegistered, functions);
+
+    // The nine self-checks in their order, each held by the registry alone.
+    std::vector<std::wstring> selfChecks;
+    for (auto it = firstSelfCheckAt; it != got.end(); ++it) {
+        selfChecks.push_back(FirstSubTest(it->object));
+        EXPECT_EQ(2u, it->object->AddRef());
+        it->object->Release();
+    }
+    EXPECT_EQ(kFirstSubTests, selfChecks);
 }
 
 TEST_F(RegistrationOrder, RefusedClassDoesNotStopTheOthers)

@@ -7,6 +7,13 @@
 #include "platform/hostapi/IHUXClassObject.h"
 #include "platform/hostapi/IKVTString.h"
 
+// Initialise's flags: bit 31, the record may still grow (sampling goes on). An event getter
+// that follows online sampling also sets bit 30, which no enumerator reads.
+inline constexpr long kInitialiseOpenEnded = static_cast<long>(0x80000000u);
+inline constexpr long kInitialiseOnline = kInitialiseOpenEnded | 0x40000000;
+// The flags SetArgumentText gives, and GetArgumentFlags for every argument after the first.
+inline constexpr long kEnumArgumentFlags = 0x40000000;
+
 struct ICalcEnum : public IUnknown
 {
     virtual HRESULT STDMETHODCALLTYPE GetClassId(long* classId) = 0;                              // 3

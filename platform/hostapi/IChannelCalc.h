@@ -44,6 +44,9 @@ struct HostFormulaSource
     ULONG flags;
 };
 
+// Setup's flags: bit 31 carries the caller's flag.
+inline constexpr ULONG kSetupCallerFlag = 0x80000000u;
+
 // The host part of a channel calculation: what the host computes behind it.
 struct IHostChannelCalcPart : public IUnknown
 {
@@ -55,7 +58,7 @@ struct IHostChannelCalcPart : public IUnknown
     // Slot 5: further sources of the expression.
     virtual HRESULT STDMETHODCALLTYPE SetSourceList(LONG count, const HostFormulaSource* sources, LONG reserved) = 0;
     // Slot 6: evaluates over records first..last of the document's data; top and bottom get
-    // the highest and lowest value found (flags bit 31: the caller's flag).
+    // the highest and lowest value found (flags: kSetupCallerFlag or 0).
     virtual HRESULT STDMETHODCALLTYPE Setup(IUnknown* hostDocument, LONGLONG first, LONGLONG last, float* top,
                                             float* bottom, ULONG flags) = 0;
     // Slot 7: drops what the set-up held.

@@ -129,6 +129,9 @@ struct IHostDrevikDocument : public IUnknown
 #undef NORVEX_DOCVIEW_RESERVED
 NORVEX_HOSTAPI_IID(IHostDrevikDocument, 0xD1234F54, 0x2210, 0x444B, 0xB3, 0xF1, 0xB5, 0x97, 0x89, 0x80, 0x39, 0x17)
 
+// The only bit of a document's flags that goes on to its site.
+inline constexpr unsigned long kDocumentSiteFlags = 0x40000000u;
+
 // The framework's makers of the parts that documents and document classes aggregate.
 struct IDocumentSiteFactory : public IUnknown
 {

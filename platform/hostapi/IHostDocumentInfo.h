@@ -16,10 +16,15 @@ inline constexpr ULONG kRefKindObject = 4;
 // The link type of a calculation's events drawn on a channel.
 inline constexpr ULONG kCalcEventLinkType = 0x801D0001;
 
-inline LONGLONG MakeChannelReference(LONG index, ULONG kind)
+// The index word of a reference the host has not given yet.
+inline constexpr LONG kNoReferenceIndex = static_cast<LONG>(0x80000000u);
+
+constexpr LONGLONG MakeChannelReference(LONG index, ULONG kind)
 {
     return static_cast<LONGLONG>((static_cast<ULONGLONG>(kind) << 32) | static_cast<ULONG>(index));
 }
+// What callers preset a reference to before the host gives one.
+inline constexpr LONGLONG kUnsetReference = MakeChannelReference(kNoReferenceIndex, kRefKindChannel);
 inline LONG ReferenceIndex(LONGLONG reference) { return static_cast<LONG>(static_cast<ULONG>(reference & 0xFFFFFFFF)); }
 inline ULONG ReferenceKind(LONGLONG reference) { return static_cast<ULONG>(static_cast<ULONGLONG>(reference) >> 32); }
 inline bool IsObjectReference(LONGLONG reference) { return (ReferenceKind(reference) & 0xFF) == kRefKindObject; }
@@ -31,12 +36,15 @@ struct HostLinkRecord
     ULONG type;  // kCalcEventLinkType
     ULONG reserved;  // 0
 };
+// What callers of slot 8 preset the record to: no object (its index word alone) and the
+// channel kind in the type word.
+inline constexpr HostLinkRecord kPresetLinkRecord{static_cast<ULONG>(kNoReferenceIndex), kRefKindChannel, 0};
 
 struct IHostDocumentInfo : public IUnknown
 {
     // Slot 3: makes a host object, a calculated channel without an expression yet. The
-    // reference comes in as the caller's last one (callers start with {0x80000000,
-    // 0xC0000000}) and goes out as the new object's {id, 4}; keyText gets its key text.
+    // reference comes in as the caller's last one (callers start with kUnsetReference)
+    // and goes out as the new object's {id, 4}; keyText gets its key text.
     virtual HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2, IAutoKVTString** keyText,
                                                    LONGLONG* reference) = 0;
     // Slot 4: the key text of an object ({id, 4}) or of a channel ("ch" and its number);

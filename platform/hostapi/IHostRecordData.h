@@ -9,6 +9,19 @@
 #include "platform/hostapi/IHostChannelText.h"
 #include "platform/hostapi/IKVTString.h"
 
+// Reader flags: what slots 20, 32 and 46 and IHostSourceOpener::Open are asked for. A
+// channel reference of an expression asks for one of three readings by its prefix.
+inline constexpr LONG kReadVChannel = 4;           // vchN: channel N calculated, read as its formula
+inline constexpr LONG kReadRChannel = 1;           // rchN
+inline constexpr LONG kReadChannel = 0x40000000;   // chN: the channel as the host shows it
+// Marks a word as reader flags, never a reference's kind word (slot 46 takes either).
+inline constexpr LONG kReaderFlags = 0x1000;
+// Set by readers that do not follow online sampling.
+inline constexpr LONG kReadOffline = static_cast<LONG>(0x80000000u);
+
+// Slot 10's flags as the analysis passes them (the stand-in answers alike for 0).
+inline constexpr LONG kLatestPositionFlags = static_cast<LONG>(0x80000000u);
+
 struct IHostRecordData : public IUnknown
 {
     // Slot 3: the number of records (flags 0).
@@ -32,7 +45,7 @@ struct IHostRecordData : public IUnknown
     {
         return E_NOTIMPL;
     }
-    // Slot 10: the end of the data: the last record and its length (flags 0 or 0x80000000);
+    // Slot 10: the end of the data: the last record and its length (flags 0 or kLatestPositionFlags);
     // S_FALSE and the position untouched when there is no record.
     virtual HRESULT STDMETHODCALLTYPE GetLatestPosition(LONG flags, HostPosition* end) = 0;
     // Slot 11: the host position of an event position (both tick low, record high).
@@ -72,8 +85,8 @@ struct IHostRecordData : public IUnknown
     NORVEX_HOSTAPI_RESERVED(31)
     // Slot 32: a sample enumerator over a channel from a position (tick low, record high)
     // that gives at most maxCount samples. S_FALSE and no reader when nothing can be read
-    // (no such channel or record, or a tick beyond the end of a complete record). Flag 4
-    // without 0x40000000: channel is a calculated channel (vch1 is 0), read as its formula.
+    // (no such channel or record, or a tick beyond the end of a complete record).
+    // kReadVChannel without kReadChannel: channel is a calculated channel (vch1 is 0).
     virtual HRESULT STDMETHODCALLTYPE OpenSampleReader(LONG flags, LONG channel, LONGLONG position, LONG maxCount,
                                                        LONG reserved, IEnumFloatEx** reader) = 0;
     NORVEX_HOSTAPI_RESERVED(33)

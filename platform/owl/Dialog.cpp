@@ -19,7 +19,7 @@ TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(paren
 // afterwards every message comes through StdWndProc and the response table,
 // and what that leaves reaches the dialog manager, which asks here again:
 // only WM_INITDIALOG is handled then.
-INT_PTR CALLBACK TDialog::DialogFunction(HWND hwnd, UINT msg, WPARAM, LPARAM)
+INT_PTR CALLBACK TDialog::DialogFunction(HWND hwnd, UINT msg, WPARAM, LPARAM) noexcept
 {
     TWindow* window = static_cast<TWindow*>(::GetPropW(hwnd, L"OWL.TWindow"));
     if (!window) {
@@ -36,20 +36,22 @@ INT_PTR CALLBACK TDialog::DialogFunction(HWND hwnd, UINT msg, WPARAM, LPARAM)
         dialog->SetFlag(wfFullyCreated);
         return result ? TRUE : FALSE;
     } catch (...) {
-        Detail::SuspendThrow(std::current_exception());
+        // Not answered as unhandled: that would come back here through the dialog manager.
+        dialog->HandlerFailed(msg);
         return FALSE;
     }
 }
 
 int TDialog::Execute()
 {
+    TRunScope run(*this);
     SetFlag(wfModalWindow);
     Detail::SetCreationWindow(this);
     INT_PTR result = ::DialogBoxParamW(GetModule()->GetHandle(), ResId, GetParentO() ? GetParentO()->GetHandle() : nullptr,
                                        &DialogFunction, 0);
     Detail::TakeCreationWindow();
     ClearFlag(wfModalWindow);
-    ResumeThrow();
+    run.ThrowFailure();
     return static_cast<int>(result);
 }
 
@@ -57,11 +59,16 @@ bool TDialog::Create()
 {
     if (Handle)
         return true;
+    TRunScope run(*this);
     Detail::SetCreationWindow(this);
     HWND handle = ::CreateDialogParamW(GetModule()->GetHandle(), ResId,
                                        GetParentO() ? GetParentO()->GetHandle() : nullptr, &DialogFunction, 0);
     Detail::TakeCreationWindow();
-    ResumeThrow();
+    if (run.Failed()) {
+        if (handle)
+            ::DestroyWindow(handle);
+        run.ThrowFailure();
+    }
     if (!handle)
         throw TXWindow("cannot create the dialog from its template");
     return true;

@@ -30,7 +30,7 @@ protected:
     void EvClose();
 
 private:
-    static INT_PTR CALLBACK DialogFunction(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static INT_PTR CALLBACK DialogFunction(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
     TResId ResId;
 

@@ -2,6 +2,7 @@
 // Base of the GDI object owners: one handle each, deleted with the object
 // unless it was borrowed.
 #include "platform/owl/Exceptions.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -14,17 +15,14 @@ class TGdiObject
 public:
     TGdiObject(const TGdiObject&) = delete;
     TGdiObject& operator=(const TGdiObject&) = delete;
-    TGdiObject(TGdiObject&& o) noexcept : Handle(o.Handle), ShouldDelete(o.ShouldDelete) { o.Handle = nullptr; }
+    TGdiObject(TGdiObject&& o) noexcept : Handle(std::exchange(o.Handle, nullptr)), Owned(std::move(o.Owned)) {}
     TGdiObject& operator=(TGdiObject&& o) noexcept
     {
-        if (this != &o) {
-            Free();
-            Handle = std::exchange(o.Handle, nullptr);
-            ShouldDelete = o.ShouldDelete;
-        }
+        Owned = std::move(o.Owned);
+        Handle = std::exchange(o.Handle, nullptr);
         return *this;
     }
-    virtual ~TGdiObject() { Free(); }
+    virtual ~TGdiObject() = default;
 
     HGDIOBJ GetGdiHandle() const { return Handle; }
     bool IsGDIObject() const { return Handle != nullptr; }
@@ -32,27 +30,21 @@ public:
 
 protected:
     TGdiObject() = default;
-    TGdiObject(HGDIOBJ handle, bool autoDelete) : Handle(handle), ShouldDelete(autoDelete) {}
+    TGdiObject(HGDIOBJ handle, bool autoDelete) : Handle(handle), Owned(autoDelete ? handle : nullptr) {}
 
     // Takes a newly made handle; a null one means GDI could not make the object.
     void Attach(HGDIOBJ handle, const char* what)
     {
         if (!handle)
             throw TXGdi(std::string("cannot create ") + what);
-        Free();
+        Owned.Reset(handle);
         Handle = handle;
-        ShouldDelete = true;
-    }
-
-    void Free()
-    {
-        if (Handle && ShouldDelete)
-            ::DeleteObject(Handle);
-        Handle = nullptr;
     }
 
     HGDIOBJ Handle = nullptr;
-    bool ShouldDelete = true;
+
+private:
+    TGdiHandle<HGDIOBJ> Owned; // Handle when this object deletes it, else null
 };
 
 } // namespace OWL

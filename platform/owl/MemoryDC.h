@@ -1,35 +1,16 @@
 #pragma once
 // A memory device context, compatible with the screen or with another context.
-#include "platform/owl/DC.h"
+#include "platform/owl/CreatedDC.h"
 
 namespace OWL {
 
-class TMemoryDC : public TDC
+class TMemoryDC : public TCreatedDC
 {
 public:
-    TMemoryDC() { Init(nullptr); }
-    explicit TMemoryDC(HDC compatible) { Init(compatible); }
+    TMemoryDC() { Attach(::CreateCompatibleDC(nullptr), "a memory device context"); }
+    explicit TMemoryDC(HDC compatible) { Attach(::CreateCompatibleDC(compatible), "a memory device context"); }
     // Compatible with the screen, with the bitmap selected.
-    explicit TMemoryDC(const TBitmap& bitmap)
-    {
-        Init(nullptr);
-        SelectObject(bitmap);
-    }
-    ~TMemoryDC() override
-    {
-        RestoreObjects();
-        if (Handle)
-            ::DeleteDC(Handle);
-        Handle = nullptr;
-    }
-
-private:
-    void Init(HDC compatible)
-    {
-        Handle = ::CreateCompatibleDC(compatible);
-        if (!Handle)
-            throw TXGdi("cannot create a memory device context");
-    }
+    explicit TMemoryDC(const TBitmap& bitmap) : TMemoryDC() { SelectObject(bitmap); }
 };
 
 } // namespace OWL

@@ -1,21 +1,8 @@
 #pragma once
-// Device contexts made by CreateDC, for printers above all.
-#include "platform/owl/DC.h"
+// The device context of a printer.
+#include "platform/owl/CreatedDC.h"
 
 namespace OWL {
-
-class TCreatedDC : public TDC
-{
-public:
-    // Throws TXGdi when the driver cannot open the device.
-    TCreatedDC(LPCWSTR driver, LPCWSTR device, LPCWSTR output = nullptr, const DEVMODEW* initData = nullptr);
-    // Takes over a handle, deleting it when autoDelete.
-    TCreatedDC(HDC handle, bool autoDelete);
-    ~TCreatedDC() override;
-
-private:
-    bool ShouldDelete = true;
-};
 
 class TPrintDC : public TCreatedDC
 {

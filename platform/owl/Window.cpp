@@ -3,6 +3,9 @@
 #include "platform/owl/PaintDC.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <iostream>
 #include <mutex>
 
 namespace OWL {
@@ -12,7 +15,13 @@ namespace {
 const wchar_t kWindowProp[] = L"OWL.TWindow";
 
 thread_local TWindow* tCreationWindow = nullptr;
-thread_local std::exception_ptr tPendingError;
+
+void WriteToStandardError(const std::string& line)
+{
+    std::cerr << line << std::endl;
+}
+
+std::atomic<TFailureLog> gFailureLog{&WriteToStandardError};
 
 // Window classes registered here, unregistered when the module unloads.
 struct ClassRegistry
@@ -54,18 +63,11 @@ TWindow* TakeCreationWindow()
     return std::exchange(tCreationWindow, nullptr);
 }
 
-void SuspendThrow(std::exception_ptr error)
-{
-    if (!tPendingError)
-        tPendingError = error;
-}
-
 } // namespace Detail
 
-void ResumeThrow()
+TFailureLog SetFailureLog(TFailureLog log) noexcept
 {
-    if (tPendingError)
-        std::rethrow_exception(std::exchange(tPendingError, nullptr));
+    return gFailureLog.exchange(log ? log : &WriteToStandardError);
 }
 
 TWindow* GetWindowPtr(HWND handle)
@@ -75,7 +77,7 @@ TWindow* GetWindowPtr(HWND handle)
     return static_cast<TWindow*>(::GetPropW(handle, kWindowProp));
 }
 
-LRESULT CALLBACK StdWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT CALLBACK StdWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
 {
     TWindow* window = static_cast<TWindow*>(::GetPropW(hwnd, kWindowProp));
     if (!window)
@@ -84,15 +86,15 @@ LRESULT CALLBACK StdWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     try {
         result = window->ReceiveMessage(msg, wp, lp);
     } catch (...) {
-        Detail::SuspendThrow(std::current_exception());
-        result = (msg == WM_CREATE) ? -1 : 0;
+        window->HandlerFailed(msg);
+        result = window->AnswerUnhandled(msg, wp, lp);
     }
     if (msg == WM_NCDESTROY && window->Handle == hwnd)
         window->Unbind();
     return result;
 }
 
-LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
 {
     TWindow* window = Detail::TakeCreationWindow();
     if (!window)
@@ -226,18 +228,29 @@ bool TWindow::Create()
     HWND parent = Parent ? Parent->GetHandle() : nullptr;
     HMENU menu = (Attr.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(Attr.Id))
                                          : (Attr.Menu.IsNull() ? nullptr : ::LoadMenuW(Module->GetHandle(), Attr.Menu));
+    TRunScope run(*this);
     Detail::SetCreationWindow(this);
     HWND handle = ::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W,
                                     Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
     Detail::TakeCreationWindow();
-    ResumeThrow();
+    if (run.Failed()) {
+        // Made all the same when the failure came after WM_CREATE.
+        if (handle)
+            ::DestroyWindow(handle);
+        run.ThrowFailure();
+    }
     if (!handle)
         throw TXWindow("cannot create the window");
     if (!Handle) {
         // A class whose procedure is not ours (a system control): bind now.
         SetFlag(wfPredefinedClass);
         Bind(handle);
-        SetupWindow();
+        try {
+            SetupWindow();
+        } catch (...) {
+            ::DestroyWindow(handle);
+            throw;
+        }
         SetFlag(wfFullyCreated);
     }
     return true;
@@ -306,6 +319,52 @@ TResult TWindow::ReceiveMessage(TMsgId msg, TParam1 p1, TParam2 p2)
         ~Restore() { slot = value; }
     } restore{CurrentEvent, outer};
     return WindowProc(msg, p1, p2);
+}
+
+void TWindow::HandlerFailed(TMsgId msg) noexcept
+{
+    TRunScope* run = nullptr;
+    for (TWindow* w = this; w && !run; w = w->Parent)
+        run = w->Run;
+    if (!run || run->Failure) {
+        LogFailure(msg);
+        return;
+    }
+    run->Failure = std::current_exception();
+    if (run->Window.IsFlagSet(wfModalWindow) && run->Window.Handle)
+        ::EndDialog(run->Window.Handle, IDABORT);
+}
+
+TResult TWindow::AnswerUnhandled(TMsgId msg, TParam1 p1, TParam2 p2) noexcept
+{
+    if (msg == WM_NCCREATE)
+        return FALSE;
+    if (msg == WM_CREATE)
+        return -1;
+    try {
+        return DefWindowProc(msg, p1, p2);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void TWindow::LogFailure(TMsgId msg) const noexcept
+{
+    try {
+        std::string what = "an exception of unknown type";
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            what = error.what();
+        } catch (...) {
+        }
+        char head[96];
+        std::snprintf(head, sizeof head, "OWL: the handler of message 0x%04X of window %p failed: ",
+                      static_cast<unsigned>(msg), static_cast<void*>(Handle));
+        gFailureLog.load()(head + what);
+    } catch (...) {
+        // Nothing is left to tell it with.
+    }
 }
 
 TResult TWindow::HandleMessage(TMsgId msg, TParam1 p1, TParam2 p2)

@@ -6,6 +6,14 @@
 //
 // Ownership: a window made with a parent window object belongs to that
 // parent, which deletes it when it goes (allocate such children with new).
+//
+// Failure: no exception passes through the system's frames, so the window
+// procedures are noexcept and a handler that throws while the system calls it
+// fails one way, at once. While the window or one of its parent objects is
+// being made (Create) or runs modally (TDialog::Execute), the failure ends that
+// run: the creation is refused or the modal loop ended, and Create or Execute
+// throws the error. Otherwise the failure is logged and the message gets the
+// default processing, as if no handler had been there.
 #include "platform/owl/Color.h"
 #include "platform/owl/Module.h"
 #include "platform/owl/Rect.h"
@@ -15,6 +23,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OWL {
@@ -57,7 +66,8 @@ public:
     TWindow& operator=(const TWindow&) = delete;
 
     // Registers the window class when needed and makes the window. Throws
-    // TXWindow when it cannot be made, or what SetupWindow threw.
+    // TXWindow when it cannot be made, or what a handler threw while it was
+    // being made (SetupWindow above all); no window is left then.
     virtual bool Create();
     // Closes the window when CanClose agrees.
     virtual void CloseWindow(int retVal = 0);
@@ -84,7 +94,7 @@ public:
     virtual void Paint(TDC& dc, bool erase, TRect& rect);
 
     // Dispatches a message to this window object directly, as if the
-    // system had sent it.
+    // system had sent it; what a handler throws reaches the caller.
     TResult HandleMessage(TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0);
     virtual TResult WindowProc(TMsgId msg, TParam1 p1, TParam2 p2);
     virtual TResult DefWindowProc(TMsgId msg, TParam1 p1, TParam2 p2);
@@ -136,6 +146,32 @@ protected:
     UINT EvNCHitTest(const TPoint& screenPoint);
     void EvSize(UINT sizeType, const TSize& size);
 
+    // While it lives, a failing handler of this window or of a window below it
+    // ends the run (Create, Execute) instead of being logged; the run's owner
+    // throws the failure when the system hands control back.
+    class TRunScope
+    {
+    public:
+        explicit TRunScope(TWindow& window) noexcept : Window(window), Outer(std::exchange(window.Run, this)) {}
+        ~TRunScope() { Window.Run = Outer; }
+        TRunScope(const TRunScope&) = delete;
+        TRunScope& operator=(const TRunScope&) = delete;
+
+        bool Failed() const noexcept { return Failure != nullptr; }
+        // Throws the failure that ended the run, if one did.
+        void ThrowFailure()
+        {
+            if (Failure)
+                std::rethrow_exception(std::exchange(Failure, nullptr));
+        }
+
+    private:
+        friend class TWindow;
+        TWindow& Window;
+        TRunScope* Outer;
+        std::exception_ptr Failure;
+    };
+
     // Subclasses the handle and binds it to this object.
     void Bind(HWND handle);
     // Makes the children that are marked for automatic creation.
@@ -147,8 +183,8 @@ protected:
 
 private:
     friend class TDialog;
-    friend LRESULT CALLBACK StdWndProc(HWND, UINT, WPARAM, LPARAM);
-    friend LRESULT CALLBACK InitWndProc(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT CALLBACK StdWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+    friend LRESULT CALLBACK InitWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
 
     struct TCurrentEvent
     {
@@ -158,6 +194,14 @@ private:
     };
 
     TResult ReceiveMessage(TMsgId msg, TParam1 p1, TParam2 p2);
+    // The one route of a handler's failure, called in the catch handler: the
+    // innermost run takes the exception, or it is logged.
+    void HandlerFailed(TMsgId msg) noexcept;
+    // What a message whose handler failed is answered: a creation message
+    // refuses the window, any other gets its default processing.
+    TResult AnswerUnhandled(TMsgId msg, TParam1 p1, TParam2 p2) noexcept;
+    // Writes the exception being handled to the failure log.
+    void LogFailure(TMsgId msg) const noexcept;
     void Unbind();
     void AddChild(TWindow* child) { Children.push_back(child); }
     void RemoveChild(TWindow* child);
@@ -167,6 +211,7 @@ private:
     unsigned Flags = 0;
     WNDPROC DefaultProc = nullptr; // null: DefWindowProcW
     TCurrentEvent* CurrentEvent = nullptr;
+    TRunScope* Run = nullptr;
     std::vector<TWindow*> Children;
 
     static const TResponseTableEntry ResponseTableEntries_[];
@@ -176,19 +221,18 @@ private:
 // The window object bound to a handle, or null.
 TWindow* GetWindowPtr(HWND handle);
 
-// Rethrows, on the thread that runs the message loop, an exception that a
-// handler threw while Windows was calling it (exceptions cannot pass through
-// the system's frames). Create and TDialog::Execute call it themselves.
-void ResumeThrow();
+// Where the failures of handlers outside a run are logged: one line each.
+// The default writes to the standard error stream. Gives the log it replaces.
+using TFailureLog = void (*)(const std::string& line);
+TFailureLog SetFailureLog(TFailureLog log) noexcept;
 
-LRESULT CALLBACK StdWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK StdWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
 
 namespace Detail {
 // The window object that the next creation on this thread binds.
 void SetCreationWindow(TWindow* window);
 TWindow* TakeCreationWindow();
-void SuspendThrow(std::exception_ptr error);
 } // namespace Detail
 
 } // namespace OWL

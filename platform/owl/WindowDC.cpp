@@ -2,34 +2,33 @@
 
 namespace OWL {
 
-TWindowDC::TWindowDC(HWND wnd) : Wnd(wnd)
+TWindowDC::TWindowDC(HWND wnd)
 {
-    Handle = ::GetWindowDC(wnd);
-    if (!Handle)
-        throw TXGdi("cannot get the window's device context");
+    Attach(::GetWindowDC(wnd), "the window's device context");
 }
 
 TWindowDC::~TWindowDC()
 {
+    // The context's own objects go back in before it is released.
     RestoreObjects();
-    if (Handle)
-        ::ReleaseDC(Wnd, Handle);
-    Handle = nullptr;
+}
+
+void TWindowDC::Attach(HDC handle, const char* what)
+{
+    if (!handle)
+        throw TXGdi(std::string("cannot get ") + what);
+    Owned.Reset(handle);
+    Handle = handle;
 }
 
 TScreenDC::TScreenDC()
 {
-    Handle = ::GetDC(nullptr);
-    if (!Handle)
-        throw TXGdi("cannot get the screen's device context");
+    Attach(::GetDC(nullptr), "the screen's device context");
 }
 
 TClientDC::TClientDC(HWND wnd)
 {
-    Wnd = wnd;
-    Handle = ::GetDC(wnd);
-    if (!Handle)
-        throw TXGdi("cannot get the window's client device context");
+    Attach(::GetDC(wnd), "the window's client device context");
 }
 
 } // namespace OWL

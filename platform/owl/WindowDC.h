@@ -1,6 +1,7 @@
 #pragma once
 // Device contexts of windows and of the screen, released when they go.
 #include "platform/owl/DC.h"
+#include "platform/owl/UniqueHandle.h"
 
 namespace OWL {
 
@@ -13,7 +14,11 @@ public:
 
 protected:
     TWindowDC() = default;
-    HWND Wnd = nullptr;
+    // Takes a context just got; a null one means the window gave none.
+    void Attach(HDC handle, const char* what);
+
+private:
+    TWindowDCHandle Owned;
 };
 
 class TScreenDC : public TWindowDC

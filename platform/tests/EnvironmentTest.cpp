@@ -1,5 +1,9 @@
 // Proves that the cross-built executables run the way the module needs:
 // Windows type sizes, GDI into memory device contexts, GDI+, and real windows.
+#include "platform/owl/PaintDC.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,10 +23,11 @@ TEST(Environment, HasWindowsTypeSizes)
 
 TEST(Environment, DrawsLineIntoMemoryDC)
 {
-    HDC screen = GetDC(nullptr);
-    ASSERT_NE(screen, nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    ASSERT_NE(dc, nullptr);
+    const OWL::TWindowDCHandle screen(GetDC(nullptr));
+    ASSERT_TRUE(screen);
+    const OWL::TCreatedDCHandle memory(CreateCompatibleDC(screen.Get()));
+    ASSERT_TRUE(memory);
+    HDC dc = memory.Get();
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = 20;
@@ -30,12 +35,13 @@ TEST(Environment, DrawsLineIntoMemoryDC)
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(bmp, nullptr);
-    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    const OWL::TGdiHandle<HBITMAP> bmp(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ASSERT_TRUE(bmp);
+    const OWL::TGdiHandle<HPEN> pen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+    OWL::TSavedDC saved(dc);
+    SelectObject(dc, bmp.Get());
     PatBlt(dc, 0, 0, 20, 20, WHITENESS);
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    SelectObject(dc, pen.Get());
     MoveToEx(dc, 2, 10, nullptr);
     LineTo(dc, 18, 10);
     GdiFlush();
@@ -43,13 +49,6 @@ TEST(Environment, DrawsLineIntoMemoryDC)
     EXPECT_EQ(GetPixel(dc, 10, 10), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc, 10, 5), RGB(255, 255, 255));
     EXPECT_EQ(GetPixel(dc, 18, 10), RGB(255, 255, 255)) << "LineTo excludes its end point";
-
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBmp);
-    DeleteObject(pen);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
 }
 
 TEST(Environment, StartsGdiPlusAndDraws)
@@ -93,11 +92,9 @@ LRESULT CALLBACK LogWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (log) ++log->pings;
         return static_cast<LRESULT>(wp + 1);
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+        OWL::TPaintDC dc(hwnd);
         if (log) ++log->paints;
-        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        EndPaint(hwnd, &ps);
+        FillRect(dc, &dc.Ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return 0;
     }
     default:

@@ -43,8 +43,9 @@ TEST(OwlGdi, DrawingThroughMemoryDCReadsBackAsPixels)
 
 TEST(OwlGdi, BorrowedContextGetsItsOriginalObjectsBack)
 {
-    HDC raw = ::CreateCompatibleDC(nullptr);
-    ASSERT_NE(raw, nullptr);
+    const OWL::TCreatedDCHandle made(::CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(made);
+    HDC raw = made.Get();
     HGDIOBJ originalPen = ::GetCurrentObject(raw, OBJ_PEN);
     HGDIOBJ originalFont = ::GetCurrentObject(raw, OBJ_FONT);
     OWL::TPen pen(OWL::TColor(1, 2, 3), 3);
@@ -59,7 +60,6 @@ TEST(OwlGdi, BorrowedContextGetsItsOriginalObjectsBack)
     EXPECT_EQ(::GetCurrentObject(raw, OBJ_PEN), originalPen);
     EXPECT_EQ(::GetCurrentObject(raw, OBJ_FONT), originalFont);
     EXPECT_EQ(::GetObjectType(raw), static_cast<DWORD>(OBJ_MEMDC)) << "a borrowed context is not deleted";
-    ::DeleteDC(raw);
 }
 
 TEST(OwlGdi, FontKeepsItsLogFontFields)

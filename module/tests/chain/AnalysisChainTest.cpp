@@ -72,7 +72,7 @@ class AnalysisOnFormulaObjects
         mSettings.AddChannel(0, -1, Document());
         const int32_t ids[] = {Id::kTickSourceObject, Id::kDetectorObject, Id::kCalculationObject};
         for (int32_t id : ids) {
-            LONGLONG reference = MakeChannelReference(static_cast<LONG>(0x80000000u), kRefKindChannel);
+            LONGLONG reference = kUnsetReference;
             KVT::String key;
             {
                 KVT::StringOutParam out(key);

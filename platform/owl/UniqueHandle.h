@@ -1,0 +1,66 @@
+#pragma once
+// One move-only owner per handle family, all made from TUniqueHandle: the handle is closed
+// with the family's Close when the owner goes, is reset or is assigned another. A null
+// handle is never closed, so a failed Create... call needs no check before it is owned.
+#include <windows.h>
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <utility>
+
+namespace OWL {
+
+template <class H, auto Close>
+class TUniqueHandle
+{
+public:
+    TUniqueHandle() noexcept = default;
+    explicit TUniqueHandle(H handle) noexcept : Handle(handle) {}
+    TUniqueHandle(TUniqueHandle&& other) noexcept : Handle(other.Release()) {}
+    TUniqueHandle& operator=(TUniqueHandle&& other) noexcept
+    {
+        Reset(other.Release());
+        return *this;
+    }
+    TUniqueHandle(const TUniqueHandle&) = delete;
+    TUniqueHandle& operator=(const TUniqueHandle&) = delete;
+    ~TUniqueHandle() { Reset(); }
+
+    H Get() const noexcept { return Handle; }
+    explicit operator bool() const noexcept { return Handle != nullptr; }
+
+    // Closes the handle held and takes handle instead.
+    void Reset(H handle = nullptr) noexcept
+    {
+        if (H old = std::exchange(Handle, handle))
+            Close(old);
+    }
+    // Gives the handle up unclosed.
+    [[nodiscard]] H Release() noexcept { return std::exchange(Handle, nullptr); }
+
+private:
+    H Handle = nullptr;
+};
+
+// A context from GetDC or GetWindowDC goes back to the window it came from (the screen's
+// when it came from none).
+inline void ReleaseWindowDC(HDC dc) noexcept
+{
+    ::ReleaseDC(::WindowFromDC(dc), dc);
+}
+
+// Pens, brushes, fonts, bitmaps, regions and palettes.
+template <class H>
+using TGdiHandle = TUniqueHandle<H, &::DeleteObject>;
+// Device contexts made by CreateCompatibleDC or CreateDC.
+using TCreatedDCHandle = TUniqueHandle<HDC, &::DeleteDC>;
+// Device contexts got from GetDC or GetWindowDC.
+using TWindowDCHandle = TUniqueHandle<HDC, &ReleaseWindowDC>;
+using TThemeHandle = TUniqueHandle<HTHEME, &::CloseThemeData>;
+using TImageListHandle = TUniqueHandle<HIMAGELIST, &::ImageList_Destroy>;
+// Cursors made by CreateCursor or CreateIconIndirect; shared ones from LoadCursor are not owned.
+using TCursorHandle = TUniqueHandle<HCURSOR, &::DestroyCursor>;
+// Icons made by CreateIcon, CreateIconIndirect or CopyIcon; shared ones from LoadIcon are not owned.
+using TIconHandle = TUniqueHandle<HICON, &::DestroyIcon>;
+
+} // namespace OWL
