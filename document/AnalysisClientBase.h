@@ -10,10 +10,9 @@
 
 namespace AnalysisManager {
 
-template <class D>
-class AnalysisClientBase
+template <class D> class AnalysisClientBase
 {
-public:
+  public:
     AnalysisClientBase() = default;
     AnalysisClientBase(const AnalysisClientBase&) = delete;
     AnalysisClientBase& operator=(const AnalysisClientBase&) = delete;
@@ -31,7 +30,7 @@ public:
     IAnalysisManager* GetAnalysisManager() const { return mAnalysisManager.Get(); }
     LONG GetClientId() const { return mClientId; }
 
-protected:
+  protected:
     ComRef<IAnalysisManager> mAnalysisManager;
     LONG mClientId = -1;
 };

@@ -25,8 +25,10 @@ ComRef<IPODEventDrawClass> FindDrawClass(LONG typeId)
     try {
         IObjectFactory* factory = ObjectFactoryAccessor::Get();
         ComRef<IUnknown> found;
-        if (factory && SUCCEEDED(factory->GetObject(static_cast<unsigned long>(typeId), IID_IPODEventDrawClass,
-                                                    found.OutVoid())) && found)
+        if (factory &&
+            SUCCEEDED(factory->GetObject(static_cast<unsigned long>(typeId), IID_IPODEventDrawClass,
+                                         found.OutVoid())) &&
+            found)
             found->QueryInterface(IID_IPODEventDrawClass, drawClass.OutVoid());
     } catch (...) {
         drawClass.Reset();
@@ -142,13 +144,14 @@ HRESULT EventDataCommentSource::CreateComment(IDrevikComment** comment)
         long typeId = 0;
         if (FAILED(iterator->GetEnumerator()->GetEventDrawType(&typeId)))
             typeId = 0;
-        const LONGLONG position = MakeHostPosition(mRecord, KVTEvent::ConstEventIterBase::TickOf(event->Data()));
+        const LONGLONG position =
+            MakeHostPosition(mRecord, KVTEvent::ConstEventIterBase::TickOf(event->Data()));
         // The draw class reads a whole record of its kind: a stream that delivers shorter
         // records must not make it read past the event.
         std::vector<unsigned char> record(std::max<size_t>(event->Size(), sizeof(NX::Enum::EventFCalc)), 0);
         std::memcpy(record.data(), event->Data(), event->Size());
-        IDrevikComment* made = DrevikClient::EventDataCommentTP::Create(mData, record.data(), GetIteratorChannel(stream),
-                                                                       position, typeId);
+        IDrevikComment* made = DrevikClient::EventDataCommentTP::Create(
+            mData, record.data(), GetIteratorChannel(stream), position, typeId);
         if (comment)
             *comment = made;
         else

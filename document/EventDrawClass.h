@@ -29,7 +29,7 @@ NX::Enum::EventTextContext MakeEventTextContext(IUnknown* recordData, LONG recor
 template <class R, class TypeId, class Policy>
 class TEventDrawClass : public IPODEventDrawClass, public IHUXClassObject, public KVT::CComObjectRoot
 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (!object)
@@ -89,13 +89,14 @@ public:
             const R r = Read(event);
             NX::Enum::EventTextContext context;
             if (Policy::kNeedsNumber || Policy::kNeedsMeasures)
-                context = MakeEventTextContext(recordData, record, r.mTick, secondsPerTick, Policy::kNeedsMeasures);
+                context =
+                    MakeEventTextContext(recordData, record, r.mTick, secondsPerTick, Policy::kNeedsMeasures);
             const KVT::String made(Policy::Text(r, context).c_str());
             *text = made.GetInterfaceAddRef();
         });
     }
 
-private:
+  private:
     // The host's buffer need not be aligned for the record.
     static R Read(const void* event)
     {
@@ -105,14 +106,16 @@ private:
     }
 };
 
-using PkStmDetDrawClass = TEventDrawClass<NX::Enum::EventPkStm, TypeIdClass<&NX::NXEventDrawGUID, 0>,
-                                          NX::Enum::PkStmDetDrawPolicy>;
+using PkStmDetDrawClass =
+    TEventDrawClass<NX::Enum::EventPkStm, TypeIdClass<&NX::NXEventDrawGUID, 0>, NX::Enum::PkStmDetDrawPolicy>;
 using GeneralDrevikViewDrawClass = TEventDrawClass<NX::Enum::EventFCalc, TypeIdClass<&NX::NXEventDrawGUID, 1>,
                                                    NX::Enum::GeneralDrevikViewDrawPolicy>;
-using PSDrawClass = TEventDrawClass<NX::Enum::EventPkStm, TypeIdClass<&NX::NXEventDrawGUID, 2>, NX::Enum::PSDrawPolicy>;
+using PSDrawClass =
+    TEventDrawClass<NX::Enum::EventPkStm, TypeIdClass<&NX::NXEventDrawGUID, 2>, NX::Enum::PSDrawPolicy>;
 using GeneralPreviewDrawClass = TEventDrawClass<NX::Enum::EventPkStm, TypeIdClass<&NX::NXEventDrawGUID, 3>,
                                                 NX::Enum::GeneralPreviewDrawPolicy>;
-using NoDrawClass = TEventDrawClass<NX::Enum::NXEvent, TypeIdClass<&NX::NXEventDrawGUID, 4>, NX::Enum::NoDrawPolicy>;
+using NoDrawClass =
+    TEventDrawClass<NX::Enum::NXEvent, TypeIdClass<&NX::NXEventDrawGUID, 4>, NX::Enum::NoDrawPolicy>;
 
 // The five class objects in the order of their kinds, each new with one reference for the
 // caller, to be registered by their IHUXClassObject face.

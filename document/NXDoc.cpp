@@ -12,7 +12,8 @@ namespace NX::Doc {
 namespace {
 
 // {391EE90A-F407-4C18-B361-C54DF1F768FC}: the category of the document class.
-constexpr GUID kNXDocCategory = {0x391EE90A, 0xF407, 0x4C18, {0xB3, 0x61, 0xC5, 0x4D, 0xF1, 0xF7, 0x68, 0xFC}};
+constexpr GUID kNXDocCategory = {
+    0x391EE90A, 0xF407, 0x4C18, {0xB3, 0x61, 0xC5, 0x4D, 0xF1, 0xF7, 0x68, 0xFC}};
 constexpr unsigned long kNXDocClassValue = 1;
 
 // The table view manager's state record without columns, and the end of an empty list of
@@ -34,8 +35,7 @@ DrevikDataChildData* ChildDataOf(IUnknown* dataFile)
 
 NXDoc::NXDoc(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
     : DrevikChildDocument(hostObject, documentClass, flags),
-      mPersist(*this, GetDataDocument(), ChildDataOf(GetDataFile())),
-      mParams(ParamTable::Shared())
+      mPersist(*this, GetDataDocument(), ChildDataOf(GetDataFile())), mParams(ParamTable::Shared())
 {
     mName = L"Norvex Document";
 }
@@ -180,8 +180,8 @@ HUX_DEFINE_EVENT_TABLE(
     // command 10: help
     HUXCommandStateEntry(&GetNXDocCommandId10, &NXDoc::StateEnabled),
     // command 7 and its state: Reselect Analyzed Data
-    HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId7, static_cast<void (NXDoc::*)(std::uint32_t)>(
-                                                              &NXDoc::ReportRegion)),
+    HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId7,
+                                   static_cast<void (NXDoc::*)(std::uint32_t)>(&NXDoc::ReportRegion)),
     HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId5,
                                    static_cast<void (NXDoc::*)(std::uint32_t)>(&NXDoc::Discard)),
     HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId6,

@@ -55,7 +55,8 @@ ComRef<IAnalysisManager> NXDoc::FindAnalysisManager(std::uint32_t first, std::ui
     ComRef<IHostDocument> host;
     context->QueryInterface(IID_IHostDocument, host.OutVoid());
     ComRef<IUnknown> child;
-    const unsigned long typeId = static_cast<unsigned long>(TypeIndexClass<&kHostChildObjectGUID>::GetIndex()) << 16;
+    const unsigned long typeId = static_cast<unsigned long>(TypeIndexClass<&kHostChildObjectGUID>::GetIndex())
+                                 << 16;
     if (!host || FAILED(host->GetChildObject(typeId, 0, child.Out())) || !child)
         return manager;
     child->QueryInterface(IID_IAnalysisManager, manager.OutVoid());

@@ -64,7 +64,8 @@ HRESULT ShowNorvexHelp(void*, const wchar_t* context)
 
 unsigned long GetFormulaCalcTypeId()
 {
-    static const unsigned long id = static_cast<unsigned long>(TypeIndexClass<&kFormulaCalcGUID>::GetIndex()) << 16;
+    static const unsigned long id = static_cast<unsigned long>(TypeIndexClass<&kFormulaCalcGUID>::GetIndex())
+                                    << 16;
     return id;
 }
 

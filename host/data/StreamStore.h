@@ -16,11 +16,11 @@ namespace Host {
 
 class StreamStore
 {
-public:
+  public:
     struct Entry
     {
         std::wstring key;
-        IPersistStreamInit* stream = nullptr;  // no reference; null once its document went
+        IPersistStreamInit* stream = nullptr; // no reference; null once its document went
         const void* owner = nullptr;
         bool stored = false;
         std::vector<BYTE> bytes;
@@ -40,7 +40,7 @@ public:
 
     const std::vector<Entry>& Entries() const { return mEntries; }
 
-private:
+  private:
     std::vector<Entry> mEntries;
 };
 

@@ -21,7 +21,8 @@ bool SameObject(IUnknown* object, IUnknown* identity)
 
 AnalysisManager::Client* AnalysisManager::Find(LONG id)
 {
-    const auto found = std::find_if(mClients.begin(), mClients.end(), [id](const Client& c) { return c.id == id; });
+    const auto found =
+        std::find_if(mClients.begin(), mClients.end(), [id](const Client& c) { return c.id == id; });
     return found == mClients.end() ? nullptr : &*found;
 }
 
@@ -34,7 +35,8 @@ void AnalysisManager::SetActive(LONG id, bool active)
 void AnalysisManager::DropObjectsOf(IUnknown* identity)
 {
     for (Client& client : mClients)
-        std::erase_if(client.persistent, [&](const Persistent& p) { return SameObject(p.object.Get(), identity); });
+        std::erase_if(client.persistent,
+                      [&](const Persistent& p) { return SameObject(p.object.Get(), identity); });
 }
 
 HRESULT AnalysisManager::Fire(unsigned short event, ULONG value)

@@ -16,7 +16,7 @@ namespace Host {
 
 class AnalysisManager : public ComObject<IAnalysisManager>
 {
-public:
+  public:
     struct Persistent
     {
         LONG index;
@@ -56,12 +56,13 @@ public:
     HRESULT ReportRegion(ULONG value) { return Fire(kManagerEventReportRegion, value); }
 
     HRESULT STDMETHODCALLTYPE RegisterClient(BSTR name, BSTR key, LONG* id) override;
-    HRESULT STDMETHODCALLTYPE AddPersistent(LONG id, LONG index, IPersistStreamInit* object, short loaded) override;
+    HRESULT STDMETHODCALLTYPE AddPersistent(LONG id, LONG index, IPersistStreamInit* object,
+                                            short loaded) override;
     HRESULT STDMETHODCALLTYPE QueryClient(LONG id, short* active) override;
     HRESULT STDMETHODCALLTYPE NotifyModified(LONG id) override;
     HRESULT STDMETHODCALLTYPE SetRegion(LONG id, ULONG value, LONGLONG start, LONGLONG end) override;
 
-private:
+  private:
     Client* Find(LONG id);
     HRESULT Fire(unsigned short event, ULONG value);
 

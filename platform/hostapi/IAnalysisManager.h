@@ -13,7 +13,8 @@
 // {5053F4D9-1445-4C65-ABE2-3C1C81E93D58}: the type of the host's child objects that the
 // analysis manager is found as (a host document's child of type index << 16, index 0), and
 // of the manager's events.
-inline constexpr GUID kHostChildObjectGUID = {0x5053F4D9, 0x1445, 0x4C65, {0xAB, 0xE2, 0x3C, 0x1C, 0x81, 0xE9, 0x3D, 0x58}};
+inline constexpr GUID kHostChildObjectGUID = {
+    0x5053F4D9, 0x1445, 0x4C65, {0xAB, 0xE2, 0x3C, 0x1C, 0x81, 0xE9, 0x3D, 0x58}};
 
 inline constexpr unsigned short kManagerEventDiscard = 5;
 inline constexpr unsigned short kManagerEventRestore = 6;
@@ -35,4 +36,5 @@ struct IAnalysisManager : public IUnknown
     // record in the high 32 bits; value is the one the manager's event 7 carried.
     virtual HRESULT STDMETHODCALLTYPE SetRegion(LONG id, ULONG value, LONGLONG start, LONGLONG end) = 0;
 };
-NORVEX_HOSTAPI_IID(IAnalysisManager, 0xDE3B010F, 0xB9C8, 0x40A5, 0x91, 0xDF, 0x31, 0xDC, 0x68, 0xBE, 0x04, 0xB3)
+NORVEX_HOSTAPI_IID(IAnalysisManager, 0xDE3B010F, 0xB9C8, 0x40A5, 0x91, 0xDF, 0x31, 0xDC, 0x68, 0xBE, 0x04,
+                   0xB3)

@@ -22,8 +22,9 @@ struct IDocumentPersistenceSite : public IUnknown
     // Slot 3: the host saves the stream with the data file of hostDocument from now on (and
     // hands it back when the file is opened again); key gets the name it is kept under.
     // The stream lives as long as the document that added it.
-    virtual HRESULT STDMETHODCALLTYPE AddStream(IUnknown* hostDocument, LONG reserved, IPersistStreamInit* stream,
-                                                LONG reserved2, LONG reserved3, BSTR* key) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddStream(IUnknown* hostDocument, LONG reserved,
+                                                IPersistStreamInit* stream, LONG reserved2, LONG reserved3,
+                                                BSTR* key) = 0;
 };
-NORVEX_HOSTAPI_IID(IDocumentPersistenceSite, 0xF652ABAC, 0x799A, 0x4994, 0x87, 0xB6, 0xBA, 0xC3, 0x83, 0x0E, 0xC6,
-                   0xFD)
+NORVEX_HOSTAPI_IID(IDocumentPersistenceSite, 0xF652ABAC, 0x799A, 0x4994, 0x87, 0xB6, 0xBA, 0xC3, 0x83, 0x0E,
+                   0xC6, 0xFD)

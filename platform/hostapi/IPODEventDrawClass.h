@@ -15,4 +15,5 @@ struct IPODEventDrawClass : public IUnknown
                                                    const void* event, double secondsPerTick,
                                                    IAutoKVTString** text) = 0;
 };
-NORVEX_HOSTAPI_IID(IPODEventDrawClass, 0x23A58853, 0x1E34, 0x487A, 0xB8, 0xC8, 0x3D, 0x4E, 0xBF, 0xF2, 0x6F, 0x1D)
+NORVEX_HOSTAPI_IID(IPODEventDrawClass, 0x23A58853, 0x1E34, 0x487A, 0xB8, 0xC8, 0x3D, 0x4E, 0xBF, 0xF2, 0x6F,
+                   0x1D)
