@@ -21,6 +21,8 @@ class EventDataCommentTP : public EventCommentBase
     static IDrevikComment* Create(IHostRecordData* recordData, const void* event, LONG channel,
                                   LONGLONG eventPosition, LONG typeId);
 
+    // The event comment keeps no record tick of its own.
+    HRESULT STDMETHODCALLTYPE GetRecordTick(LONGLONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved23() override { return E_FAIL; }
     // The tick of the event position.
     HRESULT STDMETHODCALLTYPE GetEventTag(LONG* tick) override;
