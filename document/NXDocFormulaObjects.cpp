@@ -14,8 +14,6 @@ namespace {
 
 constexpr UINT kFormulaTitleString = 2200; // "Norvex (Channel %1)"
 constexpr int32_t kFormulaObjectIds[3] = {Id::kTickSourceObject, Id::kDetectorObject, Id::kCalculationObject};
-// What CreateObject is handed as the caller's last reference: no object, the channel kind.
-constexpr LONG kNoObject = static_cast<LONG>(0x80000000u);
 
 // The key text of the object whose id a setting holds; empty when the id names no object
 // of the data file (never made, deleted, or made in another file).
@@ -64,7 +62,7 @@ void NXDoc::CreateFormulaObjects()
         // and stays; a second one would be left behind in the user's file.
         KVT::String key = KeyTextOf(*info.Get(), settings, kFormulaObjectIds[i]);
         if (key.IsEmpty()) {
-            LONGLONG reference = MakeChannelReference(kNoObject, kRefKindChannel);
+            LONGLONG reference = kUnsetReference;
             HRESULT hr;
             {
                 KVT::StringOutParam out(key);
