@@ -51,12 +51,14 @@ StringRep* StringRep::Create(std::size_t capacity)
 
 StringRep* StringRep::GetEmptyRep()
 {
-    static const ComRef<StringRep> empty = [] {
-        auto rep = ComRef<StringRep>::Adopt(Create(9));
+    // Never freed: strings in statics made before the first empty one still release their text
+    // through IsOwn, which compares with this one, while the statics go at exit.
+    static StringRep* const empty = [] {
+        StringRep* rep = Create(9);
         std::fill_n(rep->Text(), 9, L'\0');
         return rep;
     }();
-    return empty.Get();
+    return empty;
 }
 
 bool StringRep::IsOwn(const IKVTString* rep)
@@ -299,7 +301,7 @@ void ReleaseRep(StringRepBase* rep)
     if (StringRep::IsOwn(rep))
         delete static_cast<StringRep*>(rep);
     else
-        rep->DeleteSelf();   // made by another module, freed by it
+        rep->DeleteSelf(); // made by another module, freed by it
 }
 
 bool IsNativeKind(IAutoKVTString* other)
@@ -471,7 +473,7 @@ void String::AssignForeign(IAutoKVTString* other)
             AssignForeign(nullptr);
             return;
         }
-        rep->Text()[n] = L'\0';   // the other object's text is not trusted to end itself
+        rep->Text()[n] = L'\0'; // the other object's text is not trusted to end itself
         rep->mLength = static_cast<std::uint32_t>(n) + 1;
         Install(rep);
         return;
@@ -503,7 +505,7 @@ void String::AdoptBSTR()
     }
     UINT n = SysStringLen(b);
     if (n == 0 || b[n - 1] != L'\0')
-        ++n;   // takes the BSTR's own terminator
+        ++n; // takes the BSTR's own terminator
     StringRep* rep;
     try {
         rep = StringRep::Create(n);
@@ -599,7 +601,7 @@ void String::Reserve(unsigned n)
 {
     StringRepBase* rep = Rep();
     if (n < rep->mLength)
-        n = rep->mLength;   // never drops text
+        n = rep->mLength; // never drops text
     if (rep->mRefs == 1) {
         rep->mNarrowValid = 0;
         if (rep->mCapacity == n)
@@ -631,7 +633,7 @@ void String::AppendUnits(const wchar_t* units, std::uint32_t count)
 
 void String::Append(const String& other)
 {
-    String keep(other);   // appending a string to itself must read the old text
+    String keep(other); // appending a string to itself must read the old text
     AppendUnits(keep.mText, static_cast<std::uint32_t>(keep.Length()));
 }
 
@@ -639,7 +641,7 @@ void String::AppendChars(const wchar_t* text)
 {
     if (!text)
         return;
-    String keep(text);   // the text may lie inside this string
+    String keep(text); // the text may lie inside this string
     AppendUnits(keep.mText, static_cast<std::uint32_t>(keep.Length()));
 }
 
@@ -650,7 +652,7 @@ void String::AppendChar(wchar_t ch)
 
 void String::Replace(int index, int count, const String& other)
 {
-    String keep(other);   // the replacement may be this string itself
+    String keep(other); // the replacement may be this string itself
     std::uint32_t len = Rep()->mLength;
     if (index < 0 || static_cast<std::uint32_t>(index) > len - 1)
         throw std::out_of_range("KVT::String::Replace index");
@@ -659,8 +661,8 @@ void String::Replace(int index, int count, const String& other)
         Append(keep);
         return;
     }
-    std::uint32_t removed = count < 0 ? len - 1 - at
-                                      : std::min(static_cast<std::uint32_t>(count), len - 1 - at);
+    std::uint32_t removed =
+        count < 0 ? len - 1 - at : std::min(static_cast<std::uint32_t>(count), len - 1 - at);
     if (removed != 0) {
         Unshare();
         StringRepBase* rep = Rep();

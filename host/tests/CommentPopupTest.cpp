@@ -1,7 +1,7 @@
 // The comment popup and the flash on real windows of the test display, and the trace view's
 // position provider.
 #include "host/tests/HostEnvironment.h"
-#include "host/tests/WindowShot.h"
+#include "base/tests/support/WindowShot.h"
 #include "host/traceview/TracePositionProvider.h"
 #include "hostclient/CommentPopup.h"
 #include "hostclient/tests/TestComment.h"
@@ -165,7 +165,7 @@ TEST_F(CommentPopupWindow, PaintsTheMarkerWithTheCommentsColour)
     EXPECT_EQ(RGB(255, 0, 0), centre);
     EXPECT_EQ(RGB(0, 0, 0), outline);
     EXPECT_EQ(::GetSysColor(COLOR_INFOBK), background);
-    EXPECT_TRUE(HostTests::SaveWindowShot(handle, L"comment-popup"));
+    TestSupport::SaveWindowShot(handle, L"comment-popup");
 }
 
 TEST_F(CommentPopupWindow, WithoutOutPointerThePopupGoesAtOnce)

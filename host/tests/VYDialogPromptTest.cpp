@@ -1,7 +1,7 @@
 // The sibling extension's default prompt on real windows of the test display: its preset-name
 // and settings dialogs, ended by the test, and its questions through the host's message boxes.
 #include "host/tests/HostEnvironment.h"
-#include "host/tests/WindowShot.h"
+#include "base/tests/support/WindowShot.h"
 #include "host/vy/DetectionPrompt.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ TEST_F(VYDialogPrompt, AsksForAPresetName)
 {
     OnDialog(nullptr, [](HWND dialog) {
         SetDlgItemTextW(dialog, kPromptNameEdit, L"Fast spikes");
-        EXPECT_TRUE(HostTests::SaveWindowShot(dialog, L"vy-preset-name"));
+        TestSupport::SaveWindowShot(dialog, L"vy-preset-name");
         Press(dialog, IDOK);
     });
     std::wstring name = L"old";
@@ -103,7 +103,7 @@ TEST_F(VYDialogPrompt, EditsTheSettingsAndRefusesAThresholdOutOfRange)
             EXPECT_EQ(IsDlgButtonChecked(dialog, kPromptNegativeAllowed), BST_UNCHECKED);
         },
         [&refused](HWND dialog) {
-            EXPECT_TRUE(HostTests::SaveWindowShot(dialog, L"vy-detection-settings"));
+            TestSupport::SaveWindowShot(dialog, L"vy-detection-settings");
             // 20 S.D. is out of range: the dialog stays.
             SetDlgItemTextW(dialog, kPromptThresholdEdit, L"20");
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -116,7 +116,7 @@ TEST_F(VYDialogPrompt, EditsTheSettingsAndRefusesAThresholdOutOfRange)
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kPromptDownward, BN_CLICKED), 0);
             EXPECT_EQ(Text(dialog, kPromptThresholdLabel), L"M&inimum peak height:");
             SetDlgItemTextW(dialog, kPromptThresholdEdit, L"0.02");
-            EXPECT_TRUE(HostTests::SaveWindowShot(dialog, L"vy-detection-settings-edited"));
+            TestSupport::SaveWindowShot(dialog, L"vy-detection-settings-edited");
             Press(dialog, IDOK);
         });
     ASSERT_TRUE(prompt.EditSettings(nullptr, values, request));

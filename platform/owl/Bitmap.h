@@ -6,7 +6,7 @@ namespace OWL {
 
 class TBitmap : public TGdiObject
 {
-public:
+  public:
     explicit TBitmap(HBITMAP handle, bool autoDelete = false) : TGdiObject(handle, autoDelete) {}
     // A bitmap compatible with a device context.
     TBitmap(HDC dc, int width, int height);
@@ -20,6 +20,9 @@ public:
     int Width() const { return GetInfo().bmWidth; }
     int Height() const { return GetInfo().bmHeight; }
     int BitsPixel() const { return GetInfo().bmBitsPixel; }
+
+  protected:
+    TBitmap() = default;
 };
 
 } // namespace OWL

@@ -7,12 +7,12 @@ namespace OWL {
 
 class TFont : public TGdiObject
 {
-public:
+  public:
     explicit TFont(LPCWSTR faceName, int height = 0, int width = 0, int escapement = 0, int orientation = 0,
-                   int weight = FW_NORMAL, BYTE pitchAndFamily = DEFAULT_PITCH | FF_DONTCARE, BYTE italic = false,
-                   BYTE underline = false, BYTE strikeout = false, BYTE charSet = DEFAULT_CHARSET,
-                   BYTE outputPrecision = OUT_DEFAULT_PRECIS, BYTE clipPrecision = CLIP_DEFAULT_PRECIS,
-                   BYTE quality = DEFAULT_QUALITY);
+                   int weight = FW_NORMAL, BYTE pitchAndFamily = DEFAULT_PITCH | FF_DONTCARE,
+                   BYTE italic = false, BYTE underline = false, BYTE strikeout = false,
+                   BYTE charSet = DEFAULT_CHARSET, BYTE outputPrecision = OUT_DEFAULT_PRECIS,
+                   BYTE clipPrecision = CLIP_DEFAULT_PRECIS, BYTE quality = DEFAULT_QUALITY);
     explicit TFont(const LOGFONTW& logFont) { Attach(::CreateFontIndirectW(&logFont), "font"); }
     explicit TFont(HFONT handle, bool autoDelete = false) : TGdiObject(handle, autoDelete) {}
 
@@ -20,7 +20,12 @@ public:
     operator HFONT() const { return GetHandle(); }
 
     bool GetObject(LOGFONTW& logFont) const { return TGdiObject::GetObject(sizeof(logFont), &logFont) != 0; }
-    LOGFONTW GetObject() const { LOGFONTW lf{}; GetObject(lf); return lf; }
+    LOGFONTW GetObject() const
+    {
+        LOGFONTW lf{};
+        GetObject(lf);
+        return lf;
+    }
     int GetHeight() const { return GetObject().lfHeight; }
     std::wstring GetFaceName() const { return GetObject().lfFaceName; }
 
@@ -31,7 +36,7 @@ public:
 // The font of message texts in dialogs, as the system settings give it.
 class TDefaultGUIFont : public TFont
 {
-public:
+  public:
     TDefaultGUIFont();
     static LOGFONTW GetLogFont();
 };
@@ -40,11 +45,15 @@ public:
 // on the screen (the system's size when 0).
 class TGadgetWindowFont : public TFont
 {
-public:
+  public:
     explicit TGadgetWindowFont(int pointSize = 0, bool bold = false, bool italic = false);
 
-private:
+  private:
     static LOGFONTW Make(int pointSize, bool bold, bool italic);
 };
+
+// The names these fonts have in the library version whose classes the module uses.
+using TDefaultGUIFont2 = TDefaultGUIFont;
+using TGadgetWindowFont2 = TGadgetWindowFont;
 
 } // namespace OWL

@@ -54,7 +54,8 @@ inline bool SearchEntries(const TResponseTableEntry* entries, TEventInfo& info)
         if (info.Msg == WM_COMMAND) {
             if (e->Id != info.Id)
                 continue;
-            bool codeMatches = e->Code == kCommandCodes ? (info.Code == 0 || info.Code == 1) : e->Code == info.Code;
+            bool codeMatches =
+                e->Code == kCommandCodes ? (info.Code == 0 || info.Code == 1) : e->Code == info.Code;
             if (!codeMatches)
                 continue;
         }
@@ -66,85 +67,217 @@ inline bool SearchEntries(const TResponseTableEntry* entries, TEventInfo& info)
 
 namespace Dispatch {
 
-template<class> struct MemberClass;
-template<class C, class T> struct MemberClass<T C::*> { using Type = C; };
-template<auto F> using ClassOf = typename MemberClass<decltype(F)>::Type;
+template <class> struct MemberClass;
+template <class C, class T> struct MemberClass<T C::*>
+{
+    using Type = C;
+};
+template <auto F> using ClassOf = typename MemberClass<decltype(F)>::Type;
 
-template<auto F> ClassOf<F>& Target(TWindow& w) { return static_cast<ClassOf<F>&>(w); }
+template <auto F> ClassOf<F>& Target(TWindow& w)
+{
+    return static_cast<ClassOf<F>&>(w);
+}
 
-inline TPoint PointOf(TParam2 p2) { return TPoint(GET_X_LPARAM(p2), GET_Y_LPARAM(p2)); }
+inline TPoint PointOf(TParam2 p2)
+{
+    return TPoint(GET_X_LPARAM(p2), GET_Y_LPARAM(p2));
+}
 
 // void Handler()
-template<auto F> TResult Void(TWindow& w, TParam1, TParam2) { (Target<F>(w).*F)(); return 0; }
+template <auto F> TResult Void(TWindow& w, TParam1, TParam2)
+{
+    (Target<F>(w).*F)();
+    return 0;
+}
 // TResult Handler(TParam1, TParam2)
-template<auto F> TResult Message(TWindow& w, TParam1 p1, TParam2 p2) { return (Target<F>(w).*F)(p1, p2); }
+template <auto F> TResult Message(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    return (Target<F>(w).*F)(p1, p2);
+}
 // bool EvCreate(CREATESTRUCT&): false fails the creation
-template<auto F> TResult Create(TWindow& w, TParam1, TParam2 p2)
+template <auto F> TResult Create(TWindow& w, TParam1, TParam2 p2)
 {
     return (Target<F>(w).*F)(*reinterpret_cast<CREATESTRUCTW*>(p2)) ? 0 : -1;
 }
 // void EvTimer(UINT_PTR id)
-template<auto F> TResult Timer(TWindow& w, TParam1 p1, TParam2) { (Target<F>(w).*F)(static_cast<UINT_PTR>(p1)); return 0; }
+template <auto F> TResult Timer(TWindow& w, TParam1 p1, TParam2)
+{
+    (Target<F>(w).*F)(static_cast<UINT_PTR>(p1));
+    return 0;
+}
 // UINT EvNCHitTest(const TPoint& screenPoint)
-template<auto F> TResult HitTest(TWindow& w, TParam1, TParam2 p2) { return (Target<F>(w).*F)(PointOf(p2)); }
+template <auto F> TResult HitTest(TWindow& w, TParam1, TParam2 p2)
+{
+    return (Target<F>(w).*F)(PointOf(p2));
+}
 // void EvSize(UINT sizeType, const TSize&)
-template<auto F> TResult Size(TWindow& w, TParam1 p1, TParam2 p2)
+template <auto F> TResult Size(TWindow& w, TParam1 p1, TParam2 p2)
 {
     (Target<F>(w).*F)(static_cast<UINT>(p1), TSize(LOWORD(p2), HIWORD(p2)));
     return 0;
 }
 // void EvLButtonDown(UINT modKeys, const TPoint&) and the other mouse messages
-template<auto F> TResult Mouse(TWindow& w, TParam1 p1, TParam2 p2)
+template <auto F> TResult Mouse(TWindow& w, TParam1 p1, TParam2 p2)
 {
     (Target<F>(w).*F)(static_cast<UINT>(p1), PointOf(p2));
     return 0;
 }
 // bool EvEraseBkgnd(HDC)
-template<auto F> TResult EraseBkgnd(TWindow& w, TParam1 p1, TParam2)
+template <auto F> TResult EraseBkgnd(TWindow& w, TParam1 p1, TParam2)
 {
     return (Target<F>(w).*F)(reinterpret_cast<HDC>(p1)) ? 1 : 0;
+}
+
+// void EvKeyDown(UINT key, UINT repeatCount, UINT flags), also for WM_KEYUP
+template <auto F> TResult Key(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    (Target<F>(w).*F)(static_cast<UINT>(p1), LOWORD(p2), HIWORD(p2));
+    return 0;
+}
+// void EvSetFocus(HWND lostFocus), void EvKillFocus(HWND getFocus)
+template <auto F> TResult Focus(TWindow& w, TParam1 p1, TParam2)
+{
+    (Target<F>(w).*F)(reinterpret_cast<HWND>(p1));
+    return 0;
+}
+// void EvEnable(bool enabled)
+template <auto F> TResult Enable(TWindow& w, TParam1 p1, TParam2)
+{
+    (Target<F>(w).*F)(p1 != 0);
+    return 0;
 }
 
 } // namespace Dispatch
 
 } // namespace OWL
 
-#define DECLARE_RESPONSE_TABLE(cls)                                      \
-private:                                                                 \
-    using TMyClass = cls;                                                \
-    static const ::OWL::TResponseTableEntry ResponseTableEntries_[];     \
-                                                                         \
-public:                                                                  \
+#define DECLARE_RESPONSE_TABLE(cls)                                                                          \
+  private:                                                                                                   \
+    using TMyClass = cls;                                                                                    \
+    static const ::OWL::TResponseTableEntry ResponseTableEntries_[];                                         \
+                                                                                                             \
+  public:                                                                                                    \
     bool Find(::OWL::TEventInfo& info) override
 
-#define DEFINE_RESPONSE_TABLE1(cls, base)                                               \
-    bool cls::Find(::OWL::TEventInfo& info)                                             \
-    {                                                                                   \
-        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base::Find(info);   \
-    }                                                                                   \
+#define DEFINE_RESPONSE_TABLE1(cls, base)                                                                    \
+    bool cls::Find(::OWL::TEventInfo& info)                                                                  \
+    {                                                                                                        \
+        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base::Find(info);                        \
+    }                                                                                                        \
     const ::OWL::TResponseTableEntry cls::ResponseTableEntries_[] = {
 
-#define DEFINE_RESPONSE_TABLE2(cls, base1, base2)                                                          \
-    bool cls::Find(::OWL::TEventInfo& info)                                                                \
-    {                                                                                                      \
-        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base1::Find(info) || base2::Find(info); \
-    }                                                                                                      \
+#define DEFINE_RESPONSE_TABLE2(cls, base1, base2)                                                            \
+    bool cls::Find(::OWL::TEventInfo& info)                                                                  \
+    {                                                                                                        \
+        return ::OWL::SearchEntries(ResponseTableEntries_, info) || base1::Find(info) || base2::Find(info);  \
+    }                                                                                                        \
     const ::OWL::TResponseTableEntry cls::ResponseTableEntries_[] = {
 
-#define END_RESPONSE_TABLE {0, 0, 0, nullptr} }
+#define END_RESPONSE_TABLE                                                                                   \
+    {                                                                                                        \
+        0, 0, 0, nullptr                                                                                     \
+    }                                                                                                        \
+    }
 
-#define EV_MESSAGE(msg, method) {(msg), 0, 0, &::OWL::Dispatch::Message<&TMyClass::method>}
-#define EV_COMMAND(id, method) {WM_COMMAND, static_cast<UINT>(id), ::OWL::kCommandCodes, &::OWL::Dispatch::Void<&TMyClass::method>}
-#define EV_CHILD_NOTIFY(id, code, method) \
-    {WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
-#define EV_WM_CREATE {WM_CREATE, 0, 0, &::OWL::Dispatch::Create<&TMyClass::EvCreate>}
-#define EV_WM_PAINT {WM_PAINT, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvPaint>}
-#define EV_WM_ERASEBKGND {WM_ERASEBKGND, 0, 0, &::OWL::Dispatch::EraseBkgnd<&TMyClass::EvEraseBkgnd>}
-#define EV_WM_CLOSE {WM_CLOSE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvClose>}
-#define EV_WM_DESTROY {WM_DESTROY, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvDestroy>}
-#define EV_WM_TIMER {WM_TIMER, 0, 0, &::OWL::Dispatch::Timer<&TMyClass::EvTimer>}
-#define EV_WM_NCHITTEST {WM_NCHITTEST, 0, 0, &::OWL::Dispatch::HitTest<&TMyClass::EvNCHitTest>}
-#define EV_WM_SIZE {WM_SIZE, 0, 0, &::OWL::Dispatch::Size<&TMyClass::EvSize>}
-#define EV_WM_LBUTTONDOWN {WM_LBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDown>}
-#define EV_WM_LBUTTONUP {WM_LBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonUp>}
-#define EV_WM_MOUSEMOVE {WM_MOUSEMOVE, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMouseMove>}
+#define EV_MESSAGE(msg, method)                                                                              \
+    {                                                                                                        \
+        (msg), 0, 0, &::OWL::Dispatch::Message<&TMyClass::method>                                            \
+    }
+#define EV_COMMAND(id, method)                                                                               \
+    {                                                                                                        \
+        WM_COMMAND, static_cast<UINT>(id), ::OWL::kCommandCodes, &::OWL::Dispatch::Void<&TMyClass::method>   \
+    }
+#define EV_CHILD_NOTIFY(id, code, method)                                                                    \
+    {                                                                                                        \
+        WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code),                                          \
+            &::OWL::Dispatch::Void<&TMyClass::method>                                                        \
+    }
+#define EV_WM_CREATE                                                                                         \
+    {                                                                                                        \
+        WM_CREATE, 0, 0, &::OWL::Dispatch::Create<&TMyClass::EvCreate>                                       \
+    }
+#define EV_WM_PAINT                                                                                          \
+    {                                                                                                        \
+        WM_PAINT, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvPaint>                                           \
+    }
+#define EV_WM_ERASEBKGND                                                                                     \
+    {                                                                                                        \
+        WM_ERASEBKGND, 0, 0, &::OWL::Dispatch::EraseBkgnd<&TMyClass::EvEraseBkgnd>                           \
+    }
+#define EV_WM_CLOSE                                                                                          \
+    {                                                                                                        \
+        WM_CLOSE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvClose>                                           \
+    }
+#define EV_WM_DESTROY                                                                                        \
+    {                                                                                                        \
+        WM_DESTROY, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvDestroy>                                       \
+    }
+#define EV_WM_TIMER                                                                                          \
+    {                                                                                                        \
+        WM_TIMER, 0, 0, &::OWL::Dispatch::Timer<&TMyClass::EvTimer>                                          \
+    }
+#define EV_WM_NCHITTEST                                                                                      \
+    {                                                                                                        \
+        WM_NCHITTEST, 0, 0, &::OWL::Dispatch::HitTest<&TMyClass::EvNCHitTest>                                \
+    }
+#define EV_WM_SIZE                                                                                           \
+    {                                                                                                        \
+        WM_SIZE, 0, 0, &::OWL::Dispatch::Size<&TMyClass::EvSize>                                             \
+    }
+#define EV_WM_LBUTTONDOWN                                                                                    \
+    {                                                                                                        \
+        WM_LBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDown>                              \
+    }
+#define EV_WM_LBUTTONUP                                                                                      \
+    {                                                                                                        \
+        WM_LBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonUp>                                  \
+    }
+#define EV_WM_MOUSEMOVE                                                                                      \
+    {                                                                                                        \
+        WM_MOUSEMOVE, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMouseMove>                                  \
+    }
+#define EV_WM_LBUTTONDBLCLK                                                                                  \
+    {                                                                                                        \
+        WM_LBUTTONDBLCLK, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDblClk>                          \
+    }
+#define EV_WM_RBUTTONDOWN                                                                                    \
+    {                                                                                                        \
+        WM_RBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvRButtonDown>                              \
+    }
+#define EV_WM_MBUTTONDOWN                                                                                    \
+    {                                                                                                        \
+        WM_MBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMButtonDown>                              \
+    }
+#define EV_WM_MOUSELEAVE                                                                                     \
+    {                                                                                                        \
+        WM_MOUSELEAVE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvMouseLeave>                                 \
+    }
+#define EV_WM_KEYDOWN                                                                                        \
+    {                                                                                                        \
+        WM_KEYDOWN, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyDown>                                        \
+    }
+#define EV_WM_KEYUP                                                                                          \
+    {                                                                                                        \
+        WM_KEYUP, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyUp>                                            \
+    }
+#define EV_WM_SETFOCUS                                                                                       \
+    {                                                                                                        \
+        WM_SETFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvSetFocus>                                    \
+    }
+#define EV_WM_KILLFOCUS                                                                                      \
+    {                                                                                                        \
+        WM_KILLFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvKillFocus>                                  \
+    }
+#define EV_WM_ENABLE                                                                                         \
+    {                                                                                                        \
+        WM_ENABLE, 0, 0, &::OWL::Dispatch::Enable<&TMyClass::EvEnable>                                       \
+    }
+#define EV_WM_CANCELMODE                                                                                     \
+    {                                                                                                        \
+        WM_CANCELMODE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvCancelMode>                                 \
+    }
+#define EV_WM_THEMECHANGED                                                                                   \
+    {                                                                                                        \
+        WM_THEMECHANGED, 0, 0, &::OWL::Dispatch::Message<&TMyClass::EvThemeChanged>                          \
+    }

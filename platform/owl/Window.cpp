@@ -104,13 +104,8 @@ LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
 }
 
 // The root of every table: Find stops here.
-const TResponseTableEntry TWindow::ResponseTableEntries_[] = {
-    EV_WM_CREATE,
-    EV_WM_PAINT,
-    EV_WM_ERASEBKGND,
-    EV_WM_CLOSE,
-    EV_WM_DESTROY,
-END_RESPONSE_TABLE;
+const TResponseTableEntry TWindow::ResponseTableEntries_[] = {EV_WM_CREATE, EV_WM_PAINT, EV_WM_ERASEBKGND,
+                                                              EV_WM_CLOSE, EV_WM_DESTROY, END_RESPONSE_TABLE;
 
 TWindow::TWindow(TWindow* parent, LPCWSTR title, TModule* module)
     : Title(title ? title : L""), Parent(parent),
@@ -174,7 +169,8 @@ void TWindow::Unbind()
     if (!Handle)
         return;
     if (::IsWindow(Handle) && ::GetPropW(Handle, kWindowProp) == this) {
-        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(Handle, GWLP_WNDPROC)) == &StdWndProc && DefaultProc)
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(Handle, GWLP_WNDPROC)) == &StdWndProc &&
+            DefaultProc)
             ::SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
         ::RemovePropW(Handle, kWindowProp);
     }
@@ -226,12 +222,13 @@ bool TWindow::Create()
     if (!Register())
         throw TXWindow("cannot register the window class");
     HWND parent = Parent ? Parent->GetHandle() : nullptr;
-    HMENU menu = (Attr.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(Attr.Id))
-                                         : (Attr.Menu.IsNull() ? nullptr : ::LoadMenuW(Module->GetHandle(), Attr.Menu));
+    HMENU menu = (Attr.Style & WS_CHILD)
+                     ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(Attr.Id))
+                     : (Attr.Menu.IsNull() ? nullptr : ::LoadMenuW(Module->GetHandle(), Attr.Menu));
     TRunScope run(*this);
     Detail::SetCreationWindow(this);
-    HWND handle = ::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W,
-                                    Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
+    HWND handle = ::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y,
+                                    Attr.W, Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
     Detail::TakeCreationWindow();
     if (run.Failed()) {
         // Made all the same when the failure came after WM_CREATE.
@@ -275,9 +272,43 @@ void TWindow::Destroy(int)
 void TWindow::CreateChildren()
 {
     std::vector<TWindow*> children = Children;
-    for (TWindow* child : children)
-        if (child->IsFlagSet(wfAutoCreate) && !child->Handle)
+    for (TWindow* child : children) {
+        if (!child->IsFlagSet(wfAutoCreate) || child->Handle)
+            continue;
+        if (child->IsFlagSet(wfFromResource))
+            child->BindResourceControl(Handle);
+        else
             child->Create();
+    }
+}
+
+void TWindow::BindResourceControl(HWND dialog)
+{
+    HWND control = ::GetDlgItem(dialog, Attr.Id);
+    if (!control)
+        throw TXWindow("the dialog has no control with the id of a control object");
+    SetFlag(wfPredefinedClass);
+    Bind(control);
+    try {
+        SetupWindow();
+    } catch (...) {
+        Unbind();
+        throw;
+    }
+    SetFlag(wfFullyCreated);
+}
+
+bool TWindow::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
+{
+    const DWORD style = GetStyle();
+    const DWORD changed = (style & ~remove) | add;
+    if (changed == style)
+        return false;
+    ::SetWindowLongPtrW(Handle, GWL_STYLE, static_cast<LONG_PTR>(changed));
+    if (swpFlags)
+        ::SetWindowPos(Handle, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+    return true;
 }
 
 void TWindow::SetupWindow()
@@ -285,9 +316,7 @@ void TWindow::SetupWindow()
     CreateChildren();
 }
 
-void TWindow::CleanupWindow()
-{
-}
+void TWindow::CleanupWindow() {}
 
 bool TWindow::CanClose()
 {
@@ -297,9 +326,7 @@ bool TWindow::CanClose()
     return true;
 }
 
-void TWindow::Paint(TDC&, bool, TRect&)
-{
-}
+void TWindow::Paint(TDC&, bool, TRect&) {}
 
 void TWindow::SetCaption(LPCWSTR title)
 {
@@ -359,8 +386,9 @@ void TWindow::LogFailure(TMsgId msg) const noexcept
         } catch (...) {
         }
         char head[96];
-        std::snprintf(head, sizeof head, "OWL: the handler of message 0x%04X of window %p failed: ",
-                      static_cast<unsigned>(msg), static_cast<void*>(Handle));
+        std::snprintf(head, sizeof head,
+                      "OWL: the handler of message 0x%04X of window %p failed: ", static_cast<unsigned>(msg),
+                      static_cast<void*>(Handle));
         gFailureLog.load()(head + what);
     } catch (...) {
         // Nothing is left to tell it with.
@@ -393,7 +421,8 @@ TResult TWindow::DefWindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
 {
     if (!Handle)
         return 0;
-    return DefaultProc ? ::CallWindowProcW(DefaultProc, Handle, msg, p1, p2) : ::DefWindowProcW(Handle, msg, p1, p2);
+    return DefaultProc ? ::CallWindowProcW(DefaultProc, Handle, msg, p1, p2)
+                       : ::DefWindowProcW(Handle, msg, p1, p2);
 }
 
 TResult TWindow::DefaultProcessing()

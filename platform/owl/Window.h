@@ -55,7 +55,7 @@ struct TWindowAttr
 
 class TWindow
 {
-public:
+  public:
     TWindow(TWindow* parent, LPCWSTR title = nullptr, TModule* module = nullptr);
     // An alias over an existing window; it routes that window's messages
     // through this object until the object goes.
@@ -109,8 +109,14 @@ public:
     UINT_PTR SetTimer(UINT_PTR timerId, UINT timeout, TIMERPROC proc = nullptr);
     bool KillTimer(UINT_PTR timerId);
 
-    TResult SendMessage(TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0) const { return ::SendMessageW(Handle, msg, p1, p2); }
-    bool PostMessage(TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0) const { return ::PostMessageW(Handle, msg, p1, p2) != FALSE; }
+    TResult SendMessage(TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0) const
+    {
+        return ::SendMessageW(Handle, msg, p1, p2);
+    }
+    bool PostMessage(TMsgId msg, TParam1 p1 = 0, TParam2 p2 = 0) const
+    {
+        return ::PostMessageW(Handle, msg, p1, p2) != FALSE;
+    }
     void Invalidate(bool erase = true) { ::InvalidateRect(Handle, nullptr, erase); }
     void InvalidateRect(const TRect& r, bool erase = true) { ::InvalidateRect(Handle, &r, erase); }
     void UpdateWindow() { ::UpdateWindow(Handle); }
@@ -123,12 +129,26 @@ public:
     {
         return ::MoveWindow(Handle, r.left, r.top, r.Width(), r.Height(), repaint) != FALSE;
     }
-    TRect GetClientRect() const { TRect r; ::GetClientRect(Handle, &r); return r; }
-    TRect GetWindowRect() const { TRect r; ::GetWindowRect(Handle, &r); return r; }
+    TRect GetClientRect() const
+    {
+        TRect r;
+        ::GetClientRect(Handle, &r);
+        return r;
+    }
+    TRect GetWindowRect() const
+    {
+        TRect r;
+        ::GetWindowRect(Handle, &r);
+        return r;
+    }
     void ScreenToClient(TPoint& p) const { ::ScreenToClient(Handle, &p); }
     void ClientToScreen(TPoint& p) const { ::ClientToScreen(Handle, &p); }
     bool IsZoomed() const { return ::IsZoomed(Handle) != FALSE; }
     bool IsWindowVisible() const { return ::IsWindowVisible(Handle) != FALSE; }
+    DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(Handle, GWL_STYLE)); }
+    // Removes and adds style bits; with swpFlags, SetWindowPos applies them (SWP_FRAMECHANGED...).
+    bool ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
+    int GetId() const { return Handle ? ::GetDlgCtrlID(Handle) : Attr.Id; }
     void SetCaption(LPCWSTR title);
     const std::wstring& GetCaption() const { return Title; }
     void SetBkgndColor(const TColor& color) { BkgndColor = color; }
@@ -136,7 +156,7 @@ public:
 
     TWindowAttr Attr;
 
-protected:
+  protected:
     bool EvCreate(CREATESTRUCTW& cs);
     void EvPaint();
     bool EvEraseBkgnd(HDC dc);
@@ -151,8 +171,10 @@ protected:
     // throws the failure when the system hands control back.
     class TRunScope
     {
-    public:
-        explicit TRunScope(TWindow& window) noexcept : Window(window), Outer(std::exchange(window.Run, this)) {}
+      public:
+        explicit TRunScope(TWindow& window) noexcept : Window(window), Outer(std::exchange(window.Run, this))
+        {
+        }
         ~TRunScope() { Window.Run = Outer; }
         TRunScope(const TRunScope&) = delete;
         TRunScope& operator=(const TRunScope&) = delete;
@@ -165,7 +187,7 @@ protected:
                 std::rethrow_exception(std::exchange(Failure, nullptr));
         }
 
-    private:
+      private:
         friend class TWindow;
         TWindow& Window;
         TRunScope* Outer;
@@ -174,6 +196,8 @@ protected:
 
     // Subclasses the handle and binds it to this object.
     void Bind(HWND handle);
+    // Binds a control of a dialog template, made with its dialog, by its id, and sets it up.
+    void BindResourceControl(HWND dialog);
     // Makes the children that are marked for automatic creation.
     void CreateChildren();
 
@@ -181,7 +205,7 @@ protected:
     std::wstring Title;
     TColor BkgndColor = TColor::None;
 
-private:
+  private:
     friend class TDialog;
     friend LRESULT CALLBACK StdWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
     friend LRESULT CALLBACK InitWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;

@@ -1,0 +1,15 @@
+#pragma once
+// A child control: made at a position by Create, or over a control of the parent dialog's
+// template, found by its id and bound when the parent sets itself up.
+#include "platform/owl/Window.h"
+
+namespace OWL {
+
+class TControl : public TWindow
+{
+  public:
+    TControl(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, TModule* module = nullptr);
+    TControl(TWindow* parent, int resourceId, TModule* module = nullptr);
+};
+
+} // namespace OWL
