@@ -17,11 +17,22 @@ std::wostringstream TextStream()
     return out;
 }
 
-std::wstring StimulusText(long number)
+constexpr const wchar_t* kPeakPrefix = L"NX: Peak ";
+constexpr const wchar_t* kPopulationSpikePrefix = L"NX: Population Spike ";
+
+// The prefix, the event's number and what follows it.
+std::wstring NumberedText(const wchar_t* prefix, long number, const wchar_t* suffix = L"")
 {
     std::wostringstream out = TextStream();
-    out << L"NX: Peak " << number << L" stimulus";
+    out << prefix << number << suffix;
     return out.str();
+}
+
+// A stimulus event reads the same in every stream that carries one.
+std::wstring StimulusOrNumbered(const EventPkStm& event, const wchar_t* prefix, long number)
+{
+    return event.mKind == EventPkStm::kStimulus ? NumberedText(kPeakPrefix, number, L" stimulus")
+                                                : NumberedText(prefix, number);
 }
 
 } // namespace
@@ -46,11 +57,7 @@ COLORREF PkStmDetDrawPolicy::Colour(const EventPkStm& event)
 
 std::wstring PkStmDetDrawPolicy::Text(const EventPkStm& event, const EventTextContext& context)
 {
-    if (event.mKind == EventPkStm::kStimulus)
-        return StimulusText(context.number);
-    std::wostringstream out = TextStream();
-    out << L"NX: Peak " << context.number;
-    return out.str();
+    return StimulusOrNumbered(event, kPeakPrefix, context.number);
 }
 
 COLORREF GeneralDrevikViewDrawPolicy::Colour(const EventFCalc& event)
@@ -64,14 +71,12 @@ std::wstring GeneralDrevikViewDrawPolicy::Text(const EventFCalc& event, const Ev
 {
     if (!std::isfinite(event.mValue))
         return std::wstring();
+    if (event.mSpareTick1 >= 0 && event.mSpareTick2 >= 0)
+        return NumberedText(kPopulationSpikePrefix, context.number);
     std::wostringstream out = TextStream();
-    if (event.mSpareTick1 >= 0 && event.mSpareTick2 >= 0) {
-        out << L"NX: Population Spike " << context.number;
-        return out.str();
-    }
     const int exponent = context.unit.GetPrefix() ? KVT::PrefixExponent(context.unit.GetPrefix()) : 0;
     const double height = static_cast<double>(event.mHeight) / std::pow(10.0, exponent);
-    out << L"NX: Peak " << context.number << L"; Height = " << height << L" " << context.unit.GetText()
+    out << kPeakPrefix << context.number << L"; Height = " << height << L" " << context.unit.GetText()
         << L"; Duration = " << PeakDuration(event, context.secondsPerTick) << L" s";
     return out.str();
 }
@@ -83,11 +88,7 @@ COLORREF PSDrawPolicy::Colour(const EventPkStm& event)
 
 std::wstring PSDrawPolicy::Text(const EventPkStm& event, const EventTextContext& context)
 {
-    if (event.mKind == EventPkStm::kStimulus)
-        return StimulusText(context.number);
-    std::wostringstream out = TextStream();
-    out << L"NX: Population Spike " << context.number;
-    return out.str();
+    return StimulusOrNumbered(event, kPopulationSpikePrefix, context.number);
 }
 
 } // namespace NX::Enum

@@ -50,13 +50,7 @@ class AnalysisDocument : public testing::Test
     }
     Host::AnalysisManager& Manager() { return *host->Manager(); }
     Host::DocumentSite& Site() { return *Host::DocumentSite::Of(document.Get()); }
-    std::vector<LONG> ObjectIds()
-    {
-        std::vector<LONG> ids;
-        for (const auto& object : host->File().GetObjects().Objects())
-            ids.push_back(object->Id());
-        return ids;
-    }
+    std::vector<LONG> ObjectIds() { return host->File().GetObjects().Ids(); }
     std::vector<LONG> StoredIds()
     {
         std::vector<LONG> ids;

@@ -89,6 +89,8 @@ public:
     ComRef<HostObject> FindByChannel(LONG index) const;
     // Every object of the document, in the order they were made.
     const std::vector<ComRef<HostObject>>& Objects() const { return mObjects; }
+    // Their ids, in the same order.
+    std::vector<LONG> Ids() const;
     int ChannelCount() const { return mChannelCount ? mChannelCount() : -1; }
 
     // The binding hooks: the expression of an object by key text or calculated channel;

@@ -53,13 +53,7 @@ class LoadedAnalysisDocument : public testing::Test
             host->CloseModuleDocument(document.Get());
     }
 
-    std::vector<LONG> ObjectIds() const
-    {
-        std::vector<LONG> ids;
-        for (const auto& object : file->GetObjects().Objects())
-            ids.push_back(object->Id());
-        return ids;
-    }
+    std::vector<LONG> ObjectIds() const { return file->GetObjects().Ids(); }
 
     std::vector<Host::SyntheticEvent> known;
     ComRef<Host::DataFile> file;
