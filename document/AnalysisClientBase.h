@@ -12,7 +12,7 @@ namespace AnalysisManager {
 
 template <class D> class AnalysisClientBase
 {
-  public:
+public:
     AnalysisClientBase() = default;
     AnalysisClientBase(const AnalysisClientBase&) = delete;
     AnalysisClientBase& operator=(const AnalysisClientBase&) = delete;
@@ -30,7 +30,7 @@ template <class D> class AnalysisClientBase
     IAnalysisManager* GetAnalysisManager() const { return mAnalysisManager.Get(); }
     LONG GetClientId() const { return mClientId; }
 
-  protected:
+protected:
     ComRef<IAnalysisManager> mAnalysisManager;
     LONG mClientId = -1;
 };

@@ -5,7 +5,7 @@
 
 class EventCommentHolder
 {
-  public:
+public:
     EventCommentHolder() = default;
     EventCommentHolder(const EventCommentHolder&) = delete;
     EventCommentHolder& operator=(const EventCommentHolder&) = delete;
@@ -45,6 +45,6 @@ class EventCommentHolder
     }
     explicit operator bool() const { return mComment != nullptr; }
 
-  private:
+private:
     IDrevikComment* mComment = nullptr;
 };

@@ -10,7 +10,7 @@ namespace DrevikClient {
 
 class EventDataCommentTP : public EventCommentBase
 {
-  public:
+public:
     // recordData may be null (no position, no text); event is the stream's record of the
     // event; eventPosition has the tick in the low and the record in the high 32 bits;
     // typeId 0 asks no event-draw class (a white comment without text).
@@ -36,7 +36,7 @@ class EventDataCommentTP : public EventCommentBase
     HRESULT GetEventPosition(LONGLONG* position) const;
     COLORREF GetColour() const { return mFillColour; }
 
-  private:
+private:
     LONGLONG mEventPosition;
 };
 

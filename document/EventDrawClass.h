@@ -29,7 +29,7 @@ NX::Enum::EventTextContext MakeEventTextContext(IUnknown* recordData, LONG recor
 template <class R, class TypeId, class Policy>
 class TEventDrawClass : public IPODEventDrawClass, public IHUXClassObject, public KVT::CComObjectRoot
 {
-  public:
+public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (!object)
@@ -96,7 +96,7 @@ class TEventDrawClass : public IPODEventDrawClass, public IHUXClassObject, publi
         });
     }
 
-  private:
+private:
     // The host's buffer need not be aligned for the record.
     static R Read(const void* event)
     {

@@ -27,7 +27,7 @@ class NXDoc : public AnalysisManager::AnalysisClientBase<NXDoc>,
               public INXDocInterface,
               public IPersistSettingsOwner
 {
-  public:
+public:
     // Made by the document class (HUXDocument::Create): hostObject is the host's data document.
     NXDoc(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags);
     ~NXDoc() override;
@@ -113,7 +113,7 @@ class NXDoc : public AnalysisManager::AnalysisClientBase<NXDoc>,
 
     HUX_DECLARE_EVENT_TABLE();
 
-  private:
+private:
     // The data file's document information, or null.
     ComRef<IHostDocumentInfo> DocumentInfo() const;
     // The analysis manager through the site's host context, or null.
@@ -157,7 +157,7 @@ void ApplyCursor(HCURSOR saved);
 // Sets a re-entry flag when it was clear and clears it on leaving only when it set it.
 class ScopedFlag
 {
-  public:
+public:
     explicit ScopedFlag(bool& flag) : mFlag(flag), mSet(!flag) { mFlag = true; }
     ~ScopedFlag()
     {
@@ -169,7 +169,7 @@ class ScopedFlag
     // The flag was clear: this guard set it.
     bool Entered() const { return mSet; }
 
-  private:
+private:
     bool& mFlag;
     bool mSet;
 };

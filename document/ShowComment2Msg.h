@@ -8,7 +8,7 @@
 
 class ShowComment2Msg : public SimpleUnknownImp2<IMessage, IShowComment2Message, 0>
 {
-  public:
+public:
     // A new message with one reference for the caller.
     static ShowComment2Msg* Create(IDrevikComment* comment, LONG flags);
 
@@ -29,7 +29,7 @@ class ShowComment2Msg : public SimpleUnknownImp2<IMessage, IShowComment2Message,
 
     ~ShowComment2Msg() override;
 
-  private:
+private:
     ShowComment2Msg(IDrevikComment* comment, LONG flags, void* sender);
 
     IDrevikComment* mComment; // one reference

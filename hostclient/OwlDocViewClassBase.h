@@ -10,17 +10,17 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDocView.h"
 
-
 // {EACFDC6A-C7D8-4EDD-A70A-0AB9E2396396}: the category of the module's view classes.
-inline constexpr GUID kNorvexViewCategory = {0xEACFDC6A, 0xC7D8, 0x4EDD, {0xA7, 0x0A, 0x0A, 0xB9, 0xE2, 0x39, 0x63, 0x96}};
+inline constexpr GUID kNorvexViewCategory = {
+    0xEACFDC6A, 0xC7D8, 0x4EDD, {0xA7, 0x0A, 0x0A, 0xB9, 0xE2, 0x39, 0x63, 0x96}};
 
 class OwlDocViewClassBase : public IDocViewClass, public KVT::CComObjectRoot
 {
 public:
     // viewGuid names the view; the class id is its type index << 16 | 1. An empty display
     // text shows the name.
-    OwlDocViewClassBase(const KVT::String& name, const GUID* viewGuid, const GUID* category, unsigned long classValue,
-                        const KVT::String& displayText);
+    OwlDocViewClassBase(const KVT::String& name, const GUID* viewGuid, const GUID* category,
+                        unsigned long classValue, const KVT::String& displayText);
     ~OwlDocViewClassBase() override;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;

@@ -86,7 +86,8 @@ HRESULT RegisterClassObjects()
 {
     // The document class first; the framework keeps its own reference.
     ComRef<ICustomDocClass> documentClass;
-    HRESULT hr = KVT::CallAtBoundary([&] { documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass()); });
+    HRESULT hr = KVT::CallAtBoundary(
+        [&] { documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass()); });
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = RegisterWithFactory(documentClass.Get())))

@@ -25,7 +25,7 @@ constexpr int32_t kFormulaIds[] = {Id::kTickSourceObject, Id::kDetectorObject, I
 
 class AnalysisDocument : public testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         // The framework's document sites.

@@ -46,7 +46,7 @@ LONG DrawTypeOfKind(unsigned long kind)
 
 class EventComments : public testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         RegisterDrawClassesOnce();

@@ -30,7 +30,7 @@ constexpr LONG kStimulusTick = 2;
 
 class EventDrawClasses : public testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         host = DocumentTests::MakeHostDocument(false);

@@ -53,7 +53,8 @@ ComRef<ICustomDocument> DataDocument::OpenModuleDocument(IUnknown* documentClass
     unsigned long classId = 0;
     if (!documentClass || FAILED(documentClass->QueryInterface(IID_ICustomDocClass, makes.OutVoid())) ||
         FAILED(makes->GetClassId(&classId)) ||
-        FAILED(makes->CreateDocument(nullptr, static_cast<IHostDocument*>(this), flags, document.Out())) || !document)
+        FAILED(makes->CreateDocument(nullptr, static_cast<IHostDocument*>(this), flags, document.Out())) ||
+        !document)
         return ComRef<ICustomDocument>();
     AddChild(classId, document.Get());
     ComRef<IObserver> observer;
@@ -135,7 +136,10 @@ IUnknown* DataDocument::GetSelectionObject()
     return mHasSelection ? static_cast<IHostSelection*>(mSelection.Get()) : nullptr;
 }
 
-void DataDocument::AddChild(unsigned long typeId, IUnknown* child) { mChildren[typeId].emplace_back(child); }
+void DataDocument::AddChild(unsigned long typeId, IUnknown* child)
+{
+    mChildren[typeId].emplace_back(child);
+}
 
 HRESULT DataDocument::GetChannelCount(LONG* count)
 {
@@ -288,4 +292,4 @@ HRESULT DataDocument::GetChannelRange(LONG channel, LONG record, double* minimum
     return S_OK;
 }
 
-}  // namespace Host
+} // namespace Host

@@ -41,8 +41,9 @@ private:
 
 class Framework;
 
-class DataDocument : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange,
-                                      IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject>
+class DataDocument
+    : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange,
+                       IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject>
 {
 public:
     explicit DataDocument(ComRef<DataFile> file);
@@ -64,7 +65,10 @@ public:
 
     DataFile& File() { return *mFile.Get(); }
     Selection& GetSelectionObjectImpl() { return *mSelection.Get(); }
-    void SetChannelCounts(LONG data, LONG shown, LONG view) { mCounts[0] = data, mCounts[1] = shown, mCounts[2] = view; }
+    void SetChannelCounts(LONG data, LONG shown, LONG view)
+    {
+        mCounts[0] = data, mCounts[1] = shown, mCounts[2] = view;
+    }
     void SetFlag(bool set) { mFlag = set; }
     void SetHasSelectionObject(bool has) { mHasSelection = has; }
     // Without one the document hands out no channel-data object (its data file).
@@ -84,19 +88,21 @@ public:
     HRESULT STDMETHODCALLTYPE GetChildObject(unsigned long typeId, LONG index, IUnknown** child) override;
     // IHostDocumentInfo: forwarded to the data file's object store, so that the document and
     // its data file answer for the same objects and links.
-    HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2, IAutoKVTString** keyText,
-                                           LONGLONG* reference) override;
+    HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2,
+                                           IAutoKVTString** keyText, LONGLONG* reference) override;
     HRESULT STDMETHODCALLTYPE GetKeyText(LONG reserved, LONGLONG reference, IAutoKVTString** text) override;
     HRESULT STDMETHODCALLTYPE Link(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
     HRESULT STDMETHODCALLTYPE Unlink(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
     HRESULT STDMETHODCALLTYPE DeleteObject(LONG reserved, IAutoKVTString* keyText) override;
     HRESULT STDMETHODCALLTYPE GetLink(LONG reserved, LONGLONG channel, LONG index, HostLinkRecord* link,
                                       LONG* count) override;
-    HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText, IAutoKVTString* title) override;
+    HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText,
+                                       IAutoKVTString* title) override;
     HRESULT STDMETHODCALLTYPE GetFlag(LONG reserved, IAutoKVTString* keyText, short* flag) override;
     HRESULT STDMETHODCALLTYPE SetFlag(LONG reserved, IAutoKVTString* keyText, short flag) override;
     // IHostValueRange: the lowest and highest sample of the channel in the record.
-    HRESULT STDMETHODCALLTYPE GetChannelRange(LONG channel, LONG record, double* minimum, double* maximum) override;
+    HRESULT STDMETHODCALLTYPE GetChannelRange(LONG channel, LONG record, double* minimum,
+                                              double* maximum) override;
     // IHostDocument (GetChildObject is shared with IHostDocumentChildren)
     HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
@@ -113,7 +119,8 @@ public:
     HRESULT STDMETHODCALLTYPE Notify(unsigned long eventId, void* payload) override;
     HRESULT STDMETHODCALLTYPE Attach(IObserver* observer) override;
     HRESULT STDMETHODCALLTYPE Detach(IObserver* observer) override;
-    HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver* observer, unsigned long eventId, ULONG_PTR value) override;
+    HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver* observer, unsigned long eventId,
+                                             ULONG_PTR value) override;
 
 private:
     ComRef<DataFile> mFile;
@@ -127,4 +134,4 @@ private:
     std::map<unsigned long, std::vector<ComRef<IUnknown>>> mChildren;
 };
 
-}  // namespace Host
+} // namespace Host

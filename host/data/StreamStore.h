@@ -16,7 +16,7 @@ namespace Host {
 
 class StreamStore
 {
-  public:
+public:
     struct Entry
     {
         std::wstring key;
@@ -40,7 +40,7 @@ class StreamStore
 
     const std::vector<Entry>& Entries() const { return mEntries; }
 
-  private:
+private:
     std::vector<Entry> mEntries;
 };
 

@@ -16,7 +16,7 @@ namespace Host {
 
 class AnalysisManager : public ComObject<IAnalysisManager>
 {
-  public:
+public:
     struct Persistent
     {
         LONG index;
@@ -62,7 +62,7 @@ class AnalysisManager : public ComObject<IAnalysisManager>
     HRESULT STDMETHODCALLTYPE NotifyModified(LONG id) override;
     HRESULT STDMETHODCALLTYPE SetRegion(LONG id, ULONG value, LONGLONG start, LONGLONG end) override;
 
-  private:
+private:
     Client* Find(LONG id);
     HRESULT Fire(unsigned short event, ULONG value);
 

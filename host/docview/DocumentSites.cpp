@@ -7,7 +7,8 @@
 
 namespace Host {
 
-DocumentSite::DocumentSite(IUnknown* outer, IUnknown* documentClass, IUnknown* hostObject, unsigned long flags)
+DocumentSite::DocumentSite(IUnknown* outer, IUnknown* documentClass, IUnknown* hostObject,
+                           unsigned long flags)
     : Aggregated(outer), mDocumentClass(documentClass), mHostObject(hostObject), mFlags(flags)
 {
 }
@@ -98,7 +99,8 @@ HRESULT DocumentSite::GetHostContext(IUnknown** context, ULONG first, ULONG seco
     return S_OK;
 }
 
-HRESULT DocumentSite::AddStream(IUnknown* hostDocument, LONG, IPersistStreamInit* stream, LONG, LONG, BSTR* key)
+HRESULT DocumentSite::AddStream(IUnknown* hostDocument, LONG, IPersistStreamInit* stream, LONG, LONG,
+                                BSTR* key)
 {
     ++mAddStreamCalls;
     if (key)
@@ -108,7 +110,8 @@ HRESULT DocumentSite::AddStream(IUnknown* hostDocument, LONG, IPersistStreamInit
     // The data file of the host document keeps the stream.
     ComRef<IHostDrevikDocument> document;
     ComRef<IHostDataFile> file;
-    if (FAILED(hostDocument->QueryInterface(IID_IHostDrevikDocument, document.OutVoid())) || !document->GetDataFile() ||
+    if (FAILED(hostDocument->QueryInterface(IID_IHostDrevikDocument, document.OutVoid())) ||
+        !document->GetDataFile() ||
         FAILED(document->GetDataFile()->QueryInterface(IID_IHostDataFile, file.OutVoid())))
         return E_INVALIDARG;
     auto* dataFile = dynamic_cast<DataFile*>(file.Get());

@@ -115,7 +115,7 @@ private:
     std::vector<VARIANT_BOOL> mSenderAnswers;
     std::vector<std::pair<ULONG, ULONG>> mContextRequests;
     std::vector<IPersistStreamInit*> mStreams;
-    ComRef<DataFile> mStreamFile;  // where the streams are kept
+    ComRef<DataFile> mStreamFile; // where the streams are kept
     int mAddStreamCalls = 0;
 };
 

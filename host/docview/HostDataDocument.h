@@ -16,7 +16,10 @@ public:
     explicit DocumentSubObject(const IID& face) : mFace(face) {}
 
 protected:
-    void* FindInterface(REFIID iid) override { return iid == mFace ? Identity() : ComObject::FindInterface(iid); }
+    void* FindInterface(REFIID iid) override
+    {
+        return iid == mFace ? Identity() : ComObject::FindInterface(iid);
+    }
 
 private:
     IID mFace;

@@ -7,7 +7,7 @@ namespace OWL {
 
 class TControl : public TWindow
 {
-  public:
+public:
     TControl(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, TModule* module = nullptr);
     TControl(TWindow* parent, int resourceId, TModule* module = nullptr);
 };

@@ -31,7 +31,7 @@ ULONG CountOfReferences(IUnknown* object)
 
 class LoadedAnalysisDocument : public testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         Host::Framework& framework = ModuleTests::Loaded().host->GetFramework();
