@@ -145,8 +145,6 @@ void ReleaseNXDoc(NXDoc*& document);
 
 // Opens the module's help on the host's help for the context.
 HRESULT ShowNorvexHelp(void* unused, const wchar_t* context);
-// The class id of the host's formula calculation.
-unsigned long GetFormulaCalcTypeId();
 const KVT::String& GetTableViewClassTitle();
 // The running OWL application's name, or an empty text.
 KVT::String GetAppName();
