@@ -34,6 +34,7 @@ public:
     void SelectObject(const TFont& font) { Select(font.GetGdiHandle(), OrgFont); }
     void SelectObject(const TBitmap& bitmap) { Select(bitmap.GetGdiHandle(), OrgBitmap); }
     void SelectObject(HFONT font) { Select(font, OrgFont); }
+    void SelectObject(HBITMAP bitmap) { Select(bitmap, OrgBitmap); }
     void SelectStockObject(int index);
     void RestorePen() { Restore(OrgPen); }
     void RestoreBrush() { Restore(OrgBrush); }
@@ -80,6 +81,32 @@ public:
     }
     int GetClipBox(TRect& rect) const { return ::GetClipBox(Handle, &rect); }
     int SelectClipRgn(const TRegion& region) { return ::SelectClipRgn(Handle, region); }
+    // Window origins; each setter gives the origin it replaces.
+    TPoint SetWindowOrg(const TPoint& origin)
+    {
+        POINT old{};
+        ::SetWindowOrgEx(Handle, origin.x, origin.y, &old);
+        return old;
+    }
+    TPoint GetWindowOrg() const
+    {
+        POINT p{};
+        ::GetWindowOrgEx(Handle, &p);
+        return p;
+    }
+    TPoint OffsetWindowOrg(const TPoint& delta)
+    {
+        POINT old{};
+        ::OffsetWindowOrgEx(Handle, delta.x, delta.y, &old);
+        return old;
+    }
+    // Whether any part of the rectangle (logical units) lies inside the clip region.
+    bool RectVisible(const TRect& r) const { return ::RectVisible(Handle, &r) != FALSE; }
+    // The new clip region's kind (NULLREGION, SIMPLEREGION, COMPLEXREGION) or ERROR.
+    int IntersectClipRect(const TRect& r)
+    {
+        return ::IntersectClipRect(Handle, r.left, r.top, r.right, r.bottom);
+    }
 
     TColor SetTextColor(const TColor& c) { return ::SetTextColor(Handle, c.GetValue()); }
     TColor SetBkColor(const TColor& c) { return ::SetBkColor(Handle, c.GetValue()); }
@@ -120,6 +147,28 @@ public:
     {
         return ::BitBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcOrigin.x, srcOrigin.y,
                         rop) != FALSE;
+    }
+    bool ExtTextOut(int x, int y, UINT options, const TRect* rect, LPCWSTR text, int count,
+                    const int* dx = nullptr)
+    {
+        return ::ExtTextOutW(Handle, x, y, options, rect, text, static_cast<UINT>(count), dx) != FALSE;
+    }
+    bool StretchBlt(const TRect& dst, HDC src, const TRect& srcRect, DWORD rop = SRCCOPY)
+    {
+        return ::StretchBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left,
+                            srcRect.top, srcRect.Width(), srcRect.Height(), rop) != FALSE;
+    }
+    // Copies src with the pixels of one colour left out (MSIMG32).
+    bool TransparentBlt(const TRect& dst, HDC src, const TRect& srcRect, const TColor& transparent)
+    {
+        return ::TransparentBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left,
+                                srcRect.top, srcRect.Width(), srcRect.Height(),
+                                transparent.GetValue()) != FALSE;
+    }
+    bool AlphaBlend(const TRect& dst, HDC src, const TRect& srcRect, const BLENDFUNCTION& blend)
+    {
+        return ::AlphaBlend(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left,
+                            srcRect.top, srcRect.Width(), srcRect.Height(), blend) != FALSE;
     }
     bool DrawFrameControl(const TRect& r, UINT type, UINT state)
     {
