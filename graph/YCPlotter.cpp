@@ -136,12 +136,28 @@ void YCPlotter::DrawSeries(OWL::TDC& dc, const DrawParameters& p)
     const int w = p.markerHalfWidth;
     const int h = p.markerHalfHeight;
 
+    // Inside samples of one colour that fall into one pixel column draw, between them, just
+    // the column's span: one stroke from its lowest to its highest pixel stands for them all.
+    // A one-pixel pen leaves a stroke's last pixel out; wider pens cap both ends.
+    struct ColumnRun
+    {
+        bool active = false;
+        int x = 0, low = 0, high = 0;
+    } run;
+    const int spanEnd = static_cast<int>(GetLineWidth()) > 1 ? 0 : 1;
+    auto endRun = [&] {
+        if (run.active)
+            strokes.Stroke(run.x, run.low, run.x, run.high + spanEnd);
+        run.active = false;
+    };
+
     bool havePrevious = false;
     bool previousInside = false;
     int previousX = 0, previousY = 0;
     for (int i = 0; i < p.count; ++i) {
         const double value = p.values[i];
         if (std::isnan(value)) {
+            endRun();
             havePrevious = false; // the line breaks here
             continue;
         }
@@ -153,10 +169,19 @@ void YCPlotter::DrawSeries(OWL::TDC& dc, const DrawParameters& p)
         if (!havePrevious) {
             pen.Use(colour);
         } else if (inside && previousInside) {
-            // Drawn in the colour of its start sample.
-            strokes.Stroke(previousX, previousY, px, py);
+            if (!perSample && px == previousX) {
+                if (!run.active)
+                    run = {true, px, std::min(previousY, py), std::max(previousY, py)};
+                run.low = std::min(run.low, py);
+                run.high = std::max(run.high, py);
+            } else {
+                endRun();
+                // Drawn in the colour of its start sample.
+                strokes.Stroke(previousX, previousY, px, py);
+            }
             pen.Use(colour);
         } else {
+            endRun();
             pen.Use(colour);
             ClippedSegment s;
             if (ClipSegment(previousX, previousY, px, py, box, s)) {
@@ -179,6 +204,7 @@ void YCPlotter::DrawSeries(OWL::TDC& dc, const DrawParameters& p)
         previousX = px;
         previousY = py;
     }
+    endRun();
 }
 
 } // namespace MGraph1

@@ -166,6 +166,34 @@ TEST(SampledPlotter, HugeSeriesIsDrawnWholeAndTheDomainPushedIntoTheData)
     EXPECT_TRUE(d.Blue(259, 100) || d.Blue(258, 100) || d.Blue(258, 101));
 }
 
+TEST(SampledPlotter, OneColourColumnsDrawTheSamePixelsAsEverySegmentDoes)
+{
+    // A noisy series of many samples per pixel column, drawn in one colour (columns drawn as
+    // their spans) and through a colour array of that colour (every segment drawn on its own).
+    std::vector<float> values;
+    unsigned noise = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        values.push_back(static_cast<float>(100 + 60 * std::sin(i / 9000.0) + (noise >> 16) % 40));
+    }
+    for (float width : {1.0f, 2.0f}) {
+        SCOPED_TRACE(width);
+        DrawnSamples<MGraph1::YCPlotter> spans(values, -10, 300.0 / values.size());
+        spans.plotter.SetLineWidth(width);
+        spans.Draw();
+        DrawnSamples<MGraph1::YCPlotter> segments(values, -10, 300.0 / values.size());
+        segments.data.colours.assign(values.size(), kBlue);
+        segments.plotter.SetLineWidth(width);
+        segments.Draw();
+        int differing = 0;
+        for (int y = 0; y < 220; ++y)
+            for (int x = 0; x < 300; ++x)
+                differing += spans.canvas.At(x, y) != segments.canvas.At(x, y);
+        EXPECT_LE(differing, 2) << "at most the series' very last pixel";
+        EXPECT_GT(spans.canvas.Ink(), 8000);
+    }
+}
+
 TEST(SampledPlotter, PolylineCollapsesSamplesOnOnePixelAndStaysInside)
 {
     DrawnSamples<MGraph1::YCPlotterEx> d({}, 0, 1);
