@@ -41,13 +41,14 @@ COLORREF AreaGlyphPlotter::LightenedColour(COLORREF colour)
     return RGB(half(GetRValue(colour)), half(GetGValue(colour)), half(GetBValue(colour)));
 }
 
-std::vector<OWL::TPoint> AreaGlyphPlotter::AreaOutline(int count, double xOrigin, double xStep,
-                                                       const float* values, const GlyphRecord& area) const
+std::vector<OWL::TPoint> AreaGlyphPlotter::AreaOutline(const SampledSeriesView& series,
+                                                       const GlyphRecord& area) const
 {
     std::vector<OWL::TPoint> outline;
-    double x = xOrigin;
-    for (int i = 0; i < count; ++i, x += xStep) {
-        if (x >= area.x2 && xStep > 0)
+    const float* values = series.values;
+    double x = series.xOrigin;
+    for (int i = 0; i < series.count; ++i, x += series.xStep) {
+        if (x >= area.x2 && series.xStep > 0)
             break; // the rest lies beyond the area
         if (!(area.x <= x && x < area.x2) || std::isnan(values[i]))
             continue;
@@ -70,31 +71,23 @@ std::vector<OWL::TPoint> AreaGlyphPlotter::AreaOutline(int count, double xOrigin
 void AreaGlyphPlotter::Draw(OWL::TDC& dc, OWL::TDC*, const OWL::TRect& plot, const OWL::TRect&)
 {
     auto* data = dynamic_cast<YCPlotDataEx*>(GetData());
-    if (!data || !mSource)
+    if (!data)
         return;
-    int count = 0;
-    double xOrigin = 0, xStep = 0;
-    const float* values = nullptr;
-    const COLORREF* colours = nullptr;
-    COLORREF colour = 0;
-    int flags = 0;
     // Without the outline's samples there is no area to shade.
-    if (!data->GetSeriesEx(static_cast<unsigned>(GetSeries()), count, xOrigin, xStep, values, colours, colour,
-                           flags))
+    SampledSeriesView series;
+    if (!FetchSeriesEx(*data, static_cast<unsigned>(GetSeries()), series))
         return;
     data->SetDirty(false);
-    if (!values)
-        count = 0;
     double lower = 0, upper = 0;
     GetDomain(lower, upper);
     int areaCount = 0;
     const GlyphRecord* areas = nullptr;
-    if (!mSource->GetGlyphs(lower, upper, mAreaKind, areaCount, areas) || !areas)
+    if (!mSource || !mSource->GetGlyphs(lower, upper, mAreaKind, areaCount, areas) || !areas)
         return;
     const int caps = GetShadeBlendCaps(dc);
     const bool blend = (caps & SB_CONST_ALPHA) && (caps & SB_PIXEL_ALPHA);
     for (int i = 0; i < areaCount; ++i) {
-        const std::vector<OWL::TPoint> outline = AreaOutline(count, xOrigin, xStep, values, areas[i]);
+        const std::vector<OWL::TPoint> outline = AreaOutline(series, areas[i]);
         if (outline.size() < 3)
             continue; // a polygon of fewer points has no inside
         if (blend)

@@ -33,8 +33,7 @@ public:
     static COLORREF LightenedColour(COLORREF colour);
     // The outline of an area between startX and endX, relative to the plot's top left corner:
     // the first sample of each pixel column, then the end and start baselines when they are numbers.
-    std::vector<OWL::TPoint> AreaOutline(int count, double xOrigin, double xStep, const float* values,
-                                         const GlyphRecord& area) const;
+    std::vector<OWL::TPoint> AreaOutline(const SampledSeriesView& series, const GlyphRecord& area) const;
 
 protected:
     // SHADEBLENDCAPS of the device; tests answer for devices without alpha blending.

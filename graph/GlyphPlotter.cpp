@@ -112,17 +112,14 @@ void GlyphPlotter::Draw(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRect& p
 void GlyphPlotter::DrawSegment(OWL::TDC& dc, const OWL::TRect& plot, const GlyphRecord& g, double ppx,
                                double ppy)
 {
-    ClippedSegment s;
-    if (!ClipSegment(MapX(g.x, plot.left), MapY(g.y, plot.top), MapX(g.x2, plot.left), MapY(g.y2, plot.top),
-                     RectClipBox(plot), s))
+    const bool drawn =
+        StrokeClipped(MapX(g.x, plot.left), MapY(g.y, plot.top), MapX(g.x2, plot.left), MapY(g.y2, plot.top),
+                      RectClipBox(plot), [&dc](int x0, int y0, int x1, int y1) {
+                          dc.MoveTo(x0, y0);
+                          dc.LineTo(x1, y1);
+                      });
+    if (!drawn)
         return;
-    if (s.endMoved) {
-        dc.MoveTo(static_cast<int>(s.x1), static_cast<int>(s.y1));
-        dc.LineTo(static_cast<int>(s.x0), static_cast<int>(s.y0));
-    } else {
-        dc.MoveTo(static_cast<int>(s.x0), static_cast<int>(s.y0));
-        dc.LineTo(static_cast<int>(s.x1), static_cast<int>(s.y1));
-    }
     if (g.label.Length() == 0)
         return;
     const int q = mLabelRightPixels;

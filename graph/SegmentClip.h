@@ -41,6 +41,24 @@ int ClipOutcode(double x, double y, const ClipBox& box);
 // arithmetic stays finite.
 bool ClipSegment(double x0, double y0, double x1, double y1, const ClipBox& box, ClippedSegment& out);
 
+// Strokes what clipping leaves of a segment with stroke(x0, y0, x1, y1): from the moved end
+// back to the start when the end was moved, so that the pixel on the border is drawn (a line
+// leaves its last pixel out). False when nothing is left.
+template <class TStroke>
+bool StrokeClipped(double x0, double y0, double x1, double y1, const ClipBox& box, TStroke&& stroke)
+{
+    ClippedSegment s;
+    if (!ClipSegment(x0, y0, x1, y1, box, s))
+        return false;
+    if (s.endMoved)
+        stroke(static_cast<int>(s.x1), static_cast<int>(s.y1), static_cast<int>(s.x0),
+               static_cast<int>(s.y0));
+    else
+        stroke(static_cast<int>(s.x0), static_cast<int>(s.y0), static_cast<int>(s.x1),
+               static_cast<int>(s.y1));
+    return true;
+}
+
 // A double pixel coordinate as an int, saturated to the int range (not a number gives INT_MIN).
 int SaturateToInt(double value);
 

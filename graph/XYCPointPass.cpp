@@ -12,26 +12,6 @@
 
 namespace MGraph1 {
 
-namespace {
-
-// Draws the part of a segment left by clipping: from the moved end back to the start when the
-// end was moved, so that the pixel on the border is drawn.
-void DrawClipped(OWL::TDC& dc, double x0, double y0, double x1, double y1, const ClipBox& box)
-{
-    ClippedSegment s;
-    if (!ClipSegment(x0, y0, x1, y1, box, s))
-        return;
-    if (s.endMoved) {
-        dc.MoveTo(static_cast<int>(s.x1), static_cast<int>(s.y1));
-        dc.LineTo(static_cast<int>(s.x0), static_cast<int>(s.y0));
-    } else {
-        dc.MoveTo(static_cast<int>(s.x0), static_cast<int>(s.y0));
-        dc.LineTo(static_cast<int>(s.x1), static_cast<int>(s.y1));
-    }
-}
-
-} // namespace
-
 XYCPointPass::XYCPointPass(OWL::TDC& dc, const Setup& setup)
     : mDc(dc), mSetup(setup),
       mRecording(setup.hints && !(setup.honourNoHintsBit && (setup.flags & kSeriesNoHints))),
@@ -90,7 +70,11 @@ void XYCPointPass::DrawLine(double px, double py, bool inside)
             mDc.MoveTo(static_cast<int>(mPreviousX), static_cast<int>(mPreviousY));
             mDc.LineTo(static_cast<int>(px), static_cast<int>(py));
         } else {
-            DrawClipped(mDc, mPreviousX, mPreviousY, px, py, PlotClipBox(mSetup.plot));
+            StrokeClipped(mPreviousX, mPreviousY, px, py, PlotClipBox(mSetup.plot),
+                          [this](int x0, int y0, int x1, int y1) {
+                              mDc.MoveTo(x0, y0);
+                              mDc.LineTo(x1, y1);
+                          });
         }
     }
     mHavePrevious = true;

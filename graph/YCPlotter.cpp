@@ -84,19 +84,17 @@ bool YCPlotter::NeedsFullRedraw()
 
 YCPlotter::DrawParameters YCPlotter::MakeParameters(OWL::TDC& dc, OWL::TDC* attributeDc,
                                                     const OWL::TRect& plot, const OWL::TRect& client,
-                                                    int count, double xOrigin, double xStep,
-                                                    const float* values, const COLORREF* colours,
-                                                    const COLORREF& colour) const
+                                                    const SampledSeriesView& series) const
 {
     DrawParameters p;
     p.plot = plot;
     p.client = client;
-    p.count = values ? std::max(count, 0) : 0;
-    p.values = values;
-    p.xOrigin = xOrigin;
-    p.xStep = xStep;
-    p.colours = colours ? colours : &colour;
-    p.colourStride = colours ? 1 : 0;
+    p.count = series.count;
+    p.values = series.values;
+    p.xOrigin = series.xOrigin;
+    p.xStep = series.xStep;
+    p.colours = series.colours ? series.colours : &series.colour;
+    p.colourStride = series.colours ? 1 : 0;
     p.markerHalfWidth =
         std::max(2, static_cast<int>(kMarkerPoints * SizingDeviceCaps(dc, attributeDc, LOGPIXELSX) / 72)) / 2;
     p.markerHalfHeight =
@@ -111,16 +109,11 @@ void YCPlotter::FetchAndDraw(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRe
     if (!data)
         return;
     PushViewInto(data);
-    int count = 0;
-    double xOrigin = 0, xStep = 0;
-    const float* values = nullptr;
-    const COLORREF* colours = nullptr;
-    COLORREF colour = 0;
-    if (!data->GetSeries(static_cast<unsigned>(GetSeries()), count, xOrigin, xStep, values, colours, colour))
+    SampledSeriesView series;
+    if (!FetchSeries(*data, static_cast<unsigned>(GetSeries()), series))
         return;
     data->SetDirty(false);
-    DrawParameters p =
-        MakeParameters(dc, attributeDc, plot, client, count, xOrigin, xStep, values, colours, colour);
+    DrawParameters p = MakeParameters(dc, attributeDc, plot, client, series);
     // Markers only while the samples lie far enough apart to be told apart.
     p.markers = p.count < std::abs(GetPlotWidth()) / 4;
     DrawSeries(dc, p);
@@ -183,15 +176,8 @@ void YCPlotter::DrawSeries(OWL::TDC& dc, const DrawParameters& p)
         } else {
             endRun();
             pen.Use(colour);
-            ClippedSegment s;
-            if (ClipSegment(previousX, previousY, px, py, box, s)) {
-                if (s.endMoved)
-                    strokes.Stroke(static_cast<int>(s.x1), static_cast<int>(s.y1), static_cast<int>(s.x0),
-                                   static_cast<int>(s.y0));
-                else
-                    strokes.Stroke(static_cast<int>(s.x0), static_cast<int>(s.y0), static_cast<int>(s.x1),
-                                   static_cast<int>(s.y1));
-            }
+            StrokeClipped(previousX, previousY, px, py, box,
+                          [&strokes](int x0, int y0, int x1, int y1) { strokes.Stroke(x0, y0, x1, y1); });
         }
         if (p.markers && inside) {
             pen.Use(colour);

@@ -40,10 +40,9 @@ public:
     virtual void DrawSeries(OWL::TDC& dc, const DrawParameters& p);
 
 protected:
-    // The parameters of a fetched series: colours, marker half sizes.
+    // The parameters of a fetched series (which must outlive them): colours, marker half sizes.
     DrawParameters MakeParameters(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRect& plot,
-                                  const OWL::TRect& client, int count, double xOrigin, double xStep,
-                                  const float* values, const COLORREF* colours, const COLORREF& colour) const;
+                                  const OWL::TRect& client, const SampledSeriesView& series) const;
 };
 
 } // namespace MGraph1

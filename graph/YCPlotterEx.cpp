@@ -16,19 +16,12 @@ void YCPlotterEx::FetchAndDraw(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::T
     if (!data)
         return;
     PushViewInto(data);
-    int count = 0;
-    double xOrigin = 0, xStep = 0;
-    const float* values = nullptr;
-    const COLORREF* colours = nullptr;
-    COLORREF colour = 0;
-    int flags = 0;
-    if (!data->GetSeriesEx(static_cast<unsigned>(GetSeries()), count, xOrigin, xStep, values, colours, colour,
-                           flags))
+    SampledSeriesView series;
+    if (!FetchSeriesEx(*data, static_cast<unsigned>(GetSeries()), series))
         return;
     data->SetDirty(false);
-    DrawParameters p =
-        MakeParameters(dc, attributeDc, plot, client, count, xOrigin, xStep, values, colours, colour);
-    p.markers = (flags & kMarkersFlag) != 0;
+    DrawParameters p = MakeParameters(dc, attributeDc, plot, client, series);
+    p.markers = (series.flags & kMarkersFlag) != 0;
     DrawSeries(dc, p);
 }
 

@@ -143,7 +143,7 @@ TEST(AreaPlotter, OutlineTakesOnePointPerColumnAndTheBaselinesThatAreNumbers)
         SCOPED_TRACE(c.label);
         MGraph1::GlyphRecord area;
         area.x = 1, area.x2 = 5, area.y = c.startBase, area.y2 = c.endBase;
-        const std::vector<OWL::TPoint> got = plotter.AreaOutline(6, 0, 1, values.data(), area);
+        const std::vector<OWL::TPoint> got = plotter.AreaOutline({6, 0, 1, values.data()}, area);
         ASSERT_EQ(c.outline.size(), got.size());
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(c.outline[i].x, got[i].x) << i;
@@ -156,7 +156,7 @@ TEST(AreaPlotter, OutlineTakesOnePointPerColumnAndTheBaselinesThatAreNumbers)
     plotter.SetXMap(&huge, false);
     MGraph1::GlyphRecord wide;
     wide.x = -1, wide.x2 = 1e11, wide.y = kMissing, wide.y2 = kMissing;
-    const std::vector<OWL::TPoint> held = plotter.AreaOutline(3, 0, 1e10, values.data(), wide);
+    const std::vector<OWL::TPoint> held = plotter.AreaOutline({3, 0, 1e10, values.data()}, wide);
     ASSERT_EQ(2u, held.size());
     EXPECT_EQ(0, held[0].x);
     EXPECT_EQ(1 << 26, held[1].x);

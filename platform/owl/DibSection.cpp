@@ -2,10 +2,11 @@
 
 namespace OWL {
 
-TDibSection::TDibSection(int width, int height) : mWidth(width), mHeight(height)
+HBITMAP CreateDib32(int width, int height, uint32_t*& bits)
 {
+    bits = nullptr;
     if (width < 1 || height < 1)
-        throw TXGdi("cannot create a DIB section without pixels");
+        return nullptr;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -13,9 +14,16 @@ TDibSection::TDibSection(int width, int height) : mWidth(width), mHeight(height)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    Attach(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), "DIB section");
-    mBits = static_cast<uint32_t*>(bits);
+    void* pixels = nullptr;
+    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (dib)
+        bits = static_cast<uint32_t*>(pixels);
+    return dib;
+}
+
+TDibSection::TDibSection(int width, int height) : mWidth(width), mHeight(height)
+{
+    Attach(CreateDib32(width, height, mBits), "DIB section");
 }
 
 } // namespace OWL

@@ -7,6 +7,9 @@
 
 namespace OWL {
 
+// A new top-down 32-bpp DIB section with its pixels; null (and bits null) when GDI cannot make it.
+HBITMAP CreateDib32(int width, int height, uint32_t*& bits);
+
 class TDibSection : public TBitmap
 {
 public:
