@@ -34,7 +34,7 @@ HRESULT NullTraceDrawer::GetDataRange(ULONG, int, LONGLONG, LONGLONG, double*)
 
 int NullTraceDrawer::DrawPoints(OWL::TDC&, int count, int x, LONG, const void*)
 {
-    POINT points[kPointBlock];
+    OWL::TPoint points[kPointBlock];
     int remaining = count;
     int at = x;
     while (remaining > 0) {

@@ -12,6 +12,9 @@
 
 namespace DrevikDraw {
 
+// The cursor fills an array of TPoint as POINTs.
+static_assert(sizeof(OWL::TPoint) == sizeof(POINT));
+
 namespace {
 
 constexpr ULONG kCursorRequestBits = 0x02000000u;
@@ -291,7 +294,7 @@ int PolyLineTraceDrawer::DrawPoints(OWL::TDC& dc, int count, int x, LONG recordS
                                 : OWL::TPen(OWL::TColor(colour), width, PS_SOLID);
     dc.SelectObject(pen);
 
-    POINT points[kPointBlock];
+    OWL::TPoint points[kPointBlock];
     int remaining = count;
     int at = x;
     while (remaining > 0) {

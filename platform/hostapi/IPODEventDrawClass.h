@@ -1,4 +1,4 @@
-// The event-draw class registered under an event stream's draw type id: the colour of each
+// The class object registered under an event stream's event-draw type id: the colour of an
 // event's marker and the text shown with it.
 #pragma once
 
@@ -7,10 +7,11 @@
 
 struct IPODEventDrawClass : public IUnknown
 {
-    // Slot 3: E_FAIL for a null record.
-    virtual HRESULT STDMETHODCALLTYPE GetEventColour(LONG ignored, const void* event, COLORREF* colour) = 0;
-    // Slot 4: recordData answers IHostRecordData and IHostDataFile.
-    virtual HRESULT STDMETHODCALLTYPE GetEventText(LONG ignored, IUnknown* recordData, LONG record,
+    // Slot 3: E_FAIL for a null event.
+    virtual HRESULT STDMETHODCALLTYPE GetEventColour(LONG reserved, const void* event, ULONG* colour) = 0;
+    // Slot 4: recordData is the trace's record data (IHostRecordData and IHostDataFile); the
+    // text comes with one reference for the caller. E_FAIL for a null event.
+    virtual HRESULT STDMETHODCALLTYPE GetEventText(LONG reserved, IUnknown* recordData, LONG record,
                                                    const void* event, double secondsPerTick,
                                                    IAutoKVTString** text) = 0;
 };

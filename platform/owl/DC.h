@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 namespace OWL {
@@ -81,6 +82,8 @@ public:
     }
     int GetClipBox(TRect& rect) const { return ::GetClipBox(Handle, &rect); }
     int SelectClipRgn(const TRegion& region) { return ::SelectClipRgn(Handle, region); }
+    // No region: the context draws unclipped again.
+    int SelectClipRgn(std::nullptr_t) { return ::SelectClipRgn(Handle, nullptr); }
     // Window origins; each setter gives the origin it replaces.
     TPoint SetWindowOrg(const TPoint& origin)
     {
@@ -107,6 +110,7 @@ public:
     {
         return ::IntersectClipRect(Handle, r.left, r.top, r.right, r.bottom);
     }
+    int SetPolyFillMode(int mode) { return ::SetPolyFillMode(Handle, mode); }
 
     TColor SetTextColor(const TColor& c) { return ::SetTextColor(Handle, c.GetValue()); }
     TColor SetBkColor(const TColor& c) { return ::SetBkColor(Handle, c.GetValue()); }
@@ -119,6 +123,11 @@ public:
         return TextOut(x, y, text.c_str(), static_cast<int>(text.size()));
     }
     bool TextOut(int x, int y, LPCWSTR text, int count = -1);
+    bool ExtTextOut(int x, int y, UINT options, const TRect* rect, LPCWSTR text, int count,
+                    const int* dx = nullptr)
+    {
+        return ::ExtTextOutW(Handle, x, y, options, rect, text, static_cast<UINT>(count), dx) != FALSE;
+    }
     int DrawText(LPCWSTR text, int count, TRect& rect, UINT format)
     {
         return ::DrawTextW(Handle, text, count, &rect, format);
@@ -134,10 +143,16 @@ public:
     bool LineTo(int x, int y) { return ::LineTo(Handle, x, y) != FALSE; }
     bool LineTo(const TPoint& p) { return LineTo(p.x, p.y); }
     bool Polyline(const TPoint* points, int count) { return ::Polyline(Handle, points, count) != FALSE; }
-    // counts[i] points make polyline i.
-    bool PolyPolyline(const POINT* points, const DWORD* counts, int polylines)
+    // counts[i] points of points make the i-th polyline.
+    bool PolyPolyline(const TPoint* points, const DWORD* counts, int polylines)
     {
         return ::PolyPolyline(Handle, points, counts, static_cast<DWORD>(polylines)) != FALSE;
+    }
+    // Outlined with the pen, filled with the brush by the polygon fill mode.
+    bool Polygon(const TPoint* points, int count) { return ::Polygon(Handle, points, count) != FALSE; }
+    bool FillRgn(const TRegion& region, const TBrush& brush)
+    {
+        return ::FillRgn(Handle, region, brush) != FALSE;
     }
     TColor GetNearestColor(const TColor& c) const { return ::GetNearestColor(Handle, c.GetValue()); }
     bool Rectangle(const TRect& r) { return ::Rectangle(Handle, r.left, r.top, r.right, r.bottom) != FALSE; }
@@ -153,11 +168,6 @@ public:
     {
         return ::BitBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcOrigin.x, srcOrigin.y,
                         rop) != FALSE;
-    }
-    bool ExtTextOut(int x, int y, UINT options, const TRect* rect, LPCWSTR text, int count,
-                    const int* dx = nullptr)
-    {
-        return ::ExtTextOutW(Handle, x, y, options, rect, text, static_cast<UINT>(count), dx) != FALSE;
     }
     bool StretchBlt(const TRect& dst, HDC src, const TRect& srcRect, DWORD rop = SRCCOPY)
     {
