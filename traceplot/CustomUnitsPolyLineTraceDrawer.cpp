@@ -39,15 +39,7 @@ bool CustomUnitsPolyLineTraceDrawer::MapUnits(int axis, LONG record, KVT::String
 
 HRESULT CustomUnitsPolyLineTraceDrawer::GetUnits(int axis, LONG record, IAutoKVTString** text, short* flag)
 {
-    if (text)
-        *text = nullptr;
-    KVT::String units;
-    int prefix = 1;
-    if (!MapUnits(axis, record, units, prefix, flag))
-        return S_FALSE;
-    if (text)
-        *text = units.GetInterfaceAddRef();
-    return S_OK;
+    return GetUnitsEx(axis, record, text, flag, nullptr, nullptr, nullptr);
 }
 
 HRESULT CustomUnitsPolyLineTraceDrawer::GetUnitsEx(int axis, LONG record, IAutoKVTString** text, short* flag,

@@ -445,18 +445,12 @@ void GraticuleDrawer::DrawColumnLines(OWL::TDC& dc, int left, int right, LONGLON
     if (!bitmap || !mColumnDC || !(step > 0.0))
         return;
     const HGDIOBJ old = ::SelectObject(mColumnDC.Get(), bitmap);
-    for (double p = first;; p += step) {
-        const LONGLONG column = static_cast<LONGLONG>(std::floor(p + 0.5)) - shift;
-        if (column >= right)
-            break;
-        if (column < left)
-            continue;
-        dc.BitBlt(OWL::TRect(static_cast<int>(column), PaneTop(), static_cast<int>(column) + 1,
-                             PaneTop() + mBitmapHeight),
-                  mColumnDC.Get(), OWL::TPoint(0, 0), kMaskRop);
-        if (drawn)
-            *drawn = true;
-    }
+    const bool any = ForEachGridColumn(left, right, shift, first, step, [&](int column) {
+        dc.BitBlt(OWL::TRect(column, PaneTop(), column + 1, PaneTop() + mBitmapHeight), mColumnDC.Get(),
+                  OWL::TPoint(0, 0), kMaskRop);
+    });
+    if (drawn)
+        *drawn = any;
     ::SelectObject(mColumnDC.Get(), old);
 }
 

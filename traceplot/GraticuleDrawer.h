@@ -14,6 +14,7 @@
 #include "traceplot/DrawerBase.h"
 #include "traceplot/TimeGrid.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,24 @@ protected:
     virtual void DrawRowLines(OWL::TDC& dc, int left, int right, COLORREF colour, bool major);
     virtual void DrawColumnLines(OWL::TDC& dc, int left, int right, LONGLONG shift, double first, double step,
                                  COLORREF colour, bool major, bool* drawn);
+
+    // Calls draw(column) for the columns of the positions first + k x step that lie in
+    // [left, right) once shifted; whether any did.
+    template <class F>
+    static bool ForEachGridColumn(int left, int right, LONGLONG shift, double first, double step, F draw)
+    {
+        bool any = false;
+        for (double p = first; step > 0.0; p += step) {
+            const LONGLONG column = static_cast<LONGLONG>(std::floor(p + 0.5)) - shift;
+            if (column >= right)
+                break;
+            if (column >= left) {
+                draw(static_cast<int>(column));
+                any = true;
+            }
+        }
+        return any;
+    }
 
     int PaneHeight() const { return GetPaneRect().Height(); }
     int PaneTop() const { return GetPaneRect().top; }

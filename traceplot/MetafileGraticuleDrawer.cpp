@@ -47,17 +47,12 @@ void MetafileGraticuleDrawer::DrawColumnLines(OWL::TDC& dc, int left, int right,
         pane->GetPixelsPerMmX(0, dc.GetHDC(), &ppmm);
     const OWL::TPen pen = GridPen(dc, colour, major, ppmm);
     dc.SelectObject(pen);
-    for (double p = first;; p += step) {
-        const LONGLONG column = static_cast<LONGLONG>(std::floor(p + 0.5)) - shift;
-        if (column >= right)
-            break;
-        if (column < left)
-            continue;
-        dc.MoveTo(static_cast<int>(column), PaneTop());
-        dc.LineTo(static_cast<int>(column), PaneTop() + PaneHeight());
-        if (drawn)
-            *drawn = true;
-    }
+    const bool any = ForEachGridColumn(left, right, shift, first, step, [&](int column) {
+        dc.MoveTo(column, PaneTop());
+        dc.LineTo(column, PaneTop() + PaneHeight());
+    });
+    if (drawn)
+        *drawn = any;
     dc.RestorePen();
 }
 
