@@ -5,8 +5,10 @@
 // results.tsv keeps them for the comparison.
 //   norvex-bench [--quick] [--runs N] [--data DIR] [--storage]   (--storage: only the scratch-file rewrite)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler)
+//   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
 #include "bench/BenchData.h"
 #include "bench/DirectPath.h"
+#include "bench/RecordDump.h"
 #include "bench/RealPath.h"
 #include "bench/Stopwatch.h"
 #include "bench/StorageRewrite.h"
@@ -501,6 +503,11 @@ int Main(const std::vector<std::wstring>& args)
             memoryName = Narrow(args[++i]);
             memorySamples = std::stoll(args[++i]);
             memoryExpression = args[++i];
+        } else if (a == L"--dump" && i + 1 < args.size()) {
+            const std::string path = Narrow(args[++i]);
+            const int64_t n = DumpChainRecords(*gHost, path);
+            std::printf("%lld records written to %s\n", static_cast<long long>(n), path.c_str());
+            return 0;
         } else if (a == L"--profile" && i + 3 < args.size()) {
             profileName = Narrow(args[++i]);
             profileRepeat = std::max(1, std::stoi(args[++i]));
