@@ -5,6 +5,7 @@
 #include "engine/EEH3Enumerator.h"
 #include "engine/EventPkStm.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleScan.h"
 #include "engine/SampleValue.h"
 #include "engine/StateBase.h"
 
@@ -114,10 +115,27 @@ template <class Channel> bool Algorithm::Run(State& s, const Params& params, Cha
         }
         decided = false;
         while (c.HasData()) {
-            const int32_t t = c.Tick();
-            if (phase == State::kRising && t >= stepEnd)
-                break; // nothing undecided lies before the step end
-            const float v = c.Value();
+            // Samples within [trough, peak] (while falling: [fall, peak]) change nothing but
+            // the position, which the skip sets as their steps would: the block is scanned
+            // for the next sample that can change the state.
+            const int32_t first = c.Tick();
+            int32_t n = c.Buffered();
+            if (phase == State::kRising) {
+                if (first >= stepEnd)
+                    break; // nothing undecided lies before the step end
+                n = static_cast<int32_t>(std::min<int64_t>(n, int64_t{stepEnd} - first));
+            }
+            const float* values = c.Values();
+            const float lo = phase == State::kFalling ? std::max(fall.mValue, trough.mValue) : trough.mValue;
+            const int32_t skipped = EEH3::FindOutside(values, n, lo, peak.mValue);
+            if (skipped > 0) {
+                position = std::max(position, phase == State::kFalling ? peak.mTick - 1 : first + skipped);
+                c.Skip(skipped);
+                if (skipped == n)
+                    continue;
+            }
+            const int32_t t = first + skipped;
+            const float v = values[skipped];
             c.Advance();
             if (phase == State::kFalling && v < fall.mValue) {
                 fall = Sample{t, v};
