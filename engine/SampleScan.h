@@ -3,6 +3,7 @@
 // compares that the compiler turns into vector instructions.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace EEH3 {
@@ -27,6 +28,111 @@ inline int32_t FindOutside(const float* values, int32_t n, float lo, float hi)
     }
     for (; i < n; ++i)
         if (values[i] < lo || values[i] > hi)
+            return i;
+    return n;
+}
+
+// Index of the first of the n values whose distance from centre, |v - centre| taken in single
+// precision, is not within band, n when there is none. A NaN is never within it.
+inline int32_t FindFirstOutsideBand(const float* values, int32_t n, float centre, float band)
+{
+    int32_t i = 0;
+    for (; i + kScanGroup <= n; i += kScanGroup) {
+        int32_t hits = 0;
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < kScanGroup; ++j) {
+            hits += !(std::fabs(values[i + j] - centre) <= band);
+        }
+        if (hits)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (!(std::fabs(values[i] - centre) <= band))
+            return i;
+    }
+    return n;
+}
+
+// The scans below compare in single precision: for a float f, double(f) <= x exactly when
+// f <= FloatAtMost(x), and double(f) >= x exactly when f >= FloatAtLeast(x).
+inline float FloatAtMost(double x)
+{
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) > x)
+        f = std::nextafter(f, -INFINITY);
+    return f;
+}
+
+inline float FloatAtLeast(double x)
+{
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) < x)
+        f = std::nextafter(f, INFINITY);
+    return f;
+}
+
+// Index of the first of the n values v with v x sign >= level (sign +1 or -1), n when none.
+inline int32_t FindFirstSignedAtLeast(const float* values, int32_t n, float sign, float level)
+{
+    int32_t i = 0;
+    for (; i + kScanGroup <= n; i += kScanGroup) {
+        int32_t hits = 0;
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < kScanGroup; ++j)
+            hits += values[i + j] * sign >= level;
+        if (hits)
+            break;
+    }
+    for (; i < n; ++i)
+        if (values[i] * sign >= level)
+            return i;
+    return n;
+}
+
+// Index of the first of the n values v whose product p = v x factor (single precision) has
+// p <= atMost or p > above, n when there is none. A NaN bound never holds.
+inline int32_t FindFirstProductOutside(const float* values, int32_t n, float factor, float atMost,
+                                       float above)
+{
+    int32_t i = 0;
+    for (; i + kScanGroup <= n; i += kScanGroup) {
+        int32_t hits = 0;
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < kScanGroup; ++j) {
+            const float p = values[i + j] * factor;
+            hits += (p <= atMost) + (p > above);
+        }
+        if (hits)
+            break;
+    }
+    for (; i < n; ++i) {
+        const float p = values[i] * factor;
+        if (p <= atMost || p > above)
+            return i;
+    }
+    return n;
+}
+
+// Index of the first of the n values v with v x scale >= level, all in double, n when none.
+inline int32_t FindFirstScaledAtLeast(const float* values, int32_t n, double scale, double level)
+{
+    // A polarity of +1 or -1 makes the product exact in single precision.
+    if (scale == 1.0 || scale == -1.0)
+        return FindFirstSignedAtLeast(values, n, static_cast<float>(scale), FloatAtLeast(level));
+    for (int32_t i = 0; i < n; ++i)
+        if (static_cast<double>(values[i]) * scale >= level)
+            return i;
+    return n;
+}
+
+// Index of the first of the n values v with level >= v x scale, all in double, n when none.
+inline int32_t FindFirstScaledAtMost(const float* values, int32_t n, double scale, double level)
+{
+    // level >= v x s is -level <= v x -s.
+    if (scale == 1.0 || scale == -1.0)
+        return FindFirstSignedAtLeast(values, n, static_cast<float>(-scale), FloatAtLeast(-level));
+    for (int32_t i = 0; i < n; ++i)
+        if (level >= static_cast<double>(values[i]) * scale)
             return i;
     return n;
 }
