@@ -227,10 +227,15 @@ void RunStages(Report& report, const Options& options, int runs, const Recording
                const std::vector<float>& samples, RealPath& real, const std::vector<Stage>& stages)
 {
     const double spt = 1.0 / file.sampleRate;
+    // Each stage of the chain beside the one before it (the width filter is no link of it).
+    std::vector<std::pair<std::string, double>> chain;
     for (const Stage& stage : stages) {
         try {
-            report.Add(Measure(runs, stage.what, file.name, "real", file.samples,
-                               [&] { return real.ReadAll(stage.expression).events; }));
+            const Row row = Measure(runs, stage.what, file.name, "real", file.samples,
+                                    [&] { return real.ReadAll(stage.expression).events; });
+            report.Add(row);
+            if (chain.empty() || stage.what.front() == '+')
+                chain.emplace_back(stage.what, row.samples / row.seconds);
         } catch (const Host::Calc::ExpressionError& e) {
             report.Note(stage.what + ": not available here (" + Narrow(e.Text()) + ")");
             continue;
@@ -241,6 +246,16 @@ void RunStages(Report& report, const Options& options, int runs, const Recording
         if (stage.direct)
             report.Add(Measure(runs, stage.what, file.name, "direct", file.samples,
                                [&] { return stage.direct(samples, spt); }));
+    }
+    if (chain.size() > 1) {
+        std::printf("   stage by stage (real path), Msample/s and the share of the rate before it:\n");
+        for (size_t i = 0; i < chain.size(); ++i) {
+            std::printf("   %-44s %10.1f", chain[i].first.c_str(), chain[i].second / 1e6);
+            if (i > 0)
+                std::printf("   %5.1f%% of %.1f", 100.0 * chain[i].second / chain[i - 1].second,
+                            chain[i - 1].second / 1e6);
+            std::printf("\n");
+        }
     }
     (void)options;
 }

@@ -131,10 +131,14 @@ def main(argv):
         for path in ("real", "direct"):
             compare("%s (%s) / find_peaks + peak_widths" % (chain, path), our_rate(path, chain, "cardiac"),
                     theirs.get(("find_peaks + peak_widths", "cardiac")), "cardiac",
-                    2 if path == "real" else None)
+                    10 if path == "real" else None)
     for name in names:
         compare("sum of the samples, ours / numpy", our_rate("plain", "sum of the samples (ceiling)", name),
                 theirs.get(("sum of the samples (numpy)", name)), name, None)
+    # Against our own plain summing pass over the same samples, in the same run.
+    for name in names:
+        compare("CAPPeakDet (real) / our sum of the samples", our_rate("real", "CAPPeakDet", name),
+                our_rate("plain", "sum of the samples (ceiling)", name), name, 0.2)
     return 0
 
 

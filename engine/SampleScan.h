@@ -12,24 +12,130 @@ namespace EEH3 {
 // the result once per group.
 inline constexpr int32_t kScanGroup = 32;
 
-// Index of the first of the n values below lo or above hi, n when there is none. A NaN is
-// neither.
-inline int32_t FindOutside(const float* values, int32_t n, float lo, float hi)
+// Index of the first of the n values v below base or risen above it by more than rise
+// (v - base > rise, in single precision), n when there is none. A NaN is neither.
+inline int32_t FindFirstBelowOrRisen(const float* values, int32_t n, float base, float rise)
 {
     int32_t i = 0;
     for (; i + kScanGroup <= n; i += kScanGroup) {
         int32_t hits = 0;
-        // Unrolled, the group would be compared one value at a time.
 #pragma GCC unroll 1
         for (int32_t j = 0; j < kScanGroup; ++j)
-            hits += (values[i + j] < lo) + (values[i + j] > hi);
+            hits += (values[i + j] < base) + (values[i + j] - base > rise);
         if (hits)
             break;
     }
     for (; i < n; ++i)
-        if (values[i] < lo || values[i] > hi)
+        if (values[i] < base || values[i] - base > rise)
             return i;
     return n;
+}
+
+// Index of the first of the n values v above top or fallen below it by more than fall
+// (top - v > fall, in single precision), n when there is none. A NaN is neither.
+inline int32_t FindFirstAboveOrFallen(const float* values, int32_t n, float top, float fall)
+{
+    int32_t i = 0;
+    for (; i + kScanGroup <= n; i += kScanGroup) {
+        int32_t hits = 0;
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < kScanGroup; ++j)
+            hits += (values[i + j] > top) + (top - values[i + j] > fall);
+        if (hits)
+            break;
+    }
+    for (; i < n; ++i)
+        if (values[i] > top || top - values[i] > fall)
+            return i;
+    return n;
+}
+
+// Index of the first of the n values equal to x, n when there is none.
+inline int32_t FindFirstEqual(const float* values, int32_t n, float x)
+{
+    int32_t i = 0;
+    for (; i + kScanGroup <= n; i += kScanGroup) {
+        int32_t hits = 0;
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < kScanGroup; ++j)
+            hits += values[i + j] == x;
+        if (hits)
+            break;
+    }
+    for (; i < n; ++i)
+        if (values[i] == x)
+            return i;
+    return n;
+}
+
+// Where a running maximum over the n values, started at floor and taking a value only when it
+// is greater, would end: the index of the first value equal to the largest, or -1 when none is
+// above floor. NaNs are never taken.
+inline int32_t FindRunningMaximum(const float* values, int32_t n, float floor)
+{
+    // A short stretch is folded as it stands; a long one in lanes, and then the first value
+    // equal to the result is found.
+    constexpr int32_t kLanes = 8;
+    if (n < 4 * kScanGroup) {
+        float m = floor;
+        int32_t at = -1;
+        for (int32_t i = 0; i < n; ++i) {
+            if (values[i] > m) {
+                m = values[i];
+                at = i;
+            }
+        }
+        return at;
+    }
+    float lanes[kLanes];
+    for (float& lane : lanes)
+        lane = floor;
+    int32_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < kLanes; ++j)
+            lanes[j] = values[i + j] > lanes[j] ? values[i + j] : lanes[j];
+    }
+    float m = floor;
+    for (const float lane : lanes)
+        m = lane > m ? lane : m;
+    for (; i < n; ++i)
+        m = values[i] > m ? values[i] : m;
+    return m > floor ? FindFirstEqual(values, n, m) : -1;
+}
+
+// The same for a running minimum started at ceiling.
+inline int32_t FindRunningMinimum(const float* values, int32_t n, float ceiling)
+{
+    // A short stretch is folded as it stands; a long one in lanes, and then the first value
+    // equal to the result is found.
+    constexpr int32_t kLanes = 8;
+    if (n < 4 * kScanGroup) {
+        float m = ceiling;
+        int32_t at = -1;
+        for (int32_t i = 0; i < n; ++i) {
+            if (values[i] < m) {
+                m = values[i];
+                at = i;
+            }
+        }
+        return at;
+    }
+    float lanes[kLanes];
+    for (float& lane : lanes)
+        lane = ceiling;
+    int32_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < kLanes; ++j)
+            lanes[j] = values[i + j] < lanes[j] ? values[i + j] : lanes[j];
+    }
+    float m = ceiling;
+    for (const float lane : lanes)
+        m = lane < m ? lane : m;
+    for (; i < n; ++i)
+        m = values[i] < m ? values[i] : m;
+    return m < ceiling ? FindFirstEqual(values, n, m) : -1;
 }
 
 // Index of the first of the n values whose distance from centre, |v - centre| taken in single
