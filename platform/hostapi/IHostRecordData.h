@@ -1,6 +1,6 @@
 // Record access of a host data object: records, their lengths in ticks, seconds per tick,
-// start times, channel texts and sample readers. Slots 10, 17, 19, 20, 21, 32 and 46 are
-// the host's; the stand-in orders the rest and keeps the slots between as reserved.
+// start times, channel texts and sample readers. Slots 10, 13, 14, 17, 19, 20, 21, 32 and 46
+// are the host's; the stand-in orders the rest and keeps the slots between as reserved.
 #pragma once
 
 #include "platform/hostapi/HostApiIid.h"
@@ -56,8 +56,15 @@ struct IHostRecordData : public IUnknown
     {
         return E_NOTIMPL;
     }
-    NORVEX_HOSTAPI_RESERVED(13)
-    NORVEX_HOSTAPI_RESERVED(14)
+    // Slot 13: a channel's information object (its scaling, range and units) in the record
+    // data, asked with request flags whose low byte is the channel's selector.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelInfo(LONG /*flags*/, ULONG /*what*/, LONG /*channel*/,
+                                                     IUnknown** /*info*/)
+    {
+        return E_NOTIMPL;
+    }
+    // Slot 14: the current record (the one being sampled).
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentRecord(LONG /*flags*/, LONG* /*record*/) { return E_NOTIMPL; }
     NORVEX_HOSTAPI_RESERVED(15)
     NORVEX_HOSTAPI_RESERVED(16)
     // Slot 17: the text source of a channel's title and unit in a record (the record
@@ -101,8 +108,17 @@ struct IHostRecordData : public IUnknown
     NORVEX_HOSTAPI_RESERVED(41)
     NORVEX_HOSTAPI_RESERVED(42)
     NORVEX_HOSTAPI_RESERVED(43)
-    NORVEX_HOSTAPI_RESERVED(44)
-    NORVEX_HOSTAPI_RESERVED(45)
+    // Slots 44 and 45: a position of data still being filled, turned into the host's key
+    // (tick low, record high) and back. The stand-in fills no data that maps positions: it
+    // answers E_NOTIMPL and leaves the values as they came.
+    virtual HRESULT STDMETHODCALLTYPE GetPositionKey(LONGLONG /*position*/, LONGLONG* /*key*/)
+    {
+        return E_NOTIMPL;
+    }
+    virtual HRESULT STDMETHODCALLTYPE PositionFromKey(HostPosition /*key*/, LONGLONG* /*position*/)
+    {
+        return E_NOTIMPL;
+    }
     // Slot 46: the source factory of a channel or host object in a record: for a host object
     // the kind word of its reference (4) and its id, for a channel the flags of its reader
     // (as for slot 32) and its index. The factory answers IHostSourceOpener and
