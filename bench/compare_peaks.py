@@ -112,7 +112,8 @@ def main(argv):
             return
         ratio = ours_rate / theirs_rate
         mark = "" if target is None else ("  target %gx %s" % (target, "met" if ratio >= target else "NOT met"))
-        print("%-58s %-8s %8.1f %8.1f %6.1fx%s" % (label, name, ours_rate / 1e6, theirs_rate / 1e6, ratio, mark))
+        shown = "%6.1fx" % ratio if ratio >= 1 else "%6.1f%%" % (100 * ratio)
+        print("%-58s %-8s %8.1f %8.1f %s%s" % (label, name, ours_rate / 1e6, theirs_rate / 1e6, shown, mark))
 
     for name in names:
         for path in ("real", "direct"):
