@@ -354,7 +354,7 @@ void TWindow::HandlerFailed(TMsgId msg) noexcept
     for (TWindow* w = this; w && !run; w = w->Parent)
         run = w->Run;
     if (!run || run->Failure) {
-        LogFailure(msg);
+        LogHandlerFailure(msg, Handle);
         return;
     }
     run->Failure = std::current_exception();
@@ -375,7 +375,7 @@ TResult TWindow::AnswerUnhandled(TMsgId msg, TParam1 p1, TParam2 p2) noexcept
     }
 }
 
-void TWindow::LogFailure(TMsgId msg) const noexcept
+void LogHandlerFailure(TMsgId msg, HWND window) noexcept
 {
     try {
         std::string what = "an exception of unknown type";
@@ -388,7 +388,7 @@ void TWindow::LogFailure(TMsgId msg) const noexcept
         char head[96];
         std::snprintf(head, sizeof head,
                       "OWL: the handler of message 0x%04X of window %p failed: ", static_cast<unsigned>(msg),
-                      static_cast<void*>(Handle));
+                      static_cast<void*>(window));
         gFailureLog.load()(head + what);
     } catch (...) {
         // Nothing is left to tell it with.
@@ -400,12 +400,34 @@ TResult TWindow::HandleMessage(TMsgId msg, TParam1 p1, TParam2 p2)
     return ReceiveMessage(msg, p1, p2);
 }
 
+TResult TWindow::DispatchAtChild(const TEventInfo& info, TParam1 p1, TParam2 p2, bool& passOn)
+{
+    TCurrentEvent event{WM_COMMAND, p1, p2, &passOn};
+    TCurrentEvent* outer = std::exchange(CurrentEvent, &event);
+    struct Restore
+    {
+        TCurrentEvent*& slot;
+        TCurrentEvent* value;
+        ~Restore() { slot = value; }
+    } restore{CurrentEvent, outer};
+    return info.Entry->Dispatcher(*this, p1, p2);
+}
+
 TResult TWindow::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
 {
     TEventInfo info{msg};
     if (msg == WM_COMMAND) {
         info.Id = LOWORD(p1);
         info.Code = HIWORD(p1);
+        // A control's notification goes to the control's own table first.
+        TWindow* child = p2 ? GetWindowPtr(reinterpret_cast<HWND>(p2)) : nullptr;
+        TEventInfo atChild{WM_COMMAND, kNotifyAtChild, info.Code};
+        if (child && child != this && child->Find(atChild)) {
+            bool passOn = false;
+            const TResult result = child->DispatchAtChild(atChild, p1, p2, passOn);
+            if (!passOn)
+                return result;
+        }
     }
     if (Find(info))
         return info.Entry->Dispatcher(*this, p1, p2);
@@ -429,6 +451,10 @@ TResult TWindow::DefaultProcessing()
 {
     if (!CurrentEvent)
         return 0;
+    if (CurrentEvent->PassOn) {
+        *CurrentEvent->PassOn = true;
+        return 0;
+    }
     return DefWindowProc(CurrentEvent->Msg, CurrentEvent->P1, CurrentEvent->P2);
 }
 
@@ -501,6 +527,11 @@ UINT TWindow::EvNCHitTest(const TPoint&)
 }
 
 void TWindow::EvSize(UINT, const TSize&)
+{
+    DefaultProcessing();
+}
+
+void TWindow::EvMove(const TPoint&)
 {
     DefaultProcessing();
 }
