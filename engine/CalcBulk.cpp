@@ -11,67 +11,61 @@
 #include "engine/CalcTau.h"
 #include "engine/CalcValue.h"
 #include "engine/CalcWidths.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostRecordData.h"
 
 #include <cmath>
 
 namespace NX::Enum::CalcBulk {
 
-namespace {
-
-template <class I>
-struct Held
-{
-    I* p = nullptr;
-    ~Held()
-    {
-        if (p)
-            p->Release();
-    }
+const BulkParams::Param BulkParams::kParams[kCount] = {
+    {L"Analysis Type", &BulkParams::mAnalysisType, Rule::AnalysisType, 0.0},
+    {L"Area Start ms", &BulkParams::mAreaStartMs, Rule::Number, 0.0},
+    {L"Area End ms", &BulkParams::mAreaEndMs, Rule::Number, 0.0},
+    {L"Tau Mode", &BulkParams::mTauMode, Rule::WholeHalfUp, 0.0},
+    {L"Tau Fixed Value", &BulkParams::mTauFixedValue, Rule::Number, 0.0},
+    {L"Rise start percent", &BulkParams::mRiseStartPercent, Rule::Whole, 30.0},
+    {L"Rise end percent", &BulkParams::mRiseEndPercent, Rule::Whole, 70.0},
+    {L"Triangulation Start percent", &BulkParams::mTriStartPercent, Rule::Whole, 30.0},
+    {L"Triangulation End percent", &BulkParams::mTriEndPercent, Rule::Whole, 70.0},
+    {L"Plateau Width ms", &BulkParams::mPlateauWidthMs, Rule::Number, 0.0},
+    {L"PLT Width ms", &BulkParams::mPltWidthMs, Rule::Number, 0.0},
+    {L"Slope Start ms", &BulkParams::mSlopeStartMs, Rule::Number, 0.0},
+    {L"Slope End ms", &BulkParams::mSlopeEndMs, Rule::Number, 0.0},
+    {L"Value ms", &BulkParams::mValueMs, Rule::Number, 0.0},
+    {L"MaxNegSlope Start ms", &BulkParams::mMaxNegSlopeStartMs, Rule::Whole, 50.0},
+    {L"MaxNegSlope Smooth ms", &BulkParams::mMaxNegSlopeSmoothMs, Rule::NumberOrDefault, 4.0},
 };
 
-} // namespace
+BulkParams::BulkParams()
+{
+    for (const Param& param : kParams) {
+        if (param.mReal)
+            this->*param.mReal = param.mDefault;
+        else
+            this->*param.mWhole = static_cast<int32_t>(param.mDefault);
+    }
+}
 
 void BulkParams::AccessParam(int index, double* value, bool set)
 {
-    if (!value)
+    if (!value || index < 0 || index >= kCount)
         return;
-    auto copy = [&](double& field) {
-        if (set)
-            field = *value;
-        else
-            *value = field;
-    };
-    switch (index) {
-    case 0:
-        if (set) {
-            const double x = *value;
-            mAnalysisType = x >= 0.0 && x < 6.0 ? static_cast<int32_t>(std::trunc(x + 0.5)) : 0;
-        } else {
-            *value = mAnalysisType;
-        }
+    const Param& param = kParams[index];
+    if (!set) {
+        *value = param.mReal ? this->*param.mReal : this->*param.mWhole;
+        return;
+    }
+    const double given = *value;
+    switch (param.mRule) {
+    case Rule::Number: this->*param.mReal = given; break;
+    case Rule::NumberOrDefault: this->*param.mReal = IsDefault(given) ? param.mDefault : given; break;
+    case Rule::Whole: AccessInt(this->*param.mWhole, value, true, param.mDefault); break;
+    case Rule::WholeHalfUp: this->*param.mWhole = RoundHalfUp(given); break;
+    case Rule::AnalysisType:
+        this->*param.mWhole = given >= 0.0 && given < kAnalysisTypes ? RoundHalfUp(given)
+                                                                      : static_cast<int32_t>(param.mDefault);
         break;
-    case 1: copy(mAreaStartMs); break;
-    case 2: copy(mAreaEndMs); break;
-    case 3:
-        if (set)
-            mTauMode = RoundHalfUp(*value);
-        else
-            *value = mTauMode;
-        break;
-    case 4: copy(mTauFixedValue); break;
-    case 5: AccessInt(mRiseStartPercent, value, set, 30.0); break;
-    case 6: AccessInt(mRiseEndPercent, value, set, 70.0); break;
-    case 7: AccessInt(mTriStartPercent, value, set, 30.0); break;
-    case 8: AccessInt(mTriEndPercent, value, set, 70.0); break;
-    case 9: copy(mPlateauWidthMs); break;
-    case 10: copy(mPltWidthMs); break;
-    case 11: copy(mSlopeStartMs); break;
-    case 12: copy(mSlopeEndMs); break;
-    case 13: copy(mValueMs); break;
-    case 14: AccessInt(mMaxNegSlopeStartMs, value, set, 50.0); break;
-    case 15: Access64(mMaxNegSlopeSmoothMs, value, set, 4.0); break;
-    default: break;
     }
 }
 
@@ -82,11 +76,10 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
     mPltWidthTicks = TicksOverMsPerTick(mPltWidthMs, mTickInterval);
     mSlopeWindow = kDefaultSlopeWindow;
     if (auto* child = NX::Doc::DrevikDataChildData::GetOrCreate(mDataFile)) {
-        Held<NX::INXSettingsChildData> settings;
-        if (SUCCEEDED(child->QueryInterface(NX::IID_INXSettingsChildData, reinterpret_cast<void**>(&settings.p))) &&
-            settings.p) {
+        ComRef<NX::INXSettingsChildData> settings;
+        if (SUCCEEDED(child->QueryInterface(NX::IID_INXSettingsChildData, settings.OutVoid())) && settings) {
             LONGLONG reference = mChannelReference;
-            if (SUCCEEDED(settings.p->GetSourceRef(&reference)))
+            if (SUCCEEDED(settings->GetSourceRef(&reference)))
                 mChannelReference = reference;
         }
     }
@@ -94,13 +87,13 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 int32_t Params::SlopeWindowFromTiming(const HostSampleTiming& timing)
 {
-    const double w = (5.0 - timing.o) / (static_cast<double>(timing.p) / static_cast<double>(timing.q));
+    const double window = (5.0 - timing.o) / (static_cast<double>(timing.p) / static_cast<double>(timing.q));
     // The timing is the host's: a window of no samples (or none at all) would divide by zero.
-    if (std::isnan(w) || w < kMinSlopeWindow)
+    if (std::isnan(window) || window < kMinSlopeWindow)
         return kMinSlopeWindow;
-    if (w >= kMaxSlopeWindow)
+    if (window >= kMaxSlopeWindow)
         return kMaxSlopeWindow;
-    return std::max(static_cast<int32_t>(std::trunc(w)), kMinSlopeWindow);
+    return std::max(static_cast<int32_t>(std::trunc(window)), kMinSlopeWindow);
 }
 
 void Params::UpdateSlopeWindow()
@@ -108,11 +101,9 @@ void Params::UpdateSlopeWindow()
     const HostSampleTiming prepared{1, 1, 0.0};
     HostSampleTiming timing = prepared;
     if (mDataFile) {
-        Held<IHostRecordData> recordData;
-        if (SUCCEEDED(mDataFile->QueryInterface(IID_IHostRecordData, reinterpret_cast<void**>(&recordData.p))) &&
-            recordData.p) {
-            const LONG channel = static_cast<LONG>(static_cast<int32_t>(static_cast<uint32_t>(mChannelReference)));
-            if (FAILED(recordData.p->GetChannelTiming(0, mRecord, channel, &timing)))
+        ComRef<IHostRecordData> recordData;
+        if (SUCCEEDED(mDataFile->QueryInterface(IID_IHostRecordData, recordData.OutVoid())) && recordData) {
+            if (FAILED(recordData->GetChannelTiming(0, mRecord, ReferenceIndex(mChannelReference), &timing)))
                 timing = prepared;
         }
     }
@@ -142,77 +133,140 @@ void TakeCrossing(CalcSample& slot, bool qualifies, const CalcSample& sample)
         slot = sample;
 }
 
-bool InWindow(int64_t t, int64_t centre, int64_t half)
+// What the stage measures itself over the samples of one event: the rise crossings from the
+// start-percent tick on, the fall crossings (the same levels the other way round) from the
+// peak on, and the two plateau windows.
+struct OwnWindows
 {
-    return centre - half <= t && t < centre + half;
-}
+    OwnWindows(const EventBCalcBase2& in, const Params& params)
+        : mPolarity(in.mPolarity),
+          mRiseStartLevel(LevelAtPercent(params.mRiseStartPercent, in.mBaseline, in.mValue - in.mBaseline)),
+          mRiseEndLevel(LevelAtPercent(params.mRiseEndPercent, in.mBaseline, in.mValue - in.mBaseline)),
+          mRiseFrom(in.mStartPercentTick),
+          mFallFrom(in.mTick),
+          mPlateauCentre(in.mPlateauCenterTick),
+          mPlateauHalfWidth(params.mPlateauWidthTicks / 2),
+          mMidPlt(in.mMidPltTick),
+          mPltHalfWidth(params.mPltWidthTicks / 2)
+    {
+    }
 
-void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc& out)
+    void Take(State& s, const CalcSample& sample) const
+    {
+        const int32_t tick = sample.mTick;
+        const double value = sample.mValue;
+        const bool rising = tick >= mRiseFrom, falling = tick >= mFallFrom;
+        TakeCrossing(s.mRiseStart, rising && ReachedOnRise(value, mRiseStartLevel, mPolarity), sample);
+        TakeCrossing(s.mRiseEnd, rising && ReachedOnRise(value, mRiseEndLevel, mPolarity), sample);
+        TakeCrossing(s.mFallStart, falling && ReachedOnFall(value, mRiseEndLevel, mPolarity), sample);
+        TakeCrossing(s.mFallEnd, falling && ReachedOnFall(value, mRiseStartLevel, mPolarity), sample);
+        if (InCentredWindow(tick, mPlateauCentre, mPlateauHalfWidth))
+            s.mPlateau.Add(sample.mValue);
+        if (InCentredWindow(tick, mMidPlt, mPltHalfWidth))
+            s.mPlt.Add(sample.mValue);
+    }
+
+    double mPolarity;
+    double mRiseStartLevel;
+    double mRiseEndLevel;
+    int32_t mRiseFrom;
+    int32_t mFallFrom;
+    int64_t mPlateauCentre;
+    int64_t mPlateauHalfWidth;
+    int64_t mMidPlt;
+    int64_t mPltHalfWidth;
+};
+
+// The last tick the event's measurements read: two past its end-percent tick or the end of the
+// farthest plug-in range, but never into the next event.
+int32_t LastTickToRead(const State& s, const Params& params)
 {
-    s.mAwaitedSource = 0;
-    ++s.mEventCount;
-    const EventBCalcBase2& in = s.mInput;
-    const bool stimOnly = !std::isfinite(in.mValue);
-    const double v0 = in.mValue;
-    const double b = in.mBaseline;
-    const double h = v0 - b;
-    const double p = in.mPolarity;
-    const double ls = params.mRiseStartPercent * 0.01 * h + b;
-    const double le = params.mRiseEndPercent * 0.01 * h + b;
-    const int64_t c = in.mPlateauCenterTick, w = params.mPlateauWidthTicks / 2;
-    const int64_t m = in.mMidPltTick, u = params.mPltWidthTicks / 2;
-    const int32_t start = in.mStartPercentTick;
-
-    const int32_t first = in.GetStartBound();
-    if (channel.GetPosition() < first)
-        channel.Seek(first);
-    int32_t last = SaturatingAdd(in.mEndPercentTick, 2);
+    int32_t last = SaturatingAdd(s.mInput.mEndPercentTick, 2);
     for (const auto& plugin : s.mPlugins) {
         typename Plugin::TickRange range;
         plugin->GetRange(range, s, params);
         if (range.second >= 0)
             last = std::max(last, range.second);
     }
-    last = std::min(last, in.mNextEventBound);
+    return std::min(last, s.mInput.mNextEventBound);
+}
 
-    // Whether a plug-in measures and over which ticks depends on the input event and the
-    // parameters alone, which the sample loop does not change: asked once, not per sample.
-    struct Active
-    {
-        Plugin* plugin;
-        typename Plugin::TickRange range;
-    };
-    std::vector<Active> active;
+// A plug-in that measures the current event, with the ticks it takes.
+struct ActivePlugin
+{
+    Plugin* plugin;
+    typename Plugin::TickRange range;
+};
+
+// Whether a plug-in measures and over which ticks depends on the input event and the
+// parameters alone, which the sample loop does not change: asked once, not per sample.
+std::vector<ActivePlugin> ActivePlugins(const State& s, const Params& params)
+{
+    std::vector<ActivePlugin> active;
     for (const auto& plugin : s.mPlugins) {
         if (!plugin->IsApplicable(s, params))
             continue;
-        Active a{plugin.get(), {}};
+        ActivePlugin a{plugin.get(), {}};
         plugin->GetRange(a.range, s, params);
         active.push_back(a);
     }
+    return active;
+}
+
+// The record's own values: times, levels and slopes of the rise and fall, and what the input
+// event and the previous one give. A stimulus without a peak measures none of them.
+void StoreOwnMeasures(const State& s, const Params& params, bool stimulusOnly, EventFCalc& out)
+{
+    const EventBCalcBase2& in = s.mInput;
+    const double tickInterval = params.mTickInterval;
+    const float nan = NotMeasurable();
+    auto seconds = [&](bool measurable, int32_t from, int32_t to) {
+        return measurable ? static_cast<float>(SecondsBetween(from, to, tickInterval)) : nan;
+    };
+    const bool peak = !stimulusOnly;
+    out.mTimeToPeak = seconds(peak, in.mStartPercentTick, in.mMaxTick);
+    out.mAPeak = peak ? in.mMaxValue : nan;
+    out.mHeight = peak ? in.mMaxValue - in.mBaseline : nan;
+
+    const bool riseOk = peak && s.mRiseEnd.mTick >= s.mRiseStart.mTick;
+    const bool fallOk = peak && s.mFallEnd.mTick >= s.mFallStart.mTick;
+    out.mTRise = seconds(riseOk, s.mRiseStart.mTick, s.mRiseEnd.mTick);
+    out.mSlopeRise = riseOk ? static_cast<float>(SlopeBetween(s.mRiseStart, s.mRiseEnd, tickInterval)) : nan;
+    out.mTFall = seconds(fallOk, s.mFallStart.mTick, s.mFallEnd.mTick);
+    out.mSlopeFall = fallOk ? static_cast<float>(SlopeBetween(s.mFallStart, s.mFallEnd, tickInterval)) : nan;
+
+    const bool stimulated = peak && in.mStimulusTick >= 0;
+    out.mParam51 = seconds(stimulated, in.mStimulusTick, in.mTick);
+    out.mLatency = seconds(stimulated, in.mStimulusTick, in.mStartPercentTick);
+    out.mPlateauV2 = peak && in.mPlateauCenterTick >= 0 ? static_cast<float>(s.mPlateau.Get()) : nan;
+    out.mPlateauV1 = peak && in.mMidPltTick >= 0 ? static_cast<float>(s.mPlt.Get()) : nan;
+    out.mPeriod = seconds(peak && s.mPreviousEventTick >= 0, s.mPreviousEventTick, in.mTick);
+}
+
+// Reads the samples of the current event, measures it and fills out.
+void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc& out)
+{
+    s.mAwaitedSource = 0;
+    ++s.mEventCount;
+    const EventBCalcBase2& in = s.mInput;
+    const bool stimulusOnly = !std::isfinite(in.mValue);
+
+    const int32_t first = in.GetStartBound();
+    if (channel.GetPosition() < first)
+        channel.Seek(first);
+    const int32_t last = LastTickToRead(s, params);
+    const std::vector<ActivePlugin> active = ActivePlugins(s, params);
+    const OwnWindows own(in, params);
 
     while (channel.HasData()) {
         const CalcSample sample{channel.GetPosition(), channel.GetValue()};
-        const int32_t t = sample.mTick;
-        if (t > last)
+        const int32_t tick = sample.mTick;
+        if (tick > last)
             break;
-        if (!stimOnly) {
-            const double vp = static_cast<double>(sample.mValue) * p;
-            TakeCrossing(s.mRiseStart, t >= start && vp >= p * ls, sample);
-            TakeCrossing(s.mRiseEnd, t >= start && vp >= p * le, sample);
-            TakeCrossing(s.mFallStart, t >= in.mTick && p * le >= vp, sample);
-            TakeCrossing(s.mFallEnd, t >= in.mTick && p * ls >= vp, sample);
-            if (InWindow(t, c, w)) {
-                s.mPlateauSum += sample.mValue;
-                ++s.mPlateauCount;
-            }
-            if (InWindow(t, m, u)) {
-                s.mPltSum += sample.mValue;
-                ++s.mPltCount;
-            }
-        }
-        for (const Active& a : active)
-            if (a.range.first <= t && t < a.range.second)
+        if (!stimulusOnly)
+            own.Take(s, sample);
+        for (const ActivePlugin& a : active)
+            if (a.range.first <= tick && tick < a.range.second)
                 a.plugin->AddSample(s, params, sample);
         channel.Advance();
     }
@@ -222,30 +276,9 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
     // Not reset with the values, but written by no one for some events: never left to chance.
     out.mTauA = out.mTauB = out.mSlopeIntercept = UnsetFloat();
     out.mPadFCalc = 0;
-
-    const double t = params.mTickInterval;
-    const float nan = NotMeasurable();
     out.mCount = s.mEventCount;
-    out.mTimeToPeak = stimOnly ? nan : static_cast<float>((static_cast<double>(in.mMaxTick) - start) * t);
-    out.mAPeak = stimOnly ? nan : in.mMaxValue;
-    out.mHeight = stimOnly ? nan : in.mMaxValue - in.mBaseline;
-    const double dr = static_cast<double>(s.mRiseEnd.mTick) - s.mRiseStart.mTick;
-    const double df = static_cast<double>(s.mFallEnd.mTick) - s.mFallStart.mTick;
-    const bool riseOk = !stimOnly && dr >= 0;
-    const bool fallOk = !stimOnly && df >= 0;
-    out.mTRise = riseOk ? static_cast<float>(dr * t) : nan;
-    out.mSlopeRise = riseOk ? static_cast<float>((static_cast<double>(s.mRiseEnd.mValue) - s.mRiseStart.mValue) / (dr * t)) : nan;
-    out.mTFall = fallOk ? static_cast<float>(df * t) : nan;
-    out.mSlopeFall = fallOk ? static_cast<float>((static_cast<double>(s.mFallEnd.mValue) - s.mFallStart.mValue) / (df * t)) : nan;
-    const bool stimOk = !stimOnly && in.mStimulusTick >= 0;
-    out.mParam51 = stimOk ? static_cast<float>((static_cast<double>(in.mTick) - in.mStimulusTick) * t) : nan;
-    out.mLatency = stimOk ? static_cast<float>((static_cast<double>(start) - in.mStimulusTick) * t) : nan;
-    out.mPlateauV2 = !stimOnly && c >= 0 ? static_cast<float>(s.mPlateauSum / s.mPlateauCount) : nan;
-    out.mPlateauV1 = !stimOnly && m >= 0 ? static_cast<float>(s.mPltSum / s.mPltCount) : nan;
-    out.mPeriod = !stimOnly && s.mPreviousEventTick >= 0
-                      ? static_cast<float>((static_cast<double>(in.mTick) - s.mPreviousEventTick) * t)
-                      : nan;
-    s.mPreviousEventTick = stimOnly ? -1 : in.mTick;
+    StoreOwnMeasures(s, params, stimulusOnly, out);
+    s.mPreviousEventTick = stimulusOnly ? -1 : in.mTick;
     for (const auto& plugin : s.mPlugins)
         plugin->Store(s, params, out);
 
@@ -283,10 +316,8 @@ bool CBkAlgorithm::Step(State& s, Params& params, EventFCalc& out)
             s.mPosition = std::max(s.mPosition, s.mInput.mTick);
             return false; // the event stays current
         }
-        s.mPlateauSum = 0.0;
-        s.mPlateauCount = 0;
-        s.mPltSum = 0.0;
-        s.mPltCount = 0;
+        s.mPlateau = SampleMean{};
+        s.mPlt = SampleMean{};
         s.mRiseStart = s.mRiseEnd = s.mFallStart = s.mFallEnd = CalcSample{};
         for (const auto& plugin : s.mPlugins)
             plugin->Begin(s, params);

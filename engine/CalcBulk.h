@@ -6,7 +6,9 @@
 #include "engine/CalcPlugin.h"
 #include "engine/EEH3Enumerator.h"
 #include "engine/EventFCalc.h"
+#include "engine/PeakMeasures.h"
 #include "engine/StateBase.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
 
 namespace CalcEnums {
 class CalcEnumClassBase2;
@@ -14,35 +16,69 @@ class CalcEnumClassBase2;
 
 namespace NX::Enum::CalcBulk {
 
-// The sixteen settable values, in argument order.
+// The sixteen settable values. Their argument order is not their order in memory: kParams
+// gives each argument's name, field, rule and default.
 class BulkParams : public NX::ParamHelper
 {
 public:
     static constexpr int kCount = 16;
+    // The analysis types 0 to 5.
+    static constexpr int32_t kAnalysisTypes = 6;
+
+    // How an argument goes into its field.
+    enum class Rule
+    {
+        Number,          // a double as given, -1 too
+        NumberOrDefault, // a double; -1 selects the default
+        Whole,           // an i32 rounded half away from zero; -1 selects the default
+        WholeHalfUp,     // an i32 rounded half up; there is no default (-1 gives 0)
+        AnalysisType,    // below kAnalysisTypes rounded half up (5.5 gives 6), else the default
+    };
+
+    struct Param
+    {
+        constexpr Param(const wchar_t* name, double BulkParams::*field, Rule rule, double defaultValue)
+            : mName(name), mRule(rule), mDefault(defaultValue), mReal(field)
+        {
+        }
+        constexpr Param(const wchar_t* name, int32_t BulkParams::*field, Rule rule, double defaultValue)
+            : mName(name), mRule(rule), mDefault(defaultValue), mWhole(field)
+        {
+        }
+
+        const wchar_t* mName; // as the host shows it
+        Rule mRule;
+        // What -1 selects where the rule has a default, and the field's value before any
+        // argument text.
+        double mDefault;
+        double BulkParams::*mReal = nullptr;
+        int32_t BulkParams::*mWhole = nullptr;
+    };
+    // In argument order.
+    static const Param kParams[kCount];
 
     int GetCount() const override { return kCount; }
     void AccessParam(int index, double* value, bool set) override;
 
-    // In memory order.
-    int32_t mAnalysisType = 0;
-    double mAreaStartMs = 0.0;
-    double mAreaEndMs = 0.0;
-    int32_t mTauMode = 0;
-    int32_t mRiseStartPercent = 30;
-    int32_t mRiseEndPercent = 70;
-    int32_t mTriStartPercent = 30;
-    int32_t mTriEndPercent = 70;
-    double mPltWidthMs = 0.0;
-    double mSlopeStartMs = 0.0;
-    double mSlopeEndMs = 0.0;
-    double mValueMs = 0.0;
-    double mPlateauWidthMs = 0.0;
-    int32_t mMaxNegSlopeStartMs = 50;
-    double mMaxNegSlopeSmoothMs = 4.0;
-    double mTauFixedValue = 0.0;
+    int32_t mAnalysisType;
+    double mAreaStartMs;
+    double mAreaEndMs;
+    int32_t mTauMode;
+    int32_t mRiseStartPercent;
+    int32_t mRiseEndPercent;
+    int32_t mTriStartPercent;
+    int32_t mTriEndPercent;
+    double mPltWidthMs;
+    double mSlopeStartMs;
+    double mSlopeEndMs;
+    double mValueMs;
+    double mPlateauWidthMs;
+    int32_t mMaxNegSlopeStartMs;
+    double mMaxNegSlopeSmoothMs;
+    double mTauFixedValue;
 
 protected:
-    BulkParams() = default;
+    BulkParams();
     BulkParams(const BulkParams&) = default;
     ~BulkParams() = default;
 };
@@ -72,7 +108,7 @@ public:
     int32_t mPlateauWidthTicks = 0;
     int32_t mPltWidthTicks = 0;
     int32_t mSlopeWindow = kDefaultSlopeWindow;
-    int64_t mChannelReference = static_cast<int64_t>(0xC000000080000000ull);
+    int64_t mChannelReference = kUnsetReference;
 };
 
 class State;
@@ -99,10 +135,8 @@ public:
     CalcSample mRiseEnd;
     CalcSample mFallStart;
     CalcSample mFallEnd;
-    double mPlateauSum = 0.0;
-    int32_t mPlateauCount = 0;
-    double mPltSum = 0.0;
-    int32_t mPltCount = 0;
+    SampleMean mPlateau; // the plateau window around the plateau centre
+    SampleMean mPlt;     // the PLT window around the mid-PLT tick
     PluginArray mPlugins;
 };
 

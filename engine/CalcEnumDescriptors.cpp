@@ -1,6 +1,7 @@
 // The descriptors of the fifteen expression functions and their parameter, range and alias
 // lists. The texts are the ones the host shows.
 #include "engine/CalcEnumDescriptor.h"
+#include "platform/hostapi/ICalcNumericParamsFuncClass.h"
 
 #include <limits>
 
@@ -9,10 +10,10 @@ namespace CalcEnums {
 namespace {
 
 constexpr double kMax = std::numeric_limits<double>::max();
-constexpr long kChannel = static_cast<long>(0x80000000u);
-constexpr long kEvent = 0x40000000;
-constexpr long kFunctionFlags = static_cast<long>(0xA0000000u);
-constexpr long kResultFlags = 0x40000000;
+constexpr long kChannel = kCalcChannelSource;
+constexpr long kEvent = kCalcEventSource;
+constexpr long kFunctionFlags = kCalcTemplateFunction;
+constexpr long kResultFlags = kCalcEventSource;
 
 constexpr GUID kCacheSelectorGuid = {0x3A4B829E, 0x07AC, 0x4818, {0xA8, 0xAB, 0xD6, 0xC6, 0x68, 0x8B, 0x73, 0x24}};
 constexpr GUID kPSCacheSelectorGuid = {0xA6B0FED0, 0x2D36, 0x49C7, {0xBB, 0xB1, 0xE4, 0x04, 0xA7, 0x39, 0x9B, 0xCC}};
@@ -31,8 +32,11 @@ constexpr GUID kPSPeakDetGuid = {0x6102AB5B, 0x8A4B, 0x469C, {0x97, 0x2C, 0xD9, 
 constexpr GUID kSelectorGuid = {0xCBED28E7, 0x3216, 0x4248, {0xB2, 0x5D, 0xA0, 0xA5, 0x9F, 0x00, 0xAD, 0x73}};
 
 #define NX_LIMIT_NAMES L"LimitStart Record", L"LimitStart Tick", L"LimitEnd Record", L"LimitEnd Tick"
+// Lists of braced rows, which the formatter would take for blocks.
+// clang-format off
 #define NX_LIMIT_RANGES {-1.0, kMax}, {-1.0, kMax}, {-1.0, kMax}, {-1.0, kMax}
 #define NX_END_RANGE {-1.0, -1.0}
+// clang-format on
 
 // "CacheSelector" and "PSCacheSelector"
 constexpr const wchar_t* kCacheSelectorParams[] = {L"Analysis Type", L"Calc Index", L"Convert factor"};

@@ -14,6 +14,7 @@
 #include "engine/EnumeratorBase.h"
 #include "engine/SampleValue.h"
 #include "hostclient/TypeIds.h"
+#include "platform/hostapi/ICalcEnum.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/make_shared.hpp>
@@ -25,7 +26,6 @@
 
 namespace EEH3 {
 
-inline constexpr long kArgumentFlags = 0x40000000;
 inline constexpr long kCalcEnumCapabilities = 0x10008000;
 inline constexpr long kCalcEnumTypeId = static_cast<long>(0x801B0002u);
 
@@ -69,7 +69,7 @@ public:
             Limits& limits = mParams.mLimits;
             limits = Limits{0, 0, kRecordEndOffset, kRecordEndOffset};
             if (flags)
-                *flags = kArgumentFlags;
+                *flags = kEnumArgumentFlags;
             const KVT::String argument(text);
             std::wistringstream in(argument.ToWString());
             in.imbue(std::locale::classic());
@@ -131,7 +131,7 @@ public:
                                          double tickInterval, long flags) override
     {
         return KVT::CallAtBoundary([&]() -> HRESULT {
-            mOpenEnded = (static_cast<unsigned long>(flags) & 0x80000000u) ? 1 : 0;
+            mOpenEnded = (flags & kInitialiseOpenEnded) != 0 ? 1 : 0;
             if (sourceCount < 0 || !sources)
                 sourceCount = 0;
             mParams.mSourceCount = sourceCount;
@@ -171,7 +171,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long index, long* flags) override
     {
         if (flags)
-            *flags = index != 0 ? kArgumentFlags : 0;
+            *flags = index != 0 ? kEnumArgumentFlags : 0;
         return S_OK;
     }
 

@@ -9,6 +9,7 @@
 #include "engine/MsTicks.h"
 #include "engine/ParamHelper.h"
 #include "hostclient/TypeIds.h"
+#include "platform/hostapi/ICalcEnum.h"
 #include "platform/hostapi/IKVTString.h"
 
 #include <cstring>
@@ -18,7 +19,6 @@
 namespace NX::Enum::ERStimSOB {
 
 namespace {
-constexpr long kArgumentFlags = 0x40000000;
 constexpr long kCapabilities = 0x10000000;
 constexpr long kEnumTypeId = static_cast<long>(0x801B0002u);
 } // namespace
@@ -27,7 +27,7 @@ HRESULT Enum::SetArgumentText(IAutoKVTString* text, long* flags)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (flags)
-            *flags = kArgumentFlags;
+            *flags = kEnumArgumentFlags;
         const KVT::String argument(text);
         std::wistringstream in(argument.ToWString());
         in.imbue(std::locale::classic());
@@ -106,7 +106,7 @@ HRESULT Enum::ReleaseSources()
 HRESULT Enum::GetArgumentFlags(long, long index, long* flags)
 {
     if (flags)
-        *flags = index != 0 ? kArgumentFlags : 0;
+        *flags = index != 0 ? kEnumArgumentFlags : 0;
     return S_OK;
 }
 

@@ -17,7 +17,6 @@ namespace NX::Enum::CacheSelector {
 
 namespace {
 
-constexpr long kArgumentFlags = 0x40000000;
 constexpr long kCapabilities = 0x10000000;
 
 } // namespace
@@ -55,7 +54,7 @@ HRESULT GenericCacheSelector<Policy>::SetArgumentText(IAutoKVTString* text, long
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (flags)
-            *flags = kArgumentFlags;
+            *flags = kEnumArgumentFlags;
         std::wistringstream in(KVT::String(text).ToWString());
         in.imbue(std::locale::classic());
         // A number that cannot be read gives 0.
@@ -141,7 +140,7 @@ template <class Policy>
 HRESULT GenericCacheSelector<Policy>::GetArgumentFlags(long, long index, long* flags)
 {
     if (flags)
-        *flags = index != 0 ? kArgumentFlags : 0;
+        *flags = index != 0 ? kEnumArgumentFlags : 0;
     return S_OK;
 }
 

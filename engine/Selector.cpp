@@ -67,7 +67,7 @@ HRESULT Selector::SetArgumentText(IAutoKVTString* text, long* flags)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (flags)
-            *flags = EEH3::kArgumentFlags;
+            *flags = kEnumArgumentFlags;
         mCalcIndex = ReadCalcIndex(KVT::String(text).ToWString());
         return S_OK;
     });
@@ -150,7 +150,7 @@ HRESULT Selector::ReleaseSources()
 HRESULT Selector::GetArgumentFlags(long, long index, long* flags)
 {
     if (flags)
-        *flags = index != 0 ? EEH3::kArgumentFlags : 0;
+        *flags = index != 0 ? kEnumArgumentFlags : 0;
     return S_OK;
 }
 

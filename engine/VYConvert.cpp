@@ -24,7 +24,6 @@ namespace NX::Enum {
 
 namespace {
 
-constexpr long kArgumentFlags = 0x40000000;
 constexpr long kCapabilities = 0x10000000;
 constexpr int kPreviewDrawKind = 3;
 
@@ -95,7 +94,7 @@ HRESULT VYConvert::SetArgumentText(IAutoKVTString* text, long* flags)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (flags)
-            *flags = kArgumentFlags;
+            *flags = kEnumArgumentFlags;
         std::wistringstream in(KVT::String(text).ToWString());
         in.imbue(std::locale::classic());
         EEH3::Limits limits;
@@ -207,7 +206,7 @@ HRESULT VYConvert::ReleaseSources()
 HRESULT VYConvert::GetArgumentFlags(long, long index, long* flags)
 {
     if (flags)
-        *flags = index != 0 ? kArgumentFlags : 0;
+        *flags = index != 0 ? kEnumArgumentFlags : 0;
     return S_OK;
 }
 

@@ -34,9 +34,12 @@ HUX_DEFINE_EVENT_TABLE(ViewBase, HUXCppEventHandler,
                        HUXCommandStateEntry(&Command80170001Id, &ViewBase::CmUpdate80170001),
                        HUXMessageEntry(&ViewFrameMessageId, 0xFFFF, &ViewBase::MsgViewFrame))
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(ViewBase, OWL::TBufferedWindow)
     EV_WM_NCHITTEST,
 END_RESPONSE_TABLE;
+// clang-format on
 
 ViewBase::ViewBase(OWL::TWindow* parent, IDocViewClass* viewClass, IDocView2* viewObject, IUnknown* viewSite,
                    LPCWSTR title, OWL::TModule* module)

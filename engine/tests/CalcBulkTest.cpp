@@ -3,6 +3,7 @@
 // whole analysis chain read every way.
 #include "document/DrevikDataChildData.h"
 #include "engine/CalcBulk.h"
+#include "engine/CalcEnumDescriptor.h"
 #include "engine/tests/EnumeratorTestSources.h"
 #include "engine/tests/ScriptedSources.h"
 #include "host/data/DataFile.h"
@@ -44,6 +45,16 @@ TEST(CalcBulkParams, AccessRules)
         params.AccessParam(c.index, &got, false);
         EXPECT_EQ(c.stored, got) << "index " << c.index << " given " << c.given;
     }
+}
+
+// The table gives each argument the name the host shows for it: a field out of place would
+// take another argument's value.
+TEST(CalcBulkParams, TableFollowsTheHostsArgumentList)
+{
+    const auto& descriptor = CalcEnums::GetCalcEnumDescriptor(CalcEnums::CalcEnumFunction::CalcBulk);
+    ASSERT_EQ(2 + Params::kCount + 4, descriptor.mParamCount); // the two sources first, the limits last
+    for (int i = 0; i < Params::kCount; ++i)
+        EXPECT_STREQ(descriptor.mParamNames[2 + i], Params::kParams[i].mName) << "argument " << i;
 }
 
 TEST(CalcBulkParams, SlopeWindowFromHostTiming)

@@ -28,6 +28,7 @@
 #include "host/data/SampleEnumerator.h"
 #include "host/data/SyntheticRecording.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICalcEnum.h"
 
 #include <gtest/gtest.h>
 
@@ -314,7 +315,7 @@ public:
             if (stage.inputs != Stage::kChannel)
                 sources.push_back(previous.Get());
             EXPECT_EQ(S_OK, calc->Initialise(record, static_cast<long>(sources.size()), sources.data(), nullptr,
-                                             r->secondsPerTick, mOpenEnded ? static_cast<long>(0x80000000u) : 0));
+                                             r->secondsPerTick, mOpenEnded ? kInitialiseOpenEnded : 0));
             previous = ComRef<IUnknown>(static_cast<IUnknown*>(calc));
         }
         mEnums.back()->SetStartPosition(0);

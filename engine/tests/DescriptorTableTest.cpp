@@ -6,6 +6,7 @@
 #include "engine/tests/EnumeratorTestSources.h"
 
 #include "base/String.h"
+#include "platform/hostapi/ICalcNumericParamsFuncClass.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@ using CalcEnums::CalcEnumFunction;
 using TestClass = CalcEnums::CalcEnumNumericParamsClass<PeakEnumerator>;
 
 constexpr double kMax = std::numeric_limits<double>::max();
-constexpr long kCh = static_cast<long>(0x80000000u);
-constexpr long kEv = 0x40000000;
-constexpr long kFn = static_cast<long>(0xA0000000u);
+constexpr long kCh = kCalcChannelSource;
+constexpr long kEv = kCalcEventSource;
+constexpr long kFn = kCalcTemplateFunction;
 
 struct Param
 {

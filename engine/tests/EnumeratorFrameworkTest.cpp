@@ -8,6 +8,7 @@
 #include "engine/tests/EnumeratorTestSources.h"
 
 #include "base/String.h"
+#include "platform/hostapi/ICalcEnum.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ public:
     void Initialise(int32_t record, bool open = false)
     {
         IUnknown* sources[] = {&mSource};
-        ASSERT_EQ(S_OK, Calc()->Initialise(record, 1, sources, nullptr, 0.001, open ? int(0x80000000u) : 0));
+        ASSERT_EQ(S_OK, Calc()->Initialise(record, 1, sources, nullptr, 0.001, open ? kInitialiseOpenEnded : 0));
     }
 
     ICalcEnum* Calc() { return mEnum; }

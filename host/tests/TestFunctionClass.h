@@ -270,7 +270,7 @@ public:
         *typeId = 0;
         *params = static_cast<long>(Params().size());
         *sources = 1;
-        *functionFlags = mShift ? 0 : static_cast<long>(0xA0000000u);
+        *functionFlags = mShift ? 0 : kCalcTemplateFunction;
         *resultFlags = kCalcEventSource;
         return S_OK;
     }

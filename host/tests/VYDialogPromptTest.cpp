@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace Host::VY;
 
@@ -15,7 +16,7 @@ namespace {
 // Runs an action on the dialog once its modal loop is running and it is shown.
 std::function<void(HWND)> gPending;
 
-void CALLBACK RunPending(HWND dialog, UINT, UINT_PTR id, DWORD)
+void CALLBACK RunPending(HWND dialog, UINT, UINT_PTR id, DWORD) noexcept
 {
     KillTimer(dialog, id);
     ShowWindow(dialog, SW_SHOW);
@@ -137,6 +138,25 @@ TEST_F(VYDialogPrompt, EditsTheSettingsAndRefusesAThresholdOutOfRange)
     });
     EXPECT_FALSE(prompt.EditSettings(nullptr, values, request));
     EXPECT_EQ(values.threshold, 0.02);
+}
+
+// A dialog whose handler fails ends at once, and the prompt throws that failure; the
+// caller's values stay as they were.
+TEST_F(VYDialogPrompt, AHandlerFailureEndsTheDialogWithItsError)
+{
+    DialogPrompt::SetHook([](HWND) { throw std::runtime_error("set-up failed"); });
+    std::wstring name = L"old";
+    EXPECT_THROW(
+        try { prompt.AskPresetName(nullptr, name); } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "set-up failed");
+            throw;
+        },
+        std::runtime_error);
+    EXPECT_EQ(name, L"old");
+    DetectionValues values;
+    values.threshold = 4.0;
+    EXPECT_THROW(prompt.EditSettings(nullptr, values, EditRequest{}), std::runtime_error);
+    EXPECT_EQ(values.threshold, 4.0);
 }
 
 TEST_F(VYDialogPrompt, AsksAndTellsThroughTheHostsMessageBoxes)

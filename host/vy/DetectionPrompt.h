@@ -42,6 +42,7 @@ class DetectionPrompt
 inline constexpr const wchar_t* kPromptCaption = L"Detection Presets";
 
 // The default prompt: modal dialogs built in memory, the host application's message boxes.
+// What a dialog's handler throws ends the dialog and is thrown to the caller.
 class DialogPrompt : public DetectionPrompt
 {
   public:

@@ -5,6 +5,7 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/FrameworkIds.h"
 #include "platform/hostapi/IHostApplication.h"
+#include "platform/owl/Dialog.h"
 
 #include <charconv>
 #include <cmath>
@@ -70,14 +71,12 @@ class DialogTemplate
         std::memcpy(mBytes.data() + mCountAt, &count, sizeof count);
     }
 
-    INT_PTR Run(HWND owner, DLGPROC proc, LPARAM parameter)
+    // The template as the system reads it: in aligned words.
+    std::vector<DWORD> Aligned() const
     {
-        // Words must be aligned: copy into a buffer of them.
         std::vector<DWORD> aligned((mBytes.size() + 3) / 4);
         std::memcpy(aligned.data(), mBytes.data(), mBytes.size());
-        return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
-                                       reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()), owner, proc,
-                                       parameter);
+        return aligned;
     }
 
   private:
@@ -127,37 +126,42 @@ int ShowBox(HWND owner, const std::wstring& text, UINT type)
     return MessageBoxW(owner, text.c_str(), kPromptCaption, type);
 }
 
-INT_PTR CALLBACK NameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+// Runs a dialog modally over the template, owned by owner; what one of its handlers throws
+// ends the dialog and is thrown here.
+template <class Dialog, class... Args>
+int RunDialog(const DialogTemplate& dialogTemplate, HWND owner, Args&... args)
 {
-    auto* name = reinterpret_cast<std::wstring*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    switch (message) {
-    case WM_INITDIALOG:
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        name = reinterpret_cast<std::wstring*>(lParam);
-        SendDlgItemMessageW(dialog, kPromptNameEdit, EM_LIMITTEXT, kMaxNameLength, 0);
-        SetDlgItemTextW(dialog, kPromptNameEdit, name->c_str());
-        RunHook(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            *name = WindowText(GetDlgItem(dialog, kPromptNameEdit));
-            EndDialog(dialog, IDOK);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
-    default:
-        return FALSE;
-    }
+    const std::vector<DWORD> aligned = dialogTemplate.Aligned();
+    Dialog dialog(reinterpret_cast<const DLGTEMPLATE*>(aligned.data()), args...);
+    dialog.SetOwner(owner);
+    return dialog.Execute();
 }
 
-struct EditState
+class NameDialog : public OWL::TDialog
 {
-    DetectionValues values;
-    const EditRequest* request;
+  public:
+    NameDialog(const DLGTEMPLATE* dialogTemplate, std::wstring& name)
+        : TDialog(nullptr, dialogTemplate), mName(name)
+    {
+    }
+
+  protected:
+    bool EvInitDialog(HWND focus) override
+    {
+        TDialog::EvInitDialog(focus);
+        SendDlgItemMessageW(Handle, kPromptNameEdit, EM_LIMITTEXT, kMaxNameLength, 0);
+        SetDlgItemTextW(Handle, kPromptNameEdit, mName.c_str());
+        RunHook(Handle);
+        return true;
+    }
+    void CmOk() override
+    {
+        mName = WindowText(GetDlgItem(kPromptNameEdit));
+        Destroy(IDOK);
+    }
+
+  private:
+    std::wstring& mName;
 };
 
 bool Checked(HWND dialog, int id)
@@ -173,63 +177,70 @@ void ShowThresholdLabel(HWND dialog)
     SetDlgItemTextW(dialog, kPromptThresholdLabel, ThresholdLabel(shown).c_str());
 }
 
-INT_PTR CALLBACK EditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+class EditDialog : public OWL::TDialog
 {
-    auto* state = reinterpret_cast<EditState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    switch (message) {
-    case WM_INITDIALOG: {
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        state = reinterpret_cast<EditState*>(lParam);
-        const DetectionValues& v = state->values;
-        SetDlgItemTextW(dialog, kPromptChannelLabel, (L"Channel: " + state->request->channel).c_str());
-        SetDlgItemTextW(dialog, kPromptThresholdEdit,
+  public:
+    EditDialog(const DLGTEMPLATE* dialogTemplate, DetectionValues& values, const EditRequest& request)
+        : TDialog(nullptr, dialogTemplate), mValues(values), mRequest(request)
+    {
+    }
+
+  protected:
+    bool EvInitDialog(HWND focus) override
+    {
+        TDialog::EvInitDialog(focus);
+        const DetectionValues& v = mValues;
+        SetDlgItemTextW(Handle, kPromptChannelLabel, (L"Channel: " + mRequest.channel).c_str());
+        SetDlgItemTextW(Handle, kPromptThresholdEdit,
                         std::isfinite(v.threshold) ? Calc::FormatNumber(v.threshold).c_str() : L"");
-        CheckDlgButton(dialog, kPromptSDMode, v.sdMode ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(dialog, kPromptDownward,
+        CheckDlgButton(Handle, kPromptSDMode, v.sdMode ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(Handle, kPromptDownward,
                        v.function == DetectionFunction::Negative ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(dialog, kPromptNegativeAllowed, v.negativeAllowed ? BST_CHECKED : BST_UNCHECKED);
-        ShowThresholdLabel(dialog);
-        EnableWindow(GetDlgItem(dialog, IDHELP), !state->request->helpFile.empty());
-        RunHook(dialog);
-        return TRUE;
+        CheckDlgButton(Handle, kPromptNegativeAllowed, v.negativeAllowed ? BST_CHECKED : BST_UNCHECKED);
+        ShowThresholdLabel(Handle);
+        EnableWindow(GetDlgItem(IDHELP), !mRequest.helpFile.empty());
+        RunHook(Handle);
+        return true;
     }
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kPromptDownward:
-            ShowThresholdLabel(dialog);
-            return TRUE;
-        case IDHELP:
-            if (ComRef<IHostApplication> app = HostApplication())
-                app->ShowHelp(state->request->helpTopic.c_str(), state->request->helpFile.c_str());
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        case IDOK: {
-            DetectionValues edited = state->values;
-            edited.sdMode = Checked(dialog, kPromptSDMode);
-            edited.function =
-                Checked(dialog, kPromptDownward) ? DetectionFunction::Negative : DetectionFunction::Channel;
-            edited.negativeAllowed = Checked(dialog, kPromptNegativeAllowed);
-            // A threshold that is no number or out of range keeps the dialog open at the field.
-            if (!ReadThresholdText(WindowText(GetDlgItem(dialog, kPromptThresholdEdit)), edited.threshold) ||
-                !edited.IsValid()) {
-                MessageBeep(MB_ICONWARNING);
-                SetFocus(GetDlgItem(dialog, kPromptThresholdEdit));
-                SendDlgItemMessageW(dialog, kPromptThresholdEdit, EM_SETSEL, 0, -1);
-                return TRUE;
-            }
-            state->values = edited;
-            EndDialog(dialog, IDOK);
-            return TRUE;
+    void CmOk() override
+    {
+        DetectionValues edited = mValues;
+        edited.sdMode = Checked(Handle, kPromptSDMode);
+        edited.function =
+            Checked(Handle, kPromptDownward) ? DetectionFunction::Negative : DetectionFunction::Channel;
+        edited.negativeAllowed = Checked(Handle, kPromptNegativeAllowed);
+        // A threshold that is no number or out of range keeps the dialog open at the field.
+        if (!ReadThresholdText(WindowText(GetDlgItem(kPromptThresholdEdit)), edited.threshold) ||
+            !edited.IsValid()) {
+            MessageBeep(MB_ICONWARNING);
+            SetFocus(GetDlgItem(kPromptThresholdEdit));
+            SendDlgItemMessageW(Handle, kPromptThresholdEdit, EM_SETSEL, 0, -1);
+            return;
         }
-        default:
-            return FALSE;
-        }
-    default:
-        return FALSE;
+        mValues = edited;
+        Destroy(IDOK);
     }
-}
+    void CmDownward() { ShowThresholdLabel(Handle); }
+    void CmHelp()
+    {
+        if (ComRef<IHostApplication> app = HostApplication())
+            app->ShowHelp(mRequest.helpTopic.c_str(), mRequest.helpFile.c_str());
+    }
+
+  private:
+    DetectionValues& mValues; // the caller's copy, written on OK alone
+    const EditRequest& mRequest;
+
+    DECLARE_RESPONSE_TABLE(EditDialog);
+};
+
+// One entry a row: the formatter would join them.
+// clang-format off
+DEFINE_RESPONSE_TABLE1(EditDialog, OWL::TDialog)
+    EV_COMMAND(kPromptDownward, CmDownward),
+    EV_COMMAND(IDHELP, CmHelp),
+END_RESPONSE_TABLE;
+// clang-format on
 
 } // namespace
 
@@ -266,7 +277,7 @@ bool DialogPrompt::AskPresetName(HWND owner, std::wstring& name)
     dialog.AddControl(kButton, L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 89, 41, 50, 14);
     dialog.AddControl(kButton, L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 143, 41, 50, 14);
     std::wstring typed = name;
-    if (dialog.Run(owner, &NameProc, reinterpret_cast<LPARAM>(&typed)) != IDOK)
+    if (RunDialog<NameDialog>(dialog, owner, typed) != IDOK)
         return false;
     name = typed;
     return true;
@@ -298,10 +309,10 @@ bool DialogPrompt::EditSettings(HWND owner, DetectionValues& values, const EditR
     dialog.AddControl(kButton, L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 65, 97, 50, 14);
     dialog.AddControl(kButton, L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 119, 97, 50, 14);
     dialog.AddControl(kButton, L"&Help", IDHELP, BS_PUSHBUTTON | WS_TABSTOP, 173, 97, 50, 14);
-    EditState state{values, &request};
-    if (dialog.Run(owner, &EditProc, reinterpret_cast<LPARAM>(&state)) != IDOK)
+    DetectionValues edited = values;
+    if (RunDialog<EditDialog>(dialog, owner, edited, request) != IDOK)
         return false;
-    values = state.values;
+    values = edited;
     return true;
 }
 

@@ -8,6 +8,9 @@
 // Parameter and source flags.
 inline constexpr long kCalcChannelSource = static_cast<long>(0x80000000u);
 inline constexpr long kCalcEventSource = 0x40000000;
+// The function flags of an event function built on the enumerator template: its argument
+// text starts with a word and an integer. Functions without them report 0.
+inline constexpr long kCalcTemplateFunction = static_cast<long>(0xA0000000u);
 
 struct ICalcNumericParamsFuncClass : public IUnknown
 {

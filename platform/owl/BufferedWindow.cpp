@@ -6,11 +6,14 @@
 
 namespace OWL {
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TBufferedWindow, TWindow)
     EV_WM_PAINT,
     EV_WM_ERASEBKGND,
     EV_MESSAGE(WM_PRINTCLIENT, EvPrintClient),
 END_RESPONSE_TABLE;
+// clang-format on
 
 void TBufferedWindow::EvPaint()
 {

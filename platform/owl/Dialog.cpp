@@ -2,17 +2,26 @@
 
 namespace OWL {
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
     EV_COMMAND(IDOK, CmOk),
     EV_COMMAND(IDCANCEL, CmCancel),
     EV_WM_CLOSE,
 END_RESPONSE_TABLE;
+// clang-format on
 
 TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(parent, nullptr, module), ResId(resId)
 {
     SetFlag(wfFromResource);
     // Dialogs are made by whoever runs them, not with their parent.
     DisableAutoCreate();
+}
+
+TDialog::TDialog(TWindow* parent, const DLGTEMPLATE* dialogTemplate, TModule* module)
+    : TDialog(parent, TResId(), module)
+{
+    Template = dialogTemplate;
 }
 
 // Binds the dialog window on the first message the dialog manager passes on;
@@ -47,8 +56,10 @@ int TDialog::Execute()
     TRunScope run(*this);
     SetFlag(wfModalWindow);
     Detail::SetCreationWindow(this);
-    INT_PTR result = ::DialogBoxParamW(GetModule()->GetHandle(), ResId, GetParentO() ? GetParentO()->GetHandle() : nullptr,
-                                       &DialogFunction, 0);
+    const HINSTANCE instance = GetModule()->GetHandle();
+    const INT_PTR result = Template
+                               ? ::DialogBoxIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
+                               : ::DialogBoxParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0);
     Detail::TakeCreationWindow();
     ClearFlag(wfModalWindow);
     run.ThrowFailure();
@@ -61,8 +72,9 @@ bool TDialog::Create()
         return true;
     TRunScope run(*this);
     Detail::SetCreationWindow(this);
-    HWND handle = ::CreateDialogParamW(GetModule()->GetHandle(), ResId,
-                                       GetParentO() ? GetParentO()->GetHandle() : nullptr, &DialogFunction, 0);
+    const HINSTANCE instance = GetModule()->GetHandle();
+    HWND handle = Template ? ::CreateDialogIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
+                           : ::CreateDialogParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0);
     Detail::TakeCreationWindow();
     if (run.Failed()) {
         if (handle)

@@ -1,6 +1,6 @@
 #pragma once
-// A dialog made from a dialog template in a module's resources, modal
-// (Execute) or modeless (Create).
+// A dialog made from a dialog template in a module's resources or in memory,
+// modal (Execute) or modeless (Create).
 #include "platform/owl/Window.h"
 
 namespace OWL {
@@ -9,6 +9,9 @@ class TDialog : public TWindow
 {
 public:
     TDialog(TWindow* parent, TResId resId, TModule* module = nullptr);
+    // A dialog from a template built in memory (DWORD aligned), which the caller
+    // keeps until the dialog is gone.
+    TDialog(TWindow* parent, const DLGTEMPLATE* dialogTemplate, TModule* module = nullptr);
 
     // Runs the dialog modally; returns the value it was closed with
     // (IDOK, IDCANCEL, ...), or -1 when it could not be made.
@@ -21,6 +24,9 @@ public:
     bool IsModal() const { return IsFlagSet(wfModalWindow); }
     TResId GetResId() const { return ResId; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(Handle, id); }
+    // The window that owns the dialog when no parent object does (a window of
+    // another module).
+    void SetOwner(HWND owner) { Owner = owner; }
 
 protected:
     // WM_INITDIALOG: sets the window up; true lets the system set the focus.
@@ -31,8 +37,11 @@ protected:
 
 private:
     static INT_PTR CALLBACK DialogFunction(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    HWND OwnerHandle() const { return GetParentO() ? GetParentO()->GetHandle() : Owner; }
 
     TResId ResId;
+    const DLGTEMPLATE* Template = nullptr;
+    HWND Owner = nullptr;
 
     DECLARE_RESPONSE_TABLE(TDialog);
 };

@@ -171,11 +171,11 @@ template <auto F> TResult Enable(TWindow& w, TParam1 p1, TParam2)
 } // namespace OWL
 
 #define DECLARE_RESPONSE_TABLE(cls)                                                                          \
-  private:                                                                                                   \
+private:                                                                                                     \
     using TMyClass = cls;                                                                                    \
     static const ::OWL::TResponseTableEntry ResponseTableEntries_[];                                         \
                                                                                                              \
-  public:                                                                                                    \
+public:                                                                                                      \
     bool Find(::OWL::TEventInfo& info) override
 
 #define DEFINE_RESPONSE_TABLE1(cls, base)                                                                    \
@@ -192,126 +192,39 @@ template <auto F> TResult Enable(TWindow& w, TParam1 p1, TParam2)
     }                                                                                                        \
     const ::OWL::TResponseTableEntry cls::ResponseTableEntries_[] = {
 
-#define END_RESPONSE_TABLE                                                                                   \
-    {                                                                                                        \
-        0, 0, 0, nullptr                                                                                     \
-    }                                                                                                        \
-    }
+// The entries as one table of rows.
+// clang-format off
+#define END_RESPONSE_TABLE {0, 0, 0, nullptr} }
 
-#define EV_MESSAGE(msg, method)                                                                              \
-    {                                                                                                        \
-        (msg), 0, 0, &::OWL::Dispatch::Message<&TMyClass::method>                                            \
-    }
-#define EV_COMMAND(id, method)                                                                               \
-    {                                                                                                        \
-        WM_COMMAND, static_cast<UINT>(id), ::OWL::kCommandCodes, &::OWL::Dispatch::Void<&TMyClass::method>   \
-    }
-#define EV_CHILD_NOTIFY(id, code, method)                                                                    \
-    {                                                                                                        \
-        WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code),                                          \
-            &::OWL::Dispatch::Void<&TMyClass::method>                                                        \
-    }
-#define EV_NOTIFY_AT_CHILD(code, method)                                                                     \
-    {                                                                                                        \
-        WM_COMMAND, ::OWL::kNotifyAtChild, static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method> \
-    }
-#define EV_WM_MOVE                                                                                           \
-    {                                                                                                        \
-        WM_MOVE, 0, 0, &::OWL::Dispatch::Move<&TMyClass::EvMove>                                             \
-    }
-#define EV_WM_CHAR                                                                                           \
-    {                                                                                                        \
-        WM_CHAR, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvChar>                                              \
-    }
-#define EV_WM_CHILDINVALID                                                                                   \
-    {                                                                                                        \
-        ::OWL::WM_CHILDINVALID, 0, 0, &::OWL::Dispatch::ChildInvalid<&TMyClass::EvChildInvalid>              \
-    }
-#define EV_WM_CREATE                                                                                         \
-    {                                                                                                        \
-        WM_CREATE, 0, 0, &::OWL::Dispatch::Create<&TMyClass::EvCreate>                                       \
-    }
-#define EV_WM_PAINT                                                                                          \
-    {                                                                                                        \
-        WM_PAINT, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvPaint>                                           \
-    }
-#define EV_WM_ERASEBKGND                                                                                     \
-    {                                                                                                        \
-        WM_ERASEBKGND, 0, 0, &::OWL::Dispatch::EraseBkgnd<&TMyClass::EvEraseBkgnd>                           \
-    }
-#define EV_WM_CLOSE                                                                                          \
-    {                                                                                                        \
-        WM_CLOSE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvClose>                                           \
-    }
-#define EV_WM_DESTROY                                                                                        \
-    {                                                                                                        \
-        WM_DESTROY, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvDestroy>                                       \
-    }
-#define EV_WM_TIMER                                                                                          \
-    {                                                                                                        \
-        WM_TIMER, 0, 0, &::OWL::Dispatch::Timer<&TMyClass::EvTimer>                                          \
-    }
-#define EV_WM_NCHITTEST                                                                                      \
-    {                                                                                                        \
-        WM_NCHITTEST, 0, 0, &::OWL::Dispatch::HitTest<&TMyClass::EvNCHitTest>                                \
-    }
-#define EV_WM_SIZE                                                                                           \
-    {                                                                                                        \
-        WM_SIZE, 0, 0, &::OWL::Dispatch::Size<&TMyClass::EvSize>                                             \
-    }
-#define EV_WM_LBUTTONDOWN                                                                                    \
-    {                                                                                                        \
-        WM_LBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDown>                              \
-    }
-#define EV_WM_LBUTTONUP                                                                                      \
-    {                                                                                                        \
-        WM_LBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonUp>                                  \
-    }
-#define EV_WM_MOUSEMOVE                                                                                      \
-    {                                                                                                        \
-        WM_MOUSEMOVE, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMouseMove>                                  \
-    }
-#define EV_WM_LBUTTONDBLCLK                                                                                  \
-    {                                                                                                        \
-        WM_LBUTTONDBLCLK, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDblClk>                          \
-    }
-#define EV_WM_RBUTTONDOWN                                                                                    \
-    {                                                                                                        \
-        WM_RBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvRButtonDown>                              \
-    }
-#define EV_WM_MBUTTONDOWN                                                                                    \
-    {                                                                                                        \
-        WM_MBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMButtonDown>                              \
-    }
-#define EV_WM_MOUSELEAVE                                                                                     \
-    {                                                                                                        \
-        WM_MOUSELEAVE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvMouseLeave>                                 \
-    }
-#define EV_WM_KEYDOWN                                                                                        \
-    {                                                                                                        \
-        WM_KEYDOWN, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyDown>                                        \
-    }
-#define EV_WM_KEYUP                                                                                          \
-    {                                                                                                        \
-        WM_KEYUP, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyUp>                                            \
-    }
-#define EV_WM_SETFOCUS                                                                                       \
-    {                                                                                                        \
-        WM_SETFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvSetFocus>                                    \
-    }
-#define EV_WM_KILLFOCUS                                                                                      \
-    {                                                                                                        \
-        WM_KILLFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvKillFocus>                                  \
-    }
-#define EV_WM_ENABLE                                                                                         \
-    {                                                                                                        \
-        WM_ENABLE, 0, 0, &::OWL::Dispatch::Enable<&TMyClass::EvEnable>                                       \
-    }
-#define EV_WM_CANCELMODE                                                                                     \
-    {                                                                                                        \
-        WM_CANCELMODE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvCancelMode>                                 \
-    }
-#define EV_WM_THEMECHANGED                                                                                   \
-    {                                                                                                        \
-        WM_THEMECHANGED, 0, 0, &::OWL::Dispatch::Message<&TMyClass::EvThemeChanged>                          \
-    }
+#define EV_MESSAGE(msg, method) {(msg), 0, 0, &::OWL::Dispatch::Message<&TMyClass::method>}
+#define EV_COMMAND(id, method) {WM_COMMAND, static_cast<UINT>(id), ::OWL::kCommandCodes, &::OWL::Dispatch::Void<&TMyClass::method>}
+#define EV_CHILD_NOTIFY(id, code, method) \
+    {WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
+#define EV_NOTIFY_AT_CHILD(code, method) \
+    {WM_COMMAND, ::OWL::kNotifyAtChild, static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
+#define EV_WM_CREATE {WM_CREATE, 0, 0, &::OWL::Dispatch::Create<&TMyClass::EvCreate>}
+#define EV_WM_PAINT {WM_PAINT, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvPaint>}
+#define EV_WM_ERASEBKGND {WM_ERASEBKGND, 0, 0, &::OWL::Dispatch::EraseBkgnd<&TMyClass::EvEraseBkgnd>}
+#define EV_WM_CLOSE {WM_CLOSE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvClose>}
+#define EV_WM_DESTROY {WM_DESTROY, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvDestroy>}
+#define EV_WM_TIMER {WM_TIMER, 0, 0, &::OWL::Dispatch::Timer<&TMyClass::EvTimer>}
+#define EV_WM_NCHITTEST {WM_NCHITTEST, 0, 0, &::OWL::Dispatch::HitTest<&TMyClass::EvNCHitTest>}
+#define EV_WM_SIZE {WM_SIZE, 0, 0, &::OWL::Dispatch::Size<&TMyClass::EvSize>}
+#define EV_WM_LBUTTONDOWN {WM_LBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDown>}
+#define EV_WM_LBUTTONUP {WM_LBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonUp>}
+#define EV_WM_MOUSEMOVE {WM_MOUSEMOVE, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMouseMove>}
+#define EV_WM_LBUTTONDBLCLK {WM_LBUTTONDBLCLK, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDblClk>}
+#define EV_WM_RBUTTONDOWN {WM_RBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvRButtonDown>}
+#define EV_WM_MBUTTONDOWN {WM_MBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMButtonDown>}
+#define EV_WM_MOUSELEAVE {WM_MOUSELEAVE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvMouseLeave>}
+#define EV_WM_KEYDOWN {WM_KEYDOWN, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyDown>}
+#define EV_WM_KEYUP {WM_KEYUP, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyUp>}
+#define EV_WM_SETFOCUS {WM_SETFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvSetFocus>}
+#define EV_WM_KILLFOCUS {WM_KILLFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvKillFocus>}
+#define EV_WM_ENABLE {WM_ENABLE, 0, 0, &::OWL::Dispatch::Enable<&TMyClass::EvEnable>}
+#define EV_WM_CANCELMODE {WM_CANCELMODE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvCancelMode>}
+#define EV_WM_THEMECHANGED {WM_THEMECHANGED, 0, 0, &::OWL::Dispatch::Message<&TMyClass::EvThemeChanged>}
+#define EV_WM_MOVE {WM_MOVE, 0, 0, &::OWL::Dispatch::Move<&TMyClass::EvMove>}
+#define EV_WM_CHAR {WM_CHAR, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvChar>}
+#define EV_WM_CHILDINVALID {::OWL::WM_CHILDINVALID, 0, 0, &::OWL::Dispatch::ChildInvalid<&TMyClass::EvChildInvalid>}
+// clang-format on

@@ -104,8 +104,16 @@ LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
 }
 
 // The root of every table: Find stops here.
-const TResponseTableEntry TWindow::ResponseTableEntries_[] = {EV_WM_CREATE, EV_WM_PAINT, EV_WM_ERASEBKGND,
-                                                              EV_WM_CLOSE, EV_WM_DESTROY, END_RESPONSE_TABLE;
+// One entry a row: the formatter would join them.
+// clang-format off
+const TResponseTableEntry TWindow::ResponseTableEntries_[] = {
+    EV_WM_CREATE,
+    EV_WM_PAINT,
+    EV_WM_ERASEBKGND,
+    EV_WM_CLOSE,
+    EV_WM_DESTROY,
+END_RESPONSE_TABLE;
+// clang-format on
 
 TWindow::TWindow(TWindow* parent, LPCWSTR title, TModule* module)
     : Title(title ? title : L""), Parent(parent),

@@ -67,10 +67,13 @@ private:
     DECLARE_RESPONSE_TABLE(TFailingWindow);
 };
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TFailingWindow, OWL::TWindow)
     EV_MESSAGE(WM_SETTEXT, EvFail),
     EV_MESSAGE(kFail, EvFail),
 END_RESPONSE_TABLE;
+// clang-format on
 
 enum class FailingPart { SetUp, Command, Child };
 
@@ -113,9 +116,12 @@ private:
     DECLARE_RESPONSE_TABLE(TFailingDialog);
 };
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TFailingDialog, OWL::TDialog)
     EV_MESSAGE(kFail, EvFail),
 END_RESPONSE_TABLE;
+// clang-format on
 
 // The text of what f throws, or "" when it throws nothing.
 template <class F>

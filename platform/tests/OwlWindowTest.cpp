@@ -61,11 +61,14 @@ protected:
     DECLARE_RESPONSE_TABLE(TTestWindow);
 };
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TTestWindow, OWL::TWindow)
     EV_MESSAGE(kOwlPing, EvPing),
     EV_COMMAND(kCmFoo, CmFoo),
     EV_WM_TIMER,
 END_RESPONSE_TABLE;
+// clang-format on
 
 TEST(OwlWindow, CreatedWindowRoutesMessagesThroughItsResponseTable)
 {
@@ -163,7 +166,7 @@ struct ForeignLog
     int others = 0;
 };
 
-LRESULT CALLBACK ForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+LRESULT CALLBACK ForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
 {
     auto* log = reinterpret_cast<ForeignLog*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (log && msg == kOwlPing) {
@@ -193,9 +196,12 @@ protected:
     DECLARE_RESPONSE_TABLE(TAlias);
 };
 
+// One entry a row: the formatter would join them.
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TAlias, OWL::TWindow)
     EV_MESSAGE(kOwlPing, EvPing),
 END_RESPONSE_TABLE;
+// clang-format on
 
 TEST(OwlWindow, AliasRoutesAForeignWindowsMessagesAndLetsGoWhenDeleted)
 {
