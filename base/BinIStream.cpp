@@ -191,15 +191,42 @@ HRESULT BinIStream::SetPosition(uint32_t)
     return E_NOTIMPL;
 }
 
-HRESULT BinIStream::ReadByte(uint8_t* value) { return ReadSlot(value); }
-HRESULT BinIStream::ReadShort(int16_t* value) { return ReadSlot(value); }
-HRESULT BinIStream::ReadLong(int32_t* value) { return ReadSlot(value); }
-HRESULT BinIStream::ReadFloat(float* value) { return ReadSlot(value); }
-HRESULT BinIStream::ReadDouble(double* value) { return ReadSlot(value); }
-HRESULT BinIStream::ReadUShort(uint16_t* value) { return ReadSlot(value); }
-HRESULT BinIStream::ReadULong(uint32_t* value) { return ReadSlot(value); }
-HRESULT BinIStream::ReadLongLong(int64_t* value) { return ReadSlot(value); }
-HRESULT BinIStream::ReadULongLong(uint64_t* value) { return ReadSlot(value); }
+HRESULT BinIStream::ReadByte(uint8_t* value)
+{
+    return ReadSlot(value);
+}
+HRESULT BinIStream::ReadShort(int16_t* value)
+{
+    return ReadSlot(value);
+}
+HRESULT BinIStream::ReadLong(int32_t* value)
+{
+    return ReadSlot(value);
+}
+HRESULT BinIStream::ReadFloat(float* value)
+{
+    return ReadSlot(value);
+}
+HRESULT BinIStream::ReadDouble(double* value)
+{
+    return ReadSlot(value);
+}
+HRESULT BinIStream::ReadUShort(uint16_t* value)
+{
+    return ReadSlot(value);
+}
+HRESULT BinIStream::ReadULong(uint32_t* value)
+{
+    return ReadSlot(value);
+}
+HRESULT BinIStream::ReadLongLong(int64_t* value)
+{
+    return ReadSlot(value);
+}
+HRESULT BinIStream::ReadULongLong(uint64_t* value)
+{
+    return ReadSlot(value);
+}
 
 HRESULT BinIStream::ReadBytes(char* data, uint32_t count)
 {

@@ -48,8 +48,7 @@ public:
     void ReadWindowPlacement(WindowPlacement& placement);
 
     // Reads a value of fixed size; on failure the value is left as it was.
-    template <class T>
-    bool Read(T& value)
+    template <class T> bool Read(T& value)
     {
         static_assert(sizeof(T) <= kMaxValueSize);
         return ReadRaw(&value, sizeof(T));
@@ -82,8 +81,7 @@ public:
     HRESULT STDMETHODCALLTYPE ReadULongLong(uint64_t* value) override;
 
 protected:
-    template <class T>
-    HRESULT ReadSlot(T* value)
+    template <class T> HRESULT ReadSlot(T* value)
     {
         if (!value)
             return E_POINTER;

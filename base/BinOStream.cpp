@@ -64,7 +64,8 @@ HRESULT BinOStream::GetPosition(int32_t* position)
 HRESULT BinOStream::SetPosition(uint32_t position)
 {
     return AtBoundary([&] {
-        if (IsGood() && mBuffer->pubseekoff(std::streamoff(position), std::ios_base::beg, std::ios_base::out) < 0)
+        if (IsGood() &&
+            mBuffer->pubseekoff(std::streamoff(position), std::ios_base::beg, std::ios_base::out) < 0)
             SetBad(kStateShort);
         return Status();
     });
@@ -74,17 +75,32 @@ HRESULT BinOStream::WriteByte(int32_t value)
 {
     return AtBoundary([&] {
         if (IsGood() && std::char_traits<char>::eq_int_type(mBuffer->sputc(static_cast<char>(value)),
-                                                             std::char_traits<char>::eof()))
+                                                            std::char_traits<char>::eof()))
             SetBad(kStateShort);
         return Status();
     });
 }
 
-HRESULT BinOStream::WriteShort(int32_t value) { return WriteSlot(static_cast<int16_t>(value)); }
-HRESULT BinOStream::WriteLong(int32_t value) { return WriteSlot(value); }
-HRESULT BinOStream::WriteFloat(float value) { return WriteSlot(value); }
-HRESULT BinOStream::WriteDouble(double value) { return WriteSlot(value); }
-HRESULT BinOStream::WriteLongLong(int64_t value) { return WriteSlot(value); }
+HRESULT BinOStream::WriteShort(int32_t value)
+{
+    return WriteSlot(static_cast<int16_t>(value));
+}
+HRESULT BinOStream::WriteLong(int32_t value)
+{
+    return WriteSlot(value);
+}
+HRESULT BinOStream::WriteFloat(float value)
+{
+    return WriteSlot(value);
+}
+HRESULT BinOStream::WriteDouble(double value)
+{
+    return WriteSlot(value);
+}
+HRESULT BinOStream::WriteLongLong(int64_t value)
+{
+    return WriteSlot(value);
+}
 
 HRESULT BinOStream::WriteBytes(const char* data, uint32_t count)
 {

@@ -28,11 +28,7 @@ public:
     void WriteString(const String& text);
     void WriteWindowPlacement(const WindowPlacement& placement);
 
-    template <class T>
-    bool Write(const T& value)
-    {
-        return WriteRaw(&value, sizeof(T));
-    }
+    template <class T> bool Write(const T& value) { return WriteRaw(&value, sizeof(T)); }
 
     // IBinOutStream
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -61,8 +57,7 @@ public:
     HRESULT STDMETHODCALLTYPE Close() override;
 
 protected:
-    template <class T>
-    HRESULT WriteSlot(const T& value)
+    template <class T> HRESULT WriteSlot(const T& value)
     {
         return AtBoundary([&] {
             Write(value);

@@ -7,8 +7,7 @@
 
 namespace KVT {
 
-BinStream::BinStream(std::streambuf* buffer, bool ownsBuffer)
-    : mBuffer(buffer), mOwnsBuffer(ownsBuffer)
+BinStream::BinStream(std::streambuf* buffer, bool ownsBuffer) : mBuffer(buffer), mOwnsBuffer(ownsBuffer)
 {
     if (!buffer)
         mState = kStateNoBuffer;

@@ -51,8 +51,7 @@ protected:
 
     // Runs an interface slot so that no exception leaves it: one that would
     // becomes the slot's result (the boundary rule) and leaves the stream bad.
-    template <class F>
-    HRESULT AtBoundary(F&& slot, int32_t badState = kStateShort) noexcept
+    template <class F> HRESULT AtBoundary(F&& slot, int32_t badState = kStateShort) noexcept
     {
         try {
             return slot();

@@ -52,7 +52,7 @@ uint32_t UsedWords(const BitsetRep* rep)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 Bitset::Bitset() : mRep(BitsetRep::Create(2)) {}
 
@@ -133,7 +133,7 @@ void Bitset::SetBit(uint32_t i)
 {
     const uint32_t w = i / 32;
     if (w >= WordCount() && FillWord())
-        return;  // already in the infinite part of the set
+        return; // already in the infinite part of the set
     *WordAt(w) |= 1u << (i % 32);
 }
 
@@ -301,7 +301,7 @@ struct set_range
     }
 };
 
-}  // namespace bitsetparser
+} // namespace bitsetparser
 
 Bitset Bitset::FromText(const String& text, const String& keyword)
 {
@@ -341,4 +341,4 @@ Bitset Bitset::FromText(const wchar_t* text, const wchar_t* keyword, const wchar
     return Bitset(result);
 }
 
-}  // namespace KVT
+} // namespace KVT

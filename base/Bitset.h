@@ -72,4 +72,4 @@ private:
     IKVTBitset* mRep;
 };
 
-}  // namespace KVT
+} // namespace KVT

@@ -114,4 +114,4 @@ HRESULT BitsetRep::Clone(IKVTBitset** out)
     }
 }
 
-}  // namespace KVT
+} // namespace KVT

@@ -46,13 +46,12 @@ public:
 private:
     BitsetRep(uint32_t n, uint32_t fill);
     virtual ~BitsetRep() = default;
-    template <class T, class Count>
-    friend ULONG ReleaseReference(T* object, Count& count) noexcept;
+    template <class T, class Count> friend ULONG ReleaseReference(T* object, Count& count) noexcept;
 
     std::atomic<LONG> mRefs;
     uint32_t mCount;
     uint32_t mFill;
-    uint32_t mWords[];  // mCount words, allocated with the object
+    uint32_t mWords[]; // mCount words, allocated with the object
 };
 
-}  // namespace KVT
+} // namespace KVT

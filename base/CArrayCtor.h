@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-template <class T>
-class CArrayCtor {
+template <class T> class CArrayCtor
+{
 public:
     explicit CArrayCtor(uint32_t granularity = 8) : mGranularity(granularity ? granularity : 8) {}
     CArrayCtor(const CArrayCtor& other) : mGranularity(other.mGranularity)
@@ -138,8 +138,8 @@ private:
 
 // The value array whose sizing constructs every new element (CArrayCtor does so as well, so
 // no element is ever read uninitialised); kept as its own name for the lists that use it.
-template <class T>
-class CArrayCtorInit : public CArrayCtor<T> {
+template <class T> class CArrayCtorInit : public CArrayCtor<T>
+{
 public:
     using CArrayCtor<T>::CArrayCtor;
 };

@@ -28,7 +28,8 @@ Array<void*>::~Array()
     delete[] mItems;
 }
 
-CArrayVoidP::CArrayVoidP(uint32_t capacity, uint32_t size, uint32_t granularity, bool ownsElements, bool geometric)
+CArrayVoidP::CArrayVoidP(uint32_t capacity, uint32_t size, uint32_t granularity, bool ownsElements,
+                         bool geometric)
     // A zero step would never grow a linear array, so it gets the geometric default too.
     : Array<void*>(capacity, granularity ? granularity : 8, ownsElements, geometric)
 {

@@ -3,11 +3,10 @@
 // IUnknownArray, InterfaceArray). Derived classes decide what releasing an element means.
 #include <cstdint>
 
-template <class T>
-class Array;
+template <class T> class Array;
 
-template <>
-class Array<void*> {
+template <> class Array<void*>
+{
 public:
     virtual ~Array();
 
@@ -32,7 +31,8 @@ protected:
     bool mGeometric = false;
 };
 
-class CArrayVoidP : public Array<void*> {
+class CArrayVoidP : public Array<void*>
+{
 public:
     static constexpr uint32_t kNotFound = 0xFFFFFFFFu;
 

@@ -7,7 +7,8 @@
 
 namespace KVT {
 
-class CComObjectRoot : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel> {
+class CComObjectRoot : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>
+{
 public:
     // The count a heap object is left with once its last reference is gone, so that a
     // stray AddRef/Release during destruction cannot run the destructor a second time.

@@ -6,24 +6,24 @@
 #include <cstdint>
 
 // Releasing an element deletes it.
-template <class T>
-struct CIArray_CallDelete {
+template <class T> struct CIArray_CallDelete
+{
     static void Destroy(T* p) { delete p; }
 };
 
 // Releasing an element only forgets it: the array refers to objects it does not own.
-template <class T>
-struct CIArray_NeverCallDeleteAtRuntime {
+template <class T> struct CIArray_NeverCallDeleteAtRuntime
+{
     static void Destroy(T*) noexcept {}
 };
 
-template <class T, class Policy = CIArray_CallDelete<T>>
-class CIArray : public CArrayVoidP {
+template <class T, class Policy = CIArray_CallDelete<T>> class CIArray : public CArrayVoidP
+{
 public:
     using ElementType = T;
 
-    explicit CIArray(uint32_t capacity = 0, uint32_t size = 0, uint32_t granularity = 8, bool ownsElements = true,
-                     bool geometric = true)
+    explicit CIArray(uint32_t capacity = 0, uint32_t size = 0, uint32_t granularity = 8,
+                     bool ownsElements = true, bool geometric = true)
         : CArrayVoidP(capacity, size, granularity, ownsElements, geometric)
     {
     }
@@ -83,8 +83,8 @@ public:
 
 // Owning array whose copy holds clones of the source's elements (T::Clone() answers a new
 // object owned by the caller).
-template <class T>
-class CIArrayWithCopy : public CIArray<T, CIArray_CallDelete<T>> {
+template <class T> class CIArrayWithCopy : public CIArray<T, CIArray_CallDelete<T>>
+{
     using Base = CIArray<T, CIArray_CallDelete<T>>;
 
 public:
@@ -104,8 +104,8 @@ public:
 namespace KVT {
 
 // Owning array that reading at or past its end first extends with null elements.
-template <class T>
-class CIArrayAddOnAccess : public CIArray<T, CIArray_CallDelete<T>> {
+template <class T> class CIArrayAddOnAccess : public CIArray<T, CIArray_CallDelete<T>>
+{
     using Base = CIArray<T, CIArray_CallDelete<T>>;
 
 public:

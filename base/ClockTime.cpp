@@ -22,11 +22,11 @@ std::wstring TwoDigits(int value)
     return text.size() < 2 ? L"0" + text : text;
 }
 
-}  // namespace
+} // namespace
 
 ClockTime::ClockTime()
-    : mSeconds(0), mMode(0), mFormat(0), mMinutes(0), mHours(0), mDecimals(3), mMargin(0.00051),
-      mCarry(0), mNegative(false)
+    : mSeconds(0), mMode(0), mFormat(0), mMinutes(0), mHours(0), mDecimals(3), mMargin(0.00051), mCarry(0),
+      mNegative(false)
 {
 }
 
@@ -54,7 +54,7 @@ void ClockTime::SetSeconds(double x)
     mSeconds = std::fmod(b, 60.0);
     if (mMargin > 60 - mSeconds) {
         RoundUpToNextMinute();
-        b += 0.75;  // moves the minute count on
+        b += 0.75; // moves the minute count on
     }
     mMinutes = int32_t(std::floor(std::fmod(b / 60, 60.0)));
     mHours = int32_t(std::floor(b / 3600));
@@ -81,7 +81,7 @@ void ClockTime::AddSeconds(double x)
             mSeconds += 60 * k;
             mMinutes -= int32_t(k);
         }
-        if (mSeconds >= 60) {  // rounding of the subtraction above
+        if (mSeconds >= 60) { // rounding of the subtraction above
             mSeconds -= 60;
             ++mMinutes;
         }
@@ -196,7 +196,8 @@ void ClockTime::Write(std::wostream& out, uint32_t flags, const LocaleInfo& loca
             if (mHours != 0)
                 out << hours << (units ? L"h" : sep);
             if (mMinutes != 0 || mHours != 0)
-                out << (mHours != 0 ? TwoDigits(mMinutes) : std::to_wstring(mMinutes)) << (units ? L"m" : sep);
+                out << (mHours != 0 ? TwoDigits(mMinutes) : std::to_wstring(mMinutes))
+                    << (units ? L"m" : sep);
             else
                 minutesWritten = false;
         } else {
@@ -217,7 +218,8 @@ void ClockTime::Write(std::wostream& out, uint32_t flags, const LocaleInfo& loca
         std::tm tm{};
         tm.tm_hour = mHours % 24;
         out << L' ';
-        std::use_facet<std::time_put<wchar_t>>(loc).put(std::ostreambuf_iterator<wchar_t>(out), out, L' ', &tm, 'p');
+        std::use_facet<std::time_put<wchar_t>>(loc).put(std::ostreambuf_iterator<wchar_t>(out), out, L' ',
+                                                        &tm, 'p');
     }
     if (flags & kAppendUnit) {
         if (milliseconds)

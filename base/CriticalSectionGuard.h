@@ -2,7 +2,8 @@
 // Holds an entered critical section and leaves it once, on Release or at scope end.
 #include <windows.h>
 
-class CriticalSectionGuard {
+class CriticalSectionGuard
+{
 public:
     explicit CriticalSectionGuard(CRITICAL_SECTION* section) noexcept : mSection(section)
     {

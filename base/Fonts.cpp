@@ -23,8 +23,7 @@ int ResolvePoints(int points)
 }
 
 // Runs f with dc, or with the screen's context when dc is null.
-template<class F>
-auto WithDC(HDC dc, F f)
+template <class F> auto WithDC(HDC dc, F f)
 {
     if (dc)
         return f(dc);
@@ -98,7 +97,8 @@ LOGFONTW MakeDialogLogFont(HDC dc, int points, bool bold, bool underline, int es
         lf.lfUnderline = underline ? TRUE : FALSE;
         lf.lfCharSet = DEFAULT_CHARSET;
         lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-        lf.lfOutPrecision = (escapement != 0 || !IsRasterDisplay(use)) ? OUT_TT_ONLY_PRECIS : OUT_DEFAULT_PRECIS;
+        lf.lfOutPrecision =
+            (escapement != 0 || !IsRasterDisplay(use)) ? OUT_TT_ONLY_PRECIS : OUT_DEFAULT_PRECIS;
         lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
         lf.lfQuality = DEFAULT_QUALITY;
         std::wcsncpy(lf.lfFaceName, kDialogFace, LF_FACESIZE - 1);
@@ -111,7 +111,8 @@ void CreateDialogLogFont(std::unique_ptr<OWL::TFont>& out, HDC dc, int points, b
     out = std::make_unique<OWL::TFont>(MakeDialogLogFont(dc, points, bold, underline, 0));
 }
 
-void CreateDialogLogFont(std::unique_ptr<OWL::TFont>& out, HDC dc, int points, bool bold, bool, bool underline)
+void CreateDialogLogFont(std::unique_ptr<OWL::TFont>& out, HDC dc, int points, bool bold, bool,
+                         bool underline)
 {
     CreateDialogLogFont(out, dc, points, bold, underline);
 }

@@ -24,13 +24,11 @@ void OFormatStream::Parse()
 {
     bool doubled = false;
     const wchar_t* p = mBegin;
-    while (p < mEnd)
-    {
+    while (p < mEnd) {
         const wchar_t* percent = std::wmemchr(p, L'%', static_cast<size_t>(mEnd - p));
         if (percent == nullptr)
             break;
-        if (percent + 1 < mEnd && percent[1] == L'%')
-        {
+        if (percent + 1 < mEnd && percent[1] == L'%') {
             doubled = true;
             p = percent + 2;
             continue;
@@ -40,8 +38,7 @@ void OFormatStream::Parse()
         // Numbers outside 1..20, and occurrences beyond the 20 records, stay literal text
         // and are not counted as expected arguments: otherwise the result would wait for
         // arguments that can never be placed.
-        if (numberEnd == percent + 1 || n < 1 || n > kMaxPlaceholders || mCount >= kMaxPlaceholders)
-        {
+        if (numberEnd == percent + 1 || n < 1 || n > kMaxPlaceholders || mCount >= kMaxPlaceholders) {
             p = percent + 1;
             continue;
         }
@@ -56,8 +53,7 @@ void OFormatStream::Parse()
         p = after;
     }
     mTailDoubled = doubled;
-    if (mCount == 0)
-    {
+    if (mCount == 0) {
         mHighest = 0;
         Write(mBegin, mEnd - mBegin);
     }
@@ -69,8 +65,7 @@ void OFormatStream::EndArgument()
         return; // surplus arguments are ignored
     const int position = mCollector.rdbuf()->WrittenCount();
     const int record = mMap[mNext];
-    if (record >= 0)
-    {
+    if (record >= 0) {
         mRecords[record].start = mSaved;
         mRecords[record].length = position - mSaved;
     }
@@ -84,8 +79,7 @@ void OFormatStream::Assemble()
 {
     const wchar_t* arguments = mCollector.rdbuf()->Data();
     const wchar_t* current = mBegin;
-    for (int i = 0; i < mCount; ++i)
-    {
+    for (int i = 0; i < mCount; ++i) {
         const Placeholder& record = mRecords[i];
         WriteLiteral(current, record.percent, record.doubledBefore);
         current = record.after;
@@ -106,17 +100,14 @@ void OFormatStream::Write(const wchar_t* text, std::streamsize count)
 
 void OFormatStream::WriteLiteral(const wchar_t* from, const wchar_t* to, bool doubled)
 {
-    if (!doubled)
-    {
+    if (!doubled) {
         Write(from, to - from);
         return;
     }
     // Each "%" is dropped and the character after it kept as it is: "%%" gives "%".
-    while (from < to)
-    {
+    while (from < to) {
         const wchar_t* percent = std::wmemchr(from, L'%', static_cast<size_t>(to - from));
-        if (percent == nullptr)
-        {
+        if (percent == nullptr) {
             Write(from, to - from);
             return;
         }

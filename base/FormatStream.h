@@ -30,8 +30,7 @@ public:
     void EndArgument();
 
     // One insertion is one argument.
-    template <class T>
-    OFormatStream& operator<<(const T& value)
+    template <class T> OFormatStream& operator<<(const T& value)
     {
         mCollector << value;
         EndArgument();
@@ -56,10 +55,10 @@ private:
     struct Placeholder
     {
         const wchar_t* percent;
-        const wchar_t* after;   // first character behind the placeholder
-        int start;              // argument text in the collector
+        const wchar_t* after; // first character behind the placeholder
+        int start;            // argument text in the collector
         int length;
-        bool doubledBefore;     // the literal stretch before it holds "%%"
+        bool doubledBefore; // the literal stretch before it holds "%%"
     };
 
     void Assemble();
@@ -70,8 +69,8 @@ private:
     const wchar_t* mBegin;
     const wchar_t* mEnd;
     OStringStream mCollector;
-    int mSaved = 0;   // collector position where the last argument ended
-    int mNext = 0;    // 0-based index of the next argument to close
+    int mSaved = 0; // collector position where the last argument ended
+    int mNext = 0;  // 0-based index of the next argument to close
     int mHighest = 0;
     int mCount = 0;
     Placeholder mRecords[kMaxPlaceholders];

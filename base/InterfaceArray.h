@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
-class IUnknownArray : public CArrayVoidP {
+class IUnknownArray : public CArrayVoidP
+{
 public:
     IUnknownArray() : CArrayVoidP(8, 0, 8, true, true) {}
     ~IUnknownArray() override
@@ -65,7 +66,8 @@ protected:
     }
 };
 
-class InterfaceArrayBase : public IUnknownArray {
+class InterfaceArrayBase : public IUnknownArray
+{
 public:
     // Stores p with a reference of its own.
     uint32_t Append(IUnknown* p)
@@ -79,8 +81,8 @@ public:
     uint32_t Attach(IUnknown* p) { return AppendOwned(p); }
 };
 
-template <class I>
-class InterfaceArray : public InterfaceArrayBase {
+template <class I> class InterfaceArray : public InterfaceArrayBase
+{
 public:
     using ElementType = I;
 
@@ -97,8 +99,8 @@ public:
 
 // Holds objects of a C++ class T through their interface I, one reference each; a copy holds
 // the same objects with a reference of its own.
-template <class T, class I>
-class InterfaceArrayCppWithClone : public InterfaceArrayBase {
+template <class T, class I> class InterfaceArrayCppWithClone : public InterfaceArrayBase
+{
 public:
     InterfaceArrayCppWithClone() = default;
     InterfaceArrayCppWithClone(const InterfaceArrayCppWithClone& other)
@@ -125,8 +127,8 @@ private:
 };
 
 // Interface pointers held without references (observed objects that outlive the list).
-template <class I>
-class WeakInterfaceArray : public CIArray<I, CIArray_NeverCallDeleteAtRuntime<I>> {
+template <class I> class WeakInterfaceArray : public CIArray<I, CIArray_NeverCallDeleteAtRuntime<I>>
+{
 public:
     WeakInterfaceArray() : CIArray<I, CIArray_NeverCallDeleteAtRuntime<I>>(8, 0, 8, true, true) {}
 };

@@ -25,21 +25,21 @@ std::atomic<LocaleInfo::TMessageBox> gMessageBox{&ShowTaskModalBox};
 
 // Texts used when the host executable carries none of its own.
 const wchar_t* const kFallbackTexts[] = {
-    L"Regional settings",                                                              // 20007
-    L"The regional settings could not be read completely.",                            // 20008
-    L"The date separator equals the decimal separator: dates and numbers may be misread.",  // 20009
-    L"The list separator equals the decimal separator: lists of numbers may be misread.",   // 20010
-    L"The decimal separator \"%1\" (%2) is not a single comma or period: numbers may be misread.",  // 20011
-    L"The number format could not be set (no memory).",                                // 20012
-    L"The number format could not be set (invalid category).",                         // 20013
-    L"The number format could not be set (invalid locale name).",                      // 20014
-    L"The number format could not be set (locale not installed).",                     // 20015
-    L"The number format could not be set (code page not supported).",                  // 20016
-    L"The number format could not be set (runtime library error).",                    // 20017
-    L"The number format could not be set: %1",                                         // 20018
+    L"Regional settings",                                                                          // 20007
+    L"The regional settings could not be read completely.",                                        // 20008
+    L"The date separator equals the decimal separator: dates and numbers may be misread.",         // 20009
+    L"The list separator equals the decimal separator: lists of numbers may be misread.",          // 20010
+    L"The decimal separator \"%1\" (%2) is not a single comma or period: numbers may be misread.", // 20011
+    L"The number format could not be set (no memory).",                                            // 20012
+    L"The number format could not be set (invalid category).",                                     // 20013
+    L"The number format could not be set (invalid locale name).",                                  // 20014
+    L"The number format could not be set (locale not installed).",                                 // 20015
+    L"The number format could not be set (code page not supported).",                              // 20016
+    L"The number format could not be set (runtime library error).",                                // 20017
+    L"The number format could not be set: %1",                                                     // 20018
 };
 
-}  // namespace
+} // namespace
 
 const KVT::String& LocaleInfo::HostText(UINT id)
 {
@@ -56,8 +56,7 @@ const KVT::String& LocaleInfo::HostText(UINT id)
 
 namespace {
 
-template <typename... Args>
-KVT::String Fill(const KVT::String& format, const Args&... args)
+template <typename... Args> KVT::String Fill(const KVT::String& format, const Args&... args)
 {
     KVT::OFormatStringStream out(format);
     (out << ... << args);
@@ -67,8 +66,8 @@ KVT::String Fill(const KVT::String& format, const Args&... args)
 KVT::String SystemMessage(DWORD code)
 {
     wchar_t buffer[512] = {};
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                   buffer, 511, nullptr);
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                   0, buffer, 511, nullptr);
     std::wstring text(buffer, n);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();
@@ -80,7 +79,7 @@ void Show(const KVT::String& text)
     gMessageBox.load()(text.CStr(), LocaleInfo::HostText(LocaleInfo::kCaptionId).CStr());
 }
 
-}  // namespace
+} // namespace
 
 int LocaleInfo::Source::GetInfoA(LCTYPE type, char* buffer, int size) const
 {
@@ -193,7 +192,8 @@ void LocaleInfo::BuildLocale()
     const char thousandsA = (thousands < 0x80 && thousands != decimal) ? char(thousands) : ' ';
     std::locale loc(std::locale::classic(), new CRTBug_UserRadix_NoThousandsSep<wchar_t>(decimal, thousands));
     loc = std::locale(loc, new CRTBug_UserRadix_NoThousandsSep<char>(decimalA, thousandsA));
-    mLocale = std::locale(loc, new KVT::time_getEx(mShortDateFormat.CStr(), mDateSep[0] ? mDateSep[0] : L'/'));
+    mLocale =
+        std::locale(loc, new KVT::time_getEx(mShortDateFormat.CStr(), mDateSep[0] ? mDateSep[0] : L'/'));
     mNamedLocale = "C";
 }
 

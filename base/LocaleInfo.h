@@ -21,10 +21,9 @@ public:
         virtual int GetInfoW(LCTYPE type, wchar_t* buffer, int size) const;
     };
 
-    enum class Install
-    {
-        No,               // build the record and the locale only
-        WhenProcessIsC,   // also install the locale and warn, when the process chose no locale
+    enum class Install {
+        No,             // build the record and the locale only
+        WhenProcessIsC, // also install the locale and warn, when the process chose no locale
     };
 
     // Shows a task-modal message box; replaceable so that no test waits on a modal box.
@@ -37,7 +36,7 @@ public:
     static constexpr UINT kDateSepIsDecimalId = 20009;
     static constexpr UINT kListSepIsDecimalId = 20010;
     static constexpr UINT kOddDecimalSepId = 20011;
-    static constexpr UINT kNumericLocaleFirstId = 20012;  // to 20017 for codes 0x20000101 to 0x20000106
+    static constexpr UINT kNumericLocaleFirstId = 20012; // to 20017 for codes 0x20000101 to 0x20000106
     static constexpr UINT kNumericLocaleOtherId = 20018;
 
     // Host strings 20007..20018 (loaded once, branding applied), or short texts of our own
@@ -96,5 +95,5 @@ private:
     bool mDesignatorFirst = false;
     bool mInstalled = false;
     bool mQueriesFailed = false;
-    const char* mNamedLocale = "C";  // runtime library name of the locale the facets extend
+    const char* mNamedLocale = "C"; // runtime library name of the locale the facets extend
 };

@@ -4,7 +4,8 @@
 
 namespace MessSys {
 
-class Message {
+class Message
+{
 public:
     virtual ~Message() = default;
 };

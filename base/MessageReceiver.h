@@ -3,7 +3,8 @@
 
 namespace MessSys {
 
-class MessageReceiver {
+class MessageReceiver
+{
 public:
     virtual ~MessageReceiver() = default;
     // True when the receiver handled the message; the base handles nothing.

@@ -10,7 +10,8 @@ void MessageSender::Send(const Message* message)
 {
     CriticalSectionGuard guard(mLock.Get());
     // Restores the depth and tidies the list even when a receiver throws.
-    struct Depth {
+    struct Depth
+    {
         MessageSender& sender;
         explicit Depth(MessageSender& s) : sender(s) { ++sender.mSendDepth; }
         ~Depth()
@@ -55,8 +56,8 @@ void MessageSender::RemoveReceiver(MessageReceiver* receiver)
 size_t MessageSender::GetReceiverCount()
 {
     CriticalSectionGuard guard(mLock.Get());
-    return static_cast<size_t>(std::count_if(mReceivers.begin(), mReceivers.end(),
-                                              [](MessageReceiver* r) { return r != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(mReceivers.begin(), mReceivers.end(), [](MessageReceiver* r) { return r != nullptr; }));
 }
 
 void MessageSender::Compact()
@@ -66,4 +67,3 @@ void MessageSender::Compact()
 }
 
 } // namespace MessSys
-

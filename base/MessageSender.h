@@ -10,7 +10,8 @@
 
 namespace MessSys {
 
-class MessageSender {
+class MessageSender
+{
 public:
     MessageSender() = default;
     virtual ~MessageSender() = default;

@@ -15,7 +15,9 @@ public:
 
     MetaFileHolder(const MetaFileHolder&) = delete;
     MetaFileHolder& operator=(const MetaFileHolder&) = delete;
-    MetaFileHolder(MetaFileHolder&& o) noexcept : mOwns(o.mOwns), mHandle(std::exchange(o.mHandle, nullptr)) {}
+    MetaFileHolder(MetaFileHolder&& o) noexcept : mOwns(o.mOwns), mHandle(std::exchange(o.mHandle, nullptr))
+    {
+    }
     MetaFileHolder& operator=(MetaFileHolder&& o) noexcept
     {
         if (this != &o) {

@@ -5,8 +5,7 @@
 #include <locale>
 #include <string>
 
-template <typename CharT>
-class NoThousandsSep : public std::numpunct<CharT>
+template <typename CharT> class NoThousandsSep : public std::numpunct<CharT>
 {
 public:
     explicit NoThousandsSep(size_t refs = 0) : std::numpunct<CharT>(refs) {}
@@ -17,8 +16,7 @@ protected:
 
 // The runtime library cannot name the user's locale, so the user's decimal and thousands
 // separator characters are carried by this facet over the classic locale.
-template <typename CharT>
-class CRTBug_UserRadix_NoThousandsSep : public NoThousandsSep<CharT>
+template <typename CharT> class CRTBug_UserRadix_NoThousandsSep : public NoThousandsSep<CharT>
 {
 public:
     CRTBug_UserRadix_NoThousandsSep(CharT decimalPoint, CharT thousandsSep, size_t refs = 0)

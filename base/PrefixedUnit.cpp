@@ -9,10 +9,16 @@ namespace {
 // Letters by prefix code; code 8 and codes outside 2..11 have none.
 constexpr wchar_t kCodeLetters[12] = {0, 0, L'a', L'f', L'p', L'n', kMicroSign, L'm', 0, L'k', L'M', L'G'};
 
-bool IsAsciiLower(wchar_t c) { return c >= L'a' && c <= L'z'; }
-bool IsAsciiUpper(wchar_t c) { return c >= L'A' && c <= L'Z'; }
+bool IsAsciiLower(wchar_t c)
+{
+    return c >= L'a' && c <= L'z';
+}
+bool IsAsciiUpper(wchar_t c)
+{
+    return c >= L'A' && c <= L'Z';
+}
 
-}  // namespace
+} // namespace
 
 PrefixedUnit::PrefixedUnit(std::wstring unit, int prefixCode) : mUnit(std::move(unit))
 {
@@ -44,20 +50,33 @@ int PrefixedUnit::GetPrefixCode() const
 int PrefixExponent(wchar_t letter)
 {
     switch (letter) {
-    case L'E': return 18;
-    case L'P': return 15;
-    case L'T': return 12;
-    case L'G': return 9;
-    case L'M': return 6;
-    case L'k': return 3;
-    case L'm': return -3;
+    case L'E':
+        return 18;
+    case L'P':
+        return 15;
+    case L'T':
+        return 12;
+    case L'G':
+        return 9;
+    case L'M':
+        return 6;
+    case L'k':
+        return 3;
+    case L'm':
+        return -3;
     case L'u':
-    case kMicroSign: return -6;
-    case L'n': return -9;
-    case L'p': return -12;
-    case L'f': return -15;
-    case L'a': return -18;
-    default: return 0;
+    case kMicroSign:
+        return -6;
+    case L'n':
+        return -9;
+    case L'p':
+        return -12;
+    case L'f':
+        return -15;
+    case L'a':
+        return -18;
+    default:
+        return 0;
     }
 }
 
@@ -69,12 +88,13 @@ double PrefixReciprocal(wchar_t letter)
         letter = L'u';
     // Tables by letter code AND 31. Only ASCII letters are classed: a wide character must not
     // reach the C library's classification, whose table covers 0..255 only.
-    static const double kLower[32] = {
-        0, 1e18 /*a*/, 0, 0, 0, 0, 1e15 /*f*/, 0, 0, 0, 0, 1e-3 /*k*/, 0, 1e3 /*m*/, 1e9 /*n*/, 0,
-        1e12 /*p*/, 0, 0, 0, 0, 1e6 /*u*/, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    static const double kLower[32] = {0,          1e18 /*a*/, 0, 0,          0, 0,         1e15 /*f*/, 0,
+                                      0,          0,          0, 1e-3 /*k*/, 0, 1e3 /*m*/, 1e9 /*n*/,  0,
+                                      1e12 /*p*/, 0,          0, 0,          0, 1e6 /*u*/, 0,          0,
+                                      0,          0,          0, 0,          0, 0,         0,          0};
     static const double kUpper[32] = {
-        0, 0, 0, 0, 0, 1e-18 /*E*/, 0, 1e-9 /*G*/, 0, 0, 0, 0, 0, 1e-6 /*M*/, 0, 0,
-        1e-15 /*P*/, 0, 0, 0, 1e-12 /*T*/, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        0,           0, 0, 0, 0,           1e-18 /*E*/, 0, 1e-9 /*G*/, 0, 0, 0, 0, 0, 1e-6 /*M*/, 0, 0,
+        1e-15 /*P*/, 0, 0, 0, 1e-12 /*T*/, 0,           0, 0,          0, 0, 0, 0, 0, 0,          0, 0};
     if (IsAsciiLower(letter))
         return kLower[letter & 31];
     if (IsAsciiUpper(letter))
@@ -82,4 +102,4 @@ double PrefixReciprocal(wchar_t letter)
     return 0.0;
 }
 
-}  // namespace KVT
+} // namespace KVT

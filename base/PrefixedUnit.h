@@ -36,7 +36,7 @@ public:
 
 private:
     std::wstring mUnit;
-    wchar_t mPrefix = 0;  // 0: none
+    wchar_t mPrefix = 0; // 0: none
 };
 
 // Decimal exponent of an SI prefix letter (E 18 .. a -18); 0 for anything else.
@@ -45,4 +45,4 @@ int PrefixExponent(wchar_t letter);
 // anything else.
 double PrefixReciprocal(wchar_t letter);
 
-}  // namespace KVT
+} // namespace KVT

@@ -15,7 +15,8 @@ std::unique_ptr<OWL::TDC> CreatePrinterDCFromDeviceEntry(const std::wstring& ent
     std::wstring driver;
     if (first != std::wstring::npos) {
         size_t second = entry.find(L',', first + 1);
-        driver = entry.substr(first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
+        driver =
+            entry.substr(first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
     }
     return std::make_unique<OWL::TPrintDC>(driver.c_str(), device.c_str(), nullptr, nullptr);
 }

@@ -5,13 +5,15 @@
 
 namespace KVTRationalImp {
 
-class bad_rational : public std::domain_error {
+class bad_rational : public std::domain_error
+{
 public:
     bad_rational() : std::domain_error("bad rational: zero denominator") {}
 };
 
 // Always reduced, with a positive denominator; zero is 0/1.
-class rational {
+class rational
+{
 public:
     rational() noexcept = default;
     // Throws bad_rational for a zero denominator.

@@ -12,8 +12,7 @@ inline constexpr LONG kDestroyedRefCount = static_cast<LONG>(0xC0000001u);
 
 // Drops one reference of object, counted in count; the last one deletes the
 // object behind the guard. Returns the references left.
-template <class T, class Count>
-ULONG ReleaseReference(T* object, Count& count) noexcept
+template <class T, class Count> ULONG ReleaseReference(T* object, Count& count) noexcept
 {
     const auto left = static_cast<LONG>(--count);
     if (left == 0) {

@@ -14,9 +14,8 @@ namespace {
 // The block's size bounds every step: a damaged block never makes us read past it.
 std::wstring_view FindEntry(HMODULE module, UINT block, UINT entry, const LANGID* language)
 {
-    HRSRC info = language
-        ? FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(block), *language)
-        : FindResourceW(module, MAKEINTRESOURCEW(block), RT_STRING);
+    HRSRC info = language ? FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(block), *language)
+                          : FindResourceW(module, MAKEINTRESOURCEW(block), RT_STRING);
     if (!info)
         return {};
     HGLOBAL loaded = LoadResource(module, info);

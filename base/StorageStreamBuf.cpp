@@ -8,7 +8,10 @@ namespace {
 using pos_type = std::streambuf::pos_type;
 using off_type = std::streambuf::off_type;
 
-pos_type BadPos() { return pos_type(off_type(-1)); }
+pos_type BadPos()
+{
+    return pos_type(off_type(-1));
+}
 
 } // namespace
 
@@ -45,9 +48,15 @@ StorageStreamBuf* StorageStreamBuf::Attach(IStream* stream)
     mStream = stream;
     mOpen = 1;
     switch (stat.grfMode & 3) {
-    case STGM_WRITE: mMode = 2; break;
-    case STGM_READWRITE: mMode = 3; break;
-    default: mMode = 1; break;
+    case STGM_WRITE:
+        mMode = 2;
+        break;
+    case STGM_READWRITE:
+        mMode = 3;
+        break;
+    default:
+        mMode = 1;
+        break;
     }
     mPosition = static_cast<int64_t>(here.QuadPart);
     ResetAreas();

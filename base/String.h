@@ -36,8 +36,8 @@ public:
     wchar_t* Text() { return reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(this) + kHeaderSize); }
     static StringRepBase* FromText(const wchar_t* text)
     {
-        return reinterpret_cast<StringRepBase*>(
-            reinterpret_cast<char*>(const_cast<wchar_t*>(text)) - kHeaderSize);
+        return reinterpret_cast<StringRepBase*>(reinterpret_cast<char*>(const_cast<wchar_t*>(text)) -
+                                                kHeaderSize);
     }
 
     char* mNarrow = nullptr;
@@ -122,9 +122,17 @@ public:
     String(String&& other) noexcept;
     ~String();
 
-    String& operator=(const String& other) { Assign(other); return *this; }
+    String& operator=(const String& other)
+    {
+        Assign(other);
+        return *this;
+    }
     String& operator=(String&& other) noexcept;
-    String& operator=(const wchar_t* text) { AssignText(text); return *this; }
+    String& operator=(const wchar_t* text)
+    {
+        AssignText(text);
+        return *this;
+    }
 
     void Assign(const String& other);
     void AssignText(const wchar_t* text);
@@ -170,9 +178,21 @@ public:
     void SetBufferLength(unsigned n);
     std::wistream& ReadWord(std::wistream& in);
 
-    String& operator+=(const String& other) { Append(other); return *this; }
-    String& operator+=(const wchar_t* text) { AppendChars(text); return *this; }
-    String& operator+=(wchar_t ch) { AppendChar(ch); return *this; }
+    String& operator+=(const String& other)
+    {
+        Append(other);
+        return *this;
+    }
+    String& operator+=(const wchar_t* text)
+    {
+        AppendChars(text);
+        return *this;
+    }
+    String& operator+=(wchar_t ch)
+    {
+        AppendChar(ch);
+        return *this;
+    }
 
     // Ordinal comparison of the UTF-16 units.
     int Compare(const String& other) const;
@@ -184,16 +204,29 @@ public:
 
 private:
     KVTString::StringRepBase* Rep() const { return KVTString::StringRepBase::FromText(mText); }
-    void Install(KVTString::StringRepBase* rep);   // takes the caller's reference, releases the old text
+    void Install(KVTString::StringRepBase* rep); // takes the caller's reference, releases the old text
     void AppendUnits(const wchar_t* units, std::uint32_t count);
 
     wchar_t* mText;
 };
 
-inline bool operator==(const String& a, const String& b) { return a.Compare(b) == 0; }
-inline bool operator==(const String& a, const wchar_t* b) { return a.Compare(String(b)) == 0; }
-inline bool operator<(const String& a, const String& b) { return a.Compare(b) < 0; }
-inline String operator+(String a, const String& b) { a.Append(b); return a; }
+inline bool operator==(const String& a, const String& b)
+{
+    return a.Compare(b) == 0;
+}
+inline bool operator==(const String& a, const wchar_t* b)
+{
+    return a.Compare(String(b)) == 0;
+}
+inline bool operator<(const String& a, const String& b)
+{
+    return a.Compare(b) < 0;
+}
+inline String operator+(String a, const String& b)
+{
+    a.Append(b);
+    return a;
+}
 std::wostream& operator<<(std::wostream& out, const String& text);
 
 // Receives a string from a host getter: pass Out() as the getter's out-parameter; the

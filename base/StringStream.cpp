@@ -41,14 +41,11 @@ MemStreamBufBase::int_type MemStreamBufBase::overflow(int_type c)
 {
     if (!(mMode & kOut))
         return Traits::eof();
-    if (!HasPutArea())
-    {
+    if (!HasPutArea()) {
         // First write: continue behind the text already in the block.
         const Block block = GetBlock();
         SetAreas(block, block.used, 0, 0);
-    }
-    else if (pptr() >= epptr())
-    {
+    } else if (pptr() >= epptr()) {
         if (mBlock.capacity >= INT_MAX)
             return Traits::eof();
         const int written = PutPosition();
@@ -73,8 +70,7 @@ MemStreamBufBase::int_type MemStreamBufBase::underflow()
     if (!(mMode & kIn) || !HasPutArea() || gptr() == nullptr)
         return Traits::eof();
     // Everything written so far can be read.
-    if (gptr() < pptr())
-    {
+    if (gptr() < pptr()) {
         setg(eback(), gptr(), pptr());
         return Traits::to_int_type(*gptr());
     }
@@ -85,13 +81,11 @@ MemStreamBufBase::int_type MemStreamBufBase::pbackfail(int_type c)
 {
     if (gptr() == nullptr || gptr() <= eback())
         return Traits::eof();
-    if (Traits::eq_int_type(c, Traits::eof()))
-    {
+    if (Traits::eq_int_type(c, Traits::eof())) {
         gbump(-1);
         return Traits::not_eof(c);
     }
-    if (Traits::eq(gptr()[-1], Traits::to_char_type(c)))
-    {
+    if (Traits::eq(gptr()[-1], Traits::to_char_type(c))) {
         gbump(-1);
         return c;
     }
@@ -102,13 +96,11 @@ bool MemStreamBufBase::SeekOut(off_type off, std::ios_base::seekdir dir, off_typ
 {
     if (!(mMode & kOut))
         return false;
-    if (!HasPutArea())
-    {
+    if (!HasPutArea()) {
         const Block block = GetBlock();
         SetAreas(block, block.used, 0, 0);
     }
-    if (mMode & kApp)
-    {
+    if (mMode & kApp) {
         // Appending always writes at the end: nothing moves.
         result = PutPosition();
         return true;
@@ -129,8 +121,7 @@ bool MemStreamBufBase::SeekIn(off_type off, std::ios_base::seekdir dir, off_type
 {
     if (!(mMode & kIn))
         return false;
-    if (!HasPutArea())
-    {
+    if (!HasPutArea()) {
         if (off != 0)
             return false;
         result = 0;
@@ -154,8 +145,7 @@ MemStreamBufBase::pos_type MemStreamBufBase::seekoff(off_type off, std::ios_base
     const bool in = (which & std::ios_base::in) != 0;
     const bool out = (which & std::ios_base::out) != 0;
     off_type result = -1;
-    if (in && out)
-    {
+    if (in && out) {
         if (dir != std::ios_base::beg)
             return fail;
         if (!SeekOut(off, dir, result) || !SeekIn(off, dir, result))
@@ -176,13 +166,9 @@ MemStreamBufBase::pos_type MemStreamBufBase::seekpos(pos_type pos, std::ios_base
 
 // --- StringStreamBuf ---
 
-StringStreamBuf::StringStreamBuf() : MemStreamBufBase(kIn | kOut)
-{
-}
+StringStreamBuf::StringStreamBuf() : MemStreamBufBase(kIn | kOut) {}
 
-StringStreamBuf::StringStreamBuf(const KVT::String& text) : MemStreamBufBase(kIn | kOut), mText(text)
-{
-}
+StringStreamBuf::StringStreamBuf(const KVT::String& text) : MemStreamBufBase(kIn | kOut), mText(text) {}
 
 void StringStreamBuf::SetTextLength(int units)
 {
@@ -253,14 +239,11 @@ KVT::String StringStreamBuf::GetString()
     if (!HasPutArea() || mShared)
         return mText;
     int written = PutPosition();
-    if (written == 0)
-    {
+    if (written == 0) {
         // Nothing written (or all of it emptied): the empty text on this block.
         mBlock.data[0] = 0;
         written = 1;
-    }
-    else if (pptr()[-1] != 0)
-    {
+    } else if (pptr()[-1] != 0) {
         sputc(0);
         written = PutPosition();
     }
@@ -272,8 +255,7 @@ KVT::String StringStreamBuf::GetString()
 
 void StringStreamBuf::Reset()
 {
-    if (HasPutArea() && !mShared)
-    {
+    if (HasPutArea() && !mShared) {
         // Keep the private block for the next text.
         mBlock.data[0] = 0;
         SetTextLength(1);

@@ -7,8 +7,7 @@
 
 namespace KVT {
 
-enum SystemColourIndex
-{
+enum SystemColourIndex {
     kSysBtnText,
     kSysBtnShadow,
     kSysBtnFace,

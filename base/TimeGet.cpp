@@ -58,7 +58,7 @@ std::array<Field, 3> FieldsOf(std::time_base::dateorder order)
     }
 }
 
-}  // namespace
+} // namespace
 
 time_get::time_get(dateorder order, wchar_t dateSeparator, size_t refs)
     : std::time_get<wchar_t>(refs), mOrder(order), mDateSeparator(dateSeparator)
@@ -248,4 +248,4 @@ time_get::dateorder time_getEx::OrderOfFormat(const wchar_t* format)
     return no_order;
 }
 
-}  // namespace KVT
+} // namespace KVT

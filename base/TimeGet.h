@@ -40,4 +40,4 @@ public:
     static dateorder OrderOfFormat(const wchar_t* shortDateFormat);
 };
 
-}  // namespace KVT
+} // namespace KVT

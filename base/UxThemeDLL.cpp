@@ -12,8 +12,7 @@ std::unique_ptr<OWL::TModule> LoadOptional(const wchar_t* dllName)
     return module;
 }
 
-template<class F>
-void Resolve(const std::unique_ptr<OWL::TModule>& module, const char* name, F& proc)
+template <class F> void Resolve(const std::unique_ptr<OWL::TModule>& module, const char* name, F& proc)
 {
     proc = module ? reinterpret_cast<F>(reinterpret_cast<void*>(module->GetProcAddress(name))) : nullptr;
 }
@@ -52,11 +51,12 @@ HRESULT ThemeApi::DrawThemeBackground(HTHEME theme, HDC dc, int part, int state,
 
 HRESULT ThemeApi::DrawThemeParentBackground(HWND wnd, HDC dc, const RECT* rect) const
 {
-    return mDrawThemeParentBackground ? mDrawThemeParentBackground(wnd, dc, const_cast<RECT*>(rect)) : E_NOTIMPL;
+    return mDrawThemeParentBackground ? mDrawThemeParentBackground(wnd, dc, const_cast<RECT*>(rect))
+                                      : E_NOTIMPL;
 }
 
-HRESULT ThemeApi::GetThemePartSize(HTHEME theme, HDC dc, int part, int state, const RECT* rect, THEMESIZE kind,
-                                   SIZE* size) const
+HRESULT ThemeApi::GetThemePartSize(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
+                                   THEMESIZE kind, SIZE* size) const
 {
     return mGetThemePartSize ? mGetThemePartSize(theme, dc, part, state, const_cast<RECT*>(rect), kind, size)
                              : E_NOTIMPL;
@@ -65,20 +65,23 @@ HRESULT ThemeApi::GetThemePartSize(HTHEME theme, HDC dc, int part, int state, co
 HRESULT ThemeApi::GetThemeBackgroundRegion(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
                                            HRGN* region) const
 {
-    return mGetThemeBackgroundRegion ? mGetThemeBackgroundRegion(theme, dc, part, state, rect, region) : E_NOTIMPL;
+    return mGetThemeBackgroundRegion ? mGetThemeBackgroundRegion(theme, dc, part, state, rect, region)
+                                     : E_NOTIMPL;
 }
 
-HRESULT ThemeApi::DrawThemeText(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count, DWORD flags,
-                                DWORD flags2, const RECT* rect) const
+HRESULT ThemeApi::DrawThemeText(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count,
+                                DWORD flags, DWORD flags2, const RECT* rect) const
 {
-    return mDrawThemeText ? mDrawThemeText(theme, dc, part, state, text, count, flags, flags2, rect) : E_NOTIMPL;
+    return mDrawThemeText ? mDrawThemeText(theme, dc, part, state, text, count, flags, flags2, rect)
+                          : E_NOTIMPL;
 }
 
-HRESULT ThemeApi::GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count, DWORD flags,
-                                     const RECT* bounding, RECT* extent) const
+HRESULT ThemeApi::GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count,
+                                     DWORD flags, const RECT* bounding, RECT* extent) const
 {
-    return mGetThemeTextExtent ? mGetThemeTextExtent(theme, dc, part, state, text, count, flags, bounding, extent)
-                               : E_NOTIMPL;
+    return mGetThemeTextExtent
+               ? mGetThemeTextExtent(theme, dc, part, state, text, count, flags, bounding, extent)
+               : E_NOTIMPL;
 }
 
 BOOL ThemeApi::IsThemeActive() const

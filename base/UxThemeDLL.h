@@ -28,11 +28,12 @@ public:
     HRESULT DrawThemeParentBackground(HWND wnd, HDC dc, const RECT* rect) const;
     HRESULT GetThemePartSize(HTHEME theme, HDC dc, int part, int state, const RECT* rect, THEMESIZE kind,
                              SIZE* size) const;
-    HRESULT GetThemeBackgroundRegion(HTHEME theme, HDC dc, int part, int state, const RECT* rect, HRGN* region) const;
+    HRESULT GetThemeBackgroundRegion(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
+                                     HRGN* region) const;
     HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count, DWORD flags,
                           DWORD flags2, const RECT* rect) const;
-    HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count, DWORD flags,
-                               const RECT* bounding, RECT* extent) const;
+    HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count,
+                               DWORD flags, const RECT* bounding, RECT* extent) const;
     BOOL IsThemeActive() const;
     BOOL IsAppThemed() const;
 
@@ -69,22 +70,23 @@ public:
     {
         return Api().DrawThemeParentBackground(wnd, dc, rect);
     }
-    static HRESULT GetThemePartSize(HTHEME theme, HDC dc, int part, int state, const RECT* rect, THEMESIZE kind,
-                                    SIZE* size)
+    static HRESULT GetThemePartSize(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
+                                    THEMESIZE kind, SIZE* size)
     {
         return Api().GetThemePartSize(theme, dc, part, state, rect, kind, size);
     }
-    static HRESULT GetThemeBackgroundRegion(HTHEME theme, HDC dc, int part, int state, const RECT* rect, HRGN* region)
+    static HRESULT GetThemeBackgroundRegion(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
+                                            HRGN* region)
     {
         return Api().GetThemeBackgroundRegion(theme, dc, part, state, rect, region);
     }
-    static HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count, DWORD flags,
-                                 DWORD flags2, const RECT* rect)
+    static HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count,
+                                 DWORD flags, DWORD flags2, const RECT* rect)
     {
         return Api().DrawThemeText(theme, dc, part, state, text, count, flags, flags2, rect);
     }
-    static HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count, DWORD flags,
-                                      const RECT* bounding, RECT* extent)
+    static HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count,
+                                      DWORD flags, const RECT* bounding, RECT* extent)
     {
         return Api().GetThemeTextExtent(theme, dc, part, state, text, count, flags, bounding, extent);
     }

@@ -17,7 +17,10 @@ RECT GetNearestWorkArea(const RECT& rect);
 // Moves the rectangle into the work area of the given monitor, or of the
 // monitor nearest to it when none is given.
 void KeepRectOnMonitor(HMONITOR monitor, RECT& rect);
-inline void KeepRectOnMonitor(RECT& rect) { KeepRectOnMonitor(nullptr, rect); }
+inline void KeepRectOnMonitor(RECT& rect)
+{
+    KeepRectOnMonitor(nullptr, rect);
+}
 
 struct WindowPlacement
 {

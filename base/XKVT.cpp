@@ -29,8 +29,7 @@ XKVT::XKVT(HRESULT code) : mCode(code), mText(KVT::GetResultText(code))
 
 XKVT::XKVT(const KVT::String& text, HRESULT code) : mCode(code), mText(text)
 {
-    if (AppendsResultText(code))
-    {
+    if (AppendsResultText(code)) {
         mText.AppendChars(L"\n");
         mText.Append(KVT::GetResultText(code));
     }
@@ -47,13 +46,10 @@ void XKVT::WriteBootLog() const
 
 const char* XKVT::what() const noexcept
 {
-    try
-    {
+    try {
         mText = GetText();
         return mText.ToNarrow();
-    }
-    catch (...)
-    {
+    } catch (...) {
         return "";
     }
 }
@@ -99,16 +95,14 @@ KVT::String GetResultText(HRESULT code)
         id &= 0xFFFF;
     // Room is kept for the full stop that may be appended.
     wchar_t buffer[512] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, id,
-                   LANG_USER_DEFAULT, buffer, 510, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, id, LANG_USER_DEFAULT,
+                   buffer, 510, nullptr);
     size_t length = wcsnlen(buffer, 510);
-    if (length >= 2)
-    {
+    if (length >= 2) {
         // Messages end with a line break; some systems give a bare line feed.
         while (length > 0 && (buffer[length - 1] == L'\n' || buffer[length - 1] == L'\r'))
             buffer[--length] = 0;
-        if (length == 0 || buffer[length - 1] != L'.')
-        {
+        if (length == 0 || buffer[length - 1] != L'.') {
             buffer[length++] = L'.';
             buffer[length] = 0;
         }
@@ -120,16 +114,11 @@ KVT::String GetResultText(HRESULT code)
 
 HRESULT CurrentExceptionResult() noexcept
 {
-    try
-    {
+    try {
         throw;
-    }
-    catch (const XKVT& error)
-    {
+    } catch (const XKVT& error) {
         return BoundaryResult(error);
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_FAIL;
     }
 }

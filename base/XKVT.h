@@ -86,23 +86,16 @@ HRESULT CurrentExceptionResult() noexcept;
 
 // Runs a COM-facing operation so that no exception leaves it. The operation
 // returns an HRESULT, or nothing (then S_OK).
-template <class F>
-HRESULT CallAtBoundary(F&& operation) noexcept
+template <class F> HRESULT CallAtBoundary(F&& operation) noexcept
 {
-    try
-    {
-        if constexpr (std::is_void_v<decltype(operation())>)
-        {
+    try {
+        if constexpr (std::is_void_v<decltype(operation())>) {
             operation();
             return S_OK;
-        }
-        else
-        {
+        } else {
             return operation();
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         return CurrentExceptionResult();
     }
 }

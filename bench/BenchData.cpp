@@ -16,9 +16,9 @@ std::string Signature(const Host::SyntheticSpec& s)
     std::ostringstream out;
     out.precision(17);
     out << static_cast<int>(s.kind) << ' ' << s.seed << ' ' << s.sampleRate << ' ' << s.records << ' '
-        << s.recordSeconds << ' ' << s.baseline << ' ' << s.amplitude << ' ' << s.eventRate << ' ' << s.jitter << ' '
-        << s.noiseRms << ' ' << s.drift << ' ' << s.riseMs << ' ' << s.decayMs << ' ' << s.plateauMs << ' '
-        << s.artefactAmplitude << ' ' << s.responseLatencyMs << ' ' << s.popSpikeAmplitude << ' '
+        << s.recordSeconds << ' ' << s.baseline << ' ' << s.amplitude << ' ' << s.eventRate << ' ' << s.jitter
+        << ' ' << s.noiseRms << ' ' << s.drift << ' ' << s.riseMs << ' ' << s.decayMs << ' ' << s.plateauMs
+        << ' ' << s.artefactAmplitude << ' ' << s.responseLatencyMs << ' ' << s.popSpikeAmplitude << ' '
         << s.popSpikeLatencyMs;
     return out.str();
 }
@@ -79,8 +79,8 @@ private:
 
 } // namespace
 
-RecordingFile PrepareRecording(const std::string& dir, const std::string& name, const Host::SyntheticSpec& synth,
-                               double minHeight)
+RecordingFile PrepareRecording(const std::string& dir, const std::string& name,
+                               const Host::SyntheticSpec& synth, double minHeight)
 {
     CreateDirectoryA(dir.c_str(), nullptr);
     RecordingFile file;
@@ -153,8 +153,8 @@ void WriteManifest(const std::string& dir, const std::vector<RecordingFile>& fil
     std::ofstream out(dir + "/manifest.tsv");
     out << "name\tsample_rate\tsamples\tknown_events\tmin_height\n";
     for (const RecordingFile& f : files)
-        out << f.name << '\t' << f.sampleRate << '\t' << f.samples << '\t' << f.knownEvents << '\t' << f.minHeight
-            << '\n';
+        out << f.name << '\t' << f.sampleRate << '\t' << f.samples << '\t' << f.knownEvents << '\t'
+            << f.minHeight << '\n';
 }
 
 } // namespace Bench

@@ -36,8 +36,7 @@ private:
     size_t mIndex = 0;
 };
 
-template <class T>
-class SpanEvents
+template <class T> class SpanEvents
 {
 public:
     explicit SpanEvents(const std::vector<T>& events) : mEvents(events) {}
@@ -59,8 +58,7 @@ private:
 };
 
 // The stage's parameters from the argument text the host would give it.
-template <class Params>
-Params ReadParams(const std::wstring& arguments, double secondsPerTick)
+template <class Params> Params ReadParams(const std::wstring& arguments, double secondsPerTick)
 {
     Params params;
     std::wistringstream in(arguments);
@@ -105,8 +103,9 @@ std::vector<typename Algorithm::Event> RunDetector(const std::vector<float>& sam
 
 // A stage over the samples and the events of the stage before it.
 template <class Algorithm, class In>
-std::vector<typename Algorithm::Event> RunStage(const std::vector<float>& samples, const std::vector<In>& inner,
-                                                double secondsPerTick, const std::wstring& arguments)
+std::vector<typename Algorithm::Event> RunStage(const std::vector<float>& samples,
+                                                const std::vector<In>& inner, double secondsPerTick,
+                                                const std::wstring& arguments)
 {
     const auto params = ReadParams<typename Algorithm::Params>(arguments, secondsPerTick);
     typename Algorithm::State state{0};

@@ -47,7 +47,10 @@ struct Options
     bool storageOnly = false;
 };
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
 
 // One measured row: median seconds of the runs, with the events the last run gave.
 struct Row
@@ -68,7 +71,10 @@ public:
         std::printf("\n== %s\n%-46s %-8s %-7s %10s %12s %9s %8s\n", title.c_str(), "what", "data", "path",
                     "Msample/s", "events/s", "events", "of sum");
     }
-    void Ceiling(const std::string& recording, double samplesPerSecond) { mCeiling[recording] = samplesPerSecond; }
+    void Ceiling(const std::string& recording, double samplesPerSecond)
+    {
+        mCeiling[recording] = samplesPerSecond;
+    }
     void Add(const Row& row)
     {
         const double rate = row.samples / row.seconds, eventRate = row.events / row.seconds;
@@ -177,7 +183,8 @@ std::vector<Stage> CardiacStages(const std::wstring& height)
         return RunStage<E::CalcBase2::Algorithm>(s, maxima(s, spt), spt, L"");
     };
     auto count = [](auto f) {
-        return [f](const std::vector<float>& s, double spt) { return static_cast<int64_t>(f(s, spt).size()); };
+        return
+            [f](const std::vector<float>& s, double spt) { return static_cast<int64_t>(f(s, spt).size()); };
     };
     return {
         {"CAPPeakDet", det, count(peaks)},
@@ -249,8 +256,8 @@ void RunSum(Report& report, int runs, const RecordingFile& file, const std::vect
 
 // Find: random forward Finds over a record with events, and backward Finds across stretches
 // without events of growing length, each after a stretch with events.
-void RunFind(Report& report, const Options& options, const RecordingFile& ap, const std::vector<float>& apSamples,
-             const std::vector<Stage>& stages)
+void RunFind(Report& report, const Options& options, const RecordingFile& ap,
+             const std::vector<float>& apSamples, const std::vector<Stage>& stages)
 {
     std::printf("\n== Find (real path, the chain named; medians of %d runs)\n", options.runs);
     const double rate = ap.sampleRate;
@@ -269,8 +276,8 @@ void RunFind(Report& report, const Options& options, const RecordingFile& ap, co
                 warm.push_back(t[1]);
             }
             std::printf("%-46s %-8s  %10.1f us per Find on a new chain, %10.1f us on the same ticks again\n",
-                        ("random Find + Next, " + stages[i].what).c_str(), ap.name.c_str(), Median(cold) * 1e6,
-                        Median(warm) * 1e6);
+                        ("random Find + Next, " + stages[i].what).c_str(), ap.name.c_str(),
+                        Median(cold) * 1e6, Median(warm) * 1e6);
             report.Value("find:random:" + stages[i].what + ":seconds", Median(cold));
             report.Value("find:random_again:" + stages[i].what + ":seconds", Median(warm));
         }
@@ -324,7 +331,8 @@ void RunFindAcrossLength(Report& report, const Options& options, const Recording
         const int64_t end = std::min<int64_t>(depth, file.samples);
         std::vector<int32_t> ticks(options.quick ? 10 : 20);
         for (int32_t& t : ticks)
-            t = static_cast<int32_t>(end - 1 - static_cast<int64_t>(random() % static_cast<uint32_t>(end / 10)));
+            t = static_cast<int32_t>(end - 1 -
+                                     static_cast<int64_t>(random() % static_cast<uint32_t>(end / 10)));
         depths.push_back(end);
         sets.push_back(std::move(ticks));
     }
@@ -357,11 +365,12 @@ std::wstring SelfPath()
 // with the stream's size.
 void RunStorageRewrite(Report& report, const Options& options)
 {
-    const std::vector<int64_t> sizes = options.quick ? std::vector<int64_t>{16, 32, 64, 128}
-                                                     : std::vector<int64_t>{64, 128, 256, 512};
+    const std::vector<int64_t> sizes =
+        options.quick ? std::vector<int64_t>{16, 32, 64, 128} : std::vector<int64_t>{64, 128, 256, 512};
     const int runs = std::max(3, options.runs / 2 + 1);
     std::printf("\n== scratch compound file: rewriting a committed stream from its start, then committing "
-                "(medians of %d runs)\n", runs);
+                "(medians of %d runs)\n",
+                runs);
     const auto figures = TimeStorageRewrites(sizes, runs);
     double cheapest = 0.0, dearest = 0.0;
     for (const RewriteFigure& f : figures) {
@@ -373,14 +382,15 @@ void RunStorageRewrite(Report& report, const Options& options)
         report.Value("storage:rewrite:" + std::to_string(f.mebibytes) + "MiB:seconds", f.seconds);
     }
     const double spread = cheapest > 0.0 ? dearest / cheapest : 0.0;
-    std::printf("cost per MiB, dearest over cheapest: x%.2f (%s 1.5)\n", spread, spread <= 1.5 ? "within" : "BEYOND");
+    std::printf("cost per MiB, dearest over cheapest: x%.2f (%s 1.5)\n", spread,
+                spread <= 1.5 ? "within" : "BEYOND");
     report.Value("storage:rewrite:per_mib_spread", spread);
     std::fflush(stdout);
 }
 
 // A child process per length, so that each high-water mark is its own.
-void RunMemory(Report& report, const Options& options, const RecordingFile& file, const std::wstring& expression,
-               const std::string& what)
+void RunMemory(Report& report, const Options& options, const RecordingFile& file,
+               const std::wstring& expression, const std::string& what)
 {
     report.Header("peak memory of the real path, " + what + " (a process per length; GetProcessMemoryInfo)");
     std::vector<int64_t> lengths;
@@ -389,9 +399,10 @@ void RunMemory(Report& report, const Options& options, const RecordingFile& file
     for (int64_t n : lengths) {
         const std::string out = options.dir + "/memory-" + std::to_string(n) + ".txt";
         DeleteFileA(out.c_str());
-        std::wstring command = L"\"" + SelfPath() + L"\" --data \"" + std::wstring(options.dir.begin(), options.dir.end()) +
-                               L"\" --memory " + std::wstring(file.name.begin(), file.name.end()) + L" " +
-                               std::to_wstring(n) + L" \"" + expression + L"\"";
+        std::wstring command = L"\"" + SelfPath() + L"\" --data \"" +
+                               std::wstring(options.dir.begin(), options.dir.end()) + L"\" --memory " +
+                               std::wstring(file.name.begin(), file.name.end()) + L" " + std::to_wstring(n) +
+                               L" \"" + expression + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
@@ -415,7 +426,8 @@ void RunMemory(Report& report, const Options& options, const RecordingFile& file
                     "analysis %7.1f MB, added by the analysis %6.1f MB, %lld events\n",
                     static_cast<long long>(n), data / 1e6, loaded / 1e6, peakAfter / 1e6,
                     (peakAfter - std::max(loaded, peakBefore)) / 1e6, events);
-        report.Value("memory:" + what + ":" + std::to_string(n) + ":added_bytes", peakAfter - std::max(loaded, peakBefore));
+        report.Value("memory:" + what + ":" + std::to_string(n) + ":added_bytes",
+                     peakAfter - std::max(loaded, peakBefore));
     }
 }
 
@@ -443,13 +455,15 @@ int ProfileRun(const Options& options, const std::string& name, int repeat, cons
         events += real.ReadAll(expression).events;
         times.push_back(watch.Seconds());
     }
-    std::printf("%lld events; per read: fastest %.4f s, median %.4f s; norvex.dll at %p, norvex-bench.exe at %p\n",
-                static_cast<long long>(events), *std::min_element(times.begin(), times.end()), Median(times),
-                static_cast<void*>(GetModuleHandleW(L"norvex.dll")), static_cast<void*>(GetModuleHandleW(nullptr)));
+    std::printf(
+        "%lld events; per read: fastest %.4f s, median %.4f s; norvex.dll at %p, norvex-bench.exe at %p\n",
+        static_cast<long long>(events), *std::min_element(times.begin(), times.end()), Median(times),
+        static_cast<void*>(GetModuleHandleW(L"norvex.dll")), static_cast<void*>(GetModuleHandleW(nullptr)));
     return 0;
 }
 
-int MemoryChild(const Options& options, const std::string& name, int64_t samples, const std::wstring& expression)
+int MemoryChild(const Options& options, const std::string& name, int64_t samples,
+                const std::wstring& expression)
 {
     const RecordingFile file = FindRecording(options, name);
     std::vector<float> data = LoadSamples(options.dir, file, samples);
@@ -458,8 +472,8 @@ int MemoryChild(const Options& options, const std::string& name, int64_t samples
     const auto outcome = real.ReadAll(expression);
     const Memory after = ProcessMemory();
     std::ofstream out(options.dir + "/memory-" + std::to_string(samples) + ".txt");
-    out << before.workingSet << ' ' << before.peakWorkingSet << ' ' << after.peakWorkingSet << ' ' << outcome.events
-        << '\n';
+    out << before.workingSet << ' ' << before.peakWorkingSet << ' ' << after.peakWorkingSet << ' '
+        << outcome.events << '\n';
     return out ? 0 : 1;
 }
 
@@ -483,8 +497,7 @@ int Main(const std::vector<std::wstring>& args)
         else if (a == L"--data" && i + 1 < args.size()) {
             options.dir = Narrow(args[++i]);
             dataGiven = true;
-        }
-        else if (a == L"--memory" && i + 3 < args.size()) {
+        } else if (a == L"--memory" && i + 3 < args.size()) {
             memoryName = Narrow(args[++i]);
             memorySamples = std::stoll(args[++i]);
             memoryExpression = args[++i];
@@ -528,8 +541,8 @@ int Main(const std::vector<std::wstring>& args)
     evoked.amplitude = -0.001;
     evoked.popSpikeAmplitude = 0.003;
     std::vector<RecordingFile> files = {
-        PrepareRecording(options.dir, "ap", synth(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 0.001),
-                         0.02),
+        PrepareRecording(options.dir, "ap",
+                         synth(Host::SyntheticKind::ActionPotentials, 20000, 10000000, 20, 0.001), 0.02),
         PrepareRecording(options.dir, "cardiac",
                          synth(Host::SyntheticKind::CardiacPotentials, 10000, 10000000, 2, 0.0005), 0.03),
         PrepareRecording(options.dir, "evoked", evoked, 0.003),
@@ -542,10 +555,12 @@ int Main(const std::vector<std::wstring>& args)
                 "Our side runs under Wine; figures taken on a loaded machine vary from run to run.\n",
                 options.runs, load, std::thread::hardware_concurrency());
     Report report(load);
-    std::printf("Real path: the stand-in host evaluates the expression over the functions norvex.dll registers.\n");
+    std::printf(
+        "Real path: the stand-in host evaluates the expression over the functions norvex.dll registers.\n");
     for (const std::wstring& name : gHost->LinkedIn())
-        std::printf("  %s is not registered by norvex.dll yet: taken from the engine linked into the benchmark.\n",
-                    Narrow(name).c_str());
+        std::printf(
+            "  %s is not registered by norvex.dll yet: taken from the engine linked into the benchmark.\n",
+            Narrow(name).c_str());
     const RecordingFile& ap = files[0];
     const RecordingFile& cardiac = files[1];
     const RecordingFile& longAp = files[3];
@@ -584,7 +599,8 @@ int Main(const std::vector<std::wstring>& args)
         std::vector<float> samples = LoadSamples(options.dir, longAp);
         RealPath real(*gHost, MakeRecording(samples, longAp.sampleRate));
         RunSum(report, runs, longAp, samples);
-        RunStages(report, options, runs, longAp, samples, real, {CardiacStages(Number(longAp.minHeight)).front()});
+        RunStages(report, options, runs, longAp, samples, real,
+                  {CardiacStages(Number(longAp.minHeight)).front()});
         report.Note("known spikes: " + std::to_string(longAp.knownEvents));
         samples = {};
         RunFindAcrossLength(report, options, longAp, real, CardiacStages(Number(longAp.minHeight)).back());

@@ -31,7 +31,7 @@ struct Context : Host::Calc::TableContext
 };
 
 std::shared_ptr<const Host::Calc::Program> CompileEvents(const std::wstring& expression,
-                                                          const Host::Calc::FunctionTable& functions)
+                                                         const Host::Calc::FunctionTable& functions)
 {
     Context context(functions);
     auto program = std::make_shared<Host::Calc::Program>(Host::Calc::Compile(expression, context));
@@ -79,7 +79,8 @@ HostWithModule::HostWithModule()
 }
 
 RealPath::RealPath(const HostWithModule& host, Host::Recording recording)
-    : mFunctions(host.Functions()), mFile(ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording))))
+    : mFunctions(host.Functions()),
+      mFile(ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording))))
 {
 }
 
@@ -99,8 +100,8 @@ RealPath::Outcome ReadChain(Host::Calc::EventChain& chain)
     for (;;) {
         ULONG count = 0;
         long next = 0;
-        const HRESULT hr = chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(),
-                                                &count, &next);
+        const HRESULT hr = chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset,
+                                                buffer.data(), &count, &next);
         if (FAILED(hr))
             throw std::runtime_error("Next failed");
         count = std::min<ULONG>(count, static_cast<ULONG>(buffer.size() / static_cast<size_t>(size)));
@@ -141,11 +142,12 @@ std::vector<double> RealPath::SecondsPerFind(const std::wstring& expression, int
             if (hr == S_OK) {
                 ULONG count = 0;
                 long next = 0;
-                chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count,
-                                     &next);
+                chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(),
+                                     &count, &next);
             }
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         perFind.push_back(from.empty() ? 0.0 : seconds / static_cast<double>(from.size()));
     }
     chain.ReleaseSources();
@@ -153,7 +155,8 @@ std::vector<double> RealPath::SecondsPerFind(const std::wstring& expression, int
 }
 
 std::vector<double> RealPath::SecondsPerFindAfterRead(const std::wstring& expression,
-                                                      const std::vector<std::vector<int32_t>>& sets, int passes)
+                                                      const std::vector<std::vector<int32_t>>& sets,
+                                                      int passes)
 {
     const auto program = CompileEvents(expression, mFunctions);
     Host::Calc::EventChain chain(program, mFunctions, mFile.Get());
@@ -167,8 +170,8 @@ std::vector<double> RealPath::SecondsPerFindAfterRead(const std::wstring& expres
                 if (chain.Events()->Find(0, tick, 0, kRecordEndOffset) == S_OK) {
                     ULONG count = 0;
                     long next = 0;
-                    chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count,
-                                         &next);
+                    chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(),
+                                         &count, &next);
                 }
             }
             times[i].push_back(sets[i].empty() ? 0.0 : watch.Seconds() / static_cast<double>(sets[i].size()));

@@ -41,7 +41,8 @@ double TimeOne(int64_t mebibytes, std::vector<char>& chunk)
     ComRef<IStorage> root;
     Check(KVT::CreateRootStorage(KVT::String(), root.Out()), "CreateRootStorage");
     ComRef<IStream> stream;
-    Check(root->CreateStream(L"Data", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()), "CreateStream");
+    Check(root->CreateStream(L"Data", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()),
+          "CreateStream");
     WriteWhole(stream.Get(), mebibytes, chunk, 1);
     Check(root->Commit(STGC_DEFAULT), "Commit");
     Stopwatch watch;

@@ -11,7 +11,7 @@ namespace Bench {
 struct RewriteFigure
 {
     int64_t mebibytes = 0;
-    double seconds = 0.0;  // median of the runs: the rewrite and the commit after it
+    double seconds = 0.0; // median of the runs: the rewrite and the commit after it
 };
 
 // For each size, a fresh scratch file with a committed stream of that size,

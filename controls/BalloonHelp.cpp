@@ -67,7 +67,7 @@ bool IsNtPlatform(const OSVERSIONINFOW& v)
 // A memory context with a bitmap of size for drawing off-screen, its origin at origin.
 class OffscreenDC
 {
-  public:
+public:
     OffscreenDC(HDC target, const RECT& area)
         : mDC(::CreateCompatibleDC(target)),
           mBitmap(::CreateCompatibleBitmap(target, std::max<LONG>(1, area.right - area.left),
@@ -80,7 +80,7 @@ class OffscreenDC
     bool IsValid() const { return mDC && mBitmap; }
     HDC Get() const { return mDC.Get(); }
 
-  private:
+private:
     OWL::TCreatedDCHandle mDC;
     OWL::TGdiHandle<HBITMAP> mBitmap;
     OWL::TSavedDC mSaved; // deselects the bitmap before both go

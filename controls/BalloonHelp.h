@@ -21,7 +21,7 @@ namespace WTL {
 
 class CBalloonHelp : public ATL::CWindowImpl<CBalloonHelp>
 {
-  public:
+public:
     DECLARE_WND_CLASS_EX(L"XPBalloonHelp", CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)
 
     // Option bits.
@@ -52,7 +52,7 @@ class CBalloonHelp : public ATL::CWindowImpl<CBalloonHelp>
     // One theme class of the balloon window, opened on first use.
     class ThemeData
     {
-      public:
+    public:
         ThemeData(HWND window, const KVT::String& className) : mWindow(window), mClassName(className) {}
         ~ThemeData();
         ThemeData(const ThemeData&) = delete;
@@ -63,7 +63,7 @@ class CBalloonHelp : public ATL::CWindowImpl<CBalloonHelp>
         // Throws XKVT when closing fails.
         void Close();
 
-      private:
+    private:
         HWND mWindow;
         KVT::String mClassName;
         HTHEME mTheme = nullptr;
@@ -134,14 +134,14 @@ class CBalloonHelp : public ATL::CWindowImpl<CBalloonHelp>
     MESSAGE_HANDLER(WM_PRINT, OnPrint)
     END_MSG_MAP()
 
-  protected:
+protected:
     void OnFinalMessage(HWND window) override;
 
     // Header and content: measured, and drawn when draw is set.
     SIZE DrawHeader(HDC dc, bool draw);
     SIZE DrawContent(HDC dc, int top, bool draw);
 
-  private:
+private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }

@@ -16,7 +16,7 @@ namespace KVTControls {
 
 class TBmpTxtButton : public OWL::TGlyphButton
 {
-  public:
+public:
     static constexpr UINT_PTR kTooltipTimer = 1;
     static constexpr UINT kTooltipPeriod = 500; // ms, also the step of the tooltip's time
     static constexpr int kTooltipOffsetX = -3;  // from the cursor
@@ -37,7 +37,7 @@ class TBmpTxtButton : public OWL::TGlyphButton
     bool IsThemed() const { return !mUnthemed; }
     bool IsHot() const { return mHover; }
 
-  protected:
+protected:
     void SetupWindow() override;
     void PaintFrame(OWL::TDC& dc, OWL::TRect& rect) override;
     void PaintDefaultRect(OWL::TDC& dc, OWL::TRect& rect) override;
@@ -58,7 +58,7 @@ class TBmpTxtButton : public OWL::TGlyphButton
     void EvRButtonDown(UINT modKeys, const OWL::TPoint& point);
     void EvMButtonDown(UINT modKeys, const OWL::TPoint& point);
 
-  private:
+private:
     void CancelTooltip();
     void Enter();
     void Leave();

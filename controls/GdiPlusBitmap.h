@@ -8,7 +8,7 @@
 
 class TGdiPlusBitmap
 {
-  public:
+public:
     TGdiPlusBitmap() = default;
     virtual ~TGdiPlusBitmap() = default;
     TGdiPlusBitmap(const TGdiPlusBitmap&) = delete;
@@ -18,7 +18,7 @@ class TGdiPlusBitmap
     // Moves the bitmap to the caller; it no longer depends on this object.
     virtual std::unique_ptr<Gdiplus::Bitmap> TakeBitmap() { return std::move(mBitmap); }
 
-  protected:
+protected:
     // Created and last status Ok (the status is read and so reset).
     static bool IsGood(Gdiplus::Bitmap* bitmap) { return bitmap && bitmap->GetLastStatus() == Gdiplus::Ok; }
 

@@ -8,7 +8,7 @@
 
 class TGdiPlusBitmapResource : public TGdiPlusBitmap
 {
-  public:
+public:
     TGdiPlusBitmapResource() = default;
     ~TGdiPlusBitmapResource() override;
 
@@ -22,7 +22,7 @@ class TGdiPlusBitmapResource : public TGdiPlusBitmap
     // The block that holds the resource's bytes while a bitmap is loaded, else null.
     HGLOBAL GetBlock() const { return mBlock.Get(); }
 
-  private:
+private:
     // Deletes the bitmap, then unlocks and frees the block.
     void Empty();
 

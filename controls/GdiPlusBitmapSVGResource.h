@@ -8,7 +8,7 @@
 
 class TGdiPlusBitmapSVGResource : public TGdiPlusBitmap
 {
-  public:
+public:
     // size: width and height in device pixels; either 0 fails at once.
     bool Load(UINT_PTR resource, SIZE size, HINSTANCE instance);
 };

@@ -10,7 +10,7 @@
 
 class GdiplusStarter
 {
-  public:
+public:
     GdiplusStarter();
     virtual ~GdiplusStarter();
     GdiplusStarter(const GdiplusStarter&) = delete;
@@ -18,7 +18,7 @@ class GdiplusStarter
 
     bool Started() const { return mStatus == Gdiplus::Ok; }
 
-  private:
+private:
     Gdiplus::GdiplusStartupInput mInput;
     ULONG_PTR mToken = 0;
     Gdiplus::Status mStatus = Gdiplus::GdiplusNotInitialized;
@@ -27,7 +27,7 @@ class GdiplusStarter
 // One user of GDI+; copies are users of their own.
 class GdiplusUser
 {
-  public:
+public:
     GdiplusUser();
     GdiplusUser(const GdiplusUser&) : GdiplusUser() {}
     GdiplusUser& operator=(const GdiplusUser&) { return *this; }

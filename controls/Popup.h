@@ -20,7 +20,7 @@ OWL::TPoint PlacePopup(const OWL::TPoint& anchor, int w, int h, const RECT& work
 
 class Popup : public OWL::TBufferedWindow
 {
-  public:
+public:
     // Measures the text, makes the window at point + (2, 2) and shows it without activation.
     Popup(OWL::TWindow* parent, const OWL::TPoint& point, const KVT::String& text);
     ~Popup() override;
@@ -30,11 +30,11 @@ class Popup : public OWL::TBufferedWindow
     const OWL::TPoint& GetAnchor() const { return mAnchor; }
     const OWL::TFont& GetFont() const { return *mFont; }
 
-  protected:
+protected:
     void SetupWindow() override;
     void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
 
-  private:
+private:
     KVT::String mText;
     std::unique_ptr<OWL::TFont> mFont;
     OWL::TPoint mAnchor;

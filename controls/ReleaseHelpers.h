@@ -23,7 +23,7 @@ inline void ReleaseKVTStream(IKVTStream*& stream)
 // the one it replaced back.
 class ScopedDcFont
 {
-  public:
+public:
     ScopedDcFont(HDC dc, HFONT font)
         : mDC(dc), mSaved(font ? static_cast<HFONT>(::SelectObject(dc, font)) : nullptr)
     {
@@ -38,7 +38,7 @@ class ScopedDcFont
             ::SelectObject(mDC, saved);
     }
 
-  private:
+private:
     HDC mDC;
     HFONT mSaved;
 };

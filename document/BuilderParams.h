@@ -33,7 +33,7 @@ bool SettingFlag(const Doc::SettingsCollection& settings, int32_t id);
 
 template <class Base> class BuilderParamSet : public Base
 {
-  public:
+public:
     void WriteArgumentList(std::wostream& out) override
     {
         for (int i = 0, n = this->GetCount(); i < n; ++i) {
@@ -45,7 +45,7 @@ template <class Base> class BuilderParamSet : public Base
         }
     }
 
-  protected:
+protected:
     BuilderParamSet() = default;
     void SetValue(int index, double value) { this->AccessParam(index, &value, true); }
 };
@@ -53,44 +53,44 @@ template <class Base> class BuilderParamSet : public Base
 // Without settings every set keeps -1 everywhere, which each enumerator reads as its defaults.
 class EStimDetParams : public BuilderParamSet<Enum::ERStimDet::StimDetParams>
 {
-  public:
+public:
     explicit EStimDetParams(const Doc::SettingsCollection* settings);
 };
 
 class EBaseParams : public BuilderParamSet<Enum::CalcBase::BaseParams>
 {
-  public:
+public:
     explicit EBaseParams(const Doc::SettingsCollection* settings);
 };
 
 class EAMaxParams : public BuilderParamSet<Enum::CalcAMax::AMaxParams>
 {
-  public:
+public:
     explicit EAMaxParams(const Doc::SettingsCollection* settings);
 };
 
 class EBase2Params : public BuilderParamSet<Enum::CalcBase2::Base2Params>
 {
-  public:
+public:
     explicit EBase2Params(const Doc::SettingsCollection* settings);
 };
 
 class EBulkParams : public BuilderParamSet<Enum::CalcBulk::BulkParams>
 {
-  public:
+public:
     explicit EBulkParams(const Doc::SettingsCollection* settings);
 };
 
 class EPSCalcParams : public BuilderParamSet<Enum::PSCalc::PSCalcParams>
 {
-  public:
+public:
     explicit EPSCalcParams(const Doc::SettingsCollection* settings);
 };
 
 class ECAPPeakWidthFilterParams
     : public BuilderParamSet<Enum::CalcCAPPeakWidthFilter::CAPPeakWidthFilterParams>
 {
-  public:
+public:
     explicit ECAPPeakWidthFilterParams(const Doc::SettingsCollection* settings);
 };
 

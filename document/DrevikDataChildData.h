@@ -21,7 +21,7 @@ class SettingsCollection;
 
 class DrevikDataChildData : public SimpleUnknownImp2<IDrevikDataChildData, INXSettingsChildData, 0>
 {
-  public:
+public:
     // Position in a record -> the 0-based number of the event detected there.
     using TEventMap = std::map<KVTPosition, long>;
 

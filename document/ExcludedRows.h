@@ -15,7 +15,7 @@ namespace NX::ChanCalc {
 
 class ExcludedRows
 {
-  public:
+public:
     // analysisType: the document's setting 2000 when the dialog builds the record; document
     // is not owned and may be null.
     ExcludedRows(const Doc::ParamTable& table, int32_t analysisType, Doc::NXDoc* document = nullptr);

@@ -39,7 +39,7 @@ struct HostObjectRef
 
 class ExpressionBuilder
 {
-  public:
+public:
     enum Mode : int32_t {
         kBuildDetector = 0,   // text becomes BuildDetector's
         kDetectorText = 1,    // text becomes the host's text of the detector object
@@ -78,7 +78,7 @@ class ExpressionBuilder
     HostObjectRef mCalculationObject;
     IUnknown* mDocument;
 
-  private:
+private:
     // The pieces every text is made of: the source channel ("ch1"), the region's four
     // limits, and the host's text of the tick-source object.
     void WriteChannel(std::wostream& out) const;

@@ -8,7 +8,7 @@ namespace NX::Doc {
 
 class GlobalSettings : public SettingsGroup
 {
-  public:
+public:
     GlobalSettings();
 };
 

@@ -14,7 +14,7 @@ namespace NX::Doc {
 
 class IPersistSettingsOwner
 {
-  public:
+public:
     // The stream object was handed to the host (the document's persistence registration).
     virtual bool IsPersistRegistered() const = 0;
     // The table over which a new settings collection is built.
@@ -29,7 +29,7 @@ class IPersistSettingsOwner
     // True only when the block was read whole.
     virtual bool LoadColumnFormats(KVT::BinIStream& in) = 0;
 
-  protected:
+protected:
     ~IPersistSettingsOwner() = default;
 };
 

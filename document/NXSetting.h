@@ -38,7 +38,7 @@ constexpr int32_t TypeMask(std::initializer_list<int32_t> types)
 
 class NXSetting
 {
-  public:
+public:
     NXSetting(int32_t id, int32_t kind, int32_t group, int32_t typeMask)
         : mId(id), mKind(kind), mGroup(group), mTypeMask(typeMask)
     {

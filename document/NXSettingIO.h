@@ -7,7 +7,7 @@ namespace NX::Doc {
 
 template <class T, int32_t Kind> class NXSettingIO : public NXSetting
 {
-  public:
+public:
     NXSettingIO(int32_t id, int32_t group, int32_t typeMask, T defaultValue, T minimum, T maximum)
         : NXSettingIO(id, Kind, group, typeMask, defaultValue, minimum, maximum)
     {
@@ -27,7 +27,7 @@ template <class T, int32_t Kind> class NXSettingIO : public NXSetting
     T mMin;
     T mMax;
 
-  protected:
+protected:
     NXSettingIO(int32_t id, int32_t kind, int32_t group, int32_t typeMask, T defaultValue, T minimum,
                 T maximum)
         : NXSetting(id, kind, group, typeMask), mValue(defaultValue), mDefault(defaultValue), mMin(minimum),

@@ -7,7 +7,7 @@ namespace NX::Doc {
 
 class NXSetting_Bool : public NXSetting
 {
-  public:
+public:
     NXSetting_Bool(int32_t id, int32_t group, int32_t typeMask, bool defaultValue)
         : NXSetting(id, kKindBool, group, typeMask), mValue(defaultValue), mDefault(defaultValue)
     {

@@ -8,7 +8,7 @@ namespace NX::Doc {
 
 class NXSetting_Int10 : public TSettingInt
 {
-  public:
+public:
     NXSetting_Int10(int32_t id, int32_t group, int32_t typeMask, int defaultValue, int minimum, int maximum)
         : TSettingInt(id, kKindInt10, group, typeMask, defaultValue, minimum, maximum)
     {

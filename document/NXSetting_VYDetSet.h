@@ -11,7 +11,7 @@ namespace NX::Doc {
 
 class NXSetting_VYDetSet : public NXSetting
 {
-  public:
+public:
     NXSetting_VYDetSet(int32_t id, int32_t group, int32_t typeMask)
         : NXSetting(id, kKindDetectionSet, group, typeMask)
     {

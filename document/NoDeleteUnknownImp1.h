@@ -6,7 +6,7 @@
 
 template <class I> class NoDeleteUnknownImp1 : public SimpleUnknownImp1<I, 1>
 {
-  public:
+public:
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
 };

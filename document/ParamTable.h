@@ -17,7 +17,7 @@ inline constexpr int32_t kParamTimeDate = 58;
 
 class ParamTable
 {
-  public:
+public:
     static constexpr int32_t kRowCount = kParamIdCount;
 
     // Every cell empty, every count 0.
@@ -45,7 +45,7 @@ class ParamTable
     // "?" when FindRow gives -1.
     KVT::String GetShortName(int32_t type, int32_t id) const;
 
-  private:
+private:
     int32_t mCounts[kAnalysisTypeCount] = {};
     ParamDescriptor mRows[kRowCount][kAnalysisTypeCount];
 };

@@ -22,7 +22,7 @@ class SettingsGroup;
 
 class PersistSettings : public NoDeleteUnknownImp1<IPersistStreamInit>
 {
-  public:
+public:
     // The version of the stream's own layout that Save writes.
     static constexpr int32_t kStreamVersion = 1;
 
@@ -57,7 +57,7 @@ class PersistSettings : public NoDeleteUnknownImp1<IPersistStreamInit>
     KVT::WindowPlacement mChannelCalcPlacement;
     KVT::WindowPlacement mSettingsDialogPlacement;
 
-  private:
+private:
     void Write(KVT::BinOStream& out);
     void WriteSettings(KVT::BinOStream& out, const SettingsCollection& settings);
     static void WriteGroup(KVT::BinOStream& out, const SettingsGroup& group);

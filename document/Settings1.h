@@ -13,7 +13,7 @@ class ParamTable;
 
 class Settings1 : public SettingsGroup
 {
-  public:
+public:
     // The table decides to which types each display switch applies: those whose column holds
     // the switch's parameter.
     explicit Settings1(const ParamTable& table);

@@ -17,7 +17,7 @@ namespace NX::Doc {
 
 class SettingsCollection
 {
-  public:
+public:
     // Defaults only: the global group and no channel group. The table is kept by pointer and
     // must outlive the collection (the process's shared table does).
     explicit SettingsCollection(const ParamTable& table = ParamTable::Shared());
@@ -60,7 +60,7 @@ class SettingsCollection
     // The value of setting 2001.
     int32_t GetCurrentChannel() const;
 
-  private:
+private:
     const ParamTable* mParamTable;
     GlobalSettings mGlobal;
     CIArray<Settings1> mChannels;

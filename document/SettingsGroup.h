@@ -13,7 +13,7 @@ namespace NX::Doc {
 
 class SettingsGroup
 {
-  public:
+public:
     SettingsGroup() = default;
     virtual ~SettingsGroup() = default;
     SettingsGroup(const SettingsGroup&) = delete;
@@ -39,13 +39,13 @@ class SettingsGroup
     NXSetting* const* begin() const { return mSettings.begin(); }
     NXSetting* const* end() const { return mSettings.end(); }
 
-  protected:
+protected:
     template <class S, class... A> void AddNew(A&&... args)
     {
         Add(std::make_unique<S>(std::forward<A>(args)...));
     }
 
-  private:
+private:
     CIArray<NXSetting> mSettings;
 };
 

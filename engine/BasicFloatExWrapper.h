@@ -11,8 +11,7 @@
 
 namespace EEHImpl {
 
-template <class Base>
-class BasicFloatExWrapper : public Base
+template <class Base> class BasicFloatExWrapper : public Base
 {
 public:
     static constexpr int32_t kBufferSize = 1024;
@@ -87,7 +86,8 @@ private:
             this->mAtEnd = 1;
             return false;
         }
-        const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(int64_t{this->mHardEnd} - p, kBufferSize));
+        const int32_t wanted =
+            static_cast<int32_t>(std::min<int64_t>(int64_t{this->mHardEnd} - p, kBufferSize));
         LONG read = 0;
         const HRESULT hr = mHostEnum->Read(wanted, mBuffer.data(), &read);
         read = std::min<LONG>(read, wanted); // never trust more than was asked for

@@ -11,8 +11,7 @@
 
 namespace EEHImpl {
 
-template <int Generation>
-class BasicSourceEnum
+template <int Generation> class BasicSourceEnum
 {
 public:
     BasicSourceEnum() = default;

@@ -28,8 +28,9 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
 {
     const uint32_t count = params.mSources.GetCount();
     auto* channel = count ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
-    auto* peaks = count ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcBase>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
-                        : nullptr;
+    auto* peaks =
+        count ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcBase>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
+              : nullptr;
     auto raise = [&s](int32_t tick) { State::Raise(s.mPosition, tick); };
     for (;;) {
         out.mKind = EventPkStm::kNone;
@@ -67,8 +68,9 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             s.mAwaitedSource = 0;
             const EventBCalcBase& held = s.mHeld;
             const float p = held.mPolarity;
-            const float half = static_cast<float>(
-                double(held.mBaseline) + 0.5 * double(static_cast<float>(held.mValue - double(held.mBaseline))));
+            const float half =
+                static_cast<float>(double(held.mBaseline) +
+                                   0.5 * double(static_cast<float>(held.mValue - double(held.mBaseline))));
             const float halfP = half * p;
             const int32_t bound = peaks->HasData() ? peaks->GetEvent().mBaselineEndTick : kRecordEndOffset;
             if (s.mRightCrossing < 0) {
@@ -105,7 +107,8 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
         case State::kDecide: {
             raise(peaks->GetPosition());
             s.mPhase = State::kReset;
-            if (static_cast<float>(s.mRightCrossing - s.mLeftCrossing) >= static_cast<float>(params.mMinWidthTicks)) {
+            if (static_cast<float>(s.mRightCrossing - s.mLeftCrossing) >=
+                static_cast<float>(params.mMinWidthTicks)) {
                 const double x = double(s.mHeld.mTick) + double(s.mHeld.mTickFraction);
                 const int32_t tick = RoundHalfUp(x);
                 out.mTick = tick;

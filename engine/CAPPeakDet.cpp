@@ -44,8 +44,9 @@ void Params::DeriveTicks()
 
 bool Algorithm::Step(State& state, Params& params, Event& out)
 {
-    auto* channel = params.mSources.GetCount() > 0 ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0))
-                                                   : nullptr;
+    auto* channel = params.mSources.GetCount() > 0
+                        ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0))
+                        : nullptr;
     if (!channel) {
         state.mPosition = kRecordEndOffset;
         return false;

@@ -32,7 +32,7 @@ public:
     void DeriveTicks();
 
     double mMinHeight = kLeastMinHeight;
-    double mMinWidth = -1.0;    // ms; not above 0: no width test
+    double mMinWidth = -1.0; // ms; not above 0: no width test
     int32_t mMinWidthTicks = 0;
 };
 
@@ -69,8 +69,7 @@ struct Algorithm
     // The step over any channel reader (see EEH3::ChannelReader): true with a peak in out.
     // It consumes samples until a candidate is decided; with nothing undecided it stops at
     // the step end, so that the walk can keep a snapshot there.
-    template <class Channel>
-    static bool Run(State& s, const Params& params, Channel& c, Event& out);
+    template <class Channel> static bool Run(State& s, const Params& params, Channel& c, Event& out);
 };
 
 struct Enum
@@ -86,8 +85,7 @@ using Enumerator = EEH3::EEH3Enumerator<Enum, 8>;
 // The function's class object (a static over its descriptor).
 CalcEnums::CalcEnumClassBase2& GetClassObject();
 
-template <class Channel>
-bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
+template <class Channel> bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
 {
     if (s.IsFinished() && s.mPhase != State::kConfirmed) {
         s.mPosition = kRecordEndOffset;
@@ -124,7 +122,8 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
             if (phase == State::kFalling && v < fall.mValue) {
                 fall = Sample{t, v};
                 if (static_cast<double>(peak.mValue - v) > minHeight) {
-                    phase = 2 * (int64_t{t} - peak.mTick) >= minWidthTicks ? State::kConfirmed : State::kStart;
+                    phase =
+                        2 * (int64_t{t} - peak.mTick) >= minWidthTicks ? State::kConfirmed : State::kStart;
                     decided = true;
                     break;
                 }

@@ -22,8 +22,7 @@ public:
     virtual ~BlobBase() = default;
 };
 
-template <class State>
-class Blob : public BlobBase
+template <class State> class Blob : public BlobBase
 {
 public:
     explicit Blob(const State& state) : mState(state) {}
@@ -53,7 +52,10 @@ public:
     bool FindBackward(int32_t t, Event& out) const;
 
     uint32_t GetChunkCount() const { return mEventChunks.GetCount(); }
-    const Chunk* GetChunk(uint32_t i) const { return i < mEventChunks.GetCount() ? mEventChunks.GetAt(i) : nullptr; }
+    const Chunk* GetChunk(uint32_t i) const
+    {
+        return i < mEventChunks.GetCount() ? mEventChunks.GetAt(i) : nullptr;
+    }
 
     CIArray<BlobBase> mSavedStates;
     CIArray<Chunk> mEventChunks;

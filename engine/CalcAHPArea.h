@@ -6,8 +6,7 @@
 
 namespace NX::Enum {
 
-template <class S, class P, class O>
-class CalcAHPArea : public CalcPlugin<S, P, O>
+template <class S, class P, class O> class CalcAHPArea : public CalcPlugin<S, P, O>
 {
 public:
     using typename CalcPlugin<S, P, O>::TickRange;
@@ -19,7 +18,8 @@ public:
     bool IsApplicable(const S& state, const P&) const override
     {
         const auto& in = state.GetInput();
-        return 0 <= in.mStartPercentTick && in.mStartPercentTick < in.mEndPercentTick && in.mReturnToBaselineTick >= 0;
+        return 0 <= in.mStartPercentTick && in.mStartPercentTick < in.mEndPercentTick &&
+               in.mReturnToBaselineTick >= 0;
     }
 
     void Begin(const S&, const P&) override { mSum = 0.0; }
@@ -31,10 +31,14 @@ public:
 
     void Store(const S& state, const P& params, O& out) override
     {
-        out.mAHPArea = IsApplicable(state, params) ? static_cast<float>(params.mTickInterval * mSum) : NotMeasurable();
+        out.mAHPArea =
+            IsApplicable(state, params) ? static_cast<float>(params.mTickInterval * mSum) : NotMeasurable();
     }
 
-    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcAHPArea>(*this); }
+    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override
+    {
+        return std::make_unique<CalcAHPArea>(*this);
+    }
 
 private:
     double mSum = 0.0;

@@ -34,7 +34,8 @@ bool Algorithm::Step(State& state, Params& params, Event& out)
     const uint32_t n = params.mSources.GetCount();
     auto* channel = n > 0 ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
     auto* events =
-        n > 0 ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcBase>*>(params.mSources.GetAt(n >= 2 ? 1 : 0)) : nullptr;
+        n > 0 ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcBase>*>(params.mSources.GetAt(n >= 2 ? 1 : 0))
+              : nullptr;
     if (!channel || !events) {
         state.mPosition = kRecordEndOffset;
         return false;

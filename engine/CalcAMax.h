@@ -182,7 +182,8 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
         const double value = in.mValue;
         const double pol = in.mPolarity;
         // Compared with the polarity, so that a downward peak keeps its most negative value.
-        if ((o.mMaxTick < 0 && std::isfinite(value)) || pol * value > pol * static_cast<double>(o.mMaxValue)) {
+        if ((o.mMaxTick < 0 && std::isfinite(value)) ||
+            pol * value > pol * static_cast<double>(o.mMaxValue)) {
             o.mMaxValue = static_cast<float>(value);
             o.mMaxTick = in.mTick;
         }

@@ -7,8 +7,7 @@
 
 namespace NX::Enum {
 
-template <class S, class P, class O>
-class CalcArea : public CalcPlugin<S, P, O>
+template <class S, class P, class O> class CalcArea : public CalcPlugin<S, P, O>
 {
 public:
     using typename CalcPlugin<S, P, O>::TickRange;
@@ -34,7 +33,8 @@ public:
 
     void Store(const S& state, const P& params, O& out) override
     {
-        out.mArea = IsApplicable(state, params) ? static_cast<float>(params.mTickInterval * mSum) : NotMeasurable();
+        out.mArea =
+            IsApplicable(state, params) ? static_cast<float>(params.mTickInterval * mSum) : NotMeasurable();
     }
 
     std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcArea>(*this); }

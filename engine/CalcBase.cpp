@@ -32,7 +32,8 @@ void BaseParams::AccessParam(int index, double* value, bool set)
             // Truncated after adding a half: -1 gives 0. Nothing from the text may make the
             // conversion undefined; an unusable value acts as 0 like every other unknown mode.
             const double x = std::trunc(*value + 0.5);
-            mBaselineMode = std::isfinite(x) && x > -2147483648.0 && x < 2147483647.0 ? static_cast<int32_t>(x) : 0;
+            mBaselineMode =
+                std::isfinite(x) && x > -2147483648.0 && x < 2147483647.0 ? static_cast<int32_t>(x) : 0;
         }
         break;
     case 5:
@@ -51,7 +52,8 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
 
 void Params::DeriveTicks()
 {
-    mMaxBaselineTicks = std::max(TicksOverSecondsPerTick(mMaxBaselineLength, mTickInterval), kLeastMaxBaselineTicks);
+    mMaxBaselineTicks =
+        std::max(TicksOverSecondsPerTick(mMaxBaselineLength, mTickInterval), kLeastMaxBaselineTicks);
     if (mSearchStart >= 0.0 && mSearchEnd >= 0.0) {
         mSearchStartTicks = TicksOverMsPerTick(mSearchStart, mTickInterval);
         mSearchEndTicks = TicksOverMsPerTick(mSearchEnd, mTickInterval);
@@ -74,7 +76,8 @@ void BackSearch::Reset(float noiseTolerance, int32_t maxBaselineTicks)
 void BackSearch::StartRun(int32_t t, float v)
 {
     mRunStart = Sample{t, v};
-    mNoiseBand = static_cast<double>(mNoiseTolerance) * 0.01 * static_cast<double>(std::fabs(mReferenceValue - v));
+    mNoiseBand =
+        static_cast<double>(mNoiseTolerance) * 0.01 * static_cast<double>(std::fabs(mReferenceValue - v));
     mRunSum = v;
     mRunCount = 1;
     mNewRun = false;
@@ -99,8 +102,8 @@ void BackSearch::Add(int32_t t, float v)
     // The run ends here: long runs far from the peak value and close to it score best.
     const double mean = mRunSum / mRunCount;
     const double count = mRunCount;
-    const double score =
-        std::fabs(static_cast<double>(mReferenceValue) - mean) * count * count * (1.0 / (mReferenceTick + 1.0 - t));
+    const double score = std::fabs(static_cast<double>(mReferenceValue) - mean) * count * count *
+                         (1.0 / (mReferenceTick + 1.0 - t));
     if ((mWindowStart < 0 || t > mWindowStart) && score >= mBestScore) {
         mBestStart = mRunStart.mTick;
         mBestEnd = mRunStart.mTick + mRunCount - 1;
@@ -131,7 +134,8 @@ bool Algorithm::Step(State& state, Params& params, Event& out)
 {
     const uint32_t n = params.mSources.GetCount();
     auto* channel = n > 0 ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
-    auto* events = n > 1 ? dynamic_cast<EEH3::EventWrapperEx<EventPkStm>*>(params.mSources.GetAt(1)) : nullptr;
+    auto* events =
+        n > 1 ? dynamic_cast<EEH3::EventWrapperEx<EventPkStm>*>(params.mSources.GetAt(1)) : nullptr;
     if (!channel || !events) {
         state.mPosition = kRecordEndOffset;
         return false;

@@ -34,7 +34,7 @@ public:
     double mSearchStart = -1.0;      // ms after the stimulus; -1: no window
     double mSearchEnd = -1.0;
     int32_t mBaselineMode = kBackSearch;
-    double mBaselineValue = 0.0;     // the baseline of the fixed-value mode
+    double mBaselineValue = 0.0; // the baseline of the fixed-value mode
 };
 
 class Params : public EEH3::ParamsBase, public BaseParams
@@ -136,9 +136,11 @@ struct Algorithm
 
 private:
     static bool FillOutput(const State& s, Event& out);
-    static void Hold(State& s, int32_t tick) { s.mPosition = std::max(s.mPosition, std::min(tick, s.mStepEnd)); }
-    template <class Channel>
-    static bool CrossingSearch(const State& s, Channel& c, Event& out);
+    static void Hold(State& s, int32_t tick)
+    {
+        s.mPosition = std::max(s.mPosition, std::min(tick, s.mStepEnd));
+    }
+    template <class Channel> static bool CrossingSearch(const State& s, Channel& c, Event& out);
 };
 
 struct Enum
@@ -155,8 +157,7 @@ CalcEnums::CalcEnumClassBase2& GetClassObject();
 
 // Baseline end: the last sample before the event at or beyond the baseline (away from the
 // peak), else the sample nearest to it; from the previous reference tick on.
-template <class Channel>
-bool Algorithm::CrossingSearch(const State& s, Channel& c, Event& out)
+template <class Channel> bool Algorithm::CrossingSearch(const State& s, Channel& c, Event& out)
 {
     const int32_t e = out.mTick;
     const float p = out.mPolarity;
@@ -323,7 +324,8 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 return false;
             if (params.mBaselineMode == kFixedValue) {
                 out.mBaseline = static_cast<float>(params.mBaselineValue);
-                out.mPolarity = static_cast<double>(s.mReferenceValue) >= params.mBaselineValue ? 1.0f : -1.0f;
+                out.mPolarity =
+                    static_cast<double>(s.mReferenceValue) >= params.mBaselineValue ? 1.0f : -1.0f;
             } else {
                 const double m = s.mWindowMinimum;
                 out.mBaseline = m > FLT_MAX ? INFINITY : static_cast<float>(m);

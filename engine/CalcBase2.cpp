@@ -42,7 +42,8 @@ bool Algorithm::Step(State& state, Params& params, Event& out)
 {
     const uint32_t n = params.mSources.GetCount();
     auto* channel = n > 0 ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
-    auto* events = n > 1 ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcMax>*>(params.mSources.GetAt(1)) : nullptr;
+    auto* events =
+        n > 1 ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcMax>*>(params.mSources.GetAt(1)) : nullptr;
     if (!channel || !events) {
         state.mPosition = kRecordEndOffset;
         return false;

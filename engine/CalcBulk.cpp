@@ -58,13 +58,21 @@ void BulkParams::AccessParam(int index, double* value, bool set)
     }
     const double given = *value;
     switch (param.mRule) {
-    case Rule::Number: this->*param.mReal = given; break;
-    case Rule::NumberOrDefault: this->*param.mReal = IsDefault(given) ? param.mDefault : given; break;
-    case Rule::Whole: AccessInt(this->*param.mWhole, value, true, param.mDefault); break;
-    case Rule::WholeHalfUp: this->*param.mWhole = RoundHalfUp(given); break;
+    case Rule::Number:
+        this->*param.mReal = given;
+        break;
+    case Rule::NumberOrDefault:
+        this->*param.mReal = IsDefault(given) ? param.mDefault : given;
+        break;
+    case Rule::Whole:
+        AccessInt(this->*param.mWhole, value, true, param.mDefault);
+        break;
+    case Rule::WholeHalfUp:
+        this->*param.mWhole = RoundHalfUp(given);
+        break;
     case Rule::AnalysisType:
         this->*param.mWhole = given >= 0.0 && given < kAnalysisTypes ? RoundHalfUp(given)
-                                                                      : static_cast<int32_t>(param.mDefault);
+                                                                     : static_cast<int32_t>(param.mDefault);
         break;
     }
 }
@@ -142,11 +150,8 @@ struct OwnWindows
         : mPolarity(in.mPolarity),
           mRiseStartLevel(LevelAtPercent(params.mRiseStartPercent, in.mBaseline, in.mValue - in.mBaseline)),
           mRiseEndLevel(LevelAtPercent(params.mRiseEndPercent, in.mBaseline, in.mValue - in.mBaseline)),
-          mRiseFrom(in.mStartPercentTick),
-          mFallFrom(in.mTick),
-          mPlateauCentre(in.mPlateauCenterTick),
-          mPlateauHalfWidth(params.mPlateauWidthTicks / 2),
-          mMidPlt(in.mMidPltTick),
+          mRiseFrom(in.mStartPercentTick), mFallFrom(in.mTick), mPlateauCentre(in.mPlateauCenterTick),
+          mPlateauHalfWidth(params.mPlateauWidthTicks / 2), mMidPlt(in.mMidPltTick),
           mPltHalfWidth(params.mPltWidthTicks / 2)
     {
     }
@@ -282,7 +287,8 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
     for (const auto& plugin : s.mPlugins)
         plugin->Store(s, params, out);
 
-    s.mPosition = std::max(s.mPosition, std::min(std::max(SaturatingAdd(in.mTick, 1), in.mEndPercentTick), s.mStepEnd));
+    s.mPosition =
+        std::max(s.mPosition, std::min(std::max(SaturatingAdd(in.mTick, 1), in.mEndPercentTick), s.mStepEnd));
     s.mStep = 1;
 }
 
@@ -296,7 +302,8 @@ bool CBkAlgorithm::Step(State& s, Params& params, EventFCalc& out)
     }
     const uint32_t n = params.mSources.GetCount();
     auto* channel = n > 0 ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
-    auto* events = n > 1 ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcBase2>*>(params.mSources.GetAt(1)) : nullptr;
+    auto* events =
+        n > 1 ? dynamic_cast<EEH3::EventWrapperEx<EventBCalcBase2>*>(params.mSources.GetAt(1)) : nullptr;
     if (!channel || !events) {
         s.mPosition = kRecordEndOffset;
         return false;

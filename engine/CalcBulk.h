@@ -26,8 +26,7 @@ public:
     static constexpr int32_t kAnalysisTypes = 6;
 
     // How an argument goes into its field.
-    enum class Rule
-    {
+    enum class Rule {
         Number,          // a double as given, -1 too
         NumberOrDefault, // a double; -1 selects the default
         Whole,           // an i32 rounded half away from zero; -1 selects the default

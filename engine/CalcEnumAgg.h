@@ -8,8 +8,7 @@
 
 namespace CalcEnums {
 
-template <class E>
-class CalcEnumAgg : public E, public KVT::NonDelegatingUnknown<CalcEnumAgg<E>>
+template <class E> class CalcEnumAgg : public E, public KVT::NonDelegatingUnknown<CalcEnumAgg<E>>
 {
 public:
     // A copy of e aggregated by outer (not reference-counted: the outer object owns this one).

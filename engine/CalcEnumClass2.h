@@ -9,8 +9,7 @@
 
 namespace CalcEnums {
 
-template <class E>
-class CalcEnumClass2 : public CalcEnumClassBase2
+template <class E> class CalcEnumClass2 : public CalcEnumClassBase2
 {
 public:
     using CalcEnumClassBase2::CalcEnumClassBase2;

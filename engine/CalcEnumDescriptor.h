@@ -39,8 +39,8 @@ struct CalcEnumDescriptor
     int32_t mSourceCount;
     long mFunctionFlags;
     long mResultFlags;
-    long mFirstParamFlags;  // parameter index 0
-    long mOtherParamFlags;  // every other parameter
+    long mFirstParamFlags; // parameter index 0
+    long mOtherParamFlags; // every other parameter
     // The flag mask each source index needs; mAcceptedSources of them (0 to 2).
     int32_t mAcceptedSources;
     long mSourceMasks[2];
@@ -50,8 +50,7 @@ struct CalcEnumDescriptor
 };
 
 // The fifteen functions, in the order their class objects are made at start-up.
-enum class CalcEnumFunction
-{
+enum class CalcEnumFunction {
     CacheSelector,
     PSCacheSelector,
     CalcAMax,

@@ -14,7 +14,8 @@ namespace CalcEnums {
 
 // {6E1B7C2A-3F4D-4B8E-9A51-2C7D0E8F4B13}: asked of an event stream to learn whether it is one
 // of this module's enumerators; only they answer it, with their CalcEnumEventBase.
-inline constexpr IID IID_ModuleCalcEnum = {0x6E1B7C2A, 0x3F4D, 0x4B8E, {0x9A, 0x51, 0x2C, 0x7D, 0x0E, 0x8F, 0x4B, 0x13}};
+inline constexpr IID IID_ModuleCalcEnum = {
+    0x6E1B7C2A, 0x3F4D, 0x4B8E, {0x9A, 0x51, 0x2C, 0x7D, 0x0E, 0x8F, 0x4B, 0x13}};
 
 class CalcEnumEventBase : public SimpleUnknownImp2<ICalcEnum, IEnumEventEx, 1>
 {

@@ -33,8 +33,8 @@ HRESULT GetAlias(const CalcEnumDescriptor& descriptor, long index, IAutoKVTStrin
     });
 }
 
-HRESULT GetFunctionInfo(CalcEnumClassBase2& classObject, IAutoKVTString** name, long* typeId, long* paramCount,
-                        long* sourceCount, long* functionFlags, long* resultFlags)
+HRESULT GetFunctionInfo(CalcEnumClassBase2& classObject, IAutoKVTString** name, long* typeId,
+                        long* paramCount, long* sourceCount, long* functionFlags, long* resultFlags)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const CalcEnumDescriptor& descriptor = classObject.GetDescriptor();
@@ -55,8 +55,8 @@ HRESULT GetFunctionInfo(CalcEnumClassBase2& classObject, IAutoKVTString** name, 
     });
 }
 
-HRESULT GetParamInfo(const CalcEnumDescriptor& descriptor, long index, double* upper, double* lower, long* flags,
-                     IAutoKVTString** name)
+HRESULT GetParamInfo(const CalcEnumDescriptor& descriptor, long index, double* upper, double* lower,
+                     long* flags, IAutoKVTString** name)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (static_cast<unsigned long>(index) >= static_cast<unsigned long>(descriptor.mParamCount))

@@ -11,10 +11,10 @@ namespace CalcEnums {
 // The ICalcNumericParamsFuncClass operations over a descriptor.
 namespace NumericParams {
 HRESULT GetAlias(const CalcEnumDescriptor& descriptor, long index, IAutoKVTString** alias);
-HRESULT GetFunctionInfo(CalcEnumClassBase2& classObject, IAutoKVTString** name, long* typeId, long* paramCount,
-                        long* sourceCount, long* functionFlags, long* resultFlags);
-HRESULT GetParamInfo(const CalcEnumDescriptor& descriptor, long index, double* upper, double* lower, long* flags,
-                     IAutoKVTString** name);
+HRESULT GetFunctionInfo(CalcEnumClassBase2& classObject, IAutoKVTString** name, long* typeId,
+                        long* paramCount, long* sourceCount, long* functionFlags, long* resultFlags);
+HRESULT GetParamInfo(const CalcEnumDescriptor& descriptor, long index, double* upper, double* lower,
+                     long* flags, IAutoKVTString** name);
 HRESULT AcceptsSource(const CalcEnumDescriptor& descriptor, long sourceIndex, long sourceFlags);
 } // namespace NumericParams
 
@@ -54,7 +54,8 @@ public:
         return NumericParams::GetAlias(*this->mDescriptor, index, alias);
     }
     HRESULT STDMETHODCALLTYPE GetFunctionInfo(IAutoKVTString** name, long* typeId, long* paramCount,
-                                              long* sourceCount, long* functionFlags, long* resultFlags) override
+                                              long* sourceCount, long* functionFlags,
+                                              long* resultFlags) override
     {
         return NumericParams::GetFunctionInfo(*this, name, typeId, paramCount, sourceCount, functionFlags,
                                               resultFlags);

@@ -8,8 +8,7 @@
 
 namespace NX::Enum {
 
-template <class S, class P, class O>
-class CalcMaxNegSlope : public CalcPlugin<S, P, O>
+template <class S, class P, class O> class CalcMaxNegSlope : public CalcPlugin<S, P, O>
 {
 public:
     using typename CalcPlugin<S, P, O>::TickRange;
@@ -21,7 +20,8 @@ public:
     bool IsApplicable(const S& state, const P&) const override
     {
         const auto& in = state.GetInput();
-        return std::isfinite(in.mValue) && 0 <= in.mStartPercentTick && in.mStartPercentTick < in.mEndPercentTick;
+        return std::isfinite(in.mValue) && 0 <= in.mStartPercentTick &&
+               in.mStartPercentTick < in.mEndPercentTick;
     }
 
     void Begin(const S& state, const P& params) override
@@ -29,7 +29,8 @@ public:
         const auto& in = state.GetInput();
         const double t = params.mTickInterval;
         mFound = false;
-        mRangeStart = SaturatingAdd(in.mTick, TicksOverSecondsPerTick(static_cast<double>(params.mMaxNegSlopeStartMs), t));
+        mRangeStart = SaturatingAdd(
+            in.mTick, TicksOverSecondsPerTick(static_cast<double>(params.mMaxNegSlopeStartMs), t));
         mRangeEnd = in.mEndPercentTick;
         mWindow = std::clamp(TicksOverSecondsPerTick(params.mMaxNegSlopeSmoothMs, t), kMinWindow, kMaxWindow);
         mRingIndex = 0;
@@ -62,7 +63,10 @@ public:
         out.mMaxNegSlope = IsApplicable(state, params) && mFound ? mMax : NotMeasurable();
     }
 
-    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcMaxNegSlope>(*this); }
+    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override
+    {
+        return std::make_unique<CalcMaxNegSlope>(*this);
+    }
 
 private:
     int32_t mRangeStart = -1;

@@ -8,8 +8,7 @@
 
 namespace NX::Enum {
 
-template <class S, class P, class O>
-class CalcMinMaxSlope : public CalcPlugin<S, P, O>
+template <class S, class P, class O> class CalcMinMaxSlope : public CalcPlugin<S, P, O>
 {
 public:
     using typename CalcPlugin<S, P, O>::TickRange;
@@ -48,7 +47,8 @@ public:
         if (!mFull)
             return;
         const double s = RingSlope(mRing, mRingIndex) / params.mTickInterval;
-        const Extreme middle{sample.mTick - mWindow / 2, mRing[static_cast<size_t>((mRingIndex + mWindow / 2) % mWindow)], s};
+        const Extreme middle{sample.mTick - mWindow / 2,
+                             mRing[static_cast<size_t>((mRingIndex + mWindow / 2) % mWindow)], s};
         if (!mFound || s > mMax.mSlope)
             mMax = middle;
         if (!mFound || s < mMin.mSlope)
@@ -59,8 +59,8 @@ public:
     void Store(const S& state, const P& params, O& out) override
     {
         if (!mFound) {
-            for (float* f : {&out.mMaxSlope, &out.mMinSlope, &out.mTMaxSlope, &out.mTMinSlope, &out.mAMaxSlope,
-                             &out.mAMinSlope})
+            for (float* f : {&out.mMaxSlope, &out.mMinSlope, &out.mTMaxSlope, &out.mTMinSlope,
+                             &out.mAMaxSlope, &out.mAMinSlope})
                 *f = NotMeasurable();
             return;
         }
@@ -75,7 +75,10 @@ public:
     }
 
     // A copy continues the ring exactly where this one stands.
-    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcMinMaxSlope>(*this); }
+    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override
+    {
+        return std::make_unique<CalcMinMaxSlope>(*this);
+    }
 
     const Extreme& GetMax() const { return mMax; }
     const Extreme& GetMin() const { return mMin; }

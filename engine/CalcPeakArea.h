@@ -6,8 +6,7 @@
 
 namespace NX::Enum {
 
-template <class S, class P, class O>
-class CalcPeakArea : public CalcPlugin<S, P, O>
+template <class S, class P, class O> class CalcPeakArea : public CalcPlugin<S, P, O>
 {
 public:
     using typename CalcPlugin<S, P, O>::TickRange;
@@ -37,7 +36,10 @@ public:
         out.mPeakArea = ok ? static_cast<float>(params.mTickInterval * mSum) : NotMeasurable();
     }
 
-    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcPeakArea>(*this); }
+    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override
+    {
+        return std::make_unique<CalcPeakArea>(*this);
+    }
 
 private:
     double mSum = 0.0;

@@ -39,8 +39,7 @@ inline bool IsFiniteValue(double v)
     return std::isfinite(v);
 }
 
-template <class S, class P, class O>
-class CalcPlugin
+template <class S, class P, class O> class CalcPlugin
 {
 public:
     using TickRange = std::pair<int32_t, int32_t>;
@@ -58,8 +57,7 @@ public:
 
 // The owning list of a stage's plug-ins; a copy clones each one, so that a snapshot of the
 // stage continues every measurement exactly.
-template <class S, class P, class O>
-class CalcPluginArray
+template <class S, class P, class O> class CalcPluginArray
 {
 public:
     using Plugin = CalcPlugin<S, P, O>;

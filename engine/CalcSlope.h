@@ -38,14 +38,13 @@ struct LineFitSums
 
 // The reference tick of the area and slope windows: the stimulus for the analysis types
 // measured from it (3 and 4), else the start of the peak.
-template <class P>
-int32_t WindowReference(const EventBCalcBase2& input, const P& params)
+template <class P> int32_t WindowReference(const EventBCalcBase2& input, const P& params)
 {
-    return params.mAnalysisType == 3 || params.mAnalysisType == 4 ? input.mStimulusTick : input.mStartPercentTick;
+    return params.mAnalysisType == 3 || params.mAnalysisType == 4 ? input.mStimulusTick
+                                                                  : input.mStartPercentTick;
 }
 
-template <class S, class P, class O>
-class CalcSlope : public CalcPlugin<S, P, O>
+template <class S, class P, class O> class CalcSlope : public CalcPlugin<S, P, O>
 {
 public:
     using typename CalcPlugin<S, P, O>::TickRange;
@@ -60,7 +59,9 @@ public:
         const double t = params.mTickInterval;
         mRangeStart = SaturatingAdd(mRef, TicksOverSecondsPerTick(params.mSlopeStartMs, t));
         // At least two samples, so that a slope exists.
-        mRangeEnd = std::max(SaturatingAdd(SaturatingAdd(mRef, TicksOverSecondsPerTick(params.mSlopeEndMs, t)), 1), SaturatingAdd(mRangeStart, 2));
+        mRangeEnd =
+            std::max(SaturatingAdd(SaturatingAdd(mRef, TicksOverSecondsPerTick(params.mSlopeEndMs, t)), 1),
+                     SaturatingAdd(mRangeStart, 2));
     }
 
     void AddSample(const S&, const P&, const CalcSample& sample) override { mSums.Add(sample.mValue); }

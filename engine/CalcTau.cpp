@@ -12,8 +12,8 @@ constexpr int kMaxIterations = 100;
 constexpr double kMaxLambda = 1e10;
 
 // The model at the parameters: curvature (fitted block), gradient and chi-square.
-void Evaluate(const std::vector<double>& y, double rate, const FitVector& p, const std::array<bool, 3>& fitted,
-              FitMatrix& alpha, FitVector& beta, double& chisq)
+void Evaluate(const std::vector<double>& y, double rate, const FitVector& p,
+              const std::array<bool, 3>& fitted, FitMatrix& alpha, FitVector& beta, double& chisq)
 {
     int mfit = 0;
     for (bool f : fitted)
@@ -73,7 +73,8 @@ void SortCovariance(FitMatrix& m, const std::array<bool, 3>& fitted, int mfit)
 class LevenbergMarquardt
 {
 public:
-    LevenbergMarquardt(const std::vector<double>& y, double rate, const FitVector& guess, const std::array<bool, 3>& fitted)
+    LevenbergMarquardt(const std::vector<double>& y, double rate, const FitVector& guess,
+                       const std::array<bool, 3>& fitted)
         : mY(y), mRate(rate), mParams(guess), mFitted(fitted)
     {
         for (bool f : fitted)

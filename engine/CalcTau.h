@@ -50,8 +50,7 @@ struct TauFitResult
 bool MeasureTau(const std::vector<double>& values, double tickInterval, int32_t mode, double baseline,
                 double fixedValue, TauFitResult& result);
 
-template <class S, class P, class O>
-class CalcTau : public CalcPlugin<S, P, O>
+template <class S, class P, class O> class CalcTau : public CalcPlugin<S, P, O>
 {
 public:
     using typename CalcPlugin<S, P, O>::TickRange;
@@ -75,7 +74,10 @@ public:
             mValues.reserve(static_cast<size_t>(std::min(mRange.second - mRange.first, kMaxReserve)));
     }
 
-    void AddSample(const S&, const P&, const CalcSample& sample) override { mValues.push_back(sample.mValue); }
+    void AddSample(const S&, const P&, const CalcSample& sample) override
+    {
+        mValues.push_back(sample.mValue);
+    }
 
     void Store(const S& state, const P& params, O& out) override
     {

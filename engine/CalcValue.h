@@ -6,8 +6,7 @@
 
 namespace NX::Enum {
 
-template <class S, class P, class O>
-class CalcValue : public CalcPlugin<S, P, O>
+template <class S, class P, class O> class CalcValue : public CalcPlugin<S, P, O>
 {
 public:
     using typename CalcPlugin<S, P, O>::TickRange;
@@ -20,7 +19,8 @@ public:
 
     void Begin(const S& state, const P& params) override
     {
-        mTargetTick = SaturatingAdd(state.GetInput().mStimulusTick, TicksOverSecondsPerTick(params.mValueMs, params.mTickInterval));
+        mTargetTick = SaturatingAdd(state.GetInput().mStimulusTick,
+                                    TicksOverSecondsPerTick(params.mValueMs, params.mTickInterval));
         mFound = false;
     }
 

@@ -17,8 +17,7 @@ inline int TriangulationApdIndex(int32_t percent)
     return percent >= 10 && percent <= 90 && percent % 10 == 0 ? percent / 10 : 0;
 }
 
-template <class S, class P, class O>
-class CalcWidths : public CalcPlugin<S, P, O>
+template <class S, class P, class O> class CalcWidths : public CalcPlugin<S, P, O>
 {
 public:
     using typename CalcPlugin<S, P, O>::TickRange;
@@ -75,34 +74,42 @@ public:
         const int32_t end = in.mEndPercentTick;
         const bool ok = IsApplicable(state, params);
         const float nan = NotMeasurable();
-        const int32_t regionStart = params.mRecord == params.mLimits.mLimitStartRecord ? params.mLimits.mLimitStartTick : 0;
+        const int32_t regionStart =
+            params.mRecord == params.mLimits.mLimitStartRecord ? params.mLimits.mLimitStartTick : 0;
 
         int32_t& last0 = mCrossings[0].second;
         if (last0 < 0 && end > 0)
             last0 = end;
         for (int k = 1; k < 10; ++k) {
             const auto [first, last] = mCrossings[static_cast<size_t>(k)];
-            out.mWidthAt[k - 1] = ok && first >= 0 && last >= 0 && last > first ? static_cast<float>((last - first) * t) : nan;
+            out.mWidthAt[k - 1] =
+                ok && first >= 0 && last >= 0 && last > first ? static_cast<float>((last - first) * t) : nan;
         }
         for (int j = 1; j < 10; ++j) {
             const int32_t last = mCrossings[static_cast<size_t>(10 - j)].second;
-            out.mAPD[j - 1] = ok && last >= 0 ? static_cast<float>((static_cast<double>(last) - start) * t) : nan;
+            out.mAPD[j - 1] =
+                ok && last >= 0 ? static_cast<float>((static_cast<double>(last) - start) * t) : nan;
         }
         // A percentage without a measured APD would give a difference against -1: not measurable.
         const int ti = TriangulationApdIndex(params.mTriStartPercent);
         const int te = TriangulationApdIndex(params.mTriEndPercent);
-        out.mTriangulation = ok && ti > 0 && te > 0 ? static_cast<float>(out.mAPD[te - 1] - out.mAPD[ti - 1]) : nan;
+        out.mTriangulation =
+            ok && ti > 0 && te > 0 ? static_cast<float>(out.mAPD[te - 1] - out.mAPD[ti - 1]) : nan;
         out.mWidth = ok && last0 >= 0 ? static_cast<float>((static_cast<double>(end) - start) * t) : nan;
         out.mTStart = ok ? static_cast<float>((static_cast<double>(start) - regionStart) * t) : nan;
         out.mTEnd = ok && last0 >= 0 ? out.mTStart + out.mWidth : nan;
         const int32_t ret = in.mReturnToBaselineTick;
-        out.mAHPWidth = ok && start < end && ret >= 0 ? static_cast<float>((static_cast<double>(ret) - end) * t) : nan;
+        out.mAHPWidth =
+            ok && start < end && ret >= 0 ? static_cast<float>((static_cast<double>(ret) - end) * t) : nan;
         out.mAPDtot = ok && start < end ? out.mAHPWidth + out.mWidth : nan;
         out.mHalfLevelFirstTick = mCrossings[5].first;
         out.mHalfLevelLastTick = mCrossings[5].second;
     }
 
-    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcWidths>(*this); }
+    std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override
+    {
+        return std::make_unique<CalcWidths>(*this);
+    }
 
     const std::array<Crossing, 10>& GetCrossings() const { return mCrossings; }
 

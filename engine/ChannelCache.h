@@ -21,8 +21,7 @@
 
 namespace EEH3 {
 
-template <class Algorithm>
-class ChannelCache
+template <class Algorithm> class ChannelCache
 {
 public:
     using State = typename Algorithm::State;
@@ -172,7 +171,8 @@ public:
     // goes on past start until an event at or after start shows that every earlier one is
     // complete; then it goes back chunk by chunk, walking each chunk once. An event at tick 0
     // is not found. reached: where the walk up to start stopped.
-    bool WalkBackward(int32_t start, int32_t lower, Event& out, Params& params, bool openEnded, int32_t& reached)
+    bool WalkBackward(int32_t start, int32_t lower, Event& out, Params& params, bool openEnded,
+                      int32_t& reached)
     {
         out = Event();
         bool r = Walk(start, start, out, params, openEnded, reached);

@@ -48,15 +48,9 @@ public:
     // A copy takes the arguments, the record and the pending event, but neither the source
     // cursors nor the cache.
     EEH3Enumerator(const EEH3Enumerator& other)
-        : A(other),
-          CalcEnumEventBase(other),
-          EnumeratorBase(other),
-          mPosition(other.mPosition),
-          mTickInterval(other.mTickInterval),
-          mArgumentsSet(other.mArgumentsSet),
-          mMoreToCome(other.mMoreToCome),
-          mOpenEnded(other.mOpenEnded),
-          mParams(other.mParams),
+        : A(other), CalcEnumEventBase(other), EnumeratorBase(other), mPosition(other.mPosition),
+          mTickInterval(other.mTickInterval), mArgumentsSet(other.mArgumentsSet),
+          mMoreToCome(other.mMoreToCome), mOpenEnded(other.mOpenEnded), mParams(other.mParams),
           mPending(other.mPending)
     {
     }
@@ -255,7 +249,8 @@ public:
                     if (!found)
                         break;
                 }
-                std::memcpy(out + static_cast<size_t>(n) * kRecordSize, static_cast<const void*>(&event), kRecordSize);
+                std::memcpy(out + static_cast<size_t>(n) * kRecordSize, static_cast<const void*>(&event),
+                            kRecordSize);
                 if (++n == capacity)
                     break;
             }
@@ -291,8 +286,9 @@ public:
                 mPosition = kRecordEndOffset;
             } else {
                 int32_t reached = 0;
-                found = backwards ? mCache.WalkBackward(start, lower, event, mParams, mOpenEnded != 0, reached)
-                                  : mCache.Walk(start, top, event, mParams, mOpenEnded != 0, reached);
+                found = backwards
+                            ? mCache.WalkBackward(start, lower, event, mParams, mOpenEnded != 0, reached)
+                            : mCache.Walk(start, top, event, mParams, mOpenEnded != 0, reached);
                 mPosition = found ? event.mTick : reached;
             }
             if (!found) {
@@ -345,7 +341,8 @@ public:
     {
         return KVT::CallAtBoundary([&]() -> HRESULT {
             if (typeId)
-                *typeId = static_cast<long>(TypeIdClass<&NX::NXEventDrawGUID, A::kEventDrawKind>::GetTypeId());
+                *typeId =
+                    static_cast<long>(TypeIdClass<&NX::NXEventDrawGUID, A::kEventDrawKind>::GetTypeId());
             return S_OK;
         });
     }

@@ -47,8 +47,9 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
 {
     const uint32_t count = params.mSources.GetCount();
     auto* channel = count ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
-    auto* stimuli = count ? dynamic_cast<EEH3::EventWrapperEx<EventPkStm>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
-                          : nullptr;
+    auto* stimuli =
+        count ? dynamic_cast<EEH3::EventWrapperEx<EventPkStm>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
+              : nullptr;
     if (s.IsFinished() || !channel || !stimuli) {
         s.mPosition = kRecordEndOffset;
         return false;
@@ -127,7 +128,7 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
                         s.mMinimumTick = s.mMaximumTick = t;
                     }
                 } else if (static_cast<double>(s.mMaximumValue - s.mMinimumValue) >= height &&
-                    static_cast<double>(s.mMaximumValue - v) >= height) {
+                           static_cast<double>(s.mMaximumValue - v) >= height) {
                     if (s.mWindowStart <= s.mMaximumTick && s.mMaximumTick <= s.mWindowEnd &&
                         s.mMaximumTick > s.mStimulusTick) {
                         out.Set(s.mMaximumTick, s.mMaximumValue, EventPkStm::kPeak);

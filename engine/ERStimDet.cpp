@@ -47,8 +47,8 @@ void Params::ComputeTicks()
     mMinGapTicks = TicksOverMsPerTick(mMinGapMs, mTickInterval);
 }
 
-bool Algorithm::Track(PolarityTracker& tracker, const Sample& s, float d, int32_t& position, const Params& params,
-                      Event& out)
+bool Algorithm::Track(PolarityTracker& tracker, const Sample& s, float d, int32_t& position,
+                      const Params& params, Event& out)
 {
     switch (tracker.mPhase) {
     case 0:
@@ -103,8 +103,8 @@ bool Algorithm::Step(State& state, Params& params, Event& out)
         state.mHeldTick = -1;
         return true;
     }
-    auto* source = params.mSources.GetCount() ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0))
-                                              : nullptr;
+    auto* source =
+        params.mSources.GetCount() ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
     if (!source || state.IsFinished()) {
         state.mPosition = kRecordEndOffset;
         return false;
@@ -128,7 +128,8 @@ bool Algorithm::Step(State& state, Params& params, Event& out)
         const Event& found = up ? upward : downward;
         if (int64_t{found.mTick} - state.mLastStimulusTick < params.mMinGapTicks)
             continue;
-        const int32_t after = params.mOneStimPerBlock ? kRecordEndOffset : std::max(state.mPosition, found.mTick + 1);
+        const int32_t after =
+            params.mOneStimPerBlock ? kRecordEndOffset : std::max(state.mPosition, found.mTick + 1);
         state.mLastStimulusTick = found.mTick;
         if (found.mTick >= stepEnd) {
             // The position was kept back by a tracker that waits for its fall: the artefact

@@ -16,7 +16,8 @@ AssertionHandler SetAssertionHandler(AssertionHandler handler);
 } // namespace EEH3
 
 #if defined(NORVEX_CHECKED)
-#define EEH3_ASSERT(condition, what) ((condition) ? void(0) : ::EEH3::AssertionFailed(what, __FILE__, __LINE__))
+#define EEH3_ASSERT(condition, what)                                                                         \
+    ((condition) ? void(0) : ::EEH3::AssertionFailed(what, __FILE__, __LINE__))
 #else
 #define EEH3_ASSERT(condition, what) ((void)0)
 #endif

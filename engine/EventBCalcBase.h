@@ -25,11 +25,11 @@ struct EventBCalcBase : EventPkStm
     // baseline was measured, the tick before the baseline's end.
     int32_t GetStartBound() const;
 
-    int32_t mStimulusTick;      // -1: no stimulus
+    int32_t mStimulusTick; // -1: no stimulus
     int32_t mBaselineStartTick;
     int32_t mBaselineEndTick;
-    float mBaseline;            // parameter id 2
-    float mPolarity;            // +1 or -1: the sign of the peak against its baseline
+    float mBaseline; // parameter id 2
+    float mPolarity; // +1 or -1: the sign of the peak against its baseline
     int32_t mPadBCalcBase;
 };
 

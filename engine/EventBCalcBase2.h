@@ -23,11 +23,11 @@ struct EventBCalcBase2 : EventBCalcMax
         mSpareTick2 = kUnsetTick;
     }
 
-    float mWindowMin;              // lowest sample value of the scanned stretch
-    float mWindowMax;              // highest sample value of the scanned stretch
+    float mWindowMin; // lowest sample value of the scanned stretch
+    float mWindowMax; // highest sample value of the scanned stretch
     int32_t mTauStartTick;
     int32_t mTauEndTick;
-    float mAHPAmplitude;           // parameter id 21
+    float mAHPAmplitude; // parameter id 21
     int32_t mReturnToBaselineTick;
     int32_t mMidPltTick;
     int32_t mPlateauCenterTick;

@@ -8,8 +8,7 @@
 
 namespace EEH {
 
-template <class T>
-class EventChunk
+template <class T> class EventChunk
 {
 public:
     static constexpr int kTickShift = 14;

@@ -30,45 +30,45 @@ struct EventFCalc : EventBCalcBase2
     // 58 or negative), 0.0 for 58; an unmeasured parameter gives the unset marker (a NaN).
     float GetValue(int paramId) const;
 
-    int32_t mCount;          // id 1
-    float mTStart;           // id 0
-    float mTimeToPeak;       // id 3
-    float mAPeak;            // id 4
-    float mHeight;           // id 5
-    float mArea;             // id 10
-    float mTau;              // id 33
-    float mTauA;             // amplitude of the Tau fit
-    float mTauB;             // asymptote of the Tau fit
-    float mValueAt;          // id 46 "Value"
-    float mLatency;          // id 47
-    float mSlope;            // id 48
-    float mSlopeIntercept;   // second result of the slope fit
-    float mParam51;          // id 51
-    float mMaxSlope;         // id 11
-    float mMinSlope;         // id 12
-    float mTMaxSlope;        // id 13
-    float mTMinSlope;        // id 14
-    float mAMaxSlope;        // id 15
-    float mAMinSlope;        // id 16
-    float mWidth;            // id 9
-    float mWidthAt[9];       // ids 23 to 31: widths at 10 % to 90 %
-    float mPeriod;           // id 32
-    float mAPD[9];           // ids 34 to 42: APD10 to APD90
-    float mTRise;            // id 17
-    float mTFall;            // id 18
-    float mSlopeRise;        // id 19
-    float mSlopeFall;        // id 20
-    float mMaxNegSlope;      // id 52
-    float mTriangulation;    // id 43
-    float mPlateauV1;        // id 44
-    float mPlateauV2;        // id 45
-    float mPopSpikeHeight;   // id 49
-    float mPopSpikeArea;     // id 50
-    float mAHPWidth;         // id 53
-    float mAHPArea;          // id 54
-    float mAPDtot;           // id 55
-    float mPeakArea;         // id 56
-    float mTEnd;             // id 57
+    int32_t mCount;              // id 1
+    float mTStart;               // id 0
+    float mTimeToPeak;           // id 3
+    float mAPeak;                // id 4
+    float mHeight;               // id 5
+    float mArea;                 // id 10
+    float mTau;                  // id 33
+    float mTauA;                 // amplitude of the Tau fit
+    float mTauB;                 // asymptote of the Tau fit
+    float mValueAt;              // id 46 "Value"
+    float mLatency;              // id 47
+    float mSlope;                // id 48
+    float mSlopeIntercept;       // second result of the slope fit
+    float mParam51;              // id 51
+    float mMaxSlope;             // id 11
+    float mMinSlope;             // id 12
+    float mTMaxSlope;            // id 13
+    float mTMinSlope;            // id 14
+    float mAMaxSlope;            // id 15
+    float mAMinSlope;            // id 16
+    float mWidth;                // id 9
+    float mWidthAt[9];           // ids 23 to 31: widths at 10 % to 90 %
+    float mPeriod;               // id 32
+    float mAPD[9];               // ids 34 to 42: APD10 to APD90
+    float mTRise;                // id 17
+    float mTFall;                // id 18
+    float mSlopeRise;            // id 19
+    float mSlopeFall;            // id 20
+    float mMaxNegSlope;          // id 52
+    float mTriangulation;        // id 43
+    float mPlateauV1;            // id 44
+    float mPlateauV2;            // id 45
+    float mPopSpikeHeight;       // id 49
+    float mPopSpikeArea;         // id 50
+    float mAHPWidth;             // id 53
+    float mAHPArea;              // id 54
+    float mAPDtot;               // id 55
+    float mPeakArea;             // id 56
+    float mTEnd;                 // id 57
     int32_t mHalfLevelFirstTick; // first tick of the 50 % level crossing
     int32_t mHalfLevelLastTick;  // last tick of the 50 % level crossing
     int32_t mPadFCalc;

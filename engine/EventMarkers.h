@@ -16,12 +16,30 @@ inline constexpr uint64_t kSuppressedEventBits = 0x7FF8500000000000ull;
 // A tick field that holds this has no value.
 inline constexpr int32_t kUnsetTick = -1;
 
-inline float UnsetFloat() { return std::bit_cast<float>(kUnsetFloatBits); }
-inline double StimulusOnlyValue() { return std::bit_cast<double>(kStimulusOnlyBits); }
-inline double SuppressedEventValue() { return std::bit_cast<double>(kSuppressedEventBits); }
+inline float UnsetFloat()
+{
+    return std::bit_cast<float>(kUnsetFloatBits);
+}
+inline double StimulusOnlyValue()
+{
+    return std::bit_cast<double>(kStimulusOnlyBits);
+}
+inline double SuppressedEventValue()
+{
+    return std::bit_cast<double>(kSuppressedEventBits);
+}
 
-inline bool IsUnsetFloat(float f) { return std::bit_cast<uint32_t>(f) == kUnsetFloatBits; }
-inline bool IsStimulusOnly(double v) { return std::bit_cast<uint64_t>(v) == kStimulusOnlyBits; }
-inline bool IsSuppressedEvent(double v) { return std::bit_cast<uint64_t>(v) == kSuppressedEventBits; }
+inline bool IsUnsetFloat(float f)
+{
+    return std::bit_cast<uint32_t>(f) == kUnsetFloatBits;
+}
+inline bool IsStimulusOnly(double v)
+{
+    return std::bit_cast<uint64_t>(v) == kStimulusOnlyBits;
+}
+inline bool IsSuppressedEvent(double v)
+{
+    return std::bit_cast<uint64_t>(v) == kSuppressedEventBits;
+}
 
 } // namespace NX::Enum

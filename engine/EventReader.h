@@ -8,8 +8,7 @@
 
 namespace EEH3 {
 
-template <class T>
-class EventReader
+template <class T> class EventReader
 {
 public:
     explicit EventReader(EventWrapperEx<T>& cursor) : mCursor(cursor) {}

@@ -74,7 +74,8 @@ bool EventWrapper::Advance()
     }
     ULONG n = 0;
     long nextTick = kRecordEndOffset;
-    const HRESULT hr = mStream->Next(static_cast<ULONG>(mBufferBytes), mRequestEnd, mBufferStart, &n, &nextTick);
+    const HRESULT hr =
+        mStream->Next(static_cast<ULONG>(mBufferBytes), mRequestEnd, mBufferStart, &n, &nextTick);
     n = std::min<ULONG>(n, static_cast<ULONG>(mCapacity)); // never trust more than fits
     if (n > 0) {
         mBufferCount = static_cast<int32_t>(n);

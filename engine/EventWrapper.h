@@ -39,7 +39,10 @@ public:
     int32_t GetRecordSize() const { return mRecordSize; }
     IEnumEventEx* GetStream() const { return mStream; }
     // The bytes of the current record (GetRecordSize() of them); only while HasData() is true.
-    const uint8_t* GetRecordBytes() const { return mBufferStart + static_cast<size_t>(mBufferIndex) * mRecordSize; }
+    const uint8_t* GetRecordBytes() const
+    {
+        return mBufferStart + static_cast<size_t>(mBufferIndex) * mRecordSize;
+    }
 
 protected:
     int32_t RecordTick(int32_t index) const
@@ -61,8 +64,7 @@ protected:
 // The event cursor as the algorithm reads it: the current record as a T. The cursor steps by
 // the stream's record size, which may be larger than T (a later stage's record read as an
 // earlier one).
-template <class T>
-class EventWrapperEx : public EventWrapper
+template <class T> class EventWrapperEx : public EventWrapper
 {
 public:
     using RecordType = T;

@@ -29,21 +29,15 @@ GenericCacheSelector<Policy>::GenericCacheSelector(IHostDataFile* dataFile, IHUX
 
 template <class Policy>
 GenericCacheSelector<Policy>::GenericCacheSelector(const GenericCacheSelector& other)
-    : CalcEnumEventBase(other),
-      mAnalysisType(other.mAnalysisType),
-      mCalcIndex(other.mCalcIndex),
-      mTickInterval(other.mTickInterval),
-      mPosition(other.mPosition),
-      mRecord(other.mRecord),
-      mCoordinator(other.mCoordinator),
-      mConvertFactor(other.mConvertFactor)
+    : CalcEnumEventBase(other), mAnalysisType(other.mAnalysisType), mCalcIndex(other.mCalcIndex),
+      mTickInterval(other.mTickInterval), mPosition(other.mPosition), mRecord(other.mRecord),
+      mCoordinator(other.mCoordinator), mConvertFactor(other.mConvertFactor)
 {
     if (mCoordinator)
         mCoordinator->AddRef();
 }
 
-template <class Policy>
-GenericCacheSelector<Policy>::~GenericCacheSelector()
+template <class Policy> GenericCacheSelector<Policy>::~GenericCacheSelector()
 {
     if (mCoordinator)
         mCoordinator->Release();
@@ -71,8 +65,7 @@ HRESULT GenericCacheSelector<Policy>::SetArgumentText(IAutoKVTString* text, long
     });
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::GetArgumentText(IAutoKVTString** text)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::GetArgumentText(IAutoKVTString** text)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (!text)
@@ -86,8 +79,7 @@ HRESULT GenericCacheSelector<Policy>::GetArgumentText(IAutoKVTString** text)
     });
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::Clone(IUnknown* outer, IUnknown** copy)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::Clone(IUnknown* outer, IUnknown** copy)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (!copy)
@@ -107,7 +99,8 @@ HRESULT GenericCacheSelector<Policy>::Clone(IUnknown* outer, IUnknown** copy)
 }
 
 template <class Policy>
-HRESULT GenericCacheSelector<Policy>::Initialise(long record, long, IUnknown**, void*, double tickInterval, long)
+HRESULT GenericCacheSelector<Policy>::Initialise(long record, long, IUnknown**, void*, double tickInterval,
+                                                 long)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         mTickInterval = tickInterval;
@@ -123,21 +116,18 @@ HRESULT GenericCacheSelector<Policy>::Initialise(long record, long, IUnknown**, 
     });
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::SetStartPosition(long tick)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::SetStartPosition(long tick)
 {
     mPosition = static_cast<int32_t>(tick);
     return S_OK;
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::ReleaseSources()
+template <class Policy> HRESULT GenericCacheSelector<Policy>::ReleaseSources()
 {
     return S_OK;
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::GetArgumentFlags(long, long index, long* flags)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::GetArgumentFlags(long, long index, long* flags)
 {
     if (flags)
         *flags = index != 0 ? kEnumArgumentFlags : 0;
@@ -152,31 +142,28 @@ HRESULT GenericCacheSelector<Policy>::GetTickInterval(double* interval, IAutoKVT
     return S_OK;
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::GetCapabilities(long* capabilities)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::GetCapabilities(long* capabilities)
 {
     if (capabilities)
         *capabilities = kCapabilities;
     return S_OK;
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::GetEnumTypeId(long* typeId)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::GetEnumTypeId(long* typeId)
 {
     if (typeId)
         *typeId = EEH3::kCalcEnumTypeId;
     return S_OK;
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::GetEventTypeInfo(HostSampleTiming*)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::GetEventTypeInfo(HostSampleTiming*)
 {
     return E_NOTIMPL;
 }
 
 template <class Policy>
-const EEH::CachedRecord* GenericCacheSelector<Policy>::GetCachedRecord(
-    boost::shared_ptr<EEH::CachedRecordArray>& records)
+const EEH::CachedRecord*
+GenericCacheSelector<Policy>::GetCachedRecord(boost::shared_ptr<EEH::CachedRecordArray>& records)
 {
     if (!mCoordinator)
         return nullptr;
@@ -242,16 +229,14 @@ HRESULT GenericCacheSelector<Policy>::Find(long direction, long from, long lower
     });
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::GetPosition(long* tick)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::GetPosition(long* tick)
 {
     if (tick)
         *tick = mPosition;
     return S_OK;
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::CloneEnum(IEnumEventEx** copy)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::CloneEnum(IEnumEventEx** copy)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (!copy)
@@ -262,16 +247,14 @@ HRESULT GenericCacheSelector<Policy>::CloneEnum(IEnumEventEx** copy)
     });
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::GetEventSize(long* bytes)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::GetEventSize(long* bytes)
 {
     if (bytes)
         *bytes = kRecordSize;
     return S_OK;
 }
 
-template <class Policy>
-HRESULT GenericCacheSelector<Policy>::GetEventDrawType(long* typeId)
+template <class Policy> HRESULT GenericCacheSelector<Policy>::GetEventDrawType(long* typeId)
 {
     if (typeId)
         *typeId = 0;

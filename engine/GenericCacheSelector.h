@@ -25,8 +25,7 @@ struct PSPolicy
     static constexpr CalcEnums::CalcEnumFunction kFunction = CalcEnums::CalcEnumFunction::PSCacheSelector;
 };
 
-template <class Policy>
-class GenericCacheSelector : public CalcEnums::CalcEnumEventBase
+template <class Policy> class GenericCacheSelector : public CalcEnums::CalcEnumEventBase
 {
 public:
     using Coordinator = typename Policy::Coordinator;

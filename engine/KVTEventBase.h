@@ -6,8 +6,8 @@
 
 struct KVTEventBase
 {
-    int32_t mTick;         // tick of the event in its record
-    float mTickFraction;   // the event lies at tick + fraction
+    int32_t mTick;       // tick of the event in its record
+    float mTickFraction; // the event lies at tick + fraction
     double mValue;
 };
 

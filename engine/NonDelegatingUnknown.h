@@ -8,8 +8,7 @@
 
 namespace KVT {
 
-template <class T>
-class NonDelegatingUnknown
+template <class T> class NonDelegatingUnknown
 {
 public:
     IUnknown* GetNonDelegatingUnknown() { return &mFace; }

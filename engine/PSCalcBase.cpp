@@ -50,8 +50,9 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
 {
     const uint32_t count = params.mSources.GetCount();
     auto* channel = count ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
-    auto* detector = count ? dynamic_cast<EEH3::EventWrapperEx<EventPkStm>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
-                           : nullptr;
+    auto* detector =
+        count ? dynamic_cast<EEH3::EventWrapperEx<EventPkStm>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
+              : nullptr;
     if (!channel || !detector) {
         s.mPosition = kRecordEndOffset;
         return false;
@@ -188,7 +189,8 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             ++s.mSpikeCounter;
 
             const EEH3::Limits& limits = params.mLimits;
-            const int32_t regionStart = params.mRecord == limits.mLimitStartRecord ? limits.mLimitStartTick : 0;
+            const int32_t regionStart =
+                params.mRecord == limits.mLimitStartRecord ? limits.mLimitStartTick : 0;
             const double interval = params.mTickInterval;
             const float g = static_cast<float>(t2 - t1) / static_cast<float>(t3 - t1);
             const float trapezoid = static_cast<float>((double(p1) + double(p2)) * 0.5 * double(t3 - t1));

@@ -92,8 +92,9 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
 {
     const uint32_t count = params.mSources.GetCount();
     auto* channel = count ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0)) : nullptr;
-    auto* stimuli = count ? dynamic_cast<EEH3::EventWrapperEx<KVTEventBase>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
-                          : nullptr;
+    auto* stimuli =
+        count ? dynamic_cast<EEH3::EventWrapperEx<KVTEventBase>*>(params.mSources.GetAt(count > 1 ? 1 : 0))
+              : nullptr;
     if (!channel || !stimuli) {
         s.mPosition = kRecordEndOffset;
         return false;
@@ -103,7 +104,8 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
         case State::kTakeStimulus: {
             s.mAwaitedSource = 1;
             if (!stimuli->HasData()) {
-                s.mPosition = s.IsFinished() ? kRecordEndOffset : std::max(s.mPosition, stimuli->GetPosition());
+                s.mPosition =
+                    s.IsFinished() ? kRecordEndOffset : std::max(s.mPosition, stimuli->GetPosition());
                 return false;
             }
             const int32_t stimulus = stimuli->GetPosition();

@@ -43,7 +43,13 @@ class State : public EEH3::StateBase
 {
 public:
     static constexpr int32_t kRingSize = 11; // half width 5 samples
-    enum Phase : int32_t { kTakeStimulus = 0, kBoundWindow = 1, kScan = 2, kDeliverFirst = 3, kDeliverLast = 5 };
+    enum Phase : int32_t {
+        kTakeStimulus = 0,
+        kBoundWindow = 1,
+        kScan = 2,
+        kDeliverFirst = 3,
+        kDeliverLast = 5
+    };
 
     explicit State(int32_t position = 0) : mPosition(position) {}
     int32_t GetPosition() const override { return mPosition; }

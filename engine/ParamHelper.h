@@ -35,8 +35,9 @@ public:
 
     // An 8-byte field, moved as the bytes of a double; -1 selects the default.
     template <class T>
-        requires(sizeof(T) == sizeof(double) && std::is_trivially_copyable_v<T>)
-    static void Access64(T& field, double* value, bool set, double defaultValue)
+    requires(sizeof(T) == sizeof(double) &&
+             std::is_trivially_copyable_v<T>) static void Access64(T& field, double* value, bool set,
+                                                                   double defaultValue)
     {
         if (!value)
             return;

@@ -9,12 +9,8 @@
 namespace EEH3 {
 
 ParamsBase::ParamsBase(const ParamsBase& other)
-    : ParamsBaseAutoCopy(other),
-      mLimits(other.mLimits),
-      mArgumentInteger(other.mArgumentInteger),
-      mSourceCount(other.mSourceCount),
-      mTickInterval(other.mTickInterval),
-      mRecord(other.mRecord),
+    : ParamsBaseAutoCopy(other), mLimits(other.mLimits), mArgumentInteger(other.mArgumentInteger),
+      mSourceCount(other.mSourceCount), mTickInterval(other.mTickInterval), mRecord(other.mRecord),
       mDataFile(other.mDataFile)
 {
 }

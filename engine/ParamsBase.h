@@ -78,8 +78,7 @@ protected:
     // Source 0 as a sample cursor and, for a function with an event source (T not void),
     // source 1 as its typed event cursor. Missing host sources give cursors without input; an
     // event source whose records the function cannot read is refused (an XKVT).
-    template <class T = void>
-    void AppendSources(int32_t count, IUnknown** sources)
+    template <class T = void> void AppendSources(int32_t count, IUnknown** sources)
     {
         auto source = [&](int32_t i) -> IUnknown* { return sources && i < count ? sources[i] : nullptr; };
         if constexpr (!std::is_void_v<T>)
@@ -96,7 +95,10 @@ public:
 
 private:
     static const wchar_t* RecordsOf(const KVTEventBase*) { return L"events"; }
-    static const wchar_t* RecordsOf(const NX::Enum::EventPkStm*) { return L"the peaks or stimuli of a detector"; }
+    static const wchar_t* RecordsOf(const NX::Enum::EventPkStm*)
+    {
+        return L"the peaks or stimuli of a detector";
+    }
     static const wchar_t* RecordsOf(const NX::Enum::EventBCalcBase*) { return L"the baselines of CalcBase"; }
     static const wchar_t* RecordsOf(const NX::Enum::EventBCalcMax*) { return L"the maxima of CalcAMax"; }
     static const wchar_t* RecordsOf(const NX::Enum::EventBCalcBase2*)

@@ -15,8 +15,7 @@ namespace EEH3 {
 
 inline constexpr int32_t kChunkTicks = 100000;
 
-template <class State>
-class RecordCache
+template <class State> class RecordCache
 {
 public:
     // The record's walk starts at startTick with every source cursor there.
@@ -33,7 +32,8 @@ public:
     {
         if (tick < mEntries[0]->GetPosition())
             return 0;
-        int64_t i = std::min<int64_t>(tick / kChunkTicks - mFirstChunk, static_cast<int64_t>(mEntries.size()) - 1);
+        int64_t i =
+            std::min<int64_t>(tick / kChunkTicks - mFirstChunk, static_cast<int64_t>(mEntries.size()) - 1);
         while (i > 0 && !mEntries[static_cast<size_t>(i)])
             --i;
         return static_cast<int32_t>(std::max<int64_t>(i, 0));
@@ -42,7 +42,8 @@ public:
     const State& GetEntry(int32_t index) const { return *mEntries[static_cast<size_t>(index)]; }
     bool HasEntry(int32_t index) const
     {
-        return index >= 0 && static_cast<size_t>(index) < mEntries.size() && mEntries[static_cast<size_t>(index)];
+        return index >= 0 && static_cast<size_t>(index) < mEntries.size() &&
+               mEntries[static_cast<size_t>(index)];
     }
     int32_t GetCount() const { return static_cast<int32_t>(mEntries.size()); }
     int32_t GetFirstChunk() const { return mFirstChunk; }

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#define NX_RECORD_OFFSET(T, field, offset)                                                  \
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") \
-    static_assert(offsetof(T, field) == (offset), #T "::" #field " must lie at " #offset);   \
+#define NX_RECORD_OFFSET(T, field, offset)                                                                   \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") static_assert(   \
+        offsetof(T, field) == (offset), #T "::" #field " must lie at " #offset);                             \
     _Pragma("GCC diagnostic pop")

@@ -44,8 +44,8 @@ HRESULT SharedCacheCoordinatorBase::OnRecordsMoved(LONG, LONG from, LONG to)
     });
 }
 
-HRESULT SharedCacheCoordinatorBase::OnChannelChanged(LONG, LONG, LONGLONG channel, LONG, LONG, LONG, LONG first,
-                                                     LONG end)
+HRESULT SharedCacheCoordinatorBase::OnChannelChanged(LONG, LONG, LONGLONG channel, LONG, LONG, LONG,
+                                                     LONG first, LONG end)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (first >= end || mCacheList.GetCount() == 0)
@@ -65,7 +65,8 @@ HRESULT SharedCacheCoordinatorBase::OnChannelChanged(LONG, LONG, LONGLONG channe
         const bool listed = HasListedChannel(number);
         for (CacheListItemType* entry : mCacheList)
             for (const CacheDependency& dependency : entry->mDependencies)
-                if (dependency.mChannel == number && (dependency.mKindFlag != 0 || !listed) && entry->mRecordArray)
+                if (dependency.mChannel == number && (dependency.mKindFlag != 0 || !listed) &&
+                    entry->mRecordArray)
                     entry->mRecordArray->ClearRecords(first, end);
         return S_OK;
     });
@@ -76,10 +77,10 @@ bool SharedCacheCoordinatorBase::HasListedChannel(int32_t channel) const
     if (!mDataFile)
         return false;
     ComRef<IHostChannelList> channels;
-    if (FAILED(mDataFile->QueryInterface(IID_IHostChannelList, channels.OutVoid())) ||
-        !channels)
+    if (FAILED(mDataFile->QueryInterface(IID_IHostChannelList, channels.OutVoid())) || !channels)
         return false;
-    const LONGLONG reference = static_cast<LONGLONG>((uint64_t{kChannelListKind} << 32) | static_cast<uint32_t>(channel));
+    const LONGLONG reference =
+        static_cast<LONGLONG>((uint64_t{kChannelListKind} << 32) | static_cast<uint32_t>(channel));
     ComRef<IUnknown> found;
     channels->GetChannel(reference, found.Out());
     return static_cast<bool>(found);
@@ -96,8 +97,9 @@ IHostDataFile* SharedCacheCoordinatorBase::DataFileOf(IUnknown* object)
     return dataFile;
 }
 
-IDrevikDataChildData* SharedCacheCoordinatorBase::FindOrAttach(IHostDataFile* dataFile, unsigned long typeId,
-                                                               IDrevikDataChildData* (*create)(IHostDataFile*))
+IDrevikDataChildData*
+SharedCacheCoordinatorBase::FindOrAttach(IHostDataFile* dataFile, unsigned long typeId,
+                                         IDrevikDataChildData* (*create)(IHostDataFile*))
 {
     if (!dataFile)
         return nullptr;
@@ -107,7 +109,8 @@ IDrevikDataChildData* SharedCacheCoordinatorBase::FindOrAttach(IHostDataFile* da
     ComRef<IUnknown> found;
     if (list->FindChild(0, typeId, found.Out()) == S_OK && found) {
         IDrevikDataChildData* child = nullptr;
-        if (SUCCEEDED(found->QueryInterface(IID_IDrevikDataChildData, reinterpret_cast<void**>(&child))) && child) {
+        if (SUCCEEDED(found->QueryInterface(IID_IDrevikDataChildData, reinterpret_cast<void**>(&child))) &&
+            child) {
             child->Release(); // the list keeps it alive
             return child;
         }
@@ -118,30 +121,26 @@ IDrevikDataChildData* SharedCacheCoordinatorBase::FindOrAttach(IHostDataFile* da
     return made.Get(); // the list's reference is the one that remains
 }
 
-template <class T>
-unsigned long SharedCacheCoordinator<T>::GetKindTypeId()
+template <class T> unsigned long SharedCacheCoordinator<T>::GetKindTypeId()
 {
     return TypeIdClass<SharedCacheKind<T>::kGuid, 0>::GetTypeId();
 }
 
-template <class T>
-IDrevikDataChildData* SharedCacheCoordinator<T>::Create(IHostDataFile* dataFile)
+template <class T> IDrevikDataChildData* SharedCacheCoordinator<T>::Create(IHostDataFile* dataFile)
 {
     auto* coordinator = new SharedCacheCoordinator(dataFile);
     coordinator->AddRef();
     return coordinator;
 }
 
-template <class T>
-SharedCacheCoordinator<T>* SharedCacheCoordinator<T>::GetOrCreate(IHostDataFile* dataFile)
+template <class T> SharedCacheCoordinator<T>* SharedCacheCoordinator<T>::GetOrCreate(IHostDataFile* dataFile)
 {
     const unsigned long typeId = GetKindTypeId();
     // A foreign child under our type id is not taken for a coordinator.
     return dynamic_cast<SharedCacheCoordinator*>(FindOrAttach(dataFile, typeId, &Create));
 }
 
-template <class T>
-HRESULT SharedCacheCoordinator<T>::GetTypeId(ULONG* typeId)
+template <class T> HRESULT SharedCacheCoordinator<T>::GetTypeId(ULONG* typeId)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (!typeId)

@@ -55,19 +55,18 @@ public:
 namespace EEH {
 
 // {9FF95A6F-40BB-454D-AE36-F87FA8A60B1B}: the bulk calculation's cache.
-inline constexpr GUID kBulkCacheGUID = {0x9FF95A6F, 0x40BB, 0x454D, {0xAE, 0x36, 0xF8, 0x7F, 0xA8, 0xA6, 0x0B, 0x1B}};
+inline constexpr GUID kBulkCacheGUID = {
+    0x9FF95A6F, 0x40BB, 0x454D, {0xAE, 0x36, 0xF8, 0x7F, 0xA8, 0xA6, 0x0B, 0x1B}};
 // {AA436CBC-FADD-49C1-98DB-6E682BB3519F}: the population-spike calculation's cache.
-inline constexpr GUID kPSCacheGUID = {0xAA436CBC, 0xFADD, 0x49C1, {0x98, 0xDB, 0x6E, 0x68, 0x2B, 0xB3, 0x51, 0x9F}};
+inline constexpr GUID kPSCacheGUID = {
+    0xAA436CBC, 0xFADD, 0x49C1, {0x98, 0xDB, 0x6E, 0x68, 0x2B, 0xB3, 0x51, 0x9F}};
 
-template <class T>
-struct SharedCacheKind;
-template <>
-struct SharedCacheKind<NX::Enum::CalcBulk::CBkAlgorithm>
+template <class T> struct SharedCacheKind;
+template <> struct SharedCacheKind<NX::Enum::CalcBulk::CBkAlgorithm>
 {
     static constexpr const GUID* kGuid = &kBulkCacheGUID;
 };
-template <>
-struct SharedCacheKind<NX::Enum::PSCalc::Algorithm>
+template <> struct SharedCacheKind<NX::Enum::PSCalc::Algorithm>
 {
     static constexpr const GUID* kGuid = &kPSCacheGUID;
 };
@@ -117,8 +116,7 @@ private:
     CIArray<CacheListItemType> mCacheList{0, 0, 8, true, true};
 };
 
-template <class T>
-class SharedCacheCoordinator : public SharedCacheCoordinatorBase
+template <class T> class SharedCacheCoordinator : public SharedCacheCoordinatorBase
 {
 public:
     explicit SharedCacheCoordinator(IHostDataFile* dataFile) : SharedCacheCoordinatorBase(dataFile) {}
@@ -133,7 +131,8 @@ public:
 
     // IDrevikDataChildData
     HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* typeId) override;
-    HRESULT STDMETHODCALLTYPE Clone(LONG a, LONG b, LONG c, IUnknown* object, IDrevikDataChildData** child) override;
+    HRESULT STDMETHODCALLTYPE Clone(LONG a, LONG b, LONG c, IUnknown* object,
+                                    IDrevikDataChildData** child) override;
 
 private:
     static IDrevikDataChildData* Create(IHostDataFile* dataFile);

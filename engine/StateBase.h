@@ -31,10 +31,10 @@ public:
     static void Raise(int32_t& position, int32_t tick) { position = std::max(position, tick); }
 
     std::vector<SourcePosition> mSavedSources;
-    int32_t mStepEnd = -1;        // the tick up to which the current step may run
+    int32_t mStepEnd = -1; // the tick up to which the current step may run
     uint8_t mFinished = 0;
-    int32_t mAwaitedSource = -1;  // the source the algorithm waits on; negative: all
-    uint8_t mOpenEnded = 0;       // the record may still grow
+    int32_t mAwaitedSource = -1; // the source the algorithm waits on; negative: all
+    uint8_t mOpenEnded = 0;      // the record may still grow
 };
 
 } // namespace EEH3

@@ -44,18 +44,11 @@ VYConvert::VYConvert(IHostDataFile* dataFile, IHUXClassObject* classObject)
 }
 
 VYConvert::VYConvert(const VYConvert& other)
-    : CalcEnumEventBase(other),
-      EnumeratorBase(other),
-      mInner(other.mInner),
-      mChannel(other.mChannel),
-      mLimitStartTick(other.mLimitStartTick),
-      mLimitStartRecord(other.mLimitStartRecord),
-      mLimitEndTick(other.mLimitEndTick),
-      mLimitEndRecord(other.mLimitEndRecord),
-      mRecord(other.mRecord),
+    : CalcEnumEventBase(other), EnumeratorBase(other), mInner(other.mInner), mChannel(other.mChannel),
+      mLimitStartTick(other.mLimitStartTick), mLimitStartRecord(other.mLimitStartRecord),
+      mLimitEndTick(other.mLimitEndTick), mLimitEndRecord(other.mLimitEndRecord), mRecord(other.mRecord),
       mPastEnd(other.mPastEnd),
-      mTickInterval(other.mTickInterval),
-      mExtras{other.mExtras[0], other.mExtras[1]}
+      mTickInterval(other.mTickInterval), mExtras{other.mExtras[0], other.mExtras[1]}
 {
     if (mInner)
         mInner->AddRef();
@@ -216,7 +209,8 @@ HRESULT VYConvert::GetTickInterval(double* interval, IAutoKVTString** units)
         *interval = mTickInterval;
     if (units) {
         *units = nullptr;
-        if (mExtras[1] && FAILED(mExtras[1]->QueryInterface(IID_IAutoKVTString, reinterpret_cast<void**>(units))))
+        if (mExtras[1] &&
+            FAILED(mExtras[1]->QueryInterface(IID_IAutoKVTString, reinterpret_cast<void**>(units))))
             *units = nullptr;
     }
     return S_OK;
@@ -310,7 +304,8 @@ HRESULT VYConvert::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* co
                 peak.mTickFraction = static_cast<float>(x - peak.mTick);
                 peak.mValue = ChannelValueAt(inner.mTick);
                 peak.mKind = EventPkStm::kPeak;
-                std::memcpy(out + static_cast<size_t>(n) * kRecordSize, static_cast<const void*>(&peak), kRecordSize);
+                std::memcpy(out + static_cast<size_t>(n) * kRecordSize, static_cast<const void*>(&peak),
+                            kRecordSize);
                 ++n;
             }
             if (stop)

@@ -53,9 +53,10 @@ void ModuleLoader::Load(const std::wstring& path, IUnknown* framework)
         throw std::runtime_error("the module is loaded already");
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module)
-        throw std::runtime_error("cannot load " + Narrow(path) + " (error " + std::to_string(GetLastError()) + ")");
-    auto registerClassObjects =
-        reinterpret_cast<RegisterClassObjectsProc>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterClassObjects")));
+        throw std::runtime_error("cannot load " + Narrow(path) + " (error " + std::to_string(GetLastError()) +
+                                 ")");
+    auto registerClassObjects = reinterpret_cast<RegisterClassObjectsProc>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterClassObjects")));
     if (!registerClassObjects) {
         FreeLibrary(module);
         throw std::runtime_error(Narrow(path) + " has no DllRegisterClassObjects");

@@ -36,8 +36,8 @@ HRESULT StandInHost::Register()
     for (int i = 0; i < 3; ++i) {
         if (mCookies[i] != 0)
             continue;
-        const HRESULT hr = CoRegisterClassObject(*ids[i], objects[i], CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                                 &mCookies[i]);
+        const HRESULT hr = CoRegisterClassObject(*ids[i], objects[i], CLSCTX_INPROC_SERVER,
+                                                 REGCLS_MULTIPLEUSE, &mCookies[i]);
         if (FAILED(hr)) {
             Revoke();
             return hr;

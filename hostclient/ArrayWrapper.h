@@ -8,8 +8,7 @@
 
 namespace KVT {
 
-template <class T = unsigned char>
-class ArrayWrapper
+template <class T = unsigned char> class ArrayWrapper
 {
 public:
     ArrayWrapper() = default;

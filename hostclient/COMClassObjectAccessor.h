@@ -13,8 +13,7 @@
 // host and the framework keep their class objects alive for the life of the process. When
 // the first fetch fails, the framework is bootstrapped and the fetch tried once more; null
 // when that fails too (the next call tries again). Bootstrap errors reach the caller.
-template <class I, const CLSID* Clsid>
-class COMClassObjectAccessor
+template <class I, const CLSID* Clsid> class COMClassObjectAccessor
 {
 public:
     static I* Get()

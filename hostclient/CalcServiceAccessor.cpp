@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<ICalcService*> gCalcService{nullptr};
 
-}  // namespace
+} // namespace
 
 ICalcService* CalcServiceAccessor::Get()
 {

@@ -18,7 +18,7 @@ unsigned long HostChannelCalcPartTypeId()
     return TypeIdClass<&kHostPropertyGUID, 17>::GetTypeId();
 }
 
-}  // namespace
+} // namespace
 
 ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList, LONGLONG channel)
     : mChannelList(channelList), mOwner(owner), mChannel(channel)
@@ -37,8 +37,8 @@ ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList,
         if (IObjectFactory* factory = ObjectFactoryAccessor::Get()) {
             // The outer object answers for the inner one while it is built; keep the count
             // above zero meanwhile.
-            factory->CreateInstance(static_cast<IChannelCalc*>(this), HostChannelCalcPartTypeId(), IID_IUnknown,
-                                    reinterpret_cast<void**>(&mInner));
+            factory->CreateInstance(static_cast<IChannelCalc*>(this), HostChannelCalcPartTypeId(),
+                                    IID_IUnknown, reinterpret_cast<void**>(&mInner));
         }
     } catch (...) {
         mInner = nullptr;

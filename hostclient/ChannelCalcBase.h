@@ -49,15 +49,15 @@ public:
     LONGLONG GetChannel() const { return mChannel; }
 
 protected:
-    IUnknown* mInner = nullptr;                 // owned
-    IHostChannelCalcPart* mHostPart = nullptr;  // the inner part's; no reference
-    IUnknown* mDataSource = nullptr;            // no reference
-    IHostRecordData* mRecordData = nullptr;     // no reference
-    IHostChannelList* mChannelList = nullptr;   // no reference
-    IUnknown* mOwner = nullptr;                 // no reference
+    IUnknown* mInner = nullptr;                // owned
+    IHostChannelCalcPart* mHostPart = nullptr; // the inner part's; no reference
+    IUnknown* mDataSource = nullptr;           // no reference
+    IHostRecordData* mRecordData = nullptr;    // no reference
+    IHostChannelList* mChannelList = nullptr;  // no reference
+    IUnknown* mOwner = nullptr;                // no reference
     LONGLONG mChannel = 0;
     ChannelCalcDescription mDescription;
-    IUnknown* mHostChannel = nullptr;           // owned
+    IUnknown* mHostChannel = nullptr; // owned
     int32_t mValue = 0;
 };
 

@@ -27,8 +27,8 @@ RECT FrameRect(const RECT& from, const RECT& to, int i)
 }
 
 Painter::Painter(HDC dc, LONG mode, const RECT& from, const RECT& to, POINT offset)
-    : mDC(dc), mMode(mode), mFrom(from), mTo(to), mOffset(offset), mPen(::CreatePen(PS_SOLID, 2, RGB(0, 0, 0))),
-      mSaved(dc)
+    : mDC(dc), mMode(mode), mFrom(from), mTo(to), mOffset(offset),
+      mPen(::CreatePen(PS_SOLID, 2, RGB(0, 0, 0))), mSaved(dc)
 {
     if (mPen)
         ::SelectObject(mDC, mPen.Get());
@@ -71,8 +71,8 @@ void Painter::DrawFrame(const RECT& r)
     if (mMode == kModeEllipse) {
         ::Ellipse(mDC, r.left + 1, r.top, r.right, r.bottom);
     } else if (mMode == kModeRectangle) {
-        const POINT points[5] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
-                                 {r.left, r.top}};
+        const POINT points[5] = {
+            {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
         ::Polyline(mDC, points, 5);
     }
 }

@@ -26,7 +26,8 @@ Layout Compute(int cw, int lineHeight, int bcw, int textLength)
 {
     Layout out{};
     RECT label{0, 0, 8 * cw, lineHeight};
-    RECT text{0, lineHeight + kMargin, kCharsPerLine * cw, lineHeight + kMargin + LineCount(textLength) * lineHeight};
+    RECT text{0, lineHeight + kMargin, kCharsPerLine * cw,
+              lineHeight + kMargin + LineCount(textLength) * lineHeight};
     ::UnionRect(&out.frame, &text, &label);
     ::InflateRect(&out.frame, kMargin, kMargin);
     ::OffsetRect(&label, 9, 7);
@@ -73,7 +74,8 @@ RECT WorkAreaNear(POINT p)
     RECT work{};
     MONITORINFO info{};
     info.cbSize = sizeof(info);
-    if (HMONITOR monitor = ::MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST); monitor && ::GetMonitorInfoW(monitor, &info))
+    if (HMONITOR monitor = ::MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST);
+        monitor && ::GetMonitorInfoW(monitor, &info))
         return info.rcWork;
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     return work;
@@ -81,8 +83,8 @@ RECT WorkAreaNear(POINT p)
 
 } // namespace
 
-CommentPopup::CommentPopup(OWL::TWindow* parent, POINT anchor, IDrevikCommentEx* comment, IAutoKVTString* timeText,
-                           int markerHeight)
+CommentPopup::CommentPopup(OWL::TWindow* parent, POINT anchor, IDrevikCommentEx* comment,
+                           IAutoKVTString* timeText, int markerHeight)
     : OWL::TBufferedWindow(parent, nullptr), mTimeText(timeText), mComment(comment), mAnchor(anchor),
       mMarkerHeight(markerHeight)
 {

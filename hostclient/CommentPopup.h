@@ -21,7 +21,7 @@ namespace CommentPopupLayout {
 inline constexpr int kCharsPerLine = 40;
 inline constexpr int kMaxLines = 7;
 inline constexpr int kMargin = 7;
-inline constexpr int kTimeLineMax = 31;  // characters of the whole "t = " line
+inline constexpr int kTimeLineMax = 31; // characters of the whole "t = " line
 
 // Lines of the text area for a comment of length code units: one per forty, at most seven.
 int LineCount(int length);

@@ -13,7 +13,7 @@ struct DPI_FONT
 {
     int pointSize = 0;
     int dpi = 0;
-    std::unique_ptr<OWL::TFont> rotatedFont;  // escapement 900: text running upwards
+    std::unique_ptr<OWL::TFont> rotatedFont; // escapement 900: text running upwards
     std::unique_ptr<OWL::TFont> uprightFont;
     int rotatedHeight = 0;
     int uprightHeight = 0;

@@ -1,6 +1,7 @@
 #include "hostclient/DocViewBase.h"
 
-DocViewBase::DocViewBase(IDocViewClass* viewClass, IUnknown* viewSite) : mViewClass(viewClass), mViewSite(viewSite)
+DocViewBase::DocViewBase(IDocViewClass* viewClass, IUnknown* viewSite)
+    : mViewClass(viewClass), mViewSite(viewSite)
 {
 }
 

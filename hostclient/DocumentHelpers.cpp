@@ -20,8 +20,7 @@
 
 namespace {
 
-template <class I>
-ComRef<I> Query(IUnknown* object)
+template <class I> ComRef<I> Query(IUnknown* object)
 {
     ComRef<I> result;
     if (object)
@@ -47,8 +46,7 @@ ComRef<IHostChannelList> ChannelList(IUnknown* documentOrData)
 }
 
 // The type id of a family, or 0 when the framework cannot be reached.
-template <const GUID* Guid, unsigned short N>
-unsigned long SafeTypeId()
+template <const GUID* Guid, unsigned short N> unsigned long SafeTypeId()
 {
     try {
         return TypeIdClass<Guid, N>::GetTypeId();
@@ -59,7 +57,7 @@ unsigned long SafeTypeId()
 
 const wchar_t* const kChannelWord = L"channel";
 
-}  // namespace
+} // namespace
 
 int32_t GetMaxChannelCount(IUnknown* document)
 {
@@ -79,7 +77,8 @@ KVT::String GetChannelText(IUnknown* document, LONGLONG reference, int32_t optio
     KVT::String text;
     if (auto data = Query<IHostRecordData>(ChannelData(document).Get())) {
         KVT::StringOutParam out(text);
-        data->GetReferenceText(static_cast<LONG>(ReferenceKind(reference)), ReferenceIndex(reference), option, out);
+        data->GetReferenceText(static_cast<LONG>(ReferenceKind(reference)), ReferenceIndex(reference), option,
+                               out);
     }
     return text;
 }
@@ -196,7 +195,8 @@ void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGL
         span = viewSpan;
 }
 
-bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, double& maximum, double& minimum)
+bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, double& maximum,
+                          double& minimum)
 {
     const ComRef<IUnknown> dataObject = ChannelData(document);
     auto data = Query<IHostRecordData>(dataObject.Get());
@@ -217,7 +217,8 @@ bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, d
     double factor = 1.0, offset = 0.0;
     bool scaled = SUCCEEDED(data->GetChannelScale(0x40001000, record, channel, &factor, &offset));
     if (!scaled)
-        scaled = SUCCEEDED(data->GetChannelScale(0x40001000, kHostAllRecordsUnits, channel, &factor, &offset));
+        scaled =
+            SUCCEEDED(data->GetChannelScale(0x40001000, kHostAllRecordsUnits, channel, &factor, &offset));
     maximum = (hi + offset) * factor;
     minimum = (lo + offset) * factor;
     return scaled;
@@ -414,7 +415,7 @@ void CallLink(IUnknown* source, int32_t objectId, int32_t channel, bool link)
         info->Unlink(0, channelRef, &record);
 }
 
-}  // namespace
+} // namespace
 
 void LinkCalcChannel(IUnknown* source, int32_t objectId, int32_t channel)
 {

@@ -30,14 +30,16 @@ int32_t GetMaxChannelCount(IUnknown* document);
 KVT::String GetChannelText(IUnknown* document, LONGLONG reference, int32_t option);
 // True when the referenced channel carries a calculation of the type; *calc (when asked
 // for) gets its IChannelCalc with a reference, or null when it has none.
-bool FindChannelCalc(IUnknown* document, LONGLONG reference, unsigned long typeId, IChannelCalc** calc = nullptr);
+bool FindChannelCalc(IUnknown* document, LONGLONG reference, unsigned long typeId,
+                     IChannelCalc** calc = nullptr);
 // The detection preview's first range (the selection, else the views' range) as mapped
 // positions, its record, and its span (see PreviewSpanFor).
 void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGLONG& end, double& span);
 // The span ladder: the first of 1, 2, 5 .. 1000 not below length / 400; 2000 above that.
 double PreviewSpanFor(double length);
 // The channel's value range in a record, scaled; false when the scale was not given.
-bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, double& maximum, double& minimum);
+bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, double& maximum,
+                          double& minimum);
 // Puts a calculation of the class, set up with the two texts, on the referenced channel or
 // object. document: the host data document, or its data file (its own channel list is used).
 bool InstallChannelCalc(IUnknown* document, unsigned long classId, const KVT::String& text,
@@ -45,7 +47,8 @@ bool InstallChannelCalc(IUnknown* document, unsigned long classId, const KVT::St
 bool ReadChannelTitle(IHostTextSource* source, LONG flags, KVT::PrefixedUnit& unit);
 // data: the channel-data object (it answers IHostRecordData).
 bool GetChannelTitle(IUnknown* data, int32_t channel, int32_t record, KVT::PrefixedUnit& unit);
-bool GetChannelUnitsText(IUnknown* data, int32_t channel, int32_t record, KVT::PrefixedUnit& unit, bool title);
+bool GetChannelUnitsText(IUnknown* data, int32_t channel, int32_t record, KVT::PrefixedUnit& unit,
+                         bool title);
 bool ChannelTitleVariesByRecord(int32_t channel, IUnknown* data);
 bool IsHostFlagSet(IUnknown* document);
 // The host's key text of a channel or object reference ("ch1", "Formula2") through the

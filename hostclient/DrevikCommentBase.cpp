@@ -48,8 +48,7 @@ LONG AddTicks(LONG a, LONG b)
 }
 
 // -1, 0 or 1 as a is smaller, equal or larger.
-template <class T>
-int Order(T a, T b)
+template <class T> int Order(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -119,7 +118,8 @@ LONGLONG DrevikCommentBase::RecordFirstPosition() const
                                  static_cast<ULONG>(CurrentRecord()));
 }
 
-HRESULT DrevikCommentBase::GetComment(LONGLONG* position, LONG* channel, LONG* secondaryKey, IAutoKVTString** text)
+HRESULT DrevikCommentBase::GetComment(LONGLONG* position, LONG* channel, LONG* secondaryKey,
+                                      IAutoKVTString** text)
 {
     if (position)
         *position = RecordFirstPosition();
@@ -164,8 +164,9 @@ HRESULT DrevikCommentBase::GetChannel(LONG* channel)
     return S_OK;
 }
 
-HRESULT DrevikCommentBase::ShowPopupAtMarker(HWND window, const CommentDrawInfo* info, IAutoKVTString* timeText,
-                                             ICommentPopupWindow** popup, LONG unused)
+HRESULT DrevikCommentBase::ShowPopupAtMarker(HWND window, const CommentDrawInfo* info,
+                                             IAutoKVTString* timeText, ICommentPopupWindow** popup,
+                                             LONG unused)
 {
     if (!info)
         return E_POINTER;
@@ -351,7 +352,8 @@ HRESULT DrevikCommentBase::FlashEllipse(HWND window, const RECT* from, const REC
     return AnimateFlash(window, CommentFlash::kModeEllipse, from, to, durationMs);
 }
 
-HRESULT DrevikCommentBase::AnimateFlash(HWND window, LONG mode, const RECT* from, const RECT* to, ULONG durationMs)
+HRESULT DrevikCommentBase::AnimateFlash(HWND window, LONG mode, const RECT* from, const RECT* to,
+                                        ULONG durationMs)
 {
     if (!from || !to)
         return E_POINTER;

@@ -29,8 +29,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetTickOffset(LONG* tick) override;
     HRESULT STDMETHODCALLTYPE GetDrawType(LONG* drawType) override;
     HRESULT STDMETHODCALLTYPE GetChannel(LONG* channel) override;
-    HRESULT STDMETHODCALLTYPE ShowPopupAtMarker(HWND window, const CommentDrawInfo* info, IAutoKVTString* timeText,
-                                                ICommentPopupWindow** popup, LONG unused) override;
+    HRESULT STDMETHODCALLTYPE ShowPopupAtMarker(HWND window, const CommentDrawInfo* info,
+                                                IAutoKVTString* timeText, ICommentPopupWindow** popup,
+                                                LONG unused) override;
     HRESULT STDMETHODCALLTYPE GetSecondaryKey(LONG* key) override;
     HRESULT STDMETHODCALLTYPE SetSecondaryKey(LONG key) override;
     HRESULT STDMETHODCALLTYPE SetChannel(LONG channel) override;
@@ -46,11 +47,13 @@ public:
     HRESULT STDMETHODCALLTYPE GetEventTag(LONG* tick) override;
     HRESULT STDMETHODCALLTYPE SetTickOffset(LONG tick) override;
     HRESULT STDMETHODCALLTYPE GetAbsolutePosition(LONGLONG* position) override;
-    HRESULT STDMETHODCALLTYPE ShowCommentPopup(HWND window, const CommentDrawInfo* info, IAutoKVTString* timeText,
-                                               ICommentPopupWindow** popup, LONG unused,
-                                               const RECT* anchor) override;
-    HRESULT STDMETHODCALLTYPE FlashRectangle(HWND window, const RECT* from, const RECT* to, ULONG durationMs) override;
-    HRESULT STDMETHODCALLTYPE FlashEllipse(HWND window, const RECT* from, const RECT* to, ULONG durationMs) override;
+    HRESULT STDMETHODCALLTYPE ShowCommentPopup(HWND window, const CommentDrawInfo* info,
+                                               IAutoKVTString* timeText, ICommentPopupWindow** popup,
+                                               LONG unused, const RECT* anchor) override;
+    HRESULT STDMETHODCALLTYPE FlashRectangle(HWND window, const RECT* from, const RECT* to,
+                                             ULONG durationMs) override;
+    HRESULT STDMETHODCALLTYPE FlashEllipse(HWND window, const RECT* from, const RECT* to,
+                                           ULONG durationMs) override;
     HRESULT STDMETHODCALLTYPE AnimateFlash(HWND window, LONG mode, const RECT* from, const RECT* to,
                                            ULONG durationMs) override;
 

@@ -21,7 +21,7 @@ LONG ChannelKindFlags(const ParsedChannelReference& ref)
     return ref.v ? kReadVChannel : ref.r ? kReadRChannel : kReadChannel;
 }
 
-}  // namespace
+} // namespace
 
 EnumGetterBase::EnumGetterBase(IUnknown* hostObject) : mHostObject(hostObject) {}
 
@@ -39,7 +39,8 @@ void EnumGetterBase::Unadvise()
         return;
     mAdvised = false;
     ComRef<IOnlineDataSource> source;
-    if (mHostObject && SUCCEEDED(mHostObject->QueryInterface(IID_IOnlineDataSource, source.OutVoid())) && source)
+    if (mHostObject && SUCCEEDED(mHostObject->QueryInterface(IID_IOnlineDataSource, source.OutVoid())) &&
+        source)
         source->Unadvise(this);
 }
 
@@ -136,7 +137,8 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
             }
             if (!source)
                 return false;
-            if (ComRef<IEnumFloatEx> samples; SUCCEEDED(source->QueryInterface(IID_IEnumFloatEx, samples.OutVoid())) && samples) {
+            if (ComRef<IEnumFloatEx> samples;
+                SUCCEEDED(source->QueryInterface(IID_IEnumFloatEx, samples.OutVoid())) && samples) {
                 LONG at = 0;
                 samples->GetPosition(&at);
             }
@@ -149,7 +151,8 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
                 for (const auto& ref : mChannels) {
                     double seconds = tickInterval;
                     const LONG flag = first ? ChannelKindFlags(ref) : 0;
-                    const bool given = SUCCEEDED(data->GetChannelSecondsPerTick(flag, record, ref.channel, &seconds));
+                    const bool given =
+                        SUCCEEDED(data->GetChannelSecondsPerTick(flag, record, ref.channel, &seconds));
                     if (first && given)
                         tickInterval = seconds;
                     first = false;
@@ -245,4 +248,4 @@ EventEnumDataGetter::EventEnumDataGetter(IUnknown* hostObject, Callback callback
     mCallbackEnabled = true;
 }
 
-}  // namespace ExtLib
+} // namespace ExtLib

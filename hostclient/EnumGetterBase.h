@@ -66,8 +66,8 @@ protected:
     void Unadvise();
     void DropSources();
 
-    ICalcEnum* mEnum = nullptr;  // one reference
-    IUnknown* mHostObject;       // no reference
+    ICalcEnum* mEnum = nullptr; // one reference
+    IUnknown* mHostObject;      // no reference
     std::vector<ParsedChannelReference> mChannels;
     bool mAdvised = false;
     int32_t mOnlineMode = 0;
@@ -84,4 +84,4 @@ public:
     EventEnumDataGetter(IUnknown* hostObject, Callback callback);
 };
 
-}  // namespace ExtLib
+} // namespace ExtLib

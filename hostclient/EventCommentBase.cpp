@@ -61,9 +61,10 @@ void EventCommentBase::DrawMarker(HDC dc, HDC referenceDC, const CommentDrawInfo
         const bool screen = dc == referenceDC && (::GetDeviceCaps(dc, TECHNOLOGY) & 1);
         const LOGBRUSH brush{BS_SOLID, RGB(0xC0, 0xC0, 0xC0), 0};
         const OWL::TGdiHandle<HPEN> pen(
-            screen ? ::ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr)
-                   : ::ExtCreatePen(PS_GEOMETRIC | PS_DOT, static_cast<DWORD>(std::trunc(DpiFactor(referenceDC))),
-                                    &brush, 0, nullptr));
+            screen
+                ? ::ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr)
+                : ::ExtCreatePen(PS_GEOMETRIC | PS_DOT,
+                                 static_cast<DWORD>(std::trunc(DpiFactor(referenceDC))), &brush, 0, nullptr));
         if (pen) {
             OWL::TSavedDC saved(dc);
             ::SelectObject(dc, pen.Get());
@@ -72,7 +73,8 @@ void EventCommentBase::DrawMarker(HDC dc, HDC referenceDC, const CommentDrawInfo
         }
     }
 
-    const OWL::TGdiHandle<HBRUSH> brush(::CreateSolidBrush(GetFillColour((info.flags & kCommentFillBlack) != 0)));
+    const OWL::TGdiHandle<HBRUSH> brush(
+        ::CreateSolidBrush(GetFillColour((info.flags & kCommentFillBlack) != 0)));
     OWL::TSavedDC saved(dc);
     ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
     RECT r{};
@@ -94,8 +96,9 @@ HRESULT EventCommentBase::HitTest(HDC dc, const CommentDrawInfo* info, POINT poi
     return inside ? S_OK : S_FALSE;
 }
 
-HRESULT EventCommentBase::ShowPopupAtMarker(HWND window, const CommentDrawInfo* info, IAutoKVTString* timeText,
-                                            ICommentPopupWindow** popup, LONG unused)
+HRESULT EventCommentBase::ShowPopupAtMarker(HWND window, const CommentDrawInfo* info,
+                                            IAutoKVTString* timeText, ICommentPopupWindow** popup,
+                                            LONG unused)
 {
     if (!info)
         return E_POINTER;

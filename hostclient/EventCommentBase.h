@@ -15,9 +15,11 @@ public:
     HRESULT STDMETHODCALLTYPE Draw(HDC dc, HDC referenceDC, const CommentDrawInfo* info) override;
     HRESULT STDMETHODCALLTYPE HitTest(HDC dc, const CommentDrawInfo* info, POINT point, LONG ignored,
                                       LONG* hitCode) override;
-    HRESULT STDMETHODCALLTYPE ShowPopupAtMarker(HWND window, const CommentDrawInfo* info, IAutoKVTString* timeText,
-                                                ICommentPopupWindow** popup, LONG unused) override;
-    HRESULT STDMETHODCALLTYPE FlashIfVisible(HWND window, const CommentDrawInfo* info, ULONG durationMs) override;
+    HRESULT STDMETHODCALLTYPE ShowPopupAtMarker(HWND window, const CommentDrawInfo* info,
+                                                IAutoKVTString* timeText, ICommentPopupWindow** popup,
+                                                LONG unused) override;
+    HRESULT STDMETHODCALLTYPE FlashIfVisible(HWND window, const CommentDrawInfo* info,
+                                             ULONG durationMs) override;
     HRESULT STDMETHODCALLTYPE GetLabelFlags(LONG* flags) override;
     HRESULT STDMETHODCALLTYPE Reserved21() override { return E_FAIL; }
     HRESULT STDMETHODCALLTYPE Reserved22() override { return E_FAIL; }

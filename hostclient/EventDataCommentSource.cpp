@@ -24,7 +24,8 @@ bool IsFiniteValue(const uint8_t* record)
 
 LONG TickOfCandidate(const KVT::ArrayWrapper<unsigned char>* event)
 {
-    return event && event->Size() >= sizeof(LONG) ? ConstEventIterBase::TickOf(event->Data()) : kRecordEndOffset;
+    return event && event->Size() >= sizeof(LONG) ? ConstEventIterBase::TickOf(event->Data())
+                                                  : kRecordEndOffset;
 }
 
 } // namespace
@@ -45,8 +46,9 @@ EventDataCommentSource::EventDataCommentSource(IHostRecordData* data, LONG recor
             break;
         if (i < count && link.type == kCalcEventLinkType) {
             std::unique_ptr<ConstEventIterBase> iterator;
-            if (SUCCEEDED(CreateEventIterator(mData, mRecord, ReferenceIndex(link.object), ReferenceKind(link.object),
-                                              mForwards, mStartTick, mEndTick, iterator)))
+            if (SUCCEEDED(CreateEventIterator(mData, mRecord, ReferenceIndex(link.object),
+                                              ReferenceKind(link.object), mForwards, mStartTick, mEndTick,
+                                              iterator)))
                 AddIterator(std::move(iterator), ReferenceIndex(mChannelReference));
         }
         if (i + 1 >= count)
@@ -90,8 +92,9 @@ LONG EventDataCommentSource::AlignStartTick(LONG startTick, const HostSampleTimi
     return static_cast<LONG>(start);
 }
 
-HRESULT EventDataCommentSource::CreateEventIterator(IHostRecordData* data, LONG record, LONG index, ULONG kind, bool,
-                                                    LONG startTick, LONG, std::unique_ptr<ConstEventIterBase>& out)
+HRESULT EventDataCommentSource::CreateEventIterator(IHostRecordData* data, LONG record, LONG index,
+                                                    ULONG kind, bool, LONG startTick, LONG,
+                                                    std::unique_ptr<ConstEventIterBase>& out)
 {
     out.reset();
     if (!data)

@@ -45,8 +45,8 @@ public:
 
     // An iterator over the events of a linked object in a record from startTick (moved on to
     // the object's next whole tick), positioned and ready.
-    static HRESULT CreateEventIterator(IHostRecordData* data, LONG record, LONG index, ULONG kind, bool forwards,
-                                       LONG startTick, LONG endTick,
+    static HRESULT CreateEventIterator(IHostRecordData* data, LONG record, LONG index, ULONG kind,
+                                       bool forwards, LONG startTick, LONG endTick,
                                        std::unique_ptr<KVTEvent::ConstEventIterBase>& out);
 
     // The first tick of a source with time base (p, q, o) at or after startTick.
@@ -56,16 +56,16 @@ private:
     void RefillCandidates();
     void RefillFromIterator(uint32_t slot);
 
-    IHostRecordData* mData;  // no reference: the document's
+    IHostRecordData* mData; // no reference: the document's
     LONG mRecord;
     LONGLONG mChannelReference;
     LONG mStartTick;
     LONG mEndTick = kRecordEndOffset;
     bool mForwards = true;
     LONG mUnused = 0;
-    EventCommentBase* mComment = nullptr;  // one reference
+    EventCommentBase* mComment = nullptr; // one reference
     CIArray<KVTEvent::ConstEventIterBase> mIterators{0, 0, 8, true, true};
-    IUnknown* mCommentList = nullptr;      // never supplied: slot 0 stays empty
+    IUnknown* mCommentList = nullptr; // never supplied: slot 0 stays empty
     CIArray<Event> mCandidates{0, 0, 8, true, true};
     LONG mChosenSlot = 0;
     std::vector<LONG> mChannels;

@@ -53,7 +53,8 @@ std::wstring GetFrameworkLibraryPath()
     // find its framework.
     std::wstring exe(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = GetFrameworkCalls().getModuleFileName(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+        const DWORD n =
+            GetFrameworkCalls().getModuleFileName(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
         if (n == 0)
             return std::wstring();
         if (n < exe.size() || exe.size() >= 32768) {
@@ -100,9 +101,9 @@ HMODULE LoadFrameworkLibrary()
     if (earlier)
         calls.freeLibrary(earlier);
 
-    const auto getClassObject =
-        module ? reinterpret_cast<LPFNGETCLASSOBJECT>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")))
-               : nullptr;
+    const auto getClassObject = module ? reinterpret_cast<LPFNGETCLASSOBJECT>(reinterpret_cast<void*>(
+                                             GetProcAddress(module, "DllGetClassObject")))
+                                       : nullptr;
     if (!getClassObject) {
         // The host keeps running: the caller sees an error and may try again later.
         if (module)
@@ -122,7 +123,8 @@ HMODULE LoadFrameworkLibrary()
         throw XHResult(hr);
     }
     DWORD cookie = 0;
-    hr = calls.registerClassObject(CLSID_HUXFrameWork, object, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    hr = calls.registerClassObject(CLSID_HUXFrameWork, object, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                   &cookie);
     object->Release();
     if (FAILED(hr)) {
         calls.freeLibrary(module);

@@ -13,9 +13,9 @@ void ShowMessageBox(const wchar_t* text, const wchar_t* caption)
 
 FrameworkCalls RealFrameworkCalls()
 {
-    return FrameworkCalls{&CoGetClassObject, &OleInitialize,    &OleUninitialize,       &GetModuleFileNameW,
-                          &LoadLibraryW,     &FreeLibrary,      &CoRegisterClassObject, &CoRevokeClassObject,
-                          &ShowMessageBox};
+    return FrameworkCalls{&CoGetClassObject,      &OleInitialize,       &OleUninitialize,
+                          &GetModuleFileNameW,    &LoadLibraryW,        &FreeLibrary,
+                          &CoRegisterClassObject, &CoRevokeClassObject, &ShowMessageBox};
 }
 
 FrameworkCalls& GetFrameworkCalls()

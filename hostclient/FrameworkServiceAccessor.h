@@ -9,8 +9,7 @@
 // Get() asks the object factory once for the service's I and keeps the pointer without a
 // reference; null when the factory or the service is missing (the next call tries again).
 // The factory's own accessor bootstraps the framework when needed.
-template <class I, unsigned long ServiceId>
-class FrameworkServiceAccessor
+template <class I, unsigned long ServiceId> class FrameworkServiceAccessor
 {
 public:
     static I* Get()

@@ -4,13 +4,13 @@
 #include "platform/hostapi/FrameworkIds.h"
 
 using CommandFactoryAccessor = FrameworkServiceAccessor<IHUXCommandFactory, kServiceCommandFactory>;
-using CommandListFactoryAccessor = FrameworkServiceAccessor<IHUXCommandListFactory, kServiceCommandListFactory>;
+using CommandListFactoryAccessor =
+    FrameworkServiceAccessor<IHUXCommandListFactory, kServiceCommandListFactory>;
 
 namespace {
 
 // Accessors may throw when the framework cannot be bootstrapped; commands then stay unmade.
-template <class Accessor>
-auto* Service() noexcept
+template <class Accessor> auto* Service() noexcept
 {
     try {
         return Accessor::Get();
@@ -51,8 +51,8 @@ void CreateSeparatorOrNamedCommand(IHUXCommand** command, const KVT::String& tex
     if (!factory)
         return;
     const bool plain = text == L"-";
-    factory->CreateSeparator(0, plain ? nullptr : text.GetInterface(), plain ? text.GetInterface() : nullptr, nullptr,
-                             0, 0, nullptr, nullptr, 0, 2, command);
+    factory->CreateSeparator(0, plain ? nullptr : text.GetInterface(), plain ? text.GetInterface() : nullptr,
+                             nullptr, 0, 0, nullptr, nullptr, 0, 2, command);
 }
 
 void CreateCommand(IHUXCommand** command, const HUXCommandRecord& record)
@@ -63,9 +63,9 @@ void CreateCommand(IHUXCommand** command, const HUXCommandRecord& record)
     IHUXCommandFactory* factory = Service<CommandFactoryAccessor>();
     if (!factory)
         return;
-    factory->CreateCommand(record.commandNumber, record.module, record.resourceId, record.menuPath.GetInterface(),
-                           record.imageId, TextOrNull(record.group), TextOrNull(record.key), record.flags, 0, 0,
-                           command);
+    factory->CreateCommand(record.commandNumber, record.module, record.resourceId,
+                           record.menuPath.GetInterface(), record.imageId, TextOrNull(record.group),
+                           TextOrNull(record.key), record.flags, 0, 0, command);
     IHUXCommand* made = *command;
     if (!made)
         return;

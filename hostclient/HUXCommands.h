@@ -33,13 +33,15 @@ struct HUXCommandListField
 };
 
 // The framework's command list for a class; empty when the factory is missing.
-HUXCommandListField CreateCommandList(const GUID& classGuid, IHUXCommandHandler* handler, ULONG_PTR hostValue);
+HUXCommandListField CreateCommandList(const GUID& classGuid, IHUXCommandHandler* handler,
+                                      ULONG_PTR hostValue);
 // A separator: "-" makes a plain one, a path such as "Norvex|-" one inside that menu.
 // The out command stays null when the factory fails.
 void CreateSeparatorOrNamedCommand(IHUXCommand** command, const KVT::String& text);
 void CreateCommand(IHUXCommand** command, const HUXCommandRecord& record);
 // Command number 0, flags 2, no image, group, key or name.
-void CreateCommand(IHUXCommand** command, HINSTANCE module, unsigned long resourceId, const KVT::String& path);
+void CreateCommand(IHUXCommand** command, HINSTANCE module, unsigned long resourceId,
+                   const KVT::String& path);
 // This module's own instance, flags 2, no image, group, key or name.
 void CreateCommand(IHUXCommand** command, unsigned long commandNumber, unsigned long resourceId,
                    const KVT::String& path);

@@ -6,13 +6,13 @@
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/FrameworkIds.h"
 
-using DocumentSiteFactoryAccessor = FrameworkServiceAccessor<IDocumentSiteFactory, kServiceDocumentSiteFactory>;
+using DocumentSiteFactoryAccessor =
+    FrameworkServiceAccessor<IDocumentSiteFactory, kServiceDocumentSiteFactory>;
 
 namespace {
 
 // Asks object for iid and keeps the pointer without the reference the call added.
-template <class I>
-I* QueryUnowned(IUnknown* object, const IID& iid)
+template <class I> I* QueryUnowned(IUnknown* object, const IID& iid)
 {
     if (!object)
         return nullptr;
@@ -48,7 +48,8 @@ void HUXDocument::MakeSite(IUnknown* hostObject) noexcept
     outer->AddRef();
     try {
         if (IDocumentSiteFactory* factory = DocumentSiteFactoryAccessor::Get())
-            factory->CreateSite(mDocumentClass.Get(), hostObject, outer, mFlags & kDocumentSiteFlags, mSite.Out());
+            factory->CreateSite(mDocumentClass.Get(), hostObject, outer, mFlags & kDocumentSiteFlags,
+                                mSite.Out());
     } catch (...) {
         // No framework: a document without a site refuses what it does not answer itself.
         mSite.Reset();
@@ -100,8 +101,7 @@ HRESULT HUXDocument::InternalQueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-template <class I>
-I* HUXDocument::SiteFace(I*& cache, const IID& iid)
+template <class I> I* HUXDocument::SiteFace(I*& cache, const IID& iid)
 {
     if (!cache && mSite)
         cache = QueryUnowned<I>(mSite.Get(), iid);
@@ -274,10 +274,15 @@ HRESULT DrevikChildDocument::Detach()
 IUnknown* DrevikChildDocument::GetSubObject(int slot) const noexcept
 {
     switch (slot) {
-    case 50: return mSub50;
-    case 51: return mSub51;
-    case 52: return mSub52;
-    case 65: return mSub65;
-    default: return nullptr;
+    case 50:
+        return mSub50;
+    case 51:
+        return mSub51;
+    case 52:
+        return mSub52;
+    case 65:
+        return mSub65;
+    default:
+        return nullptr;
     }
 }

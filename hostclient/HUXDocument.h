@@ -18,8 +18,7 @@ public:
     // A document of type D with one reference for the caller, and then its site: the site is
     // aggregated by the document and may touch it while it is made, so the document must be
     // whole by then.
-    template <class D>
-    static D* Create(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
+    template <class D> static D* Create(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
     {
         D* made = new D(hostObject, documentClass, flags);
         made->AddRef();
@@ -82,8 +81,7 @@ private:
     // outer object; none without a framework.
     void MakeSite(IUnknown* hostObject) noexcept;
     void ReleaseSite() noexcept;
-    template <class I>
-    I* SiteFace(I*& cache, const IID& iid);
+    template <class I> I* SiteFace(I*& cache, const IID& iid);
 
     ComRef<IUnknown> mSite;
     unsigned long mFlags;
@@ -101,13 +99,19 @@ private:
 };
 
 // IUnknown of a concrete document over HUXDocument.
-#define HUX_DOCUMENT_IUNKNOWN()                                                                   \
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override                  \
-    {                                                                                             \
-        return InternalQueryInterface(iid, object);                                               \
-    }                                                                                             \
-    ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }                        \
-    ULONG STDMETHODCALLTYPE Release() override { return ReleaseDocument(); }
+#define HUX_DOCUMENT_IUNKNOWN()                                                                              \
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override                             \
+    {                                                                                                        \
+        return InternalQueryInterface(iid, object);                                                          \
+    }                                                                                                        \
+    ULONG STDMETHODCALLTYPE AddRef() override                                                                \
+    {                                                                                                        \
+        return InternalAddRef();                                                                             \
+    }                                                                                                        \
+    ULONG STDMETHODCALLTYPE Release() override                                                               \
+    {                                                                                                        \
+        return ReleaseDocument();                                                                            \
+    }
 
 // A document over a host data file: keeps the data document and the sub-objects it hands
 // out when the document is made.

@@ -5,10 +5,12 @@
 #include "hostclient/ReturnName.h"
 #include "platform/hostapi/FrameworkIds.h"
 
-using DocClassSiteFactoryAccessor = FrameworkServiceAccessor<IDocClassSiteFactory, kServiceDocClassSiteFactory>;
+using DocClassSiteFactoryAccessor =
+    FrameworkServiceAccessor<IDocClassSiteFactory, kServiceDocClassSiteFactory>;
 
-HUXDocumentClassBase::HUXDocumentClassBase(const KVT::String& name, const GUID* classGuid, const GUID* category,
-                                           unsigned long classId, unsigned long classValue, unsigned long siteFlags)
+HUXDocumentClassBase::HUXDocumentClassBase(const KVT::String& name, const GUID* classGuid,
+                                           const GUID* category, unsigned long classId,
+                                           unsigned long classValue, unsigned long siteFlags)
     : mName(name), mClassGuid(classGuid), mCategory(category), mClassId(classId), mClassValue(classValue)
 {
     // The site's references on its outer object while it is made must not end the class.

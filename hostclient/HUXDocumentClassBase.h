@@ -17,8 +17,8 @@ class HUXDocumentClassBase : public ICustomDocClass, public HUXEventHandlerT<1>,
 {
 public:
     // siteFlags: only the low 8 bits go to the framework.
-    HUXDocumentClassBase(const KVT::String& name, const GUID* classGuid, const GUID* category, unsigned long classId,
-                         unsigned long classValue, unsigned long siteFlags);
+    HUXDocumentClassBase(const KVT::String& name, const GUID* classGuid, const GUID* category,
+                         unsigned long classId, unsigned long classValue, unsigned long siteFlags);
     ~HUXDocumentClassBase() override;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -68,8 +68,7 @@ protected:
 // A document class over a document type D, constructed as D(hostObject, documentClass, flags).
 // D supplies the commands of its class: static void InitialiseCommands(HUXCommandListField&,
 // InterfaceArray<IHUXCommand>&).
-template <class D>
-class HUXDocumentClass : public HUXDocumentClassBase
+template <class D> class HUXDocumentClass : public HUXDocumentClassBase
 {
 public:
     using HUXDocumentClassBase::HUXDocumentClassBase;

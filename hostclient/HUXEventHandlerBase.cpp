@@ -108,7 +108,8 @@ void* HandlerObject(HUXEventHandlerBase* target, const HUXEventTableEntry& entry
 
 } // namespace
 
-HRESULT DispatchCommandEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase* target, const HUXEventTableEntry& entry)
+HRESULT DispatchCommandEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase* target,
+                             const HUXEventTableEntry& entry)
 {
     return entry.handler.invoke(entry.handler, HandlerObject(target, entry), nullptr);
 }
@@ -148,9 +149,7 @@ const HUXEventTableEntry* HUXEventHandlerBase::FindEntry(const EventTrigger&, HU
     return nullptr;
 }
 
-void HUXEventHandlerBase::ForEachEntry(TableEntryAction&)
-{
-}
+void HUXEventHandlerBase::ForEachEntry(TableEntryAction&) {}
 
 HRESULT HUXEventHandlerBase::HandleMessage(IMessage* message)
 {
@@ -193,7 +192,8 @@ HRESULT HUXEventHandlerBase::TableQueryCommand(unsigned long commandId, IHUXComm
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         HUXEventHandlerBase* target = nullptr;
-        if (const HUXEventTableEntry* entry = FindEntry(CommandTrigger(commandId, kEntryCommandState), &target)) {
+        if (const HUXEventTableEntry* entry =
+                FindEntry(CommandTrigger(commandId, kEntryCommandState), &target)) {
             entry->dispatcher(commandId, state, 0, target, *entry);
             return S_OK;
         }

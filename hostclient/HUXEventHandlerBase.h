@@ -28,7 +28,8 @@ public:
     // The table side of the command and observer faces that the handler classes expose.
     HRESULT TableExecuteCommand(unsigned long commandId);
     HRESULT TableQueryCommand(unsigned long commandId, IHUXCommandState* state);
-    HRESULT TableCommandEvent(unsigned long commandId, unsigned long kind, void* argument, unsigned long value);
+    HRESULT TableCommandEvent(unsigned long commandId, unsigned long kind, void* argument,
+                              unsigned long value);
     // Attaches observer to subject for the id of every observer entry.
     HRESULT TableRegisterWith(IObserver* observer, ISubject* subject);
     HRESULT TableNotify(ISubject* subject, unsigned long eventId, void* payload);

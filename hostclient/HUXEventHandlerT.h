@@ -7,14 +7,11 @@
 #include "hostclient/HUXMessageHandler.h"
 #include "platform/hostapi/IHUXCommandHandler.h"
 
-template <int N>
-class HUXEventHandlerT;
+template <int N> class HUXEventHandlerT;
 
 template <>
-class HUXEventHandlerT<1> : public IHUXCommandHandler,
-                            public IObserver,
-                            public HUXEventHandlerBase,
-                            public HUXMessageHandler
+class HUXEventHandlerT<1>
+    : public IHUXCommandHandler, public IObserver, public HUXEventHandlerBase, public HUXMessageHandler
 {
 public:
     // Makes sure the observer registry is reachable.

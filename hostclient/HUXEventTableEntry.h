@@ -16,8 +16,7 @@
 class HUXEventHandlerBase;
 struct HUXEventTableEntry;
 
-enum HUXEntryKind : std::uint8_t
-{
+enum HUXEntryKind : std::uint8_t {
     kEntryEnd = 0,
     kEntryHeader = 1,
     kEntryCommand = 2,      // command execute
@@ -29,8 +28,7 @@ enum HUXEntryKind : std::uint8_t
 // Header flag: the ids are not resolved yet.
 inline constexpr std::uint8_t kTableIdsPending = 2;
 
-enum HUXCommandMatch : std::uint16_t
-{
+enum HUXCommandMatch : std::uint16_t {
     kMatchExact = 0,
     kMatchRange = 1, // [id, end id)
 };
@@ -39,8 +37,7 @@ using HUXIdGetter = unsigned long (*)();
 
 // An entry's id slot holds its getter; the header's holds the table's resolved ids once
 // they are published (null before).
-union HUXIdSlot
-{
+union HUXIdSlot {
     HUXIdGetter getter;
     std::uintptr_t id;
 };
@@ -62,8 +59,7 @@ struct HUXHandlerRef
     // whose handler takes no data; gives the handler's result (0 for those returning void).
     HRESULT (*invoke)(const HUXHandlerRef& self, void* object, void* argument);
 
-    template <class M>
-    M Method() const noexcept
+    template <class M> M Method() const noexcept
     {
         M m;
         std::memcpy(&m, method, sizeof m);
@@ -73,10 +69,11 @@ struct HUXHandlerRef
 
 // Every dispatcher has one form: the event's id, its argument (command state, observer
 // payload or message) and a further value (command value or the notifying subject).
-using HUXDispatcher = HRESULT (*)(unsigned long id, void* argument, ULONG_PTR value, HUXEventHandlerBase* target,
-                                  const HUXEventTableEntry& entry);
+using HUXDispatcher = HRESULT (*)(unsigned long id, void* argument, ULONG_PTR value,
+                                  HUXEventHandlerBase* target, const HUXEventTableEntry& entry);
 // Unpacks an event's payload (or a message's data) into the handler's arguments.
-using HUXArgAdapter = HRESULT (*)(const void* payload, HUXEventHandlerBase* target, const HUXHandlerRef& handler);
+using HUXArgAdapter = HRESULT (*)(const void* payload, HUXEventHandlerBase* target,
+                                  const HUXHandlerRef& handler);
 
 struct HUXEventTableEntry
 {
@@ -91,7 +88,8 @@ struct HUXEventTableEntry
 };
 static_assert(sizeof(HUXEventTableEntry) == 72, "the host's entry layout");
 static_assert(offsetof(HUXEventTableEntry, id) == 8 && offsetof(HUXEventTableEntry, dispatcher) == 24 &&
-              offsetof(HUXEventTableEntry, handler) == 40, "the host's entry layout");
+                  offsetof(HUXEventTableEntry, handler) == 40,
+              "the host's entry layout");
 
 // What a lookup is looking for.
 class EventTrigger
@@ -165,16 +163,20 @@ const HUXEventTableEntry* FindEventTableEntry(HUXEventTableEntry* table, const E
 void ForEachEventTableEntry(HUXEventTableEntry* table, TableEntryAction& action);
 
 // The fixed dispatchers of the entry kinds.
-HRESULT DispatchCommandEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*, const HUXEventTableEntry&);
-HRESULT DispatchCommandStateEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*, const HUXEventTableEntry&);
-HRESULT DispatchObserverEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*, const HUXEventTableEntry&);
-HRESULT DispatchMessageEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*, const HUXEventTableEntry&);
-HRESULT DispatchMessageEntryNoData(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*, const HUXEventTableEntry&);
+HRESULT DispatchCommandEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*,
+                             const HUXEventTableEntry&);
+HRESULT DispatchCommandStateEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*,
+                                  const HUXEventTableEntry&);
+HRESULT DispatchObserverEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*,
+                              const HUXEventTableEntry&);
+HRESULT DispatchMessageEntry(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*,
+                             const HUXEventTableEntry&);
+HRESULT DispatchMessageEntryNoData(unsigned long, void*, ULONG_PTR, HUXEventHandlerBase*,
+                                   const HUXEventTableEntry&);
 
 namespace HUXEventTableDetail {
 
-template <class C>
-void* ToClass(HUXEventHandlerBase* target)
+template <class C> void* ToClass(HUXEventHandlerBase* target)
 {
     return static_cast<C*>(target);
 }
@@ -191,28 +193,25 @@ HUXHandlerRef MakeHandler(M method, void* (*toClass)(HUXEventHandlerBase*),
     return ref;
 }
 
-template <class C>
-HRESULT InvokeCommand(const HUXHandlerRef& self, void* object, void*)
+template <class C> HRESULT InvokeCommand(const HUXHandlerRef& self, void* object, void*)
 {
     (static_cast<C*>(object)->*self.Method<void (C::*)()>())();
     return S_OK;
 }
 
-template <class C>
-HRESULT InvokeCommandState(const HUXHandlerRef& self, void* object, void* argument)
+template <class C> HRESULT InvokeCommandState(const HUXHandlerRef& self, void* object, void* argument)
 {
-    (static_cast<C*>(object)->*self.Method<void (C::*)(IHUXCommandState&)>())(*static_cast<IHUXCommandState*>(argument));
+    (static_cast<C*>(object)->*self.Method<void (C::*)(IHUXCommandState&)>())(
+        *static_cast<IHUXCommandState*>(argument));
     return S_OK;
 }
 
-template <class C>
-HRESULT InvokeMessage(const HUXHandlerRef& self, void* object, void*)
+template <class C> HRESULT InvokeMessage(const HUXHandlerRef& self, void* object, void*)
 {
     return (static_cast<C*>(object)->*self.Method<HRESULT (C::*)()>())();
 }
 
-template <class T>
-T Read(const void* payload, std::size_t offset)
+template <class T> T Read(const void* payload, std::size_t offset)
 {
     T value;
     std::memcpy(&value, static_cast<const unsigned char*>(payload) + offset, sizeof value);
@@ -237,38 +236,37 @@ inline HUXEventTableEntry Entry(std::uint8_t kind, std::uint16_t match, HUXIdGet
 
 // Argument adapters of observer entries: the payload's fields in order, at the host's byte
 // offsets. A missing payload calls nothing.
-#define HUX_OBSERVER_ADAPTER(Name, PayloadSize, Signature, ...)                                         \
-    template <class C>                                                                                 \
-    struct Name                                                                                        \
-    {                                                                                                  \
-        using Handler = void (C::*) Signature;                                                         \
-        static constexpr std::size_t kPayloadSize = PayloadSize;                                       \
-        static HRESULT Call(const void* p, HUXEventHandlerBase* target, const HUXHandlerRef& handler)  \
-        {                                                                                              \
-            using HUXEventTableDetail::Read;                                                           \
-            if (kPayloadSize && !p)                                                                    \
-                return E_POINTER;                                                                      \
-            C* object = static_cast<C*>(handler.toClass(target));                                      \
-            (object->*handler.Method<Handler>())(__VA_ARGS__);                                         \
-            return S_OK;                                                                               \
-        }                                                                                              \
+#define HUX_OBSERVER_ADAPTER(Name, PayloadSize, Signature, ...)                                              \
+    template <class C> struct Name                                                                           \
+    {                                                                                                        \
+        using Handler = void(C::*) Signature;                                                                \
+        static constexpr std::size_t kPayloadSize = PayloadSize;                                             \
+        static HRESULT Call(const void* p, HUXEventHandlerBase* target, const HUXHandlerRef& handler)        \
+        {                                                                                                    \
+            using HUXEventTableDetail::Read;                                                                 \
+            if (kPayloadSize && !p)                                                                          \
+                return E_POINTER;                                                                            \
+            C* object = static_cast<C*>(handler.toClass(target));                                            \
+            (object->*handler.Method<Handler>())(__VA_ARGS__);                                               \
+            return S_OK;                                                                                     \
+        }                                                                                                    \
     };
 
 HUX_OBSERVER_ADAPTER(AdaptArgsNone, 0, ())
 HUX_OBSERVER_ADAPTER(AdaptArgsU32, 4, (std::uint32_t), Read<std::uint32_t>(p, 0))
 HUX_OBSERVER_ADAPTER(AdaptArgsU32x2, 8, (std::uint32_t, std::uint32_t), Read<std::uint32_t>(p, 0),
                      Read<std::uint32_t>(p, 4))
-HUX_OBSERVER_ADAPTER(AdaptArgsU32x3, 12, (std::uint32_t, std::uint32_t, std::uint32_t), Read<std::uint32_t>(p, 0),
-                     Read<std::uint32_t>(p, 4), Read<std::uint32_t>(p, 8))
+HUX_OBSERVER_ADAPTER(AdaptArgsU32x3, 12, (std::uint32_t, std::uint32_t, std::uint32_t),
+                     Read<std::uint32_t>(p, 0), Read<std::uint32_t>(p, 4), Read<std::uint32_t>(p, 8))
 HUX_OBSERVER_ADAPTER(AdaptArgsU64U32, 12, (std::uint64_t, std::uint32_t), Read<std::uint64_t>(p, 0),
                      Read<std::uint32_t>(p, 8))
 HUX_OBSERVER_ADAPTER(AdaptArgsU64x2, 16, (std::uint64_t, std::uint64_t), Read<std::uint64_t>(p, 0),
                      Read<std::uint64_t>(p, 8))
-HUX_OBSERVER_ADAPTER(AdaptArgsU64x2U32, 20, (std::uint64_t, std::uint64_t, std::uint32_t), Read<std::uint64_t>(p, 0),
-                     Read<std::uint64_t>(p, 8), Read<std::uint32_t>(p, 16))
+HUX_OBSERVER_ADAPTER(AdaptArgsU64x2U32, 20, (std::uint64_t, std::uint64_t, std::uint32_t),
+                     Read<std::uint64_t>(p, 0), Read<std::uint64_t>(p, 8), Read<std::uint32_t>(p, 16))
 HUX_OBSERVER_ADAPTER(AdaptArgsWide, 68,
-                     (std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t, std::uint64_t,
-                      std::uint64_t, std::uint64_t, std::uint64_t),
+                     (std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t,
+                      std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t),
                      Read<std::uint64_t>(p, 0), Read<std::uint64_t>(p, 8), Read<std::uint64_t>(p, 16),
                      Read<std::uint64_t>(p, 24), Read<std::uint32_t>(p, 32), Read<std::uint64_t>(p, 36),
                      Read<std::uint64_t>(p, 44), Read<std::uint64_t>(p, 52), Read<std::uint64_t>(p, 60))
@@ -277,11 +275,9 @@ HUX_OBSERVER_ADAPTER(AdaptArgsWide, 68,
 
 // Message adapters: the handler takes the message's data as a T* (null when it has none),
 // or ignores it.
-template <class T>
-struct AdaptMsgData
+template <class T> struct AdaptMsgData
 {
-    template <class C>
-    struct Of
+    template <class C> struct Of
     {
         using Handler = HRESULT (C::*)(T*);
         static HRESULT Call(const void* data, HUXEventHandlerBase* target, const HUXHandlerRef& handler)
@@ -292,8 +288,7 @@ struct AdaptMsgData
     };
 };
 
-template <class C>
-struct AdaptMsgIgnoreData
+template <class C> struct AdaptMsgIgnoreData
 {
     using Handler = HRESULT (C::*)();
     static HRESULT Call(const void*, HUXEventHandlerBase* target, const HUXHandlerRef& handler)
@@ -318,8 +313,7 @@ inline HUXEventTableEntry HUXTableEnd()
     return HUXEventTableEntry{};
 }
 
-template <class C>
-HUXEventTableEntry HUXCommandEntry(HUXIdGetter id, void (C::*handler)())
+template <class C> HUXEventTableEntry HUXCommandEntry(HUXIdGetter id, void (C::*handler)())
 {
     using namespace HUXEventTableDetail;
     return Entry(kEntryCommand, kMatchExact, id, nullptr, &DispatchCommandEntry, nullptr,
@@ -343,7 +337,8 @@ HUXEventTableEntry HUXCommandStateEntry(HUXIdGetter id, void (C::*handler)(IHUXC
 }
 
 template <class C>
-HUXEventTableEntry HUXCommandStateRangeEntry(HUXIdGetter id, HUXIdGetter endId, void (C::*handler)(IHUXCommandState&))
+HUXEventTableEntry HUXCommandStateRangeEntry(HUXIdGetter id, HUXIdGetter endId,
+                                             void (C::*handler)(IHUXCommandState&))
 {
     using namespace HUXEventTableDetail;
     return Entry(kEntryCommandState, kMatchRange, id, endId, &DispatchCommandStateEntry, nullptr,

@@ -18,7 +18,8 @@ public:
     HRESULT STDMETHODCALLTYPE SetParent(IMessageHandler* parent) override;
     HRESULT STDMETHODCALLTYPE GetRootHandler(IMessageHandler** root) override;
     // S_OK accepts; S_FALSE refuses a message with kMessageNotToSender that this handler sent.
-    HRESULT STDMETHODCALLTYPE FilterMessage(IMessage* message, unsigned long value1, unsigned long value2) override;
+    HRESULT STDMETHODCALLTYPE FilterMessage(IMessage* message, unsigned long value1,
+                                            unsigned long value2) override;
 
     // Also leaves the tree: out of the parent's list, every child told it has no parent.
     void Reset() override;

@@ -5,8 +5,7 @@
 #include "hostclient/DocWindowViewBase.h"
 #include "hostclient/ViewBase.h"
 
-template <class V>
-class HUXOwlDocView : public DocWindowViewBase
+template <class V> class HUXOwlDocView : public DocWindowViewBase
 {
 public:
     using DocWindowViewBase::DocWindowViewBase;
@@ -16,7 +15,8 @@ public:
 protected:
     OWL::TWindow* CreateViewWindow(OWL::TWindow* parent, OWL::TModule* module) override
     {
-        V* window = new V(parent, mViewClass.Get(), static_cast<IDocView2*>(this), mViewSite.Get(), module, 0);
+        V* window =
+            new V(parent, mViewClass.Get(), static_cast<IDocView2*>(this), mViewSite.Get(), module, 0);
         // The view's commands, events and messages reach the window through this proxy.
         window->AttachProxy(this);
         return window;

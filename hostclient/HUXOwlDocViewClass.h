@@ -5,12 +5,11 @@
 #include "hostclient/OwlDocViewClassBase.h"
 #include "platform/owl/Module.h"
 
-template <class ViewT>
-class HUXOwlDocViewClass : public OwlDocViewClassBase
+template <class ViewT> class HUXOwlDocViewClass : public OwlDocViewClassBase
 {
 public:
-    HUXOwlDocViewClass(const KVT::String& name, const GUID* viewGuid, const GUID* category, unsigned long classValue,
-                       const KVT::String& displayText, OWL::TModule* module)
+    HUXOwlDocViewClass(const KVT::String& name, const GUID* viewGuid, const GUID* category,
+                       unsigned long classValue, const KVT::String& displayText, OWL::TModule* module)
         : OwlDocViewClassBase(name, viewGuid, category, classValue, displayText), mModule(module)
     {
     }

@@ -17,5 +17,6 @@ public:
     HRESULT STDMETHODCALLTYPE Notify(unsigned long eventId, void* payload) override;
     HRESULT STDMETHODCALLTYPE Attach(IObserver* observer) override;
     HRESULT STDMETHODCALLTYPE Detach(IObserver* observer) override;
-    HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver* observer, unsigned long eventId, ULONG_PTR value) override;
+    HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver* observer, unsigned long eventId,
+                                             ULONG_PTR value) override;
 };

@@ -29,8 +29,7 @@ private:
 };
 
 // Copies elements with memcpy.
-template <class T>
-struct MemCopy
+template <class T> struct MemCopy
 {
     static void Copy(T* to, const T* from) noexcept { std::memcpy(static_cast<void*>(to), from, sizeof(T)); }
 };
@@ -38,8 +37,7 @@ struct MemCopy
 // The enumeration ends at the array's last element.
 struct TestAgainstLast
 {
-    template <class T>
-    static bool AtEnd(const T* current, const T* end) noexcept { return current >= end; }
+    template <class T> static bool AtEnd(const T* current, const T* end) noexcept { return current >= end; }
 };
 
 template <class Itf, class T, class CopyPolicy = MemCopy<T>, class EndPolicy = TestAgainstLast>

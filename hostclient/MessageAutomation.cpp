@@ -88,8 +88,7 @@ unsigned long IdFromVariant(const VARIANT& value)
         return IdFromText(V_BSTR(&value));
     VARIANT converted;
     VariantInit(&converted);
-    const HRESULT result =
-        VariantChangeTypeEx(&converted, const_cast<VARIANT*>(&value), 1033, 0, VT_BSTR);
+    const HRESULT result = VariantChangeTypeEx(&converted, const_cast<VARIANT*>(&value), 1033, 0, VT_BSTR);
     if (FAILED(result))
         throw XKVT(result);
     try {

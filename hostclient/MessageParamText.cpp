@@ -47,7 +47,8 @@ bool InGroup(View text, View open, View close, size_t c)
 
 } // namespace
 
-std::vector<String> SplitGrouped(const String& textString, const String& openString, const String& closeString)
+std::vector<String> SplitGrouped(const String& textString, const String& openString,
+                                 const String& closeString)
 {
     const View text = ViewOf(textString);
     const View open = ViewOf(openString);

@@ -11,8 +11,7 @@
 namespace KVT {
 
 // Parameter type codes handed to the host's builders.
-enum MessageParamType : long
-{
+enum MessageParamType : long {
     kParamPlain = 0,
     kParamVariable = 1, // the value names a variable written just before
     kParamString = 2,

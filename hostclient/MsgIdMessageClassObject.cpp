@@ -38,9 +38,10 @@ struct EmptyRecord
 
 } // namespace
 
-MsgIdMessageClassObjectRoot<0>::MsgIdMessageClassObjectRoot(IdGetter id, const String& name, const String& owner,
-                                                            const String& description, long createFlags,
-                                                            long reserved, const String& fixedText)
+MsgIdMessageClassObjectRoot<0>::MsgIdMessageClassObjectRoot(IdGetter id, const String& name,
+                                                            const String& owner, const String& description,
+                                                            long createFlags, long reserved,
+                                                            const String& fixedText)
     : MsgIdMessageClassObjectRootImpl(id, name, owner, description, createFlags, reserved, fixedText)
 {
     mNext = Head();
@@ -177,7 +178,8 @@ HRESULT MsgIdMessageClassObjectRoot<0>::CreateMessage(long, DISPPARAMS* params, 
     });
 }
 
-HRESULT MsgIdMessageClassObjectRoot<0>::ReadMessage(long, IMessage* message, IMessageTextWriter* writer, long flags)
+HRESULT MsgIdMessageClassObjectRoot<0>::ReadMessage(long, IMessage* message, IMessageTextWriter* writer,
+                                                    long flags)
 {
     return CallAtBoundary([&]() -> HRESULT {
         if (!writer)

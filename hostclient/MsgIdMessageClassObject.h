@@ -10,18 +10,17 @@
 
 namespace KVT {
 
-template <int N>
-class MsgIdMessageClassObjectRoot;
+template <int N> class MsgIdMessageClassObjectRoot;
 
 template <>
-class MsgIdMessageClassObjectRoot<0> : public MsgIdMessageClassObjectRootImpl,
-                                       public IMsgIdMessageClassObject,
-                                       public CComObjectRoot
+class MsgIdMessageClassObjectRoot<0>
+    : public MsgIdMessageClassObjectRootImpl, public IMsgIdMessageClassObject, public CComObjectRoot
 {
 public:
     // Links itself at the head of the list.
-    MsgIdMessageClassObjectRoot(IdGetter id, const String& name, const String& owner, const String& description,
-                                long createFlags = 0, long reserved = 0, const String& fixedText = String());
+    MsgIdMessageClassObjectRoot(IdGetter id, const String& name, const String& owner,
+                                const String& description, long createFlags = 0, long reserved = 0,
+                                const String& fixedText = String());
     ~MsgIdMessageClassObjectRoot() override;
 
     // The list, most recently built first.
@@ -42,7 +41,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetFalse(long, VARIANT_BOOL* value) override;
     // No argument: payload 0; one argument naming a type: that id with 1 in the high word.
     HRESULT STDMETHODCALLTYPE CreateMessage(long, DISPPARAMS* params, IMessage** message) override;
-    HRESULT STDMETHODCALLTYPE ReadMessage(long, IMessage* message, IMessageTextWriter* writer, long flags) override;
+    HRESULT STDMETHODCALLTYPE ReadMessage(long, IMessage* message, IMessageTextWriter* writer,
+                                          long flags) override;
     HRESULT STDMETHODCALLTYPE DefaultParameters(long, IMessageTextWriter* writer, long flags) override;
     HRESULT STDMETHODCALLTYPE Describe(long, IMessageTextWriter* writer, long flags) override;
 
@@ -52,13 +52,13 @@ private:
     MsgIdMessageClassObjectRoot* mNext = nullptr;
 };
 
-template <class IdClass>
-class MsgIdMessageClassObject : public MsgIdMessageClassObjectRoot<0>
+template <class IdClass> class MsgIdMessageClassObject : public MsgIdMessageClassObjectRoot<0>
 {
 public:
     MsgIdMessageClassObject(const String& name, const String& owner, const String& description,
                             long createFlags = 0, long reserved = 0, const String& fixedText = String())
-        : MsgIdMessageClassObjectRoot<0>(&IdClass::GetId, name, owner, description, createFlags, reserved, fixedText)
+        : MsgIdMessageClassObjectRoot<0>(&IdClass::GetId, name, owner, description, createFlags, reserved,
+                                         fixedText)
     {
     }
 };

@@ -46,7 +46,8 @@ void SetErrorText(const String& text) noexcept
         SetErrorInfo(0, info.Get());
 }
 
-MsgIdMessageClassObjectRootImpl::MsgIdMessageClassObjectRootImpl(long id, const String& name, const String& owner,
+MsgIdMessageClassObjectRootImpl::MsgIdMessageClassObjectRootImpl(long id, const String& name,
+                                                                 const String& owner,
                                                                  const String& description, long createFlags,
                                                                  long reserved, const String& fixedText)
     : mId(id), mIdGetter(nullptr), mName(name), mOwner(owner), mDescription(description),
@@ -55,9 +56,9 @@ MsgIdMessageClassObjectRootImpl::MsgIdMessageClassObjectRootImpl(long id, const 
 }
 
 MsgIdMessageClassObjectRootImpl::MsgIdMessageClassObjectRootImpl(IdGetter id, const String& name,
-                                                                 const String& owner, const String& description,
-                                                                 long createFlags, long reserved,
-                                                                 const String& fixedText)
+                                                                 const String& owner,
+                                                                 const String& description, long createFlags,
+                                                                 long reserved, const String& fixedText)
     : mId(0), mIdGetter(id), mName(name), mOwner(owner), mDescription(description), mCreateFlags(createFlags),
       mReserved(reserved), mFixedText(fixedText)
 {
@@ -71,7 +72,8 @@ long MsgIdMessageClassObjectRootImpl::GetMessageId() const
     return mIdGetter ? static_cast<long>(mIdGetter()) : mId;
 }
 
-bool MsgIdMessageClassObjectRootImpl::GetTarget(IMessageTextWriter* writer, String& target, HRESULT& result) const
+bool MsgIdMessageClassObjectRootImpl::GetTarget(IMessageTextWriter* writer, String& target,
+                                                HRESULT& result) const
 {
     {
         StringOutParam out(target);
@@ -109,7 +111,8 @@ HRESULT MsgIdMessageClassObjectRootImpl::MessageFromText(const String& paramText
     return writer->WriteText(text.CStr(), flags);
 }
 
-HRESULT MsgIdMessageClassObjectRootImpl::MessageFromTextBlock(const String& paramText, IMessageTextWriter* writer,
+HRESULT MsgIdMessageClassObjectRootImpl::MessageFromTextBlock(const String& paramText,
+                                                              IMessageTextWriter* writer,
                                                               unsigned long flags) const
 {
     if (!writer)
@@ -163,7 +166,8 @@ HRESULT MsgIdMessageClassObjectRootImpl::MessageFromTextBlock(const String& para
     return result;
 }
 
-HRESULT WriteArrayParameter(IMessageTextWriter* writer, const String& name, String& value, unsigned long flags)
+HRESULT WriteArrayParameter(IMessageTextWriter* writer, const String& name, String& value,
+                            unsigned long flags)
 {
     ComRef<IArrayTextBuilder> array;
     HRESULT result = writer->GetArrayBuilder(0, array.Out());

@@ -17,8 +17,9 @@ public:
     using IdGetter = unsigned long (*)();
 
     // The texts are shared, not copied.
-    MsgIdMessageClassObjectRootImpl(long id, const String& name, const String& owner, const String& description,
-                                    long createFlags, long reserved, const String& fixedText);
+    MsgIdMessageClassObjectRootImpl(long id, const String& name, const String& owner,
+                                    const String& description, long createFlags, long reserved,
+                                    const String& fixedText);
     // The id is asked for on first use: type ids exist only once the framework is reachable.
     MsgIdMessageClassObjectRootImpl(IdGetter id, const String& name, const String& owner,
                                     const String& description, long createFlags, long reserved,
@@ -59,7 +60,8 @@ private:
 
 // Writes one array or rectangle parameter through an array builder and replaces value by
 // the array's reference text.
-HRESULT WriteArrayParameter(IMessageTextWriter* writer, const String& name, String& value, unsigned long flags);
+HRESULT WriteArrayParameter(IMessageTextWriter* writer, const String& name, String& value,
+                            unsigned long flags);
 
 // Sets the thread's error info to text (the message of a failure at a COM boundary).
 void SetErrorText(const String& text) noexcept;

@@ -46,7 +46,8 @@ HRESULT OwlDocViewClassBase::QueryInterface(REFIID iid, void** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IHUXClassObject || iid == IID_IViewClass || iid == IID_IDocViewClass)
+    if (iid == IID_IUnknown || iid == IID_IHUXClassObject || iid == IID_IViewClass ||
+        iid == IID_IDocViewClass)
         *object = static_cast<IDocViewClass*>(this);
     else if (mSite)
         return mSite->QueryInterface(iid, object);

@@ -11,19 +11,21 @@
 
 namespace NX::Doc {
 // {40FCB030-B5A1-4AA6-9810-1F9A09E31F8D}: the analysis document's own face.
-inline constexpr IID IID_INXDocInterface = {0x40FCB030, 0xB5A1, 0x4AA6, {0x98, 0x10, 0x1F, 0x9A, 0x09, 0xE3, 0x1F, 0x8D}};
+inline constexpr IID IID_INXDocInterface = {
+    0x40FCB030, 0xB5A1, 0x4AA6, {0x98, 0x10, 0x1F, 0x9A, 0x09, 0xE3, 0x1F, 0x8D}};
 } // namespace NX::Doc
 
 // {EACFDC6A-C7D8-4EDD-A70A-0AB9E2396396}: the category of the module's view classes.
-inline constexpr GUID kNorvexViewCategory = {0xEACFDC6A, 0xC7D8, 0x4EDD, {0xA7, 0x0A, 0x0A, 0xB9, 0xE2, 0x39, 0x63, 0x96}};
+inline constexpr GUID kNorvexViewCategory = {
+    0xEACFDC6A, 0xC7D8, 0x4EDD, {0xA7, 0x0A, 0x0A, 0xB9, 0xE2, 0x39, 0x63, 0x96}};
 
 class OwlDocViewClassBase : public IDocViewClass, public KVT::CComObjectRoot
 {
 public:
     // viewGuid names the view; the class id is its type index << 16 | 1. An empty display
     // text shows the name.
-    OwlDocViewClassBase(const KVT::String& name, const GUID* viewGuid, const GUID* category, unsigned long classValue,
-                        const KVT::String& displayText);
+    OwlDocViewClassBase(const KVT::String& name, const GUID* viewGuid, const GUID* category,
+                        unsigned long classValue, const KVT::String& displayText);
     ~OwlDocViewClassBase() override;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;

@@ -17,4 +17,4 @@ HRESULT CreateUnitObject(const PrefixedUnit& unit, IUnknown** object)
     return service->CreateUnitObject(unit.GetPrefixCode(), text.GetInterface(), 0, object);
 }
 
-}  // namespace KVT
+} // namespace KVT

@@ -11,4 +11,4 @@ namespace KVT {
 // without the service it stays null.
 HRESULT CreateUnitObject(const PrefixedUnit& unit, IUnknown** object);
 
-}  // namespace KVT
+} // namespace KVT

@@ -8,8 +8,7 @@
 
 #include <atomic>
 
-template <class I, int Initial>
-class SimpleUnknownImp1 : public I
+template <class I, int Initial> class SimpleUnknownImp1 : public I
 {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override

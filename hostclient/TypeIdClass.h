@@ -10,8 +10,7 @@
 unsigned short FetchTypeIndex(const GUID& type);
 
 // The type index of one GUID, asked for once and shared by every id of its family.
-template <const GUID* Guid>
-struct TypeIndexClass
+template <const GUID* Guid> struct TypeIndexClass
 {
     static unsigned short GetIndex()
     {
@@ -20,24 +19,24 @@ struct TypeIndexClass
     }
 };
 
-template <const GUID* Guid, unsigned short N>
-struct TypeIdClass
+template <const GUID* Guid, unsigned short N> struct TypeIdClass
 {
     static unsigned long GetTypeId()
     {
-        static const unsigned long id = (static_cast<unsigned long>(TypeIndexClass<Guid>::GetIndex()) << 16) | N;
+        static const unsigned long id =
+            (static_cast<unsigned long>(TypeIndexClass<Guid>::GetIndex()) << 16) | N;
         return id;
     }
 };
 
 // Message ids have the same form; only the kind of the event-table entry tells a message
 // from a command with the same value.
-template <const GUID* Guid, unsigned short N>
-struct MsgIdClass
+template <const GUID* Guid, unsigned short N> struct MsgIdClass
 {
     static unsigned long GetId()
     {
-        static const unsigned long id = (static_cast<unsigned long>(TypeIndexClass<Guid>::GetIndex()) << 16) | N;
+        static const unsigned long id =
+            (static_cast<unsigned long>(TypeIndexClass<Guid>::GetIndex()) << 16) | N;
         return id;
     }
 };

@@ -11,13 +11,24 @@
 
 namespace {
 
-unsigned long CopyCommandId() { return ViewBase::kCopyCommandId; }
-unsigned long PrintCommandId() { return ViewBase::kPrintCommandId; }
-unsigned long Command80170001Id() { return ViewBase::kCommand80170001; }
-unsigned long ViewFrameMessageId() { return ViewBase::kViewFrameMessageId; }
+unsigned long CopyCommandId()
+{
+    return ViewBase::kCopyCommandId;
+}
+unsigned long PrintCommandId()
+{
+    return ViewBase::kPrintCommandId;
+}
+unsigned long Command80170001Id()
+{
+    return ViewBase::kCommand80170001;
+}
+unsigned long ViewFrameMessageId()
+{
+    return ViewBase::kViewFrameMessageId;
+}
 
-template <class I>
-I* QueryUnowned(IUnknown* object, const IID& iid)
+template <class I> I* QueryUnowned(IUnknown* object, const IID& iid)
 {
     void* found = nullptr;
     if (!object || FAILED(object->QueryInterface(iid, &found)) || !found)
@@ -43,8 +54,8 @@ END_RESPONSE_TABLE;
 
 ViewBase::ViewBase(OWL::TWindow* parent, IDocViewClass* viewClass, IDocView2* viewObject, IUnknown* viewSite,
                    LPCWSTR title, OWL::TModule* module)
-    : TBufferedWindow(parent, title, module), mModuleObject(module), mViewSite(viewSite), mViewClass(viewClass),
-      mViewObject(viewObject)
+    : TBufferedWindow(parent, title, module), mModuleObject(module), mViewSite(viewSite),
+      mViewClass(viewClass), mViewObject(viewObject)
 {
     if (mViewClass) {
         BSTR name = nullptr;
@@ -225,11 +236,12 @@ bool IsHostApplicationVisible()
 
 namespace {
 
-const COLORREF kBasicColours[21] = {
-    0x000000FF, 0x00FF0000, 0x00008000, 0x00FF00FF, 0x00800000, 0x00000080, 0x00008080,
-    0x00800080, 0x00808000, 0x00000000, 0x0000FF00, 0x00FFFF00, 0x000080FF, 0x008000FF,
-    0x00FF0080, 0x00004080, 0x00C08000, 0x0000A0E0, 0x00FF8000, 0x00C08080, 0x0000FFFF};
-const unsigned char kBasicIndex[21] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+const COLORREF kBasicColours[21] = {0x000000FF, 0x00FF0000, 0x00008000, 0x00FF00FF, 0x00800000, 0x00000080,
+                                    0x00008080, 0x00800080, 0x00808000, 0x00000000, 0x0000FF00, 0x00FFFF00,
+                                    0x000080FF, 0x008000FF, 0x00FF0080, 0x00004080, 0x00C08000, 0x0000A0E0,
+                                    0x00FF8000, 0x00C08080, 0x0000FFFF};
+const unsigned char kBasicIndex[21] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                       11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 
 const COLORREF kExtendedColours[37] = {
     0x000000D5, 0x000058EA, 0x000080AA, 0x0000BFA8, 0x0000AA55, 0x00006A0E, 0x00208000, 0x006AAA00,

@@ -13,7 +13,7 @@ namespace NorvexModule {
 // What the caption rule reads from the module's version information.
 struct VersionTexts
 {
-    unsigned buildNumber = 0;               // fourth part of the fixed file version
+    unsigned buildNumber = 0; // fourth part of the fixed file version
     std::optional<std::wstring> fileVersion;
     std::optional<std::wstring> description;
 };

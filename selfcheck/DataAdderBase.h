@@ -19,7 +19,7 @@ using TChanIndex = int32_t;
 
 class DataAdderBase : public KVT::CComObjectRoot, public IKVTChannelDataSource
 {
-  public:
+public:
     // Opens a record: start time in seconds since 1970 (exactly 0: now, in whole seconds).
     void StartSampling(double startTime);
     // Adds up to n ticks to the open record (never past the record's length) and checks
@@ -46,7 +46,7 @@ class DataAdderBase : public KVT::CComObjectRoot, public IKVTChannelDataSource
     HRESULT STDMETHODCALLTYPE SetChannelRanges(const std::vector<int>& ranges) override;
     HRESULT STDMETHODCALLTYPE SetStartParam(int startParam) override;
 
-  protected:
+protected:
     // dataObject: the host data object to fill, kept alive by the caller; null makes one
     // that the adder owns.
     explicit DataAdderBase(IUnknown* dataObject);
@@ -68,13 +68,13 @@ class DataAdderBase : public KVT::CComObjectRoot, public IKVTChannelDataSource
     // The host's sampling sink from StartSampling to FinishRecord; the data object keeps it.
     class SinkPointer
     {
-      public:
+    public:
         bool IsValid() const { return mSink != nullptr; }
         explicit operator bool() const { return IsValid(); }
         IHostDataSourceDoc* operator->() const { return mSink; }
         void Set(IHostDataSourceDoc* sink) { mSink = sink; }
 
-      private:
+    private:
         IHostDataSourceDoc* mSink = nullptr;
     };
 
@@ -89,7 +89,7 @@ class DataAdderBase : public KVT::CComObjectRoot, public IKVTChannelDataSource
     int32_t mStartParam = 0;
     int32_t mTicksAdded = 0;
 
-  private:
+private:
     void KeepCurrentFailure() noexcept;
     void RaiseKeptFailure();
 

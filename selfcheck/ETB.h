@@ -10,11 +10,11 @@
 
 class ETB : public UnitTestBase
 {
-  public:
+public:
     const EnumTestConfig& GetConfig() const { return mConfig; }
     int32_t GetEventSize() const { return mEventSize; }
 
-  protected:
+protected:
     // The default configuration; mEventSize 0 until the first Configure.
     ETB() = default;
 

@@ -15,7 +15,7 @@
 
 template <class E> class EnumTest : public ETB
 {
-  protected:
+protected:
     using Member = void (EnumTest::*)();
 
     // mConfig for the next run, and the size of E.

@@ -15,7 +15,7 @@
     namespace Norvex::Enum::Space {                                                                          \
     class Name : public EnumTest<Event>                                                                      \
     {                                                                                                        \
-      protected:                                                                                             \
+    protected:                                                                                               \
         void RegisterTests() override;                                                                       \
         void Configure() override;                                                                           \
     };                                                                                                       \

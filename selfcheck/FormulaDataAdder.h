@@ -9,7 +9,7 @@
 
 class FormulaDataAdder : public DataAdderBase
 {
-  public:
+public:
     // dataObject as for DataAdderBase. A new adder has 10240 ticks per record.
     explicit FormulaDataAdder(IUnknown* dataObject);
 
@@ -38,6 +38,6 @@ class FormulaDataAdder : public DataAdderBase
     // source of its expression at its rate, from tick 0.
     HRESULT STDMETHODCALLTYPE GetChannelData(LONG reserved, LONG chan, IUnknown** samples) override;
 
-  private:
+private:
     std::vector<std::wstring> mExpressions;
 };

@@ -10,7 +10,7 @@ namespace stdtests {
 
 template <class E> class GenericHelper
 {
-  public:
+public:
     // reuse: bounce one enumerator to new positions instead of making one per bounce.
     static void BounceTest(const EnumTestConfig& config, bool reuse);
     static void OnlineOfflineComparison(const EnumTestConfig& config);

@@ -8,11 +8,11 @@ namespace Norvex {
 
 class Norvex_Document : public UnitTestBase
 {
-  protected:
+protected:
     void RegisterTests() override;
     void SetOwner() override;
 
-  private:
+private:
     void TestCalculations() {}
 };
 

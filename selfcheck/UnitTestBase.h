@@ -13,7 +13,7 @@
 
 class UnitTestBase : public SimpleUnknownImp1<IUnitTest, 0>
 {
-  public:
+public:
     // IUnitTest. An index at or past the count is E_INVALIDARG, and nothing runs.
     HRESULT STDMETHODCALLTYPE GetTestCount(int* count) override;
     // A failed check (UnitTestException) is a failed result with its text. So is any other
@@ -26,7 +26,7 @@ class UnitTestBase : public SimpleUnknownImp1<IUnitTest, 0>
     HRESULT STDMETHODCALLTYPE GetOwner(IAutoKVTString** owner) override;
     HRESULT STDMETHODCALLTYPE GetTestValue(unsigned index, double* value) override;
 
-  protected:
+protected:
     UnitTestBase() = default;
 
     // Appends the class's sub-tests with AddTest, in the order the runner lists them.
@@ -43,7 +43,7 @@ class UnitTestBase : public SimpleUnknownImp1<IUnitTest, 0>
     // mOwner = user name, "@" and the first mail domain (flag true) or the second.
     void SetOwnerText(const KVT::String& userName, bool firstDomain);
 
-  private:
+private:
     std::vector<boost::function<void()>> mTests;
     std::vector<KVT::String> mTestNames;
     std::vector<double> mTestValues;

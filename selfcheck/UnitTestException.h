@@ -8,7 +8,7 @@
 
 class UnitTestException : public std::exception
 {
-  public:
+public:
     explicit UnitTestException(const KVT::String& text) : mText(text) {}
 
     KVT::String mText;

@@ -23,7 +23,8 @@ ClusterMap::ClusterMap() : mEntries{{0, kFree}, {0, 0}} {}
 
 ClusterMap ClusterMap::FromEntries(std::vector<ClusterEntry> entries)
 {
-    if (entries.size() < kEntriesPerCluster || entries.size() % kEntriesPerCluster != 0 || entries.size() > kMaxClusters)
+    if (entries.size() < kEntriesPerCluster || entries.size() % kEntriesPerCluster != 0 ||
+        entries.size() > kMaxClusters)
         ThrowCorrupt(L"No. clusters in file not a multiple of no. of entries per Cluster");
     if (entries[kFreeHead].prev != kFree || entries[kReleasedHead].IsFree())
         ThrowCorrupt(L"Inconsistent links in the cluster map");
@@ -67,8 +68,7 @@ bool ClusterMap::Grow(uint32_t n)
     if (n > kMaxClusters)
         return false;
     const uint32_t tail = Walk(kFreeHead, true, [](uint32_t) {}); // checks the list before it is extended
-    try
-    {
+    try {
         const size_t cap = mEntries.capacity();
         if (n > cap)
             mEntries.reserve(std::max<size_t>((cap * 3 + 1) / 2, n));
@@ -76,9 +76,7 @@ bool ClusterMap::Grow(uint32_t n)
         for (uint32_t i = first; i < n; ++i)
             mEntries.push_back(ClusterEntry{i + 1 < n ? i + 1 : 0, (i == first ? tail : i - 1) | kFree});
         mEntries[tail].next = first;
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return false;
     }
     changed = true;
@@ -184,8 +182,7 @@ void ClusterMap::ReleasedToFree()
     // fail once a commit has made its switch.
     const uint32_t last = Walk(kReleasedHead, false, [](uint32_t) {});
     uint32_t prev = 0;
-    for (uint32_t c = first; c != 0; c = mEntries[c].next)
-    {
+    for (uint32_t c = first; c != 0; c = mEntries[c].next) {
         if (prev != 0)
             mEntries[c].prev = prev | kFree;
         prev = c;
@@ -215,21 +212,18 @@ std::vector<uint32_t> ClusterMap::Chain(uint32_t first) const
     if (Entry(CheckedLink(first)).IsFree())
         ThrowBadLink();
     WalkGuard guard(*this);
-    for (uint32_t c = first; c != 0; c = ChainNext(c))
-    {
+    for (uint32_t c = first; c != 0; c = ChainNext(c)) {
         guard.Step();
         chain.push_back(c);
     }
     return chain;
 }
 
-template <class F>
-uint32_t ClusterMap::Walk(uint32_t head, bool free, F&& visit) const
+template <class F> uint32_t ClusterMap::Walk(uint32_t head, bool free, F&& visit) const
 {
     WalkGuard guard(*this);
     uint32_t prev = head;
-    for (uint32_t c = mEntries[head].next; c != 0; c = mEntries[c].next)
-    {
+    for (uint32_t c = mEntries[head].next; c != 0; c = mEntries[c].next) {
         guard.Step();
         const ClusterEntry& e = Entry(CheckedLink(c));
         if (e.IsFree() != free || e.Prev() != prev)

@@ -80,8 +80,7 @@ public:
 private:
     // Walks a list from its head, checking every link, and calls visit with each
     // entry; returns the last entry (the head when the list is empty).
-    template <class F>
-    uint32_t Walk(uint32_t head, bool free, F&& visit) const;
+    template <class F> uint32_t Walk(uint32_t head, bool free, F&& visit) const;
     std::vector<uint32_t> WalkList(uint32_t head, bool free) const;
     void PrependFree(uint32_t first, uint32_t last);
     uint32_t CheckedLink(uint32_t n) const;

@@ -14,8 +14,7 @@ HRESULT CreateRootStorage(const KVT::String& path, IStorage** out)
     KVT::String file = path;
     bool madeTemporary = false;
     const HRESULT hr = CallAtBoundary([&]() -> HRESULT {
-        if (file.IsEmpty())
-        {
+        if (file.IsEmpty()) {
             wchar_t folder[MAX_PATH + 1] = {};
             const DWORD n = GetTempPathW(MAX_PATH, folder);
             if (n == 0 || n > MAX_PATH)

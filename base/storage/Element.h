@@ -37,6 +37,6 @@ public:
     // Clusters this element received by copy-on-write since the last commit.
     KVT::SortedArray<uint32_t> copiedClusters;
     DWORD openMode = 0;
-    bool changed = false;       // on the root: the next commit rewrites the header
+    bool changed = false; // on the root: the next commit rewrites the header
     bool committedOnce = false;
 };

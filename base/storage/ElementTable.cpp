@@ -8,7 +8,8 @@ bool ElementTable::NamesMatch(const wchar_t* stored, const wchar_t* asked) noexc
 {
     constexpr wchar_t kCase = 0x20;
     size_t i = 0;
-    while (i < kMaxNameUnits && stored[i] != 0 && asked[i] != 0 && (stored[i] & ~kCase) == (asked[i] & ~kCase))
+    while (i < kMaxNameUnits && stored[i] != 0 && asked[i] != 0 &&
+           (stored[i] & ~kCase) == (asked[i] & ~kCase))
         ++i;
     return (stored[i] & ~kCase) == (asked[i] & ~kCase);
 }
@@ -29,8 +30,7 @@ void ElementTable::RemoveAt(size_t i)
 
 Element* ElementTable::Find(const wchar_t* name, uint32_t type) const
 {
-    for (const auto& element : mElements)
-    {
+    for (const auto& element : mElements) {
         if ((type == 0 || element->type == type) && NamesMatch(element->name, name))
             return element.get();
     }
@@ -49,9 +49,9 @@ HRESULT ElementTable::Store(StorageAllocator& allocator)
         return hr;
     if (done != sizeof(head))
         return E_FAIL;
-    for (const auto& element : mElements)
-    {
-        if (FAILED(hr = allocator.WriteElement(mOwner, pos, &element->Record(), sizeof(ElementRecord), &done)))
+    for (const auto& element : mElements) {
+        if (FAILED(hr =
+                       allocator.WriteElement(mOwner, pos, &element->Record(), sizeof(ElementRecord), &done)))
             return hr;
         if (done != sizeof(ElementRecord))
             return E_FAIL;
@@ -77,8 +77,7 @@ HRESULT ElementTable::Load(StorageAllocator& allocator)
         return STG_E_INSUFFICIENTMEMORY;
     std::vector<std::unique_ptr<Element>> elements;
     elements.reserve(static_cast<size_t>(head[0]));
-    for (int32_t i = 0; i < head[0]; ++i)
-    {
+    for (int32_t i = 0; i < head[0]; ++i) {
         auto element = std::make_unique<Element>();
         ElementRecord& record = *element;
         if (FAILED(hr = allocator.ReadElement(mOwner, pos, &record, sizeof(record), &done)))

@@ -29,8 +29,7 @@ std::wstring LongLowerPath(const std::wstring& path)
     std::wstring result = path;
     WIN32_FIND_DATAW found{};
     const HANDLE find = FindFirstFileW(path.c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE)
-    {
+    if (find != INVALID_HANDLE_VALUE) {
         FindClose(find);
         const size_t slash = path.find_last_of(L"\\/");
         result = (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + found.cFileName;
@@ -46,8 +45,7 @@ FileLockBytes::FileLockBytes(const KVT::String& path)
     const std::wstring full = FullPath(path);
     mFile = CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                         FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (mFile == INVALID_HANDLE_VALUE)
-    {
+    if (mFile == INVALID_HANDLE_VALUE) {
         const HRESULT hr = LastError();
         KVT::String text(L"Cannot create the storage file ");
         text.Append(KVT::String(full));
@@ -66,8 +64,7 @@ HRESULT FileLockBytes::QueryInterface(REFIID iid, void** out)
 {
     if (!out)
         return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_ILockBytes || iid == IID_IKVTLockBytes)
-    {
+    if (iid == IID_IUnknown || iid == IID_ILockBytes || iid == IID_IKVTLockBytes) {
         *out = static_cast<IKVTLockBytes*>(this);
         AddRef();
         return S_OK;
@@ -154,8 +151,7 @@ HRESULT FileLockBytes::SetSize(ULARGE_INTEGER cb)
         return STG_E_INVALIDPARAMETER;
     LARGE_INTEGER to;
     to.QuadPart = static_cast<int64_t>(cb.QuadPart);
-    if (!SetFilePointerEx(mFile, to, nullptr, FILE_BEGIN))
-    {
+    if (!SetFilePointerEx(mFile, to, nullptr, FILE_BEGIN)) {
         mFilePointer = -1;
         return LastError();
     }
@@ -179,8 +175,7 @@ HRESULT FileLockBytes::Stat(STATSTG* stat, DWORD flags)
         return STG_E_INVALIDPOINTER;
     *stat = STATSTG{};
     HRESULT hr = S_OK;
-    if (!(flags & STATFLAG_NONAME))
-    {
+    if (!(flags & STATFLAG_NONAME)) {
         const size_t bytes = (static_cast<size_t>(mPath.Length()) + 1) * sizeof(wchar_t);
         stat->pwcsName = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
         if (stat->pwcsName)

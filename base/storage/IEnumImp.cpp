@@ -8,9 +8,7 @@
 
 namespace KVT {
 
-IEnumImp::IEnumImp(KVTStorage* storage) : mStorage(storage), mEnd(storage->Table().Count())
-{
-}
+IEnumImp::IEnumImp(KVTStorage* storage) : mStorage(storage), mEnd(storage->Table().Count()) {}
 
 IEnumImp::~IEnumImp() = default;
 
@@ -42,8 +40,7 @@ HRESULT IEnumImp::Next(ULONG celt, STATSTG* rgelt, ULONG* fetched)
     // Elements destroyed since the enumerator was made shorten what is left.
     const size_t end = std::min(mEnd, table.Count());
     ULONG n = 0;
-    while (n < celt && mNext < end)
-    {
+    while (n < celt && mNext < end) {
         KVTStorage::StatElement(table[mNext], &rgelt[n], STATFLAG_DEFAULT);
         ++n;
         ++mNext;

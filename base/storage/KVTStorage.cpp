@@ -44,8 +44,7 @@ std::vector<uint32_t> CheckedChain(const ClusterMap& map, const Element& element
     if (element.start.offset != 0 || element.start.reserved != 0)
         ThrowCorrupt(L"Element record with a bad start position");
     const uint32_t first = element.start.cluster;
-    if (first == 0)
-    {
+    if (first == 0) {
         if (element.end != ClusterPosition{})
             ThrowCorrupt(L"Element with data but no cluster");
         return {};
@@ -79,8 +78,8 @@ KVTStorage::KVTStorage(StorageAllocator* allocator, Element& element)
 }
 
 KVTStorage::KVTStorage(KVTStorage* parent, Element& element, DWORD grfMode, bool create)
-    : mParent(parent), mRoot(parent->mRoot), mElement(&element), mAllocator(parent->mAllocator), mIsRoot(false),
-      mWritable(HasWriteAccess(grfMode))
+    : mParent(parent), mRoot(parent->mRoot), mElement(&element), mAllocator(parent->mAllocator),
+      mIsRoot(false), mWritable(HasWriteAccess(grfMode))
 {
     Lock lock(Mutex());
     mTable = std::make_unique<ElementTable>(element);
@@ -99,8 +98,7 @@ void KVTStorage::CheckLoadedTable()
     // A storage whose table was never written is empty.
     if (own.start.cluster == 0 && own.end.offset == 0)
         return;
-    try
-    {
+    try {
         ClusterMap& map = mAllocator->Map();
         auto clusters = CheckedChain(map, own);
         STATSTG file{};
@@ -111,20 +109,18 @@ void KVTStorage::CheckLoadedTable()
             ThrowCorrupt(L"Element table beyond the end of the file");
         if (FAILED(hr = mTable->Load(*mAllocator)))
             throw XKVT(hr);
-        if (own.end.offset != 8 + static_cast<int64_t>(mTable->Count()) * static_cast<int64_t>(sizeof(ElementRecord)))
+        if (own.end.offset !=
+            8 + static_cast<int64_t>(mTable->Count()) * static_cast<int64_t>(sizeof(ElementRecord)))
             ThrowCorrupt(L"Element table size does not match its count");
         // No two elements may share a cluster: writing one would overwrite the other.
-        for (size_t i = 0; i < mTable->Count(); ++i)
-        {
+        for (size_t i = 0; i < mTable->Count(); ++i) {
             const auto chain = CheckedChain(map, (*mTable)[i]);
             clusters.insert(clusters.end(), chain.begin(), chain.end());
         }
         std::sort(clusters.begin(), clusters.end());
         if (std::adjacent_find(clusters.begin(), clusters.end()) != clusters.end())
             ThrowCorrupt(L"Elements share clusters");
-    }
-    catch (const XKVT&)
-    {
+    } catch (const XKVT&) {
         throw XKVT(KVT::String(L"Error reading Storage Entry Table"), kConsistencyError);
     }
 }
@@ -140,8 +136,7 @@ HRESULT KVTStorage::QueryInterface(REFIID iid, void** out)
 {
     if (!out)
         return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IStorage || iid == IID_IKVTStorage)
-    {
+    if (iid == IID_IUnknown || iid == IID_IStorage || iid == IID_IKVTStorage) {
         *out = static_cast<IKVTStorage*>(this);
         AddRef();
         return S_OK;
@@ -157,12 +152,10 @@ ULONG KVTStorage::AddRef()
 
 ULONG KVTStorage::Release()
 {
-    if (mIsRoot)
-    {
+    if (mIsRoot) {
         // The root is found by nobody else: children, streams and enumerators hold references.
         const LONG refs = --mRefs;
-        if (refs == 0)
-        {
+        if (refs == 0) {
             // The guard of ReleaseReference, set before the commit that the release makes.
             mRefs = KVT::kDestroyedRefCount;
             Commit(STGC_OVERWRITE);
@@ -178,12 +171,9 @@ ULONG KVTStorage::Release()
         if (refs != 0)
             return static_cast<ULONG>(refs);
         mRefs = KVT::kDestroyedRefCount;
-        try
-        {
+        try {
             CommitLocked(STGC_OVERWRITE);
-        }
-        catch (...)
-        {
+        } catch (...) {
         }
         auto& list = mParent->mOpenChildren;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -216,12 +206,9 @@ HRESULT KVTStorage::OpenChild(Element& element, DWORD grfMode, bool create, KVTS
 {
     *out = nullptr;
     Lock lock(Mutex());
-    if (!create)
-    {
-        for (KVTStorage* child : mOpenChildren)
-        {
-            if (child->mElement == &element)
-            {
+    if (!create) {
+        for (KVTStorage* child : mOpenChildren) {
+            if (child->mElement == &element) {
                 element.openMode = grfMode;
                 child->mWritable = child->mWritable || HasWriteAccess(grfMode);
                 child->AddRef();
@@ -275,16 +262,12 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (FAILED(hr = ReplaceExisting(name, kTypeStream, grfMode)))
             return hr;
-        try
-        {
+        try {
             Element& added = AppendElement(name, kTypeStream, grfMode);
             KVTStream* stream = nullptr;
-            try
-            {
+            try {
                 stream = new KVTStream(this, added, added.start, LayoutStamp(), HasWriteAccess(grfMode));
-            }
-            catch (...)
-            {
+            } catch (...) {
                 mTable->RemoveAt(mTable->Count() - 1);
                 throw;
             }
@@ -293,9 +276,7 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
             stream->AddRef();
             *out = stream;
             return S_OK;
-        }
-        catch (...)
-        {
+        } catch (...) {
             return STG_E_INSUFFICIENTMEMORY;
         }
     });
@@ -303,10 +284,11 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
 
 void KVTStorage::ThrowTooMany()
 {
-    std::wstring text = L"ElementTable::Resize : too many entries (" + std::to_wstring(kMaxElements + 4) + L")";
+    std::wstring text =
+        L"ElementTable::Resize : too many entries (" + std::to_wstring(kMaxElements + 4) + L")";
     STATSTG file{};
-    if (mAllocator->LockBytes() && SUCCEEDED(mAllocator->LockBytes()->Stat(&file, STATFLAG_DEFAULT)) && file.pwcsName)
-    {
+    if (mAllocator->LockBytes() && SUCCEEDED(mAllocator->LockBytes()->Stat(&file, STATFLAG_DEFAULT)) &&
+        file.pwcsName) {
         text += L" in file ";
         text += file.pwcsName;
         text += L" | ";
@@ -331,12 +313,9 @@ HRESULT KVTStorage::OpenStream(const OLECHAR* name, void*, DWORD grfMode, DWORD,
         if (!element)
             return STG_E_FILENOTFOUND;
         KVTStream* stream = nullptr;
-        try
-        {
+        try {
             stream = new KVTStream(this, *element, element->start, LayoutStamp(), HasWriteAccess(grfMode));
-        }
-        catch (...)
-        {
+        } catch (...) {
             return STG_E_INSUFFICIENTMEMORY;
         }
         element->openMode = grfMode;
@@ -361,16 +340,12 @@ HRESULT KVTStorage::CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWO
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (FAILED(hr = ReplaceExisting(name, kTypeStorage, grfMode)))
             return hr;
-        try
-        {
+        try {
             Element& added = AppendElement(name, kTypeStorage, grfMode);
             KVTStorage* child = nullptr;
-            try
-            {
+            try {
                 OpenChild(added, grfMode, true, &child);
-            }
-            catch (...)
-            {
+            } catch (...) {
                 mTable->RemoveAt(mTable->Count() - 1);
                 throw;
             }
@@ -378,9 +353,7 @@ HRESULT KVTStorage::CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWO
             mChanged = true;
             *out = child;
             return S_OK;
-        }
-        catch (...)
-        {
+        } catch (...) {
             return E_FAIL;
         }
     });
@@ -401,12 +374,9 @@ HRESULT KVTStorage::OpenStorage(const OLECHAR* name, IStorage*, DWORD grfMode, S
         if (!element)
             return STG_E_FILENOTFOUND;
         KVTStorage* child = nullptr;
-        try
-        {
+        try {
             OpenChild(*element, grfMode, false, &child);
-        }
-        catch (...)
-        {
+        } catch (...) {
             return STG_E_INSUFFICIENTMEMORY;
         }
         *out = child;
@@ -440,20 +410,18 @@ HRESULT KVTStorage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbEx
             Lock lock(Mutex());
             // Copying into itself or a storage inside it would never end.
             ComRef<IKVTStorage> target;
-            if (SUCCEEDED(dest->QueryInterface(IID_IKVTStorage, target.OutVoid())) && IsSelfOrDescendant(target.Get()))
+            if (SUCCEEDED(dest->QueryInterface(IID_IKVTStorage, target.OutVoid())) &&
+                IsSelfOrDescendant(target.Get()))
                 return STG_E_ACCESSDENIED;
-            for (size_t i = 0; i < mTable->Count(); ++i)
-            {
+            for (size_t i = 0; i < mTable->Count(); ++i) {
                 const Element& element = (*mTable)[i];
                 if (!Excluded(snbExclude, element.name))
                     items.push_back(Item{element.name, element.type, element.clsid});
             }
         }
-        for (const Item& item : items)
-        {
+        for (const Item& item : items) {
             HRESULT hr = S_OK;
-            if (item.type == kTypeStream)
-            {
+            if (item.type == kTypeStream) {
                 ComRef<IStream> from, to;
                 if (FAILED(hr = OpenStream(item.name.c_str(), nullptr, kShareExclusive, 0, from.Out())) ||
                     FAILED(hr = dest->CreateStream(item.name.c_str(), kCopyStreamMode, 0, 0, to.Out())))
@@ -462,15 +430,15 @@ HRESULT KVTStorage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbEx
                 all.QuadPart = ~0ull;
                 if (FAILED(hr = from->CopyTo(to.Get(), all, nullptr, nullptr)))
                     return hr;
-            }
-            else if (item.type == kTypeStorage)
-            {
+            } else if (item.type == kTypeStorage) {
                 ComRef<IStorage> from, to;
-                if (FAILED(hr = OpenStorage(item.name.c_str(), nullptr, kShareExclusive, nullptr, 0, from.Out())))
+                if (FAILED(hr = OpenStorage(item.name.c_str(), nullptr, kShareExclusive, nullptr, 0,
+                                            from.Out())))
                     return hr;
                 hr = dest->CreateStorage(item.name.c_str(), kCopyStorageMode, 0, 0, to.Out());
                 if (hr == STG_E_FILEALREADYEXISTS)
-                    hr = dest->OpenStorage(item.name.c_str(), nullptr, kCopyStorageMode, nullptr, 0, to.Out());
+                    hr =
+                        dest->OpenStorage(item.name.c_str(), nullptr, kCopyStorageMode, nullptr, 0, to.Out());
                 if (FAILED(hr) || FAILED(hr = to->SetClass(item.clsid)) ||
                     FAILED(hr = from->CopyTo(0, nullptr, nullptr, to.Get())))
                     return hr;
@@ -497,14 +465,12 @@ HRESULT KVTStorage::CommitLocked(DWORD flags)
     // and a table written here that still named their last committed tables
     // would name clusters that their data has left: the root's commit hands
     // those back as free, to be written over.
-    for (KVTStorage* child : mOpenChildren)
-    {
+    for (KVTStorage* child : mOpenChildren) {
         const HRESULT hr = child->CommitLocked(flags);
         if (FAILED(hr))
             return hr;
     }
-    if (mChanged)
-    {
+    if (mChanged) {
         const HRESULT hr = mTable->Store(*mAllocator);
         if (FAILED(hr))
             return hr;
@@ -558,16 +524,12 @@ HRESULT KVTStorage::DestroyAt(size_t index)
     // Open streams and storages point into the element and its chain.
     if (IsOpen(element))
         return STG_E_ACCESSDENIED;
-    if (element.type == kTypeStorage)
-    {
+    if (element.type == kTypeStorage) {
         KVTStorage* child = nullptr;
         HRESULT hr = S_OK;
-        try
-        {
+        try {
             OpenChild(element, kShareExclusive, false, &child);
-        }
-        catch (...)
-        {
+        } catch (...) {
             hr = STG_E_INSUFFICIENTMEMORY;
         }
         if (FAILED(hr))
@@ -668,8 +630,7 @@ HRESULT KVTStorage::StatElement(const Element& element, STATSTG* stat, DWORD fla
 {
     *stat = STATSTG{};
     HRESULT hr = S_OK;
-    if (!(flags & STATFLAG_NONAME))
-    {
+    if (!(flags & STATFLAG_NONAME)) {
         stat->pwcsName = static_cast<LPOLESTR>(CoTaskMemAlloc(sizeof(element.name)));
         if (stat->pwcsName)
             std::memcpy(stat->pwcsName, element.name, sizeof(element.name));
@@ -703,8 +664,7 @@ HRESULT KVTStorage::GetExtendedInfo(int* info, void* reserved)
 HRESULT KVTStorage::GetLockBytes(ILockBytes** out)
 {
     ILockBytes* lockBytes = mAllocator->LockBytes();
-    if (out)
-    {
+    if (out) {
         *out = lockBytes;
         if (lockBytes)
             lockBytes->AddRef();

@@ -41,9 +41,12 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWORD, IStream** out) override;
-    HRESULT STDMETHODCALLTYPE OpenStream(const OLECHAR* name, void*, DWORD grfMode, DWORD, IStream** out) override;
-    HRESULT STDMETHODCALLTYPE CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWORD, IStorage** out) override;
+    HRESULT STDMETHODCALLTYPE CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWORD,
+                                           IStream** out) override;
+    HRESULT STDMETHODCALLTYPE OpenStream(const OLECHAR* name, void*, DWORD grfMode, DWORD,
+                                         IStream** out) override;
+    HRESULT STDMETHODCALLTYPE CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWORD,
+                                            IStorage** out) override;
     HRESULT STDMETHODCALLTYPE OpenStorage(const OLECHAR* name, IStorage* priority, DWORD grfMode, SNB exclude,
                                           DWORD, IStorage** out) override;
     HRESULT STDMETHODCALLTYPE CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude,
@@ -54,8 +57,8 @@ public:
     HRESULT STDMETHODCALLTYPE EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out) override;
     HRESULT STDMETHODCALLTYPE DestroyElement(const OLECHAR* name) override;
     HRESULT STDMETHODCALLTYPE RenameElement(const OLECHAR* oldName, const OLECHAR* newName) override;
-    HRESULT STDMETHODCALLTYPE SetElementTimes(const OLECHAR* name, const FILETIME* ctime, const FILETIME* atime,
-                                              const FILETIME* mtime) override;
+    HRESULT STDMETHODCALLTYPE SetElementTimes(const OLECHAR* name, const FILETIME* ctime,
+                                              const FILETIME* atime, const FILETIME* mtime) override;
     HRESULT STDMETHODCALLTYPE SetClass(REFCLSID clsid) override;
     HRESULT STDMETHODCALLTYPE SetStateBits(DWORD, DWORD) override;
     HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override;

@@ -14,8 +14,8 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 KVTStream::KVTStream(KVTStorage* parent, Element& element, const ClusterPosition& position, uint64_t stamp,
                      bool writable)
-    : mParent(parent), mElement(&element), mAllocator(&parent->Allocator()), mPosition(position), mStamp(stamp),
-      mWritable(writable)
+    : mParent(parent), mElement(&element), mAllocator(&parent->Allocator()), mPosition(position),
+      mStamp(stamp), mWritable(writable)
 {
     parent->StreamOpened(element);
 }
@@ -32,8 +32,7 @@ HRESULT KVTStream::QueryInterface(REFIID iid, void** out)
 {
     if (!out)
         return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IStream || iid == IID_IKVTStream)
-    {
+    if (iid == IID_IUnknown || iid == IID_IStream || iid == IID_IKVTStream) {
         *out = static_cast<IKVTStream*>(this);
         AddRef();
         return S_OK;
@@ -77,8 +76,7 @@ HRESULT KVTStream::Locate(bool grow)
     const int64_t offset = mPosition.offset;
     if (offset == 0)
         mPosition = element.start;
-    else if (offset <= element.end.offset || grow)
-    {
+    else if (offset <= element.end.offset || grow) {
         HRESULT hr = mAllocator->EnsureFirstCluster(element);
         if (FAILED(hr))
             return hr;
@@ -87,9 +85,7 @@ HRESULT KVTStream::Locate(bool grow)
         if (FAILED(hr))
             return hr;
         mPosition = position;
-    }
-    else
-    {
+    } else {
         mPosition = ClusterPosition{offset, 0, 0}; // beyond the end: nothing to read there
         return S_OK;
     }
@@ -135,8 +131,7 @@ HRESULT KVTStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const Shape before = TakeShape();
         HRESULT hr = Locate(true);
-        if (SUCCEEDED(hr))
-        {
+        if (SUCCEEDED(hr)) {
             uint32_t done = 0;
             hr = mAllocator->WriteElement(*mElement, mPosition, pv, cb, &done);
             written = done;
@@ -155,12 +150,18 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
     return KVT::CallAtBoundary([&]() -> HRESULT {
         Element& element = *mElement;
         int64_t base = 0;
-        switch (origin)
-        {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = mPosition.offset; break;
-        case STREAM_SEEK_END: base = element.end.offset; break;
-        default: return STG_E_INVALIDFUNCTION;
+        switch (origin) {
+        case STREAM_SEEK_SET:
+            base = 0;
+            break;
+        case STREAM_SEEK_CUR:
+            base = mPosition.offset;
+            break;
+        case STREAM_SEEK_END:
+            base = element.end.offset;
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
         }
         int64_t target = 0;
         if (__builtin_add_overflow(base, move.QuadPart, &target) || target < 0)
@@ -173,22 +174,17 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
         if (target > kMaxStreamSize)
             return STG_E_MEDIUMFULL;
         HRESULT hr = S_OK;
-        if (origin == STREAM_SEEK_SET && target == 0)
-        {
+        if (origin == STREAM_SEEK_SET && target == 0) {
             mPosition = element.start;
             mStamp = mParent->LayoutStamp();
-        }
-        else if (!(origin == STREAM_SEEK_CUR && move.QuadPart == 0))
-        {
+        } else if (!(origin == STREAM_SEEK_CUR && move.QuadPart == 0)) {
             const Shape before = TakeShape();
             hr = mAllocator->EnsureFirstCluster(element);
-            if (SUCCEEDED(hr))
-            {
+            if (SUCCEEDED(hr)) {
                 // Sequential moves go on from the current cluster; after chains
                 // moved, the walk starts again from the first one.
                 int64_t delta = target - mPosition.offset;
-                if (mStamp != mParent->LayoutStamp() || mPosition.cluster == 0)
-                {
+                if (mStamp != mParent->LayoutStamp() || mPosition.cluster == 0) {
                     mPosition = element.start;
                     delta = target;
                 }
@@ -223,7 +219,8 @@ HRESULT KVTStream::SetSize(ULARGE_INTEGER cb)
     });
 }
 
-HRESULT KVTStream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten)
+HRESULT KVTStream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
+                          ULARGE_INTEGER* pcbWritten)
 {
     if (pcbRead)
         pcbRead->QuadPart = 0;
@@ -240,8 +237,7 @@ HRESULT KVTStream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbR
         uint64_t totalRead = 0;
         uint64_t totalWritten = 0;
         HRESULT hr = S_OK;
-        while (left != 0)
-        {
+        while (left != 0) {
             ULONG read = 0;
             hr = Read(buffer.get(), static_cast<ULONG>(std::min<uint64_t>(left, kClusterSize)), &read);
             if (read == 0)

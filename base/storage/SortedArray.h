@@ -7,8 +7,7 @@
 
 namespace KVT {
 
-template <class T>
-class SortedArray
+template <class T> class SortedArray
 {
 public:
     // False when the value was already there.
@@ -17,8 +16,7 @@ public:
         auto at = std::lower_bound(mItems.begin(), mItems.end(), value);
         if (at != mItems.end() && *at == value)
             return false;
-        if (mItems.size() == mItems.capacity())
-        {
+        if (mItems.size() == mItems.capacity()) {
             // Grow by half, at least 8 slots.
             const size_t cap = mItems.capacity();
             const auto index = at - mItems.begin();
@@ -29,10 +27,7 @@ public:
         return true;
     }
 
-    bool Contains(const T& value) const
-    {
-        return std::binary_search(mItems.begin(), mItems.end(), value);
-    }
+    bool Contains(const T& value) const { return std::binary_search(mItems.begin(), mItems.end(), value); }
 
     void Clear() noexcept { mItems.clear(); }
     size_t Count() const noexcept { return mItems.size(); }

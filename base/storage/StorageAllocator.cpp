@@ -44,26 +44,22 @@ bool StorageAllocator::GrowMap(uint32_t n)
 uint32_t StorageAllocator::AllocateNear(uint32_t i, bool preferGrow)
 {
     const uint32_t count = mMap.Count();
-    if (i != 0 && i < count - 1 && mMap.Entry(i + 1).IsFree())
-    {
+    if (i != 0 && i < count - 1 && mMap.Entry(i + 1).IsFree()) {
         mMap.TakeFree(i + 1);
         return i + 1;
     }
-    if (i != 0)
-    {
+    if (i != 0) {
         const uint32_t first = i <= 8 ? 1 : i - 8;
         const uint32_t limit = std::min<uint64_t>(count, uint64_t{i} + 8);
-        for (uint32_t n = first; n < limit; ++n)
-        {
-            if (mMap.Entry(n).IsFree())
-            {
+        for (uint32_t n = first; n < limit; ++n) {
+            if (mMap.Entry(n).IsFree()) {
                 mMap.TakeFree(n);
                 return n;
             }
         }
     }
-    if (preferGrow && i != 0 && i == count - 1 && GrowMap(count + kEntriesPerCluster) && mMap.Entry(i + 1).IsFree())
-    {
+    if (preferGrow && i != 0 && i == count - 1 && GrowMap(count + kEntriesPerCluster) &&
+        mMap.Entry(i + 1).IsFree()) {
         mMap.TakeFree(i + 1);
         return i + 1;
     }
@@ -99,25 +95,19 @@ HRESULT StorageAllocator::ResizeChain(int64_t delta, ClusterPosition& end)
     const int64_t k = (delta + static_cast<int64_t>(end.Fill()) - 1) >> kClusterShift;
     uint32_t last = end.Cluster();
     HRESULT hr = S_OK;
-    if (k < 0)
-    {
+    if (k < 0) {
         mTrim = true;
-        for (int64_t i = 0; i < -k; ++i)
-        {
+        for (int64_t i = 0; i < -k; ++i) {
             const uint32_t prev = mMap.ChainPrev(last);
             if (prev == 0)
                 break;
             ReleaseCluster(last);
             last = prev;
         }
-    }
-    else
-    {
-        for (int64_t i = 0; i < k; ++i)
-        {
+    } else {
+        for (int64_t i = 0; i < k; ++i) {
             const uint32_t next = AppendCluster(last, false);
-            if (next == 0)
-            {
+            if (next == 0) {
                 size = ReachedOffset(end, i);
                 hr = STG_E_MEDIUMFULL;
                 break;
@@ -129,18 +119,17 @@ HRESULT StorageAllocator::ResizeChain(int64_t delta, ClusterPosition& end)
     return hr;
 }
 
-HRESULT StorageAllocator::Advance(ClusterPosition& pos, const ClusterPosition& start, ClusterPosition& end, int64_t delta)
+HRESULT StorageAllocator::Advance(ClusterPosition& pos, const ClusterPosition& start, ClusterPosition& end,
+                                  int64_t delta)
 {
     int64_t target = 0;
     if (__builtin_add_overflow(pos.offset, delta, &target))
         return STG_E_INVALIDPOINTER;
-    if (target == end.offset)
-    {
+    if (target == end.offset) {
         pos = end;
         return S_OK;
     }
-    if (target == start.offset)
-    {
+    if (target == start.offset) {
         pos = start;
         return S_OK;
     }
@@ -155,25 +144,19 @@ HRESULT StorageAllocator::Advance(ClusterPosition& pos, const ClusterPosition& s
     const int64_t steps = (delta + fill - (boundary ? 1 : 0)) >> kClusterShift;
     uint32_t c = pos.Cluster();
     ClusterMap::WalkGuard guard(mMap);
-    if (steps < 0)
-    {
-        for (int64_t i = 0; i < -steps; ++i)
-        {
+    if (steps < 0) {
+        for (int64_t i = 0; i < -steps; ++i) {
             guard.Step();
             c = mMap.ChainPrev(c);
             if (c == 0)
                 StorageFormat::ThrowCorrupt(L"Position lies outside its cluster chain");
         }
-    }
-    else
-    {
-        for (int64_t i = 0; i < steps; ++i)
-        {
+    } else {
+        for (int64_t i = 0; i < steps; ++i) {
             uint32_t next = mMap.ChainNext(c);
             if (next != 0)
                 guard.Step();
-            else if ((next = AppendCluster(c, false)) == 0)
-            {
+            else if ((next = AppendCluster(c, false)) == 0) {
                 pos = ClusterPosition{ReachedOffset(pos, i), c | kAtEnd, 0};
                 if (pos.offset > end.offset)
                     end = pos;
@@ -211,13 +194,10 @@ HRESULT StorageAllocator::ReadChunk(ClusterPosition& pos, void* buffer, uint32_t
     ULARGE_INTEGER at;
     at.QuadPart = static_cast<uint64_t>(ClusterOffset(pos.Cluster()) + within);
     const HRESULT hr = mLockBytes->ReadAt(at, buffer, n, &read);
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         if (read == 0)
             return hr;
-    }
-    else if (read < n)
-    {
+    } else if (read < n) {
         // The cluster is chained but lies beyond what was ever written to the
         // file: its bytes read as zeros.
         std::memset(static_cast<char*>(buffer) + read, 0, n - read);
@@ -282,8 +262,7 @@ HRESULT StorageAllocator::CopyOnWrite(Element& element, ClusterPosition& pos)
 {
     if (pos.offset >= element.committedEnd.offset || pos.Cluster() == 0)
         return S_OK;
-    if (pos.AtClusterEnd())
-    {
+    if (pos.AtClusterEnd()) {
         // The byte to write lies in the next cluster; past the chain's end a new
         // one is appended, which is not part of the committed state.
         if (mMap.ChainNext(pos.Cluster()) == 0)
@@ -295,14 +274,12 @@ HRESULT StorageAllocator::CopyOnWrite(Element& element, ClusterPosition& pos)
         return S_OK;
 
     const int64_t begin = pos.offset & ~static_cast<int64_t>(kClusterMask);
-    const uint32_t keep = static_cast<uint32_t>(std::clamp<int64_t>(element.end.offset - begin, 0, kClusterSize));
+    const uint32_t keep =
+        static_cast<uint32_t>(std::clamp<int64_t>(element.end.offset - begin, 0, kClusterSize));
     std::unique_ptr<char[]> saved;
-    try
-    {
+    try {
         saved.reset(new char[kClusterSize]);
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;
     }
     HRESULT hr = keep ? ReadCluster(old, saved.get(), keep) : S_OK;
@@ -313,8 +290,7 @@ HRESULT StorageAllocator::CopyOnWrite(Element& element, ClusterPosition& pos)
         return STG_E_INSUFFICIENTMEMORY;
     // The copy is written before the chain changes, so a failed write leaves
     // the live chain on the old cluster.
-    if (keep && FAILED(hr = WriteAll(ClusterOffset(fresh), saved.get(), keep)))
-    {
+    if (keep && FAILED(hr = WriteAll(ClusterOffset(fresh), saved.get(), keep))) {
         mMap.PushFree(fresh);
         return hr;
     }
@@ -336,11 +312,11 @@ HRESULT StorageAllocator::CopyOnWrite(Element& element, ClusterPosition& pos)
     return S_OK;
 }
 
-HRESULT StorageAllocator::ReadElement(Element& element, ClusterPosition& pos, void* buffer, uint32_t count, uint32_t* done)
+HRESULT StorageAllocator::ReadElement(Element& element, ClusterPosition& pos, void* buffer, uint32_t count,
+                                      uint32_t* done)
 {
     *done = 0;
-    if (pos.Cluster() == 0)
-    {
+    if (pos.Cluster() == 0) {
         if (pos.offset != 0)
             return E_FAIL;
         pos = element.start;
@@ -348,8 +324,7 @@ HRESULT StorageAllocator::ReadElement(Element& element, ClusterPosition& pos, vo
     if (pos.offset >= element.end.offset || count == 0)
         return S_OK;
     const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, element.end.offset - pos.offset));
-    while (*done < n)
-    {
+    while (*done < n) {
         uint32_t chunk = 0;
         const HRESULT hr = ReadChunk(pos, static_cast<char*>(buffer) + *done, n - *done, &chunk);
         *done += chunk;
@@ -359,7 +334,8 @@ HRESULT StorageAllocator::ReadElement(Element& element, ClusterPosition& pos, vo
     return S_OK;
 }
 
-HRESULT StorageAllocator::WriteElement(Element& element, ClusterPosition& pos, const void* buffer, uint32_t count, uint32_t* done)
+HRESULT StorageAllocator::WriteElement(Element& element, ClusterPosition& pos, const void* buffer,
+                                       uint32_t count, uint32_t* done)
 {
     *done = 0;
     if (count == 0)
@@ -367,14 +343,12 @@ HRESULT StorageAllocator::WriteElement(Element& element, ClusterPosition& pos, c
     HRESULT hr = EnsureFirstCluster(element);
     if (FAILED(hr))
         return hr;
-    if (pos.Cluster() == 0)
-    {
+    if (pos.Cluster() == 0) {
         if (pos.offset != 0)
             return E_FAIL;
         pos = element.start;
     }
-    while (*done < count)
-    {
+    while (*done < count) {
         if (FAILED(hr = CopyOnWrite(element, pos)))
             break;
         uint32_t chunk = 0;
@@ -383,8 +357,7 @@ HRESULT StorageAllocator::WriteElement(Element& element, ClusterPosition& pos, c
         if (FAILED(hr))
             break;
     }
-    if (*done != 0 && pos.offset > element.end.offset)
-    {
+    if (*done != 0 && pos.offset > element.end.offset) {
         element.end = pos;
         element.changed = true;
     }
@@ -402,10 +375,8 @@ HRESULT StorageAllocator::ResizeElement(Element& element, int64_t size)
     if (size != old)
         hr = ResizeChain(size - old, element.end);
     const int64_t reached = element.end.offset;
-    if (reached != old && element.committedEnd.offset >= reached)
-    {
-        if (reached == 0)
-        {
+    if (reached != old && element.committedEnd.offset >= reached) {
+        if (reached == 0) {
             ReleaseCluster(element.start.cluster);
             element.start = element.end = ClusterPosition{};
         }
@@ -452,8 +423,7 @@ void StorageAllocator::StoreMap()
 {
     const int copy = mHeader.currentCopy;
     uint32_t first = 0;
-    if (mRoot.committedOnce && mHeader.mapFirst[copy] != 0)
-    {
+    if (mRoot.committedOnce && mHeader.mapFirst[copy] != 0) {
         const uint32_t old = static_cast<uint32_t>(mHeader.mapFirst[copy]);
         const uint32_t need = (mMap.Count() + kEntriesPerCluster - 1) / kEntriesPerCluster;
         const auto chain = mMap.Chain(old);
@@ -462,8 +432,7 @@ void StorageAllocator::StoreMap()
             consecutive = chain[i] == old + i;
         if (need == 1 || consecutive)
             first = old;
-        else
-        {
+        else {
             // The header forgets the old place as it becomes free, so that a
             // failure before the new place is recorded leaves it naming nothing.
             mHeader.mapEntries[copy] = mHeader.mapCheck[copy] = mHeader.mapFirst[copy] = 0;
@@ -471,22 +440,18 @@ void StorageAllocator::StoreMap()
             mTrim = true;
         }
     }
-    if (first == 0)
-    {
+    if (first == 0) {
         uint32_t runStart = 0;
         uint32_t runLength = 0;
-        for (int round = 0;; ++round)
-        {
+        for (int round = 0;; ++round) {
             const uint32_t count = mMap.Count();
             const uint32_t need = (count + kEntriesPerCluster - 1) / kEntriesPerCluster;
             runStart = 0;
             runLength = 0;
-            for (uint32_t c : mMap.FreeList())
-            {
+            for (uint32_t c : mMap.FreeList()) {
                 if (runLength != 0 && c == runStart + runLength)
                     ++runLength;
-                else
-                {
+                else {
                     runStart = c;
                     runLength = 1;
                 }
@@ -499,7 +464,8 @@ void StorageAllocator::StoreMap()
                 ThrowCorrupt(L"No room for the cluster map");
             const bool atOldEnd = runLength != 0 && runStart + runLength == count;
             const uint64_t more = atOldEnd ? need - runLength : need;
-            const uint64_t grow = kEntriesPerCluster - 1 + (4097 * more + kEntriesPerCluster - 1) / kEntriesPerCluster;
+            const uint64_t grow =
+                kEntriesPerCluster - 1 + (4097 * more + kEntriesPerCluster - 1) / kEntriesPerCluster;
             const uint64_t entries = count + grow / kEntriesPerCluster * kEntriesPerCluster;
             if (entries > kMaxClusters || !GrowMap(static_cast<uint32_t>(entries)))
                 throw XKVT(STG_E_INSUFFICIENTMEMORY);
@@ -508,7 +474,8 @@ void StorageAllocator::StoreMap()
         for (uint32_t i = 0; i < runLength; ++i)
             mMap.TakeFree(first + i);
         for (uint32_t i = 0; i < runLength; ++i)
-            mMap.Entry(first + i) = ClusterEntry{i + 1 < runLength ? first + i + 1 : 0, i ? first + i - 1 : 0};
+            mMap.Entry(first + i) =
+                ClusterEntry{i + 1 < runLength ? first + i + 1 : 0, i ? first + i - 1 : 0};
     }
     const uint32_t count = mMap.Count();
     mHeader.mapEntries[copy] = static_cast<int32_t>(count);
@@ -518,8 +485,7 @@ void StorageAllocator::StoreMap()
     const auto* bytes = reinterpret_cast<const char*>(mMap.Data());
     const uint64_t total = uint64_t{count} * sizeof(ClusterEntry);
     uint32_t c = first;
-    for (uint64_t done = 0; done < total; done += kClusterSize)
-    {
+    for (uint64_t done = 0; done < total; done += kClusterSize) {
         if (c == 0)
             ThrowCorrupt(L"Cluster map chain shorter than the map");
         const auto chunk = static_cast<uint32_t>(std::min<uint64_t>(kClusterSize, total - done));
@@ -536,8 +502,7 @@ void StorageAllocator::CommitRoot(DWORD flags)
     if (!mMap.changed && !mRoot.changed)
         return;
     const int copy = mHeader.currentCopy;
-    try
-    {
+    try {
         StoreMap();
         mHeader.root[copy] = mRoot.Record();
         const auto* header = reinterpret_cast<const char*>(&mHeader);
@@ -546,8 +511,7 @@ void StorageAllocator::CommitRoot(DWORD flags)
         if (FAILED(hr))
             throw XKVT(hr);
         mRoot.changed = false;
-        if (mTrim)
-        {
+        if (mTrim) {
             uint32_t used = mMap.Count();
             while (used > 0 && mMap.Entry(used - 1).IsFree())
                 --used;
@@ -566,9 +530,7 @@ void StorageAllocator::CommitRoot(DWORD flags)
         const int32_t word = copy;
         if (FAILED(hr = WriteAll(kSwitch, &word, sizeof(word))))
             throw XKVT(hr);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // The switch was not made: the next commit must redo the whole header part.
         mMap.changed = true;
         mRoot.changed = true;
@@ -579,8 +541,7 @@ void StorageAllocator::CommitRoot(DWORD flags)
     mHeader.currentCopy = 1 - copy;
     mMap.ReleasedToFree();
     mMap.changed = false;
-    if (!(flags & kCommitToCacheOnly))
-    {
+    if (!(flags & kCommitToCacheOnly)) {
         const HRESULT hr = mLockBytes->Flush();
         if (FAILED(hr))
             throw XKVT(hr);

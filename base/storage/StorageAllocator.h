@@ -52,7 +52,8 @@ public:
     HRESULT ReadElement(Element& element, ClusterPosition& pos, void* buffer, uint32_t count, uint32_t* done);
     // Writes count bytes at pos chunk by chunk, copy-on-write first; the size
     // follows a position beyond it. A position {0, 0} starts at the element's start.
-    HRESULT WriteElement(Element& element, ClusterPosition& pos, const void* buffer, uint32_t count, uint32_t* done);
+    HRESULT WriteElement(Element& element, ClusterPosition& pos, const void* buffer, uint32_t count,
+                         uint32_t* done);
     // Sets the element's size (a stream's SetSize without its position).
     HRESULT ResizeElement(Element& element, int64_t size);
     // Gives back the whole chain of an element that is being destroyed.

@@ -10,23 +10,23 @@
 namespace StorageFormat {
 
 inline constexpr uint32_t kClusterShift = 15;
-inline constexpr uint32_t kClusterSize = 1u << kClusterShift;          // 32768
+inline constexpr uint32_t kClusterSize = 1u << kClusterShift; // 32768
 inline constexpr uint32_t kClusterMask = kClusterSize - 1;
-inline constexpr uint32_t kEntriesPerCluster = kClusterSize / 8;       // 4096
-inline constexpr uint32_t kFirstCluster = 2;                           // 0 and 1 are list heads
+inline constexpr uint32_t kEntriesPerCluster = kClusterSize / 8; // 4096
+inline constexpr uint32_t kFirstCluster = 2;                     // 0 and 1 are list heads
 inline constexpr int64_t kFirstClusterOffset = 512;
 inline constexpr int32_t kFormatVersion = 29;
-inline constexpr uint32_t kCreationFlags = 0x4000000F;                 // low byte: cluster shift
+inline constexpr uint32_t kCreationFlags = 0x4000000F; // low byte: cluster shift
 inline constexpr DWORD kRootOpenMode =
     STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
-inline constexpr uint32_t kMaxClusters = 0x80000000u;                  // cluster numbers stay below 2^31
-inline constexpr uint32_t kMaxElements = 1024;                         // per storage
+inline constexpr uint32_t kMaxClusters = 0x80000000u; // cluster numbers stay below 2^31
+inline constexpr uint32_t kMaxElements = 1024;        // per storage
 inline constexpr uint32_t kMaxNameUnits = 31;
 // The largest stream: 64 GiB, 2^21 clusters, whose entries take 16 MiB of
 // cluster map. Larger sizes are refused with STG_E_MEDIUMFULL before the map
 // grows: the whole map lives in memory and is written at every root commit.
 inline constexpr int64_t kMaxStreamSize = int64_t{1} << 36;
-inline constexpr int64_t kPreferGrowOffset = 0x500000;                 // beyond 5 MiB, grow at the end
+inline constexpr int64_t kPreferGrowOffset = 0x500000; // beyond 5 MiB, grow at the end
 inline constexpr HRESULT kConsistencyError = static_cast<HRESULT>(0xA0048210u);
 
 inline constexpr wchar_t kSignature[] = L"Kelvortronics Compound File";
@@ -103,15 +103,15 @@ static_assert(sizeof(ClusterPosition) == 16);
 // The 160-byte element record.
 struct ElementRecord
 {
-    wchar_t name[32];         // at most 31 units, NUL-terminated, zero-filled
-    ClusterPosition start;    // {0, first cluster}; cluster 0 while it owns none
-    ClusterPosition end;      // {size, cluster of the last byte}
+    wchar_t name[32];      // at most 31 units, NUL-terminated, zero-filled
+    ClusterPosition start; // {0, first cluster}; cluster 0 while it owns none
+    ClusterPosition end;   // {size, cluster of the last byte}
     FILETIME modified;
     FILETIME created;
     FILETIME accessed;
     CLSID clsid;
     uint32_t reserved1;
-    uint32_t type;            // kTypeStorage or kTypeStream
+    uint32_t type; // kTypeStorage or kTypeStream
     uint8_t reserved2[16];
 };
 static_assert(sizeof(wchar_t) == 2);

@@ -52,7 +52,7 @@ TEST(BinStreamStorage, MovingBackInsideTheBufferRewritesTheHighWaterExtentOnce)
         EXPECT_EQ(out.GetPosition(&at), S_OK);
         EXPECT_EQ(at, 12);
         EXPECT_TRUE(stream.writes.empty());
-        EXPECT_EQ(stream.seeks, 1);   // only the attach asked where the stream stands
+        EXPECT_EQ(stream.seeks, 1); // only the attach asked where the stream stands
     }
     EXPECT_EQ(stream.writes, (std::vector<ULONG>{16}));
     EXPECT_EQ(stream.Content(), kHeader + Int32(1) + Int32(99) + Int32(3));
@@ -91,7 +91,7 @@ TEST(BinStreamStorage, SeeksInsideTheReadBufferDoNotTouchTheStream)
     ScriptedStream stream(Int32(1) + Pattern(1500));
     StorageBinIStreamLite in(&stream);
     EXPECT_EQ(in.GetStreamVersion(), 1u);
-    EXPECT_EQ(stream.seeks, 1);   // the attach; the header's step back stayed in the buffer
+    EXPECT_EQ(stream.seeks, 1); // the attach; the header's step back stayed in the buffer
     EXPECT_EQ(stream.reads, 1);
     int32_t at = -1;
     EXPECT_EQ(in.GetPosition(&at), S_OK);
@@ -185,13 +185,13 @@ TEST(BinStreamStorage, FailedStreamReadMakesTheReaderBad)
     ScriptedStream stream(kHeader + Pattern(2000));
     StorageBinIStreamLite in(&stream);
     char first[1020];
-    EXPECT_EQ(in.ReadBytes(first, sizeof first), S_OK);   // the rest of the first fill
+    EXPECT_EQ(in.ReadBytes(first, sizeof first), S_OK); // the rest of the first fill
     stream.failRead = true;
     int32_t value = 31;
     EXPECT_EQ(in.ReadLong(&value), E_FAIL);
     EXPECT_EQ(value, 31);
     stream.failRead = false;
-    EXPECT_EQ(in.ReadLong(&value), E_FAIL);   // stays bad
+    EXPECT_EQ(in.ReadLong(&value), E_FAIL); // stays bad
     EXPECT_EQ(in.GetState(), BinStream::kStateShort);
 }
 

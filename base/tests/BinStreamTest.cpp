@@ -22,10 +22,13 @@
 namespace {
 
 using namespace bin_stream_test;
-using TestSupport::AllocationWatch;
 using KVT::BinStream;
+using TestSupport::AllocationWatch;
 
-std::string Header(int version) { return Bytes({0xAA, 0xAA, version, 0x55}); }
+std::string Header(int version)
+{
+    return Bytes({0xAA, 0xAA, version, 0x55});
+}
 
 std::string Hex(const std::string& bytes)
 {
@@ -39,8 +42,7 @@ std::string Hex(const std::string& bytes)
 }
 
 // Everything a Lite writer produces, header included.
-template <class F>
-std::string WrittenBy(F&& write)
+template <class F> std::string WrittenBy(F&& write)
 {
     const ComRef<IStream> stream = NewMemoryStream();
     {
@@ -55,7 +57,10 @@ std::string WrittenBy(F&& write)
 class PipeBuf : public std::streambuf
 {
 public:
-    explicit PipeBuf(std::string data) : mData(std::move(data)) { setg(mData.data(), mData.data(), mData.data() + mData.size()); }
+    explicit PipeBuf(std::string data) : mData(std::move(data))
+    {
+        setg(mData.data(), mData.data(), mData.data() + mData.size());
+    }
 
 private:
     std::string mData;
@@ -87,7 +92,13 @@ TEST(BinStream, HeaderWordGivesVersionAndHeaderlessStreamIsReadFromItsStart)
 {
     EXPECT_EQ(Hex(WrittenBy([](KVT::BinOStream&) {})), "AA AA 15 55 ");
 
-    struct Case { std::string bytes; uint32_t version; int32_t state; int32_t first; };
+    struct Case
+    {
+        std::string bytes;
+        uint32_t version;
+        int32_t state;
+        int32_t first;
+    };
     const Case cases[] = {
         {Header(21) + Int32(7), 21, BinStream::kStateGood, 7},
         {Header(9) + Int32(7), 9, BinStream::kStateGood, 7},
@@ -112,14 +123,19 @@ TEST(BinStream, HeaderWordGivesVersionAndHeaderlessStreamIsReadFromItsStart)
 
 TEST(BinStream, StringRecordsHaveTheirExactBytes)
 {
-    struct Case { const wchar_t* text; std::string bytes; };
+    struct Case
+    {
+        const wchar_t* text;
+        std::string bytes;
+    };
     const Case cases[] = {
         {L"", Bytes({0x01, 0, 0, 0x80, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0})},
-        {L"abc", Bytes({0x01, 0, 0, 0x80, 4, 0, 0, 0, 0xFC, 0xFF, 0xFF, 0xFF,
-                        0x61, 0, 0x62, 0, 0x63, 0, 0, 0})},
+        {L"abc",
+         Bytes({0x01, 0, 0, 0x80, 4, 0, 0, 0, 0xFC, 0xFF, 0xFF, 0xFF, 0x61, 0, 0x62, 0, 0x63, 0, 0, 0})},
     };
     for (const Case& c : cases) {
-        const std::string bytes = WrittenBy([&](KVT::BinOStream& out) { out.WriteString(KVT::String(c.text)); });
+        const std::string bytes =
+            WrittenBy([&](KVT::BinOStream& out) { out.WriteString(KVT::String(c.text)); });
         EXPECT_EQ(Hex(bytes), Hex(Header(21) + c.bytes));
     }
     // The interface slot writes the same record; null is the empty text.
@@ -179,14 +195,16 @@ TEST(BinStream, OldRecordsAreNarrowAndLimitedTo64000Bytes)
 TEST(BinStream, HostileInputEndsBadWithoutAllocatingByTheCount)
 {
     const std::string tail(64, 'z');
-    auto marked = [](int32_t marker, int32_t n, int32_t check) { return Int32(marker) + Int32(n) + Int32(check); };
+    auto marked = [](int32_t marker, int32_t n, int32_t check) {
+        return Int32(marker) + Int32(n) + Int32(check);
+    };
     struct Case
     {
         const char* name;
         int version;
-        std::string bytes;    // after the header
-        bool throws = false;  // the record is damaged, not merely cut short
-        uint32_t readBytes = 0;  // a byte read of this count instead of a string record
+        std::string bytes;      // after the header
+        bool throws = false;    // the record is damaged, not merely cut short
+        uint32_t readBytes = 0; // a byte read of this count instead of a string record
     };
     const Case cases[] = {
         {"UTF-16, negative count", 21, marked(-1, -2, 2) + tail, true},
@@ -240,7 +258,8 @@ TEST(BinStream, HostileInputEndsBadWithoutAllocatingByTheCount)
             if (c.readBytes) {
                 // The caller's buffer holds at most what the stream had.
                 const size_t had = c.bytes.size();
-                EXPECT_EQ(std::string(target + had, sizeof target - had), std::string(sizeof target - had, 0x5A));
+                EXPECT_EQ(std::string(target + had, sizeof target - had),
+                          std::string(sizeof target - had, 0x5A));
             }
             // Bad stays bad: nothing more is read, the target keeps its value.
             int32_t value = 55;
@@ -254,7 +273,12 @@ TEST(BinStream, HostileInputEndsBadWithoutAllocatingByTheCount)
 // unit of 0 is the terminator.
 TEST(BinStream, Utf16RecordKeepsEmbeddedNuls)
 {
-    struct Case { const char* name; std::string units; std::wstring text; };
+    struct Case
+    {
+        const char* name;
+        std::string units;
+        std::wstring text;
+    };
     const Case cases[] = {
         {"terminated", Bytes({'a', 0, 0, 0, 'b', 0, 0, 0}), std::wstring(L"a\0b", 3)},
         {"unterminated", Bytes({'a', 0, 0, 0, 'b', 0}), std::wstring(L"a\0b", 3)},
@@ -283,14 +307,18 @@ class ThrowingBuf : public std::streambuf
 protected:
     int_type underflow() override { throw std::bad_alloc(); }
     int_type overflow(int_type) override { throw std::runtime_error("write"); }
-    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { throw std::bad_alloc(); }
+    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override
+    {
+        throw std::bad_alloc();
+    }
     pos_type seekpos(pos_type, std::ios_base::openmode) override { throw std::bad_alloc(); }
     int sync() override { throw std::runtime_error("sync"); }
 };
 
 // Calls each slot on a fresh stream of type S over a throwing buffer.
 template <class S, class Face>
-void ExpectSlotsKeepExceptionsInside(const std::vector<std::pair<const char*, std::function<HRESULT(Face*)>>>& slots)
+void ExpectSlotsKeepExceptionsInside(
+    const std::vector<std::pair<const char*, std::function<HRESULT(Face*)>>>& slots)
 {
     for (const auto& [name, slot] : slots) {
         SCOPED_TRACE(name);
@@ -311,29 +339,78 @@ void ExpectSlotsKeepExceptionsInside(const std::vector<std::pair<const char*, st
 TEST(BinStream, EverySlotKeepsExceptionsInside)
 {
     ExpectSlotsKeepExceptionsInside<KVT::BinIStream, IBinInStream>({
-        {"GetPosition", [](IBinInStream* s) { int32_t v; return s->GetPosition(&v); }},
-        {"ReadByte", [](IBinInStream* s) { uint8_t v; return s->ReadByte(&v); }},
-        {"ReadShort", [](IBinInStream* s) { int16_t v; return s->ReadShort(&v); }},
-        {"ReadLong", [](IBinInStream* s) { int32_t v; return s->ReadLong(&v); }},
-        {"ReadFloat", [](IBinInStream* s) { float v; return s->ReadFloat(&v); }},
-        {"ReadDouble", [](IBinInStream* s) { double v; return s->ReadDouble(&v); }},
-        {"ReadBytes", [](IBinInStream* s) { char v[300]; return s->ReadBytes(v, sizeof v); }},
-        {"ReadString", [](IBinInStream* s) {
+        {"GetPosition",
+         [](IBinInStream* s) {
+             int32_t v;
+             return s->GetPosition(&v);
+         }},
+        {"ReadByte",
+         [](IBinInStream* s) {
+             uint8_t v;
+             return s->ReadByte(&v);
+         }},
+        {"ReadShort",
+         [](IBinInStream* s) {
+             int16_t v;
+             return s->ReadShort(&v);
+         }},
+        {"ReadLong",
+         [](IBinInStream* s) {
+             int32_t v;
+             return s->ReadLong(&v);
+         }},
+        {"ReadFloat",
+         [](IBinInStream* s) {
+             float v;
+             return s->ReadFloat(&v);
+         }},
+        {"ReadDouble",
+         [](IBinInStream* s) {
+             double v;
+             return s->ReadDouble(&v);
+         }},
+        {"ReadBytes",
+         [](IBinInStream* s) {
+             char v[300];
+             return s->ReadBytes(v, sizeof v);
+         }},
+        {"ReadString",
+         [](IBinInStream* s) {
              IAutoKVTString* text = nullptr;
              const HRESULT hr = s->ReadString(&text);
              KVT::String received;
              received.Attach(text);
              return hr;
          }},
-        {"ReadUShort", [](IBinInStream* s) { uint16_t v; return s->ReadUShort(&v); }},
-        {"ReadULong", [](IBinInStream* s) { uint32_t v; return s->ReadULong(&v); }},
-        {"ReadLongLong", [](IBinInStream* s) { int64_t v; return s->ReadLongLong(&v); }},
-        {"ReadULongLong", [](IBinInStream* s) { uint64_t v; return s->ReadULongLong(&v); }},
+        {"ReadUShort",
+         [](IBinInStream* s) {
+             uint16_t v;
+             return s->ReadUShort(&v);
+         }},
+        {"ReadULong",
+         [](IBinInStream* s) {
+             uint32_t v;
+             return s->ReadULong(&v);
+         }},
+        {"ReadLongLong",
+         [](IBinInStream* s) {
+             int64_t v;
+             return s->ReadLongLong(&v);
+         }},
+        {"ReadULongLong",
+         [](IBinInStream* s) {
+             uint64_t v;
+             return s->ReadULongLong(&v);
+         }},
     });
 
     const std::string big(3000, 'x');
     ExpectSlotsKeepExceptionsInside<KVT::BinOStream, IBinOutStream>({
-        {"GetPosition", [](IBinOutStream* s) { int32_t v; return s->GetPosition(&v); }},
+        {"GetPosition",
+         [](IBinOutStream* s) {
+             int32_t v;
+             return s->GetPosition(&v);
+         }},
         {"SetPosition", [](IBinOutStream* s) { return s->SetPosition(12); }},
         {"WriteByte", [](IBinOutStream* s) { return s->WriteByte(1); }},
         {"WriteShort", [](IBinOutStream* s) { return s->WriteShort(1); }},
@@ -373,15 +450,47 @@ TEST(BinStream, TruncatedValuesLeaveTheirTargetsUnchanged)
     EXPECT_EQ(value, 99);
     EXPECT_EQ(in.GetState(), BinStream::kStateShort);
 
-    struct Probe { const char* name; std::function<bool()> readKeepsTarget; };
+    struct Probe
+    {
+        const char* name;
+        std::function<bool()> readKeepsTarget;
+    };
     const Probe probes[] = {
-        {"byte", [&] { uint8_t v = 7; return face->ReadByte(&v) == E_FAIL && v == 7; }},
-        {"short", [&] { int16_t v = 7; return face->ReadShort(&v) == E_FAIL && v == 7; }},
-        {"float", [&] { float v = 7; return face->ReadFloat(&v) == E_FAIL && v == 7; }},
-        {"double", [&] { double v = 7; return face->ReadDouble(&v) == E_FAIL && v == 7; }},
-        {"long long", [&] { int64_t v = 7; return face->ReadLongLong(&v) == E_FAIL && v == 7; }},
-        {"bytes", [&] { char v[2] = {7, 7}; return face->ReadBytes(v, 2) == E_FAIL && v[0] == 7 && v[1] == 7; }},
-        {"position", [&] { int32_t v = 7; return face->GetPosition(&v) == E_FAIL && v == -1; }},
+        {"byte",
+         [&] {
+             uint8_t v = 7;
+             return face->ReadByte(&v) == E_FAIL && v == 7;
+         }},
+        {"short",
+         [&] {
+             int16_t v = 7;
+             return face->ReadShort(&v) == E_FAIL && v == 7;
+         }},
+        {"float",
+         [&] {
+             float v = 7;
+             return face->ReadFloat(&v) == E_FAIL && v == 7;
+         }},
+        {"double",
+         [&] {
+             double v = 7;
+             return face->ReadDouble(&v) == E_FAIL && v == 7;
+         }},
+        {"long long",
+         [&] {
+             int64_t v = 7;
+             return face->ReadLongLong(&v) == E_FAIL && v == 7;
+         }},
+        {"bytes",
+         [&] {
+             char v[2] = {7, 7};
+             return face->ReadBytes(v, 2) == E_FAIL && v[0] == 7 && v[1] == 7;
+         }},
+        {"position",
+         [&] {
+             int32_t v = 7;
+             return face->GetPosition(&v) == E_FAIL && v == -1;
+         }},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(p.readKeepsTarget()) << p.name;
@@ -464,7 +573,7 @@ TEST(BinStream, ReadsBackWhatWasWritten)
     EXPECT_FALSE(back.readError);
     EXPECT_TRUE(back.hasRect);
     EXPECT_TRUE(EqualRect(&back.rect, &placed.rect));
-    EXPECT_EQ(face->ReadByte(&b), E_FAIL);   // nothing more
+    EXPECT_EQ(face->ReadByte(&b), E_FAIL); // nothing more
 }
 
 TEST(BinStream, WorksOverAnySeekableStreamBuffer)
@@ -478,7 +587,12 @@ TEST(BinStream, WorksOverAnySeekableStreamBuffer)
     EXPECT_TRUE(in.Read(first));
     EXPECT_EQ(first, 1);
     // Version 1 streams carry old string records: this one's count is too large.
-    EXPECT_THROW({ KVT::String t; in.ReadString(t); }, XKVT);
+    EXPECT_THROW(
+        {
+            KVT::String t;
+            in.ReadString(t);
+        },
+        XKVT);
 
     KVT::BinIStream none(nullptr);
     EXPECT_EQ(none.GetState(), BinStream::kStateNoBuffer);

@@ -29,12 +29,20 @@ class ForeignBitset : public IKVTBitset
 {
 public:
     ForeignBitset(std::vector<uint32_t> words, int fill) : mWords(std::move(words)), mFill(fill) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++mRefs; }
     ULONG STDMETHODCALLTYPE Release() override { return --mRefs; }
     int STDMETHODCALLTYPE GetKind() override { return 7; }
     HRESULT STDMETHODCALLTYPE DeleteSelf() override { return E_FAIL; }
-    HRESULT STDMETHODCALLTYPE GetWordCount(int* n) override { *n = int(mWords.size()); return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetWordCount(int* n) override
+    {
+        *n = int(mWords.size());
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE CopyWords(int maxWords, void* dst, int* fill) override
     {
         const size_t n = std::min(mWords.size(), size_t(maxWords));
@@ -42,7 +50,11 @@ public:
         *fill = mFill;
         return n < mWords.size() ? S_FALSE : S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Clone(IKVTBitset** out) override { *out = nullptr; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IKVTBitset** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
 
     ULONG mRefs = 1;
 
@@ -67,12 +79,12 @@ TEST(Bitset, NewSetHasTwoEmptyWordsAndGrowsForHighBits)
     EXPECT_EQ(b.HighestSetBit(), 0);
     EXPECT_EQ(b.LowestSetBit(), -1);
 
-    b.SetBit(64);  // position 65
+    b.SetBit(64); // position 65
     EXPECT_EQ(b.WordCount(), 3u);
     EXPECT_EQ(b.HighestSetBit(), 65);
     EXPECT_EQ(b.LowestSetBit(), 64);
     EXPECT_TRUE(b.TestBit(64));
-    EXPECT_FALSE(b.TestBit(1000));  // beyond the words: the fill word
+    EXPECT_FALSE(b.TestBit(1000)); // beyond the words: the fill word
     EXPECT_FALSE(b.IsEmpty());
 
     b.ClearAll();
@@ -162,7 +174,7 @@ TEST(Bitset, RepresentationAnswersItsInterface)
     EXPECT_EQ(rep->CopyWords(2, words, &fill), S_OK);
     EXPECT_EQ(words[1], 1u << 8);
     EXPECT_EQ(fill, 0);
-    EXPECT_EQ(rep->DeleteSelf(), E_FAIL);  // still held by the handle
+    EXPECT_EQ(rep->DeleteSelf(), E_FAIL); // still held by the handle
 
     IKVTBitset* clone = nullptr;
     ASSERT_EQ(rep->Clone(&clone), S_OK);
@@ -173,7 +185,7 @@ TEST(Bitset, RepresentationAnswersItsInterface)
     EXPECT_EQ(clone->QueryInterface(IID_IDispatch, &other), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);
 
-    Bitset adopted;  // a kind-1 set is copied by its layout
+    Bitset adopted; // a kind-1 set is copied by its layout
     *adopted.ReceiveSlot() = clone;
     adopted.AdoptReceived();
     EXPECT_EQ(SetBits(adopted), (std::vector<int>{40}));
@@ -217,7 +229,7 @@ TEST(Bitset, OrCombinations)
     Bitset b;
     b.SetBit(70);
     b.SetBit(10);
-    *b.WordAt(5) = 0;  // four zero words above the highest bit
+    *b.WordAt(5) = 0; // four zero words above the highest bit
     a.OrAssign(b);
     EXPECT_EQ(a.WordCount(), 3u);
     EXPECT_EQ(SetBits(a), (std::vector<int>{0, 10, 70}));
@@ -249,7 +261,7 @@ TEST(Bitset, XorWithFillWords)
     // Finite ^ infinite: the complement of the finite bits above the shared words.
     Bitset a;
     a.SetBit(0);
-    a.SetBit(100);  // word 3
+    a.SetBit(100); // word 3
     ForeignBitset foreign({0x3u, 0u}, 1);
     Bitset inf = Received(foreign);
     Bitset x(a);
@@ -300,22 +312,22 @@ TEST(BitsetText, Grammar)
     const TextCase cases[] = {
         {L"1,3-5", {0, 2, 3, 4}},
         {L"5-3", {2, 4}},
-        {L"1, 2", {0}},          // a space after the separator ends the list
+        {L"1, 2", {0}}, // a space after the separator ends the list
         {L"2,,3", {1}},
-        {L"0", {1}},             // position 0 sets bit 1
+        {L"0", {1}}, // position 0 sets bit 1
         {L"0-3", {1, 2}},
         {L"7", {6}},
         {L"3-3", {2}},
         {L"30-40", {29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}},
-        {L"1,2-", {0, 1}},       // a range missing its end is a number, then the parse stops
+        {L"1,2-", {0, 1}}, // a range missing its end is a number, then the parse stops
         {L"4x,5", {3}},
         {L"", {}},
         {L"x1", {}},
         {L" 1", {}},
         {L"-1", {}},
-        {L"1;2", {0}},           // not the list separator
-        {L"4294967296,1", {}},   // overflow does not match
-        {L"16777216", {}},       // beyond the bits looked at, checked below
+        {L"1;2", {0}},         // not the list separator
+        {L"4294967296,1", {}}, // overflow does not match
+        {L"16777216", {}},     // beyond the bits looked at, checked below
     };
     for (const TextCase& c : cases) {
         const Bitset b = Bitset::FromText(c.text, L"all", L",");
@@ -354,7 +366,8 @@ TEST(BitsetText, HostKeywordAndUserListSeparator)
     const Bitset all = Bitset::FromText(text, KVT::String());
     EXPECT_EQ(all.HighestSetBit(), -1);
     EXPECT_EQ(text, L"2 and ALL");
-    EXPECT_EQ(SetBits(Bitset::FromText(KVT::String(L"3 alle"), KVT::String(L"every"))), (std::vector<int>{2}));
+    EXPECT_EQ(SetBits(Bitset::FromText(KVT::String(L"3 alle"), KVT::String(L"every"))),
+              (std::vector<int>{2}));
 }
 
 TEST(BitsetText, PositionsAreBounded)
@@ -380,4 +393,4 @@ TEST(BitsetText, PositionsAreBounded)
     EXPECT_EQ(wide.Word(12345), 0xFFFFFFFFu);
 }
 
-}  // namespace
+} // namespace

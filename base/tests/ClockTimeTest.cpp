@@ -71,28 +71,29 @@ struct WriteCase
 
 TEST(ClockTime, WritesEveryForm)
 {
-    const uint32_t full = ClockTime::kFullForm, units = ClockTime::kUnitLetters, keep = ClockTime::kKeepTrailingZeros,
-                   unit = ClockTime::kAppendUnit, twelve = ClockTime::k12Hour;
+    const uint32_t full = ClockTime::kFullForm, units = ClockTime::kUnitLetters,
+                   keep = ClockTime::kKeepTrailingZeros, unit = ClockTime::kAppendUnit,
+                   twelve = ClockTime::k12Hour;
     const WriteCase cases[] = {
         {3725.5, 1, 0, kElapsed, L"1:02:05.5"},
         {3725.5, 1, 0, kElapsed | units, L"1h02m05.5s"},
         {3725.5, 3, 0, kElapsed | keep, L"1:02:05.500"},
         {3725.0, 3, 0, kElapsed, L"1:02:05"},
         {3725.0, 3, 0, kElapsed | full, L"1:02:05.0"},
-        {125.25, 3, 0, kElapsed, L"2:05.25"},        // no hours: minutes without a leading zero
-        {5.5, 3, 0, kElapsed | unit, L"5.5 s"},      // no minutes: seconds as they are
+        {125.25, 3, 0, kElapsed, L"2:05.25"},   // no hours: minutes without a leading zero
+        {5.5, 3, 0, kElapsed | unit, L"5.5 s"}, // no minutes: seconds as they are
         {5.5, 3, 0, kElapsed | units, L"5.5s"},
-        {-0.0000001, 3, 0, kElapsed, L"0"},          // too small for a sign
+        {-0.0000001, 3, 0, kElapsed, L"0"}, // too small for a sign
         {-5.5, 3, 0, kElapsed, L"-5.5"},
-        {90000.0, 3, 0, kElapsed, L"25:00:00"},      // elapsed hours do not wrap
+        {90000.0, 3, 0, kElapsed, L"25:00:00"}, // elapsed hours do not wrap
         {13 * 3600 + 5 * 60, 3, 0, 0, L"13:05:00"},
         {13 * 3600 + 5 * 60, 3, 0, twelve, L"1:05:00 PM"},
         {30 * 60, 3, 0, twelve, L"12:30:00 AM"},
         {12 * 3600, 3, 0, twelve, L"12:00:00 PM"},
-        {25 * 3600 + 61.5, 3, 0, 0, L"1:01:01.5"},   // a time of day shows hours mod 24
+        {25 * 3600 + 61.5, 3, 0, 0, L"1:01:01.5"}, // a time of day shows hours mod 24
         {25 * 3600 + 61.5, 3, 0, full, L"1:01:01.5"},
         {1.5, 6, ClockTime::kModeMilliseconds | 2, kElapsed | unit, L"1500 ms"},
-        {1.5, 6, ClockTime::kModeMilliseconds | 3, 0, L"0:00:01.5"},  // not for a time of day
+        {1.5, 6, ClockTime::kModeMilliseconds | 3, 0, L"0:00:01.5"}, // not for a time of day
         {3725.5, 3, ClockTime::kModeTotalSeconds, kElapsed | unit, L"3725.5 s"},
         {7200.0, 3, ClockTime::kModeUniversal | 3, ClockTime::kAppendUT, L"2:00:00 UT"},
         {7200.0, 3, ClockTime::kModeUniversal | 3, ClockTime::kAppendUT | kElapsed, L"2:00:00"},
@@ -129,9 +130,9 @@ TEST(ClockTime, AddSecondsCarriesBorrowsAndCrossesZero)
         {3601.0, -3602.0, -1.0, L"-1"},
         {-1.5, 2.0, 0.5, L"0.5"},
         {-3600.5, 7200.0, 3599.5, L"59:59.5"},
-        {59.9996, 1.0, 60.9996, L"1:01"},       // the carry is taken back before adding
+        {59.9996, 1.0, 60.9996, L"1:01"}, // the carry is taken back before adding
         {59.9996, -0.9996, 59.0, L"59"},
-        {0.0, 59.9998, 59.9998, L"1:00"},       // rounded again after adding
+        {0.0, 59.9998, 59.9998, L"1:00"}, // rounded again after adding
         {3540.0, 59.9998, 3599.9998, L"1:00:00"},
         {10.0, 125.0, 135.0, L"2:15"},
     };
@@ -178,4 +179,4 @@ TEST(ClockTime, FormatUsesTheStoredFlags)
     EXPECT_EQ(text.substr(0, 1 + sep.size() + 2 + sep.size() + 2), L"0" + sep + L"01" + sep + L"01");
 }
 
-}  // namespace
+} // namespace

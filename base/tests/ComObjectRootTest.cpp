@@ -11,15 +11,18 @@ namespace {
 // True when another thread can enter the section right now.
 bool OtherThreadCanEnter(CRITICAL_SECTION* cs)
 {
-    return std::async(std::launch::async, [cs] {
-               if (!TryEnterCriticalSection(cs))
-                   return false;
-               LeaveCriticalSection(cs);
-               return true;
-           }).get();
+    return std::async(std::launch::async,
+                      [cs] {
+                          if (!TryEnterCriticalSection(cs))
+                              return false;
+                          LeaveCriticalSection(cs);
+                          return true;
+                      })
+        .get();
 }
 
-struct Probe : KVT::CComObjectRoot {
+struct Probe : KVT::CComObjectRoot
+{
     explicit Probe(LONG* countAtDestruction) : countAtDestruction(countAtDestruction) {}
     ~Probe() override { *countAtDestruction = mRefCount; }
     LONG* countAtDestruction;

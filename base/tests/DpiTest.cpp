@@ -21,7 +21,8 @@ HRESULT Query144(HMONITOR, MONITOR_DPI_TYPE kind, UINT* x, UINT* y)
 
 struct TopWindow
 {
-    HWND hwnd = ::CreateWindowExW(0, L"STATIC", L"dpi", WS_POPUP, 10, 10, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd =
+        ::CreateWindowExW(0, L"STATIC", L"dpi", WS_POPUP, 10, 10, 50, 50, nullptr, nullptr, nullptr, nullptr);
     ~TopWindow() { ::DestroyWindow(hwnd); }
 };
 

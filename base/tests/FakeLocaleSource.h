@@ -14,11 +14,19 @@ public:
     {
         FakeLocaleSource s;
         s.values = {
-            {LOCALE_SDECIMAL, L","},       {LOCALE_STHOUSAND, L"."},      {LOCALE_STIME, L":"},
-            {LOCALE_SDATE, L"."},          {LOCALE_SLIST, L";"},          {LOCALE_S1159, L""},
-            {LOCALE_S2359, L""},           {LOCALE_ITIME, L"1"},          {LOCALE_ITIMEMARKPOSN, L"0"},
-            {LOCALE_IDEFAULTANSICODEPAGE, L"1252"}, {LOCALE_STIMEFORMAT, L"HH:mm:ss"},
-            {LOCALE_SLONGDATE, L"dddd, d. MMMM yyyy"}, {LOCALE_SSHORTDATE, L"dd.MM.yyyy"},
+            {LOCALE_SDECIMAL, L","},
+            {LOCALE_STHOUSAND, L"."},
+            {LOCALE_STIME, L":"},
+            {LOCALE_SDATE, L"."},
+            {LOCALE_SLIST, L";"},
+            {LOCALE_S1159, L""},
+            {LOCALE_S2359, L""},
+            {LOCALE_ITIME, L"1"},
+            {LOCALE_ITIMEMARKPOSN, L"0"},
+            {LOCALE_IDEFAULTANSICODEPAGE, L"1252"},
+            {LOCALE_STIMEFORMAT, L"HH:mm:ss"},
+            {LOCALE_SLONGDATE, L"dddd, d. MMMM yyyy"},
+            {LOCALE_SSHORTDATE, L"dd.MM.yyyy"},
         };
         return s;
     }
@@ -27,11 +35,19 @@ public:
     {
         FakeLocaleSource s;
         s.values = {
-            {LOCALE_SDECIMAL, L"."},       {LOCALE_STHOUSAND, L","},      {LOCALE_STIME, L":"},
-            {LOCALE_SDATE, L"/"},          {LOCALE_SLIST, L","},          {LOCALE_S1159, L"AM"},
-            {LOCALE_S2359, L"PM"},         {LOCALE_ITIME, L"0"},          {LOCALE_ITIMEMARKPOSN, L"1"},
-            {LOCALE_IDEFAULTANSICODEPAGE, L"932"}, {LOCALE_STIMEFORMAT, L"tt h:mm:ss"},
-            {LOCALE_SLONGDATE, L"MMMM d, yyyy"}, {LOCALE_SSHORTDATE, L"M/d/yyyy"},
+            {LOCALE_SDECIMAL, L"."},
+            {LOCALE_STHOUSAND, L","},
+            {LOCALE_STIME, L":"},
+            {LOCALE_SDATE, L"/"},
+            {LOCALE_SLIST, L","},
+            {LOCALE_S1159, L"AM"},
+            {LOCALE_S2359, L"PM"},
+            {LOCALE_ITIME, L"0"},
+            {LOCALE_ITIMEMARKPOSN, L"1"},
+            {LOCALE_IDEFAULTANSICODEPAGE, L"932"},
+            {LOCALE_STIMEFORMAT, L"tt h:mm:ss"},
+            {LOCALE_SLONGDATE, L"MMMM d, yyyy"},
+            {LOCALE_SSHORTDATE, L"M/d/yyyy"},
         };
         return s;
     }
@@ -58,8 +74,7 @@ private:
         const auto it = values.find(type);
         return it == values.end() ? nullptr : &it->second;
     }
-    template <typename S, typename C>
-    static int Copy(const S& v, C* buffer, int size)
+    template <typename S, typename C> static int Copy(const S& v, C* buffer, int size)
     {
         const int needed = int(v.size()) + 1;
         if (size == 0)

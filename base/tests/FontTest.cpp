@@ -58,13 +58,14 @@ TEST_P(FontLanguage, ZeroPointsTakesTheSizeOfTheLanguageGroup)
     EXPECT_EQ(lf.lfHeight, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FontLanguage,
-                         ::testing::Values(LanguageCase{MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), 12},
-                                           LanguageCase{MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL), 12},
-                                           LanguageCase{MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), 12},
-                                           LanguageCase{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), 10},
-                                           LanguageCase{MAKELANGID(LANG_KOREAN, SUBLANG_DEFAULT), 10},
-                                           LanguageCase{std::nullopt, 10}));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, FontLanguage,
+    ::testing::Values(LanguageCase{MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), 12},
+                      LanguageCase{MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL), 12},
+                      LanguageCase{MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), 12},
+                      LanguageCase{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), 10},
+                      LanguageCase{MAKELANGID(LANG_KOREAN, SUBLANG_DEFAULT), 10},
+                      LanguageCase{std::nullopt, 10}));
 
 TEST(Font, PointsToHeightFollowsTheMappingMode)
 {

@@ -66,8 +66,7 @@ TEST(OFormatStringStream, FillsTemplates)
         {L"%99999999999 %1", {L"a"}, L"%99999999999 a"},
         {L"%20|%1", Numbers(20), L"<20>|<1>"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         KVT::OFormatStringStream out{KVT::String(c.format)};
         for (const auto& argument : c.arguments)
             out << argument;

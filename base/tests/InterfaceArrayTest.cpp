@@ -8,7 +8,8 @@
 namespace {
 
 // A stack COM object that counts its references and logs every Release.
-class Counted : public IUnknown {
+class Counted : public IUnknown
+{
 public:
     Counted(int id, std::vector<int>* log) : id(id), log(log) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
@@ -113,14 +114,17 @@ TEST(InterfaceArray, WeakArrayHoldsNoReferences)
 }
 
 // A C++ object whose interface face does not start at the object's address.
-struct IObserved : IUnknown {
+struct IObserved : IUnknown
+{
     virtual int Tag() = 0;
 };
-struct Padding {
+struct Padding
+{
     virtual ~Padding() = default;
     double unused[3] = {};
 };
-class Pane : public Padding, public IObserved {
+class Pane : public Padding, public IObserved
+{
 public:
     explicit Pane(int tag) : tag(tag) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override

@@ -53,8 +53,7 @@ inline std::vector<uint8_t> ReadRest(IStream* stream)
 {
     std::vector<uint8_t> bytes;
     uint8_t buffer[20000];
-    for (;;)
-    {
+    for (;;) {
         ULONG read = 0;
         EXPECT_EQ(S_OK, stream->Read(buffer, sizeof(buffer), &read));
         if (read == 0)
@@ -77,8 +76,7 @@ inline std::vector<std::wstring> Names(IStorage* storage)
     ComRef<IEnumSTATSTG> enumerator;
     EXPECT_EQ(S_OK, storage->EnumElements(0, nullptr, 0, enumerator.Out()));
     STATSTG stat{};
-    while (enumerator->Next(1, &stat, nullptr) == S_OK)
-    {
+    while (enumerator->Next(1, &stat, nullptr) == S_OK) {
         names.push_back(stat.pwcsName);
         CoTaskMemFree(stat.pwcsName);
     }
@@ -93,7 +91,8 @@ protected:
     ComRef<IStream> NewStream(IStorage* storage, const wchar_t* name, const std::vector<uint8_t>& bytes = {})
     {
         ComRef<IStream> stream;
-        EXPECT_EQ(S_OK, storage->CreateStream(name, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()));
+        EXPECT_EQ(S_OK,
+                  storage->CreateStream(name, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()));
         if (stream && !bytes.empty())
             WriteAll(stream.Get(), bytes);
         return stream;
@@ -102,7 +101,8 @@ protected:
     std::vector<uint8_t> ReadStream(IStorage* storage, const wchar_t* name)
     {
         ComRef<IStream> stream;
-        EXPECT_EQ(S_OK, storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Out()));
+        EXPECT_EQ(S_OK,
+                  storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Out()));
         return stream ? ReadRest(stream.Get()) : std::vector<uint8_t>{};
     }
 

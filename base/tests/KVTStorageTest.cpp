@@ -9,7 +9,6 @@ using namespace StorageTest;
 
 namespace {
 
-
 std::wstring Lower(std::wstring text)
 {
     for (auto& ch : text)
@@ -73,7 +72,8 @@ TEST(KVTStorageRoot, NamedFileIsCreatedAndDeleted)
     ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(path), &root));
     STATSTG stat{};
     ASSERT_EQ(S_OK, root->Stat(&stat, STATFLAG_DEFAULT));
-    EXPECT_EQ(L"kvtnamedtest.dat", std::wstring(stat.pwcsName).substr(std::wstring(stat.pwcsName).size() - 16));
+    EXPECT_EQ(L"kvtnamedtest.dat",
+              std::wstring(stat.pwcsName).substr(std::wstring(stat.pwcsName).size() - 16));
     CoTaskMemFree(stat.pwcsName);
     EXPECT_TRUE(FileExists(path));
     root->Release();
@@ -105,7 +105,8 @@ TEST_F(KVTStorageTree, StreamsAndSubStoragesSurviveCommitAndReopen)
     ComRef<IStorage> sub, inner, nothing;
     ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Out()));
     EXPECT_EQ((std::vector<std::wstring>{L"Inner", L"Empty", L"Nothing"}), Names(sub.Get()));
-    ASSERT_EQ(S_OK, sub->OpenStorage(L"Inner", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, inner.Out()));
+    ASSERT_EQ(S_OK,
+              sub->OpenStorage(L"Inner", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, inner.Out()));
     EXPECT_EQ(deep, ReadStream(inner.Get(), L"Deep"));
     EXPECT_TRUE(ReadStream(sub.Get(), L"Empty").empty());
     // A storage that never held anything opens again as an empty one.
@@ -341,7 +342,8 @@ TEST_F(KVTStorageTree, StorageWithoutWriteAccessRefusesChanges)
         ASSERT_EQ(S_OK, sub->CreateStorage(L"Inner", kMode, 0, 0, inner.Out()));
     }
     ComRef<IStorage> sub;
-    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.Out()));
+    ASSERT_EQ(S_OK,
+              root->OpenStorage(L"Sub", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, sub.Out()));
     ComRef<IStream> stream;
     ComRef<IStorage> storage;
     const FILETIME time{1, 2};
@@ -373,10 +375,10 @@ TEST_F(KVTStorageTree, StorageHoldsAtMost1024Elements)
 {
     ComRef<IStorage> sub;
     ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
-    for (int i = 0; i < 1024; ++i)
-    {
+    for (int i = 0; i < 1024; ++i) {
         ComRef<IStream> stream;
-        ASSERT_EQ(S_OK, sub->CreateStream((L"S" + std::to_wstring(i)).c_str(), kMode, 0, 0, stream.Out())) << i;
+        ASSERT_EQ(S_OK, sub->CreateStream((L"S" + std::to_wstring(i)).c_str(), kMode, 0, 0, stream.Out()))
+            << i;
         if (i % 100 == 0)
             WriteAll(stream.Get(), Pattern(i + 1, static_cast<uint8_t>(i)));
     }
@@ -393,7 +395,8 @@ TEST_F(KVTStorageTree, StorageHoldsAtMost1024Elements)
     ASSERT_EQ(1024u, names.size());
     EXPECT_EQ(L"S1023", names.back());
     for (int i = 0; i < 1024; i += 100)
-        EXPECT_EQ(Pattern(i + 1, static_cast<uint8_t>(i)), ReadStream(sub.Get(), (L"S" + std::to_wstring(i)).c_str()));
+        EXPECT_EQ(Pattern(i + 1, static_cast<uint8_t>(i)),
+                  ReadStream(sub.Get(), (L"S" + std::to_wstring(i)).c_str()));
     // Room again after one goes.
     ASSERT_EQ(S_OK, sub->DestroyElement(L"S5"));
     EXPECT_EQ(S_OK, sub->CreateStream(L"Last", kMode, 0, 0, stream.Out()));
@@ -513,10 +516,12 @@ TEST_F(KVTStorageTree, InterfacesAndExtendedCalls)
     {
         const IID* iid;
         HRESULT expected;
-    } const cases[] = {{&IID_IUnknown, S_OK}, {&IID_IStorage, S_OK}, {&IID_IKVTStorage, S_OK},
-                       {&IID_IStream, E_NOINTERFACE}, {&IID_IPersist, E_NOINTERFACE}};
-    for (const auto& c : cases)
-    {
+    } const cases[] = {{&IID_IUnknown, S_OK},
+                       {&IID_IStorage, S_OK},
+                       {&IID_IKVTStorage, S_OK},
+                       {&IID_IStream, E_NOINTERFACE},
+                       {&IID_IPersist, E_NOINTERFACE}};
+    for (const auto& c : cases) {
         IUnknown* out = reinterpret_cast<IUnknown*>(1);
         EXPECT_EQ(c.expected, root->QueryInterface(*c.iid, reinterpret_cast<void**>(&out)));
         if (out && out != reinterpret_cast<IUnknown*>(1))
@@ -550,8 +555,7 @@ TEST_F(KVTStorageTree, InterfacesAndExtendedCalls)
 TEST(KVTStorageLifetime, ReferenceTakenDuringDestructionDestroysNothingTwice)
 {
     const char* kinds[] = {"root", "child storage", "stream", "enumerator"};
-    for (int kind = 0; kind < 4; ++kind)
-    {
+    for (int kind = 0; kind < 4; ++kind) {
         SCOPED_TRACE(kinds[kind]);
         auto* bytes = new MemoryLockBytes;
         KVTStorage* root = KVTStorage::CreateRoot(bytes);
@@ -561,18 +565,13 @@ TEST(KVTStorageLifetime, ReferenceTakenDuringDestructionDestroysNothingTwice)
         IStorage* child = nullptr;
         IStream* stream = nullptr;
         IEnumSTATSTG* enumerator = nullptr;
-        if (kind == 1)
-        {
+        if (kind == 1) {
             ASSERT_EQ(S_OK, root->CreateStorage(L"Child", kMode, 0, 0, &child));
             object = child;
-        }
-        else if (kind == 2)
-        {
+        } else if (kind == 2) {
             ASSERT_EQ(S_OK, root->CreateStream(L"Stream", kMode, 0, 0, &stream));
             object = stream;
-        }
-        else if (kind == 3)
-        {
+        } else if (kind == 3) {
             ASSERT_EQ(S_OK, root->EnumElements(0, nullptr, 0, &enumerator));
             object = enumerator;
         }
@@ -596,8 +595,7 @@ protected:
     void SetUp() override
     {
         KVTStorageFixture::SetUp();
-        for (const wchar_t* name : {L"Sub", L"Other"})
-        {
+        for (const wchar_t* name : {L"Sub", L"Other"}) {
             ComRef<IStorage> sub;
             ASSERT_EQ(S_OK, root->CreateStorage(name, kMode, 0, 0, sub.Out()));
             NewStream(sub.Get(), L"First", Pattern(1000, 1));
@@ -644,8 +642,7 @@ TEST_F(KVTStorageDamage, DamagedTableGivesACleanErrorAndLeavesTheRestUsable)
           {kSecondRecord + 80, {1000, 0, static_cast<int32_t>(tableCluster)}, 3}}},
     };
     const auto original = FileBytes();
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& patch : c.patches)
             Poke(table + patch.at, patch.words, static_cast<ULONG>(patch.count * sizeof(int32_t)));

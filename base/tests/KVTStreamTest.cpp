@@ -11,7 +11,6 @@ using namespace KVTStorageTest;
 
 namespace {
 
-
 class KVTStreamTest : public KVTStorageFixture
 {
 protected:
@@ -52,14 +51,12 @@ TEST_F(KVTStreamTest, WritesAcrossClustersReadBackFromAnyOffset)
     const auto data = Pattern(5 * 32768 + 77, 3);
     auto stream = NewStream(root.Get(), L"S");
     // In pieces that straddle cluster boundaries.
-    for (size_t at = 0; at < data.size(); at += 10007)
-    {
+    for (size_t at = 0; at < data.size(); at += 10007) {
         const size_t n = std::min<size_t>(10007, data.size() - at);
         WriteAll(stream.Get(), std::vector<uint8_t>(data.begin() + at, data.begin() + at + n));
     }
     EXPECT_EQ(data.size(), StreamSize(stream.Get()));
-    for (int64_t at : {0, 32767, 32768, 65536, 100000, 5 * 32768 + 76})
-    {
+    for (int64_t at : {0, 32767, 32768, 65536, 100000, 5 * 32768 + 76}) {
         ASSERT_EQ(S_OK, stream->Seek(Move(at), STREAM_SEEK_SET, nullptr));
         EXPECT_EQ(std::vector<uint8_t>(data.begin() + at, data.end()), ReadRest(stream.Get())) << at;
     }
@@ -130,8 +127,7 @@ TEST_F(KVTStreamTest, StreamWithoutWriteAccessRefusesChanges)
     ASSERT_EQ(S_OK, root->OpenStream(L"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, reader.Out()));
     ASSERT_EQ(S_OK, reader->Clone(clone.Out()));
     ASSERT_EQ(S_OK, root->CreateStream(L"New", STGM_READ | STGM_SHARE_EXCLUSIVE, 0, 0, created.Out()));
-    for (IStream* stream : {reader.Get(), clone.Get(), created.Get()})
-    {
+    for (IStream* stream : {reader.Get(), clone.Get(), created.Get()}) {
         const uint64_t size = StreamSize(stream);
         ULONG written = 99;
         EXPECT_EQ(STG_E_ACCESSDENIED, stream->Write("x", 1, &written));
@@ -176,8 +172,7 @@ TEST_F(KVTStreamTest, SizesBeyondTheMaximumAreRefusedAtOnce)
     ASSERT_EQ(S_OK, stream->Seek(Move(40), STREAM_SEEK_SET, nullptr));
     {
         TestSupport::AllocationWatch watch;
-        for (const int64_t size : {kMax + 1, int64_t{1} << 38, int64_t{1} << 46, INT64_MAX})
-        {
+        for (const int64_t size : {kMax + 1, int64_t{1} << 38, int64_t{1} << 46, INT64_MAX}) {
             SCOPED_TRACE(size);
             ASSERT_EQ(STG_E_MEDIUMFULL, stream->SetSize(Size(static_cast<uint64_t>(size))));
             ULARGE_INTEGER at{};
@@ -289,10 +284,12 @@ TEST_F(KVTStreamTest, InterfacesAndFixedAnswers)
     {
         const IID* iid;
         HRESULT expected;
-    } const cases[] = {{&IID_IUnknown, S_OK}, {&IID_IStream, S_OK}, {&IID_IKVTStream, S_OK},
-                       {&IID_ISequentialStream, E_NOINTERFACE}, {&IID_IStorage, E_NOINTERFACE}};
-    for (const auto& c : cases)
-    {
+    } const cases[] = {{&IID_IUnknown, S_OK},
+                       {&IID_IStream, S_OK},
+                       {&IID_IKVTStream, S_OK},
+                       {&IID_ISequentialStream, E_NOINTERFACE},
+                       {&IID_IStorage, E_NOINTERFACE}};
+    for (const auto& c : cases) {
         IUnknown* out = nullptr;
         EXPECT_EQ(c.expected, stream->QueryInterface(*c.iid, reinterpret_cast<void**>(&out)));
         if (out)
@@ -328,13 +325,11 @@ TEST_F(KVTStreamTest, TwoThreadsWriteThroughOneRootWithoutCorruption)
         ComRef<IStream> own, mine;
         const std::wstring name = L"Own" + std::to_wstring(id);
         if (FAILED(hr = root->CreateStream(name.c_str(), kMode, 0, 0, own.Out())) ||
-            FAILED(hr = shared->Clone(mine.Out())))
-        {
+            FAILED(hr = shared->Clone(mine.Out()))) {
             results[id] = hr;
             return;
         }
-        for (int i = 0; i < kChunks && SUCCEEDED(hr); ++i)
-        {
+        for (int i = 0; i < kChunks && SUCCEEDED(hr); ++i) {
             const auto bytes = Pattern(kChunk, static_cast<uint8_t>(id * 100 + i));
             ULONG written = 0;
             hr = own->Write(bytes.data(), kChunk, &written);
@@ -357,15 +352,14 @@ TEST_F(KVTStreamTest, TwoThreadsWriteThroughOneRootWithoutCorruption)
 
     const auto all = ReadStream(root.Get(), L"Shared");
     ASSERT_EQ(2 * kChunks * kChunk, all.size());
-    for (int id = 0; id < 2; ++id)
-    {
+    for (int id = 0; id < 2; ++id) {
         const auto own = ReadStream(root.Get(), (L"Own" + std::to_wstring(id)).c_str());
         ASSERT_EQ(kChunks * kChunk, own.size());
-        for (int i = 0; i < kChunks; ++i)
-        {
+        for (int i = 0; i < kChunks; ++i) {
             const auto bytes = Pattern(kChunk, static_cast<uint8_t>(id * 100 + i));
             EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), own.begin() + i * kChunk)) << id << " " << i;
-            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), all.begin() + (2 * i + id) * kChunk)) << id << " " << i;
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), all.begin() + (2 * i + id) * kChunk))
+                << id << " " << i;
         }
     }
     // The committed file agrees.

@@ -135,10 +135,11 @@ TEST(LocaleInfo, ChoosesOneWarning)
     EXPECT_NE(letter.ChooseWarning(0).ToWString().find(L" 78"), std::wstring::npos);
 
     wchar_t system[512] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED, 0, system,
-                   511, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED,
+                   0, system, 511, nullptr);
     std::wstring expected(system);
-    while (!expected.empty() && (expected.back() == L'\n' || expected.back() == L'\r' || expected.back() == L' '))
+    while (!expected.empty() &&
+           (expected.back() == L'\n' || expected.back() == L'\r' || expected.back() == L' '))
         expected.pop_back();
     const std::wstring other = plain.ChooseWarning(ERROR_ACCESS_DENIED).ToWString();
     EXPECT_FALSE(expected.empty());
@@ -198,7 +199,7 @@ TEST_F(LocaleInfoInstall, ProcessRecordIsBuiltOnce)
     EXPECT_EQ(&first, &LocaleInfo::Get());
     EXPECT_FALSE(first.QueriesFailed());
     EXPECT_NE(first.ListSeparator()[0], 0);
-    EXPECT_TRUE(ShownBoxes().empty());  // nothing to report twice
+    EXPECT_TRUE(ShownBoxes().empty()); // nothing to report twice
 }
 
-}  // namespace
+} // namespace

@@ -12,8 +12,7 @@ HRESULT MemoryLockBytes::QueryInterface(REFIID iid, void** out)
 {
     if (!out)
         return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_ILockBytes)
-    {
+    if (iid == IID_IUnknown || iid == IID_ILockBytes) {
         *out = static_cast<ILockBytes*>(this);
         AddRef();
         return S_OK;
@@ -30,8 +29,7 @@ ULONG MemoryLockBytes::AddRef()
 ULONG MemoryLockBytes::Release()
 {
     const ULONG refs = --mRefs;
-    if (refs == 0)
-    {
+    if (refs == 0) {
         if (onLastRelease)
             onLastRelease();
         delete this;
@@ -42,8 +40,7 @@ ULONG MemoryLockBytes::Release()
 HRESULT MemoryLockBytes::ReadAt(ULARGE_INTEGER offset, void* buffer, ULONG count, ULONG* read)
 {
     ULONG n = 0;
-    if (offset.QuadPart < mBytes.size())
-    {
+    if (offset.QuadPart < mBytes.size()) {
         n = static_cast<ULONG>(std::min<uint64_t>(count, mBytes.size() - offset.QuadPart));
         std::memcpy(buffer, mBytes.data() + offset.QuadPart, n);
     }
@@ -61,13 +58,10 @@ HRESULT MemoryLockBytes::WriteAt(ULARGE_INTEGER offset, const void* buffer, ULON
         return STG_E_MEDIUMFULL;
     if (offset.QuadPart < failTo && end > failFrom)
         return STG_E_WRITEFAULT;
-    try
-    {
+    try {
         if (end > mBytes.size())
             mBytes.resize(end);
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return STG_E_MEDIUMFULL;
     }
     std::memcpy(mBytes.data() + offset.QuadPart, buffer, count);
@@ -87,12 +81,9 @@ HRESULT MemoryLockBytes::SetSize(ULARGE_INTEGER size)
 {
     if (size.QuadPart > kMaxSize)
         return STG_E_MEDIUMFULL;
-    try
-    {
+    try {
         mBytes.resize(size.QuadPart);
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return STG_E_MEDIUMFULL;
     }
     return S_OK;

@@ -9,12 +9,16 @@
 
 namespace {
 
-struct Ping : MessSys::Message {
+struct Ping : MessSys::Message
+{
     int value = 0;
 };
-struct Other : MessSys::Message {};
+struct Other : MessSys::Message
+{
+};
 
-class Recorder : public MessSys::MessageReceiver {
+class Recorder : public MessSys::MessageReceiver
+{
 public:
     Recorder(std::string name, std::vector<std::string>* log) : name(std::move(name)), log(log) {}
     bool Receive(const MessSys::Message* m) override
@@ -30,7 +34,8 @@ public:
     std::function<void()> onReceive;
 };
 
-class MessageSenderTest : public testing::Test {
+class MessageSenderTest : public testing::Test
+{
 protected:
     void Send(int value)
     {

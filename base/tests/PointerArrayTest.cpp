@@ -9,7 +9,8 @@
 namespace {
 
 // An element that records its destruction in a shared log.
-struct Tracked {
+struct Tracked
+{
     Tracked(int id, std::vector<int>* log) : id(id), log(log) {}
     virtual ~Tracked()
     {
@@ -24,7 +25,8 @@ struct Tracked {
 using OwningArray = CIArray<Tracked>;
 using WeakArray = CIArray<Tracked, CIArray_NeverCallDeleteAtRuntime<Tracked>>;
 
-struct GrowthCase {
+struct GrowthCase
+{
     const char* name;
     uint32_t capacity, granularity;
     bool geometric;
@@ -56,17 +58,17 @@ TEST(PointerArray, GrowsByOneMoreRule)
 
 TEST(PointerArray, ExplicitSizeRoundsUpAndZeroFills)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t capacity, granularity;
         bool geometric;
         uint32_t size, expectedCapacity;
     } cases[] = {
-        {8, 8, true, 16, 24},  // 16 - 0 + 8
-        {8, 8, true, 9, 16},   // rounded 16 beats 12
-        {20, 4, true, 21, 30}, // 30 >= 24: the geometric step wins
-        {0, 4, false, 8, 12},  // a multiple of the step gets one more step
-        {0, 4, false, 5, 8},
-        {8, 8, true, 8, 8},    // fits: no growth
+        {8, 8, true, 16, 24},                      // 16 - 0 + 8
+        {8, 8, true, 9, 16},                       // rounded 16 beats 12
+        {20, 4, true, 21, 30},                     // 30 >= 24: the geometric step wins
+        {0, 4, false, 8, 12},                      // a multiple of the step gets one more step
+        {0, 4, false, 5, 8},   {8, 8, true, 8, 8}, // fits: no growth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.capacity << "/" << c.granularity << " size " << c.size);
@@ -161,7 +163,8 @@ TEST(PointerArray, RemovalReleasesOnlyWhenAsked)
     std::vector<int> log;
     OwningArray a;
     Tracked* kept = new Tracked(2, &log);
-    for (Tracked* t : {new Tracked(1, &log), kept, new Tracked(3, &log), new Tracked(4, &log), new Tracked(5, &log)})
+    for (Tracked* t :
+         {new Tracked(1, &log), kept, new Tracked(3, &log), new Tracked(4, &log), new Tracked(5, &log)})
         a.Append(t);
 
     EXPECT_TRUE(a.RemoveAt(1, false)); // taken out, still alive

@@ -7,16 +7,27 @@ namespace {
 struct CodeCase
 {
     int code;
-    wchar_t letter;    // what the code gives
-    int readBack;      // GetPrefixCode of the result
+    wchar_t letter; // what the code gives
+    int readBack;   // GetPrefixCode of the result
 };
 
 TEST(PrefixedUnit, CodesGiveTheirLettersAndReadBack)
 {
     const CodeCase cases[] = {
-        {0, 0, 1},   {1, 0, 1},    {2, L'a', 2}, {3, L'f', 3},   {4, L'p', 4},  {5, L'n', 5},
-        {6, KVT::kMicroSign, 6},   {7, L'm', 7}, {8, 0, 1},      {9, L'k', 9},  {10, L'M', 10},
-        {11, L'G', 11}, {12, 0, 1}, {-1, 0, 1},
+        {0, 0, 1},
+        {1, 0, 1},
+        {2, L'a', 2},
+        {3, L'f', 3},
+        {4, L'p', 4},
+        {5, L'n', 5},
+        {6, KVT::kMicroSign, 6},
+        {7, L'm', 7},
+        {8, 0, 1},
+        {9, L'k', 9},
+        {10, L'M', 10},
+        {11, L'G', 11},
+        {12, 0, 1},
+        {-1, 0, 1},
     };
     for (const auto& c : cases) {
         const KVT::PrefixedUnit unit(L"V", c.code);
@@ -46,17 +57,37 @@ struct LetterCase
 TEST(PrefixedUnit, ExponentAndReciprocalTables)
 {
     const LetterCase cases[] = {
-        {L'E', 18, 1e-18}, {L'P', 15, 1e-15}, {L'T', 12, 1e-12}, {L'G', 9, 1e-9}, {L'M', 6, 1e-6},
-        {L'k', 3, 1e-3},   {L'm', -3, 1e3},   {L'u', -6, 1e6},   {KVT::kMicroSign, -6, 1e6},
-        {L'n', -9, 1e9},   {L'p', -12, 1e12}, {L'f', -15, 1e15}, {L'a', -18, 1e18},
+        {L'E', 18, 1e-18},
+        {L'P', 15, 1e-15},
+        {L'T', 12, 1e-12},
+        {L'G', 9, 1e-9},
+        {L'M', 6, 1e-6},
+        {L'k', 3, 1e-3},
+        {L'm', -3, 1e3},
+        {L'u', -6, 1e6},
+        {KVT::kMicroSign, -6, 1e6},
+        {L'n', -9, 1e9},
+        {L'p', -12, 1e12},
+        {L'f', -15, 1e15},
+        {L'a', -18, 1e18},
         // Not prefixes: upper K, other letters, digits, signs.
-        {L'K', 0, 0.0},    {L'V', 0, 0.0},    {L'x', 0, 0.0},    {L'e', 0, 0.0},  {L'1', 0, 0.0},
-        {L' ', 0, 0.0},    {L'%', 0, 0.0},
+        {L'K', 0, 0.0},
+        {L'V', 0, 0.0},
+        {L'x', 0, 0.0},
+        {L'e', 0, 0.0},
+        {L'1', 0, 0.0},
+        {L' ', 0, 0.0},
+        {L'%', 0, 0.0},
         // No prefix at all.
-        {L'\0', 0, 1.0},   {L'\u00A0', 0, 1.0},
+        {L'\0', 0, 1.0},
+        {L'\u00A0', 0, 1.0},
         // Wide characters whose low five bits name a prefix slot, and Latin-1 letters.
-        {L'\u0161', 0, 0.0}, {L'\u0141', 0, 0.0}, {L'\u2126', 0, 0.0}, {L'\uFF4B', 0, 0.0},
-        {L'\u00E9', 0, 0.0}, {L'\u00C5', 0, 0.0},
+        {L'\u0161', 0, 0.0},
+        {L'\u0141', 0, 0.0},
+        {L'\u2126', 0, 0.0},
+        {L'\uFF4B', 0, 0.0},
+        {L'\u00E9', 0, 0.0},
+        {L'\u00C5', 0, 0.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KVT::PrefixExponent(c.letter), c.exponent) << "letter " << int(c.letter);
@@ -64,4 +95,4 @@ TEST(PrefixedUnit, ExponentAndReciprocalTables)
     }
 }
 
-}  // namespace
+} // namespace

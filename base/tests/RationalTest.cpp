@@ -13,7 +13,8 @@ using KVTRationalImp::rational;
 
 TEST(Rational, ConstructionReducesAndNormalisesTheSign)
 {
-    struct Case {
+    struct Case
+    {
         int64_t n, d, expectedN, expectedD;
     } cases[] = {
         {6, -4, -3, 2},
@@ -44,14 +45,12 @@ TEST(Rational, ZeroDenominatorThrowsWithItsText)
 
 TEST(Rational, DivideAssign)
 {
-    struct Case {
+    struct Case
+    {
         rational a, b, expected;
     } cases[] = {
-        {{3, 4}, {9, 8}, {2, 3}},
-        {{0, 1}, {1, 2}, {0, 1}},
-        {{1, 2}, {-1, 3}, {-3, 2}},
-        {{-5, 6}, {-10, 3}, {1, 4}},
-        {{7, 1}, {7, 1}, {1, 1}},
+        {{3, 4}, {9, 8}, {2, 3}},    {{0, 1}, {1, 2}, {0, 1}}, {{1, 2}, {-1, 3}, {-3, 2}},
+        {{-5, 6}, {-10, 3}, {1, 4}}, {{7, 1}, {7, 1}, {1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a.GetNumerator() << "/" << c.a.GetDenominator() << " : "
@@ -69,7 +68,8 @@ TEST(Rational, DivideAssign)
 TEST(Rational, DoubleToRational)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
+    struct Case
+    {
         double x;
         int n, d;
     } cases[] = {

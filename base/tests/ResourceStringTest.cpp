@@ -21,11 +21,15 @@ protected:
 
 TEST_F(ResourceString, FindsEntriesAcrossBlocks)
 {
-    struct Case { UINT id; const wchar_t* text; };
+    struct Case
+    {
+        UINT id;
+        const wchar_t* text;
+    };
     const Case cases[] = {
         {1, L"first block"},
-        {16, L"second block, first entry"},   // block 2, entry 0
-        {31, L"second block, last entry"},    // block 2, entry 15
+        {16, L"second block, first entry"}, // block 2, entry 0
+        {31, L"second block, last entry"},  // block 2, entry 15
         {18, L"second block, entry two"},
         {4000, L"far block"},
     };
@@ -52,9 +56,9 @@ TEST_F(ResourceString, PrefersTheLanguageOfTheApplicationObjectThenFallsBack)
     {
         OWL::TApplication app(L"test", self, MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
         EXPECT_EQ(Load(16), L"zweiter Block, erster Eintrag");
-        EXPECT_EQ(Load(31), L"second block, last entry");   // German block lacks the entry
-        EXPECT_EQ(Load(18), L"second block, entry two");    // German entry is empty
-        EXPECT_EQ(Load(1), L"first block");                 // no German block at all
+        EXPECT_EQ(Load(31), L"second block, last entry"); // German block lacks the entry
+        EXPECT_EQ(Load(18), L"second block, entry two");  // German entry is empty
+        EXPECT_EQ(Load(1), L"first block");               // no German block at all
     }
     {
         OWL::TApplication app(L"test", self, MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH));
@@ -65,7 +69,12 @@ TEST_F(ResourceString, PrefersTheLanguageOfTheApplicationObjectThenFallsBack)
 
 TEST_F(ResourceString, BrandingReplacesTokensInOrder)
 {
-    struct Case { UINT id; const wchar_t* branded; const wchar_t* plain; };
+    struct Case
+    {
+        UINT id;
+        const wchar_t* branded;
+        const wchar_t* plain;
+    };
     const Case cases[] = {
         {32, L"Before Plotvane after", L"Before DREVIKFORWINDOWS after"},
         {33, L"Kelvortronics Plotvane", L"OEM DREVIK"},
@@ -81,8 +90,8 @@ TEST_F(ResourceString, BrandingReplacesTokensInOrder)
 TEST_F(ResourceString, InsertedValuesAreNotScannedAgain)
 {
     const std::vector<KVT::BrandingToken> table{
-        {String(L"AB"), String(L"xABy")},   // a value holding its own token
-        {String(L"y"), String(L"AB")},      // later pairs see earlier values
+        {String(L"AB"), String(L"xABy")}, // a value holding its own token
+        {String(L"y"), String(L"AB")},    // later pairs see earlier values
     };
     std::wstring text = L"AB-AB";
     KVT::ApplyBranding(text, table);

@@ -5,7 +5,6 @@ using namespace StorageFormat;
 
 namespace {
 
-
 class StorageAllocatorTest : public StorageFixture
 {
 protected:
@@ -51,8 +50,7 @@ TEST_F(StorageAllocatorTest, AllocateNearKeepsChainsTogether)
         {"window below", 20, 30, 22, false, 14},
         {"free-list head when the window is full", 2, 30, 12, false, 31},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ComRef<MemoryLockBytes> bytes = NewMemoryLockBytes();
         StorageAllocator a(bytes.Get());
@@ -174,21 +172,17 @@ TEST_F(StorageAllocatorTest, WritesBeyondFiveMiBGrowAtTheEndOfTheMap)
     // A chain whose last cluster is the map's last entry, with one hole at the front.
     Use(2, 4095);
     alloc.Map().PushFree(100);
-    for (const int64_t offset : {int64_t{0x500000}, int64_t{0x500000} + kClusterSize})
-    {
+    for (const int64_t offset : {int64_t{0x500000}, int64_t{0x500000} + kClusterSize}) {
         SCOPED_TRACE(offset);
         ClusterPosition end{offset, 4095 | kAtEnd, 0};
         const uint8_t byte = 7;
         uint32_t done = 0;
         ASSERT_EQ(S_OK, alloc.WriteChunk(end, &byte, 1, &done));
         ASSERT_EQ(1u, done);
-        if (offset == 0x500000)
-        {
+        if (offset == 0x500000) {
             EXPECT_EQ(100u, end.Cluster()) << "up to 5 MiB the free-list head is taken";
             alloc.Map().Entry(4095).next = 0;
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(4096u, end.Cluster()) << "beyond it the map grows";
             EXPECT_EQ(8192u, alloc.Map().Count());
         }
@@ -203,14 +197,17 @@ TEST(StorageMapChecks, CorruptedMapsGiveTheConsistencyError)
         void (*corrupt)(ClusterMap&);
     };
     const Case cases[] = {
-        {"cycle", [](ClusterMap& m) { m.Entry(4).next = 2; m.Entry(2).prev = 4; }},
+        {"cycle",
+         [](ClusterMap& m) {
+             m.Entry(4).next = 2;
+             m.Entry(2).prev = 4;
+         }},
         {"next outside the map", [](ClusterMap& m) { m.Entry(3).next = 5000; }},
         {"next is a list head", [](ClusterMap& m) { m.Entry(3).next = 1; }},
         {"free cluster inside the chain", [](ClusterMap& m) { m.Entry(3).prev |= ClusterEntry::kFreeBit; }},
         {"broken back link", [](ClusterMap& m) { m.Entry(4).prev = 9; }},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ComRef<MemoryLockBytes> bytes = NewMemoryLockBytes();
         StorageAllocator a(bytes.Get());
@@ -226,13 +223,13 @@ TEST(StorageMapChecks, CorruptedMapsGiveTheConsistencyError)
         EXPECT_EQ(kConsistencyError, ThrownCode([&] { a.Map().Chain(2); }, &text));
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(kConsistencyError, ThrownCode([&] {
-            ClusterPosition p = s.start;
-            std::vector<uint8_t> buffer(data.size());
-            a.ReadElement(s, p, buffer.data(), static_cast<uint32_t>(buffer.size()), &done);
-            a.Advance(p, s.start, s.end, -static_cast<int64_t>(data.size()) + 1);
-            p = s.start;
-            a.Advance(p, s.start, s.end, int64_t{1} << 40);
-        }));
+                      ClusterPosition p = s.start;
+                      std::vector<uint8_t> buffer(data.size());
+                      a.ReadElement(s, p, buffer.data(), static_cast<uint32_t>(buffer.size()), &done);
+                      a.Advance(p, s.start, s.end, -static_cast<int64_t>(data.size()) + 1);
+                      p = s.start;
+                      a.Advance(p, s.start, s.end, int64_t{1} << 40);
+                  }));
     }
 }
 
@@ -251,7 +248,10 @@ TEST(StorageMapChecks, CycleLongerThanAnySeekIsCaught)
     EXPECT_EQ(L"Cluster chain longer than the cluster map", text);
     p = ClusterPosition{int64_t{1} << 40, 3, 0};
     EXPECT_EQ(kConsistencyError, ThrownCode([&] { a.Advance(p, s.start, s.end, -(int64_t{1} << 40) + 5); }));
-    EXPECT_EQ(kConsistencyError, ThrownCode([&] { a.Map().FreeList(); a.Map().Chain(2); }));
+    EXPECT_EQ(kConsistencyError, ThrownCode([&] {
+                  a.Map().FreeList();
+                  a.Map().Chain(2);
+              }));
 }
 
 TEST(StorageMapChecks, WrongEntryCountsAreRefused)
@@ -261,10 +261,9 @@ TEST(StorageMapChecks, WrongEntryCountsAreRefused)
         int32_t entries, check;
         bool good;
     };
-    const Case cases[] = {{0, 0, true}, {4096, -4096, true}, {8192, -8192, true},
+    const Case cases[] = {{0, 0, true},         {4096, -4096, true}, {8192, -8192, true},
                           {4097, -4097, false}, {4096, 4096, false}, {-4096, 4096, false}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
         RootStorageInfo header = NewHeader();
         header.mapEntries[1] = c.entries;
@@ -278,7 +277,8 @@ TEST(StorageMapChecks, WrongEntryCountsAreRefused)
     header.mapCheck[0] = -100;
     ThrownCode([&] { CheckMapEntries(header, 0); }, &text);
     EXPECT_EQ(L"No. clusters in file not a multiple of no. of entries per Cluster", text);
-    EXPECT_EQ(kConsistencyError, ThrownCode([] { ClusterMap::FromEntries(std::vector<ClusterEntry>(4095)); }));
+    EXPECT_EQ(kConsistencyError,
+              ThrownCode([] { ClusterMap::FromEntries(std::vector<ClusterEntry>(4095)); }));
 }
 
 } // namespace

@@ -8,7 +8,6 @@ using namespace StorageFormat;
 
 namespace {
 
-
 int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset)
 {
     int32_t value = 0;
@@ -30,8 +29,9 @@ TEST_F(StorageCommitTest, FirstCommitWritesTableMapAndHeader)
     EXPECT_EQ(0, Int32At(bytes, 148)) << "current copy";
     EXPECT_EQ(0, std::memcmp(bytes.data(), kSignature, sizeof(kSignature) - 2));
     EXPECT_EQ(0, bytes[sizeof(kSignature) - 2]);
-    const std::pair<size_t, int32_t> fixed[] = {{128, 29}, {132, 512}, {136, 0x20000}, {140, 0x7FFFFFFF}, {144, 0},
-                                                {152, 15}, {156, 4096}, {164, -4096}, {172, 3}, {180, 0}};
+    const std::pair<size_t, int32_t> fixed[] = {{128, 29}, {132, 512}, {136, 0x20000}, {140, 0x7FFFFFFF},
+                                                {144, 0},  {152, 15},  {156, 4096},    {164, -4096},
+                                                {172, 3},  {180, 0}};
     for (const auto& [offset, value] : fixed)
         EXPECT_EQ(value, Int32At(bytes, offset)) << "header offset " << offset;
 
@@ -60,8 +60,7 @@ TEST_F(StorageCommitTest, FirstCommitWritesTableMapAndHeader)
 TEST_F(StorageCommitTest, HeaderSwitchesOnEveryCommit)
 {
     Element& s = AddStream(L"s");
-    for (int round = 0; round < 5; ++round)
-    {
+    for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         const auto data = Pattern(40000 + round * 1000, static_cast<uint8_t>(round));
         Write(s, 0, data);
@@ -70,8 +69,7 @@ TEST_F(StorageCommitTest, HeaderSwitchesOnEveryCommit)
         const CommittedState state = OnDisk();
         EXPECT_EQ(round % 2, state.copy);
         EXPECT_EQ(data, CommittedData(state, 0));
-        if (round > 0)
-        {
+        if (round > 0) {
             EXPECT_NE(0, state.header.mapFirst[1 - state.copy]) << "the other copy stays described";
         }
     }
@@ -168,8 +166,7 @@ TEST_F(StorageCommitTest, ShrinkThenWriteKeepsTheLastCommit)
     // A write behind the new end but inside what the commit still owns must copy
     // the cluster first.
     const int64_t sizes[] = {100, 40000, 32768, 0};
-    for (const int64_t size : sizes)
-    {
+    for (const int64_t size : sizes) {
         SCOPED_TRACE(size);
         const ComRef<MemoryLockBytes> bytes = NewMemoryLockBytes();
         StorageAllocator a(bytes.Get());
@@ -217,8 +214,7 @@ TEST_F(StorageCommitTest, FailedCommitLeavesThePreviousOneCurrent)
         HRESULT flush;
     };
     const Failure failures[] = {{"header write", 0, 512, S_OK}, {"flush", 0, 0, STG_E_MEDIUMFULL}};
-    for (const Failure& f : failures)
-    {
+    for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);
         file->failFrom = f.failFrom;
         file->failTo = f.failTo;
@@ -257,8 +253,7 @@ TEST_F(StorageCommitTest, CommitFailingAtAnyAllocationLeavesNothingPointingAtFre
 
     auto pointsAtFree = [&](uint32_t c) { return c != 0 && alloc.Map().Entry(c).IsFree(); };
     size_t failures = 0;
-    for (size_t k = 0;; ++k)
-    {
+    for (size_t k = 0;; ++k) {
         SCOPED_TRACE(k);
         ASSERT_LT(k, 2000u);
         HRESULT hr = S_OK;
@@ -266,20 +261,16 @@ TEST_F(StorageCommitTest, CommitFailingAtAnyAllocationLeavesNothingPointingAtFre
         {
             TestSupport::AllocationWatch watch;
             watch.FailAfter(k);
-            try
-            {
+            try {
                 hr = top.Store(alloc);
                 if (SUCCEEDED(hr))
                     alloc.CommitRoot(0);
-            }
-            catch (...)
-            {
+            } catch (...) {
                 hr = E_FAIL;
             }
             injected = watch.Failed();
         }
-        if (!injected)
-        {
+        if (!injected) {
             EXPECT_EQ(S_OK, hr) << "a commit with no failure injected fails";
             break;
         }
@@ -287,7 +278,8 @@ TEST_F(StorageCommitTest, CommitFailingAtAnyAllocationLeavesNothingPointingAtFre
             break;
         ++failures;
         for (int copy = 0; copy < 2; ++copy)
-            EXPECT_FALSE(pointsAtFree(static_cast<uint32_t>(alloc.Header().mapFirst[copy]))) << "map of copy " << copy;
+            EXPECT_FALSE(pointsAtFree(static_cast<uint32_t>(alloc.Header().mapFirst[copy])))
+                << "map of copy " << copy;
         EXPECT_FALSE(pointsAtFree(alloc.RootElement().start.cluster));
         EXPECT_FALSE(pointsAtFree(s.start.cluster));
         EXPECT_NO_THROW(alloc.Map().FreeList());
@@ -299,8 +291,7 @@ TEST_F(StorageCommitTest, CommitFailingAtAnyAllocationLeavesNothingPointingAtFre
     StorageAllocator::MarkCommitted(alloc.RootElement());
     EXPECT_EQ(next, CommittedData(OnDisk(), 0));
     // Later commits go on working.
-    for (uint8_t round = 4; round < 7; ++round)
-    {
+    for (uint8_t round = 4; round < 7; ++round) {
         Write(s, 0, Pattern(50000, round));
         Commit();
         auto expected = next;
@@ -372,8 +363,7 @@ TEST_F(StorageCommitTest, ElementTableRoundTripsAndRefusesBadChecks)
         HRESULT expected;
     };
     for (const Case& c : {Case{3, -2, STG_E_DOCFILECORRUPT}, Case{-3, 3, STG_E_DOCFILECORRUPT},
-                          Case{1025, -1025, STG_E_INSUFFICIENTMEMORY}})
-    {
+                          Case{1025, -1025, STG_E_INSUFFICIENTMEMORY}}) {
         const int32_t head[2] = {c.count, c.check};
         ClusterPosition pos{};
         uint32_t done = 0;
@@ -404,10 +394,10 @@ TEST_F(StorageCommitTest, CorruptedFilesAreRefusedByTheReader)
         {"map cluster outside", 172, 9000},
         {"chain cycle", static_cast<size_t>(map + (first + 1) * 8), static_cast<int32_t>(first)},
         {"chain leaves the map", static_cast<size_t>(map + first * 8), 70000},
-        {"chain runs into another chain", static_cast<size_t>(map + (first + 2) * 8), static_cast<int32_t>(first + 3)},
+        {"chain runs into another chain", static_cast<size_t>(map + (first + 2) * 8),
+         static_cast<int32_t>(first + 3)},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         file->Bytes() = good;
         std::memcpy(file->Bytes().data() + c.offset, &c.value, sizeof(c.value));

@@ -98,15 +98,11 @@ protected:
 };
 
 // Runs f and returns the code of the XKVT it throws (0 when none), keeping its text.
-template <class F>
-HRESULT ThrownCode(F&& f, std::wstring* text = nullptr)
+template <class F> HRESULT ThrownCode(F&& f, std::wstring* text = nullptr)
 {
-    try
-    {
+    try {
         f();
-    }
-    catch (const XKVT& error)
-    {
+    } catch (const XKVT& error) {
         if (text)
             *text = error.GetText().ToWString();
         return error.GetCode();

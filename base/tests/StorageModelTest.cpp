@@ -115,8 +115,7 @@ std::unique_ptr<Node> Clone(const Node& node, Node* parent)
 std::string CompareData(const std::vector<uint8_t>& real, const std::vector<uint8_t>& data,
                         const std::vector<uint8_t>& known, size_t from = 0)
 {
-    for (size_t i = 0; i < real.size(); ++i)
-    {
+    for (size_t i = 0; i < real.size(); ++i) {
         const size_t at = from + i;
         if (at >= data.size())
             return "a byte beyond the end at " + std::to_string(at);
@@ -155,8 +154,7 @@ std::vector<Listed> List(IStorage* storage)
     if (FAILED(storage->EnumElements(0, nullptr, 0, enumerator.Out())))
         return listed;
     STATSTG stat{};
-    while (enumerator->Next(1, &stat, nullptr) == S_OK)
-    {
+    while (enumerator->Next(1, &stat, nullptr) == S_OK) {
         listed.push_back({stat.pwcsName, stat.type, stat.cbSize.QuadPart});
         CoTaskMemFree(stat.pwcsName);
     }
@@ -184,8 +182,7 @@ public:
     // Runs steps until count are done or one fails.
     bool Run(int count)
     {
-        for (int i = 0; i < count && mFailure.empty(); ++i)
-        {
+        for (int i = 0; i < count && mFailure.empty(); ++i) {
             ++mStep;
             Step();
         }
@@ -204,15 +201,12 @@ public:
     // Compares the committed tree read from the file's own bytes with a snapshot.
     bool CheckFile(const std::vector<uint8_t>& file, const Snapshot& expected, const char* which)
     {
-        try
-        {
+        try {
             const auto state = StorageTest::ReadCommitted(file);
             return CheckCommittedStorage(state, state.Root(), expected, true, which);
-        }
-        catch (const XKVT& error)
-        {
-            return Fail(std::string("the committed file cannot be read (") + which + "): " +
-                        Narrow(error.GetText().ToWString()));
+        } catch (const XKVT& error) {
+            return Fail(std::string("the committed file cannot be read (") + which +
+                        "): " + Narrow(error.GetText().ToWString()));
         }
     }
 
@@ -232,7 +226,8 @@ private:
     bool Fail(const std::string& what)
     {
         if (mFailure.empty())
-            mFailure = "seed " + std::to_string(mSeed) + ", step " + std::to_string(mStep) + " (" + mOp + "): " + what;
+            mFailure = "seed " + std::to_string(mSeed) + ", step " + std::to_string(mStep) + " (" + mOp +
+                       "): " + what;
         return false;
     }
 
@@ -244,7 +239,10 @@ private:
     }
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(mRandom); }
-    int64_t Between(int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(mRandom); }
+    int64_t Between(int64_t low, int64_t high)
+    {
+        return std::uniform_int_distribution<int64_t>(low, high)(mRandom);
+    }
     bool Chance(int percent) { return Pick(100) < percent; }
 
     bool Owned(const std::wstring& name, const Node& storage) const
@@ -272,8 +270,7 @@ private:
     static void Remove(Node& storage, Node* child)
     {
         for (auto it = storage.children.begin(); it != storage.children.end(); ++it)
-            if (it->get() == child)
-            {
+            if (it->get() == child) {
                 storage.children.erase(it);
                 return;
             }
@@ -337,7 +334,10 @@ private:
         Drop(node);
     }
 
-    StorageHandle& AnyStorage() { return mStorages[static_cast<size_t>(Pick(static_cast<int>(mStorages.size())))]; }
+    StorageHandle& AnyStorage()
+    {
+        return mStorages[static_cast<size_t>(Pick(static_cast<int>(mStorages.size())))];
+    }
 
     void Step()
     {
@@ -381,7 +381,8 @@ private:
         if (!Expect(S_OK, h.real->Seek(Move(0), STREAM_SEEK_CUR, &at), "Seek"))
             return false;
         if (static_cast<int64_t>(at.QuadPart) != h.position)
-            return Fail("position " + std::to_string(at.QuadPart) + ", the model has " + std::to_string(h.position));
+            return Fail("position " + std::to_string(at.QuadPart) + ", the model has " +
+                        std::to_string(h.position));
         return true;
     }
 
@@ -400,13 +401,12 @@ private:
         if (real.size() != h.node->children.size())
             return Fail(std::to_string(real.size()) + " elements, the model has " +
                         std::to_string(h.node->children.size()));
-        for (size_t i = 0; i < real.size(); ++i)
-        {
+        for (size_t i = 0; i < real.size(); ++i) {
             const Node& m = *h.node->children[i];
             if (real[i].name != m.name || (real[i].type == STGTY_STORAGE) != m.storage ||
                 (!m.storage && static_cast<int64_t>(real[i].size) != m.Size()))
-                return Fail("element " + std::to_string(i) + " is " + Narrow(real[i].name) + ", the model has " +
-                            Narrow(m.name));
+                return Fail("element " + std::to_string(i) + " is " + Narrow(real[i].name) +
+                            ", the model has " + Narrow(m.name));
         }
         return true;
     }
@@ -426,11 +426,11 @@ private:
         Node* existing = Find(storage, name, STGTY_STREAM);
         ComRef<IStream> stream;
         mOp = (create ? "CreateStream " : "OpenStream ") + Narrow(name) + (replace ? " replacing" : "");
-        const HRESULT got =
-            create ? h.real->CreateStream(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, stream.Out())
-                   : h.real->OpenStream(name.c_str(), nullptr, mode, 0, stream.Out());
-        if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode), got,
-                    mOp.c_str()) ||
+        const HRESULT got = create ? h.real->CreateStream(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0,
+                                                          0, stream.Out())
+                                   : h.real->OpenStream(name.c_str(), nullptr, mode, 0, stream.Out());
+        if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode),
+                    got, mOp.c_str()) ||
             FAILED(got))
             return;
         Node* node = create ? Append(storage, existing, name, false) : existing;
@@ -441,7 +441,10 @@ private:
             CheckStorageList(h);
     }
 
-    StreamHandle& AnyStream() { return mStreams[static_cast<size_t>(Pick(static_cast<int>(mStreams.size())))]; }
+    StreamHandle& AnyStream()
+    {
+        return mStreams[static_cast<size_t>(Pick(static_cast<int>(mStreams.size())))];
+    }
 
     void Write()
     {
@@ -449,7 +452,8 @@ private:
         const int64_t length = Chance(70) ? Between(1, 3000) : Between(3000, 70000);
         if (h.position + length > kMaxModelSize)
             return;
-        mOp = "Write " + std::to_string(length) + " at " + std::to_string(h.position) + " of " + Narrow(h.node->name);
+        mOp = "Write " + std::to_string(length) + " at " + std::to_string(h.position) + " of " +
+              Narrow(h.node->name);
         std::vector<uint8_t> bytes(static_cast<size_t>(length));
         const uint8_t seed = static_cast<uint8_t>(mRandom());
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -460,8 +464,7 @@ private:
             return;
         if (written != (h.writable ? length : 0))
             return void(Fail("wrote " + std::to_string(written)));
-        if (h.writable)
-        {
+        if (h.writable) {
             Node& n = *h.node;
             if (h.position + length > n.Size())
                 n.Resize(h.position + length);
@@ -476,7 +479,8 @@ private:
     {
         StreamHandle& h = AnyStream();
         const ULONG count = static_cast<ULONG>(Chance(70) ? Between(0, 4000) : Between(4000, 80000));
-        mOp = "Read " + std::to_string(count) + " at " + std::to_string(h.position) + " of " + Narrow(h.node->name);
+        mOp = "Read " + std::to_string(count) + " at " + std::to_string(h.position) + " of " +
+              Narrow(h.node->name);
         std::vector<uint8_t> bytes(count);
         ULONG read = 0;
         if (!Expect(S_OK, h.real->Read(bytes.data(), count, &read), "Read"))
@@ -486,7 +490,8 @@ private:
             return void(Fail("read " + std::to_string(read) + " bytes, the model has " +
                              std::to_string(std::min<int64_t>(count, left))));
         bytes.resize(read);
-        const std::string diff = CompareData(bytes, h.node->data, h.node->known, static_cast<size_t>(h.position));
+        const std::string diff =
+            CompareData(bytes, h.node->data, h.node->known, static_cast<size_t>(h.position));
         if (!diff.empty())
             return void(Fail(diff));
         h.position += read;
@@ -503,8 +508,9 @@ private:
         if (Chance(15))
             target = origin == STREAM_SEEK_SET ? 0 : base;
         const int64_t move = target - base;
-        mOp = "Seek " + std::to_string(move) + " from " + std::to_string(origin) + " in " + Narrow(h.node->name) +
-              " at " + std::to_string(h.position) + " of " + std::to_string(size) + (h.writable ? "" : ", read only");
+        mOp = "Seek " + std::to_string(move) + " from " + std::to_string(origin) + " in " +
+              Narrow(h.node->name) + " at " + std::to_string(h.position) + " of " + std::to_string(size) +
+              (h.writable ? "" : ", read only");
         // A move by 0 from the current position changes nothing, not even beyond the end.
         const bool asks = origin == STREAM_SEEK_CUR && move == 0;
         HRESULT expected = S_OK;
@@ -516,8 +522,7 @@ private:
         const HRESULT got = h.real->Seek(Move(move), origin, &at);
         if (!Expect(expected, got, "Seek"))
             return;
-        if (expected == S_OK)
-        {
+        if (expected == S_OK) {
             if (static_cast<int64_t>(at.QuadPart) != target)
                 return void(Fail("Seek reports " + std::to_string(at.QuadPart)));
             if (target > size && !asks)
@@ -532,11 +537,10 @@ private:
         StreamHandle& h = AnyStream();
         const int64_t size = Chance(15) ? 0 : Between(0, kMaxModelSize);
         mOp = "SetSize " + std::to_string(size) + " of " + Narrow(h.node->name);
-        if (!Expect(h.writable ? S_OK : STG_E_ACCESSDENIED, h.real->SetSize(Size(static_cast<uint64_t>(size))),
-                    "SetSize"))
+        if (!Expect(h.writable ? S_OK : STG_E_ACCESSDENIED,
+                    h.real->SetSize(Size(static_cast<uint64_t>(size))), "SetSize"))
             return;
-        if (h.writable)
-        {
+        if (h.writable) {
             h.node->Resize(size);
             h.position = std::min(h.position, size);
         }
@@ -574,10 +578,11 @@ private:
         ComRef<IStorage> child;
         mOp = (create ? "CreateStorage " : "OpenStorage ") + Narrow(name) + (replace ? " replacing" : "");
         const HRESULT got =
-            create ? h.real->CreateStorage(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, child.Out())
-                   : h.real->OpenStorage(name.c_str(), nullptr, mode, nullptr, 0, child.Out());
-        if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode), got,
-                    mOp.c_str()) ||
+            create
+                ? h.real->CreateStorage(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, child.Out())
+                : h.real->OpenStorage(name.c_str(), nullptr, mode, nullptr, 0, child.Out());
+        if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode),
+                    got, mOp.c_str()) ||
             FAILED(got))
             return;
         Node* node = create ? Append(storage, existing, name, true) : existing;
@@ -596,13 +601,10 @@ private:
         if (handles == 0)
             return;
         const size_t i = static_cast<size_t>(Pick(static_cast<int>(handles)));
-        if (i < mStreams.size())
-        {
+        if (i < mStreams.size()) {
             mOp = "close a stream of " + Narrow(mStreams[i].node->name);
             CloseStream(i);
-        }
-        else
-        {
+        } else {
             mOp = "close storage " + Narrow(mStorages[i - mStreams.size() + 1].node->name);
             CloseStorage(i - mStreams.size() + 1);
         }
@@ -620,8 +622,8 @@ private:
         ComRef<IStorage> dest;
         mOp = "CreateStorage " + Narrow(name) + " for a copy";
         Node* existing = Find(parent, name, STGTY_STORAGE);
-        const HRESULT got = in.real->CreateStorage(name.c_str(), STGM_READWRITE | kShare | STGM_CREATE, 0, 0,
-                                                   dest.Out());
+        const HRESULT got =
+            in.real->CreateStorage(name.c_str(), STGM_READWRITE | kShare | STGM_CREATE, 0, 0, dest.Out());
         if (!Expect(CreateResult(parent, existing, true), got, "CreateStorage") || FAILED(got))
             return;
         Node* node = Append(parent, existing, name, true);
@@ -636,8 +638,8 @@ private:
         if (!excluded.empty())
             exclude.push_back(excluded.c_str());
         exclude.push_back(nullptr);
-        const HRESULT copied = source.real->CopyTo(0, nullptr, excluded.empty() ? nullptr : const_cast<SNB>(exclude.data()),
-                                                   dest.Get());
+        const HRESULT copied = source.real->CopyTo(
+            0, nullptr, excluded.empty() ? nullptr : const_cast<SNB>(exclude.data()), dest.Get());
         const bool inside = node->Inside(&src);
         mStorages.push_back(StorageHandle{std::move(dest), node});
         if (!Expect(inside ? STG_E_ACCESSDENIED : S_OK, copied, "CopyTo") || inside)
@@ -693,15 +695,13 @@ private:
         if (owned.size() != expected.children.size())
             return Fail(where + ": the file has " + std::to_string(owned.size()) + " elements, the model " +
                         std::to_string(expected.children.size()));
-        for (size_t i = 0; i < owned.size(); ++i)
-        {
+        for (size_t i = 0; i < owned.size(); ++i) {
             const ElementRecord& r = *owned[i];
             const Snapshot& m = expected.children[i];
             if (std::wstring(r.name) != m.name || (r.type == STGTY_STORAGE) != m.storage)
-                return Fail(where + ": element " + std::to_string(i) + " is " + Narrow(r.name) + ", the model has " +
-                            Narrow(m.name));
-            if (m.storage)
-            {
+                return Fail(where + ": element " + std::to_string(i) + " is " + Narrow(r.name) +
+                            ", the model has " + Narrow(m.name));
+            if (m.storage) {
                 if (!CheckCommittedStorage(state, r, m, false, which))
                     return false;
                 continue;
@@ -727,13 +727,12 @@ private:
         if (listed.size() != node.children.size())
             return Fail("storage " + Narrow(node.name) + " lists " + std::to_string(listed.size()) +
                         " elements, the model has " + std::to_string(node.children.size()));
-        for (const auto& child : node.children)
-        {
-            if (child->storage)
-            {
+        for (const auto& child : node.children) {
+            if (child->storage) {
                 ComRef<IStorage> sub;
-                if (!Expect(S_OK, real->OpenStorage(child->name.c_str(), nullptr, STGM_READ | kShare, nullptr, 0,
-                                                   sub.Out()),
+                if (!Expect(S_OK,
+                            real->OpenStorage(child->name.c_str(), nullptr, STGM_READ | kShare, nullptr, 0,
+                                              sub.Out()),
                             "OpenStorage"))
                     return false;
                 if (!CheckLiveStorage(sub.Get(), *child, false))
@@ -741,7 +740,8 @@ private:
                 continue;
             }
             ComRef<IStream> stream;
-            if (!Expect(S_OK, real->OpenStream(child->name.c_str(), nullptr, STGM_READ | kShare, 0, stream.Out()),
+            if (!Expect(S_OK,
+                        real->OpenStream(child->name.c_str(), nullptr, STGM_READ | kShare, 0, stream.Out()),
                         "OpenStream"))
                 return false;
             const auto data = ReadRest(stream.Get());
@@ -790,10 +790,10 @@ protected:
     {
         ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
         const auto file = FileBytes();
-        for (Runner* runner : runners)
-        {
+        for (Runner* runner : runners) {
             runner->NoteRootCommit();
-            EXPECT_TRUE(runner->CheckFile(file, runner->Committed(), "after a root commit") && runner->CheckLive())
+            EXPECT_TRUE(runner->CheckFile(file, runner->Committed(), "after a root commit") &&
+                        runner->CheckLive())
                 << runner->Failure();
         }
     }
@@ -802,17 +802,14 @@ protected:
 TEST_F(StorageModel, SeededSequencesAgreeWithTheModel)
 {
     const int steps = Steps(1500);
-    for (uint32_t seed : Seeds({1, 2, 3}))
-    {
+    for (uint32_t seed : Seeds({1, 2, 3})) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), root.Out()));
         Runner runner(root.Get(), seed, L"");
-        for (int done = 0; done < steps; done += 100)
-        {
+        for (int done = 0; done < steps; done += 100) {
             ASSERT_TRUE(runner.Run(100)) << runner.Failure();
             // What the last root commit left must still be in the file, whatever was written since.
-            if (runner.EverCommitted())
-            {
+            if (runner.EverCommitted()) {
                 ASSERT_TRUE(runner.CheckFile(FileBytes(), runner.Committed(), "as last committed"))
                     << runner.Failure();
             }
@@ -827,13 +824,11 @@ TEST_F(StorageModel, SeededSequencesAgreeWithTheModel)
 TEST_F(StorageModel, TwoThreadsOverOneRootAgreeWithTheirModels)
 {
     const int steps = Steps(1200);
-    for (uint32_t seed : Seeds({11}))
-    {
+    for (uint32_t seed : Seeds({11})) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Runner first(root.Get(), seed, L"x");
         Runner second(root.Get(), seed + 1000, L"y");
-        for (int done = 0; done < steps; done += 100)
-        {
+        for (int done = 0; done < steps; done += 100) {
             bool ok[2] = {false, false};
             std::thread a([&] { ok[0] = first.Run(100); });
             std::thread b([&] { ok[1] = second.Run(100); });

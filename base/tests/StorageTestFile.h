@@ -23,8 +23,7 @@ struct CommittedState
     {
         using namespace StorageFormat;
         std::vector<uint8_t> data;
-        if (element.start.cluster == 0)
-        {
+        if (element.start.cluster == 0) {
             if (element.end.offset != 0)
                 ThrowCorrupt(L"Element with data but no cluster");
             return data;
@@ -35,8 +34,7 @@ struct CommittedState
         if (size < 0 || chain.size() != needed)
             ThrowCorrupt(L"Chain length does not match the element size");
         data.resize(static_cast<size_t>(size));
-        for (size_t i = 0; i < chain.size() && size > 0; ++i)
-        {
+        for (size_t i = 0; i < chain.size() && size > 0; ++i) {
             const uint64_t from = static_cast<uint64_t>(ClusterOffset(chain[i]));
             const size_t at = i * kClusterSize;
             const size_t n = std::min<size_t>(kClusterSize, data.size() - at);
@@ -72,7 +70,8 @@ inline CommittedState ReadCommitted(const std::vector<uint8_t>& file)
         ThrowCorrupt(L"File shorter than its header");
     std::memcpy(&state.header, file.data(), sizeof(RootStorageInfo));
     if (std::memcmp(state.header.signature, kSignature, sizeof(kSignature)) != 0 ||
-        state.header.version != kFormatVersion || state.header.clusterShift != static_cast<int32_t>(kClusterShift))
+        state.header.version != kFormatVersion ||
+        state.header.clusterShift != static_cast<int32_t>(kClusterShift))
         ThrowCorrupt(L"Not a compound file");
     if (state.header.currentCopy != 0 && state.header.currentCopy != 1)
         ThrowCorrupt(L"Bad current copy");

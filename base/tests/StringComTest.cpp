@@ -11,8 +11,14 @@ namespace {
 
 using KVT::String;
 
-std::uint32_t Capacity(const String& s) { return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 8); }
-std::uint32_t StoredLength(const String& s) { return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 4); }
+std::uint32_t Capacity(const String& s)
+{
+    return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 8);
+}
+std::uint32_t StoredLength(const String& s)
+{
+    return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 4);
+}
 
 // A kind-9 string of another module: the same header layout, its own vtable and heap.
 struct ForeignNativeRep final : IKVTString
@@ -30,7 +36,11 @@ struct ForeignNativeRep final : IKVTString
         std::wcscpy(text, t);
         length = static_cast<std::uint32_t>(std::wcslen(t) + 1);
     }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs); }
     ULONG STDMETHODCALLTYPE Release() override
     {
@@ -52,7 +62,11 @@ struct ForeignNativeRep final : IKVTString
     HRESULT STDMETHODCALLTYPE CreateNew(unsigned, IKVTString**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetVariant(VARIANT*) override { return E_NOTIMPL; }
     int STDMETHODCALLTYPE Length() override { return static_cast<int>(length) - 1; }
-    void STDMETHODCALLTYPE DeleteSelf() override { ++*deleted; delete this; }
+    void STDMETHODCALLTYPE DeleteSelf() override
+    {
+        ++*deleted;
+        delete this;
+    }
     HRESULT STDMETHODCALLTYPE Reserved() override { return S_OK; }
     const wchar_t* STDMETHODCALLTYPE GetText() override { return text; }
 };
@@ -68,7 +82,11 @@ struct OtherKindString final : IKVTString
 
     OtherKindString(std::string t, int* rel) : narrow(std::move(t)), isNarrow(true), released(rel) {}
     OtherKindString(std::wstring t, int* rel) : wide(std::move(t)), isNarrow(false), released(rel) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
     ULONG STDMETHODCALLTYPE Release() override
     {
@@ -166,7 +184,7 @@ TEST(StringCom, SlotsAnswerForTheRepresentation)
 TEST(StringCom, SetFromBSTRRefusesSharedOrTooLong)
 {
     String s(L"abc");
-    BSTR fits = SysAllocString(L"seven77");   // 7 units, capacity 8
+    BSTR fits = SysAllocString(L"seven77"); // 7 units, capacity 8
     BSTR tooLong = SysAllocString(L"eight888");
     EXPECT_EQ(s.GetInterface()->SetFromBSTR(tooLong), E_FAIL);
     EXPECT_STREQ(s.CStr(), L"abc");
@@ -183,13 +201,13 @@ TEST(StringCom, BSTRRoundTrips)
 {
     String s(L"round");
     BSTR b = SysAllocString(L"stale");
-    ASSERT_EQ(s.GetInterface()->GetBSTR(&b), S_OK);   // frees what was there
+    ASSERT_EQ(s.GetInterface()->GetBSTR(&b), S_OK); // frees what was there
     EXPECT_EQ(SysStringLen(b), 5u);
     EXPECT_STREQ(b, L"round");
     EXPECT_EQ(s.GetInterface()->GetBSTR(nullptr), E_FAIL);
 
     String back;
-    *back.PrepareBSTROut() = b;   // what a COM getter does
+    *back.PrepareBSTROut() = b; // what a COM getter does
     back.AdoptBSTR();
     EXPECT_STREQ(back.CStr(), L"round");
     EXPECT_EQ(StoredLength(back), 6u);
@@ -199,7 +217,12 @@ TEST(StringCom, BSTRRoundTrips)
     empty.GetInterface()->GetBSTR(&none);
     EXPECT_EQ(none, nullptr);
 
-    struct Case { const wchar_t* units; UINT count; std::uint32_t length; };
+    struct Case
+    {
+        const wchar_t* units;
+        UINT count;
+        std::uint32_t length;
+    };
     for (Case c : {Case{L"ab", 2, 3}, Case{L"ab\0", 3, 3}, Case{L"", 0, 1}}) {
         String t(L"old");
         *t.PrepareBSTROut() = SysAllocStringLen(c.units, c.count);
@@ -248,17 +271,17 @@ TEST(StringCom, NativeKindOfAnotherModuleIsSharedAndFreedByIt)
     ASSERT_EQ(reinterpret_cast<char*>(foreign->text) - reinterpret_cast<char*>(foreign), 32);
     {
         String s(static_cast<IAutoKVTString*>(foreign));
-        EXPECT_EQ(s.CStr(), foreign->text);   // shared, not copied
+        EXPECT_EQ(s.CStr(), foreign->text); // shared, not copied
         EXPECT_EQ(foreign->refs, 2);
-        s.AppendChar(L'!');                   // shared: copied before writing
+        s.AppendChar(L'!'); // shared: copied before writing
         EXPECT_STREQ(foreign->text, L"host");
         EXPECT_EQ(foreign->refs, 1);
     }
     {
         String owner;
-        owner.Attach(foreign);               // takes the caller's reference
+        owner.Attach(foreign); // takes the caller's reference
         EXPECT_EQ(foreign->refs, 1);
-        owner.AppendChars(L"s");             // unshared: written in place
+        owner.AppendChars(L"s"); // unshared: written in place
         EXPECT_STREQ(foreign->text, L"hosts");
         String alias(owner);
         EXPECT_EQ(alias.CStr(), foreign->text);
@@ -273,9 +296,9 @@ TEST(StringCom, OtherKindsAreCopied)
     auto* ansi = new OtherKindString(std::string("na\xEFve"), &released);
     String a(static_cast<IAutoKVTString*>(ansi));
     EXPECT_STREQ(a.CStr(), L"na\u00EFve");
-    EXPECT_EQ(ansi->refs, 1);   // borrowed: no reference kept
+    EXPECT_EQ(ansi->refs, 1); // borrowed: no reference kept
 
-    a.Attach(ansi);             // the caller's reference is dropped after the copy
+    a.Attach(ansi); // the caller's reference is dropped after the copy
     EXPECT_STREQ(a.CStr(), L"na\u00EFve");
     EXPECT_EQ(released, 1);
 
@@ -296,10 +319,15 @@ TEST(StringCom, OtherKindsAreCopied)
 TEST(StringCom, IsEqualAgainstAnotherObject)
 {
     int released = 0;
-    struct Case { const wchar_t* own; const wchar_t* other; bool equal; };
-    for (Case c : {Case{L"", L"", true}, Case{L"", L"x", false}, Case{L"abc", L"", false},
-                   Case{L"abc", L"abc", true}, Case{L"abc", L"abd", false}, Case{L"abc", L"ab", false},
-                   Case{L"ab", L"abc", false}}) {
+    struct Case
+    {
+        const wchar_t* own;
+        const wchar_t* other;
+        bool equal;
+    };
+    for (Case c :
+         {Case{L"", L"", true}, Case{L"", L"x", false}, Case{L"abc", L"", false}, Case{L"abc", L"abc", true},
+          Case{L"abc", L"abd", false}, Case{L"abc", L"ab", false}, Case{L"ab", L"abc", false}}) {
         auto* other = new OtherKindString(std::wstring(c.other), &released);
         VARIANT_BOOL eq = VARIANT_FALSE;
         EXPECT_EQ(String(c.own).GetInterface()->IsEqual(other, &eq), S_OK);

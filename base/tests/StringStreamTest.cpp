@@ -33,8 +33,7 @@ TEST(OStringStream, GrowsForLongTexts)
 {
     KVT::OStringStream out;
     std::wstring expected;
-    for (int i = 0; i < 5000; ++i)
-    {
+    for (int i = 0; i < 5000; ++i) {
         out << i << L',';
         expected += std::to_wstring(i) + L',';
     }

@@ -13,10 +13,22 @@ namespace {
 using KVT::String;
 
 // Header fields read through the raw layout, as another module would.
-std::int32_t RefCount(const String& s) { return *reinterpret_cast<const std::int32_t*>(reinterpret_cast<const char*>(s.CStr()) - 12); }
-std::uint32_t Capacity(const String& s) { return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 8); }
-std::uint32_t StoredLength(const String& s) { return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 4); }
-const wchar_t* EmptyText() { return KVTString::StringRep::GetEmptyRep()->GetText(); }
+std::int32_t RefCount(const String& s)
+{
+    return *reinterpret_cast<const std::int32_t*>(reinterpret_cast<const char*>(s.CStr()) - 12);
+}
+std::uint32_t Capacity(const String& s)
+{
+    return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 8);
+}
+std::uint32_t StoredLength(const String& s)
+{
+    return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 4);
+}
+const wchar_t* EmptyText()
+{
+    return KVTString::StringRep::GetEmptyRep()->GetText();
+}
 
 TEST(String, HeaderFieldsSitAtTheirFixedOffsets)
 {
@@ -31,7 +43,7 @@ TEST(String, HeaderFieldsSitAtTheirFixedOffsets)
     EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(block + 24), 8u); // capacity
     EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(block + 28), 4u); // length with NUL
     s.AppendChar(L'd');
-    EXPECT_EQ(*reinterpret_cast<const std::int32_t*>(block + 16), 0);   // a write clears the flag
+    EXPECT_EQ(*reinterpret_cast<const std::int32_t*>(block + 16), 0); // a write clears the flag
 }
 
 TEST(String, EmptyInputsShareTheOneEmptyRepresentation)
@@ -47,7 +59,7 @@ TEST(String, EmptyInputsShareTheOneEmptyRepresentation)
         EXPECT_EQ(s->Length(), 0);
     }
     EXPECT_EQ(Capacity(byDefault), 9u);
-    EXPECT_GE(RefCount(byDefault), 7);   // the static's own reference plus ours
+    EXPECT_GE(RefCount(byDefault), 7); // the static's own reference plus ours
 
     String fromWString(std::wstring{});
     EXPECT_NE(fromWString.CStr(), EmptyText());
@@ -57,20 +69,24 @@ TEST(String, EmptyInputsShareTheOneEmptyRepresentation)
 
 TEST(String, CapacityFollowsLengthAndGrowsByHalf)
 {
-    struct Case { const wchar_t* text; std::uint32_t capacity; };
+    struct Case
+    {
+        const wchar_t* text;
+        std::uint32_t capacity;
+    };
     for (Case c : {Case{L"a", 8}, Case{L"abcdefg", 8}, Case{L"abcdefgh", 9}, Case{L"abcdefghijklmnop", 17}}) {
         String s(c.text);
         EXPECT_EQ(Capacity(s), c.capacity) << c.text;
         EXPECT_EQ(StoredLength(s), std::wcslen(c.text) + 1);
     }
 
-    String s(L"abcdefgh");   // length 9, capacity 9
+    String s(L"abcdefgh"); // length 9, capacity 9
     s.AppendChar(L'i');
-    EXPECT_EQ(Capacity(s), 15u);   // floor(10 x 1.5)
+    EXPECT_EQ(Capacity(s), 15u); // floor(10 x 1.5)
     EXPECT_STREQ(s.CStr(), L"abcdefghi");
-    s.AppendChars(L"jklmn");       // 15 fits exactly
+    s.AppendChars(L"jklmn"); // 15 fits exactly
     EXPECT_EQ(Capacity(s), 15u);
-    s.Append(String(L"o"));        // 16 -> 24
+    s.Append(String(L"o")); // 16 -> 24
     EXPECT_EQ(Capacity(s), 24u);
     EXPECT_STREQ(s.CStr(), L"abcdefghijklmno");
 
@@ -100,14 +116,14 @@ TEST(String, CopiesShareUntilOneIsWritten)
 
     String c;
     c.Assign(a);
-    c.Assign(c);   // self-assignment keeps the text
+    c.Assign(c); // self-assignment keeps the text
     EXPECT_EQ(c.CStr(), a.CStr());
     c.Erase(0, 1);
     EXPECT_STREQ(a.CStr(), L"shared");
     EXPECT_STREQ(c.CStr(), L"hared");
 
     String empty;
-    empty.AppendChar(L'x');   // never writes into the shared empty text
+    empty.AppendChar(L'x'); // never writes into the shared empty text
     EXPECT_EQ(EmptyText()[0], L'\0');
     EXPECT_EQ(KVTString::StringRep::GetEmptyRep()->Length(), 0);
 }
@@ -131,15 +147,20 @@ TEST(String, CopiesOnManyThreadsKeepTheCount)
 
 TEST(String, ReplaceAndEraseEdgeCases)
 {
-    struct Case { const wchar_t* text; int index; int count; const wchar_t* with; const wchar_t* expected; };
+    struct Case
+    {
+        const wchar_t* text;
+        int index;
+        int count;
+        const wchar_t* with;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
-        {L"abc", 3, 0, L"de", L"abcde"},       // at the end: an append
-        {L"abcdef", 2, 99, L"", L"ab"},        // removal beyond the end cuts at the index
-        {L"abcdef", 0, 0, L"", L"abcdef"},     // erasing nothing
-        {L"abcdef", 1, 2, L"XYZ", L"aXYZdef"},
-        {L"abcdef", 2, 4, L"-", L"ab-"},
-        {L"abcdef", 0, 6, L"", L""},
-        {L"ab", 1, 0, L"123456789", L"a123456789b"},
+        {L"abc", 3, 0, L"de", L"abcde"},   // at the end: an append
+        {L"abcdef", 2, 99, L"", L"ab"},    // removal beyond the end cuts at the index
+        {L"abcdef", 0, 0, L"", L"abcdef"}, // erasing nothing
+        {L"abcdef", 1, 2, L"XYZ", L"aXYZdef"}, {L"abcdef", 2, 4, L"-", L"ab-"},
+        {L"abcdef", 0, 6, L"", L""},           {L"ab", 1, 0, L"123456789", L"a123456789b"},
     };
     for (const Case& c : cases) {
         String s(c.text);
@@ -152,7 +173,7 @@ TEST(String, ReplaceAndEraseEdgeCases)
 
     String s(L"ab");
     s.Replace(1, 0, String(L"123456789"));
-    EXPECT_EQ(Capacity(s), 12u);   // exactly length + k, no growth factor
+    EXPECT_EQ(Capacity(s), 12u); // exactly length + k, no growth factor
 
     String self(L"abc");
     self.Replace(1, 1, self);
@@ -193,7 +214,9 @@ TEST(String, CountedConstructorStopsAtNulAndRejectsNegative)
 
 TEST(String, NarrowConversionsBothWays)
 {
-    String utf8("gr\xC3\xBC\xC3\x9F" "e", 0);
+    String utf8("gr\xC3\xBC\xC3\x9F"
+                "e",
+                0);
     EXPECT_STREQ(utf8.CStr(), L"gr\u00FC\u00DFe");
     EXPECT_EQ(StoredLength(utf8), 6u);
 
@@ -205,7 +228,7 @@ TEST(String, NarrowConversionsBothWays)
     String wide(L"caf\u00E9");
     String copy(wide);
     EXPECT_STREQ(wide.ToNarrow(), "caf\xE9");
-    EXPECT_NE(wide.CStr(), copy.CStr());   // unshared before the narrow copy is kept
+    EXPECT_NE(wide.CStr(), copy.CStr()); // unshared before the narrow copy is kept
     EXPECT_EQ(KVTString::ToNarrow(copy), "caf\xE9");
 
     String empty;
@@ -235,7 +258,7 @@ TEST(String, ReleaseBufferStopsAtTheCapacityWithoutNul)
     String s;
     wchar_t* buf = s.GetBuffer(7);
     ASSERT_EQ(Capacity(s), 8u);
-    for (int i = 0; i < 8; ++i)   // fills every slot, leaving no NUL
+    for (int i = 0; i < 8; ++i) // fills every slot, leaving no NUL
         buf[i] = L'x';
     s.ReleaseBuffer();
     EXPECT_EQ(StoredLength(s), 8u);

@@ -24,13 +24,15 @@ TEST(Theme, WrappersForwardToTheThemeLibrary)
     const OWL::TThemeHandle direct(::OpenThemeData(nullptr, L"BUTTON"));
     EXPECT_EQ(theme != nullptr, direct.Get() != nullptr);
     SIZE wrapped{}, plain{};
-    EXPECT_EQ(UxThemeDLL::GetThemePartSize(theme, dc, BP_CHECKBOX, CBS_CHECKEDNORMAL, nullptr, TS_TRUE, &wrapped),
-              ::GetThemePartSize(direct.Get(), dc, BP_CHECKBOX, CBS_CHECKEDNORMAL, nullptr, TS_TRUE, &plain));
+    EXPECT_EQ(
+        UxThemeDLL::GetThemePartSize(theme, dc, BP_CHECKBOX, CBS_CHECKEDNORMAL, nullptr, TS_TRUE, &wrapped),
+        ::GetThemePartSize(direct.Get(), dc, BP_CHECKBOX, CBS_CHECKEDNORMAL, nullptr, TS_TRUE, &plain));
     EXPECT_EQ(wrapped.cx, plain.cx);
     RECT r{0, 0, 50, 20}, extent{};
-    EXPECT_EQ(SUCCEEDED(UxThemeDLL::GetThemeTextExtent(theme, dc, BP_PUSHBUTTON, PBS_NORMAL, L"text", -1, 0, &r,
-                                                       &extent)),
-              SUCCEEDED(::GetThemeTextExtent(direct.Get(), dc, BP_PUSHBUTTON, PBS_NORMAL, L"text", -1, 0, &r, &extent)));
+    EXPECT_EQ(SUCCEEDED(UxThemeDLL::GetThemeTextExtent(theme, dc, BP_PUSHBUTTON, PBS_NORMAL, L"text", -1, 0,
+                                                       &r, &extent)),
+              SUCCEEDED(::GetThemeTextExtent(direct.Get(), dc, BP_PUSHBUTTON, PBS_NORMAL, L"text", -1, 0, &r,
+                                             &extent)));
     if (theme) {
         EXPECT_EQ(UxThemeDLL::DrawThemeBackground(theme, dc, BP_PUSHBUTTON, PBS_NORMAL, &r), S_OK);
         EXPECT_EQ(UxThemeDLL::CloseThemeData(theme), S_OK);

@@ -58,10 +58,10 @@ TEST(TimeGet, Years)
     const struct
     {
         const wchar_t* text;
-        int year;  // calendar year, 0 for a failure
+        int year; // calendar year, 0 for a failure
     } cases[] = {
-        {L"34", 2034}, {L"35", 1935}, {L"0", 2000},    {L"99", 1999},   {L"135", 2035}, {L"136", 0},
-        {L"1899", 0},  {L"1900", 1900}, {L"2035", 2035}, {L"2036", 0}, {L"x", 0},       {L"99999999999", 0},
+        {L"34", 2034}, {L"35", 1935},   {L"0", 2000},    {L"99", 1999}, {L"135", 2035}, {L"136", 0},
+        {L"1899", 0},  {L"1900", 1900}, {L"2035", 2035}, {L"2036", 0},  {L"x", 0},      {L"99999999999", 0},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(What::Year, c.text, loc);
@@ -86,9 +86,9 @@ TEST(TimeGet, Times)
     } cases[] = {
         {L"12:34", 0, true, 12, 34, 0, L""},
         {L"12:34:56", 0, true, 12, 34, 56, L""},
-        {L"12:34.5", 0, true, 0, 12, 34, L".5"},     // minutes and seconds; the fraction stays
+        {L"12:34.5", 0, true, 0, 12, 34, L".5"}, // minutes and seconds; the fraction stays
         {L"75:30.25", 0, true, 0, 75, 30, L".25"},
-        {L"36:10:00", 0, true, 36, 10, 0, L""},      // elapsed hours without a day
+        {L"36:10:00", 0, true, 36, 10, 0, L""}, // elapsed hours without a day
         {L"36:10:00", 5, false, 0, 0, 0, nullptr},
         {L"24:00", 0, false, 0, 0, 0, nullptr},
         {L"12:60", 0, false, 0, 0, 0, nullptr},
@@ -126,22 +126,22 @@ TEST(TimeGet, Dates)
         tb::dateorder order;
         wchar_t sep;
         const wchar_t* text;
-        int day, month, year;  // day 0 for a failure
+        int day, month, year; // day 0 for a failure
     } cases[] = {
         {tb::dmy, L'.', L"31.12.2024", 31, 12, 2024},
         {tb::dmy, L'.', L"1. 2. 34", 1, 2, 2034},
         {tb::dmy, L'.', L"5 March 2020", 5, 3, 2020},
-        {tb::dmy, L'.', L"March 5, 2020", 5, 3, 2020},   // a named first field is month-day-year
+        {tb::dmy, L'.', L"March 5, 2020", 5, 3, 2020}, // a named first field is month-day-year
         {tb::mdy, L'/', L"12/31/99", 31, 12, 1999},
         {tb::no_order, L'/', L"2/3/2001", 3, 2, 2001},
         {tb::ymd, L'-', L"2024-03-05", 5, 3, 2024},
         {tb::ydm, L'-', L"2024-05-03", 5, 3, 2024},
-        {tb::ydm, L'-', L"2024 Mar 5", 5, 3, 2024},     // a named second field is year-month-day
+        {tb::ydm, L'-', L"2024 Mar 5", 5, 3, 2024}, // a named second field is year-month-day
         {tb::dmy, L'.', L"1:2,2003", 1, 2, 2003},
         {tb::dmy, L'.', L"32.1.2020", 0, 0, 0},
         {tb::dmy, L'.', L"1.13.2020", 0, 0, 0},
         {tb::dmy, L'.', L"1.1.1800", 0, 0, 0},
-        {tb::dmy, L'.', L"1..2.2020", 0, 0, 0},          // one separator at most
+        {tb::dmy, L'.', L"1..2.2020", 0, 0, 0}, // one separator at most
         {tb::dmy, L'.', L"1.2", 0, 0, 0},
         {tb::dmy, L'.', L"Mar Apr 2020", 0, 0, 0},
     };
@@ -173,4 +173,4 @@ TEST(TimeGet, OrderOfTheShortDateFormat)
     EXPECT_EQ(p.tm.tm_mon, 3);
 }
 
-}  // namespace
+} // namespace

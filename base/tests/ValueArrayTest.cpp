@@ -27,7 +27,8 @@ TEST(ValueArray, AppendGrowsToTheStepThenByHalves)
 
 TEST(ValueArray, SetSizeGrowsRoundsAndShrinks)
 {
-    struct Step {
+    struct Step
+    {
         uint32_t size, capacity;
     };
     // Starting empty with step 8: each resize gives the capacity shown.

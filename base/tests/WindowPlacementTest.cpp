@@ -16,7 +16,10 @@ using namespace bin_stream_test;
 
 const RECT kWork{0, 0, 1920, 1040};
 
-RECT Rect(LONG left, LONG top, LONG width, LONG height) { return RECT{left, top, left + width, top + height}; }
+RECT Rect(LONG left, LONG top, LONG width, LONG height)
+{
+    return RECT{left, top, left + width, top + height};
+}
 
 void ExpectRect(const RECT& r, LONG left, LONG top, LONG right, LONG bottom)
 {
@@ -26,10 +29,13 @@ void ExpectRect(const RECT& r, LONG left, LONG top, LONG right, LONG bottom)
     EXPECT_EQ(r.bottom, bottom);
 }
 
-
 TEST(WindowPlacement, RectangleIsMovedIntoTheWorkAreaWithoutResizing)
 {
-    struct Case { RECT in; RECT expected; };
+    struct Case
+    {
+        RECT in;
+        RECT expected;
+    };
     const Case cases[] = {
         {Rect(5000, 5000, 300, 200), Rect(1620, 840, 300, 200)},
         {Rect(-400, -300, 300, 200), Rect(0, 0, 300, 200)},
@@ -59,7 +65,7 @@ TEST(WindowPlacement, PlaceKeepsASameSizedRectangleAndCentresAnyOther)
 
     p.rect = Rect(10, 10, 400, 200);
     ExpectRect(p.Place(Rect(0, 0, 301, 200), work), 810, 420, 1111, 620);
-    ExpectRect(p.rect, 810, 420, 1111, 620);   // the centred rectangle is remembered
+    ExpectRect(p.rect, 810, 420, 1111, 620); // the centred rectangle is remembered
 
     KVT::WindowPlacement none;
     ExpectRect(none.Place(Rect(70, 70, 100, 50), work), 910, 495, 1010, 545);
@@ -68,8 +74,8 @@ TEST(WindowPlacement, PlaceKeepsASameSizedRectangleAndCentresAnyOther)
 
 TEST(WindowPlacement, ApplyPutsARealWindowOnItsMonitor)
 {
-    HWND window = CreateWindowExW(0, L"STATIC", L"placement", WS_POPUP, 0, 0, 300, 200,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(0, L"STATIC", L"placement", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     KVT::WindowPlacement p;
     p.hasRect = true;
@@ -98,8 +104,9 @@ TEST(WindowPlacement, RecordHasItsExactBytes)
 
     KVT::WindowPlacement with;
     with.hasRect = true;
-    with.rect = RECT{10, 20, 110, 220};   // left, top, right, bottom
-    EXPECT_EQ(written(with), Int32(1) + Int32(1) + Int32(20) + Int32(10) + Int32(220) + Int32(110) + Int32(777));
+    with.rect = RECT{10, 20, 110, 220}; // left, top, right, bottom
+    EXPECT_EQ(written(with),
+              Int32(1) + Int32(1) + Int32(20) + Int32(10) + Int32(220) + Int32(110) + Int32(777));
 
     // Written where it can be seen: a rectangle far off screen is stored moved onto the monitor.
     with.rect = Rect(50000, 50000, 300, 200);
@@ -114,7 +121,8 @@ TEST(WindowPlacement, ReadingTheRecord)
 {
     const std::string header = Bytes({0xAA, 0xAA, 0x15, 0x55});
     const RECT old{1, 2, 3, 4};
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string record;
         bool readError;
@@ -129,8 +137,8 @@ TEST(WindowPlacement, ReadingTheRecord)
          false, true, RECT{10, 20, 110, 220}, 28},
         {"bad end mark", Int32(1) + Int32(1) + Int32(20) + Int32(10) + Int32(220) + Int32(110) + Int32(778),
          true, true, RECT{10, 20, 110, 220}, 28},
-        {"end mark missing", Int32(1) + Int32(1) + Int32(20) + Int32(10) + Int32(220) + Int32(110),
-         true, true, RECT{10, 20, 110, 220}, -1},
+        {"end mark missing", Int32(1) + Int32(1) + Int32(20) + Int32(10) + Int32(220) + Int32(110), true,
+         true, RECT{10, 20, 110, 220}, -1},
         {"rectangle cut short", Int32(1) + Int32(1) + Int32(20) + Int32(10), true, false, old, -1},
     };
     for (const Case& c : cases) {

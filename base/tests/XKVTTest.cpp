@@ -65,8 +65,7 @@ TEST(ResultText, RangeCodesUseHostStrings)
         {0xA004821F, L""}, // past the table
         {0xA0048100, L""}, // below the table
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const auto code = static_cast<HRESULT>(c.code);
         EXPECT_EQ(Text(KVT::GetResultText(code)), c.text) << std::hex << c.code;
     }
@@ -83,8 +82,7 @@ TEST(ResultText, RangeNeedsFacilityCustomerBitAndBit15)
 
 TEST(ResultText, SystemTextsEndInOneFullStopWithoutLineBreak)
 {
-    for (HRESULT code : {E_FAIL, E_OUTOFMEMORY, E_INVALIDARG, static_cast<HRESULT>(0x80070002u)})
-    {
+    for (HRESULT code : {E_FAIL, E_OUTOFMEMORY, E_INVALIDARG, static_cast<HRESULT>(0x80070002u)}) {
         const std::wstring text = Text(KVT::GetResultText(code));
         EXPECT_TRUE(EndsWithOneFullStop(text)) << std::hex << code << ": " << text.c_str();
         EXPECT_EQ(text.find_first_of(L"\r\n"), std::wstring::npos) << std::hex << code;
@@ -203,12 +201,9 @@ TEST(Boundary, CurrentExceptionResultInsideAHandler)
 {
     BootLogCapture log;
     auto convert = [](auto thrower) {
-        try
-        {
+        try {
             thrower();
-        }
-        catch (...)
-        {
+        } catch (...) {
             return KVT::CurrentExceptionResult();
         }
         return S_OK;

@@ -17,7 +17,7 @@ using KVTControls::TBmpTxtButton;
 // A top-level window that counts the buttons' BN_CLICKED commands.
 class TButtonHost : public OWL::TWindow
 {
-  public:
+public:
     TButtonHost() : TWindow(nullptr, L"buttons")
     {
         Attr.Style = WS_POPUP;
@@ -30,7 +30,7 @@ class TButtonHost : public OWL::TWindow
 
     int clicks = 0;
 
-  protected:
+protected:
     void HelpClicked() { ++clicks; }
 
     DECLARE_RESPONSE_TABLE(TButtonHost);
@@ -46,7 +46,7 @@ LPARAM At(int x, int y)
 
 class HelpButton : public testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(host.Create());
@@ -296,7 +296,7 @@ TEST_F(HelpButton, ThemedFocusRectangleShowsAfterTabOnTheNextPaintOnly)
 // A dialog whose help button becomes a TBmpTxtButton when the dialog sets up.
 class THelpDialog : public OWL::TDialog
 {
-  public:
+public:
     THelpDialog() : TDialog(nullptr, IDD_HELP_DIALOG)
     {
         help =

@@ -172,7 +172,7 @@ HRESULT FakeContextMaker(ID2D1DeviceContext5** context)
 
 class SvgLoad : public testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         gMakerCalls = 0;

@@ -27,7 +27,7 @@ LONG ChildCount(Host::DataFile& file)
 // Another module's child under the same type id.
 class ForeignChild : public Host::ComObject<IDrevikDataChildData>
 {
-  public:
+public:
     HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) override
     {
         return *id = DrevikDataChildData::GetChildTypeId(), S_OK;

@@ -133,7 +133,7 @@ size_t AllocationBound(size_t streamLength)
 
 class PersistHostileTest : public ::testing::Test
 {
-  protected:
+protected:
     // The process's parameter table is built once, on first use; not by a load.
     void SetUp() override { NX::Doc::ParamTable::Shared(); }
 

@@ -49,7 +49,7 @@ void FillFullDocument(PersistedDocument& d, IUnknown* host)
 
 class PersistSettingsTest : public ::testing::Test
 {
-  protected:
+protected:
     std::string SaveFull()
     {
         PersistedDocument d(host);

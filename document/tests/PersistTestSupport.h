@@ -26,7 +26,7 @@ namespace PersistTests {
 // The table view manager's state record and the Table View data's column formats.
 class TableOwner : public NX::Doc::IPersistSettingsOwner
 {
-  public:
+public:
     static constexpr uint32_t kStateVersion = 2;
     static constexpr uint32_t kStateEndMark = 1337;
 
@@ -107,7 +107,7 @@ class TableOwner : public NX::Doc::IPersistSettingsOwner
         return in.Read(closing) && closing == -1;
     }
 
-  private:
+private:
     static void ReadValues(KVT::BinIStream& in, uint32_t n, std::vector<uint32_t>& values)
     {
         for (uint32_t i = 0; i < n && in.IsGood(); ++i) {
@@ -137,7 +137,7 @@ struct PersistedDocument
 // Stream bytes, little-endian, in the stored forms.
 class StoredBytes
 {
-  public:
+public:
     StoredBytes& I32(int32_t v) { return Raw(&v, sizeof v); }
     StoredBytes& U32(uint32_t v) { return Raw(&v, sizeof v); }
     // A string record of the current version: marker, n, -n, the units and their NUL.
@@ -185,13 +185,13 @@ inline StoredBytes& EmptyTableTail(StoredBytes& b)
 // An OLE memory stream over the bytes.
 class MemoryStream
 {
-  public:
+public:
     explicit MemoryStream(const std::string& bytes = {}) : mStream(bin_stream_test::NewMemoryStream(bytes)) {}
 
     IStream* Get() const { return mStream.Get(); }
     std::string Content() const { return bin_stream_test::StreamBytes(mStream.Get()); }
 
-  private:
+private:
     ComRef<IStream> mStream;
 };
 
@@ -200,7 +200,7 @@ class MemoryStream
 // content turns unreadable).
 class WatchedStream : public bin_stream_test::ScriptedStream
 {
-  public:
+public:
     explicit WatchedStream(const std::string& bytes, uint64_t badFrom = std::numeric_limits<uint64_t>::max())
         : ScriptedStream(bytes), mBadFrom(badFrom)
     {
@@ -224,7 +224,7 @@ class WatchedStream : public bin_stream_test::ScriptedStream
         return hr;
     }
 
-  private:
+private:
     uint64_t mBadFrom;
     bool mEnded = false;
 };

@@ -57,7 +57,7 @@ constexpr const wchar_t* kAbsoluteDownward =
 // Outside the anonymous namespace: the tests derive from it.
 class SettingsWithSibling : public ::testing::Test
 {
-  protected:
+protected:
     ComRef<Host::DataDocument> document = DocumentTests::MakeHostDocument(true);
     ComRef<Host::DataDocument> withoutExtension = DocumentTests::MakeHostDocument(false);
     IUnknown* host = DocumentTests::HostDocument(document);

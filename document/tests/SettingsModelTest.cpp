@@ -21,7 +21,7 @@ namespace {
 // settings may have it; the classic locale comes back at the end of the test.
 class CommaLocale
 {
-  public:
+public:
     CommaLocale()
         : mPrevious(std::locale::global(
               std::locale(std::locale::classic(), new CRTBug_UserRadix_NoThousandsSep<wchar_t>(L',', L'.'))))
@@ -29,7 +29,7 @@ class CommaLocale
     }
     ~CommaLocale() { std::locale::global(mPrevious); }
 
-  private:
+private:
     std::locale mPrevious;
 };
 

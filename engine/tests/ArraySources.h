@@ -33,7 +33,8 @@ public:
     bool AtEnd() const { return mClosed && mIndex >= mSamples.size(); }
     void Seek(int32_t tick)
     {
-        mIndex = static_cast<size_t>(std::clamp<int64_t>(int64_t{tick} - mFirstTick, 0, int64_t(mSamples.size())));
+        mIndex =
+            static_cast<size_t>(std::clamp<int64_t>(int64_t{tick} - mFirstTick, 0, int64_t(mSamples.size())));
     }
 
     // Online: only the first n samples are there; Close() ends the growth.
@@ -57,8 +58,7 @@ private:
     bool mClosed = true;
 };
 
-template <class T>
-class ArrayEvents
+template <class T> class ArrayEvents
 {
 public:
     explicit ArrayEvents(std::vector<T> events) : mEvents(std::move(events)), mAvailable(mEvents.size()) {}

@@ -11,12 +11,13 @@
 namespace EvokedTest {
 namespace {
 
+using EngineTest::ScriptedEventStream;
 using NX::Enum::EventBCalcBase;
 using NX::Enum::EventPkStm;
 using NX::Enum::CalcCAPPeakWidthFilter::Enumerator;
-using EngineTest::ScriptedEventStream;
 
-EventBCalcBase Peak(int32_t tick, double value, int32_t baselineEnd, float baseline = 0.0f, float polarity = 1.0f)
+EventBCalcBase Peak(int32_t tick, double value, int32_t baselineEnd, float baseline = 0.0f,
+                    float polarity = 1.0f)
 {
     EventBCalcBase e;
     e.mTick = tick;
@@ -133,7 +134,8 @@ TEST(CAPPWF, ConsistentForwardsBackwardsAndAfterSeeks)
     for (int32_t k = 0, p = 500; p + 100 < ticks; ++k, p += 1000) {
         const int32_t half = k % 2 ? 12 : 8;
         for (int32_t t = p - half; t <= p + half; ++t)
-            v[static_cast<size_t>(t)] = 10.0f - 5.0f * static_cast<float>(std::abs(t - p)) / static_cast<float>(half);
+            v[static_cast<size_t>(t)] =
+                10.0f - 5.0f * static_cast<float>(std::abs(t - p)) / static_cast<float>(half);
         peaks.push_back(Peak(p, 10.0, p - 100));
         if (k % 2)
             wide.push_back(p);
@@ -146,7 +148,8 @@ TEST(CAPPWF, ConsistentForwardsBackwardsAndAfterSeeks)
     for (const auto& ev : ReadAll<EventPkStm>(e.Events().Get()))
         got.push_back(ev.mTick);
     EXPECT_EQ(got, wide);
-    ExpectConsistentReads<EventPkStm>(e.Events().Get(), e.Calc(), [](const EventPkStm& ev) { return ev.mTick; });
+    ExpectConsistentReads<EventPkStm>(e.Events().Get(), e.Calc(),
+                                      [](const EventPkStm& ev) { return ev.mTick; });
 }
 
 } // namespace

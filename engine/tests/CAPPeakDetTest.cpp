@@ -20,7 +20,8 @@ using AlgorithmTest::ArrayChannel;
 
 struct Detector
 {
-    Detector(std::vector<float> samples, double minHeight, int32_t minWidthTicks = 0) : channel(std::move(samples))
+    Detector(std::vector<float> samples, double minHeight, int32_t minWidthTicks = 0)
+        : channel(std::move(samples))
     {
         params.mMinHeight = minHeight;
         params.mMinWidthTicks = minWidthTicks;
@@ -66,13 +67,32 @@ TEST(CAPPeakDet, DetectsPeaksThatRiseAndFallByMoreThanMinHeightAndAreWideEnough)
         {"a fall of exactly Min Height confirms nothing", {0, 5, 2, 2, 2}, 3.0, 0, {}},
         {"the last peak that never falls enough", {0, 9, 0, 0, 9, 8, 7}, 3.0, 0, {1}},
         {"a higher sample while falling moves the peak", {0, 9, 8, 12, 0}, 3.0, 0, {3}},
-        {"fallen 5 ticks after the maximum passes width 10", {0, 0, 0, 0, 0, 10, 9, 9, 9, 9, 0, 0}, 3.0, 10, {5}},
-        {"fallen 4 ticks after the maximum is too narrow", {0, 0, 0, 0, 0, 10, 9, 9, 9, 0, 0, 0}, 3.0, 10, {}},
-        {"a narrow candidate is dropped and the next peak found", {0, 10, 0, 0, 0, 10, 9, 9, 9, 9, 0}, 3.0, 10, {5}},
+        {"fallen 5 ticks after the maximum passes width 10",
+         {0, 0, 0, 0, 0, 10, 9, 9, 9, 9, 0, 0},
+         3.0,
+         10,
+         {5}},
+        {"fallen 4 ticks after the maximum is too narrow",
+         {0, 0, 0, 0, 0, 10, 9, 9, 9, 0, 0, 0},
+         3.0,
+         10,
+         {}},
+        {"a narrow candidate is dropped and the next peak found",
+         {0, 10, 0, 0, 0, 10, 9, 9, 9, 9, 0},
+         3.0,
+         10,
+         {5}},
         {"a flat signal", std::vector<float>(50, 1.0f), 0.0, 0, {}},
-        {"Min Height near 0 takes every local maximum", {0, 1, 0, 0, 2, 0}, Params::kLeastMinHeight, 0, {1, 4}},
-        {"detection starts again after the sample that confirmed the fall", {0, 1, 0, 2, 0}, Params::kLeastMinHeight,
-         0, {1}},
+        {"Min Height near 0 takes every local maximum",
+         {0, 1, 0, 0, 2, 0},
+         Params::kLeastMinHeight,
+         0,
+         {1, 4}},
+        {"detection starts again after the sample that confirmed the fall",
+         {0, 1, 0, 2, 0},
+         Params::kLeastMinHeight,
+         0,
+         {1}},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.what);

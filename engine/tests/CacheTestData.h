@@ -23,7 +23,8 @@ inline Event PeakAt(int32_t tick, float height = 1.0f, float fraction = 0.0f)
 
 // An entry of `records` records; record r holds one event at tick 1000 + r, so that a record
 // can be told by its event after records moved.
-inline CacheListItemType* MakeEntry(int32_t records, std::initializer_list<EEH::CacheDependency> dependencies = {})
+inline CacheListItemType* MakeEntry(int32_t records,
+                                    std::initializer_list<EEH::CacheDependency> dependencies = {})
 {
     auto* entry = new CacheListItemType;
     entry->mRecordArray = boost::make_shared<EEH::CachedRecordArray>();

@@ -44,7 +44,8 @@ struct Stage
     std::vector<EventBCalcMax> Run()
     {
         return AlgorithmTest::Drive<EventBCalcMax>(
-            state, [&](State& s, EventBCalcMax& out) { return Algorithm::Run(s, params, channel, events, out); },
+            state,
+            [&](State& s, EventBCalcMax& out) { return Algorithm::Run(s, params, channel, events, out); },
             [&] { return state.mAwaitedSource == 1 ? events.AtEnd() : channel.AtEnd(); });
     }
 

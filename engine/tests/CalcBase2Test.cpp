@@ -21,7 +21,7 @@ using AlgorithmTest::ArrayEvents;
 
 // Rising over 5..9, the peak of 100 at tick 10, a decay by 10 a tick to 0 at tick 20, a dip
 // to -3 and the return over the baseline at tick 24.
-const std::vector<float> kDecay = {0,  0,  0,  0,  0,  20, 40, 60, 80, 90, 100, 90, 80, 70,
+const std::vector<float> kDecay = {0,  0,  0,  0,  0,  20, 40, 60, 80, 90, 100,  90, 80, 70,
                                    60, 50, 40, 30, 20, 10, 0,  -3, -2, -1, 0.5f, 0,  0};
 
 EventBCalcMax Input(double value, float polarity, int32_t bound = kRecordEndOffset)
@@ -50,7 +50,8 @@ struct Stage
     std::vector<EventBCalcBase2> Run()
     {
         return AlgorithmTest::Drive<EventBCalcBase2>(
-            state, [&](State& s, EventBCalcBase2& out) { return Algorithm::Run(s, params, channel, events, out); },
+            state,
+            [&](State& s, EventBCalcBase2& out) { return Algorithm::Run(s, params, channel, events, out); },
             [&] { return state.mAwaitedSource == 1 ? events.AtEnd() : channel.AtEnd(); });
     }
 
@@ -77,9 +78,9 @@ TEST(CalcBase2, FindsTheTauWindowPlateauAndReturnToBaselineAndMirrorsDownwardPea
         ASSERT_EQ(1u, out.size());
         const EventBCalcBase2& e = out[0];
         EXPECT_EQ(10, e.mTick);
-        EXPECT_EQ(15, e.mTauStartTick); // first at or below 50
-        EXPECT_EQ(20, e.mTauEndTick);   // first at or below 5.0005
-        EXPECT_EQ(11, e.mMidPltTick);   // rising at 7, falling at 16
+        EXPECT_EQ(15, e.mTauStartTick);      // first at or below 50
+        EXPECT_EQ(20, e.mTauEndTick);        // first at or below 5.0005
+        EXPECT_EQ(11, e.mMidPltTick);        // rising at 7, falling at 16
         EXPECT_EQ(12, e.mPlateauCenterTick); // halfway from 4 to the ten-percent tick 19
         EXPECT_EQ(24, e.mReturnToBaselineTick);
         EXPECT_EQ(-3.0f * sign, e.mAHPAmplitude);
@@ -125,7 +126,8 @@ TEST(CalcBase2, ATailThatDoesNotReturnBeforeTheNextEventHasNoAfterHyperpolarisat
     const EventBCalcBase2& e = only[0];
     EXPECT_EQ(0.0f, e.mWindowMin);
     EXPECT_EQ(100.0f, e.mWindowMax);
-    for (int32_t tick : {e.mTauStartTick, e.mTauEndTick, e.mReturnToBaselineTick, e.mMidPltTick, e.mPlateauCenterTick})
+    for (int32_t tick :
+         {e.mTauStartTick, e.mTauEndTick, e.mReturnToBaselineTick, e.mMidPltTick, e.mPlateauCenterTick})
         EXPECT_EQ(-1, tick);
     EXPECT_TRUE(IsMeasureNaN(e.mAHPAmplitude));
 }

@@ -52,7 +52,8 @@ struct Stage
     std::vector<EventBCalcBase> Run()
     {
         return AlgorithmTest::Drive<EventBCalcBase>(
-            state, [&](State& s, EventBCalcBase& out) { return Algorithm::Run(s, params, channel, events, out); },
+            state,
+            [&](State& s, EventBCalcBase& out) { return Algorithm::Run(s, params, channel, events, out); },
             [&] { return state.mAwaitedSource == 1 ? events.AtEnd() : channel.AtEnd(); });
     }
 
@@ -321,7 +322,8 @@ TEST(CalcBase, RefusesAnEventSourceWhoseRecordsHoldNoPeaks)
         long recordSize;
         HRESULT result;
     };
-    const Case cases[] = {{"16-byte events", 16, E_INVALIDARG}, {"the detectors' 24-byte records", 24, S_OK},
+    const Case cases[] = {{"16-byte events", 16, E_INVALIDARG},
+                          {"the detectors' 24-byte records", 24, S_OK},
                           {"a later stage's longer records", 48, S_OK}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -57,16 +57,17 @@ TEST(CalcBulkChain, GivesTheSameRecordsHoweverItIsRead)
         EXPECT_GE(events.size() + 1, peaks.size());
         EXPECT_LE(events.size(), peaks.size());
         for (const EventFCalc& e : events) {
-            const bool matched = std::any_of(peaks.begin(), peaks.end(), [&](int32_t t) { return std::abs(t - e.mTick) <= 20; });
+            const bool matched = std::any_of(peaks.begin(), peaks.end(),
+                                             [&](int32_t t) { return std::abs(t - e.mTick) <= 20; });
             EXPECT_TRUE(matched) << e.mTick;
         }
         int32_t count = 0;
         for (const EventFCalc& e : events) {
             EXPECT_EQ(++count, e.mCount);
-            EXPECT_NEAR(0.110, e.GetValue(5), 0.010);     // Height
-            EXPECT_NEAR(-0.080, e.GetValue(2), 0.002);    // Baseline
-            EXPECT_TRUE(std::isfinite(e.GetValue(9)));    // Width
-            EXPECT_LT(e.GetValue(34), e.GetValue(42));    // APD10 < APD90
+            EXPECT_NEAR(0.110, e.GetValue(5), 0.010);  // Height
+            EXPECT_NEAR(-0.080, e.GetValue(2), 0.002); // Baseline
+            EXPECT_TRUE(std::isfinite(e.GetValue(9))); // Width
+            EXPECT_LT(e.GetValue(34), e.GetValue(42)); // APD10 < APD90
         }
     }
 

@@ -31,10 +31,11 @@ TEST(CalcBulkParams, AccessRules)
         double given, stored;
     };
     const Case cases[] = {
-        {0, -1.0, 0.0}, {0, 5.5, 6.0},  {0, 6.0, 0.0},   {0, 2.4, 2.0},  {0, -0.3, 0.0},  {3, -1.0, 0.0},
-        {3, 1.5, 2.0},  {3, 2.2, 2.0},  {5, -1.0, 30.0}, {6, -1.0, 70.0}, {7, -1.0, 30.0}, {8, -1.0, 70.0},
-        {5, 12.5, 13.0}, {14, -1.0, 50.0}, {14, 20.4, 20.0}, {15, -1.0, 4.0}, {15, 2.5, 2.5}, {1, -1.0, -1.0},
-        {4, -3.25, -3.25}, {9, 12.5, 12.5}, {13, -1.0, -1.0},
+        {0, -1.0, 0.0},   {0, 5.5, 6.0},   {0, 6.0, 0.0},   {0, 2.4, 2.0},     {0, -0.3, 0.0},
+        {3, -1.0, 0.0},   {3, 1.5, 2.0},   {3, 2.2, 2.0},   {5, -1.0, 30.0},   {6, -1.0, 70.0},
+        {7, -1.0, 30.0},  {8, -1.0, 70.0}, {5, 12.5, 13.0}, {14, -1.0, 50.0},  {14, 20.4, 20.0},
+        {15, -1.0, 4.0},  {15, 2.5, 2.5},  {1, -1.0, -1.0}, {4, -3.25, -3.25}, {9, 12.5, 12.5},
+        {13, -1.0, -1.0},
     };
     Params params;
     EXPECT_EQ(16, params.GetCount());
@@ -65,10 +66,18 @@ TEST(CalcBulkParams, SlopeWindowFromHostTiming)
         int32_t window;
     };
     const Case cases[] = {
-        {{1, 1, 0.0}, 5},   {{1, 2, 0.0}, 10},   {{2, 1, 0.0}, 2},  {{1, 1, 1.0}, 4},
+        {{1, 1, 0.0}, 5},
+        {{1, 2, 0.0}, 10},
+        {{2, 1, 0.0}, 2},
+        {{1, 1, 1.0}, 4},
         // What would divide by zero, or give no window at all, keeps the smallest one.
-        {{1, 1, 5.0}, 2},   {{1, 1, 9.0}, 2},    {{3, 1, 0.0}, 2},  {{0, 1, 0.0}, 1000},
-        {{1, 0, 0.0}, 2},   {{0, 0, 0.0}, 2},    {{1, 1000000, 0.0}, 1000},
+        {{1, 1, 5.0}, 2},
+        {{1, 1, 9.0}, 2},
+        {{3, 1, 0.0}, 2},
+        {{0, 1, 0.0}, 1000},
+        {{1, 0, 0.0}, 2},
+        {{0, 0, 0.0}, 2},
+        {{1, 1000000, 0.0}, 1000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.window, Params::SlopeWindowFromTiming(c.timing))
@@ -212,49 +221,54 @@ TEST(CalcBulkStage, MeasuresEveryParameterOfCardiacActionPotential)
             const EventFCalc& e = out[static_cast<size_t>(i)];
             EXPECT_EQ(b + 112, e.mTick);
             const double tol = 1e-6;
-            EXPECT_NEAR((b + 101) * kT, e.GetValue(0), tol);   // TStart
-            EXPECT_EQ(i + 1, e.GetValue(1));                    // Count
-            EXPECT_EQ(-80.0f * sign, e.GetValue(2));            // Baseline
-            EXPECT_NEAR(11 * kT, e.GetValue(3), tol);          // TimeToPeak
-            EXPECT_EQ(20.0f * sign, e.GetValue(4));             // APeak
-            EXPECT_EQ(100.0f * sign, e.GetValue(5));            // Height
+            EXPECT_NEAR((b + 101) * kT, e.GetValue(0), tol); // TStart
+            EXPECT_EQ(i + 1, e.GetValue(1));                 // Count
+            EXPECT_EQ(-80.0f * sign, e.GetValue(2));         // Baseline
+            EXPECT_NEAR(11 * kT, e.GetValue(3), tol);        // TimeToPeak
+            EXPECT_EQ(20.0f * sign, e.GetValue(4));          // APeak
+            EXPECT_EQ(100.0f * sign, e.GetValue(5));         // Height
             for (int id : {6, 7, 8, 22})
                 EXPECT_EQ(-1.0f, e.GetValue(id)) << id;
-            EXPECT_NEAR(204 * kT, e.GetValue(9), tol);         // Width
+            EXPECT_NEAR(204 * kT, e.GetValue(9), tol);            // Width
             EXPECT_NEAR(area(b, 101, 151), e.GetValue(10), 1e-5); // Area over 50 ms from the start
             // Five-point slopes: the upstroke and the repolarisation, which change places.
             EXPECT_NEAR(up ? upstroke : -repolarisation, e.GetValue(11), 0.05);
             EXPECT_NEAR(up ? repolarisation : -upstroke, e.GetValue(12), 0.05);
-            const double tUpstroke = e.GetValue(up ? 13 : 14) / kT, tRepolarisation = e.GetValue(up ? 14 : 13) / kT;
+            const double tUpstroke = e.GetValue(up ? 13 : 14) / kT,
+                         tRepolarisation = e.GetValue(up ? 14 : 13) / kT;
             EXPECT_GE(tUpstroke, 2 - 1e-3);
             EXPECT_LE(tUpstroke, 9 + 1e-3);
             EXPECT_GE(tRepolarisation, 153 - 1e-3);
             EXPECT_LE(tRepolarisation, 201 + 1e-3);
-            EXPECT_EQ(samples[static_cast<size_t>(b + 101 + std::lround(e.GetValue(13) / kT))], e.GetValue(15));
-            EXPECT_EQ(samples[static_cast<size_t>(b + 101 + std::lround(e.GetValue(14) / kT))], e.GetValue(16));
+            EXPECT_EQ(samples[static_cast<size_t>(b + 101 + std::lround(e.GetValue(13) / kT))],
+                      e.GetValue(15));
+            EXPECT_EQ(samples[static_cast<size_t>(b + 101 + std::lround(e.GetValue(14) / kT))],
+                      e.GetValue(16));
             // Rise crossings of 30 % and 70 % at 105 and 109, fall crossings at 263 and 287.
             EXPECT_NEAR(4 * kT, e.GetValue(17), tol);
             EXPECT_NEAR(24 * kT, e.GetValue(18), tol);
-            EXPECT_NEAR(sign * (ActionPotential(109) - ActionPotential(105)) / (4 * kT), e.GetValue(19), 0.01);
-            EXPECT_NEAR(sign * (ActionPotential(287) - ActionPotential(263)) / (24 * kT), e.GetValue(20), 0.01);
+            EXPECT_NEAR(sign * (ActionPotential(109) - ActionPotential(105)) / (4 * kT), e.GetValue(19),
+                        0.01);
+            EXPECT_NEAR(sign * (ActionPotential(287) - ActionPotential(263)) / (24 * kT), e.GetValue(20),
+                        0.01);
             EXPECT_EQ(-12.0f * sign, e.GetValue(21));
             for (int k = 1; k <= 9; ++k)
                 EXPECT_NEAR((fall(k) - rise(k)) * kT, e.GetValue(22 + k), tol) << "Width" << k * 10;
             if (i == 0)
-                EXPECT_TRUE(IsNaNNotUnset(e.GetValue(32)));     // no period before the first
+                EXPECT_TRUE(IsNaNNotUnset(e.GetValue(32))); // no period before the first
             else
                 EXPECT_NEAR(kSecond * kT, e.GetValue(32), tol); // Period
-            EXPECT_NEAR(0.020, e.GetValue(33), 2e-4);          // Tau of the recovery
+            EXPECT_NEAR(0.020, e.GetValue(33), 2e-4);           // Tau of the recovery
             EXPECT_NEAR(-12.0 * sign, e.mTauA, 0.05);
             EXPECT_NEAR(-80.0 * sign, e.mTauB, 0.05);
             for (int j = 1; j <= 9; ++j)
                 EXPECT_NEAR((fall(10 - j) - 101) * kT, e.GetValue(33 + j), tol) << "APD" << j * 10;
             EXPECT_NEAR(e.GetValue(40) - e.GetValue(36), e.GetValue(43), tol); // APD70 - APD30
-            EXPECT_NEAR(mean(b, 125, 135), e.GetValue(44), 1e-5); // PLT window around tick 130
-            EXPECT_NEAR(8.0 * sign, e.GetValue(45), 1e-6);       // plateau window around tick 200
+            EXPECT_NEAR(mean(b, 125, 135), e.GetValue(44), 1e-5);              // PLT window around tick 130
+            EXPECT_NEAR(8.0 * sign, e.GetValue(45), 1e-6);                  // plateau window around tick 200
             EXPECT_NEAR(sign * ActionPotential(115), e.GetValue(46), 1e-5); // 20 ms after the stimulus
-            EXPECT_NEAR(6 * kT, e.GetValue(47), tol);            // Latency
-            EXPECT_NEAR(sign * upstroke, e.GetValue(48), 0.01);  // Slope over the first 5 ms
+            EXPECT_NEAR(6 * kT, e.GetValue(47), tol);                       // Latency
+            EXPECT_NEAR(sign * upstroke, e.GetValue(48), 0.01);             // Slope over the first 5 ms
             EXPECT_NEAR(sign * (-80.0 - 100.0 / 11.0), e.mSlopeIntercept, 1e-3);
             EXPECT_TRUE(NX::Enum::IsUnsetFloat(e.GetValue(49)));
             EXPECT_TRUE(NX::Enum::IsUnsetFloat(e.GetValue(50)));
@@ -262,11 +276,11 @@ TEST(CalcBulkStage, MeasuresEveryParameterOfCardiacActionPotential)
             // MaxNegSlope takes the steepest fall from 50 ms after the peak: the repolarisation
             // up, the flat plateau (the mirrored repolarisation rises) down.
             EXPECT_NEAR(up ? -repolarisation : 0.0, e.GetValue(52), 0.01);
-            EXPECT_NEAR(95 * kT, e.GetValue(53), tol);           // AHPWidth
+            EXPECT_NEAR(95 * kT, e.GetValue(53), tol);            // AHPWidth
             EXPECT_NEAR(area(b, 305, 400), e.GetValue(54), 1e-5); // AHPArea
-            EXPECT_NEAR(299 * kT, e.GetValue(55), tol);          // APDtot
+            EXPECT_NEAR(299 * kT, e.GetValue(55), tol);           // APDtot
             EXPECT_NEAR(area(b, 101, 306), e.GetValue(56), 1e-4); // PeakArea
-            EXPECT_NEAR((b + 305) * kT, e.GetValue(57), tol);    // TEnd
+            EXPECT_NEAR((b + 305) * kT, e.GetValue(57), tol);     // TEnd
             EXPECT_EQ(0.0f, e.GetValue(58));
             EXPECT_EQ(b + 101 + 6, e.mHalfLevelFirstTick);
             EXPECT_EQ(b + 275, e.mHalfLevelLastTick);
@@ -284,8 +298,9 @@ TEST(CalcBulkStage, StimulusWithoutPeak)
     stimulus.mBaseline = -80.0f;
     stimulus.mNextEventBound = 94;
     // Analysis type 3: the area and the slope are measured from the stimulus.
-    const auto out = RunStage(samples, {stimulus, CardiacEvent(0, kRecordEndOffset), CardiacEvent(kSecond, kRecordEndOffset)},
-                              L"calcbulk 0 3 0 10 0 0 30 70 30 70 20 10 0 5 20 50 4");
+    const auto out = RunStage(
+        samples, {stimulus, CardiacEvent(0, kRecordEndOffset), CardiacEvent(kSecond, kRecordEndOffset)},
+        L"calcbulk 0 3 0 10 0 0 30 70 30 70 20 10 0 5 20 50 4");
     ASSERT_EQ(3u, out.size());
     const EventFCalc& s = out[0];
     EXPECT_EQ(1, s.GetValue(1));
@@ -301,7 +316,6 @@ TEST(CalcBulkStage, StimulusWithoutPeak)
 }
 
 } // namespace
-
 
 namespace {
 

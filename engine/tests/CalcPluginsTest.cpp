@@ -83,8 +83,10 @@ TEST(CalcPlugins, MeasureAPeakThatPointsDownAsTheMirrorOfOneThatPointsUp)
          [](const EventFCalc& e) { return -e.mSlopeIntercept; }},
         {"Value", id(46), negated(46)},
         {"Tau", id(33), id(33)},
-        {"Tau fit A", [](const EventFCalc& e) { return e.mTauA; }, [](const EventFCalc& e) { return -e.mTauA; }},
-        {"Tau fit B", [](const EventFCalc& e) { return e.mTauB; }, [](const EventFCalc& e) { return -e.mTauB; }},
+        {"Tau fit A", [](const EventFCalc& e) { return e.mTauA; },
+         [](const EventFCalc& e) { return -e.mTauA; }},
+        {"Tau fit B", [](const EventFCalc& e) { return e.mTauB; },
+         [](const EventFCalc& e) { return -e.mTauB; }},
         {"MaxSlope", id(11), negated(12)},
         {"MinSlope", id(12), negated(11)},
         {"TMaxSlope", id(13), id(14)},
@@ -94,7 +96,8 @@ TEST(CalcPlugins, MeasureAPeakThatPointsDownAsTheMirrorOfOneThatPointsUp)
         {"PeakArea", id(56), negated(56)},
         {"AHPArea", id(54), negated(54)},
         {"MaxNegSlope", id(52), negated(52)}, // over the linear fall only
-        {"50 % crossings", [](const EventFCalc& e) { return float(e.mHalfLevelFirstTick * 1000 + e.mHalfLevelLastTick); },
+        {"50 % crossings",
+         [](const EventFCalc& e) { return float(e.mHalfLevelFirstTick * 1000 + e.mHalfLevelLastTick); },
          [](const EventFCalc& e) { return float(e.mHalfLevelFirstTick * 1000 + e.mHalfLevelLastTick); }},
     };
     for (int i : {0, 9, 43, 53, 55, 57})
@@ -106,7 +109,8 @@ TEST(CalcPlugins, MeasureAPeakThatPointsDownAsTheMirrorOfOneThatPointsUp)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         EXPECT_TRUE(std::isfinite(r.measure(up))) << "measured on the peak that points up";
-        EXPECT_TRUE(same(r.measure(up), r.mirrored(down))) << r.measure(up) << " up, " << r.mirrored(down) << " down";
+        EXPECT_TRUE(same(r.measure(up), r.mirrored(down)))
+            << r.measure(up) << " up, " << r.mirrored(down) << " down";
     }
 }
 

@@ -57,10 +57,8 @@ TEST(CalcSlopeTest, FitsLineOverWindowFromStartOrStimulus)
     };
     // Start height-percent tick 40, stimulus 20; 1 ms per tick.
     const Case cases[] = {
-        {0, 0.0, 9.0, 40, 10},
-        {3, 0.0, 9.0, 20, 10},
-        {4, 5.0, 14.0, 25, 10},
-        {0, 3.0, 3.0, 43, 2}, // equal bounds still give two samples
+        {0, 0.0, 9.0, 40, 10},  {3, 0.0, 9.0, 20, 10},
+        {4, 5.0, 14.0, 25, 10}, {0, 3.0, 3.0, 43, 2}, // equal bounds still give two samples
         {1, 5.0, 2.0, 45, 2},
     };
     // y = 0.5 t^2: the slope of any window tells where it lies and how long it is.
@@ -78,7 +76,8 @@ TEST(CalcSlopeTest, FitsLineOverWindowFromStartOrStimulus)
         const EventFCalc out = h.Run(plugin, y);
         SCOPED_TRACE(c.firstTick);
         EXPECT_EQ(c.samples, plugin.GetSums().mN);
-        const double expected = ReferenceSlope(y, static_cast<size_t>(c.firstTick), static_cast<size_t>(c.samples)) / 0.001;
+        const double expected =
+            ReferenceSlope(y, static_cast<size_t>(c.firstTick), static_cast<size_t>(c.samples)) / 0.001;
         EXPECT_NEAR(expected, out.mSlope, std::fabs(expected) * 1e-6);
         // The intercept is the fitted line one sample before the window.
         const double mean = (c.firstTick + (c.samples - 1) * 0.5);
@@ -129,7 +128,9 @@ TEST(CalcMinMaxSlopeTest, MatchesLeastSquaresReferenceOfEveryWindow)
             double best = 0.0, worst = 0.0;
             int32_t bestEnd = -1, worstEnd = -1;
             for (int32_t e = 30 + window - 1; e < 250; ++e) {
-                const double s = ReferenceSlope(y, static_cast<size_t>(e - window + 1), static_cast<size_t>(window)) / 0.001;
+                const double s =
+                    ReferenceSlope(y, static_cast<size_t>(e - window + 1), static_cast<size_t>(window)) /
+                    0.001;
                 if (bestEnd < 0 || s > best)
                     best = s, bestEnd = e;
                 if (worstEnd < 0 || s < worst)
@@ -163,7 +164,8 @@ TEST(CalcMinMaxSlopeTest, RampGivesItsSlopeAndShortPeakIsNotMeasurable)
 
     h.state.mInput.mEndPercentTick = 4; // fewer samples than one window
     out = h.Run(plugin, Ramp(120, -5.0, 0.25));
-    for (float f : {out.mMaxSlope, out.mMinSlope, out.mTMaxSlope, out.mTMinSlope, out.mAMaxSlope, out.mAMinSlope})
+    for (float f :
+         {out.mMaxSlope, out.mMinSlope, out.mTMaxSlope, out.mTMinSlope, out.mAMaxSlope, out.mAMinSlope})
         EXPECT_TRUE(std::isnan(f) && !IsUnsetFloat(f));
 }
 

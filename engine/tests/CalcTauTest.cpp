@@ -21,7 +21,8 @@ std::vector<double> Decay(double noise, uint32_t seed, size_t n = 101)
     std::normal_distribution<double> gauss(0.0, 1.0);
     std::vector<double> y(n);
     for (size_t i = 0; i < n; ++i)
-        y[i] = 10.0 * std::exp(-(static_cast<double>(i) * kT) / 0.02) + 1.0 + (noise > 0 ? noise * gauss(rng) : 0.0);
+        y[i] = 10.0 * std::exp(-(static_cast<double>(i) * kT) / 0.02) + 1.0 +
+               (noise > 0 ? noise * gauss(rng) : 0.0);
     return y;
 }
 
@@ -35,14 +36,17 @@ TEST(CalcTauTest, RecoversTauInEveryMode)
         double tauTolerance, aTolerance;
     };
     const Case cases[] = {
-        {0, 0.0, 0.0, 0.05, 4e-4, 0.1},  {0, 0.0, 0.0, 0.001, 1e-5, 2e-3},
-        {1, 1.0, 0.0, 0.05, 4e-4, 0.1},  {2, -7.0, 1.0, 0.05, 4e-4, 0.1},
+        {0, 0.0, 0.0, 0.05, 4e-4, 0.1},
+        {0, 0.0, 0.0, 0.001, 1e-5, 2e-3},
+        {1, 1.0, 0.0, 0.05, 4e-4, 0.1},
+        {2, -7.0, 1.0, 0.05, 4e-4, 0.1},
     };
     for (const Case& c : cases) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(testing::Message() << "mode " << c.mode << " noise " << c.noise << " seed " << seed);
             NX::Enum::TauFitResult fit{};
-            ASSERT_TRUE(NX::Enum::MeasureTau(Decay(c.noise, seed), kT, c.mode, c.baseline, c.fixedValue, fit));
+            ASSERT_TRUE(
+                NX::Enum::MeasureTau(Decay(c.noise, seed), kT, c.mode, c.baseline, c.fixedValue, fit));
             EXPECT_NEAR(0.02, fit.mTau, c.tauTolerance);
             EXPECT_NEAR(10.0, fit.mAmplitude, c.aTolerance);
             // B is fitted in mode 0 and fixed otherwise.

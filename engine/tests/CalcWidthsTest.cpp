@@ -78,8 +78,8 @@ TEST(CalcWidthsTest, TriangulationNeedsMeasuredApds)
         int32_t start, end;
         int apdStart, apdEnd; // 0: not measurable
     };
-    const Case cases[] = {{30, 70, 3, 7}, {70, 30, 7, 3}, {10, 90, 1, 9}, {5, 30, 0, 3}, {30, 75, 3, 0},
-                          {0, 50, 0, 5},  {30, 100, 3, 0}};
+    const Case cases[] = {{30, 70, 3, 7}, {70, 30, 7, 3}, {10, 90, 1, 9}, {5, 30, 0, 3},
+                          {30, 75, 3, 0}, {0, 50, 0, 5},  {30, 100, 3, 0}};
     for (const Case& c : cases) {
         TriangleHarness h;
         h.params.mTriStartPercent = c.start;
@@ -114,7 +114,8 @@ TEST(CalcWidthsTest, PeakThatNeverReturnsKeepsWidthButNoAfterPart)
     // No start, or a peak value that is not finite: nothing is measurable.
     h.state.mInput.mValue = NX::Enum::StimulusOnlyValue();
     const EventFCalc none = h.Run(plugin, y);
-    for (float f : {none.mWidth, none.mTStart, none.mTEnd, none.mAPD[4], none.mWidthAt[4], none.mTriangulation})
+    for (float f :
+         {none.mWidth, none.mTStart, none.mTEnd, none.mAPD[4], none.mWidthAt[4], none.mTriangulation})
         EXPECT_TRUE(std::isnan(f));
 }
 

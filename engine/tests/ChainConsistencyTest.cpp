@@ -77,7 +77,8 @@ std::vector<ChainCase> Cases()
     // The cardiac action potentials and their mirror image: the same beats, measured against
     // a baseline below them or above them.
     for (const double sign : {1.0, -1.0}) {
-        ChainCase c{sign > 0 ? "cardiac action potentials, polarity +1" : "mirrored cardiac action potentials, polarity -1"};
+        ChainCase c{sign > 0 ? "cardiac action potentials, polarity +1"
+                             : "mirrored cardiac action potentials, polarity -1"};
         c.recording = CardiacTrain(kLengths, sign, 3, &c.records);
         c.stages = sign > 0 ? CardiacStages() : MirroredStages(c.records);
         c.check = [sign](const std::vector<EventFCalc>& events, const TrainRecord& r) {
@@ -171,8 +172,7 @@ TEST(EveryChain, WidthFilterAndSelectorGiveTheSameEventsHoweverTheyAreRead)
     }
 }
 
-template <class Event>
-std::vector<int32_t> Ticks(const std::vector<Event>& events)
+template <class Event> std::vector<int32_t> Ticks(const std::vector<Event>& events)
 {
     std::vector<int32_t> ticks;
     for (const Event& e : events)
@@ -201,8 +201,8 @@ TEST(EveryChain, SetStartPositionInTheMiddleOfAReadPassesDownWithoutRepeatingEve
         ASSERT_EQ(S_OK, detector.SetStartPosition(600));
         EXPECT_EQ(fromSecond, Ticks(detector.Read(1)));
     }
-    Chain<NX::Enum::EventBCalcBase> baselines(recording,
-                                              CardiacChain({L"cappeakdet 0 0.5", L"calcbase 0 -1 -1 -1 -1 0 0"}));
+    Chain<NX::Enum::EventBCalcBase> baselines(
+        recording, CardiacChain({L"cappeakdet 0 0.5", L"calcbase 0 -1 -1 -1 -1 0 0"}));
     baselines.Initialise(0);
     ASSERT_EQ(std::vector<int32_t>{500}, Ticks(baselines.Read(1, 0, false, 1)));
     ASSERT_EQ(S_OK, baselines.SetStartPosition(600));
@@ -211,8 +211,7 @@ TEST(EveryChain, SetStartPositionInTheMiddleOfAReadPassesDownWithoutRepeatingEve
 
 // Whether the enumerator of a stage keeps a snapshot of its State at each chunk border of
 // record 0, from the first to the last border of a record of `ticks` ticks.
-template <class Enumerator>
-std::vector<int32_t> BordersWithoutSnapshot(ICalcEnum* calc, int32_t ticks)
+template <class Enumerator> std::vector<int32_t> BordersWithoutSnapshot(ICalcEnum* calc, int32_t ticks)
 {
     const auto* cache = static_cast<Enumerator*>(calc)->GetCache().FindRecord(0);
     std::vector<int32_t> missing;

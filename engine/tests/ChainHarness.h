@@ -57,13 +57,14 @@ inline std::string Hex(double d)
 
 inline std::string Describe(const NX::Enum::EventPkStm& e)
 {
-    return std::to_string(e.mTick) + " " + Hex(e.mTickFraction) + " " + Hex(e.mValue) + " k" + std::to_string(e.mKind);
+    return std::to_string(e.mTick) + " " + Hex(e.mTickFraction) + " " + Hex(e.mValue) + " k" +
+           std::to_string(e.mKind);
 }
 inline std::string Describe(const NX::Enum::EventBCalcBase& e)
 {
-    return Describe(static_cast<const NX::Enum::EventPkStm&>(e)) + " s" + std::to_string(e.mStimulusTick) + " b" +
-           std::to_string(e.mBaselineStartTick) + "-" + std::to_string(e.mBaselineEndTick) + " " + Hex(e.mBaseline) +
-           " " + Hex(e.mPolarity);
+    return Describe(static_cast<const NX::Enum::EventPkStm&>(e)) + " s" + std::to_string(e.mStimulusTick) +
+           " b" + std::to_string(e.mBaselineStartTick) + "-" + std::to_string(e.mBaselineEndTick) + " " +
+           Hex(e.mBaseline) + " " + Hex(e.mPolarity);
 }
 inline std::string Describe(const NX::Enum::EventBCalcMax& e)
 {
@@ -74,10 +75,11 @@ inline std::string Describe(const NX::Enum::EventBCalcMax& e)
 inline std::string Describe(const NX::Enum::EventBCalcBase2& e)
 {
     return Describe(static_cast<const NX::Enum::EventBCalcMax&>(e)) + " r" + Hex(e.mWindowMin) + ":" +
-           Hex(e.mWindowMax) + " tau" + std::to_string(e.mTauStartTick) + "-" + std::to_string(e.mTauEndTick) +
-           " ahp" + Hex(e.mAHPAmplitude) + "@" + std::to_string(e.mReturnToBaselineTick) + " mid" +
-           std::to_string(e.mMidPltTick) + " pc" + std::to_string(e.mPlateauCenterTick) + " sp" +
-           std::to_string(e.mSpareTick1) + "," + std::to_string(e.mSpareTick2);
+           Hex(e.mWindowMax) + " tau" + std::to_string(e.mTauStartTick) + "-" +
+           std::to_string(e.mTauEndTick) + " ahp" + Hex(e.mAHPAmplitude) + "@" +
+           std::to_string(e.mReturnToBaselineTick) + " mid" + std::to_string(e.mMidPltTick) + " pc" +
+           std::to_string(e.mPlateauCenterTick) + " sp" + std::to_string(e.mSpareTick1) + "," +
+           std::to_string(e.mSpareTick2);
 }
 inline std::string Describe(const NX::Enum::EventFCalc& e)
 {
@@ -92,8 +94,7 @@ inline std::string Describe(const SelectorEvent& e)
     return std::to_string(e.mTick) + " " + Hex(e.mTickFraction) + " " + Hex(e.mValue);
 }
 
-template <class Event>
-std::vector<std::string> Describe(const std::vector<Event>& events)
+template <class Event> std::vector<std::string> Describe(const std::vector<Event>& events)
 {
     std::vector<std::string> text;
     for (const Event& e : events)
@@ -113,7 +114,8 @@ void ExpectSameEvents(const std::vector<Event>& expected, const std::vector<Even
     while (i < a.size() && i < b.size() && a[i] == b[i])
         ++i;
     testing::Message message;
-    message << expected.size() << " events expected, " << read.size() << " read; the first difference is event " << i;
+    message << expected.size() << " events expected, " << read.size()
+            << " read; the first difference is event " << i;
     for (size_t j = i; j < i + 2 && j < std::max(a.size(), b.size()); ++j)
         message << "\n  expected " << (j < a.size() ? a[j] : "nothing") << "\n  read     "
                 << (j < b.size() ? b[j] : "nothing");
@@ -154,7 +156,8 @@ public:
         mCalcFace = &mStart;
     }
 
-    HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count, long* nextTick) override
+    HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count,
+                                   long* nextTick) override
     {
         Refresh();
         return ScriptedEventStream::Next(bytes, endTick, buffer, count, nextTick);
@@ -170,7 +173,10 @@ private:
     class Start final : public EngineTest::StartRecorder
     {
     public:
-        explicit Start(SiblingEvents* stream) : StartRecorder(static_cast<IEnumEventEx*>(stream)), mStream(stream) {}
+        explicit Start(SiblingEvents* stream)
+            : StartRecorder(static_cast<IEnumEventEx*>(stream)), mStream(stream)
+        {
+        }
         HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) override
         {
             mStream->mPos = tick;
@@ -215,7 +221,10 @@ public:
     HRESULT STDMETHODCALLTYPE Skip(LONG count) override { return mInner->Skip(count); }
     HRESULT STDMETHODCALLTYPE Reset() override { return mInner->Reset(); }
     HRESULT STDMETHODCALLTYPE Clone(IEnumFloatEx** copy) override { return mInner->Clone(copy); }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override { return mInner->GetTypeInfo(info); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override
+    {
+        return mInner->GetTypeInfo(info);
+    }
     HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override
     {
         const HRESULT hr = mInner->Read(count, buffer, read);
@@ -255,13 +264,14 @@ inline Stages CardiacChain(const std::vector<std::wstring>& arguments)
         &NX::Enum::CalcBulk::GetClassObject(),   &NX::Enum::GetSelectorClassObject()};
     Stages stages;
     for (size_t i = 0; i < arguments.size(); ++i)
-        stages.push_back({classes[i], arguments[i], i == 0 ? Stage::kChannel : i == 5 ? Stage::kEvents
-                                                                                         : Stage::kChannelAndEvents});
+        stages.push_back({classes[i], arguments[i],
+                          i == 0   ? Stage::kChannel
+                          : i == 5 ? Stage::kEvents
+                                   : Stage::kChannelAndEvents});
     return stages;
 }
 
-template <class Event>
-class Chain
+template <class Event> class Chain
 {
 public:
     Chain(const Host::Recording& recording, const Stages& stages, bool openEnded = false)
@@ -272,7 +282,8 @@ public:
             if (stage.classObject) {
                 EXPECT_EQ(S_OK, stage.classObject->CreateEnum(nullptr, calc.Out()));
                 long flags = 0;
-                EXPECT_EQ(S_OK, calc->SetArgumentText(KVT::String(stage.arguments.c_str()).GetInterface(), &flags));
+                EXPECT_EQ(S_OK,
+                          calc->SetArgumentText(KVT::String(stage.arguments.c_str()).GetInterface(), &flags));
             }
             mEnums.push_back(std::move(calc));
         }
@@ -300,22 +311,24 @@ public:
         for (size_t i = 0; i < mStages.size(); ++i) {
             const Stage& stage = mStages[i];
             if (!stage.classObject) {
-                mSiblings.push_back(std::make_unique<SiblingEvents>(r, stage.siblingTicks[static_cast<size_t>(record)],
-                                                                    stage.siblingDelay));
+                mSiblings.push_back(std::make_unique<SiblingEvents>(
+                    r, stage.siblingTicks[static_cast<size_t>(record)], stage.siblingDelay));
                 previous = ComRef<IUnknown>(static_cast<IEnumEventEx*>(mSiblings.back().get()));
                 continue;
             }
             ICalcEnum* calc = mEnums[i].Get();
             calc->ReleaseSources();
             mSamplesRead.push_back(std::make_shared<size_t>(0));
-            auto samples = ComRef<IUnknown>::Adopt(new CountingSamples(r, stage.channel, mSamplesRead.back()));
+            auto samples =
+                ComRef<IUnknown>::Adopt(new CountingSamples(r, stage.channel, mSamplesRead.back()));
             std::vector<IUnknown*> sources;
             if (stage.inputs != Stage::kEvents)
                 sources.push_back(samples.Get());
             if (stage.inputs != Stage::kChannel)
                 sources.push_back(previous.Get());
-            EXPECT_EQ(S_OK, calc->Initialise(record, static_cast<long>(sources.size()), sources.data(), nullptr,
-                                             r->secondsPerTick, mOpenEnded ? kInitialiseOpenEnded : 0));
+            EXPECT_EQ(S_OK,
+                      calc->Initialise(record, static_cast<long>(sources.size()), sources.data(), nullptr,
+                                       r->secondsPerTick, mOpenEnded ? kInitialiseOpenEnded : 0));
             previous = ComRef<IUnknown>(static_cast<IUnknown*>(calc));
         }
         mEnums.back()->SetStartPosition(0);
@@ -334,8 +347,8 @@ public:
             ULONG n = 0;
             long next = -7;
             const long end = step ? static_cast<long>(std::min<int64_t>(endTick, kEnd)) : kEnd;
-            const HRESULT hr =
-                mEvents->Next(recordsPerCall * static_cast<ULONG>(sizeof(Event)), end, buffer.data(), &n, &next);
+            const HRESULT hr = mEvents->Next(recordsPerCall * static_cast<ULONG>(sizeof(Event)), end,
+                                             buffer.data(), &n, &next);
             events.insert(events.end(), buffer.begin(), buffer.begin() + n);
             if (hr == S_FALSE) {
                 EXPECT_EQ(kEnd, next);
@@ -385,8 +398,7 @@ private:
 };
 
 // Index of the first event at or after tick.
-template <class Event>
-size_t FirstAtOrAfter(const std::vector<Event>& events, int64_t tick)
+template <class Event> size_t FirstAtOrAfter(const std::vector<Event>& events, int64_t tick)
 {
     size_t k = 0;
     while (k < events.size() && events[k].mTick < tick)
@@ -394,10 +406,10 @@ size_t FirstAtOrAfter(const std::vector<Event>& events, int64_t tick)
     return k;
 }
 
-template <class Event>
-std::vector<Event> From(const std::vector<Event>& events, size_t k)
+template <class Event> std::vector<Event> From(const std::vector<Event>& events, size_t k)
 {
-    return std::vector<Event>(events.begin() + static_cast<ptrdiff_t>(std::min(k, events.size())), events.end());
+    return std::vector<Event>(events.begin() + static_cast<ptrdiff_t>(std::min(k, events.size())),
+                              events.end());
 }
 
 // Reads every record of the recording every way and checks that each gives the events of a
@@ -487,9 +499,11 @@ std::vector<std::vector<Event>> CheckReadsAgree(const Host::Recording& recording
             const size_t n = 1 + random() % 4;
             const auto got = chain.Read(1 + random() % 3, 0, false, n);
             const std::vector<Event> expected(all.begin() + static_cast<ptrdiff_t>(k),
-                                              all.begin() + static_cast<ptrdiff_t>(std::min(all.size(), k + n)));
+                                              all.begin() +
+                                                  static_cast<ptrdiff_t>(std::min(all.size(), k + n)));
             SCOPED_TRACE(testing::Message() << "from event " << k);
-            ExpectSameEvents(expected, std::vector<Event>(got.begin(), got.begin() + std::min(got.size(), n)));
+            ExpectSameEvents(expected,
+                             std::vector<Event>(got.begin(), got.begin() + std::min(got.size(), n)));
             // Anywhere: back before what has been read, or on ahead.
             const int32_t tick = static_cast<int32_t>(random() % static_cast<uint32_t>(length(r)));
             EXPECT_EQ(S_OK, chain.SetStartPosition(tick));
@@ -503,8 +517,8 @@ std::vector<std::vector<Event>> CheckReadsAgree(const Host::Recording& recording
 // Reads the chain online while the record grows in pieces of random size, then closes it:
 // the events are those of the offline read.
 template <class Event>
-void CheckOnlineAgrees(const Host::Recording& finished, const Stages& stages, const std::vector<Event>& offline,
-                       uint32_t seed)
+void CheckOnlineAgrees(const Host::Recording& finished, const Stages& stages,
+                       const std::vector<Event>& offline, uint32_t seed)
 {
     Host::Recording growing;
     growing.channels = finished.channels;
@@ -520,7 +534,8 @@ void CheckOnlineAgrees(const Host::Recording& finished, const Stages& stages, co
     while (have < length) {
         const size_t n = std::min(length - have, size_t{1} + random() % 4000);
         for (size_t c = 0; c < full.samples.size(); ++c)
-            record.samples[c].insert(record.samples[c].end(), full.samples[c].begin() + static_cast<ptrdiff_t>(have),
+            record.samples[c].insert(record.samples[c].end(),
+                                     full.samples[c].begin() + static_cast<ptrdiff_t>(have),
                                      full.samples[c].begin() + static_cast<ptrdiff_t>(have + n));
         have += n;
         const auto got = chain.Read(1 + random() % 5, 0, true);

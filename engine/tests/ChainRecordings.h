@@ -98,7 +98,8 @@ inline Host::Recording CardiacTrain(const std::vector<int32_t>& lengths, double 
             while (k + 1 < r.onsets.size() && r.onsets[k + 1] <= t)
                 ++k;
             const double x = (t - r.onsets[k]) * kMsPerTick;
-            r.samples[static_cast<size_t>(t)] = static_cast<float>(sign * (CardiacShape(x) + 0.3 * noise.Normal()));
+            r.samples[static_cast<size_t>(t)] =
+                static_cast<float>(sign * (CardiacShape(x) + 0.3 * noise.Normal()));
         }
         Host::Record& record = recording.AddRecord(kMsPerTick * 1e-3, 0.0);
         record.samples[0] = r.samples;
@@ -118,7 +119,9 @@ inline Host::Recording EvokedTrain(const std::vector<int32_t>& lengths, uint32_t
     Host::Recording recording;
     recording.channels.push_back({L"Vm", {}});
     Noise noise(seed);
-    auto bump = [](double x, double at, double width) { return std::exp(-0.5 * (x - at) * (x - at) / (width * width)); };
+    auto bump = [](double x, double at, double width) {
+        return std::exp(-0.5 * (x - at) * (x - at) / (width * width));
+    };
     for (int32_t length : lengths) {
         TrainRecord r;
         r.onsets = Onsets(length, 5000, 40, noise);

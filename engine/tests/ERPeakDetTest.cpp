@@ -66,17 +66,38 @@ TEST(ERPeakDet, ResponsesInsideTheirWindowOnly)
         {"maximum at the window start", Triangle(15), {10}, {stim10, {15, 2, 5.0}}},
         {"maximum at the window end", Triangle(25), {10}, {stim10, {25, 2, 5.0}}},
         {"maximum a tick after the window", Triangle(26), {10}, {stim10}},
-        {"fall completes after the window end", Signal({{23, 2}, {24, 5}, {25, 4.5f}, {26, 4}, {27, 3.5f}, {28, 2.9f}}),
-         {10}, {stim10, {24, 2, 5.0}}},
-        {"higher sample after the window end", Signal({{23, 2}, {24, 5}, {25, 4.5f}, {26, 6}, {27, 0}}), {10}, {stim10}},
+        {"fall completes after the window end",
+         Signal({{23, 2}, {24, 5}, {25, 4.5f}, {26, 4}, {27, 3.5f}, {28, 2.9f}}),
+         {10},
+         {stim10, {24, 2, 5.0}}},
+        {"higher sample after the window end",
+         Signal({{23, 2}, {24, 5}, {25, 4.5f}, {26, 6}, {27, 0}}),
+         {10},
+         {stim10}},
         {"rise smaller than height", Signal({{20, 1.9f}}), {10}, {stim10}},
         // A NaN is no seed of the search: it starts at the next sample that is a number.
-        {"NaN at the stimulus", [] { auto v = Triangle(20); v[10] = std::numeric_limits<float>::quiet_NaN(); return v; }(),
-         {10}, {stim10, {20, 2, 5.0}}},
-        {"next stimulus before the fall", Signal({{18, 2}, {19, 4}, {20, 5}, {21, 4}, {23, 0}}), {10, 22},
+        {"NaN at the stimulus",
+         [] {
+             auto v = Triangle(20);
+             v[10] = std::numeric_limits<float>::quiet_NaN();
+             return v;
+         }(),
+         {10},
+         {stim10, {20, 2, 5.0}}},
+        {"next stimulus before the fall",
+         Signal({{18, 2}, {19, 4}, {20, 5}, {21, 4}, {23, 0}}),
+         {10, 22},
          {stim10, {22, 1, 1.0}}},
-        {"two stimuli, two responses", [] { auto v = Triangle(20); auto w = Triangle(70); for (size_t i = 60; i < 80; ++i) v[i] = w[i]; return v; }(),
-         {10, 60}, {stim10, {20, 2, 5.0}, {60, 1, 1.0}, {70, 2, 5.0}}},
+        {"two stimuli, two responses",
+         [] {
+             auto v = Triangle(20);
+             auto w = Triangle(70);
+             for (size_t i = 60; i < 80; ++i)
+                 v[i] = w[i];
+             return v;
+         }(),
+         {10, 60},
+         {stim10, {20, 2, 5.0}, {60, 1, 1.0}, {70, 2, 5.0}}},
     };
     (void)nan;
     for (const Case& c : cases)
@@ -143,7 +164,7 @@ struct ResponseChain
 ResponseChain MakeResponseChain(const Host::RecordPtr& record, int32_t index, const std::wstring& erArgs)
 {
     ResponseChain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
-            Enum::Make<NX::Enum::ERPeakDet::Enumerator>(erArgs)};
+                    Enum::Make<NX::Enum::ERPeakDet::Enumerator>(erArgs)};
     c.stim.Initialise(index, {SampleSource(record)}, record->secondsPerTick);
     c.er.Initialise(index, {SampleSource(record), c.stim.AsSource()}, record->secondsPerTick);
     return c;

@@ -20,7 +20,8 @@ std::wstring StimArgs(double height, double width, double skip = 0, double gap =
                       const wchar_t* limits = L"0 0 0 0")
 {
     std::wostringstream s;
-    s << L"erstimdet 0 " << height << L' ' << width << L' ' << skip << L' ' << gap << L' ' << one << L' ' << limits;
+    s << L"erstimdet 0 " << height << L' ' << width << L' ' << skip << L' ' << gap << L' ' << one << L' '
+      << limits;
     return s.str();
 }
 
@@ -66,7 +67,10 @@ TEST(ERStimDet, FindsArtefactsByHeightAndWidth)
         // later, which needs a width of at least 8 ticks.
         {"plateau within width", StimArgs(1, 8), Flat(100, {{50, 5}, {51, 5}, {52, 5}, {53, 5}}), {50}},
         {"plateau a tick too wide", StimArgs(1, 7), Flat(100, {{50, 5}, {51, 5}, {52, 5}, {53, 5}}), {}},
-        {"no width limit", StimArgs(1, -2), Flat(100, {{50, 5}, {51, 5}, {52, 5}, {53, 5}, {54, 5}, {55, 5}}), {50}},
+        {"no width limit",
+         StimArgs(1, -2),
+         Flat(100, {{50, 5}, {51, 5}, {52, 5}, {53, 5}, {54, 5}, {55, 5}}),
+         {50}},
         {"zero width rejects all", StimArgs(1, 0), Flat(100, {{50, 5.0f}}), {}},
         // The extreme follows a rising artefact to its top.
         {"two-step rise", StimArgs(1, 10), Flat(100, {{50, 2}, {51, 6}}), {51}},
@@ -74,11 +78,20 @@ TEST(ERStimDet, FindsArtefactsByHeightAndWidth)
         {"skip: extreme at the skip count", StimArgs(1, 10, 20), Flat(100, {{20, 5.0f}}), {}},
         {"skip: a tick later", StimArgs(1, 10, 20), Flat(100, {{21, 5.0f}}), {21}},
         // The second spike is dropped and not remembered, so the third counts from the first.
-        {"minimum gap", StimArgs(1, 10, 0, 10), Flat(200, {{100, 5}, {105, 5}, {110, 5}, {115, 5}}), {100, 110}},
+        {"minimum gap",
+         StimArgs(1, 10, 0, 10),
+         Flat(200, {{100, 5}, {105, 5}, {110, 5}, {115, 5}}),
+         {100, 110}},
         {"one per block", StimArgs(1, 10, 0, 0, 1), Flat(300, {{100, 5}, {200, 5}}), {100}},
-        {"up and down artefacts", StimArgs(1, 10), Flat(300, {{100, 5}, {150, -5}, {200, 5}}), {100, 150, 200}},
+        {"up and down artefacts",
+         StimArgs(1, 10),
+         Flat(300, {{100, 5}, {150, -5}, {200, 5}}),
+         {100, 150, 200}},
         // A NaN before any artefact does not hold the detector.
-        {"NaN at the start", StimArgs(1, 10), Flat(100, {{0, std::numeric_limits<float>::quiet_NaN()}, {50, 5}}), {50}},
+        {"NaN at the start",
+         StimArgs(1, 10),
+         Flat(100, {{0, std::numeric_limits<float>::quiet_NaN()}, {50, 5}}),
+         {50}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StimulusTicks(c.args, c.samples), c.expected) << c.what;
@@ -193,7 +206,8 @@ TEST(ERStimDet, ConsistentForwardsBackwardsAndAfterSeeks)
     const auto& record = synthetic.recording.records[0];
     auto e = Enum::Make<Enumerator>(StimArgs(0.003, 1));
     e.Initialise(0, {SampleSource(record)}, record->secondsPerTick);
-    ExpectConsistentReads<EventPkStm>(e.Events().Get(), e.Calc(), [](const EventPkStm& ev) { return ev.mTick; });
+    ExpectConsistentReads<EventPkStm>(e.Events().Get(), e.Calc(),
+                                      [](const EventPkStm& ev) { return ev.mTick; });
     e.Calc()->SetStartPosition(0);
     std::vector<int32_t> ticks;
     for (const auto& ev : ReadAll<EventPkStm>(e.Events().Get()))
@@ -237,8 +251,11 @@ TEST(ERStimDet, NoStimulusIsLostWhileTheOtherDirectionWaitsPastTheStepEnd)
     {
         // A rise of 3 mV that stays up keeps the upward tracker waiting for its fall across the
         // chunk border; a downward artefact beyond the border is complete before it.
-        Case c{"a downward artefact while the upward tracker waits", std::vector<float>(300000, 0.0f), 0.001,
-               StimArgs(1, 10), {100500}};
+        Case c{"a downward artefact while the upward tracker waits",
+               std::vector<float>(300000, 0.0f),
+               0.001,
+               StimArgs(1, 10),
+               {100500}};
         for (size_t t = 99000; t < c.samples.size(); ++t)
             c.samples[t] = 3.0f;
         c.samples[100500] = -2.0f;

@@ -100,18 +100,19 @@ TEST(ERStimSOB, LimitsSelectBlocksAndTicks)
         ULONG expected;
     };
     const Case cases[] = {
-        {L"5 0 0 0 0", 7, 1},    // four zeros: the whole recording
-        {L"5", 4, 1},            // no limits given
-        {L"5 1 0 2 100", 0, 0},  // before the start record
-        {L"5 1 0 2 100", 3, 0},  // after the end record
-        {L"5 1 5 2 100", 1, 1},  // at the start tick: delivered
-        {L"5 1 6 2 100", 1, 0},  // before the start tick
-        {L"5 0 0 1 5", 1, 0},    // at the end tick: not delivered
+        {L"5 0 0 0 0", 7, 1},   // four zeros: the whole recording
+        {L"5", 4, 1},           // no limits given
+        {L"5 1 0 2 100", 0, 0}, // before the start record
+        {L"5 1 0 2 100", 3, 0}, // after the end record
+        {L"5 1 5 2 100", 1, 1}, // at the start tick: delivered
+        {L"5 1 6 2 100", 1, 0}, // before the start tick
+        {L"5 0 0 1 5", 1, 0},   // at the end tick: not delivered
         {L"5 0 0 1 6", 1, 1},
     };
     for (const Case& c : cases) {
         auto e = MakeSob(c.args, c.record);
-        EXPECT_EQ(CallNext(e.Events().Get(), INT_MAX).count, c.expected) << c.args << " in block " << c.record;
+        EXPECT_EQ(CallNext(e.Events().Get(), INT_MAX).count, c.expected)
+            << c.args << " in block " << c.record;
     }
 }
 

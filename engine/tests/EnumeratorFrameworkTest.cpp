@@ -77,7 +77,8 @@ public:
     void Initialise(int32_t record, bool open = false)
     {
         IUnknown* sources[] = {&mSource};
-        ASSERT_EQ(S_OK, Calc()->Initialise(record, 1, sources, nullptr, 0.001, open ? kInitialiseOpenEnded : 0));
+        ASSERT_EQ(S_OK,
+                  Calc()->Initialise(record, 1, sources, nullptr, 0.001, open ? kInitialiseOpenEnded : 0));
     }
 
     ICalcEnum* Calc() { return mEnum; }
@@ -193,21 +194,21 @@ TEST(EnumeratorFramework, FindForwardsAndBackwardsAcrossChunkBorders)
     const FindCase cases[] = {
         {0, 0, 0, kEnd, S_OK, 10},
         {0, 11, 0, kEnd, S_OK, 5000},
-        {0, 99000, 0, kEnd, S_OK, 99999},     // completed in the next chunk
-        {0, 100000, 0, kEnd, S_OK, 100100},   // 99999 lies before the start
+        {0, 99000, 0, kEnd, S_OK, 99999},   // completed in the next chunk
+        {0, 100000, 0, kEnd, S_OK, 100100}, // 99999 lies before the start
         {0, 100000, 0, 100100, S_FALSE, 100100},
-        {0, 360000, 0, kEnd, S_OK, 900000},   // five chunks without events
+        {0, 360000, 0, kEnd, S_OK, 900000}, // five chunks without events
         {0, 999991, 0, kEnd, S_FALSE, kEnd},
         {0, 500, 0, 0, S_FALSE, 0},
         {0, 500, 700, 700, S_FALSE, 700},
         {1, 0, 40, kEnd, S_FALSE, 40},
         {1, 20, 0, kEnd, S_OK, 10},
-        {1, 5000, 0, kEnd, S_OK, 10},         // upper end exclusive
+        {1, 5000, 0, kEnd, S_OK, 10}, // upper end exclusive
         {1, 100010, 0, kEnd, S_OK, 99999},
-        {1, 100000, 0, kEnd, S_OK, 99999},    // completed only after the start
+        {1, 100000, 0, kEnd, S_OK, 99999}, // completed only after the start
         {1, 200000, 0, kEnd, S_OK, 199998},
         {1, 200000, 199999, kEnd, S_FALSE, 200000},
-        {1, 899999, 0, kEnd, S_OK, 350000},   // back over five chunks
+        {1, 899999, 0, kEnd, S_OK, 350000}, // back over five chunks
         {1, 899999, 360000, kEnd, S_FALSE, 899999},
         {1, 9, 0, kEnd, S_FALSE, 9},
     };
@@ -217,8 +218,8 @@ TEST(EnumeratorFramework, FindForwardsAndBackwardsAcrossChunkBorders)
         if (warm)
             ReadAll(h.Events(), 64);
         for (const FindCase& c : cases) {
-            SCOPED_TRACE(testing::Message() << "warm " << warm << " direction " << c.direction << " from " << c.from
-                                            << " lower " << c.lower << " upper " << c.upper);
+            SCOPED_TRACE(testing::Message() << "warm " << warm << " direction " << c.direction << " from "
+                                            << c.from << " lower " << c.lower << " upper " << c.upper);
             EXPECT_EQ(c.result, h.Events()->Find(c.direction, c.from, c.lower, c.upper));
             EXPECT_EQ(c.position, h.Position());
         }
@@ -324,7 +325,7 @@ TEST(EnumeratorFramework, LimitsSelectTheAnalysedStretch)
     const LimitsCase cases[] = {
         {L"peak 0 0.5 0 0 0 0", 0, kPeaks}, // all zero: the whole recording
         {L"peak 0 0.5", 0, kPeaks},
-        {L"peak 0 -1", 0, kPeaks},          // -1: the default threshold
+        {L"peak 0 -1", 0, kPeaks}, // -1: the default threshold
         {L"peak 0 1.05 0 0 0 0", 0, PeaksFrom(199998)},
         {L"peak 0 0.5 0 120000 0 320000", 0, PeaksFrom(120000, 320000)},
         {L"peak 0 0.5 0 120000 0 320000", 1, none},
@@ -335,7 +336,8 @@ TEST(EnumeratorFramework, LimitsSelectTheAnalysedStretch)
         {L"peak 0 0.5 1 300000 3 0", 3, none},
     };
     for (const LimitsCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<const wchar_t*>(c.arguments) << " record " << c.record);
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<const wchar_t*>(c.arguments) << " record " << c.record);
         Harness h(c.arguments, c.record);
         EXPECT_EQ(c.ticks, ReadAll(h.Events(), 5));
     }
@@ -435,8 +437,7 @@ TEST(EnumeratorFramework, AnEventReturnedAtOrBeyondTheStepEndIsABrokenContract)
     static_cast<ICalcEnum*>(e)->Release();
 }
 
-template <class I>
-I* Query(IUnknown* object)
+template <class I> I* Query(IUnknown* object)
 {
     void* p = nullptr;
     EXPECT_EQ(S_OK, object->QueryInterface(__uuidof(I), &p));

@@ -51,8 +51,7 @@ public:
 
 // Careless: the detector goes on past its step end to complete a peak and returns it even when
 // the peak lies at or beyond the step end, which breaks the walker's contract.
-template <bool Careless>
-struct BasicPeakAlgorithm
+template <bool Careless> struct BasicPeakAlgorithm
 {
     using State = PeakState;
     using Params = PeakParams;
@@ -60,8 +59,9 @@ struct BasicPeakAlgorithm
 
     static bool Step(State& s, Params& params, Event& out)
     {
-        auto* source = params.mSources.GetCount() ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0))
-                                                  : nullptr;
+        auto* source = params.mSources.GetCount()
+                           ? dynamic_cast<EEH3::FloatExWrapper*>(params.mSources.GetAt(0))
+                           : nullptr;
         if (!source) {
             s.mPosition = kRecordEndOffset;
             return false;
@@ -104,8 +104,7 @@ struct BasicPeakAlgorithm
 
 using PeakAlgorithm = BasicPeakAlgorithm<false>;
 
-template <bool Careless>
-struct BasicPeakEnum
+template <bool Careless> struct BasicPeakEnum
 {
     using Algorithm = BasicPeakAlgorithm<Careless>;
     using Params = PeakParams;

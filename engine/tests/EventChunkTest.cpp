@@ -29,7 +29,7 @@ constexpr int32_t kNone = -999;
 struct ChunkCase
 {
     int32_t t;
-    int32_t forwards;  // kNone: not found
+    int32_t forwards; // kNone: not found
     int32_t backwards;
 };
 
@@ -87,13 +87,11 @@ TEST(EventChunk, RecordSearchGoesOnAcrossChunkBorders)
     EXPECT_EQ(record.GetChunk(2)->GetCount(), 2u);
 
     const ChunkCase cases[] = {
-        {16000, 16384, 100},   // forwards from chunk 0 into chunk 1
-        {16385, 40000, 16384}, // forwards from chunk 1 into chunk 2
-        {40005, 40010, 40000},
-        {-5, 100, kNone},      // before the record: from the first chunk
-        {50, 100, kNone},
-        {100000, kNone, 40010}, // beyond the last chunk: backwards from the last
-        {32767, 40000, 16384},  // the last tick of chunk 1
+        {16000, 16384, 100},                           // forwards from chunk 0 into chunk 1
+        {16385, 40000, 16384},                         // forwards from chunk 1 into chunk 2
+        {40005, 40010, 40000}, {-5, 100, kNone},       // before the record: from the first chunk
+        {50, 100, kNone},      {100000, kNone, 40010}, // beyond the last chunk: backwards from the last
+        {32767, 40000, 16384},                         // the last tick of chunk 1
     };
     for (const ChunkCase& c : cases) {
         SCOPED_TRACE(c.t);

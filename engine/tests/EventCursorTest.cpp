@@ -24,8 +24,7 @@ std::vector<EventPkStm> Peaks(std::initializer_list<int32_t> ticks)
     return v;
 }
 
-template <class T>
-std::vector<int32_t> ReadTicks(EEH3::EventWrapperEx<T>& cursor)
+template <class T> std::vector<int32_t> ReadTicks(EEH3::EventWrapperEx<T>& cursor)
 {
     std::vector<int32_t> ticks;
     while (cursor.HasData()) {
@@ -196,7 +195,10 @@ TEST(EventCursor, AStreamWithAnUnusableRecordSizeGivesNoInput)
 
 namespace {
 StartRecorder* gModuleFace = nullptr;
-ICalcEnum* LookupForTest(IEnumEventEx*) { return gModuleFace; }
+ICalcEnum* LookupForTest(IEnumEventEx*)
+{
+    return gModuleFace;
+}
 } // namespace
 
 TEST(EventCursor, StartPositionUsesTheModulesOwnFaceOrFinds)

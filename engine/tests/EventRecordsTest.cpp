@@ -11,21 +11,22 @@ using namespace NX::Enum;
 
 namespace {
 
-template <class T>
-T ReadAt(const void* record, size_t offset)
+template <class T> T ReadAt(const void* record, size_t offset)
 {
     T v;
     std::memcpy(&v, static_cast<const unsigned char*>(record) + offset, sizeof v);
     return v;
 }
 
-template <class T>
-void WriteAt(void* record, size_t offset, T v)
+template <class T> void WriteAt(void* record, size_t offset, T v)
 {
     std::memcpy(static_cast<unsigned char*>(record) + offset, &v, sizeof v);
 }
 
-uint32_t BitsAt(const void* record, size_t offset) { return ReadAt<uint32_t>(record, offset); }
+uint32_t BitsAt(const void* record, size_t offset)
+{
+    return ReadAt<uint32_t>(record, offset);
+}
 
 } // namespace
 
@@ -128,13 +129,17 @@ TEST(EventRecords, GetValueOfAFreshRecord)
 
 TEST(EventRecords, GetValueReadsEachParameterAtItsOffset)
 {
-    struct Case { int id; size_t offset; };
+    struct Case
+    {
+        int id;
+        size_t offset;
+    };
     const Case cases[] = {
-        {0, 116}, {2, 36}, {3, 120}, {4, 124}, {5, 128}, {9, 192}, {10, 132}, {11, 168}, {12, 172},
-        {13, 176}, {14, 180}, {15, 184}, {16, 188}, {17, 272}, {18, 276}, {19, 280}, {20, 284},
-        {21, 88}, {23, 196}, {27, 212}, {31, 228}, {32, 232}, {33, 136}, {34, 236}, {38, 252},
-        {42, 268}, {43, 292}, {44, 296}, {45, 300}, {46, 148}, {47, 152}, {48, 156}, {49, 304},
-        {50, 308}, {51, 164}, {52, 288}, {53, 312}, {54, 316}, {55, 320}, {56, 324}, {57, 328},
+        {0, 116},  {2, 36},   {3, 120},  {4, 124},  {5, 128},  {9, 192},  {10, 132}, {11, 168}, {12, 172},
+        {13, 176}, {14, 180}, {15, 184}, {16, 188}, {17, 272}, {18, 276}, {19, 280}, {20, 284}, {21, 88},
+        {23, 196}, {27, 212}, {31, 228}, {32, 232}, {33, 136}, {34, 236}, {38, 252}, {42, 268}, {43, 292},
+        {44, 296}, {45, 300}, {46, 148}, {47, 152}, {48, 156}, {49, 304}, {50, 308}, {51, 164}, {52, 288},
+        {53, 312}, {54, 316}, {55, 320}, {56, 324}, {57, 328},
     };
     EventFCalc e;
     for (const Case& c : cases)
@@ -152,7 +157,12 @@ TEST(EventRecords, GetValueReadsEachParameterAtItsOffset)
 
 TEST(EventRecords, StartBoundTakesStimulusAndBaselineIntoAccount)
 {
-    struct Case { int32_t tick, stimulus, baselineEnd; float baseline; int32_t expected; };
+    struct Case
+    {
+        int32_t tick, stimulus, baselineEnd;
+        float baseline;
+        int32_t expected;
+    };
     const float unset = UnsetFloat();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
@@ -160,10 +170,8 @@ TEST(EventRecords, StartBoundTakesStimulusAndBaselineIntoAccount)
         {100, 40, 50, unset, 40},   // stimulus first
         {100, 140, 50, unset, 100}, // stimulus after the tick
         {100, -1, 50, 0.5f, 49},    // measured baseline ending before the tick
-        {100, -1, 100, 0.5f, 99},
-        {100, 30, 50, 0.5f, 30},
-        {100, -1, 150, 0.5f, 100},
-        {100, -1, 50, inf, 100},    // not finite: ignored
+        {100, -1, 100, 0.5f, 99},   {100, 30, 50, 0.5f, 30},
+        {100, -1, 150, 0.5f, 100},  {100, -1, 50, inf, 100}, // not finite: ignored
     };
     for (const Case& c : cases) {
         EventBCalcBase e;

@@ -36,8 +36,7 @@ inline ComRef<IUnknown> SampleSource(const Host::RecordPtr& record)
 class Enum
 {
 public:
-    template <class E>
-    static Enum Make(const std::wstring& arguments)
+    template <class E> static Enum Make(const std::wstring& arguments)
     {
         Enum e;
         e.mCalc = ComRef<ICalcEnum>::Adopt(static_cast<ICalcEnum*>(new E(nullptr, nullptr)));
@@ -54,7 +53,8 @@ public:
         std::vector<IUnknown*> raw;
         for (auto& s : mSources)
             raw.push_back(s.Get());
-        EXPECT_EQ(S_OK, mCalc->Initialise(record, static_cast<long>(raw.size()), raw.data(), nullptr, secondsPerTick, 0));
+        EXPECT_EQ(S_OK, mCalc->Initialise(record, static_cast<long>(raw.size()), raw.data(), nullptr,
+                                          secondsPerTick, 0));
     }
 
     ICalcEnum* Calc() const { return mCalc.Get(); }
@@ -83,8 +83,8 @@ std::vector<Event> ReadAll(IEnumEventEx* events, int bufferRecords = 16, long en
     for (int guard = 0; guard < 1000000; ++guard) {
         ULONG count = 0;
         long next = 0;
-        const HRESULT hr = events->Next(static_cast<ULONG>(sizeof(Event) * buffer.size()), endTick, buffer.data(),
-                                        &count, &next);
+        const HRESULT hr = events->Next(static_cast<ULONG>(sizeof(Event) * buffer.size()), endTick,
+                                        buffer.data(), &count, &next);
         out.insert(out.end(), buffer.begin(), buffer.begin() + count);
         if (hr != S_OK || (count == 0 && next >= endTick)) {
             if (last)
@@ -119,8 +119,7 @@ inline std::ostream& operator<<(std::ostream& os, const Point& p)
 
 // Reads a stream forwards in one go, in buffers of one record, and again after a Find into
 // the middle and a seek back to the start: all must agree with the first read.
-template <class Event, class Key>
-void ExpectConsistentReads(IEnumEventEx* events, ICalcEnum* calc, Key key)
+template <class Event, class Key> void ExpectConsistentReads(IEnumEventEx* events, ICalcEnum* calc, Key key)
 {
     calc->SetStartPosition(0);
     const auto all = ReadAll<Event>(events);

@@ -213,11 +213,9 @@ TEST_F(CacheSelectorFixture, FindAnswersWhetherTheEventLiesWithinTheBound)
         long position;
     };
     const Case cases[] = {
-        {1, 150, 120, 0, S_FALSE, 100},
-        {1, 150, 50, 0, S_OK, 100},
-        {1, 50, 0, 0, S_FALSE, 0},     // nothing before: position 0
-        {0, 150, 0, 180, S_FALSE, 200},
-        {0, 150, 0, 250, S_OK, 200},
+        {1, 150, 120, 0, S_FALSE, 100},  {1, 150, 50, 0, S_OK, 100},
+        {1, 50, 0, 0, S_FALSE, 0}, // nothing before: position 0
+        {0, 150, 0, 180, S_FALSE, 200},  {0, 150, 0, 250, S_OK, 200},
         {0, 250, 0, 1000, S_FALSE, 250}, // nothing after: position stays at the tick
         {2, 150, 0, 250, S_OK, 200},     // only direction 1 searches backwards
     };
@@ -247,7 +245,8 @@ TEST_F(CacheSelectorFixture, AnEmptyCacheGivesNoEvents)
     Cache({PeakAt(100)}, 3);
     EXPECT_TRUE(Pull(MakeSelector(L"0 5 1", 1).Get(), 10, kRecordEndOffset).events.empty());
     EXPECT_EQ(Pull(MakeSelector(L"0 5 1", 3).Get(), 10, kRecordEndOffset).events.size(), 1u);
-    EXPECT_TRUE(Pull(MakeSelector<PSCacheSelectorEnum>(L"0 5 1", 3).Get(), 10, kRecordEndOffset).events.empty());
+    EXPECT_TRUE(
+        Pull(MakeSelector<PSCacheSelectorEnum>(L"0 5 1", 3).Get(), 10, kRecordEndOffset).events.empty());
 }
 
 TEST(CacheSelector, WithoutADataFileReadsRecordZeroOfNoCache)

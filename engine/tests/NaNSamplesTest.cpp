@@ -51,19 +51,23 @@ struct NaNCase
     const char* detector;
     Host::Recording (*recording)();
     Stages stages;
-    size_t events;                // in the record without a NaN
+    size_t events;                 // in the record without a NaN
     std::vector<int32_t> nanTicks; // start, right after a peak, in the middle of a rise
 };
 
 TEST(NaNSamples, CostNoDetectorMoreThanTheEventTheyFallOn)
 {
     EnumeratorTest::InstallFakeTypeRegistry();
-    const Stage stimuli{&NX::Enum::ERStimDet::GetClassObject(), L"erstimdet 0 1 10", Stage::kChannel, {}, 0, 1};
+    const Stage stimuli{
+        &NX::Enum::ERStimDet::GetClassObject(), L"erstimdet 0 1 10", Stage::kChannel, {}, 0, 1};
     const int32_t s = kFirstStimulus;
     const NaNCase cases[] = {
         // cappeakdet(sqrt(ch1), 1) with ch1[0] = -1 found no peak at all. After the peak at 30
         // the fall is decided at 33, and detection starts again at 34.
-        {"CAPPeakDet", &RootPeaks, {{&NX::Enum::CAPPeakDet::GetClassObject(), L"cappeakdet 0 1", Stage::kChannel}}, 4,
+        {"CAPPeakDet",
+         &RootPeaks,
+         {{&NX::Enum::CAPPeakDet::GetClassObject(), L"cappeakdet 0 1", Stage::kChannel}},
+         4,
          {0, 34, 67}},
         {"CAPPWF",
          &RootPeaks,
@@ -73,13 +77,22 @@ TEST(NaNSamples, CostNoDetectorMoreThanTheEventTheyFallOn)
          4,
          {0, 34, 67}},
         // The artefact at s is +5, then -5: both trackers start again at s + 2.
-        {"ERStimDet", &Stimulated, {{&NX::Enum::ERStimDet::GetClassObject(), L"erstimdet 0 3 1", Stage::kChannel}}, 3,
+        {"ERStimDet",
+         &Stimulated,
+         {{&NX::Enum::ERStimDet::GetClassObject(), L"erstimdet 0 3 1", Stage::kChannel}},
+         3,
          {0, s + 2, s + 100}},
         // The response search is seeded at the stimulus tick; its peak lies 12 ms after it.
-        {"ERPeakDet", &Stimulated, {stimuli, {&NX::Enum::ERPeakDet::GetClassObject(), L"erpeakdet 0 0.5 5 25"}}, 6,
+        {"ERPeakDet",
+         &Stimulated,
+         {stimuli, {&NX::Enum::ERPeakDet::GetClassObject(), L"erpeakdet 0 0.5 5 25"}},
+         6,
          {s, s + 121, s + 100}},
         // Peak at 1.8 ms, trough at 3 ms, peak at 4.2 ms after the stimulus.
-        {"PSPeakDet", &Stimulated, {stimuli, {&NX::Enum::PSPeakDet::GetClassObject(), L"pspeakdet 0 0.5 10"}}, 12,
+        {"PSPeakDet",
+         &Stimulated,
+         {stimuli, {&NX::Enum::PSPeakDet::GetClassObject(), L"pspeakdet 0 0.5 10"}},
+         12,
          {0, s + 19, s + 39}},
     };
     for (const NaNCase& c : cases) {

@@ -45,14 +45,15 @@ EventPkStm Point2(int32_t tick, double value)
 // spike after tick 100: 1 at 120, -1 at 130, 0.5 at 140, 0 from 160 on.
 std::vector<float> Samples()
 {
-    const std::pair<int32_t, float> corners[] = {{10, 0},    {20, 3},   {30, -4},  {40, 2},  {100, 0},
+    const std::pair<int32_t, float> corners[] = {{10, 0},     {20, 3},   {30, -4},    {40, 2}, {100, 0},
                                                  {120, 1.0f}, {130, -1}, {140, 0.5f}, {160, 0}};
     std::vector<float> v(200, 0.0f);
     for (size_t i = 0; i + 1 < std::size(corners); ++i) {
         const auto [t0, v0] = corners[i];
         const auto [t1, v1] = corners[i + 1];
         for (int32_t t = t0; t <= t1; ++t)
-            v[static_cast<size_t>(t)] = v0 + (v1 - v0) * static_cast<float>(t - t0) / static_cast<float>(t1 - t0);
+            v[static_cast<size_t>(t)] =
+                v0 + (v1 - v0) * static_cast<float>(t - t0) / static_cast<float>(t1 - t0);
     }
     return v;
 }
@@ -69,9 +70,9 @@ std::vector<EventFCalc> Calculate(const std::vector<EventPkStm>& detected, const
 
 TEST(PSCalcBase, SpikeRecordAgainstHandComputedValues)
 {
-    const std::vector<EventPkStm> detected = {Stimulus(10), Point2(20, 3), Point2(30, -4), Point2(40, 2),
-                                              Stimulus(100), Point2(120, 1), Point2(130, -1), Point2(140, 0.5),
-                                              Stimulus(170), Stimulus(180)};
+    const std::vector<EventPkStm> detected = {
+        Stimulus(10),   Point2(20, 3),   Point2(30, -4),   Point2(40, 2), Stimulus(100),
+        Point2(120, 1), Point2(130, -1), Point2(140, 0.5), Stimulus(170), Stimulus(180)};
     // Slope over [10, 12), value 25 ms after the stimulus.
     const auto out = Calculate(detected, L"pscalc 0 0 0 25 0 0 0 0");
     ASSERT_EQ(out.size(), 4u);
@@ -164,8 +165,8 @@ struct SpikeCalcChain
 SpikeCalcChain MakeSpikeCalcChain(const Host::RecordPtr& record)
 {
     SpikeCalcChain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
-            Enum::Make<NX::Enum::PSPeakDet::Enumerator>(L"pspeakdet 0 0.5 10 0 0 0 0"),
-            Enum::Make<Enumerator>(L"pscalc 0 0 1 5 0 0 0 0")};
+                     Enum::Make<NX::Enum::PSPeakDet::Enumerator>(L"pspeakdet 0 0.5 10 0 0 0 0"),
+                     Enum::Make<Enumerator>(L"pscalc 0 0 1 5 0 0 0 0")};
     const double interval = record->secondsPerTick;
     c.stim.Initialise(0, {SampleSource(record)}, interval);
     c.ps.Initialise(0, {SampleSource(record), c.stim.AsSource()}, interval);

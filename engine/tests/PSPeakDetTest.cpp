@@ -25,7 +25,8 @@ std::vector<float> Corners(std::initializer_list<std::pair<int32_t, float>> corn
         const auto [t0, v0] = c[i];
         const auto [t1, v1] = c[i + 1];
         for (int32_t t = t0; t <= t1; ++t)
-            v[static_cast<size_t>(t)] = v0 + (v1 - v0) * static_cast<float>(t - t0) / static_cast<float>(t1 - t0);
+            v[static_cast<size_t>(t)] =
+                v0 + (v1 - v0) * static_cast<float>(t - t0) / static_cast<float>(t1 - t0);
     }
     for (size_t t = static_cast<size_t>(c.back().first); t < ticks; ++t)
         v[t] = c.back().second;
@@ -78,19 +79,36 @@ TEST(PSPeakDet, FindsThePeakTroughPeakTriple)
         {"window cut by the next stimulus", clean, {10, 35}, all, {stim10, {35, 1, 1.0}}},
         {"window cut by search end", clean, {10}, L"pspeakdet 0 -1 25 0 0 0 0", {stim10}},
         {"first peak before search start", clean, {10}, L"pspeakdet 0 15 -1 0 0 0 0", {stim10}},
-        {"first peak at search start", clean, {10}, L"pspeakdet 0 10 -1 0 0 0 0",
+        {"first peak at search start",
+         clean,
+         {10},
+         L"pspeakdet 0 10 -1 0 0 0 0",
          {stim10, {20, 2, 3.0}, {30, 2, -4.0}, {40, 2, 2.0}}},
         // Two spikes: heights (doubled) 3+4+3 = 10 for the first, 3+12+2 = 17 for the second
         // and 17 for the outer peaks with the deeper trough; the second wins the tie.
-        {"second spike is higher", Corners({{10, 0}, {20, 3}, {30, -2}, {40, 3}, {50, -6}, {60, 2}, {199, -2}}), {10},
-         all, {stim10, {40, 2, 3.0}, {50, 2, -6.0}, {60, 2, 2.0}}},
+        {"second spike is higher",
+         Corners({{10, 0}, {20, 3}, {30, -2}, {40, 3}, {50, -6}, {60, 2}, {199, -2}}),
+         {10},
+         all,
+         {stim10, {40, 2, 3.0}, {50, 2, -6.0}, {60, 2, 2.0}}},
         // 3+12+1 = 16, 1+4+3 = 8, outer peaks over the deeper trough 3+12+3 = 18.
         {"outer peaks span the deeper trough",
-         Corners({{10, 0}, {20, 3}, {30, -6}, {40, 1}, {50, -2}, {60, 3}, {199, -2}}), {10}, all,
+         Corners({{10, 0}, {20, 3}, {30, -6}, {40, 1}, {50, -2}, {60, 3}, {199, -2}}),
+         {10},
+         all,
          {stim10, {20, 2, 3.0}, {30, 2, -6.0}, {60, 2, 3.0}}},
-        {"two stimuli, two spikes", TwoSpikes(clean),
-         {10, 100}, all,
-         {stim10, {20, 2, 3.0}, {30, 2, -4.0}, {40, 2, 2.0}, {100, 1, 1.0}, {120, 2, 0}, {130, 2, 0}, {140, 2, 0}}},
+        {"two stimuli, two spikes",
+         TwoSpikes(clean),
+         {10, 100},
+         all,
+         {stim10,
+          {20, 2, 3.0},
+          {30, 2, -4.0},
+          {40, 2, 2.0},
+          {100, 1, 1.0},
+          {120, 2, 0},
+          {130, 2, 0},
+          {140, 2, 0}}},
     };
     for (const Case& c : cases) {
         auto got = Detect(c.signal, c.stimuli, c.args);
@@ -138,8 +156,8 @@ Host::SyntheticRecording PopulationSpikes(int records, double seconds)
     synth.sampleRate = 10000.0;
     synth.records = records;
     synth.recordSeconds = seconds;
-    synth.amplitude = -0.001;         // a positive response wave of 1 mV, top 3 ms after the stimulus
-    synth.popSpikeAmplitude = 0.003;  // a population spike of 3 mV 2 ms after it, on the response's rise
+    synth.amplitude = -0.001;        // a positive response wave of 1 mV, top 3 ms after the stimulus
+    synth.popSpikeAmplitude = 0.003; // a population spike of 3 mV 2 ms after it, on the response's rise
     return Host::GenerateSynthetic(synth);
 }
 
@@ -185,7 +203,7 @@ struct SpikeChain
 SpikeChain MakeSpikeChain(const Host::RecordPtr& record, int32_t index)
 {
     SpikeChain c{Enum::Make<NX::Enum::ERStimDet::Enumerator>(L"erstimdet 0 0.003 1 0 0 0 0 0 0 0"),
-            Enum::Make<NX::Enum::PSPeakDet::Enumerator>(L"pspeakdet 0 0.5 10 0 0 0 0")};
+                 Enum::Make<NX::Enum::PSPeakDet::Enumerator>(L"pspeakdet 0 0.5 10 0 0 0 0")};
     c.stim.Initialise(index, {SampleSource(record)}, record->secondsPerTick);
     c.ps.Initialise(index, {SampleSource(record), c.stim.AsSource()}, record->secondsPerTick);
     return c;

@@ -35,10 +35,17 @@ struct AmpParams : ParamHelper
     void AccessParam(int index, double* value, bool set) override
     {
         switch (index) {
-        case 0: AccessInt(mStartPercent, value, set, 10.0); break;
-        case 1: Access64(mWindowMs, value, set, 0.5); break;
-        case 2: AccessInt(mEndPercent, value, set, 90.0); break;
-        default: break;
+        case 0:
+            AccessInt(mStartPercent, value, set, 10.0);
+            break;
+        case 1:
+            Access64(mWindowMs, value, set, 0.5);
+            break;
+        case 2:
+            AccessInt(mEndPercent, value, set, 90.0);
+            break;
+        default:
+            break;
         }
     }
     void Validate() override { ++mValidateCalls; }
@@ -82,17 +89,22 @@ std::wstring Written(ParamHelper& values, void (ParamHelper::*op)(std::wostream&
 
 TEST(Params, ReadRegionRoundsSaturatesAndOpensNegativeBounds)
 {
-    struct Case { const wchar_t* text; int32_t startRecord, startTick, endRecord, endTick; };
+    struct Case
+    {
+        const wchar_t* text;
+        int32_t startRecord, startTick, endRecord, endTick;
+    };
     const int32_t kEnd = kRecordEndOffset;
     const Case cases[] = {
         {L"1 2.5 -3 4", 1, 3, kEnd, 4},
         {L"", 0, 0, kEnd, kEnd},
         {L"   ", 0, 0, kEnd, kEnd},
-        {L"3e9 -7.5", kEnd, 0, kEnd, kEnd},  // saturated; -7.5 rounds to -8, then opens
+        {L"3e9 -7.5", kEnd, 0, kEnd, kEnd}, // saturated; -7.5 rounds to -8, then opens
         {L"-3e9 0 0 2.4999", 0, 0, 0, 2},
-        {L"5 x 7 8", 5, 0, kEnd, kEnd},      // unreadable: the rest keep their defaults
+        {L"5 x 7 8", 5, 0, kEnd, kEnd}, // unreadable: the rest keep their
+                                        // defaults
         {L"-1 -1 -1 -1", 0, 0, kEnd, kEnd},
-        {L"2 100 3 -0.4", 2, 100, 3, 0},     // -0.4 rounds to 0
+        {L"2 100 3 -0.4", 2, 100, 3, 0}, // -0.4 rounds to 0
     };
     for (const Case& c : cases) {
         const Limits l = Region(c.text);
@@ -105,12 +117,25 @@ TEST(Params, ReadRegionRoundsSaturatesAndOpensNegativeBounds)
 
 TEST(Params, AccessIntRoundsHalfAwayFromZeroAndTakesMinusOneAsDefault)
 {
-    struct Case { double given; int32_t stored; };
+    struct Case
+    {
+        double given;
+        int32_t stored;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {-1.0, 77}, {-1.0000000000001, 77}, {-0.9999999999999, 77},
-        {-1.000001, -1}, {2.5, 3}, {-2.5, -3}, {2.4999, 2}, {0.0, 0}, {-0.4, 0},
-        {1e10, INT32_MAX}, {-1e10, INT32_MIN}, {nan, 77},
+        {-1.0, 77},
+        {-1.0000000000001, 77},
+        {-0.9999999999999, 77},
+        {-1.000001, -1},
+        {2.5, 3},
+        {-2.5, -3},
+        {2.4999, 2},
+        {0.0, 0},
+        {-0.4, 0},
+        {1e10, INT32_MAX},
+        {-1e10, INT32_MIN},
+        {nan, 77},
     };
     for (const Case& c : cases) {
         int32_t field = 5;
@@ -260,15 +285,29 @@ TEST(Params, SetSourcesMakesTheCursorsAndTheTickCounts)
 TEST(Params, MillisecondsToTicksByEitherRule)
 {
     // ms, T, ticks over the ms per tick, ticks over the seconds per tick.
-    struct Case { double ms, interval; int32_t overMsPerTick, overSecondsPerTick; };
+    struct Case
+    {
+        double ms, interval;
+        int32_t overMsPerTick, overSecondsPerTick;
+    };
     const Case cases[] = {
-        {1.0, 0.001, 1, 1}, {1.0, 0.0001, 10, 10}, {0.25, 0.0001, 3, 3}, {0.24, 0.0001, 2, 2},
-        {2.65, 0.0001, 26, 27}, {0.0, 0.001, 0, 0}, {-1.0, 0.001, 0, 0}, {-1.6, 0.001, -1, -1},
-        {1e12, 0.0001, INT32_MAX, INT32_MAX}, {-1e12, 0.0001, INT32_MIN, INT32_MIN},
-        {1.0, 0.0, INT32_MAX, INT32_MAX}, {0.0, 0.0, 0, 0}, {std::nan(""), 0.001, 0, 0},
+        {1.0, 0.001, 1, 1},
+        {1.0, 0.0001, 10, 10},
+        {0.25, 0.0001, 3, 3},
+        {0.24, 0.0001, 2, 2},
+        {2.65, 0.0001, 26, 27},
+        {0.0, 0.001, 0, 0},
+        {-1.0, 0.001, 0, 0},
+        {-1.6, 0.001, -1, -1},
+        {1e12, 0.0001, INT32_MAX, INT32_MAX},
+        {-1e12, 0.0001, INT32_MIN, INT32_MIN},
+        {1.0, 0.0, INT32_MAX, INT32_MAX},
+        {0.0, 0.0, 0, 0},
+        {std::nan(""), 0.001, 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NX::Enum::TicksOverMsPerTick(c.ms, c.interval), c.overMsPerTick) << c.ms << " ms at " << c.interval;
+        EXPECT_EQ(NX::Enum::TicksOverMsPerTick(c.ms, c.interval), c.overMsPerTick)
+            << c.ms << " ms at " << c.interval;
         EXPECT_EQ(NX::Enum::TicksOverSecondsPerTick(c.ms, c.interval), c.overSecondsPerTick)
             << c.ms << " ms at " << c.interval;
     }

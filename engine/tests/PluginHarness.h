@@ -16,8 +16,7 @@ using NX::Enum::EventFCalc;
 using BulkState = NX::Enum::CalcBulk::State;
 using BulkParams = NX::Enum::CalcBulk::Params;
 
-template <template <class, class, class> class P>
-using PluginOf = P<BulkState, BulkParams, EventFCalc>;
+template <template <class, class, class> class P> using PluginOf = P<BulkState, BulkParams, EventFCalc>;
 
 struct Harness
 {
@@ -47,8 +46,7 @@ struct Harness
         }
     }
 
-    template <class Plugin>
-    EventFCalc Run(Plugin& plugin, const std::vector<float>& samples)
+    template <class Plugin> EventFCalc Run(Plugin& plugin, const std::vector<float>& samples)
     {
         plugin.Begin(state, params);
         Feed(plugin, samples);

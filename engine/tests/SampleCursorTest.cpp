@@ -10,16 +10,14 @@ using namespace EngineTest;
 namespace {
 
 // Both cursor generations behave the same.
-template <class Cursor>
-class SampleCursor : public ::testing::Test
+template <class Cursor> class SampleCursor : public ::testing::Test
 {
 };
 using CursorTypes = ::testing::Types<EEH3::FloatExWrapper, EEH::FloatExWrapper>;
 TYPED_TEST_SUITE(SampleCursor, CursorTypes);
 
 // Reads every sample the cursor gives, checking each against its tick.
-template <class Cursor>
-int32_t ReadAll(Cursor& cursor, const std::vector<float>& samples)
+template <class Cursor> int32_t ReadAll(Cursor& cursor, const std::vector<float>& samples)
 {
     int32_t n = 0;
     while (cursor.HasData()) {

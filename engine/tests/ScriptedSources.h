@@ -14,8 +14,7 @@
 namespace EngineTest {
 
 // Reference counting and QueryInterface for one test interface.
-template <class Itf>
-class TestUnknown : public Itf
+template <class Itf> class TestUnknown : public Itf
 {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
@@ -44,7 +43,10 @@ class StartRecorder : public ICalcEnum
 {
 public:
     explicit StartRecorder(IUnknown* owner) : mOwner(owner) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return mOwner->QueryInterface(iid, out); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        return mOwner->QueryInterface(iid, out);
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return mOwner->AddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return mOwner->Release(); }
     HRESULT STDMETHODCALLTYPE GetClassId(long*) override { return E_NOTIMPL; }
@@ -52,7 +54,10 @@ public:
     HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString*, long*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Initialise(long, long, IUnknown**, void*, double, long) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Initialise(long, long, IUnknown**, void*, double, long) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) override
     {
         mStarts.push_back(tick);
@@ -130,8 +135,7 @@ public:
 class ScriptedEventStream : public TestUnknown<IEnumEventEx>
 {
 public:
-    template <class T>
-    static ScriptedEventStream Of(const std::vector<T>& records, bool open = false)
+    template <class T> static ScriptedEventStream Of(const std::vector<T>& records, bool open = false)
     {
         ScriptedEventStream s(sizeof(T), open);
         for (const T& r : records) {
@@ -158,7 +162,8 @@ public:
         return i;
     }
 
-    HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count, long* nextTick) override
+    HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count,
+                                   long* nextTick) override
     {
         mNextCalls.push_back({bytes, endTick});
         const size_t cap = bytes / static_cast<ULONG>(mRecordSize);
@@ -222,8 +227,15 @@ public:
         return S_OK;
     }
 
-    struct NextCall { ULONG bytes; long endTick; };
-    struct FindCall { long direction, from, lower, upper; };
+    struct NextCall
+    {
+        ULONG bytes;
+        long endTick;
+    };
+    struct FindCall
+    {
+        long direction, from, lower, upper;
+    };
 
     long mRecordSize;
     bool mOpen;

@@ -91,8 +91,11 @@ TEST_F(SelectorFixture, DeliversTheSelectedValueOfEveryEvent)
         const wchar_t* argument;
         double values[3];
     };
-    const Case cases[] = {{L"1", {1.0, 2.0, 3.0}}, {L"58", {0.0, 0.0, 0.0}}, {L"7", {-1.0, -1.0, -1.0}},
-                          {L"0.6 and more", {1.0, 2.0, 3.0}}, {L"60", {-1.0, -1.0, -1.0}}};
+    const Case cases[] = {{L"1", {1.0, 2.0, 3.0}},
+                          {L"58", {0.0, 0.0, 0.0}},
+                          {L"7", {-1.0, -1.0, -1.0}},
+                          {L"0.6 and more", {1.0, 2.0, 3.0}},
+                          {L"60", {-1.0, -1.0, -1.0}}};
     for (const Case& c : cases) {
         Rig f;
         f.Make(c.argument);

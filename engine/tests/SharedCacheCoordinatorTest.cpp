@@ -176,7 +176,8 @@ TEST_F(CacheFixture, RecordsMovedInsertsOrRemovesThenRenumbers)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
         auto file = NewFile();
-        BulkCacheCoordinator* cache = BulkCacheCoordinator::GetOrCreate(static_cast<IHostDataFile*>(file.Get()));
+        BulkCacheCoordinator* cache =
+            BulkCacheCoordinator::GetOrCreate(static_cast<IHostDataFile*>(file.Get()));
         cache->AppendEntry(MakeEntry(10));
         cache->AppendEntry(MakeEntry(10));
         file->GetChildData().NotifyRecordsMoved(c.from, c.to);
@@ -203,7 +204,8 @@ TEST_F(CacheFixture, RecordsChangedClearsTheClippedRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << ", " << c.end);
         auto file = NewFile();
-        BulkCacheCoordinator* cache = BulkCacheCoordinator::GetOrCreate(static_cast<IHostDataFile*>(file.Get()));
+        BulkCacheCoordinator* cache =
+            BulkCacheCoordinator::GetOrCreate(static_cast<IHostDataFile*>(file.Get()));
         cache->AppendEntry(MakeEntry(10));
         file->GetChildData().NotifyRecordsChanged(c.first, c.end);
         EXPECT_EQ(Marks(*cache->GetNewestEntry()), c.marks);
@@ -231,15 +233,16 @@ TEST_F(CacheFixture, ChannelChangedClearsTheEntriesThatDependOnTheChannel)
         {ref(1, 2, true), 0, 4, {true, false, false, false}},  // kind 2 is plain whatever bit 61
         {ref(1, 4, false), 0, 4, {true, false, false, false}},
         {ref(5, 2, false), 0, 4, {false, false, true, false}},
-        {ref(1, 4, true), 0, 4, {false, true, false, false}},  // listed channel: flagged only
-        {ref(5, 4, true), 0, 4, {false, false, true, true}},   // unlisted channel: both
-        {ref(1, 3, false), 0, 4, {false, true, false, false}}, // any other kind is not plain
+        {ref(1, 4, true), 0, 4, {false, true, false, false}},   // listed channel: flagged only
+        {ref(5, 4, true), 0, 4, {false, false, true, true}},    // unlisted channel: both
+        {ref(1, 3, false), 0, 4, {false, true, false, false}},  // any other kind is not plain
         {ref(1, 2, false), 2, 2, {false, false, false, false}}, // empty range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.channel);
         auto file = NewFile();
-        BulkCacheCoordinator* fresh = BulkCacheCoordinator::GetOrCreate(static_cast<IHostDataFile*>(file.Get()));
+        BulkCacheCoordinator* fresh =
+            BulkCacheCoordinator::GetOrCreate(static_cast<IHostDataFile*>(file.Get()));
         fresh->AppendEntry(MakeEntry(4, {{1, 0}}));
         fresh->AppendEntry(MakeEntry(4, {{1, 1}}));
         fresh->AppendEntry(MakeEntry(4, {{5, 0}}));

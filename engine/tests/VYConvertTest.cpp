@@ -216,7 +216,8 @@ public:
         : ScriptedEventStream(Of(cycles, true)), mAvailableUntil(availableUntil)
     {
     }
-    HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count, long* nextTick) override
+    HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count,
+                                   long* nextTick) override
     {
         return ScriptedEventStream::Next(bytes, std::min(endTick, mAvailableUntil), buffer, count, nextTick);
     }

@@ -86,8 +86,8 @@ HRESULT HostApplication::ShowHelp(const wchar_t* context, const wchar_t* helpKey
     return S_OK;
 }
 
-HRESULT HostApplication::MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned int type,
-                                    int* result)
+HRESULT HostApplication::MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption,
+                                    unsigned int type, int* result)
 {
     MessageBoxHandler handler;
     {

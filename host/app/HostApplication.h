@@ -52,8 +52,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetCaptionFlags(long* first, long* second) override;
     HRESULT STDMETHODCALLTYPE SetCaption(long reserved, const wchar_t* caption) override;
     HRESULT STDMETHODCALLTYPE ShowHelp(const wchar_t* context, const wchar_t* helpKey) override;
-    HRESULT STDMETHODCALLTYPE MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned int type,
-                                         int* result) override;
+    HRESULT STDMETHODCALLTYPE MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption,
+                                         unsigned int type, int* result) override;
     HRESULT STDMETHODCALLTYPE GetPropertyStore(IHostPropertyStore** store) override;
     HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }

@@ -34,8 +34,7 @@ std::optional<PropertyStore::Value> PropertyStore::Find(const std::wstring& key)
     return found->second;
 }
 
-template <class T>
-HRESULT PropertyStore::Read(IAutoKVTString* key, T* value) const
+template <class T> HRESULT PropertyStore::Read(IAutoKVTString* key, T* value) const
 {
     if (!value)
         return E_POINTER;
@@ -70,11 +69,26 @@ HRESULT PropertyStore::GetBool(IAutoKVTString* key, unsigned char* value)
     return hr;
 }
 
-HRESULT PropertyStore::SetBool(IAutoKVTString* key, unsigned char value) { return Write(key, value != 0); }
-HRESULT PropertyStore::GetInt(IAutoKVTString* key, long* value) { return Read(key, value); }
-HRESULT PropertyStore::SetInt(IAutoKVTString* key, long value) { return Write(key, value); }
-HRESULT PropertyStore::GetDouble(IAutoKVTString* key, double* value) { return Read(key, value); }
-HRESULT PropertyStore::SetDouble(IAutoKVTString* key, double value) { return Write(key, value); }
+HRESULT PropertyStore::SetBool(IAutoKVTString* key, unsigned char value)
+{
+    return Write(key, value != 0);
+}
+HRESULT PropertyStore::GetInt(IAutoKVTString* key, long* value)
+{
+    return Read(key, value);
+}
+HRESULT PropertyStore::SetInt(IAutoKVTString* key, long value)
+{
+    return Write(key, value);
+}
+HRESULT PropertyStore::GetDouble(IAutoKVTString* key, double* value)
+{
+    return Read(key, value);
+}
+HRESULT PropertyStore::SetDouble(IAutoKVTString* key, double value)
+{
+    return Write(key, value);
+}
 
 HRESULT PropertyStore::GetText(IAutoKVTString* key, BSTR* value)
 {

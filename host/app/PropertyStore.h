@@ -36,8 +36,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetBool(IAutoKVTString* key, unsigned char* value) override;
 
 private:
-    template <class T>
-    HRESULT Read(IAutoKVTString* key, T* value) const;
+    template <class T> HRESULT Read(IAutoKVTString* key, T* value) const;
     HRESULT Write(IAutoKVTString* key, Value value);
 
     mutable std::mutex mLock;

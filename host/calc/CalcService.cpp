@@ -11,10 +11,10 @@ namespace Host::Calc {
 
 namespace {
 
-constexpr HostChannelRange kOpenRange = {1.0, 0.0, std::numeric_limits<float>::infinity(),
-                                         -std::numeric_limits<float>::infinity(), 2, 1, 0};
+constexpr HostChannelRange kOpenRange = {
+    1.0, 0.0, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 2, 1, 0};
 
-}  // namespace
+} // namespace
 
 UnitObject::UnitObject(LONG prefixCode, std::wstring unit, const HostChannelRange& range)
     : mPrefixCode(prefixCode), mUnit(std::move(unit)), mRange(range)
@@ -25,14 +25,10 @@ HRESULT UnitObject::GetUnit(LONG* prefixCode, IAutoKVTString** unit)
 {
     if (prefixCode)
         *prefixCode = mPrefixCode;
-    if (unit)
-    {
-        try
-        {
+    if (unit) {
+        try {
             *unit = KVT::String(mUnit).GetInterfaceAddRef();
-        }
-        catch (...)
-        {
+        } catch (...) {
             *unit = nullptr;
             return E_OUTOFMEMORY;
         }
@@ -56,20 +52,18 @@ std::shared_ptr<const FunctionTable> CalcService::Functions() const
     return table;
 }
 
-HRESULT CalcService::CreateChannelSettings(LONG, const HostChannelRange* range, IAutoKVTString* unit, LONG, LONG,
-                                           IUnknown** settings)
+HRESULT CalcService::CreateChannelSettings(LONG, const HostChannelRange* range, IAutoKVTString* unit, LONG,
+                                           LONG, IUnknown** settings)
 {
     if (!settings)
         return E_POINTER;
     *settings = nullptr;
-    try
-    {
+    try {
         const HostChannelRange r = range ? *range : kOpenRange;
-        *settings = static_cast<IHostUnitInfo*>(new UnitObject(r.prefixCode, KVT::String(unit).ToWString(), r));
+        *settings =
+            static_cast<IHostUnitInfo*>(new UnitObject(r.prefixCode, KVT::String(unit).ToWString(), r));
         return S_OK;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_OUTOFMEMORY;
     }
 }
@@ -79,15 +73,13 @@ HRESULT CalcService::CreateUnitObject(LONG prefixCode, IAutoKVTString* unit, LON
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    try
-    {
+    try {
         HostChannelRange range = kOpenRange;
         range.prefixCode = prefixCode;
-        *object = static_cast<IHostUnitInfo*>(new UnitObject(prefixCode, KVT::String(unit).ToWString(), range));
+        *object =
+            static_cast<IHostUnitInfo*>(new UnitObject(prefixCode, KVT::String(unit).ToWString(), range));
         return S_OK;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_OUTOFMEMORY;
     }
 }
@@ -165,17 +157,12 @@ HRESULT FormulaSourceClass::CreateEnum(IHostDataFile* dataFile, ICalcEnum** calc
     if (!calcEnum)
         return E_POINTER;
     *calcEnum = nullptr;
-    try
-    {
+    try {
         *calcEnum = new FormulaSource(dataFile, mService->Functions(), mClassId);
         return S_OK;
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_FAIL;
     }
 }
@@ -196,8 +183,7 @@ HRESULT FormulaSourceClass::CreateEnumAggregated(IUnknown* outer, IHostDataFile*
 
 HRESULT InstallCalcService(Framework& framework)
 {
-    try
-    {
+    try {
         const unsigned short serviceIndex = framework.Types().IndexOf(kCalcServiceGUID);
         const unsigned short classIndex = framework.Types().IndexOf(kFormulaSourceClassGUID);
         if (serviceIndex == 0 || classIndex == 0)
@@ -212,11 +198,9 @@ HRESULT InstallCalcService(Framework& framework)
         if (SUCCEEDED(hr))
             hr = InstallFormulaCalculations(framework, *service.Get());
         return hr;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_FAIL;
     }
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -15,8 +15,8 @@
 namespace Host::Calc {
 
 // {5180D8B8-5FAC-412C-B29F-018FAF4A1788}: the host class of formula sources.
-inline constexpr GUID kFormulaSourceClassGUID = {0x5180D8B8, 0x5FAC, 0x412C,
-                                                 {0xB2, 0x9F, 0x01, 0x8F, 0xAF, 0x4A, 0x17, 0x88}};
+inline constexpr GUID kFormulaSourceClassGUID = {
+    0x5180D8B8, 0x5FAC, 0x412C, {0xB2, 0x9F, 0x01, 0x8F, 0xAF, 0x4A, 0x17, 0x88}};
 
 // A unit (prefix code and text) with a channel's range; what slots 3 and 17 hand out.
 class UnitObject : public ComObject<IHostUnitInfo>
@@ -48,7 +48,7 @@ public:
                                                IUnknown** object) override;
 
 private:
-    ObjectFactory& mObjects;  // the framework's; it holds this service
+    ObjectFactory& mObjects; // the framework's; it holds this service
 };
 
 class FormulaSourceClass : public ComObject<ICalcEnumClass2>
@@ -81,4 +81,4 @@ private:
 // (InstallFormulaCalculations) with the framework.
 HRESULT InstallCalcService(Framework& framework);
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -45,10 +45,13 @@ const std::vector<Layout>& Layouts()
         std::vector<Layout> l;
         l.push_back({16, "", {}});
         l.push_back({24, "i-", {L"kind"}});
-        l.push_back({48, "i-iiiff-",
-                     {L"kind", L"stimulus tick", L"baseline start", L"baseline end", L"baseline", L"polarity"}});
+        l.push_back(
+            {48,
+             "i-iiiff-",
+             {L"kind", L"stimulus tick", L"baseline start", L"baseline end", L"baseline", L"polarity"}});
         std::vector<const wchar_t*> n72 = l.back().names;
-        for (auto* n : {L"maximum", L"maximum tick", L"start percent tick", L"end percent tick", L"next bound"})
+        for (auto* n :
+             {L"maximum", L"maximum tick", L"start percent tick", L"end percent tick", L"next bound"})
             n72.push_back(n);
         l.push_back({72, "i-iiiff-fiiii-", n72});
         std::vector<const wchar_t*> n112 = n72;
@@ -57,17 +60,25 @@ const std::vector<Layout>& Layouts()
             n112.push_back(n);
         l.push_back({112, "i-iiiff-fiiii-ffiifiiiii", n112});
         std::vector<const wchar_t*> n344 = n112;
-        for (auto* n : {L"Count", L"TStart", L"TimeToPeak", L"APeak", L"Height", L"Area", L"Tau", L"Tau A",
-                        L"Tau B", L"Value", L"Latency", L"Slope", L"Slope intercept", L"P51", L"MaxSlope",
-                        L"MinSlope", L"TMaxSlope", L"TMinSlope", L"AMaxSlope", L"AMinSlope", L"Width", L"Width10",
-                        L"Width20", L"Width30", L"Width40", L"Width50", L"Width60", L"Width70", L"Width80",
-                        L"Width90", L"Period", L"APD10", L"APD20", L"APD30", L"APD40", L"APD50", L"APD60", L"APD70",
-                        L"APD80", L"APD90", L"TRise", L"TFall", L"SlopeRise", L"SlopeFall", L"MaxNegSlope",
-                        L"Triangulation", L"PlateauV1", L"PlateauV2", L"PopSpikeHeight", L"PopSpikeArea",
-                        L"AHPWidth", L"AHPArea", L"APDtot", L"PeakArea", L"TEnd", L"half first tick",
+        for (auto* n : {L"Count",           L"TStart",        L"TimeToPeak", L"APeak",
+                        L"Height",          L"Area",          L"Tau",        L"Tau A",
+                        L"Tau B",           L"Value",         L"Latency",    L"Slope",
+                        L"Slope intercept", L"P51",           L"MaxSlope",   L"MinSlope",
+                        L"TMaxSlope",       L"TMinSlope",     L"AMaxSlope",  L"AMinSlope",
+                        L"Width",           L"Width10",       L"Width20",    L"Width30",
+                        L"Width40",         L"Width50",       L"Width60",    L"Width70",
+                        L"Width80",         L"Width90",       L"Period",     L"APD10",
+                        L"APD20",           L"APD30",         L"APD40",      L"APD50",
+                        L"APD60",           L"APD70",         L"APD80",      L"APD90",
+                        L"TRise",           L"TFall",         L"SlopeRise",  L"SlopeFall",
+                        L"MaxNegSlope",     L"Triangulation", L"PlateauV1",  L"PlateauV2",
+                        L"PopSpikeHeight",  L"PopSpikeArea",  L"AHPWidth",   L"AHPArea",
+                        L"APDtot",          L"PeakArea",      L"TEnd",       L"half first tick",
                         L"half last tick"})
             n344.push_back(n);
-        l.push_back({344, "i-iiiff-fiiii-ffiifiiiiiiffffffffffffffffffffffffffffffffffffffffffffffffffffffii-", n344});
+        l.push_back({344,
+                     "i-iiiff-fiiii-ffiifiiiiiiffffffffffffffffffffffffffffffffffffffffffffffffffffffii-",
+                     n344});
         return l;
     }();
     return layouts;
@@ -81,32 +92,31 @@ const Layout* FindLayout(long size)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<std::wstring> SyntheticRecordingNames() { return {L"signal", L"sine", L"ap", L"cardiac", L"evoked"}; }
+std::vector<std::wstring> SyntheticRecordingNames()
+{
+    return {L"signal", L"sine", L"ap", L"cardiac", L"evoked"};
+}
 
 std::optional<SyntheticSpec> SyntheticSpecNamed(const std::wstring& name)
 {
     SyntheticSpec synth;
     if (name == L"ap")
         synth.kind = SyntheticKind::ActionPotentials;
-    else if (name == L"cardiac")
-    {
+    else if (name == L"cardiac") {
         synth.kind = SyntheticKind::CardiacPotentials;
         synth.sampleRate = 1000.0;
         synth.recordSeconds = 10.0;
         synth.eventRate = 1.0;
-    }
-    else if (name == L"evoked")
-    {
+    } else if (name == L"evoked") {
         // Field potentials: a positive response of 1 mV with a population spike of 3 mV on its
         // rise. At the generator's default of 100 mV the response's slope swallows the spike:
         // the samples would hold no peak-trough-peak for a detector to find.
         synth.kind = SyntheticKind::EvokedResponses;
         synth.amplitude = -0.001;
         synth.popSpikeAmplitude = 0.003;
-    }
-    else
+    } else
         return std::nullopt;
     synth.records = 2;
     return synth;
@@ -126,8 +136,7 @@ Recording OpenRecording(const std::wstring& source)
 std::vector<std::wstring> EventColumns(long recordSize)
 {
     std::vector<std::wstring> columns = {L"fraction", L"value"};
-    if (const Layout* layout = FindLayout(recordSize))
-    {
+    if (const Layout* layout = FindLayout(recordSize)) {
         for (auto* n : layout->names)
             columns.push_back(n);
         return columns;
@@ -146,20 +155,16 @@ std::vector<std::wstring> EventFields(const unsigned char* record, long recordSi
     std::vector<std::wstring> fields = {FormatNumber(fraction), FormatNumber(value)};
     const Layout* layout = FindLayout(recordSize);
     const size_t words = static_cast<size_t>(recordSize - 16) / 4;
-    for (size_t w = 0; w < words; ++w)
-    {
+    for (size_t w = 0; w < words; ++w) {
         const char type = layout ? layout->types[w] : 'i';
         if (type == '-')
             continue;
         const unsigned char* at = record + 16 + 4 * w;
-        if (type == 'f')
-        {
+        if (type == 'f') {
             float f = 0.0f;
             std::memcpy(&f, at, 4);
             fields.push_back(FormatNumber(f));
-        }
-        else
-        {
+        } else {
             int32_t i = 0;
             std::memcpy(&i, at, 4);
             fields.push_back(std::to_wstring(i));
@@ -171,27 +176,22 @@ std::vector<std::wstring> EventFields(const unsigned char* record, long recordSi
 int RunEval(const std::vector<std::wstring>& args, const FunctionTable& functions, std::wostream& out,
             std::wostream& err)
 {
-    if (args.empty() || args.size() > 2)
-    {
+    if (args.empty() || args.size() > 2) {
         err << L"usage: eval EXPRESSION [FILE.csv | signal | sine | ap | cardiac | evoked]\n";
         return 2;
     }
     const std::wstring& text = args[0];
     const std::wstring source = args.size() > 1 ? args[1] : L"signal";
     Recording recording;
-    try
-    {
+    try {
         recording = OpenRecording(source);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         err << L"eval: " << source << L": " << e.what() << L"\n";
         return 1;
     }
     ComRef<DataFile> file = ComRef<DataFile>::Adopt(new DataFile(std::move(recording)));
     const int records = static_cast<int>(file->GetRecording().records.size());
-    try
-    {
+    try {
         struct Context : TableContext
         {
             using TableContext::TableContext;
@@ -200,21 +200,19 @@ int RunEval(const std::vector<std::wstring>& args, const FunctionTable& function
         } context(functions);
         context.channels = static_cast<int>(file->GetRecording().channels.size());
         auto program = std::make_shared<Program>(Compile(text, context));
-        if (program->IsFormula())
-        {
+        if (program->IsFormula()) {
             out << L"record\ttick\tvalue\n";
             SampleSourceFactory factory(program, static_cast<IHostRecordData*>(file.Get()));
             std::vector<float> block(4096);
-            for (int32_t r = 0; r < records; ++r)
-            {
+            for (int32_t r = 0; r < records; ++r) {
                 ComRef<IEnumFloatEx> samples = factory.Open(*program->samples, r, 0, factory.RecordLength(r));
                 LONG tick = 0;
-                for (;;)
-                {
+                for (;;) {
                     LONG read = 0;
                     const HRESULT hr = samples->Read(static_cast<LONG>(block.size()), block.data(), &read);
                     for (LONG i = 0; i < read; ++i)
-                        out << r << L'\t' << tick + i << L'\t' << FormatNumber(block[static_cast<size_t>(i)]) << L'\n';
+                        out << r << L'\t' << tick + i << L'\t' << FormatNumber(block[static_cast<size_t>(i)])
+                            << L'\n';
                     tick += read;
                     if (hr != S_OK || read == 0)
                         break;
@@ -225,20 +223,18 @@ int RunEval(const std::vector<std::wstring>& args, const FunctionTable& function
         EventChain chain(program, functions, file.Get());
         const long size = chain.EventSize();
         if (size < 16)
-            throw ExpressionError(program->events->function->name + L" gives records of " + std::to_wstring(size) +
-                                  L" bytes, too small for events");
+            throw ExpressionError(program->events->function->name + L" gives records of " +
+                                  std::to_wstring(size) + L" bytes, too small for events");
         out << L"record\ttick";
         for (const auto& c : EventColumns(size))
             out << L'\t' << c;
         out << L'\n';
         std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
-        for (int32_t r = 0; r < records; ++r)
-        {
+        for (int32_t r = 0; r < records; ++r) {
             chain.Initialise(r, 0);
             // A stream that keeps answering without moving on is cut off, never looped on.
             long last = -1;
-            for (int guard = 0; guard < 10000000; ++guard)
-            {
+            for (int guard = 0; guard < 10000000; ++guard) {
                 ULONG count = 0;
                 long next = 0;
                 const HRESULT hr = chain.Events()->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset,
@@ -247,8 +243,7 @@ int RunEval(const std::vector<std::wstring>& args, const FunctionTable& function
                     throw ExpressionError(program->events->function->name + L" failed on record " +
                                           std::to_wstring(r));
                 count = std::min<ULONG>(count, static_cast<ULONG>(buffer.size() / static_cast<size_t>(size)));
-                for (ULONG i = 0; i < count; ++i)
-                {
+                for (ULONG i = 0; i < count; ++i) {
                     const unsigned char* e = buffer.data() + static_cast<size_t>(size) * i;
                     int32_t tick = 0;
                     std::memcpy(&tick, e, 4);
@@ -264,19 +259,15 @@ int RunEval(const std::vector<std::wstring>& args, const FunctionTable& function
             chain.ReleaseSources();
         }
         return 0;
-    }
-    catch (const ExpressionError& e)
-    {
+    } catch (const ExpressionError& e) {
         err << L"eval: " << e.Text() << L"\n";
         if (e.Position() != ExpressionError::kNoPosition && e.Position() <= text.size())
             err << L"  " << text << L"\n  " << std::wstring(e.Position(), L' ') << L"^\n";
         return 1;
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         err << L"eval: " << e.what() << L"\n";
         return 1;
     }
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -32,4 +32,4 @@ std::vector<std::wstring> EventFields(const unsigned char* record, long recordSi
 int RunEval(const std::vector<std::wstring>& args, const FunctionTable& functions, std::wostream& out,
             std::wostream& err);
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -24,7 +24,7 @@ ComRef<IHostRecordData> RecordDataOf(IUnknown* object)
     return data;
 }
 
-}  // namespace
+} // namespace
 
 SampleSourceFactory::SampleSourceFactory(std::shared_ptr<const Program> program, IHostRecordData* data)
     : mProgram(std::move(program)), mData(data)
@@ -58,18 +58,15 @@ ComRef<IEnumFloatEx> SampleSourceFactory::OpenChannel(int channel, int32_t recor
 ComRef<IEnumFloatEx> SampleSourceFactory::Open(const SampleExpr& expr, int32_t record, int32_t start,
                                                int64_t limit) const
 {
-    if (expr.op == SampleExpr::Op::Input && limit == FormulaSamples::kUnbounded)
-    {
+    if (expr.op == SampleExpr::Op::Input && limit == FormulaSamples::kUnbounded) {
         const ChannelInput& in = mProgram->inputs.at(static_cast<size_t>(expr.input));
         if (ComRef<IEnumFloatEx> reader = OpenChannel(in.channel, record, start))
             return reader;
     }
     std::vector<ComRef<IEnumFloatEx>> inputs;
-    for (const ChannelInput& in : mProgram->inputs)
-    {
+    for (const ChannelInput& in : mProgram->inputs) {
         ComRef<IEnumFloatEx> reader = OpenChannel(in.channel, record, start);
-        if (!reader)
-        {
+        if (!reader) {
             // Nothing to read there: a formula that ends where it starts.
             inputs.clear();
             limit = start;
@@ -81,8 +78,10 @@ ComRef<IEnumFloatEx> SampleSourceFactory::Open(const SampleExpr& expr, int32_t r
         new FormulaSamples(mProgram, &expr, std::move(inputs), SecondsPerTick(record), start, limit));
 }
 
-EventChain::EventChain(std::shared_ptr<const Program> program, const FunctionTable& table, IHostDataFile* dataFile)
-    : mProgram(std::move(program)), mTable(table), mDataFile(dataFile), mSamples(mProgram, RecordDataOf(dataFile).Get())
+EventChain::EventChain(std::shared_ptr<const Program> program, const FunctionTable& table,
+                       IHostDataFile* dataFile)
+    : mProgram(std::move(program)), mTable(table), mDataFile(dataFile),
+      mSamples(mProgram, RecordDataOf(dataFile).Get())
 {
     if (!mProgram->events)
         throw ExpressionError(L"the expression is a formula, not a call of a function");
@@ -120,16 +119,12 @@ std::unique_ptr<EventChain::Node> EventChain::Build(const EventCall& call)
 void EventChain::InitialiseNode(Node& node, int32_t record, int32_t start, double secondsPerTick, bool open)
 {
     std::vector<ComRef<IUnknown>> sources;
-    for (size_t i = 0; i < node.call->sources.size(); ++i)
-    {
+    for (size_t i = 0; i < node.call->sources.size(); ++i) {
         ComRef<IUnknown> source;
-        if (Node* inner = node.inner[i].get())
-        {
+        if (Node* inner = node.inner[i].get()) {
             InitialiseNode(*inner, record, start, secondsPerTick, open);
             inner->enumerator->QueryInterface(IID_IUnknown, source.OutVoid());
-        }
-        else
-        {
+        } else {
             ComRef<IEnumFloatEx> samples =
                 mSamples.Open(*node.call->sources[i].samples, record, start, FormulaSamples::kUnbounded);
             samples->QueryInterface(IID_IUnknown, source.OutVoid());
@@ -140,13 +135,14 @@ void EventChain::InitialiseNode(Node& node, int32_t record, int32_t start, doubl
     for (const auto& s : sources)
         raw.push_back(s.Get());
     const long flags = open ? kInitialiseOpenEnded : 0;
-    HRESULT hr = node.enumerator->Initialise(record, static_cast<long>(raw.size()), raw.empty() ? nullptr : raw.data(),
-                                             nullptr, secondsPerTick, flags);
+    HRESULT hr =
+        node.enumerator->Initialise(record, static_cast<long>(raw.size()), raw.empty() ? nullptr : raw.data(),
+                                    nullptr, secondsPerTick, flags);
     if (SUCCEEDED(hr))
         hr = node.enumerator->SetStartPosition(start);
     if (FAILED(hr))
-        throw ExpressionError(node.call->function->name + L" could not start on record " + std::to_wstring(record + 1) +
-                                  L" (" + HResultText(hr) + L")",
+        throw ExpressionError(node.call->function->name + L" could not start on record " +
+                                  std::to_wstring(record + 1) + L" (" + HResultText(hr) + L")",
                               node.call->position);
 }
 
@@ -164,11 +160,20 @@ void EventChain::ReleaseNode(Node& node)
             ReleaseNode(*inner);
 }
 
-void EventChain::ReleaseSources() { ReleaseNode(*mRoot); }
+void EventChain::ReleaseSources()
+{
+    ReleaseNode(*mRoot);
+}
 
-IEnumEventEx* EventChain::Events() const { return mEvents.Get(); }
+IEnumEventEx* EventChain::Events() const
+{
+    return mEvents.Get();
+}
 
-ICalcEnum* EventChain::Enumerator() const { return mRoot->enumerator.Get(); }
+ICalcEnum* EventChain::Enumerator() const
+{
+    return mRoot->enumerator.Get();
+}
 
 long EventChain::EventSize() const
 {
@@ -178,4 +183,4 @@ long EventChain::EventSize() const
     return size;
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

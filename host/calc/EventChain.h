@@ -60,7 +60,7 @@ private:
     {
         const EventCall* call = nullptr;
         ComRef<ICalcEnum> enumerator;
-        std::vector<std::unique_ptr<Node>> inner;  // per source: the nested call, or null
+        std::vector<std::unique_ptr<Node>> inner; // per source: the nested call, or null
     };
 
     std::unique_ptr<Node> Build(const EventCall& call);
@@ -75,4 +75,4 @@ private:
     ComRef<IEnumEventEx> mEvents;
 };
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

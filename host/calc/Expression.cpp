@@ -17,10 +17,22 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsNameStart(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_'; }
-bool IsNameChar(wchar_t c) { return IsNameStart(c) || IsDigit(c); }
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+bool IsNameStart(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_';
+}
+bool IsNameChar(wchar_t c)
+{
+    return IsNameStart(c) || IsDigit(c);
+}
+bool IsSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
 
 // Nesting deeper than this is refused rather than risking the stack on hostile text.
 constexpr int kMaxDepth = 200;
@@ -30,8 +42,7 @@ bool ReadChannelName(const std::wstring& lower, int& index, wchar_t& prefix)
 {
     size_t at = 0;
     prefix = 0;
-    if (!lower.empty() && (lower[0] == L'r' || lower[0] == L'v'))
-    {
+    if (!lower.empty() && (lower[0] == L'r' || lower[0] == L'v')) {
         prefix = lower[0];
         at = 1;
     }
@@ -44,8 +55,7 @@ bool ReadChannelName(const std::wstring& lower, int& index, wchar_t& prefix)
     if (at >= lower.size())
         return false;
     long long number = 0;
-    for (size_t i = at; i < lower.size(); ++i)
-    {
+    for (size_t i = at; i < lower.size(); ++i) {
         if (!IsDigit(lower[i]))
             return false;
         number = number * 10 + (lower[i] - L'0');
@@ -115,8 +125,7 @@ private:
     NodePtr ParseSum()
     {
         NodePtr left = ParseProduct();
-        while (Peek(L'+') || Peek(L'-'))
-        {
+        while (Peek(L'+') || Peek(L'-')) {
             const wchar_t op = mText[mAt++];
             left = MakeBinary(op, std::move(left), ParseProduct());
         }
@@ -126,8 +135,7 @@ private:
     NodePtr ParseProduct()
     {
         NodePtr left = ParseUnary();
-        while (Peek(L'*') || Peek(L'/'))
-        {
+        while (Peek(L'*') || Peek(L'/')) {
             const wchar_t op = mText[mAt++];
             left = MakeBinary(op, std::move(left), ParseUnary());
         }
@@ -138,8 +146,7 @@ private:
     {
         SkipSpace();
         const size_t start = mAt;
-        if (mAt < mText.size() && (mText[mAt] == L'-' || mText[mAt] == L'+'))
-        {
+        if (mAt < mText.size() && (mText[mAt] == L'-' || mText[mAt] == L'+')) {
             const bool negate = mText[mAt] == L'-';
             ++mAt;
             Enter(start);
@@ -153,8 +160,7 @@ private:
             return node;
         }
         NodePtr base = ParsePrimary();
-        if (Peek(L'^'))
-        {
+        if (Peek(L'^')) {
             ++mAt;
             Enter(start);
             NodePtr exponent = ParseUnary();
@@ -183,8 +189,7 @@ private:
         const wchar_t c = mText[mAt];
         if (IsDigit(c) || (c == L'.' && mAt + 1 < mText.size() && IsDigit(mText[mAt + 1])))
             return ParseNumber();
-        if (c == L'(')
-        {
+        if (c == L'(') {
             ++mAt;
             Enter(start);
             NodePtr inner = ParseSum();
@@ -205,19 +210,16 @@ private:
         size_t end = mAt;
         while (end < mText.size() && IsDigit(mText[end]))
             ++end;
-        if (end < mText.size() && mText[end] == L'.')
-        {
+        if (end < mText.size() && mText[end] == L'.') {
             ++end;
             while (end < mText.size() && IsDigit(mText[end]))
                 ++end;
         }
-        if (end < mText.size() && (mText[end] == L'e' || mText[end] == L'E'))
-        {
+        if (end < mText.size() && (mText[end] == L'e' || mText[end] == L'E')) {
             size_t exp = end + 1;
             if (exp < mText.size() && (mText[exp] == L'+' || mText[exp] == L'-'))
                 ++exp;
-            if (exp < mText.size() && IsDigit(mText[exp]))
-            {
+            if (exp < mText.size() && IsDigit(mText[exp])) {
                 end = exp;
                 while (end < mText.size() && IsDigit(mText[end]))
                     ++end;
@@ -244,19 +246,15 @@ private:
             ++mAt;
         const std::wstring name = mText.substr(start, mAt - start);
         const std::wstring lower = LowerName(name);
-        if (Peek(L'('))
-        {
+        if (Peek(L'(')) {
             ++mAt;
             Enter(start);
             NodePtr call = Make(NodeKind::Call, start);
             call->name = name;
-            if (!Peek(L')'))
-            {
-                for (;;)
-                {
+            if (!Peek(L')')) {
+                for (;;) {
                     call->args.push_back(ParseSum());
-                    if (Peek(L','))
-                    {
+                    if (Peek(L',')) {
                         ++mAt;
                         continue;
                     }
@@ -273,14 +271,11 @@ private:
         wchar_t prefix = 0;
         if (lower == L"t")
             node = Make(NodeKind::Time, start);
-        else if (ReadChannelName(lower, index, prefix))
-        {
+        else if (ReadChannelName(lower, index, prefix)) {
             node = Make(NodeKind::Channel, start);
             node->index = index;
             node->prefix = prefix;
-        }
-        else
-        {
+        } else {
             node = Make(NodeKind::Reference, start);
             node->name = name;
         }
@@ -293,7 +288,7 @@ private:
     int mDepth = 0;
 };
 
-}  // namespace
+} // namespace
 
 ExpressionError::ExpressionError(std::wstring message, size_t position)
     : std::runtime_error(Narrow(message)), mMessage(std::move(message)), mPosition(position)
@@ -335,4 +330,4 @@ std::wstring FormatNumber(float value)
     return std::wstring(buffer, result.ptr);
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

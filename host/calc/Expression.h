@@ -39,15 +39,14 @@ private:
     size_t mPosition;
 };
 
-enum class NodeKind
-{
+enum class NodeKind {
     Number,
     Time,
-    Channel,  // index: 0-based; prefix: 0, 'r' or 'v'
-    Reference,  // name: a host object's key text
-    Negate,  // args[0]
-    Binary,  // op: + - * / ^, args[0] op args[1]
-    Call,  // name as written, args
+    Channel,   // index: 0-based; prefix: 0, 'r' or 'v'
+    Reference, // name: a host object's key text
+    Negate,    // args[0]
+    Binary,    // op: + - * / ^, args[0] op args[1]
+    Call,      // name as written, args
 };
 
 struct Node;
@@ -56,8 +55,8 @@ using NodePtr = std::unique_ptr<Node>;
 struct Node
 {
     NodeKind kind = NodeKind::Number;
-    size_t position = 0;  // first character of the node in the text
-    size_t end = 0;  // one past its last character
+    size_t position = 0; // first character of the node in the text
+    size_t end = 0;      // one past its last character
     double value = 0.0;
     int index = 0;
     wchar_t prefix = 0;
@@ -76,4 +75,4 @@ std::wstring LowerName(const std::wstring& name);
 std::wstring FormatNumber(double value);
 std::wstring FormatNumber(float value);
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

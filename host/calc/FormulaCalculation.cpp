@@ -14,7 +14,8 @@ namespace Host::Calc {
 namespace {
 
 // The category of the host's calculation settings classes.
-constexpr GUID kCalcSettingsCategory = {0x0109431A, 0x5935, 0x4D5D, {0xB8, 0x44, 0x6F, 0x30, 0xBA, 0x84, 0x82, 0x5E}};
+constexpr GUID kCalcSettingsCategory = {
+    0x0109431A, 0x5935, 0x4D5D, {0xB8, 0x44, 0x6F, 0x30, 0xBA, 0x84, 0x82, 0x5E}};
 
 HRESULT HandOut(const wchar_t* text, IAutoKVTString** out)
 {
@@ -36,7 +37,7 @@ HRESULT SetName(BSTR* name, const wchar_t* text)
     return *name ? S_OK : E_OUTOFMEMORY;
 }
 
-}  // namespace
+} // namespace
 
 // FormulaSettings
 
@@ -52,8 +53,7 @@ HRESULT FormulaSettings::Load(IBinInStream* stream)
             KVT::StringOutParam outText(text);
             hr = stream->ReadString(outText);
         }
-        if (SUCCEEDED(hr))
-        {
+        if (SUCCEEDED(hr)) {
             KVT::StringOutParam outUnits(units);
             hr = stream->ReadString(outUnits);
         }
@@ -138,7 +138,10 @@ HRESULT FormulaSettingsClass::GetCategory(const GUID** category)
     return S_OK;
 }
 
-HRESULT FormulaSettingsClass::GetName(BSTR* name) { return SetName(name, L"FormulaSettings"); }
+HRESULT FormulaSettingsClass::GetName(BSTR* name)
+{
+    return SetName(name, L"FormulaSettings");
+}
 
 HRESULT FormulaSettingsClass::IsCategory(const GUID* category)
 {
@@ -227,14 +230,20 @@ HRESULT FormulaCalcClass::GetCategory(const GUID** category)
     return S_OK;
 }
 
-HRESULT FormulaCalcClass::GetName(BSTR* name) { return SetName(name, L"Formula"); }
+HRESULT FormulaCalcClass::GetName(BSTR* name)
+{
+    return SetName(name, L"Formula");
+}
 
 HRESULT FormulaCalcClass::IsCategory(const GUID* category)
 {
     return category && *category == kCalculationCategory ? S_OK : S_FALSE;
 }
 
-HRESULT FormulaCalcClass::GetTitle(IAutoKVTString** title) { return HandOut(L"Formula", title); }
+HRESULT FormulaCalcClass::GetTitle(IAutoKVTString** title)
+{
+    return HandOut(L"Formula", title);
+}
 
 HRESULT FormulaCalcClass::GetDescription(IAutoKVTString** description)
 {
@@ -273,30 +282,29 @@ HRESULT FormulaCalcClass::CreateCalculation(LONGLONG channel, IUnknown* host, IU
     if (!object)
         return E_INVALIDARG;
     return Guard([&] {
-        auto created = ComRef<FormulaCalculation>::Adopt(new FormulaCalculation(*object, *mService.Get(), mClassId));
+        auto created =
+            ComRef<FormulaCalculation>::Adopt(new FormulaCalculation(*object, *mService.Get(), mClassId));
         return created->QueryInterface(IID_ICalculation, reinterpret_cast<void**>(calculation));
     });
 }
 
 HRESULT InstallFormulaCalculations(Framework& framework, CalcService& service)
 {
-    try
-    {
+    try {
         const unsigned short index = framework.Types().IndexOf(kFormulaCalcGUID);
         if (index == 0)
             return E_FAIL;
         const unsigned long classId = static_cast<unsigned long>(index) << 16;
         auto calculations = ComRef<FormulaCalcClass>::Adopt(new FormulaCalcClass(service, classId));
         auto settings = ComRef<FormulaSettingsClass>::Adopt(new FormulaSettingsClass(classId + 1));
-        HRESULT hr = framework.Objects().RegisterClassObject(static_cast<ICalculationClass*>(calculations.Get()));
+        HRESULT hr =
+            framework.Objects().RegisterClassObject(static_cast<ICalculationClass*>(calculations.Get()));
         if (SUCCEEDED(hr))
             hr = framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(settings.Get()));
         return hr;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_FAIL;
     }
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -92,7 +92,8 @@ public:
     HRESULT STDMETHODCALLTYPE ShowSettingsDialog(IUnknown* context, LONGLONG channel, HWND parent) override;
     // channel: a host object {id, 4} of the channel list that host answers; recorded
     // channels take no formula (E_INVALIDARG).
-    HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG channel, IUnknown* host, IUnknown** calculation) override;
+    HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG channel, IUnknown* host,
+                                                IUnknown** calculation) override;
 
 protected:
     void* FindInterface(REFIID iid) override;
@@ -106,4 +107,4 @@ private:
 // class (the same plus 1) with the framework, over the calculation service.
 HRESULT InstallFormulaCalculations(Framework& framework, CalcService& service);
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -10,13 +10,14 @@ namespace {
 // Reads ask for no more than this at once, so that a large request does not size buffers.
 constexpr LONG kMaxBlock = 65536;
 
-}  // namespace
+} // namespace
 
 FormulaSamples::FormulaSamples(std::shared_ptr<const Program> program, const SampleExpr* expr,
                                std::vector<ComRef<IEnumFloatEx>> inputs, double secondsPerTick, int32_t start,
                                int64_t limit)
     : mProgram(std::move(program)), mExpr(expr), mInputs(std::move(inputs)), mPending(mInputs.size()),
-      mEnded(mInputs.size(), false), mSecondsPerTick(secondsPerTick), mStart(start), mLimit(limit), mPosition(start)
+      mEnded(mInputs.size(), false), mSecondsPerTick(secondsPerTick), mStart(start), mLimit(limit),
+      mPosition(start)
 {
 }
 
@@ -31,19 +32,16 @@ HRESULT FormulaSamples::GetPosition(LONG* tick)
 HRESULT FormulaSamples::MoveTo(int64_t target)
 {
     bool clipped = false;
-    if (target < 0)
-    {
+    if (target < 0) {
         target = 0;
         clipped = true;
     }
-    if (mLimit != kUnbounded && target > mLimit)
-    {
+    if (mLimit != kUnbounded && target > mLimit) {
         target = mLimit;
         clipped = true;
     }
     int64_t reached = target;
-    for (size_t i = 0; i < mInputs.size(); ++i)
-    {
+    for (size_t i = 0; i < mInputs.size(); ++i) {
         const int64_t inputAt = mPosition + static_cast<int64_t>(mPending[i].size());
         mPending[i].clear();
         mEnded[i] = false;
@@ -55,8 +53,7 @@ HRESULT FormulaSamples::MoveTo(int64_t target)
     }
     // Inputs that moved further than the slowest one keep the difference as a gap that a
     // move back closes; they all stand at reached afterwards.
-    for (size_t i = 0; i < mInputs.size(); ++i)
-    {
+    for (size_t i = 0; i < mInputs.size(); ++i) {
         LONG at = 0;
         if (SUCCEEDED(mInputs[i]->GetPosition(&at)) && at != reached)
             mInputs[i]->Skip(static_cast<LONG>(reached - at));
@@ -68,24 +65,18 @@ HRESULT FormulaSamples::MoveTo(int64_t target)
 
 HRESULT FormulaSamples::Skip(LONG count)
 {
-    try
-    {
+    try {
         return MoveTo(mPosition + count);
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_FAIL;
     }
 }
 
 HRESULT FormulaSamples::Reset()
 {
-    try
-    {
+    try {
         return MoveTo(mStart) == S_OK ? S_OK : S_FALSE;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_FAIL;
     }
 }
@@ -114,20 +105,17 @@ HRESULT FormulaSamples::Read(LONG count, float* buffer, LONG* read)
         return E_INVALIDARG;
     if (count > 0 && !buffer)
         return E_POINTER;
-    try
-    {
+    try {
         LONG total = 0;
         std::vector<double> values;
         std::vector<const float*> inputs(mInputs.size());
-        while (total < count)
-        {
+        while (total < count) {
             int64_t want = std::min<int64_t>(count - total, kMaxBlock);
             if (mLimit != kUnbounded)
                 want = std::min<int64_t>(want, mLimit - mPosition);
             if (want <= 0)
                 break;
-            for (size_t i = 0; i < mInputs.size(); ++i)
-            {
+            for (size_t i = 0; i < mInputs.size(); ++i) {
                 auto& pending = mPending[i];
                 const int64_t missing = want - static_cast<int64_t>(pending.size());
                 if (missing <= 0 || mEnded[i])
@@ -142,8 +130,7 @@ HRESULT FormulaSamples::Read(LONG count, float* buffer, LONG* read)
                     mEnded[i] = true;
             }
             int64_t n = want;
-            for (size_t i = 0; i < mInputs.size(); ++i)
-            {
+            for (size_t i = 0; i < mInputs.size(); ++i) {
                 n = std::min<int64_t>(n, static_cast<int64_t>(mPending[i].size()));
                 inputs[i] = mPending[i].data();
             }
@@ -165,15 +152,11 @@ HRESULT FormulaSamples::Read(LONG count, float* buffer, LONG* read)
         for (size_t i = 0; i < mInputs.size(); ++i)
             done = done || (mEnded[i] && mPending[i].empty());
         return done ? S_FALSE : S_OK;
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_FAIL;
     }
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -21,7 +21,8 @@ public:
     // ends where its first input ends, or at limit (a tick) when that is not kUnbounded; a
     // formula without inputs runs to limit.
     FormulaSamples(std::shared_ptr<const Program> program, const SampleExpr* expr,
-                   std::vector<ComRef<IEnumFloatEx>> inputs, double secondsPerTick, int32_t start, int64_t limit);
+                   std::vector<ComRef<IEnumFloatEx>> inputs, double secondsPerTick, int32_t start,
+                   int64_t limit);
 
     HRESULT STDMETHODCALLTYPE GetPosition(LONG* tick) override;
     HRESULT STDMETHODCALLTYPE Skip(LONG count) override;
@@ -36,12 +37,12 @@ private:
     std::shared_ptr<const Program> mProgram;
     const SampleExpr* mExpr;
     std::vector<ComRef<IEnumFloatEx>> mInputs;
-    std::vector<std::vector<float>> mPending;  // read from an input, not yet used
-    std::vector<bool> mEnded;  // the input said nothing more will come
+    std::vector<std::vector<float>> mPending; // read from an input, not yet used
+    std::vector<bool> mEnded;                 // the input said nothing more will come
     double mSecondsPerTick;
     int32_t mStart;
     int64_t mLimit;
     int64_t mPosition;
 };
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

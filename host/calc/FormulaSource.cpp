@@ -20,8 +20,7 @@ public:
     SourceContext(const FunctionTable& table, IHostDataFile* file) : TableContext(table)
     {
         ComRef<IHostRecordData> data;
-        if (file && SUCCEEDED(file->QueryInterface(IID_IHostRecordData, data.OutVoid())) && data)
-        {
+        if (file && SUCCEEDED(file->QueryInterface(IID_IHostRecordData, data.OutVoid())) && data) {
             LONG count = 0;
             if (SUCCEEDED(data->GetChannelCount(&count)))
                 mChannels = count;
@@ -44,7 +43,7 @@ private:
     const ObjectStore* mStore = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 FormulaSource::FormulaSource(IHostDataFile* dataFile, std::shared_ptr<const FunctionTable> functions,
                              unsigned long classId)
@@ -82,8 +81,7 @@ HRESULT FormulaSource::SetArgumentText(IAutoKVTString* text, long* flags)
         mChain.reset();
         mProgram.reset();
         mText = KVT::String(text).ToWString();
-        try
-        {
+        try {
             SourceContext context(*mFunctions, mDataFile.Get());
             auto program = std::make_shared<Program>(Compile(mText, context));
             if (program->events)
@@ -91,9 +89,7 @@ HRESULT FormulaSource::SetArgumentText(IAutoKVTString* text, long* flags)
             mProgram = std::move(program);
             mError.clear();
             return S_OK;
-        }
-        catch (const ExpressionError& e)
-        {
+        } catch (const ExpressionError& e) {
             mError = e.Text();
             return E_INVALIDARG;
         }
@@ -118,28 +114,23 @@ HRESULT FormulaSource::Copy(ComRef<FormulaSource>& copy) const
     if (mInitialised && !mChain && !mGivenSources.empty())
         return E_NOTIMPL;
     return Guard([&] {
-        try
-        {
+        try {
             auto c = ComRef<FormulaSource>::Adopt(new FormulaSource(mDataFile.Get(), mFunctions, mClassId));
             c->mText = mText;
             c->mProgram = mProgram;
             if (mProgram->events)
                 c->mChain = std::make_unique<EventChain>(mProgram, *mFunctions, mDataFile.Get());
-            if (mInitialised)
-            {
+            if (mInitialised) {
                 c->mRecord = mRecord;
                 c->mSecondsPerTick = mSecondsPerTick;
                 c->mOpen = mOpen;
                 c->mInitialised = true;
-                if (!mChain)
-                {
+                if (!mChain) {
                     LONG at = 0;
                     if (mSamples)
                         mSamples->GetPosition(&at);
                     c->Start(at);
-                }
-                else
-                {
+                } else {
                     c->Start(mStartTick);
                     if (mFound)
                         c->Find(mFind[0], mFind[1], mFind[2], mFind[3]);
@@ -148,13 +139,13 @@ HRESULT FormulaSource::Copy(ComRef<FormulaSource>& copy) const
                     if (mEventsRead > 0 && size <= 0)
                         return E_FAIL;
                     std::vector<char> scratch(static_cast<size_t>(size) * 64);
-                    for (unsigned long long left = mEventsRead; left > 0;)
-                    {
+                    for (unsigned long long left = mEventsRead; left > 0;) {
                         const unsigned long long step = std::min<unsigned long long>(left, 64);
                         ULONG count = 0;
                         long next = 0;
-                        const HRESULT hr = c->Next(static_cast<ULONG>(step * static_cast<unsigned long long>(size)),
-                                                   0x7FFFFFFF, scratch.data(), &count, &next);
+                        const HRESULT hr =
+                            c->Next(static_cast<ULONG>(step * static_cast<unsigned long long>(size)),
+                                    0x7FFFFFFF, scratch.data(), &count, &next);
                         if (FAILED(hr) || count == 0)
                             return E_FAIL;
                         left -= count;
@@ -163,9 +154,7 @@ HRESULT FormulaSource::Copy(ComRef<FormulaSource>& copy) const
             }
             copy = std::move(c);
             return S_OK;
-        }
-        catch (const ExpressionError&)
-        {
+        } catch (const ExpressionError&) {
             return E_FAIL;
         }
     });
@@ -185,8 +174,8 @@ HRESULT FormulaSource::Clone(IUnknown* outer, IUnknown** copy)
     return hr;
 }
 
-HRESULT FormulaSource::Initialise(long record, long sourceCount, IUnknown** sources, void*, double tickInterval,
-                                  long flags)
+HRESULT FormulaSource::Initialise(long record, long sourceCount, IUnknown** sources, void*,
+                                  double tickInterval, long flags)
 {
     if (!mProgram)
         return E_UNEXPECTED;
@@ -210,8 +199,7 @@ void FormulaSource::Start(long tick)
     mStartTick = tick;
     mFound = false;
     mEventsRead = 0;
-    if (mChain)
-    {
+    if (mChain) {
         mChain->ReleaseSources();
         mChain->Initialise(mRecord, tick, mOpen);
         return;
@@ -219,8 +207,7 @@ void FormulaSource::Start(long tick)
     ComRef<IHostRecordData> data;
     if (mDataFile)
         mDataFile->QueryInterface(IID_IHostRecordData, data.OutVoid());
-    if (data && mProgram->inputs.size() > 0)
-    {
+    if (data && mProgram->inputs.size() > 0) {
         SampleSourceFactory factory(mProgram, data.Get());
         mSamples = factory.Open(*mProgram->samples, mRecord, tick, FormulaSamples::kUnbounded);
         return;
@@ -228,13 +215,11 @@ void FormulaSource::Start(long tick)
     // Without a data file the caller's sources are the inputs, in the order they are named.
     std::vector<ComRef<IEnumFloatEx>> inputs;
     int64_t limit = FormulaSamples::kUnbounded;
-    for (size_t i = 0; i < mProgram->inputs.size(); ++i)
-    {
+    for (size_t i = 0; i < mProgram->inputs.size(); ++i) {
         ComRef<IEnumFloatEx> input;
         if (i < mGivenSources.size() && mGivenSources[i])
             mGivenSources[i]->QueryInterface(IID_IEnumFloatEx, input.OutVoid());
-        if (!input)
-        {
+        if (!input) {
             inputs.clear();
             limit = tick;
             break;
@@ -258,13 +243,10 @@ HRESULT FormulaSource::SetStartPosition(long tick)
     if (tick < 0)
         return E_INVALIDARG;
     return Guard([&] {
-        try
-        {
+        try {
             Start(tick);
             return S_OK;
-        }
-        catch (const ExpressionError& e)
-        {
+        } catch (const ExpressionError& e) {
             mError = e.Text();
             return E_FAIL;
         }
@@ -334,9 +316,15 @@ HRESULT FormulaSource::GetPosition(LONG* tick)
     return mSamples ? mSamples->GetPosition(tick) : E_UNEXPECTED;
 }
 
-HRESULT FormulaSource::Skip(LONG count) { return mSamples ? mSamples->Skip(count) : E_UNEXPECTED; }
+HRESULT FormulaSource::Skip(LONG count)
+{
+    return mSamples ? mSamples->Skip(count) : E_UNEXPECTED;
+}
 
-HRESULT FormulaSource::Reset() { return mSamples ? mSamples->Reset() : E_UNEXPECTED; }
+HRESULT FormulaSource::Reset()
+{
+    return mSamples ? mSamples->Reset() : E_UNEXPECTED;
+}
 
 HRESULT FormulaSource::Clone(IEnumFloatEx** copy)
 {
@@ -437,4 +425,4 @@ HRESULT FormulaSource::Reserved10(long* out)
     return E_NOTIMPL;
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

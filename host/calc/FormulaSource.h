@@ -15,7 +15,8 @@ namespace Host::Calc {
 class FormulaSource : public ComObject<ICalcEnum, IEnumFloatEx, IEnumEventEx>
 {
 public:
-    FormulaSource(IHostDataFile* dataFile, std::shared_ptr<const FunctionTable> functions, unsigned long classId);
+    FormulaSource(IHostDataFile* dataFile, std::shared_ptr<const FunctionTable> functions,
+                  unsigned long classId);
     ~FormulaSource() override;
 
     // The fault of the last argument text, empty when it compiled.
@@ -86,4 +87,4 @@ private:
     unsigned long long mEventsRead = 0;
 };
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -12,7 +12,8 @@ constexpr long kMaxParams = 256;
 
 bool IsCallableName(const std::wstring& name)
 {
-    if (name.empty() || !((name[0] >= L'a' && name[0] <= L'z') || (name[0] >= L'A' && name[0] <= L'Z') || name[0] == L'_'))
+    if (name.empty() ||
+        !((name[0] >= L'a' && name[0] <= L'z') || (name[0] >= L'A' && name[0] <= L'Z') || name[0] == L'_'))
         return false;
     for (wchar_t c : name)
         if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_'))
@@ -20,17 +21,18 @@ bool IsCallableName(const std::wstring& name)
     return true;
 }
 
-
-}  // namespace
+} // namespace
 
 bool FunctionTable::Add(IUnknown* classObject)
 {
     if (!classObject)
         return false;
     Entry entry;
-    if (FAILED(classObject->QueryInterface(IID_ICalcEnumClass2, entry.classObject.OutVoid())) || !entry.classObject)
+    if (FAILED(classObject->QueryInterface(IID_ICalcEnumClass2, entry.classObject.OutVoid())) ||
+        !entry.classObject)
         return false;
-    if (FAILED(classObject->QueryInterface(IID_ICalcNumericParamsFuncClass, entry.params.OutVoid())) || !entry.params)
+    if (FAILED(classObject->QueryInterface(IID_ICalcNumericParamsFuncClass, entry.params.OutVoid())) ||
+        !entry.params)
         return false;
 
     FunctionInfo& f = entry.info;
@@ -38,7 +40,8 @@ bool FunctionTable::Add(IUnknown* classObject)
     long typeId = 0, paramCount = 0, sourceCount = 0, functionFlags = 0, resultFlags = 0;
     {
         KVT::StringOutParam out(name);
-        if (FAILED(entry.params->GetFunctionInfo(out, &typeId, &paramCount, &sourceCount, &functionFlags, &resultFlags)))
+        if (FAILED(entry.params->GetFunctionInfo(out, &typeId, &paramCount, &sourceCount, &functionFlags,
+                                                 &resultFlags)))
             return false;
     }
     f.name = name.ToWString();
@@ -56,8 +59,7 @@ bool FunctionTable::Add(IUnknown* classObject)
     }
     f.description = description.ToWString();
 
-    for (long i = 0; i < paramCount; ++i)
-    {
+    for (long i = 0; i < paramCount; ++i) {
         FunctionParam p;
         KVT::String paramName;
         {
@@ -70,8 +72,7 @@ bool FunctionTable::Add(IUnknown* classObject)
     }
 
     // Aliases up to "ALEND"; an empty text also ends the list.
-    for (long i = 0;; ++i)
-    {
+    for (long i = 0;; ++i) {
         if (i >= kMaxAliases)
             return false;
         KVT::String alias;
@@ -113,4 +114,4 @@ ICalcEnumClass2* FunctionTable::GetClassObject(const FunctionInfo& function) con
     return nullptr;
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

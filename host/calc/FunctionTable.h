@@ -33,8 +33,8 @@ private:
         ComRef<ICalcEnumClass2> classObject;
         ComRef<ICalcNumericParamsFuncClass> params;
     };
-    std::deque<Entry> mFunctions;  // stable addresses for FunctionInfo pointers
-    std::map<std::wstring, size_t> mByName;  // lower-case names and aliases
+    std::deque<Entry> mFunctions;           // stable addresses for FunctionInfo pointers
+    std::map<std::wstring, size_t> mByName; // lower-case names and aliases
 };
 
 // Binds names to a function table, and optionally to host objects.
@@ -42,10 +42,13 @@ class TableContext : public BindContext
 {
 public:
     explicit TableContext(const FunctionTable& table) : mTable(table) {}
-    const FunctionInfo* FindFunction(const std::wstring& lowerName) override { return mTable.Find(lowerName); }
+    const FunctionInfo* FindFunction(const std::wstring& lowerName) override
+    {
+        return mTable.Find(lowerName);
+    }
 
 private:
     const FunctionTable& mTable;
 };
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -25,7 +25,7 @@ HRESULT HandOut(const std::wstring& text, IAutoKVTString** out)
     });
 }
 
-}  // namespace
+} // namespace
 
 // HostObject
 
@@ -39,14 +39,11 @@ HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
 {
     if (!mStore)
         return E_UNEXPECTED;
-    try
-    {
+    try {
         ObjectContext context(functions.get(), mStore);
         context.Override(*this, text);
         Compile(text, context);
-    }
-    catch (const ExpressionError& e)
-    {
+    } catch (const ExpressionError& e) {
         mError = e.Message();
         mErrorPosition = e.Position();
         return E_INVALIDARG;
@@ -71,8 +68,7 @@ void HostObject::Orphan()
 HRESULT HostObject::QueryInterface(REFIID iid, void** object)
 {
     // The calculation in force answers for the object, as the host's channels do.
-    if (iid == IID_ICalculation)
-    {
+    if (iid == IID_ICalculation) {
         if (!object)
             return E_POINTER;
         *object = nullptr;
@@ -144,7 +140,8 @@ ObjectStore::~ObjectStore()
 ComRef<HostObject> ObjectStore::Create()
 {
     const LONG id = mNextId;
-    auto object = ComRef<HostObject>::Adopt(new HostObject(*this, id, mNextChannel, L"Formula" + std::to_wstring(id)));
+    auto object =
+        ComRef<HostObject>::Adopt(new HostObject(*this, id, mNextChannel, L"Formula" + std::to_wstring(id)));
     mObjects.push_back(object);
     ++mNextId;
     ++mNextChannel;
@@ -194,8 +191,8 @@ bool ObjectStore::ChannelText(int index, std::wstring& text) const
     return true;
 }
 
-ComRef<IEnumFloatEx> ObjectStore::OpenCalculatedChannel(int index, IHostRecordData* data, LONG record, LONG tick,
-                                                        LONG maxCount) const
+ComRef<IEnumFloatEx> ObjectStore::OpenCalculatedChannel(int index, IHostRecordData* data, LONG record,
+                                                        LONG tick, LONG maxCount) const
 {
     const ComRef<HostObject> object = FindByChannel(index);
     LONG length = 0;
@@ -203,20 +200,17 @@ ComRef<IEnumFloatEx> ObjectStore::OpenCalculatedChannel(int index, IHostRecordDa
         FAILED(data->GetRecordLength(0, record, &length)) || tick > length)
         return {};
     std::shared_ptr<const Program> program;
-    try
-    {
+    try {
         ObjectContext context(nullptr, this);
         program = std::make_shared<Program>(Compile(object->Expression(), context));
-    }
-    catch (const ExpressionError&)
-    {
+    } catch (const ExpressionError&) {
         return {};
     }
     if (!program->IsFormula())
         return {};
     // A formula over channels ends with them (the record may still grow); one without ends
     // with the record.
-    const int64_t limit = maxCount < INT32_MAX ? std::min<int64_t>(int64_t(tick) + maxCount, length)
+    const int64_t limit = maxCount < INT32_MAX      ? std::min<int64_t>(int64_t(tick) + maxCount, length)
                           : program->inputs.empty() ? length
                                                     : FormulaSamples::kUnbounded;
     return SampleSourceFactory(program, data).Open(*program->samples, record, tick, limit);
@@ -248,8 +242,7 @@ HRESULT ObjectStore::GetKeyText(LONG, LONGLONG reference, IAutoKVTString** text)
     if (!text)
         return E_POINTER;
     *text = nullptr;
-    if (IsObjectReference(reference))
-    {
+    if (IsObjectReference(reference)) {
         const ComRef<HostObject> object = Find(ReferenceIndex(reference));
         return object ? HandOut(object->Key(), text) : E_INVALIDARG;
     }
@@ -317,8 +310,7 @@ HRESULT ObjectStore::GetLink(LONG, LONGLONG channel, LONG index, HostLinkRecord*
     LONG n = 0;
     const LinkEntry* found = nullptr;
     for (const auto& e : mLinks)
-        if (e.channel == ch)
-        {
+        if (e.channel == ch) {
             if (n == index)
                 found = &e;
             ++n;
@@ -375,8 +367,7 @@ const FunctionInfo* ObjectContext::FindFunction(const std::wstring& lowerName)
 
 bool ObjectContext::FindObjectText(const std::wstring& key, std::wstring& text)
 {
-    if (mOverride && LowerName(key) == LowerName(mOverride->Key()))
-    {
+    if (mOverride && LowerName(key) == LowerName(mOverride->Key())) {
         text = mOverrideText;
         return true;
     }
@@ -385,8 +376,7 @@ bool ObjectContext::FindObjectText(const std::wstring& key, std::wstring& text)
 
 bool ObjectContext::FindCalculatedChannel(int index, std::wstring& text)
 {
-    if (mOverride && index == mOverride->Channel())
-    {
+    if (mOverride && index == mOverride->Channel()) {
         text = mOverrideText;
         return true;
     }
@@ -401,4 +391,4 @@ ObjectStore* FindObjectStore(IUnknown* object, ComRef<IHostDocumentInfo>& keepAl
     return dynamic_cast<ObjectStore*>(keepAlive.Get());
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -60,7 +60,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** title) override;
 
 private:
-    ObjectStore* mStore;  // null once orphaned
+    ObjectStore* mStore; // null once orphaned
     LONG mId;
     LONG mChannel;
     std::wstring mKey;
@@ -72,7 +72,7 @@ private:
     std::wstring mError;
     size_t mErrorPosition = static_cast<size_t>(-1);
     short mFlag = -1;
-    ComRef<ICalculation> mCalculation;  // the one that installed mText; it refers back to us
+    ComRef<ICalculation> mCalculation; // the one that installed mText; it refers back to us
 };
 
 class ObjectStore : public ComPart<IHostDocumentInfo>
@@ -97,15 +97,16 @@ public:
     ComRef<IEnumFloatEx> OpenCalculatedChannel(int index, IHostRecordData* data, LONG record, LONG tick,
                                                LONG maxCount) const;
 
-    HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2, IAutoKVTString** keyText,
-                                           LONGLONG* reference) override;
+    HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2,
+                                           IAutoKVTString** keyText, LONGLONG* reference) override;
     HRESULT STDMETHODCALLTYPE GetKeyText(LONG reserved, LONGLONG reference, IAutoKVTString** text) override;
     HRESULT STDMETHODCALLTYPE Link(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
     HRESULT STDMETHODCALLTYPE Unlink(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
     HRESULT STDMETHODCALLTYPE DeleteObject(LONG reserved, IAutoKVTString* keyText) override;
     HRESULT STDMETHODCALLTYPE GetLink(LONG reserved, LONGLONG channel, LONG index, HostLinkRecord* link,
                                       LONG* count) override;
-    HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText, IAutoKVTString* title) override;
+    HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText,
+                                       IAutoKVTString* title) override;
     HRESULT STDMETHODCALLTYPE GetFlag(LONG reserved, IAutoKVTString* keyText, short* flag) override;
     HRESULT STDMETHODCALLTYPE SetFlag(LONG reserved, IAutoKVTString* keyText, short flag) override;
 
@@ -123,14 +124,18 @@ private:
     std::vector<ComRef<HostObject>> mObjects;
     std::vector<LinkEntry> mLinks;
     LONG mNextId = 1;
-    LONG mNextChannel = 0;  // numbers are not reused: an expression naming vch2 never moves on to another object
+    LONG mNextChannel =
+        0; // numbers are not reused: an expression naming vch2 never moves on to another object
 };
 
 // Binds names to a function table (optional) and to a store's objects (optional).
 class ObjectContext : public BindContext
 {
 public:
-    ObjectContext(const FunctionTable* functions, const ObjectStore* store) : mFunctions(functions), mStore(store) {}
+    ObjectContext(const FunctionTable* functions, const ObjectStore* store)
+        : mFunctions(functions), mStore(store)
+    {
+    }
 
     const FunctionInfo* FindFunction(const std::wstring& lowerName) override;
     bool FindObjectText(const std::wstring& key, std::wstring& text) override;
@@ -154,4 +159,4 @@ private:
 // The store of a data file (or another object answering IHostDocumentInfo with one), or null.
 ObjectStore* FindObjectStore(IUnknown* object, ComRef<IHostDocumentInfo>& keepAlive);
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -19,8 +19,13 @@ struct Builtin
 };
 
 constexpr Builtin kBuiltins[] = {
-    {L"sin", Op::Sin, 1},   {L"cos", Op::Cos, 1},   {L"tan", Op::Tan, 1},  {L"exp", Op::Exp, 1},
-    {L"abs", Op::Abs, 1},   {L"sqrt", Op::Sqrt, 1}, {L"threshold", Op::Threshold, 2},
+    {L"sin", Op::Sin, 1},
+    {L"cos", Op::Cos, 1},
+    {L"tan", Op::Tan, 1},
+    {L"exp", Op::Exp, 1},
+    {L"abs", Op::Abs, 1},
+    {L"sqrt", Op::Sqrt, 1},
+    {L"threshold", Op::Threshold, 2},
 };
 
 const Builtin* FindBuiltin(const std::wstring& lower)
@@ -33,22 +38,35 @@ const Builtin* FindBuiltin(const std::wstring& lower)
 
 double Apply(Op op, double a, double b)
 {
-    switch (op)
-    {
-    case Op::Negate: return -a;
-    case Op::Add: return a + b;
-    case Op::Subtract: return a - b;
-    case Op::Multiply: return a * b;
-    case Op::Divide: return a / b;
-    case Op::Power: return std::pow(a, b);
-    case Op::Sin: return std::sin(a);
-    case Op::Cos: return std::cos(a);
-    case Op::Tan: return std::tan(a);
-    case Op::Exp: return std::exp(a);
-    case Op::Abs: return std::fabs(a);
-    case Op::Sqrt: return std::sqrt(a);
-    case Op::Threshold: return a > b ? 1.0 : 0.0;
-    default: return 0.0;
+    switch (op) {
+    case Op::Negate:
+        return -a;
+    case Op::Add:
+        return a + b;
+    case Op::Subtract:
+        return a - b;
+    case Op::Multiply:
+        return a * b;
+    case Op::Divide:
+        return a / b;
+    case Op::Power:
+        return std::pow(a, b);
+    case Op::Sin:
+        return std::sin(a);
+    case Op::Cos:
+        return std::cos(a);
+    case Op::Tan:
+        return std::tan(a);
+    case Op::Exp:
+        return std::exp(a);
+    case Op::Abs:
+        return std::fabs(a);
+    case Op::Sqrt:
+        return std::sqrt(a);
+    case Op::Threshold:
+        return a > b ? 1.0 : 0.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -75,17 +93,24 @@ std::unique_ptr<SampleExpr> MakeOp(Op op, std::vector<std::unique_ptr<SampleExpr
 
 Op BinaryOp(wchar_t c)
 {
-    switch (c)
-    {
-    case L'+': return Op::Add;
-    case L'-': return Op::Subtract;
-    case L'*': return Op::Multiply;
-    case L'/': return Op::Divide;
-    default: return Op::Power;
+    switch (c) {
+    case L'+':
+        return Op::Add;
+    case L'-':
+        return Op::Subtract;
+    case L'*':
+        return Op::Multiply;
+    case L'/':
+        return Op::Divide;
+    default:
+        return Op::Power;
     }
 }
 
-std::wstring Ordinal(size_t i) { return L"argument " + std::to_wstring(i + 1); }
+std::wstring Ordinal(size_t i)
+{
+    return L"argument " + std::to_wstring(i + 1);
+}
 
 // What a bound node gives: samples or events.
 struct Bound
@@ -108,31 +133,31 @@ public:
 private:
     Bound BindNode(const Node& node)
     {
-        switch (node.kind)
-        {
-        case NodeKind::Number: return {MakeConstant(node.value), nullptr};
-        case NodeKind::Time:
-        {
+        switch (node.kind) {
+        case NodeKind::Number:
+            return {MakeConstant(node.value), nullptr};
+        case NodeKind::Time: {
             auto e = std::make_unique<SampleExpr>();
             e->op = Op::Time;
             return {std::move(e), nullptr};
         }
-        case NodeKind::Channel: return BindChannel(node);
-        case NodeKind::Reference: return BindReference(node);
-        case NodeKind::Negate:
-        {
+        case NodeKind::Channel:
+            return BindChannel(node);
+        case NodeKind::Reference:
+            return BindReference(node);
+        case NodeKind::Negate: {
             std::vector<std::unique_ptr<SampleExpr>> args;
             args.push_back(BindSamples(*node.args[0]));
             return {MakeOp(Op::Negate, std::move(args)), nullptr};
         }
-        case NodeKind::Binary:
-        {
+        case NodeKind::Binary: {
             std::vector<std::unique_ptr<SampleExpr>> args;
             args.push_back(BindSamples(*node.args[0]));
             args.push_back(BindSamples(*node.args[1]));
             return {MakeOp(BinaryOp(node.op), std::move(args)), nullptr};
         }
-        case NodeKind::Call: return BindCall(node);
+        case NodeKind::Call:
+            return BindCall(node);
         }
         throw ExpressionError(L"unknown expression", node.position);
     }
@@ -141,23 +166,24 @@ private:
     {
         Bound b = BindNode(node);
         if (b.events)
-            throw ExpressionError(b.events->function->name + L" gives events, which cannot be used as a value",
-                                  node.position);
+            throw ExpressionError(
+                b.events->function->name + L" gives events, which cannot be used as a value", node.position);
         return std::move(b.samples);
     }
 
     Bound BindChannel(const Node& node)
     {
-        if (node.prefix == L'v')
-        {
+        if (node.prefix == L'v') {
             std::wstring text;
             if (!mContext.FindCalculatedChannel(node.index, text))
-                throw ExpressionError(L"no calculated channel vch" + std::to_wstring(node.index + 1), node.position);
+                throw ExpressionError(L"no calculated channel vch" + std::to_wstring(node.index + 1),
+                                      node.position);
             return BindNested(text, L"vch" + std::to_wstring(node.index + 1), node.position);
         }
         const int count = mContext.ChannelCount();
         if (count >= 0 && node.index >= count)
-            throw ExpressionError(L"no channel ch" + std::to_wstring(node.index + 1) + L" in the data", node.position);
+            throw ExpressionError(L"no channel ch" + std::to_wstring(node.index + 1) + L" in the data",
+                                  node.position);
         auto& inputs = mProgram.inputs;
         auto found = std::find_if(inputs.begin(), inputs.end(), [&](const ChannelInput& in) {
             return in.channel == node.index && in.prefix == node.prefix;
@@ -185,14 +211,11 @@ private:
         if (mOpen.size() >= kMaxNesting)
             throw ExpressionError(what + L" is nested too deeply", position);
         mOpen.push_back(LowerName(what));
-        try
-        {
+        try {
             Bound b = BindText(text);
             mOpen.pop_back();
             return b;
-        }
-        catch (const ExpressionError& e)
-        {
+        } catch (const ExpressionError& e) {
             mOpen.pop_back();
             throw ExpressionError(L"in " + what + L" (\"" + text + L"\"): " + e.Text(), position);
         }
@@ -201,8 +224,7 @@ private:
     Bound BindCall(const Node& node)
     {
         const std::wstring lower = LowerName(node.name);
-        if (const Builtin* b = FindBuiltin(lower))
-        {
+        if (const Builtin* b = FindBuiltin(lower)) {
             if (node.args.size() != b->arity)
                 throw ExpressionError(node.name + L" takes " + std::to_wstring(b->arity) +
                                           (b->arity == 1 ? L" argument" : L" arguments") + L", not " +
@@ -232,23 +254,22 @@ private:
         const size_t given = node.args.size();
         const size_t sources = static_cast<size_t>(std::max(f.sourceCount, 0));
         if (given > f.params.size())
-            throw ExpressionError(f.name + L" takes at most " + std::to_wstring(f.params.size()) + L" arguments; " +
-                                      Ordinal(f.params.size()) + L" is one too many",
+            throw ExpressionError(f.name + L" takes at most " + std::to_wstring(f.params.size()) +
+                                      L" arguments; " + Ordinal(f.params.size()) + L" is one too many",
                                   node.args[f.params.size()]->position);
         if (given < sources)
-            throw ExpressionError(ParamName(f, given) + L" is missing", node.end > 0 ? node.end - 1 : node.position);
+            throw ExpressionError(ParamName(f, given) + L" is missing",
+                                  node.end > 0 ? node.end - 1 : node.position);
 
         auto call = std::make_unique<EventCall>();
         call->function = &f;
         call->position = node.position;
-        for (size_t i = 0; i < sources; ++i)
-        {
+        for (size_t i = 0; i < sources; ++i) {
             const Node& arg = *node.args[i];
             Bound b = BindNode(arg);
             const LONG offered = b.events ? kCalcEventSource : kCalcChannelSource;
             const HRESULT accepted = f.acceptsSource ? f.acceptsSource(static_cast<int>(i), offered) : S_OK;
-            if (accepted != S_OK)
-            {
+            if (accepted != S_OK) {
                 const bool wantsEvents =
                     f.acceptsSource && f.acceptsSource(static_cast<int>(i), kCalcEventSource) == S_OK;
                 const bool wantsChannel =
@@ -265,8 +286,7 @@ private:
         }
 
         std::vector<std::wstring> numbers;
-        for (size_t i = sources; i < given; ++i)
-        {
+        for (size_t i = sources; i < given; ++i) {
             const Node& arg = *node.args[i];
             Bound b = BindNode(arg);
             if (b.events || b.samples->op != Op::Constant)
@@ -276,16 +296,14 @@ private:
             numbers.push_back(FormatNumber(b.samples->value));
         }
         std::wstring text;
-        if (f.TemplateForm())
-        {
+        if (f.TemplateForm()) {
             // Word, integer, every value (-1: the default), then the four limits: all zero for
             // the whole recording, else an end left out is open.
             text = f.name + L" 0";
             const size_t count = f.params.size() - sources;
             const size_t limitsAt = count >= 4 ? count - 4 : count;
             const bool anyLimit = numbers.size() > limitsAt;
-            for (size_t i = numbers.size(); i < count; ++i)
-            {
+            for (size_t i = numbers.size(); i < count; ++i) {
                 const bool limit = i >= limitsAt;
                 numbers.push_back(!limit ? L"-1" : (!anyLimit || i < limitsAt + 2) ? L"0" : L"2147483647");
             }
@@ -298,38 +316,37 @@ private:
 
     BindContext& mContext;
     Program& mProgram;
-    std::vector<std::wstring> mOpen;  // objects and calculated channels being bound
+    std::vector<std::wstring> mOpen; // objects and calculated channels being bound
 };
 
 void EvaluateInto(const SampleExpr& e, int64_t firstTick, double secondsPerTick,
                   const std::vector<const float*>& inputs, size_t count, double* out)
 {
-    switch (e.op)
-    {
-    case Op::Constant: std::fill(out, out + count, e.value); return;
+    switch (e.op) {
+    case Op::Constant:
+        std::fill(out, out + count, e.value);
+        return;
     case Op::Time:
         for (size_t i = 0; i < count; ++i)
             out[i] = static_cast<double>(firstTick + static_cast<int64_t>(i)) * secondsPerTick;
         return;
-    case Op::Input:
-    {
+    case Op::Input: {
         const float* in = inputs.at(static_cast<size_t>(e.input));
         for (size_t i = 0; i < count; ++i)
             out[i] = in[i];
         return;
     }
-    default: break;
+    default:
+        break;
     }
     EvaluateInto(*e.args[0], firstTick, secondsPerTick, inputs, count, out);
-    if (e.args.size() == 1)
-    {
+    if (e.args.size() == 1) {
         for (size_t i = 0; i < count; ++i)
             out[i] = Apply(e.op, out[i], 0.0);
         return;
     }
     const SampleExpr& right = *e.args[1];
-    if (right.op == Op::Constant)
-    {
+    if (right.op == Op::Constant) {
         for (size_t i = 0; i < count; ++i)
             out[i] = Apply(e.op, out[i], right.value);
         return;
@@ -340,7 +357,7 @@ void EvaluateInto(const SampleExpr& e, int64_t firstTick, double secondsPerTick,
         out[i] = Apply(e.op, out[i], second[i]);
 }
 
-}  // namespace
+} // namespace
 
 Program Compile(const std::wstring& text, BindContext& context)
 {
@@ -357,4 +374,4 @@ void Evaluate(const SampleExpr& expr, int64_t firstTick, double secondsPerTick,
     EvaluateInto(expr, firstTick, secondsPerTick, inputs, count, out);
 }
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

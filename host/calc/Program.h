@@ -33,7 +33,7 @@ struct FunctionInfo
     int sourceCount = 0;
     LONG functionFlags = 0;
     LONG resultFlags = 0;
-    std::vector<FunctionParam> params;  // sources first, then values and limits
+    std::vector<FunctionParam> params; // sources first, then values and limits
     // The class object's source check: S_OK, S_FALSE, or E_INVALIDARG for no such source.
     // Empty: any source of the right number is taken.
     std::function<HRESULT(int index, LONG flags)> acceptsSource;
@@ -61,11 +61,10 @@ public:
 // A formula, evaluated for a block of ticks at a time.
 struct SampleExpr
 {
-    enum class Op
-    {
+    enum class Op {
         Constant,
         Time,
-        Input,  // input: index into Program::inputs
+        Input, // input: index into Program::inputs
         Negate,
         Add,
         Subtract,
@@ -98,23 +97,23 @@ struct CallSource
 struct EventCall
 {
     const FunctionInfo* function = nullptr;
-    size_t position = 0;  // of the call in the text
+    size_t position = 0; // of the call in the text
     std::wstring argumentText;
-    std::vector<CallSource> sources;  // in the function's source order
+    std::vector<CallSource> sources; // in the function's source order
 };
 
 // A recorded channel a program reads.
 struct ChannelInput
 {
-    int channel = 0;  // 0-based
-    wchar_t prefix = 0;  // 0 or 'r'
+    int channel = 0;    // 0-based
+    wchar_t prefix = 0; // 0 or 'r'
 };
 
 struct Program
 {
     std::vector<ChannelInput> inputs;
-    std::unique_ptr<SampleExpr> samples;  // set for a formula
-    std::unique_ptr<EventCall> events;  // set for a call of a module function
+    std::unique_ptr<SampleExpr> samples; // set for a formula
+    std::unique_ptr<EventCall> events;   // set for a call of a module function
 
     bool IsFormula() const { return samples != nullptr; }
 };
@@ -127,4 +126,4 @@ Program Compile(const std::wstring& text, BindContext& context);
 void Evaluate(const SampleExpr& expr, int64_t firstTick, double secondsPerTick,
               const std::vector<const float*>& inputs, size_t count, double* out);
 
-}  // namespace Host::Calc
+} // namespace Host::Calc

@@ -16,7 +16,8 @@
 
 namespace Host {
 
-ChannelCalcPart::ChannelCalcPart(IUnknown* outer) : mInner(*this), mOuter(outer ? outer : &mInner), mOuterFace(outer)
+ChannelCalcPart::ChannelCalcPart(IUnknown* outer)
+    : mInner(*this), mOuter(outer ? outer : &mInner), mOuterFace(outer)
 {
 }
 
@@ -102,11 +103,12 @@ void ReadEvents(IEnumEventEx* events, long size, Extremes& found)
     for (int guard = 0; guard < 1000000; ++guard) {
         ULONG count = 0;
         long next = 0;
-        const HRESULT hr = events->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count,
-                                        &next);
+        const HRESULT hr =
+            events->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count, &next);
         for (ULONG i = 0; i < count && i < 64; ++i) {
             double value = 0.0;
-            std::memcpy(&value, buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(size) + 8, sizeof value);
+            std::memcpy(&value, buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(size) + 8,
+                        sizeof value);
             found.Add(value);
         }
         if (hr != S_OK || count == 0)
@@ -127,10 +129,10 @@ void ReadSamples(IEnumFloatEx* samples, Extremes& found)
     }
 }
 
-}  // namespace
+} // namespace
 
-HRESULT ChannelCalcPart::Setup(IUnknown* hostDocument, LONGLONG first, LONGLONG last, float* top, float* bottom,
-                               ULONG)
+HRESULT ChannelCalcPart::Setup(IUnknown* hostDocument, LONGLONG first, LONGLONG last, float* top,
+                               float* bottom, ULONG)
 {
     if (!top || !bottom)
         return E_POINTER;
@@ -271,7 +273,7 @@ private:
     unsigned long mClassId;
 };
 
-}  // namespace
+} // namespace
 
 HRESULT InstallChannelCalcPart(Framework& framework)
 {
@@ -279,12 +281,12 @@ HRESULT InstallChannelCalcPart(Framework& framework)
         const unsigned short index = framework.Types().IndexOf(kHostPropertyGUID);
         if (index == 0)
             return E_FAIL;
-        auto partClass =
-            ComRef<ChannelCalcPartClass>::Adopt(new ChannelCalcPartClass((static_cast<unsigned long>(index) << 16) | 17));
+        auto partClass = ComRef<ChannelCalcPartClass>::Adopt(
+            new ChannelCalcPartClass((static_cast<unsigned long>(index) << 16) | 17));
         return framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(partClass.Get()));
     } catch (...) {
         return E_FAIL;
     }
 }
 
-}  // namespace Host
+} // namespace Host

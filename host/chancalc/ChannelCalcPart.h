@@ -35,9 +35,10 @@ public:
     HRESULT STDMETHODCALLTYPE SetSource(LONG reserved, LONGLONG channel, IUnknown* channelList,
                                         ICalcEnum* enumerator) override;
     HRESULT STDMETHODCALLTYPE SetExpression(IAutoKVTString* text, LONG* result) override;
-    HRESULT STDMETHODCALLTYPE SetSourceList(LONG count, const HostFormulaSource* sources, LONG reserved) override;
-    HRESULT STDMETHODCALLTYPE Setup(IUnknown* hostDocument, LONGLONG first, LONGLONG last, float* top, float* bottom,
-                                    ULONG flags) override;
+    HRESULT STDMETHODCALLTYPE SetSourceList(LONG count, const HostFormulaSource* sources,
+                                            LONG reserved) override;
+    HRESULT STDMETHODCALLTYPE Setup(IUnknown* hostDocument, LONGLONG first, LONGLONG last, float* top,
+                                    float* bottom, ULONG flags) override;
     HRESULT STDMETHODCALLTYPE Close() override;
     // ICalculation
     HRESULT STDMETHODCALLTYPE GetTypeId(unsigned long* typeId) override;
@@ -76,4 +77,4 @@ private:
 // Registers the class of host parts (type id of kHostPropertyGUID, sub-kind 17).
 HRESULT InstallChannelCalcPart(Framework& framework);
 
-}  // namespace Host
+} // namespace Host

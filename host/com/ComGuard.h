@@ -9,8 +9,7 @@ namespace Host {
 
 // Runs f and answers its result; an allocation failure gives E_OUTOFMEMORY, anything else
 // thrown E_FAIL.
-template <class F>
-HRESULT Guard(F f) noexcept
+template <class F> HRESULT Guard(F f) noexcept
 {
     try {
         return f();

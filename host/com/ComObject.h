@@ -13,8 +13,7 @@ namespace Host {
 // creator's reference), QueryInterface over the listed interfaces, deletion at zero.
 // IUnknown is the first listed interface. A class answers further ids (base interfaces,
 // parts) by overriding FindInterface.
-template <class... Interfaces>
-class ComObject : public Interfaces...
+template <class... Interfaces> class ComObject : public Interfaces...
 {
 public:
     ComObject() = default;
@@ -61,8 +60,7 @@ private:
 
 // One interface of a larger object, implemented by a member: identity and reference count
 // are the owner's.
-template <class Interface>
-class ComPart : public Interface
+template <class Interface> class ComPart : public Interface
 {
 public:
     explicit ComPart(IUnknown& owner) : mOwner(owner) {}

@@ -54,7 +54,7 @@ HRESULT ChildDataList::AddChild(LONG, IUnknown* child)
     IDrevikDataChildData* data = nullptr;
     if (FAILED(child->QueryInterface(IID_IDrevikDataChildData, reinterpret_cast<void**>(&data))) || !data)
         return E_INVALIDARG;
-    mChildren.push_back(data);  // keeps the reference that the query gave
+    mChildren.push_back(data); // keeps the reference that the query gave
     return S_OK;
 }
 
@@ -63,11 +63,9 @@ HRESULT ChildDataList::FindChild(LONG, ULONG typeId, IUnknown** child)
     if (!child)
         return E_POINTER;
     *child = nullptr;
-    for (IDrevikDataChildData* data : mChildren)
-    {
+    for (IDrevikDataChildData* data : mChildren) {
         ULONG id = 0;
-        if (data->GetTypeId(&id) == S_OK && id == typeId)
-        {
+        if (data->GetTypeId(&id) == S_OK && id == typeId) {
             data->AddRef();
             *child = data;
             return S_OK;
@@ -76,14 +74,12 @@ HRESULT ChildDataList::FindChild(LONG, ULONG typeId, IUnknown** child)
     return S_FALSE;
 }
 
-template <class Call>
-void ChildDataList::ForEach(Call call)
+template <class Call> void ChildDataList::ForEach(Call call)
 {
     std::vector<IDrevikDataChildData*> children = mChildren;
     for (IDrevikDataChildData* child : children)
         child->AddRef();
-    for (IDrevikDataChildData* child : children)
-    {
+    for (IDrevikDataChildData* child : children) {
         call(child);
         child->Release();
     }
@@ -104,4 +100,4 @@ void ChildDataList::NotifyChannelChanged(LONGLONG channel, LONG first, LONG end)
     ForEach([&](IDrevikDataChildData* c) { c->OnChannelChanged(0, 0, channel, 0, 0, 0, first, end); });
 }
 
-}  // namespace Host
+} // namespace Host

@@ -27,10 +27,9 @@ public:
     void NotifyChannelChanged(LONGLONG channel, LONG first, LONG end);
 
 private:
-    template <class Call>
-    void ForEach(Call call);
+    template <class Call> void ForEach(Call call);
 
     std::vector<IDrevikDataChildData*> mChildren;
 };
 
-}  // namespace Host
+} // namespace Host

@@ -24,8 +24,8 @@ std::wstring Widen(const std::string& text, int line)
 {
     if (text.empty())
         return {};
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                      static_cast<int>(text.size()), nullptr, 0);
     if (n <= 0)
         throw RecordingError(line, "the header is not valid UTF-8");
     std::wstring out(static_cast<size_t>(n), L'\0');
@@ -48,32 +48,23 @@ std::vector<std::string> SplitFields(const std::string& line, char separator, in
     std::vector<std::string> fields;
     std::string field;
     bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i)
-    {
+    for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (quoted)
-        {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
-            {
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
                 field += '"';
                 ++i;
-            }
-            else if (c == '"')
+            } else if (c == '"')
                 quoted = false;
             else
                 field += c;
-        }
-        else if (c == '"' && Trim(field).empty())
-        {
+        } else if (c == '"' && Trim(field).empty()) {
             field.clear();
             quoted = true;
-        }
-        else if (c == separator)
-        {
+        } else if (c == separator) {
             fields.push_back(Trim(field));
             field.clear();
-        }
-        else
+        } else
             field += c;
     }
     if (quoted)
@@ -109,7 +100,7 @@ bool IsTimeTitle(const std::wstring& title)
     return _wcsicmp(title.c_str(), L"time") == 0 || _wcsicmp(title.c_str(), L"t") == 0;
 }
 
-}  // namespace
+} // namespace
 
 RecordingError::RecordingError(int line, const std::string& message)
     : std::runtime_error(LinePrefix(line) + message), mLine(line)
@@ -124,8 +115,7 @@ Recording ReadCsvRecording(std::istream& in, const CsvOptions& options)
     std::string line;
     int lineNo = 0;
     auto nextLine = [&]() {
-        while (std::getline(in, line))
-        {
+        while (std::getline(in, line)) {
             ++lineNo;
             if (line.size() > kMaxLineLength)
                 throw RecordingError(lineNo, "the line is too long");
@@ -146,15 +136,13 @@ Recording ReadCsvRecording(std::istream& in, const CsvOptions& options)
     Recording recording;
     bool hasTime = false;
     double timeScale = 1.0;
-    for (size_t i = 0; i < header.size(); ++i)
-    {
+    for (size_t i = 0; i < header.size(); ++i) {
         std::wstring title;
         UnitText unit;
         SplitTitle(Widen(header[i], lineNo), title, unit);
         if (title.empty())
             throw RecordingError(lineNo, "column " + std::to_string(i + 1) + " has no title");
-        if (i == 0 && IsTimeTitle(title))
-        {
+        if (i == 0 && IsTimeTitle(title)) {
             const std::wstring u = unit.GetText();
             if (u.empty() || u == L"s")
                 timeScale = 1.0;
@@ -172,57 +160,52 @@ Recording ReadCsvRecording(std::istream& in, const CsvOptions& options)
     if (recording.channels.size() > kMaxChannels)
         throw RecordingError(headerLine, "too many channels");
     if (!hasTime && options.secondsPerTick <= 0.0)
-        throw RecordingError(headerLine, "there is no \"Time (s)\" column; the sampling interval must be given");
+        throw RecordingError(headerLine,
+                             "there is no \"Time (s)\" column; the sampling interval must be given");
 
     const size_t columns = header.size();
     const size_t first = hasTime ? 1 : 0;
     Record* record = nullptr;
     double previousTime = 0.0;
     std::vector<float> values(recording.channels.size());
-    while (nextLine())
-    {
+    while (nextLine()) {
         const std::vector<std::string> fields = SplitFields(line, separator, lineNo);
         if (fields.size() != columns)
             throw RecordingError(lineNo, std::to_string(fields.size()) + " values where the header has " +
                                              std::to_string(columns));
-        for (size_t c = first; c < columns; ++c)
-        {
+        for (size_t c = first; c < columns; ++c) {
             const double v = recording.channels[c - first].unit.ToSI(ParseNumber(fields[c], lineNo, c));
             if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
-                throw RecordingError(lineNo, "column " + std::to_string(c + 1) + ": the value is out of range");
+                throw RecordingError(lineNo,
+                                     "column " + std::to_string(c + 1) + ": the value is out of range");
             values[c - first] = static_cast<float>(v);
         }
 
         bool newRecord = record == nullptr;
         double time = 0.0;
-        if (hasTime)
-        {
+        if (hasTime) {
             time = ParseNumber(fields[0], lineNo, 0) * timeScale;
-            if (record)
-            {
+            if (record) {
                 const double step = time - previousTime;
-                if (record->LengthTicks() == 1 && options.secondsPerTick <= 0.0)
-                {
+                if (record->LengthTicks() == 1 && options.secondsPerTick <= 0.0) {
                     // The second row of a record fixes its interval, unless the time went back.
                     if (step > 0.0)
                         record->secondsPerTick = step;
                     else
                         newRecord = true;
-                }
-                else
-                {
+                } else {
                     const double dt = record->secondsPerTick;
                     if (step <= 0.0 || step > 1.5 * dt)
                         newRecord = true;
                     else if (step < 0.5 * dt)
                         throw RecordingError(lineNo, "the time step is irregular (" + std::to_string(step) +
-                                                         " s where " + std::to_string(dt) + " s is expected)");
+                                                         " s where " + std::to_string(dt) +
+                                                         " s is expected)");
                 }
             }
             previousTime = time;
         }
-        if (newRecord)
-        {
+        if (newRecord) {
             if (record && record->LengthTicks() == 1 && record->secondsPerTick <= 0.0)
                 throw RecordingError(lineNo - 1, "a record of one row gives no sampling interval");
             // A record starts with the interval of the one before; its second row fixes its own.
@@ -251,4 +234,4 @@ Recording LoadCsvRecording(const std::wstring& path, const CsvOptions& options)
     return ReadCsvRecording(in, options);
 }
 
-}  // namespace Host
+} // namespace Host

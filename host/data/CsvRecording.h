@@ -36,4 +36,4 @@ private:
 Recording ReadCsvRecording(std::istream& in, const CsvOptions& options = {});
 Recording LoadCsvRecording(const std::wstring& path, const CsvOptions& options = {});
 
-}  // namespace Host
+} // namespace Host

@@ -26,7 +26,10 @@ DataDocument::DataDocument(ComRef<DataFile> file)
 {
 }
 
-void DataDocument::AddChild(unsigned long typeId, IUnknown* child) { mChildren[typeId].emplace_back(child); }
+void DataDocument::AddChild(unsigned long typeId, IUnknown* child)
+{
+    mChildren[typeId].emplace_back(child);
+}
 
 HRESULT DataDocument::GetChannelCount(LONG* count)
 {
@@ -179,4 +182,4 @@ HRESULT DataDocument::GetChannelRange(LONG channel, LONG record, double* minimum
     return S_OK;
 }
 
-}  // namespace Host
+} // namespace Host

@@ -34,14 +34,18 @@ private:
     double mSpan;
 };
 
-class DataDocument : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange>
+class DataDocument
+    : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange>
 {
 public:
     explicit DataDocument(ComRef<DataFile> file);
 
     DataFile& File() { return *mFile.Get(); }
     Selection& GetSelectionObjectImpl() { return *mSelection.Get(); }
-    void SetChannelCounts(LONG data, LONG shown, LONG view) { mCounts[0] = data, mCounts[1] = shown, mCounts[2] = view; }
+    void SetChannelCounts(LONG data, LONG shown, LONG view)
+    {
+        mCounts[0] = data, mCounts[1] = shown, mCounts[2] = view;
+    }
     void SetFlag(bool set) { mFlag = set; }
     void SetHasSelectionObject(bool has) { mHasSelection = has; }
     // Without one the document hands out no channel-data object (its data file).
@@ -61,19 +65,21 @@ public:
     HRESULT STDMETHODCALLTYPE GetChildObject(unsigned long typeId, LONG index, IUnknown** child) override;
     // IHostDocumentInfo: forwarded to the data file's object store, so that the document and
     // its data file answer for the same objects and links.
-    HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2, IAutoKVTString** keyText,
-                                           LONGLONG* reference) override;
+    HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2,
+                                           IAutoKVTString** keyText, LONGLONG* reference) override;
     HRESULT STDMETHODCALLTYPE GetKeyText(LONG reserved, LONGLONG reference, IAutoKVTString** text) override;
     HRESULT STDMETHODCALLTYPE Link(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
     HRESULT STDMETHODCALLTYPE Unlink(LONG reserved, LONGLONG channel, const HostLinkRecord* link) override;
     HRESULT STDMETHODCALLTYPE DeleteObject(LONG reserved, IAutoKVTString* keyText) override;
     HRESULT STDMETHODCALLTYPE GetLink(LONG reserved, LONGLONG channel, LONG index, HostLinkRecord* link,
                                       LONG* count) override;
-    HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText, IAutoKVTString* title) override;
+    HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText,
+                                       IAutoKVTString* title) override;
     HRESULT STDMETHODCALLTYPE GetFlag(LONG reserved, IAutoKVTString* keyText, short* flag) override;
     HRESULT STDMETHODCALLTYPE SetFlag(LONG reserved, IAutoKVTString* keyText, short flag) override;
     // IHostValueRange: the lowest and highest sample of the channel in the record.
-    HRESULT STDMETHODCALLTYPE GetChannelRange(LONG channel, LONG record, double* minimum, double* maximum) override;
+    HRESULT STDMETHODCALLTYPE GetChannelRange(LONG channel, LONG record, double* minimum,
+                                              double* maximum) override;
 
 private:
     ComRef<DataFile> mFile;
@@ -85,4 +91,4 @@ private:
     std::map<unsigned long, std::vector<ComRef<IUnknown>>> mChildren;
 };
 
-}  // namespace Host
+} // namespace Host

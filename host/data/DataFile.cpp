@@ -14,7 +14,10 @@ namespace Host {
 
 namespace {
 
-BSTR MakeBstr(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
+BSTR MakeBstr(const std::wstring& text)
+{
+    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
 
 class UnitTextObject : public ComObject<IHostUnitText>
 {
@@ -92,12 +95,12 @@ private:
 };
 
 // Every COM operation catches what it may throw: nothing crosses the boundary.
-}  // namespace
+} // namespace
 
 DataFile::DataFile(Recording recording)
-    : mRecording(std::move(recording)),
-      mChildData(new ChildDataList),
-      mObjects(*static_cast<IHostDataFile*>(this), [this] { return static_cast<int>(mRecording.channels.size()); })
+    : mRecording(std::move(recording)), mChildData(new ChildDataList),
+      mObjects(*static_cast<IHostDataFile*>(this),
+               [this] { return static_cast<int>(mRecording.channels.size()); })
 {
     for (const RecordPtr& record : mRecording.records)
         if (!record || record->samples.size() != mRecording.channels.size())
@@ -126,15 +129,13 @@ Record* DataFile::OpenRecord()
     return mRecording.records.back().get();
 }
 
-template <class Call>
-void DataFile::NotifySinks(Call call)
+template <class Call> void DataFile::NotifySinks(Call call)
 {
     // A sink may advise or unadvise while it is called: work on a referenced copy.
     std::vector<IOnlineDataSink*> sinks = mSinks;
     for (IOnlineDataSink* sink : sinks)
         sink->AddRef();
-    for (IOnlineDataSink* sink : sinks)
-    {
+    for (IOnlineDataSink* sink : sinks) {
         call(sink);
         sink->Release();
     }
@@ -242,7 +243,7 @@ HRESULT DataFile::FormatTime(double seconds, LONG flags, LONG, BSTR* text)
     if (!text)
         return E_POINTER;
     *text = nullptr;
-    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 253402300799.0)  // up to 9999-12-31
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 253402300799.0) // up to 9999-12-31
         return E_INVALIDARG;
     return Guard([&] {
         // Seconds since 1970 into FILETIME units (100 ns since 1601).
@@ -346,20 +347,17 @@ HRESULT DataFile::MapPosition(LONGLONG position, LONGLONG* mapped)
         return E_FAIL;
     LONG record = HostPositionRecord(position);
     int64_t tick = HostPositionTick(position);
-    if (record < 0)
-    {
+    if (record < 0) {
         *mapped = MakeHostPosition(0, 0);
         return S_FALSE;
     }
     const LONG last = static_cast<LONG>(mRecording.records.size() - 1);
-    if (record > last)
-    {
+    if (record > last) {
         *mapped = MakeHostPosition(last, mRecording.records.back()->LengthTicks());
         return S_FALSE;
     }
     tick = std::max<int64_t>(tick, 0);
-    while (record < last && tick > FindRecord(record)->LengthTicks())
-    {
+    while (record < last && tick > FindRecord(record)->LengthTicks()) {
         tick -= FindRecord(record)->LengthTicks();
         ++record;
     }
@@ -486,10 +484,10 @@ HRESULT DataFile::OpenSampleReader(LONG flags, LONG channel, LONGLONG position, 
     const LONG recordIndex = HostPositionRecord(position);
     const LONG tick = HostPositionTick(position);
     // A calculated channel (vchN) is read as its formula.
-    if ((flags & kReadVChannel) && !(flags & kReadChannel))
-    {
+    if ((flags & kReadVChannel) && !(flags & kReadChannel)) {
         return Guard([&] {
-            ComRef<IEnumFloatEx> calculated = mObjects.OpenCalculatedChannel(channel, this, recordIndex, tick, maxCount);
+            ComRef<IEnumFloatEx> calculated =
+                mObjects.OpenCalculatedChannel(channel, this, recordIndex, tick, maxCount);
             *reader = calculated.Detach();
             return *reader ? S_OK : S_FALSE;
         });
@@ -518,14 +516,11 @@ HRESULT DataFile::GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown*
     *factory = nullptr;
     if (!FindRecord(record))
         return E_INVALIDARG;
-    if (SourceFactory::IsObjectKind(kind))
-    {
+    if (SourceFactory::IsObjectKind(kind)) {
         if (!mObjects.Find(index))
             return E_INVALIDARG;
-    }
-    else if (!((kind & kReadVChannel) && !(kind & kReadChannel)) &&
-             (index < 0 || static_cast<size_t>(index) >= mRecording.channels.size()))
-    {
+    } else if (!((kind & kReadVChannel) && !(kind & kReadChannel)) &&
+               (index < 0 || static_cast<size_t>(index) >= mRecording.channels.size())) {
         // A recorded channel must exist; a calculated one (flag 4) is looked up on opening.
         return E_INVALIDARG;
     }
@@ -537,7 +532,10 @@ HRESULT DataFile::GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown*
 
 // IHostChannelList
 
-HRESULT DataFile::GetCount(LONG* count) { return GetChannelCount(count); }
+HRESULT DataFile::GetCount(LONG* count)
+{
+    return GetChannelCount(count);
+}
 
 void* DataFile::FindInterface(REFIID iid)
 {
@@ -551,8 +549,7 @@ HRESULT DataFile::GetChannel(LONGLONG reference, IUnknown** channel)
     if (!channel)
         return E_POINTER;
     *channel = nullptr;
-    if (IsObjectReference(reference))
-    {
+    if (IsObjectReference(reference)) {
         const ComRef<Calc::HostObject> object = mObjects.Find(ReferenceIndex(reference));
         if (!object)
             return E_INVALIDARG;
@@ -561,10 +558,12 @@ HRESULT DataFile::GetChannel(LONGLONG reference, IUnknown** channel)
     }
     const LONG index = static_cast<LONG>(static_cast<ULONG>(reference & 0xFFFFFFFF));
     const ULONG kind = static_cast<ULONG>(static_cast<ULONGLONG>(reference) >> 32);
-    if ((kind != kRefKindChannel && kind != 2) || index < 0 || static_cast<size_t>(index) >= mRecording.channels.size())
+    if ((kind != kRefKindChannel && kind != 2) || index < 0 ||
+        static_cast<size_t>(index) >= mRecording.channels.size())
         return E_INVALIDARG;
     return Guard([&] {
-        *channel = static_cast<IHostChannel*>(new Channel(index, mRecording.channels[static_cast<size_t>(index)]));
+        *channel =
+            static_cast<IHostChannel*>(new Channel(index, mRecording.channels[static_cast<size_t>(index)]));
         return S_OK;
     });
 }
@@ -618,7 +617,10 @@ HRESULT DataFile::CanStartSampling(BSTR* reason, short* canSample)
     return S_OK;
 }
 
-HRESULT DataFile::PrepareSampling(LONG) { return S_OK; }
+HRESULT DataFile::PrepareSampling(LONG)
+{
+    return S_OK;
+}
 
 HRESULT DataFile::DescribeChannel(LONGLONG channelKey, short selected, IUnknown* settings,
                                   HostRational channelInterval, HostRational tickInterval, HRESULT, IUnknown*)
@@ -634,16 +636,16 @@ HRESULT DataFile::DescribeChannel(LONGLONG channelKey, short selected, IUnknown*
         return E_UNEXPECTED;
     return Guard([&] {
         // A new channel of a data file that has records gets empty sample arrays there.
-        while (mRecording.channels.size() <= static_cast<size_t>(channel))
-        {
-            mRecording.channels.push_back({L"ch" + std::to_wstring(mRecording.channels.size() + 1), SplitUnit(L"V")});
+        while (mRecording.channels.size() <= static_cast<size_t>(channel)) {
+            mRecording.channels.push_back(
+                {L"ch" + std::to_wstring(mRecording.channels.size() + 1), SplitUnit(L"V")});
             for (const RecordPtr& r : mRecording.records)
                 r->samples.emplace_back(static_cast<size_t>(r->LengthTicks()), 0.0f);
         }
         if (mDescriptions.size() <= static_cast<size_t>(channel))
             mDescriptions.resize(static_cast<size_t>(channel) + 1);
-        mDescriptions[static_cast<size_t>(channel)] = {selected != 0, ComRef<IUnknown>(settings), channelInterval,
-                                                       tickInterval};
+        mDescriptions[static_cast<size_t>(channel)] = {selected != 0, ComRef<IUnknown>(settings),
+                                                       channelInterval, tickInterval};
         return S_OK;
     });
 }
@@ -655,28 +657,26 @@ const DataFile::ChannelDescription* DataFile::GetChannelDescription(LONG channel
     return &mDescriptions[static_cast<size_t>(channel)];
 }
 
-HRESULT DataFile::StartRecord(LONG, IUnknown* source, double secondsPerTick, const double* startTime, LONG, LONG,
-                              short flag)
+HRESULT DataFile::StartRecord(LONG, IUnknown* source, double secondsPerTick, const double* startTime, LONG,
+                              LONG, short flag)
 {
     if (!source || !startTime)
         return E_POINTER;
     if (OpenRecord() || mSource)
         return E_UNEXPECTED;
     if (mRecording.channels.empty())
-        return E_UNEXPECTED;  // no channel was described
+        return E_UNEXPECTED; // no channel was described
     return Guard([&] {
         IDrevikDataSource* data = nullptr;
         if (FAILED(source->QueryInterface(IID_IDrevikDataSource, reinterpret_cast<void**>(&data))) || !data)
             return E_NOINTERFACE;
         mSource = data;
         mReaders.assign(mRecording.channels.size(), nullptr);
-        for (size_t c = 0; c < mReaders.size(); ++c)
-        {
+        for (size_t c = 0; c < mReaders.size(); ++c) {
             if (c >= mDescriptions.size() || !mDescriptions[c].selected)
                 continue;
             IUnknown* samples = nullptr;
-            if (SUCCEEDED(mSource->GetChannelData(0, static_cast<LONG>(c), &samples)) && samples)
-            {
+            if (SUCCEEDED(mSource->GetChannelData(0, static_cast<LONG>(c), &samples)) && samples) {
                 samples->QueryInterface(IID_IEnumFloatEx, reinterpret_cast<void**>(&mReaders[c]));
                 samples->Release();
             }
@@ -699,8 +699,7 @@ HRESULT DataFile::TicksAdded(LONG count, LONG)
         // Channels that are not sampled, or whose source runs dry, read as 0.
         std::vector<std::vector<float>> chunk(mRecording.channels.size(),
                                               std::vector<float>(static_cast<size_t>(count), 0.0f));
-        for (size_t c = 0; c < chunk.size(); ++c)
-        {
+        for (size_t c = 0; c < chunk.size(); ++c) {
             LONG got = 0;
             if (c < mReaders.size() && mReaders[c] && count > 0)
                 mReaders[c]->Read(count, chunk[c].data(), &got);
@@ -730,4 +729,4 @@ HRESULT DataFile::SamplingStopped(short)
     });
 }
 
-}  // namespace Host
+} // namespace Host

@@ -52,7 +52,7 @@ public:
     struct ChannelDescription
     {
         bool selected = false;
-        ComRef<IUnknown> settings;  // the channel settings object: scale, range and unit
+        ComRef<IUnknown> settings; // the channel settings object: scale, range and unit
         HostRational channelInterval{0, 1};
         HostRational tickInterval{0, 1};
     };
@@ -80,8 +80,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetCommentPosition(LONGLONG eventPosition, LONGLONG* hostPosition) override;
     HRESULT STDMETHODCALLTYPE GetChannelScale(LONG flags, LONG record, LONG channel, double* factor,
                                               double* offset) override;
-    HRESULT STDMETHODCALLTYPE GetReferenceText(LONG kind, LONG index, LONG option, IAutoKVTString** text) override;
-    HRESULT STDMETHODCALLTYPE GetChannelText(LONG flags, LONG record, LONG channel, IHostTextSource** source) override;
+    HRESULT STDMETHODCALLTYPE GetReferenceText(LONG kind, LONG index, LONG option,
+                                               IAutoKVTString** text) override;
+    HRESULT STDMETHODCALLTYPE GetChannelText(LONG flags, LONG record, LONG channel,
+                                             IHostTextSource** source) override;
     HRESULT STDMETHODCALLTYPE GetSecondsPerTick(LONG channelWord, LONG record, double* seconds) override;
     HRESULT STDMETHODCALLTYPE GetChannelSecondsPerTick(LONG flags, LONG record, LONG channel,
                                                        double* seconds) override;
@@ -89,7 +91,8 @@ public:
                                                HostSampleTiming* timing) override;
     HRESULT STDMETHODCALLTYPE OpenSampleReader(LONG flags, LONG channel, LONGLONG position, LONG maxCount,
                                                LONG reserved, IEnumFloatEx** reader) override;
-    HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown** factory) override;
+    HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index,
+                                               IUnknown** factory) override;
 
     // IHostChannelList
     HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override;
@@ -109,8 +112,8 @@ public:
     HRESULT STDMETHODCALLTYPE StopSampling(LONG reserved, LONG* result) override;
     HRESULT STDMETHODCALLTYPE SamplingStopped(short flag) override;
     HRESULT STDMETHODCALLTYPE DescribeChannel(LONGLONG channelKey, short selected, IUnknown* settings,
-                                              HostRational channelInterval, HostRational tickInterval, HRESULT code,
-                                              IUnknown* source) override;
+                                              HostRational channelInterval, HostRational tickInterval,
+                                              HRESULT code, IUnknown* source) override;
 
 protected:
     void* FindInterface(REFIID iid) override;
@@ -118,14 +121,13 @@ protected:
 private:
     const Record* FindRecord(LONG record) const;
     Record* OpenRecord();
-    template <class Call>
-    void NotifySinks(Call call);
+    template <class Call> void NotifySinks(Call call);
     void ReleaseSamplingSource();
 
     Recording mRecording;
-    ChildDataList* mChildData;  // one reference
+    ChildDataList* mChildData; // one reference
     Calc::ObjectStore mObjects;
-    std::vector<IOnlineDataSink*> mSinks;  // one reference each
+    std::vector<IOnlineDataSink*> mSinks; // one reference each
     size_t mFactorySources = 0;
     bool mSampling = false;
 
@@ -136,4 +138,4 @@ private:
     std::vector<IEnumFloatEx*> mReaders;
 };
 
-}  // namespace Host
+} // namespace Host

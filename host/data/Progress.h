@@ -57,4 +57,4 @@ private:
     std::vector<LONG> mSteps;
 };
 
-}  // namespace Host
+} // namespace Host

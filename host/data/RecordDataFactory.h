@@ -14,7 +14,7 @@ inline constexpr GUID kRecordDataFactoryGUID = {
 
 class RecordDataFactory : public ComObject<IGenericClassObject>
 {
-  public:
+public:
     explicit RecordDataFactory(unsigned long classId) : mClassId(classId) {}
 
     HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* classId) override;
@@ -24,10 +24,10 @@ class RecordDataFactory : public ComObject<IGenericClassObject>
     // A data object without channels or records; not aggregatable.
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
 
-  protected:
+protected:
     void* FindInterface(REFIID iid) override;
 
-  private:
+private:
     unsigned long mClassId;
 };
 

@@ -7,38 +7,57 @@ namespace Host {
 
 int UnitText::GetPrefixCode() const
 {
-    switch (prefix)
-    {
-    case 0: return 1;
-    case L'a': return 2;
-    case L'f': return 3;
-    case L'p': return 4;
-    case L'n': return 5;
+    switch (prefix) {
+    case 0:
+        return 1;
+    case L'a':
+        return 2;
+    case L'f':
+        return 3;
+    case L'p':
+        return 4;
+    case L'n':
+        return 5;
     case L'u':
-    case 0x00B5: return 6;
-    case L'm': return 7;
-    case L'k': return 9;
-    case L'M': return 10;
-    case L'G': return 11;
-    default: return 0;
+    case 0x00B5:
+        return 6;
+    case L'm':
+        return 7;
+    case L'k':
+        return 9;
+    case L'M':
+        return 10;
+    case L'G':
+        return 11;
+    default:
+        return 0;
     }
 }
 
 int UnitText::GetExponent() const
 {
-    switch (prefix)
-    {
-    case L'a': return -18;
-    case L'f': return -15;
-    case L'p': return -12;
-    case L'n': return -9;
+    switch (prefix) {
+    case L'a':
+        return -18;
+    case L'f':
+        return -15;
+    case L'p':
+        return -12;
+    case L'n':
+        return -9;
     case L'u':
-    case 0x00B5: return -6;
-    case L'm': return -3;
-    case L'k': return 3;
-    case L'M': return 6;
-    case L'G': return 9;
-    default: return 0;
+    case 0x00B5:
+        return -6;
+    case L'm':
+        return -3;
+    case L'k':
+        return 3;
+    case L'M':
+        return 6;
+    case L'G':
+        return 9;
+    default:
+        return 0;
     }
 }
 
@@ -55,15 +74,14 @@ double UnitText::ToSI(double value) const
 
 UnitText SplitUnit(const std::wstring& text)
 {
-    static const wchar_t* const kBaseUnits[] = {L"V", L"A", L"S", L"Ohm", L"\u03A9", L"s", L"Hz", L"g", L"m",
-                                                L"l", L"L", L"W", L"F", L"C", L"mol", L"M", L"Pa", L"N"};
+    static const wchar_t* const kBaseUnits[] = {L"V",  L"A", L"S",   L"Ohm", L"\u03A9", L"s",
+                                                L"Hz", L"g", L"m",   L"l",   L"L",      L"W",
+                                                L"F",  L"C", L"mol", L"M",   L"Pa",     L"N"};
     static const std::wstring kPrefixes = L"afpnu\u00B5mkMG";
     UnitText result;
-    if (text.size() >= 2 && kPrefixes.find(text[0]) != std::wstring::npos)
-    {
+    if (text.size() >= 2 && kPrefixes.find(text[0]) != std::wstring::npos) {
         const std::wstring rest = text.substr(1);
-        if (std::find(std::begin(kBaseUnits), std::end(kBaseUnits), rest) != std::end(kBaseUnits))
-        {
+        if (std::find(std::begin(kBaseUnits), std::end(kBaseUnits), rest) != std::end(kBaseUnits)) {
             result.prefix = text[0] == L'u' ? wchar_t(0x00B5) : text[0];
             result.unit = rest;
             return result;
@@ -83,15 +101,14 @@ std::wstring Trim(const std::wstring& s)
         --e;
     return s.substr(b, e - b);
 }
-}  // namespace
+} // namespace
 
 void SplitTitle(const std::wstring& text, std::wstring& title, UnitText& unit)
 {
     const std::wstring t = Trim(text);
     unit = UnitText{};
     const size_t open = t.rfind(L'(');
-    if (!t.empty() && t.back() == L')' && open != std::wstring::npos)
-    {
+    if (!t.empty() && t.back() == L')' && open != std::wstring::npos) {
         title = Trim(t.substr(0, open));
         unit = SplitUnit(Trim(t.substr(open + 1, t.size() - open - 2)));
         return;
@@ -109,4 +126,4 @@ Record& Recording::AddRecord(double secondsPerTick, double startTime)
     return *record;
 }
 
-}  // namespace Host
+} // namespace Host

@@ -13,7 +13,7 @@ namespace Host {
 // A unit text split into its SI prefix letter and the unit proper ("mV": 'm' and "V").
 struct UnitText
 {
-    wchar_t prefix = 0;  // 0: no prefix
+    wchar_t prefix = 0; // 0: no prefix
     std::wstring unit;
 
     std::wstring GetText() const { return prefix ? std::wstring(1, prefix) + unit : unit; }
@@ -46,9 +46,9 @@ struct ChannelInfo
 struct Record
 {
     double secondsPerTick = 0.0;
-    double startTime = 0.0;  // seconds
-    std::vector<std::vector<float>> samples;  // [channel][tick]
-    bool open = false;  // still being sampled: more samples may come
+    double startTime = 0.0;                  // seconds
+    std::vector<std::vector<float>> samples; // [channel][tick]
+    bool open = false;                       // still being sampled: more samples may come
 
     int32_t LengthTicks() const { return samples.empty() ? 0 : static_cast<int32_t>(samples[0].size()); }
 };
@@ -64,4 +64,4 @@ struct Recording
     Record& AddRecord(double secondsPerTick, double startTime);
 };
 
-}  // namespace Host
+} // namespace Host

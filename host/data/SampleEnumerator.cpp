@@ -6,8 +6,8 @@
 namespace Host {
 
 SampleEnumerator::SampleEnumerator(RecordPtr record, size_t channel, int32_t start, int32_t maxCount)
-    : mRecord(std::move(record)), mChannel(channel), mStart(start), mLimit(int64_t(start) + std::max(maxCount, 0)),
-      mPosition(start)
+    : mRecord(std::move(record)), mChannel(channel), mStart(start),
+      mLimit(int64_t(start) + std::max(maxCount, 0)), mPosition(start)
 {
     mLimit = std::min<int64_t>(mLimit, INT32_MAX);
 }
@@ -77,10 +77,11 @@ HRESULT SampleEnumerator::Read(LONG count, float* buffer, LONG* read)
     const int64_t available = Available();
     const int64_t n = std::clamp<int64_t>(available - mPosition, 0, count);
     if (n > 0)
-        std::memcpy(buffer, mRecord->samples[mChannel].data() + mPosition, static_cast<size_t>(n) * sizeof(float));
+        std::memcpy(buffer, mRecord->samples[mChannel].data() + mPosition,
+                    static_cast<size_t>(n) * sizeof(float));
     mPosition += static_cast<int32_t>(n);
     *read = static_cast<LONG>(n);
     return Complete() && mPosition >= available ? S_FALSE : S_OK;
 }
 
-}  // namespace Host
+} // namespace Host

@@ -22,14 +22,14 @@ public:
     HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override;
 
 private:
-    int64_t Available() const;  // samples there now, up to the limit
-    bool Complete() const;  // nothing more will come
+    int64_t Available() const; // samples there now, up to the limit
+    bool Complete() const;     // nothing more will come
 
     RecordPtr mRecord;
     size_t mChannel;
     int32_t mStart;
-    int64_t mLimit;  // tick after the last sample this enumerator may give
+    int64_t mLimit; // tick after the last sample this enumerator may give
     int32_t mPosition;
 };
 
-}  // namespace Host
+} // namespace Host

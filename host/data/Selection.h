@@ -56,4 +56,4 @@ private:
     LONG mLastChannel = 0;
 };
 
-}  // namespace Host
+} // namespace Host

@@ -26,25 +26,20 @@ HRESULT SourceFactory::Open(LONG, LONG tick, LONG maxCount, LONG, IUnknown** sou
     if (!source)
         return E_POINTER;
     *source = nullptr;
-    try
-    {
+    try {
         if (IsObjectKind(mKind))
             return OpenObject(tick, maxCount, source);
         ComRef<IEnumFloatEx> reader;
-        const HRESULT hr = mFile->OpenSampleReader(mKind, mIndex, MakeHostPosition(mRecord, tick), maxCount, 0,
-                                                   reader.Out());
+        const HRESULT hr = mFile->OpenSampleReader(mKind, mIndex, MakeHostPosition(mRecord, tick), maxCount,
+                                                   0, reader.Out());
         if (hr != S_OK || !reader)
             return FAILED(hr) ? hr : S_FALSE;
         mFile->CountFactorySource();
         *source = reader.Detach();
         return S_OK;
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return E_FAIL;
     }
 }
@@ -60,11 +55,10 @@ HRESULT SourceFactory::OpenObject(LONG tick, LONG maxCount, IUnknown** source)
     HRESULT hr = events->SetArgumentText(KVT::String(object->Expression()).GetInterface(), &flags);
     if (FAILED(hr))
         return hr;
-    if (!events->GivesEvents())
-    {
+    if (!events->GivesEvents()) {
         // A formula: the samples of its calculated channel.
-        ComRef<IEnumFloatEx> samples =
-            mFile->GetObjects().OpenCalculatedChannel(object->Channel(), mFile.Get(), mRecord, tick, maxCount);
+        ComRef<IEnumFloatEx> samples = mFile->GetObjects().OpenCalculatedChannel(
+            object->Channel(), mFile.Get(), mRecord, tick, maxCount);
         if (!samples)
             return S_FALSE;
         mFile->CountFactorySource();
@@ -93,4 +87,4 @@ HRESULT SourceFactory::GetTiming(LONG, HostSampleTiming* timing)
     return S_OK;
 }
 
-}  // namespace Host
+} // namespace Host

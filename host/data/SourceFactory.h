@@ -21,7 +21,8 @@ public:
     // A host object's kind word, as opposed to a channel's reader flags.
     static bool IsObjectKind(LONG kind);
 
-    HRESULT STDMETHODCALLTYPE Open(LONG flags, LONG tick, LONG maxCount, LONG reserved, IUnknown** source) override;
+    HRESULT STDMETHODCALLTYPE Open(LONG flags, LONG tick, LONG maxCount, LONG reserved,
+                                   IUnknown** source) override;
     HRESULT STDMETHODCALLTYPE GetTiming(LONG flags, HostSampleTiming* timing) override;
 
 private:
@@ -33,4 +34,4 @@ private:
     LONG mIndex;
 };
 
-}  // namespace Host
+} // namespace Host

@@ -23,7 +23,7 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     }
-    double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
+    double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); } // [0, 1)
     double Gauss()
     {
         double u1 = Uniform();
@@ -73,12 +73,15 @@ double ResponseShape(double dt, double latency)
 {
     if (dt <= 0.0)
         return 0.0;
-    const double tau = latency;  // alpha function t/tau exp(1 - t/tau) peaks at tau
+    const double tau = latency; // alpha function t/tau exp(1 - t/tau) peaks at tau
     return -(dt / tau) * std::exp(1.0 - dt / tau);
 }
 
 // Narrow negative Gaussian of depth 1 at dt = 0.
-double PopSpikeShape(double dt, double width) { return -std::exp(-0.5 * (dt / width) * (dt / width)); }
+double PopSpikeShape(double dt, double width)
+{
+    return -std::exp(-0.5 * (dt / width) * (dt / width));
+}
 
 void Check(bool ok, const char* what)
 {
@@ -86,13 +89,15 @@ void Check(bool ok, const char* what)
         throw std::invalid_argument(what);
 }
 
-}  // namespace
+} // namespace
 
 SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth)
 {
-    Check(std::isfinite(synth.sampleRate) && synth.sampleRate >= 1.0, "the sample rate must be at least 1 per second");
+    Check(std::isfinite(synth.sampleRate) && synth.sampleRate >= 1.0,
+          "the sample rate must be at least 1 per second");
     Check(synth.records >= 1 && synth.records <= 100000, "the record count must be 1 to 100000");
-    Check(std::isfinite(synth.recordSeconds) && synth.recordSeconds > 0.0, "the record length must be positive");
+    Check(std::isfinite(synth.recordSeconds) && synth.recordSeconds > 0.0,
+          "the record length must be positive");
     const double ticksD = std::floor(synth.recordSeconds * synth.sampleRate + 0.5);
     Check(ticksD >= 1.0 && ticksD <= static_cast<double>(std::numeric_limits<int32_t>::max()),
           "the record must have 1 to 2^31-1 ticks");
@@ -102,7 +107,8 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth)
     Check(synth.noiseRms >= 0.0 && std::isfinite(synth.noiseRms), "the noise must not be negative");
     Check(synth.riseMs > 0.0 && synth.decayMs > 0.0 && synth.plateauMs > 0.0, "shape times must be positive");
 
-    Check(synth.kind != SyntheticKind::EvokedResponses || (synth.responseLatencyMs > 0.0 && synth.popSpikeLatencyMs > 0.0),
+    Check(synth.kind != SyntheticKind::EvokedResponses ||
+              (synth.responseLatencyMs > 0.0 && synth.popSpikeLatencyMs > 0.0),
           "response latencies must be positive");
     const int32_t ticks = static_cast<int32_t>(ticksD);
     const double dt = 1.0 / synth.sampleRate;
@@ -114,8 +120,7 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth)
     out.recording.channels.push_back({L"Vm", SplitUnit(L"mV")});
     Random random(synth.seed);
 
-    for (int r = 0; r < synth.records; ++r)
-    {
+    for (int r = 0; r < synth.records; ++r) {
         Record& record = out.recording.AddRecord(dt, r * synth.recordSeconds);
         std::vector<double> signal(static_cast<size_t>(ticks));
         for (int32_t i = 0; i < ticks; ++i)
@@ -123,12 +128,10 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth)
 
         // Event ticks: mean interval 1/rate, each interval shortened or lengthened at random.
         std::vector<int32_t> eventTicks;
-        if (synth.eventRate > 0.0)
-        {
+        if (synth.eventRate > 0.0) {
             const double mean = 1.0 / synth.eventRate;
             double t = mean * (0.5 + synth.jitter * (random.Uniform() - 0.5));
-            while (t < synth.recordSeconds)
-            {
+            while (t < synth.recordSeconds) {
                 const double at = std::floor(t * synth.sampleRate);
                 if (at < ticks)
                     eventTicks.push_back(static_cast<int32_t>(at));
@@ -143,27 +146,26 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth)
             for (int64_t i = from; i < to; ++i)
                 signal[static_cast<size_t>(i)] += shape((i - at) * dt);
         };
-        for (int32_t at : eventTicks)
-        {
-            switch (synth.kind)
-            {
+        for (int32_t at : eventTicks) {
+            switch (synth.kind) {
             case SyntheticKind::ActionPotentials:
-                addShape(at, rise, 80.0 * decay, [&](double x) { return synth.amplitude * SpikeShape(x, rise, decay); });
+                addShape(at, rise, 80.0 * decay,
+                         [&](double x) { return synth.amplitude * SpikeShape(x, rise, decay); });
                 break;
             case SyntheticKind::CardiacPotentials:
-                addShape(at, rise, 1.2 * plateau, [&](double x) { return synth.amplitude * CardiacShape(x, rise, plateau); });
+                addShape(at, rise, 1.2 * plateau,
+                         [&](double x) { return synth.amplitude * CardiacShape(x, rise, plateau); });
                 break;
-            case SyntheticKind::EvokedResponses:
-            {
+            case SyntheticKind::EvokedResponses: {
                 // Biphasic artefact: one tick up, one tick down, from the stimulus tick.
                 signal[static_cast<size_t>(at)] += synth.artefactAmplitude;
                 if (at + 1 < ticks)
                     signal[static_cast<size_t>(at) + 1] -= synth.artefactAmplitude;
                 const int32_t from = at + 2;
-                addShape(from, 0.0, 20.0 * latency,
-                         [&](double x) { return x < 0.0 ? 0.0 : synth.amplitude * ResponseShape(x + 2 * dt, latency); });
-                if (synth.popSpikeAmplitude > 0.0)
-                {
+                addShape(from, 0.0, 20.0 * latency, [&](double x) {
+                    return x < 0.0 ? 0.0 : synth.amplitude * ResponseShape(x + 2 * dt, latency);
+                });
+                if (synth.popSpikeAmplitude > 0.0) {
                     const int32_t pop = at + static_cast<int32_t>(std::floor(popLatency / dt + 0.5));
                     addShape(pop, 6.0 * popWidth, 6.0 * popWidth,
                              [&](double x) { return synth.popSpikeAmplitude * PopSpikeShape(x, popWidth); });
@@ -174,26 +176,25 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth)
         }
 
         // Known positions, taken from the noise-free signal.
-        for (int32_t at : eventTicks)
-        {
-            if (synth.kind != SyntheticKind::EvokedResponses)
-            {
+        for (int32_t at : eventTicks) {
+            if (synth.kind != SyntheticKind::EvokedResponses) {
                 out.events.push_back({SyntheticEventKind::Peak, r, at, signal[static_cast<size_t>(at)]});
                 continue;
             }
             out.events.push_back({SyntheticEventKind::Stimulus, r, at, signal[static_cast<size_t>(at)]});
             const int32_t resp = at + static_cast<int32_t>(std::floor(latency / dt + 0.5));
             if (resp < ticks)
-                out.events.push_back({SyntheticEventKind::Response, r, resp, signal[static_cast<size_t>(resp)]});
+                out.events.push_back(
+                    {SyntheticEventKind::Response, r, resp, signal[static_cast<size_t>(resp)]});
             const int32_t pop = at + static_cast<int32_t>(std::floor(popLatency / dt + 0.5));
             if (synth.popSpikeAmplitude > 0.0 && pop < ticks)
-                out.events.push_back({SyntheticEventKind::PopulationSpike, r, pop, signal[static_cast<size_t>(pop)]});
+                out.events.push_back(
+                    {SyntheticEventKind::PopulationSpike, r, pop, signal[static_cast<size_t>(pop)]});
         }
 
         std::vector<float>& samples = record.samples[0];
         samples.resize(static_cast<size_t>(ticks));
-        for (int32_t i = 0; i < ticks; ++i)
-        {
+        for (int32_t i = 0; i < ticks; ++i) {
             double v = signal[static_cast<size_t>(i)];
             if (synth.noiseRms > 0.0)
                 v += synth.noiseRms * random.Gauss();
@@ -203,4 +204,4 @@ SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth)
     return out;
 }
 
-}  // namespace Host
+} // namespace Host

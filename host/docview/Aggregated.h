@@ -10,8 +10,7 @@
 namespace Host {
 
 // Counts the live objects of a class, so that tests can see what leaked.
-template <class T>
-class LiveCount
+template <class T> class LiveCount
 {
 public:
     LiveCount() { ++sAlive; }
@@ -34,7 +33,8 @@ class OuterFace
 public:
     explicit OuterFace(IUnknown* outer)
     {
-        if (outer && SUCCEEDED(outer->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&mFace))) && mFace)
+        if (outer && SUCCEEDED(outer->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&mFace))) &&
+            mFace)
             mFace->Release();
         else
             mFace = nullptr;
@@ -56,12 +56,13 @@ private:
     IUnknown* mFace = nullptr;
 };
 
-template <class... Interfaces>
-class Aggregated : public Interfaces...
+template <class... Interfaces> class Aggregated : public Interfaces...
 {
 public:
     // With a null outer the part is its own object.
-    explicit Aggregated(IUnknown* outer) : mInner(*this), mOuter(outer ? outer : &mInner), mOuterFace(outer) {}
+    explicit Aggregated(IUnknown* outer) : mInner(*this), mOuter(outer ? outer : &mInner), mOuterFace(outer)
+    {
+    }
     Aggregated(const Aggregated&) = delete;
     Aggregated& operator=(const Aggregated&) = delete;
     virtual ~Aggregated() = default;

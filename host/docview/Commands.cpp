@@ -41,7 +41,7 @@ HRESULT Command::GetAccelerator(unsigned long* accelerator)
 HRESULT Command::GetMenuPath(BSTR* path)
 {
     return ReturnText(mDescription.separator && mDescription.menuPath.empty() ? mDescription.separatorText
-                                                                             : mDescription.menuPath,
+                                                                              : mDescription.menuPath,
                       path);
 }
 
@@ -117,8 +117,8 @@ void CommandFactory::SetDefaultAccelerator(unsigned long resourceId, unsigned lo
 
 HRESULT CommandFactory::CreateSeparator(unsigned long number, IKVTString* menuPath, IKVTString* separatorText,
                                         HINSTANCE module, unsigned long resourceId, unsigned long imageId,
-                                        IKVTString* group, IKVTString* key, unsigned long flags, unsigned long kind,
-                                        IHUXCommand** command)
+                                        IKVTString* group, IKVTString* key, unsigned long flags,
+                                        unsigned long kind, IHUXCommand** command)
 {
     if (!command)
         return E_POINTER;

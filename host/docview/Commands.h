@@ -16,7 +16,8 @@
 
 namespace Host {
 
-class Command : public ComObject<IHUXCommand, IHUXCommandKeyBinding, IHUXNamedCommand>, public LiveCount<Command>
+class Command : public ComObject<IHUXCommand, IHUXCommandKeyBinding, IHUXNamedCommand>,
+                public LiveCount<Command>
 {
 public:
     struct Description
@@ -99,8 +100,9 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CreateSeparator(unsigned long number, IKVTString* menuPath, IKVTString* separatorText,
-                                              HINSTANCE module, unsigned long resourceId, unsigned long imageId,
+    HRESULT STDMETHODCALLTYPE CreateSeparator(unsigned long number, IKVTString* menuPath,
+                                              IKVTString* separatorText, HINSTANCE module,
+                                              unsigned long resourceId, unsigned long imageId,
                                               IKVTString* group, IKVTString* key, unsigned long flags,
                                               unsigned long kind, IHUXCommand** command) override;
     HRESULT STDMETHODCALLTYPE CreateCommand(unsigned long number, HINSTANCE module, unsigned long resourceId,

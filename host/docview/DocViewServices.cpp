@@ -9,8 +9,7 @@ namespace Host {
 
 namespace {
 
-template <class Service>
-Service& Install(Framework& framework, unsigned long id)
+template <class Service> Service& Install(Framework& framework, unsigned long id)
 {
     ComRef<Service> service = ComRef<Service>::Adopt(new Service);
     framework.Objects().RegisterService(id, static_cast<IUnknown*>(service.Get()));

@@ -4,7 +4,8 @@
 
 namespace Host {
 
-DocumentSite::DocumentSite(IUnknown* outer, IUnknown* documentClass, IUnknown* hostObject, unsigned long flags)
+DocumentSite::DocumentSite(IUnknown* outer, IUnknown* documentClass, IUnknown* hostObject,
+                           unsigned long flags)
     : Aggregated(outer), mDocumentClass(documentClass), mHostObject(hostObject), mFlags(flags)
 {
 }

@@ -15,8 +15,9 @@ ComRef<IUnknown> MakeSubObject(const IID& face)
 
 HostDataDocument::HostDataDocument()
     : mPart(MakeSubObject(IID_IUnknown)), mDataFile(MakeSubObject(IID_IHostRecordData)),
-      mSelection(MakeSubObject(IID_HostDocumentSlot21Face)), mProperties(MakeSubObject(IID_HostDocumentSlot8Face)),
-      mSub50(MakeSubObject(IID_IUnknown)), mSub51(MakeSubObject(IID_IUnknown)), mSub52(MakeSubObject(IID_IUnknown)),
+      mSelection(MakeSubObject(IID_HostDocumentSlot21Face)),
+      mProperties(MakeSubObject(IID_HostDocumentSlot8Face)), mSub50(MakeSubObject(IID_IUnknown)),
+      mSub51(MakeSubObject(IID_IUnknown)), mSub52(MakeSubObject(IID_IUnknown)),
       mSub65(MakeSubObject(IID_IUnknown))
 {
 }
@@ -37,11 +38,16 @@ void* HostDataDocument::FindInterface(REFIID iid)
 IUnknown* HostDataDocument::SubObject(int slot) const
 {
     switch (slot) {
-    case 50: return mSub50.Get();
-    case 51: return mSub51.Get();
-    case 52: return mSub52.Get();
-    case 65: return mSub65.Get();
-    default: return nullptr;
+    case 50:
+        return mSub50.Get();
+    case 51:
+        return mSub51.Get();
+    case 52:
+        return mSub52.Get();
+    case 65:
+        return mSub65.Get();
+    default:
+        return nullptr;
     }
 }
 

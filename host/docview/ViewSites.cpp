@@ -59,7 +59,8 @@ HostViewContainer::HostViewContainer() : mFrame(ComRef<HostViewFrame>::Adopt(new
 
 ViewSite::ViewSite()
     : mContainer(ComRef<HostViewContainer>::Adopt(new HostViewContainer)),
-      mSiteObject(ComRef<IUnknown>::Adopt(static_cast<ComObject<IUnknown>*>(new DocumentSubObject(IID_IUnknown))))
+      mSiteObject(
+          ComRef<IUnknown>::Adopt(static_cast<ComObject<IUnknown>*>(new DocumentSubObject(IID_IUnknown))))
 {
 }
 
@@ -94,8 +95,8 @@ void RegisterHostWindowClass()
 HostWindowSite::HostWindowSite()
 {
     RegisterHostWindowClass();
-    mWindow = CreateWindowExW(0, kHostWindowClass, L"Host view window", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                              400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    mWindow = CreateWindowExW(0, kHostWindowClass, L"Host view window", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                              0, 0, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 HostWindowSite::~HostWindowSite()

@@ -20,7 +20,10 @@ public:
     int InitCommandsSeen() const { return mInitCommands; }
     const std::vector<IDocView*>& ClosingViews() const { return mClosing; }
 
-    HRESULT STDMETHODCALLTYPE OnViewClosing(IDocView* view) override { return mClosing.push_back(view), S_OK; }
+    HRESULT STDMETHODCALLTYPE OnViewClosing(IDocView* view) override
+    {
+        return mClosing.push_back(view), S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE InitCommands() override { return ++mInitCommands, S_OK; }
 
@@ -67,14 +70,32 @@ public:
     HostViewContainer();
     HostViewFrame& Frame() { return *mFrame.Get(); }
 
-#define NORVEX_HOST_RESERVED(slot) \
-    HRESULT STDMETHODCALLTYPE Reserved##slot() override { return E_NOTIMPL; }
-    NORVEX_HOST_RESERVED(3) NORVEX_HOST_RESERVED(4) NORVEX_HOST_RESERVED(5) NORVEX_HOST_RESERVED(6)
-    NORVEX_HOST_RESERVED(7) NORVEX_HOST_RESERVED(8) NORVEX_HOST_RESERVED(9) NORVEX_HOST_RESERVED(10)
-    NORVEX_HOST_RESERVED(11) NORVEX_HOST_RESERVED(12) NORVEX_HOST_RESERVED(13) NORVEX_HOST_RESERVED(14)
-    NORVEX_HOST_RESERVED(15) NORVEX_HOST_RESERVED(16) NORVEX_HOST_RESERVED(17) NORVEX_HOST_RESERVED(18)
+#define NORVEX_HOST_RESERVED(slot)                                                                           \
+    HRESULT STDMETHODCALLTYPE Reserved##slot() override                                                      \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }
+    NORVEX_HOST_RESERVED(3)
+    NORVEX_HOST_RESERVED(4)
+    NORVEX_HOST_RESERVED(5)
+    NORVEX_HOST_RESERVED(6)
+    NORVEX_HOST_RESERVED(7)
+    NORVEX_HOST_RESERVED(8)
+    NORVEX_HOST_RESERVED(9)
+    NORVEX_HOST_RESERVED(10)
+    NORVEX_HOST_RESERVED(11)
+    NORVEX_HOST_RESERVED(12)
+    NORVEX_HOST_RESERVED(13)
+    NORVEX_HOST_RESERVED(14)
+    NORVEX_HOST_RESERVED(15)
+    NORVEX_HOST_RESERVED(16)
+    NORVEX_HOST_RESERVED(17)
+    NORVEX_HOST_RESERVED(18)
     NORVEX_HOST_RESERVED(19)
-    HRESULT STDMETHODCALLTYPE GetViewFrame(IHostViewFrame** frame) override { return mFrame.CopyTo(frame); }
+    HRESULT STDMETHODCALLTYPE GetViewFrame(IHostViewFrame** frame) override
+    {
+        return mFrame.CopyTo(frame);
+    }
 
 private:
     ComRef<HostViewFrame> mFrame;
@@ -92,12 +113,26 @@ public:
     const std::vector<IDocView*>& Closed() const { return mClosed; }
     const std::vector<IDocView*>& Closing() const { return mClosing; }
     // The reference count, for tests (AddRef and Release balance).
-    ULONG RefCount() { AddRef(); return Release(); }
+    ULONG RefCount()
+    {
+        AddRef();
+        return Release();
+    }
 
-    NORVEX_HOST_RESERVED(3) NORVEX_HOST_RESERVED(4) NORVEX_HOST_RESERVED(6) NORVEX_HOST_RESERVED(8)
-    NORVEX_HOST_RESERVED(9) NORVEX_HOST_RESERVED(10) NORVEX_HOST_RESERVED(11) NORVEX_HOST_RESERVED(12)
-    NORVEX_HOST_RESERVED(14) NORVEX_HOST_RESERVED(16) NORVEX_HOST_RESERVED(17) NORVEX_HOST_RESERVED(18)
-    NORVEX_HOST_RESERVED(19) NORVEX_HOST_RESERVED(20)
+    NORVEX_HOST_RESERVED(3)
+    NORVEX_HOST_RESERVED(4)
+    NORVEX_HOST_RESERVED(6)
+    NORVEX_HOST_RESERVED(8)
+    NORVEX_HOST_RESERVED(9)
+    NORVEX_HOST_RESERVED(10)
+    NORVEX_HOST_RESERVED(11)
+    NORVEX_HOST_RESERVED(12)
+    NORVEX_HOST_RESERVED(14)
+    NORVEX_HOST_RESERVED(16)
+    NORVEX_HOST_RESERVED(17)
+    NORVEX_HOST_RESERVED(18)
+    NORVEX_HOST_RESERVED(19)
+    NORVEX_HOST_RESERVED(20)
     HRESULT STDMETHODCALLTYPE GetContainer(IHostViewContainer** container) override
     {
         return mContainer.CopyTo(container);
@@ -105,7 +140,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetSiteObject(IUnknown** object) override { return mSiteObject.CopyTo(object); }
     HRESULT STDMETHODCALLTYPE CanCloseView(IDocView* view, VARIANT_BOOL* can) override;
     HRESULT STDMETHODCALLTYPE OnViewClosed(IDocView* view) override { return mClosed.push_back(view), S_OK; }
-    HRESULT STDMETHODCALLTYPE OnViewClosing(IDocView* view) override { return mClosing.push_back(view), S_OK; }
+    HRESULT STDMETHODCALLTYPE OnViewClosing(IDocView* view) override
+    {
+        return mClosing.push_back(view), S_OK;
+    }
 
 private:
     ComRef<HostViewContainer> mContainer;
@@ -126,12 +164,19 @@ public:
     // What the site answers when a view asks to close (S_OK lets it).
     void SetCloseAnswer(HRESULT answer) { mCloseAnswer = answer; }
     int CloseRequests() const { return mCloseRequests; }
-    ULONG RefCount() { AddRef(); return Release(); }
+    ULONG RefCount()
+    {
+        AddRef();
+        return Release();
+    }
 
     NORVEX_HOST_RESERVED(3)
 #undef NORVEX_HOST_RESERVED
     HRESULT STDMETHODCALLTYPE GetWindowHandle(HWND* window) override;
-    HRESULT STDMETHODCALLTYPE OnViewClose() override { return ++mCloseRequests, mCloseAnswer; }
+    HRESULT STDMETHODCALLTYPE OnViewClose() override
+    {
+        return ++mCloseRequests, mCloseAnswer;
+    }
 
 private:
     HWND mWindow = nullptr;

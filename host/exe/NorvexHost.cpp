@@ -21,15 +21,13 @@ int main()
     // The arguments as the system gives them, in UTF-16.
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv || argc < 2)
-    {
+    if (!argv || argc < 2) {
         std::wcerr << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE]\n";
         return 2;
     }
     const std::wstring command = argv[1];
     std::vector<std::wstring> args(argv + 2, argv + argc);
-    if (command != L"eval" && command != L"analyse" && command != L"analyze")
-    {
+    if (command != L"eval" && command != L"analyse" && command != L"analyze") {
         std::wcerr << L"norvex-host: unknown command '" << command << L"'\n";
         return 2;
     }
@@ -42,20 +40,16 @@ int main()
         Host::Calc::InstallCalcService(host.GetFramework());
         // The sibling cycle-measuring extension: its "VYDetect" feeds the module's "PeakVantConvert".
         Host::VY::InstallCycleExtension(host.GetFramework());
-        try
-        {
+        try {
             const HRESULT hr = host.Register();
             if (FAILED(hr))
                 throw std::runtime_error("cannot register the host's objects");
             module.Load(Host::ModulePathBesideHost(), static_cast<IUnknown*>(&host.GetFramework()));
-        }
-        catch (const std::exception& e)
-        {
+        } catch (const std::exception& e) {
             std::wcerr << L"norvex-host: " << e.what() << L"\n";
             result = 1;
         }
-        if (result == 0)
-        {
+        if (result == 0) {
             // The module's functions are the class objects it registered with the framework.
             Host::Calc::FunctionTable functions;
             for (const auto& classObject : host.GetFramework().Objects().ClassObjects())

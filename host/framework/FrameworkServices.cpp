@@ -9,8 +9,7 @@ namespace Host {
 
 namespace {
 
-template <class Service>
-void Install(Framework& framework, unsigned long id)
+template <class Service> void Install(Framework& framework, unsigned long id)
 {
     ComRef<Service> service;
     service = ComRef<Service>::Adopt(new Service);

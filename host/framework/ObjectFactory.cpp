@@ -2,7 +2,6 @@
 
 #include "platform/hostapi/IHUXClassObject.h"
 
-
 namespace Host {
 
 ComRef<IUnknown> ObjectFactory::Find(unsigned long id) const

@@ -18,7 +18,8 @@ public:
     HRESULT STDMETHODCALLTYPE Attach(ISubject* subject, IObserver* observer) override;
     HRESULT STDMETHODCALLTYPE Detach(ISubject* subject, IObserver* observer) override;
     HRESULT STDMETHODCALLTYPE Notify(ISubject* subject, unsigned long eventId, void* payload) override;
-    HRESULT STDMETHODCALLTYPE DetachForEvent(ISubject* subject, IObserver* observer, unsigned long eventId) override;
+    HRESULT STDMETHODCALLTYPE DetachForEvent(ISubject* subject, IObserver* observer,
+                                             unsigned long eventId) override;
     HRESULT STDMETHODCALLTYPE GetObserverCount(ISubject* subject, long* count) override;
     HRESULT STDMETHODCALLTYPE AttachForEvent(ISubject* subject, IObserver* observer, unsigned long eventId,
                                              ULONG_PTR extra) override;
@@ -36,7 +37,8 @@ private:
         ULONG_PTR extra;
     };
 
-    HRESULT Add(ISubject* subject, IObserver* observer, bool allEvents, unsigned long eventId, ULONG_PTR extra);
+    HRESULT Add(ISubject* subject, IObserver* observer, bool allEvents, unsigned long eventId,
+                ULONG_PTR extra);
     bool IsRegistered(unsigned long long serial) const;
 
     mutable std::mutex mLock;

@@ -23,7 +23,8 @@ void Write(const std::string& line)
 {
     const std::string text = line + "\n";
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+              nullptr);
 }
 
 std::string Narrow(const wchar_t* text)
@@ -47,7 +48,8 @@ std::string Hex(HRESULT hr)
 HRESULT WINAPI GetClassObjectLogged(REFCLSID clsid, DWORD context, LPVOID info, REFIID iid, LPVOID* out)
 {
     const HRESULT hr = gReal.getClassObject(clsid, context, info, iid, out);
-    Write("CoGetClassObject " + std::string(clsid == CLSID_HUXFrameWork ? "framework" : "other") + " " + Hex(hr));
+    Write("CoGetClassObject " + std::string(clsid == CLSID_HUXFrameWork ? "framework" : "other") + " " +
+          Hex(hr));
     return hr;
 }
 
@@ -77,11 +79,13 @@ BOOL WINAPI FreeLibraryLogged(HMODULE module)
     return gReal.freeLibrary(module);
 }
 
-HRESULT WINAPI RegisterClassObjectLogged(REFCLSID clsid, LPUNKNOWN object, DWORD context, DWORD flags, LPDWORD cookie)
+HRESULT WINAPI RegisterClassObjectLogged(REFCLSID clsid, LPUNKNOWN object, DWORD context, DWORD flags,
+                                         LPDWORD cookie)
 {
     const HRESULT hr = gReal.registerClassObject(clsid, object, context, flags, cookie);
     Write("CoRegisterClassObject " + std::string(clsid == CLSID_HUXFrameWork ? "framework" : "other") +
-          (context == CLSCTX_INPROC_SERVER && flags == REGCLS_MULTIPLEUSE ? " inproc-multipleuse " : " other ") +
+          (context == CLSCTX_INPROC_SERVER && flags == REGCLS_MULTIPLEUSE ? " inproc-multipleuse "
+                                                                          : " other ") +
           Hex(hr));
     return hr;
 }
@@ -118,7 +122,8 @@ void UseFramework()
     ITypeRegistry* registry = TypeRegistryAccessor::Get();
     Write(std::string("registry ") + (registry ? "ok" : "null"));
     if (registry) {
-        static constexpr GUID kProbeType = {0x1E2D3C4B, 0x5A69, 0x4788, {0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0xF0, 0x0F}};
+        static constexpr GUID kProbeType = {
+            0x1E2D3C4B, 0x5A69, 0x4788, {0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0xF0, 0x0F}};
         unsigned short index = 0;
         const HRESULT hr = registry->GetTypeIndex(&kProbeType, &index);
         Write("type-index " + Hex(hr) + " " + std::to_string(index));

@@ -32,8 +32,7 @@ struct CalcFunctionTest : ::testing::Test
 {
     CalcFunctionTest()
     {
-        for (bool shift : {false, true})
-        {
+        for (bool shift : {false, true}) {
             auto* c = new CalcTest::TestFunctionClass(shift);
             EXPECT_TRUE(table.Add(static_cast<ICalcEnumClass2*>(c)));
             c->Release();
@@ -52,15 +51,13 @@ struct CalcFunctionTest : ::testing::Test
         EventChain chain(Build(text), table, file.Get());
         EXPECT_EQ(chain.EventSize(), 16);
         std::vector<std::string> out;
-        for (int32_t record = 0; record < 2; ++record)
-        {
+        for (int32_t record = 0; record < 2; ++record) {
             chain.Initialise(record, 0);
             TestEvent buffer[2];
             ULONG count = 0;
             long next = 0;
             HRESULT hr = S_OK;
-            do
-            {
+            do {
                 hr = chain.Events()->Next(sizeof buffer, kRecordEndOffset, buffer, &count, &next);
                 for (ULONG i = 0; i < count; ++i)
                     out.push_back(std::to_string(record) + ":" + std::to_string(buffer[i].tick) + "=" +
@@ -73,12 +70,9 @@ struct CalcFunctionTest : ::testing::Test
 
     std::wstring ErrorOf(const std::wstring& text, size_t* position = nullptr)
     {
-        try
-        {
+        try {
             Build(text);
-        }
-        catch (const ExpressionError& e)
-        {
+        } catch (const ExpressionError& e) {
             if (position)
                 *position = e.Position();
             return e.Message();
@@ -91,12 +85,11 @@ struct CalcFunctionTest : ::testing::Test
     const ComRef<Host::DataFile> file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(TwoCalcRecords()));
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CalcFunctionTest, FindsFunctionsByNameAndAliasInAnyCase)
 {
-    for (const wchar_t* name : {L"TestPeaks", L"testpeaks", L"TPEAK", L"tPeak"})
-    {
+    for (const wchar_t* name : {L"TestPeaks", L"testpeaks", L"TPEAK", L"tPeak"}) {
         const FunctionInfo* f = table.Find(name);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->name, L"TestPeaks");
@@ -139,7 +132,8 @@ TEST_F(CalcFunctionTest, WrongCallsNameTheFunctionAndArgument)
         const wchar_t* message;
     } cases[] = {
         {L"testpeaks()", 10, L"TestPeaks: argument 1 (Tick Source) is missing"},
-        {L"tpeak(ch1, 1, 2, 3, 4, 5, 6)", 26, L"TestPeaks takes at most 6 arguments; argument 7 is one too many"},
+        {L"tpeak(ch1, 1, 2, 3, 4, 5, 6)", 26,
+         L"TestPeaks takes at most 6 arguments; argument 7 is one too many"},
         {L"tshift(ch1, 2)", 7, L"TestShift: argument 1 (Event Source) must be the events of a function"},
         {L"tpeak(tpeak(ch1), 2)", 6, L"TestPeaks: argument 1 (Tick Source) must be a channel or formula"},
         {L"tpeak(ch1, ch2)", 11, L"TestPeaks: argument 2 (Level) must be a number"},
@@ -147,8 +141,7 @@ TEST_F(CalcFunctionTest, WrongCallsNameTheFunctionAndArgument)
         {L"tpeek(ch1)", 0, L"unknown function 'tpeek'"},
         {L"tpeak(ch1,", 10, L"unexpected end of the text"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         size_t position = 0;
         EXPECT_EQ(ErrorOf(c.text, &position), c.message);
         EXPECT_EQ(position, c.position) << std::string(c.message, c.message + wcslen(c.message));

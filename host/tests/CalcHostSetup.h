@@ -25,4 +25,4 @@ inline void PrepareCalcHost()
     (void)ready;
 }
 
-}  // namespace HostTests
+} // namespace HostTests

@@ -23,7 +23,10 @@ struct CalcServiceTest : ::testing::Test
     }
     ~CalcServiceTest() override { framework->Shutdown(); }
 
-    unsigned long TypeId(const GUID& guid) { return static_cast<unsigned long>(framework->Types().IndexOf(guid)) << 16; }
+    unsigned long TypeId(const GUID& guid)
+    {
+        return static_cast<unsigned long>(framework->Types().IndexOf(guid)) << 16;
+    }
 
     ComRef<ICalcEnum> NewSource(IHostDataFile* data)
     {
@@ -46,12 +49,13 @@ struct CalcServiceTest : ::testing::Test
     ComRef<Host::DataFile> file;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CalcServiceTest, MakesUnitAndChannelSettingsObjects)
 {
     ComRef<ICalcService> service;
-    ASSERT_EQ(framework->Objects().GetObject(TypeId(kCalcServiceGUID), IID_ICalcService, service.OutVoid()), S_OK);
+    ASSERT_EQ(framework->Objects().GetObject(TypeId(kCalcServiceGUID), IID_ICalcService, service.OutVoid()),
+              S_OK);
     ComRef<IUnknown> unit;
     ASSERT_EQ(service->CreateUnitObject(7, KVT::String(L"V").GetInterface(), 0, unit.Out()), S_OK);
     ComRef<IHostUnitInfo> info;
@@ -67,7 +71,9 @@ TEST_F(CalcServiceTest, MakesUnitAndChannelSettingsObjects)
 
     const HostChannelRange range = {1.0, 0.0, 10.0f, -10.0f, 2, 1, 0};
     ComRef<IUnknown> settings;
-    ASSERT_EQ(service->CreateChannelSettings(0, &range, KVT::String(L"V").GetInterface(), 0, 0, settings.Out()), S_OK);
+    ASSERT_EQ(
+        service->CreateChannelSettings(0, &range, KVT::String(L"V").GetInterface(), 0, 0, settings.Out()),
+        S_OK);
     ASSERT_EQ(settings->QueryInterface(IID_IHostUnitInfo, info.OutVoid()), S_OK);
     HostChannelRange back = {};
     info->GetRange(&back);
@@ -106,8 +112,7 @@ TEST_F(CalcServiceTest, FormulaSourceRunsModuleFunctionsRegisteredWithTheFramewo
     ComRef<IEnumEventEx> events;
     ASSERT_EQ(source->QueryInterface(IID_IEnumEventEx, events.OutVoid()), S_OK);
     const std::vector<std::vector<long>> expected = {{1, 3}, {1, 4}};
-    for (long record = 0; record < 2; ++record)
-    {
+    for (long record = 0; record < 2; ++record) {
         ASSERT_EQ(source->Initialise(record, 0, nullptr, nullptr, 0.001, 0), S_OK);
         ASSERT_EQ(source->SetStartPosition(0), S_OK);
         CalcTest::TestEvent buffer[4];

@@ -11,13 +11,17 @@
 
 namespace {
 
-void PrepareHost() { HostTests::PrepareCalcHost(); }
+void PrepareHost()
+{
+    HostTests::PrepareCalcHost();
+}
 
 // A calculation that leaves every operation of its own to the base.
 class TestCalc : public ChannelCalcBase
 {
 public:
-    TestCalc(IUnknown* owner, IHostChannelList* list, LONGLONG channel) : ChannelCalcBase(owner, list, channel)
+    TestCalc(IUnknown* owner, IHostChannelList* list, LONGLONG channel)
+        : ChannelCalcBase(owner, list, channel)
     {
         ++sAlive;
     }
@@ -59,15 +63,36 @@ public:
 class TestCalcClass : public Host::ComObject<ICalculationClass>
 {
 public:
-    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override { *id = 0x7FFE0001; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override { *c = &kCalculationCategory; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override
+    {
+        *id = 0x7FFE0001;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override
+    {
+        *c = &kCalculationCategory;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetName(BSTR*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE IsCategory(const GUID*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** t) override { *t = nullptr; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** d) override { *d = nullptr; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetFlags(LONG* f) override { *f = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** t) override
+    {
+        *t = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** d) override
+    {
+        *d = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetFlags(LONG* f) override
+    {
+        *f = 0;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE ShowSettingsDialog(IUnknown*, LONGLONG, HWND) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG channel, IUnknown* host, IUnknown** calculation) override
+    HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG channel, IUnknown* host,
+                                                IUnknown** calculation) override
     {
         *calculation = nullptr;
         ComRef<IHostChannelList> list;
@@ -96,10 +121,11 @@ TEST(ChannelCalcBase, AnswersItselfAndItsHostPart)
 {
     PrepareHost();
     auto doc = Document();
-    auto* calc = new TestCalc(nullptr, static_cast<IHostChannelList*>(&doc->File()), MakeChannelReference(0, kRefKindChannel));
+    auto* calc = new TestCalc(nullptr, static_cast<IHostChannelList*>(&doc->File()),
+                              MakeChannelReference(0, kRefKindChannel));
     ComRef<IChannelCalc> held = ComRef<IChannelCalc>::Adopt(calc);
     EXPECT_EQ(calc->GetDataSource() != nullptr, true);
-    EXPECT_EQ(calc->GetRecordData(), nullptr);  // a stand-in channel is no record data
+    EXPECT_EQ(calc->GetRecordData(), nullptr); // a stand-in channel is no record data
     ASSERT_NE(calc->GetHostPart(), nullptr);
 
     IChannelCalc* same = nullptr;
@@ -135,7 +161,8 @@ TEST(ChannelCalcBase, LastReleaseEndsItOnceWhileItsHostPartTouchesIt)
     // aggregation rules have it, while this object is being destroyed.
     PrepareHost();
     auto doc = Document();
-    auto* calc = new TestCalc(nullptr, static_cast<IHostChannelList*>(&doc->File()), MakeChannelReference(0, kRefKindChannel));
+    auto* calc = new TestCalc(nullptr, static_cast<IHostChannelList*>(&doc->File()),
+                              MakeChannelReference(0, kRefKindChannel));
     ASSERT_NE(calc->GetHostPart(), nullptr);
     EXPECT_EQ(1, TestCalc::sAlive);
     EXPECT_EQ(0u, calc->Release());
@@ -162,9 +189,10 @@ TEST(ChannelCalcBase, CreateChannelCalcMeasuresTheExpressionOverTheRecords)
     };
     for (const auto& c : cases) {
         float top = 0, bottom = 0;
-        EXPECT_EQ(CreateChannelCalc(0, nullptr, &calcClass, GetFormulaSourceTypeId(), static_cast<IHostDataFile*>(settings.Get()),
-                                    KVT::String(c.expression), static_cast<IHostDataDocument*>(doc.Get()), channel,
-                                    c.first, c.last, &top, &bottom, false),
+        EXPECT_EQ(CreateChannelCalc(0, nullptr, &calcClass, GetFormulaSourceTypeId(),
+                                    static_cast<IHostDataFile*>(settings.Get()), KVT::String(c.expression),
+                                    static_cast<IHostDataDocument*>(doc.Get()), channel, c.first, c.last,
+                                    &top, &bottom, false),
                   S_OK)
             << c.expression;
         EXPECT_EQ(top, c.top) << c.expression;
@@ -173,8 +201,9 @@ TEST(ChannelCalcBase, CreateChannelCalcMeasuresTheExpressionOverTheRecords)
     // No enumerator class under the id.
     float top = 0, bottom = 0;
     EXPECT_EQ(CreateChannelCalc(0, nullptr, &calcClass, 0x7FFD0000, nullptr, KVT::String(L"ch1"),
-                                static_cast<IHostDataDocument*>(doc.Get()), channel, 0, 1, &top, &bottom, false),
+                                static_cast<IHostDataDocument*>(doc.Get()), channel, 0, 1, &top, &bottom,
+                                false),
               E_FAIL);
 }
 
-}  // namespace
+} // namespace

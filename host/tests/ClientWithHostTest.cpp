@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 TEST(ClientWithHost, AccessorsReachTheHostsObjects)
@@ -20,7 +19,8 @@ TEST(ClientWithHost, AccessorsReachTheHostsObjects)
     EXPECT_EQ(static_cast<ITypeRegistry*>(&framework.Types()), TypeRegistryAccessor::Get());
     EXPECT_EQ(static_cast<IMessageFactory*>(&framework.MessageClasses()), MessageFactoryAccessor::Get());
     EXPECT_EQ(static_cast<IObserverRegistry*>(&framework.Observers()), ObserverRegistryAccessor::Get());
-    EXPECT_EQ(static_cast<IUnitTestRegistry*>(&HostTests::TheHost().GetTestRegistry()), UnitTestRegistryAccessor::Get());
+    EXPECT_EQ(static_cast<IUnitTestRegistry*>(&HostTests::TheHost().GetTestRegistry()),
+              UnitTestRegistryAccessor::Get());
 
     ComRef<IUnknown> service;
     framework.Objects().GetObject(kServicePropertyKey, IID_IPropertyKeyService,
@@ -84,7 +84,10 @@ public:
         *classId = TypeIdClass<&kHostRecordDataFactoryGUID, 0>::GetTypeId();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override { return *category = nullptr, S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override
+    {
+        return *category = nullptr, S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override { return *name = nullptr, S_OK; }
     HRESULT STDMETHODCALLTYPE IsCategory(const GUID*) override { return S_FALSE; }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override

@@ -31,8 +31,9 @@ public:
             wc.lpszClassName = L"NorvexTestTrace";
             return ::RegisterClassW(&wc);
         }();
-        mHandle = ::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)), L"trace", style, x,
-                                    y, w, h, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        mHandle =
+            ::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)), L"trace", style, x,
+                              y, w, h, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     }
     ~PlainWindow()
     {
@@ -72,8 +73,8 @@ protected:
         ComRef<ICommentPopupWindow> popup;
         KVT::String time(L"1.2500 s");
         const CommentDrawInfo info{24, 0, 0, 0, 0, 0};
-        EXPECT_EQ(expected, comment->ShowCommentPopup(window.Get(), &info, time.GetInterface(), popup.Out(), 0,
-                                                      &anchor));
+        EXPECT_EQ(expected, comment->ShowCommentPopup(window.Get(), &info, time.GetInterface(), popup.Out(),
+                                                      0, &anchor));
         return popup;
     }
     static HWND HandleOf(const ComRef<ICommentPopupWindow>& popup)
@@ -108,8 +109,8 @@ TEST_F(CommentPopupWindow, StandsAboveTheMarkerWithoutTakingTheFocus)
     const auto& layout = static_cast<CommentPopup*>(popup.Get())->GetLayout();
     EXPECT_EQ(layout.frame.right - layout.frame.left, r.right - r.left);
     EXPECT_EQ(layout.frame.bottom - layout.frame.top, r.bottom - r.top);
-    EXPECT_EQ(403, r.left);        // the middle of the anchor
-    EXPECT_EQ(500, r.bottom);      // standing on its top
+    EXPECT_EQ(403, r.left);   // the middle of the anchor
+    EXPECT_EQ(500, r.bottom); // standing on its top
     EXPECT_GT(r.bottom - r.top, 30);
 
     IDrevikCommentEx* shown = nullptr;

@@ -16,11 +16,9 @@ Recording TwoRecords()
     Recording r;
     r.channels = {{L"Vm", SplitUnit(L"mV")}, {L"I", SplitUnit(L"pA")}};
     const int lengths[] = {10, 5};
-    for (int rec = 0; rec < 2; ++rec)
-    {
+    for (int rec = 0; rec < 2; ++rec) {
         Record& record = r.AddRecord(rec == 0 ? 0.001 : 0.0005, rec * 100.0);
-        for (int t = 0; t < lengths[rec]; ++t)
-        {
+        for (int t = 0; t < lengths[rec]; ++t) {
             record.samples[0].push_back(float(100 * rec + t));
             record.samples[1].push_back(-float(100 * rec + t));
         }
@@ -35,11 +33,13 @@ struct DataFileTest : ::testing::Test
     IHostRecordData* Data() { return file.Get(); }
     void Open(LONG channel, LONG record, LONG tick, LONG max, ComRef<IEnumFloatEx>& reader)
     {
-        ASSERT_EQ(Data()->OpenSampleReader(kReadOffline | kReadChannel | kReaderFlags, channel, MakeHostPosition(record, tick), max, 0, reader.Out()), S_OK);
+        ASSERT_EQ(Data()->OpenSampleReader(kReadOffline | kReadChannel | kReaderFlags, channel,
+                                           MakeHostPosition(record, tick), max, 0, reader.Out()),
+                  S_OK);
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DataFileTest, ReportsRecordsTimingAndChannels)
 {
@@ -60,7 +60,7 @@ TEST_F(DataFileTest, ReportsRecordsTimingAndChannels)
     EXPECT_EQ(file->GetTimeOfPosition(MakeHostPosition(1, 4), &time), S_OK);
     EXPECT_DOUBLE_EQ(time, 100.002);
     LONGLONG mapped = 0;
-    EXPECT_EQ(Data()->MapPosition(MakeHostPosition(0, 13), &mapped), S_FALSE);  // 3 ticks into record 1
+    EXPECT_EQ(Data()->MapPosition(MakeHostPosition(0, 13), &mapped), S_FALSE); // 3 ticks into record 1
     EXPECT_EQ(mapped, MakeHostPosition(1, 3));
     EXPECT_EQ(Data()->IsValidPosition(MakeHostPosition(0, 10)), S_OK);
     EXPECT_EQ(Data()->IsValidPosition(MakeHostPosition(0, 11)), S_FALSE);
@@ -84,9 +84,13 @@ TEST_F(DataFileTest, ReportsRecordsTimingAndChannels)
     SysFreeString(text);
 
     ComRef<IUnknown> channel;
-    ASSERT_EQ(static_cast<IHostChannelList*>(file.Get())->GetChannel(MakeChannelReference(1, kRefKindChannel), channel.Out()), S_OK);
+    ASSERT_EQ(static_cast<IHostChannelList*>(file.Get())
+                  ->GetChannel(MakeChannelReference(1, kRefKindChannel), channel.Out()),
+              S_OK);
     ComRef<IUnknown> none;
-    EXPECT_EQ(static_cast<IHostChannelList*>(file.Get())->GetChannel(MakeChannelReference(2, kRefKindChannel), none.Out()), E_INVALIDARG);
+    EXPECT_EQ(static_cast<IHostChannelList*>(file.Get())
+                  ->GetChannel(MakeChannelReference(2, kRefKindChannel), none.Out()),
+              E_INVALIDARG);
     EXPECT_FALSE(none);
 }
 
@@ -121,10 +125,15 @@ TEST_F(DataFileTest, ReaderSkipsBothWaysAndStopsAtItsBounds)
 {
     ComRef<IEnumFloatEx> reader;
     Open(0, 1, 1, INT_MAX, reader);
-    struct Step { LONG skip; HRESULT hr; LONG position; };
-    const Step steps[] = {{2, S_OK, 3}, {-3, S_OK, 0}, {-1, S_FALSE, 0}, {4, S_OK, 4}, {7, S_FALSE, 5}, {-2, S_OK, 3}};
-    for (const Step& s : steps)
+    struct Step
     {
+        LONG skip;
+        HRESULT hr;
+        LONG position;
+    };
+    const Step steps[] = {{2, S_OK, 3}, {-3, S_OK, 0},   {-1, S_FALSE, 0},
+                          {4, S_OK, 4}, {7, S_FALSE, 5}, {-2, S_OK, 3}};
+    for (const Step& s : steps) {
         EXPECT_EQ(reader->Skip(s.skip), s.hr) << s.skip;
         LONG position = -1;
         reader->GetPosition(&position);
@@ -138,7 +147,7 @@ TEST_F(DataFileTest, ReaderSkipsBothWaysAndStopsAtItsBounds)
     // A clone continues from the same place; Reset goes back to where the reader opened.
     ComRef<IEnumFloatEx> copy;
     ASSERT_EQ(reader->Clone(copy.Out()), S_OK);
-    EXPECT_EQ(copy->Read(1, &v, &read), S_FALSE);  // the record's last sample
+    EXPECT_EQ(copy->Read(1, &v, &read), S_FALSE); // the record's last sample
     EXPECT_EQ(v, 104.0f);
     reader->Reset();
     reader->Read(1, &v, &read);
@@ -167,7 +176,7 @@ TEST_F(DataFileTest, ReaderStopsAtItsMaximumCount)
 TEST(DataFileSynthetic, ReadsASyntheticRecordingInEngineSizedBlocks)
 {
     SyntheticSpec synth;
-    synth.recordSeconds = 0.3071;  // 3071 ticks: the last block is short
+    synth.recordSeconds = 0.3071; // 3071 ticks: the last block is short
     synth.noiseRms = 1.0;
     const SyntheticRecording s = GenerateSynthetic(synth);
     const auto file = ComRef<DataFile>::Adopt(new DataFile(s.recording));
@@ -175,8 +184,7 @@ TEST(DataFileSynthetic, ReadsASyntheticRecordingInEngineSizedBlocks)
     ASSERT_EQ(file->OpenSampleReader(0, 0, 0, INT_MAX, 0, reader.Out()), S_OK);
     std::vector<float> all, block(1024);
     HRESULT hr = S_OK;
-    while (hr == S_OK)
-    {
+    while (hr == S_OK) {
         LONG read = 0;
         hr = reader->Read(1024, block.data(), &read);
         all.insert(all.end(), block.begin(), block.begin() + read);

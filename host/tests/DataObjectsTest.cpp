@@ -26,13 +26,16 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE OnRecordsMoved(LONG, LONG, LONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG, LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG, LONG, LONG, LONG, LONG, LONG) override
+    {
+        return S_OK;
+    }
 
 private:
     ULONG mId;
 };
 
-}  // namespace
+} // namespace
 
 TEST(ChildData, FindsByTypeIdAddsAndNotifies)
 {
@@ -43,7 +46,7 @@ TEST(ChildData, FindsByTypeIdAddsAndNotifies)
     Child* b = new Child(0x00060000);
     EXPECT_EQ(list->AddChild(0, a), S_OK);
     EXPECT_EQ(list->AddChild(0, b), S_OK);
-    EXPECT_EQ(list->AddChild(0, static_cast<IHostChildDataList*>(list)), E_INVALIDARG);  // no child data
+    EXPECT_EQ(list->AddChild(0, static_cast<IHostChildDataList*>(list)), E_INVALIDARG); // no child data
     IUnknown* found = nullptr;
     EXPECT_EQ(list->FindChild(0, 0x00060000, &found), S_OK);
     EXPECT_EQ(found, static_cast<IUnknown*>(b));
@@ -71,7 +74,7 @@ TEST(Selection, KeepsOrderedRangesOnly)
     Selection* s = new Selection;
     HostPosition start{INT_MAX, INT_MAX}, end{INT_MAX, INT_MAX};
     EXPECT_EQ(s->GetSelection(0, &start, &end), S_FALSE);
-    EXPECT_EQ(start.tick, INT_MAX);  // untouched without a selection
+    EXPECT_EQ(start.tick, INT_MAX); // untouched without a selection
     const HostPosition a{50, 1}, b{10, 2};
     EXPECT_EQ(s->SetSelection(0, &b, &a), E_INVALIDARG);
     EXPECT_EQ(s->SetSelection(0, &a, &b), S_OK);

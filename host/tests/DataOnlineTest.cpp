@@ -26,13 +26,16 @@ public:
     {
         return Note("record " + std::to_string(record) + (flag ? " analyse" : ""));
     }
-    HRESULT STDMETHODCALLTYPE OnDataAdded(LONG count) override { return Note("data " + std::to_string(count)); }
+    HRESULT STDMETHODCALLTYPE OnDataAdded(LONG count) override
+    {
+        return Note("data " + std::to_string(count));
+    }
     HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG record, LONG ticks, LONG) override
     {
         IEnumFloatEx* reader = nullptr;
-        static_cast<IHostRecordData&>(mFile).OpenSampleReader(0, 0, MakeHostPosition(record, 0), INT_MAX, 0, &reader);
-        if (reader)
-        {
+        static_cast<IHostRecordData&>(mFile).OpenSampleReader(0, 0, MakeHostPosition(record, 0), INT_MAX, 0,
+                                                              &reader);
+        if (reader) {
             std::vector<float> buffer(1000);
             lastReadAtEnd = reader->Read(1000, buffer.data(), &samplesAtEnd);
             reader->Release();
@@ -45,7 +48,10 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetOnlineInterval(LONG* ms) override { return *ms = 200, S_OK; }
-    HRESULT STDMETHODCALLTYPE GetOnlineIntervalFor(LONG, LONG, LONG, LONG* ms) override { return *ms = 0, S_OK; }
+    HRESULT STDMETHODCALLTYPE GetOnlineIntervalFor(LONG, LONG, LONG, LONG* ms) override
+    {
+        return *ms = 0, S_OK;
+    }
 
 private:
     HRESULT Note(std::string s)
@@ -77,7 +83,7 @@ private:
     LONG mTicks;
 };
 
-}  // namespace
+} // namespace
 
 TEST(OnlineData, SinksSeeChunksAndTheRecordEndSynchronously)
 {
@@ -92,7 +98,7 @@ TEST(OnlineData, SinksSeeChunksAndTheRecordEndSynchronously)
     file->BeginSampling();
     EXPECT_EQ(file->BeginRecord(0.001, 5.0), 0);
     file->AppendSamples({{1, 2, 3}});
-    ASSERT_EQ(file->Advise(other), S_OK);  // joins in the middle of a record
+    ASSERT_EQ(file->Advise(other), S_OK); // joins in the middle of a record
     file->AppendSamples({{4, 5}});
 
     // While the record is open a reader that has caught up says more may come.
@@ -106,20 +112,21 @@ TEST(OnlineData, SinksSeeChunksAndTheRecordEndSynchronously)
     EXPECT_EQ(read, 0);
     file->AppendSamples({{6}});
     file->EndRecord();
-    EXPECT_EQ(reader->Read(8, buffer, &read), S_FALSE);  // the last sample, and the end with it
+    EXPECT_EQ(reader->Read(8, buffer, &read), S_FALSE); // the last sample, and the end with it
     EXPECT_EQ(read, 1);
     EXPECT_EQ(buffer[0], 6.0f);
     reader->Release();
 
     file->BeginRecord(0.001, 6.0, false);
     file->AppendSamples({{7}});
-    file->EndSampling();  // ends the open record first
+    file->EndSampling(); // ends the open record first
 
-    const std::vector<std::string> expected = {"start",  "record 0 analyse", "data 3", "data 2", "data 1",
-                                               "end 0 6", "record 1", "data 1", "end 1 1", "stop"};
+    const std::vector<std::string> expected = {"start",   "record 0 analyse", "data 3", "data 2",  "data 1",
+                                               "end 0 6", "record 1",         "data 1", "end 1 1", "stop"};
     EXPECT_EQ(sink->calls, expected);
-    EXPECT_EQ(other->calls, (std::vector<std::string>{"data 2", "data 1", "end 0 6", "record 1", "data 1", "end 1 1", "stop"}));
-    EXPECT_EQ(sink->samplesAtEnd, 1);  // record 1, read from its end notification
+    EXPECT_EQ(other->calls, (std::vector<std::string>{"data 2", "data 1", "end 0 6", "record 1", "data 1",
+                                                      "end 1 1", "stop"}));
+    EXPECT_EQ(sink->samplesAtEnd, 1); // record 1, read from its end notification
     EXPECT_EQ(sink->lastReadAtEnd, S_FALSE);
 
     EXPECT_EQ(file->Unadvise(sink), S_OK);
@@ -132,7 +139,7 @@ TEST(OnlineData, SinksSeeChunksAndTheRecordEndSynchronously)
 
 TEST(OnlineData, SamplingSinkPullsTicksFromItsSource)
 {
-    DataFile* file = new DataFile;  // an empty data object, as a test data adder gets it
+    DataFile* file = new DataFile; // an empty data object, as a test data adder gets it
     RecordingSink* sink = new RecordingSink(*file);
     file->Advise(sink);
     RampSource* source = new RampSource(10);
@@ -145,8 +152,12 @@ TEST(OnlineData, SamplingSinkPullsTicksFromItsSource)
     target->Release();
     const HostRational interval{1, 1000};
     // Key: channel in the low half, selected in the high half.
-    EXPECT_EQ(doc->DescribeChannel(MakeHostPosition(1, 0), -1, nullptr, interval, interval, 0x80020003, source), S_OK);
-    EXPECT_EQ(doc->DescribeChannel(MakeHostPosition(0, 1), 0, nullptr, interval, interval, 0x80020003, source), S_OK);
+    EXPECT_EQ(
+        doc->DescribeChannel(MakeHostPosition(1, 0), -1, nullptr, interval, interval, 0x80020003, source),
+        S_OK);
+    EXPECT_EQ(
+        doc->DescribeChannel(MakeHostPosition(0, 1), 0, nullptr, interval, interval, 0x80020003, source),
+        S_OK);
     // A sample takes time: a zero or negative interval is refused and changes nothing.
     for (const HostRational bad : {HostRational{0, 1000}, HostRational{1, 0}, HostRational{-1, 1000}})
         EXPECT_EQ(
@@ -164,8 +175,7 @@ TEST(OnlineData, SamplingSinkPullsTicksFromItsSource)
     const double start[2] = {1.7e9, 0.0};
     ASSERT_EQ(doc->StartRecord(0, static_cast<IDrevikDataSource*>(source), 0.001, start, 0, 0, -1), S_OK);
     HostPosition end{INT_MAX, INT_MAX};
-    for (LONG n : {4, 6})
-    {
+    for (LONG n : {4, 6}) {
         ASSERT_EQ(doc->TicksAdded(n, 10), S_OK);
         static_cast<IHostRecordData*>(file)->GetLatestPosition(0, &end);
     }
@@ -180,8 +190,9 @@ TEST(OnlineData, SamplingSinkPullsTicksFromItsSource)
     EXPECT_FALSE(record.open);
     EXPECT_DOUBLE_EQ(record.startTime, 1.7e9);
     EXPECT_EQ(record.samples[0], (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(record.samples[1], std::vector<float>(10, 0.0f));  // described but not selected
-    EXPECT_EQ(sink->calls, (std::vector<std::string>{"start", "record 0 analyse", "data 4", "data 6", "end 0 10", "stop"}));
+    EXPECT_EQ(record.samples[1], std::vector<float>(10, 0.0f)); // described but not selected
+    EXPECT_EQ(sink->calls, (std::vector<std::string>{"start", "record 0 analyse", "data 4", "data 6",
+                                                     "end 0 10", "stop"}));
 
     file->Unadvise(sink);
     sink->Release();

@@ -8,15 +8,21 @@ using namespace Host;
 
 TEST(Unit, SplitsKnownPrefixesOnly)
 {
-    struct Case { const wchar_t* text; wchar_t prefix; const wchar_t* unit; int code; int exponent; };
-    const Case cases[] = {
-        {L"mV", L'm', L"V", 7, -3},      {L"uA", 0x00B5, L"A", 6, -6}, {L"\u00B5V", 0x00B5, L"V", 6, -6},
-        {L"kOhm", L'k', L"Ohm", 9, 3},   {L"V", 0, L"V", 1, 0},        {L"mol", 0, L"mol", 1, 0},
-        {L"m", 0, L"m", 1, 0},           {L"mmHg", 0, L"mmHg", 1, 0},  {L"nS", L'n', L"S", 5, -9},
-        {L"pA", L'p', L"A", 4, -12},     {L"MOhm", L'M', L"Ohm", 10, 6}, {L"", 0, L"", 1, 0},
-    };
-    for (const Case& c : cases)
+    struct Case
     {
+        const wchar_t* text;
+        wchar_t prefix;
+        const wchar_t* unit;
+        int code;
+        int exponent;
+    };
+    const Case cases[] = {
+        {L"mV", L'm', L"V", 7, -3},    {L"uA", 0x00B5, L"A", 6, -6},   {L"\u00B5V", 0x00B5, L"V", 6, -6},
+        {L"kOhm", L'k', L"Ohm", 9, 3}, {L"V", 0, L"V", 1, 0},          {L"mol", 0, L"mol", 1, 0},
+        {L"m", 0, L"m", 1, 0},         {L"mmHg", 0, L"mmHg", 1, 0},    {L"nS", L'n', L"S", 5, -9},
+        {L"pA", L'p', L"A", 4, -12},   {L"MOhm", L'M', L"Ohm", 10, 6}, {L"", 0, L"", 1, 0},
+    };
+    for (const Case& c : cases) {
         const UnitText u = SplitUnit(c.text);
         EXPECT_EQ(u.prefix, c.prefix) << c.text;
         EXPECT_EQ(u.unit, c.unit) << c.text;
@@ -43,7 +49,7 @@ Recording ReadCsv(const std::string& text, CsvOptions options = {})
     std::istringstream in(text);
     return ReadCsvRecording(in, options);
 }
-}  // namespace
+} // namespace
 
 TEST(CsvRecording, LoadsTwoRecordsWithUnits)
 {
@@ -113,7 +119,11 @@ TEST(CsvRecording, ColumnInAPrefixedUnitReadsAsItsSITwin)
 
 TEST(CsvRecording, MalformedFilesNameTheirLine)
 {
-    struct Case { const char* text; const char* message; };
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
         {"", "line 1: the file is empty; a header row of channel titles is expected"},
         {"Time (s),Vm\n", "line 1: there are no data rows"},
@@ -126,19 +136,16 @@ TEST(CsvRecording, MalformedFilesNameTheirLine)
         {"Time (s),Vm\n0,1\n0.1,nan\n", "line 3: column 2: \"nan\" is not a number"},
         {"Time (s),Vm\n0,1\n0.1,1e300\n", "line 3: column 2: the value is out of range"},
         {"Time (s),Vm (GV)\n0,1\n0.1,1e30\n", "line 3: column 2: the value is out of range"},
-        {"Time (s),Vm\n0,1\n0.1,2\n0.12,3\n", "line 4: the time step is irregular (0.020000 s where 0.100000 s is expected)"},
+        {"Time (s),Vm\n0,1\n0.1,2\n0.12,3\n",
+         "line 4: the time step is irregular (0.020000 s where 0.100000 s is expected)"},
         {"Time (s),Vm\n0,1\n", "line 2: a record of one row gives no sampling interval"},
         {"Time (s),\"Vm\n0,1\n", "line 1: a quoted field is not closed"},
     };
-    for (const Case& c : cases)
-    {
-        try
-        {
+    for (const Case& c : cases) {
+        try {
             ReadCsv(c.text);
             ADD_FAILURE() << "no error for: " << c.text;
-        }
-        catch (const RecordingError& e)
-        {
+        } catch (const RecordingError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }

@@ -8,13 +8,16 @@
 using namespace Host;
 
 namespace {
-const std::vector<float>& Samples(const SyntheticRecording& s, size_t record) { return s.recording.records[record]->samples[0]; }
-}  // namespace
+const std::vector<float>& Samples(const SyntheticRecording& s, size_t record)
+{
+    return s.recording.records[record]->samples[0];
+}
+} // namespace
 
 TEST(Synthetic, SameSeedSameRecordingOtherSeedOther)
 {
-    for (SyntheticKind kind : {SyntheticKind::ActionPotentials, SyntheticKind::CardiacPotentials, SyntheticKind::EvokedResponses})
-    {
+    for (SyntheticKind kind : {SyntheticKind::ActionPotentials, SyntheticKind::CardiacPotentials,
+                               SyntheticKind::EvokedResponses}) {
         SyntheticSpec synth;
         synth.kind = kind;
         synth.seed = 42;
@@ -51,12 +54,11 @@ TEST(Synthetic, SpikesPeakAtTheReportedTicks)
     ASSERT_GE(s.events.size(), 30u);
     ASSERT_LE(s.events.size(), 50u);
     const std::vector<float>& v = rec.samples[0];
-    for (const SyntheticEvent& e : s.events)
-    {
+    for (const SyntheticEvent& e : s.events) {
         EXPECT_EQ(e.kind, SyntheticEventKind::Peak);
         ASSERT_GT(e.tick, 0);
         ASSERT_LT(e.tick + 1, rec.LengthTicks());
-        EXPECT_NEAR(e.value, 0.020, 0.001);  // baseline + amplitude, give or take the last AHP
+        EXPECT_NEAR(e.value, 0.020, 0.001); // baseline + amplitude, give or take the last AHP
         EXPECT_GT(v[e.tick], v[e.tick - 1]);
         EXPECT_GT(v[e.tick], v[e.tick + 1]);
     }
@@ -74,8 +76,7 @@ TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
     const SyntheticRecording s = GenerateSynthetic(synth);
     const std::vector<float>& v = Samples(s, 0);
     int stimuli = 0;
-    for (size_t i = 0; i < s.events.size(); ++i)
-    {
+    for (size_t i = 0; i < s.events.size(); ++i) {
         const SyntheticEvent& e = s.events[i];
         if (e.kind != SyntheticEventKind::Stimulus)
             continue;
@@ -84,10 +85,10 @@ TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
         EXPECT_NEAR(v[e.tick + 1], -synth.artefactAmplitude, 1e-4);
         ASSERT_LT(i + 2, s.events.size());
         EXPECT_EQ(s.events[i + 1].kind, SyntheticEventKind::Response);
-        EXPECT_EQ(s.events[i + 1].tick, e.tick + 30);  // 3 ms at 10 kHz
+        EXPECT_EQ(s.events[i + 1].tick, e.tick + 30); // 3 ms at 10 kHz
         EXPECT_EQ(s.events[i + 2].kind, SyntheticEventKind::PopulationSpike);
         EXPECT_EQ(s.events[i + 2].tick, e.tick + 20);
-        EXPECT_LT(v[e.tick + 20], v[e.tick + 17]);  // the population spike dips below its flank
+        EXPECT_LT(v[e.tick + 20], v[e.tick + 17]); // the population spike dips below its flank
         EXPECT_LT(v[e.tick + 20], v[e.tick + 23]);
     }
     EXPECT_EQ(stimuli, 5);

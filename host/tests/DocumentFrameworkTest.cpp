@@ -22,10 +22,22 @@ constexpr unsigned long kOpenResource = 2016;  // proposes its own accelerator
 constexpr unsigned long kTableResource = 2112; // proposes none
 constexpr unsigned long kProposedAccelerator = 'S' | 2UL << 16;
 
-unsigned long CommandRun() { return GetNXDocCommandId1(); }
-unsigned long CommandStateOnly() { return GetNXDocCommandId2(); }
-unsigned long ClassCommand() { return GetNXDocCommandId7(); }
-unsigned long ClassCommandTaken() { return GetNXDocCommandId8(); }
+unsigned long CommandRun()
+{
+    return GetNXDocCommandId1();
+}
+unsigned long CommandStateOnly()
+{
+    return GetNXDocCommandId2();
+}
+unsigned long ClassCommand()
+{
+    return GetNXDocCommandId7();
+}
+unsigned long ClassCommandTaken()
+{
+    return GetNXDocCommandId8();
+}
 
 class TestDocument : public DrevikChildDocument
 {

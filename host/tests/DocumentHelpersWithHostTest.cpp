@@ -26,7 +26,10 @@ ComRef<Host::DataDocument> Document(double secondsPerTick, size_t ticks, size_t 
     return ComRef<Host::DataDocument>::Adopt(new Host::DataDocument(file));
 }
 
-IUnknown* Unknown(Host::DataDocument* doc) { return static_cast<IHostDataDocument*>(doc); }
+IUnknown* Unknown(Host::DataDocument* doc)
+{
+    return static_cast<IHostDataDocument*>(doc);
+}
 
 TEST(DocumentHelpersWithHost, MaxChannelCountIsTheLargestOfThree)
 {
@@ -82,7 +85,8 @@ TEST(DocumentHelpersWithHost, PreviewRangeWithoutSelectionIsTheViewsRange)
 
     // A span below -0.5 is no span; neither is a document without record info.
     auto negative = Document(0.001, 100);
-    negative->AddChild(infoType, ComRef<Host::RecordInfo>::Adopt(new Host::RecordInfo({0, 0}, {5, 0}, -1.0)).Get());
+    negative->AddChild(infoType,
+                       ComRef<Host::RecordInfo>::Adopt(new Host::RecordInfo({0, 0}, {5, 0}, -1.0)).Get());
     GetPreviewRange(Unknown(negative.Get()), record, start, end, span);
     EXPECT_EQ(span, 1.0);
     EXPECT_EQ(end, MakeHostPosition(0, 5));
@@ -157,7 +161,9 @@ TEST(DocumentHelpersWithHost, FlagLinksReferenceTextsAndAttachedService)
     EXPECT_EQ(ChannelReferenceText(Unknown(doc.Get()), MakeChannelReference(1, kRefKindChannel)), L"ch2");
     // The host's title of an object, its key text while it has none.
     EXPECT_EQ(GetChannelText(Unknown(doc.Get()), first, 0), L"Formula1");
-    ASSERT_EQ(info->SetTitle(0, KVT::String(L"Formula1").GetInterface(), KVT::String(L"Peaks").GetInterface()), S_OK);
+    ASSERT_EQ(
+        info->SetTitle(0, KVT::String(L"Formula1").GetInterface(), KVT::String(L"Peaks").GetInterface()),
+        S_OK);
     EXPECT_EQ(GetChannelText(Unknown(doc.Get()), first, 0), L"Peaks");
 
     // The links of channel 1, as the event comment source walks them.
@@ -251,7 +257,8 @@ TEST(DocumentHelpersWithHost, InstallChannelCalcPutsFormulasOnObjectsOfTheDataFi
     EXPECT_EQ(expression(), L"ch1+1 []");
     // Through the document the same object is reached.
     auto doc = ComRef<Host::DataDocument>::Adopt(new Host::DataDocument(file));
-    EXPECT_TRUE(InstallChannelCalc(Unknown(doc.Get()), formulaCalc, KVT::String(L"ch1-1"), KVT::String(), reference));
+    EXPECT_TRUE(
+        InstallChannelCalc(Unknown(doc.Get()), formulaCalc, KVT::String(L"ch1-1"), KVT::String(), reference));
     EXPECT_EQ(samples(), (std::vector<float>{0, 1, 2, 3}));
 
     // A recorded channel takes no formula, nor does a class that is not registered, nor an
@@ -265,4 +272,4 @@ TEST(DocumentHelpersWithHost, InstallChannelCalcPutsFormulasOnObjectsOfTheDataFi
     EXPECT_EQ(samples(), (std::vector<float>{0, 1, 2, 3}));
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,10 @@
 
 namespace {
 
-void PrepareHost() { HostTests::PrepareCalcHost(); }
+void PrepareHost()
+{
+    HostTests::PrepareCalcHost();
+}
 
 // The events before endTick (a record still being sampled is read only up to its samples).
 std::vector<long> ReadTicks(ICalcEnum* calcEnum, long endTick = kRecordEndOffset)
@@ -101,7 +104,8 @@ TEST_F(EnumGetterTest, FollowsAnOnlineSourceAndLeavesNoSinkBehind)
     const int32_t record = file->BeginRecord(0.001, 0.0);
     file->AppendSamples({{0, 1, 0}});
     {
-        auto getter = std::make_unique<ExtLib::EventEnumDataGetter>(static_cast<IHostDataFile*>(file.Get()), Callback());
+        auto getter = std::make_unique<ExtLib::EventEnumDataGetter>(static_cast<IHostDataFile*>(file.Get()),
+                                                                    Callback());
         ASSERT_EQ(file->SinkCount(), 1u);
         ASSERT_TRUE(getter->CreateEnumerator(GetFormulaSourceTypeId(), KVT::String(L"TPeak(ch1, 0.5)")));
         ASSERT_TRUE(getter->SetSources({0, record}, true, -1.0));
@@ -134,7 +138,7 @@ TEST_F(EnumGetterTest, FollowsAnOnlineSourceAndLeavesNoSinkBehind)
     EXPECT_EQ(calls.size(), 1u);
 }
 
-}  // namespace
+} // namespace
 
 TEST(PrefixedUnitObject, MadeByTheHostsCalculationService)
 {

@@ -41,7 +41,7 @@ struct EvalCommandTest : ::testing::Test
     std::wostringstream out, err;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(EvalCommandTest, PrintsTheSamplesOfAFormula)
 {
@@ -102,8 +102,9 @@ TEST_F(EvalCommandTest, PrintsTheEventsOfAModuleFunctionPerRecordInSIValues)
 TEST_F(EvalCommandTest, FaultsAreReportedWithTheirPlace)
 {
     EXPECT_EQ(Run({L"tpeak(ch1, 1, 2, 3, 4, 5, 6)"}), 1);
-    EXPECT_NE(err.str().find(L"TestPeaks takes at most 6 arguments; argument 7 is one too many at position 27"),
-              std::wstring::npos)
+    EXPECT_NE(
+        err.str().find(L"TestPeaks takes at most 6 arguments; argument 7 is one too many at position 27"),
+        std::wstring::npos)
         << err.str();
     EXPECT_EQ(Run({L"ch2", L"signal"}), 1);
     EXPECT_NE(err.str().find(L"no channel ch2"), std::wstring::npos);
@@ -126,8 +127,7 @@ TEST(EvalRecordLayout, FieldsFollowTheRecordType)
     EXPECT_EQ(EventColumns(24), (std::vector<std::wstring>{L"fraction", L"value", L"kind"}));
     EXPECT_EQ(EventFields(record, 24), (std::vector<std::wstring>{L"0.25", L"-1.5", L"2"}));
     // Every known layout names each of its fields once.
-    for (long size : {16L, 24L, 48L, 72L, 112L, 344L})
-    {
+    for (long size : {16L, 24L, 48L, 72L, 112L, 344L}) {
         std::vector<unsigned char> zero(static_cast<size_t>(size));
         EXPECT_EQ(EventColumns(size).size(), EventFields(zero.data(), size).size()) << size;
     }

@@ -19,8 +19,7 @@ namespace {
 // Ids of the tests' tables; each getter counts its calls.
 std::map<unsigned long, int> gGetterCalls;
 
-template <unsigned long Id>
-unsigned long IdOf()
+template <unsigned long Id> unsigned long IdOf()
 {
     ++gGetterCalls[Id];
     return Id;
@@ -30,8 +29,7 @@ unsigned long IdOf()
 // when the framework cannot be reached.
 bool gRegistryReachable = true;
 
-template <unsigned long Id>
-unsigned long ReachableIdOf()
+template <unsigned long Id> unsigned long ReachableIdOf()
 {
     if (!gRegistryReachable)
         throw XKVT(REGDB_E_CLASSNOTREG);
@@ -92,16 +90,18 @@ public:
     virtual void CmBaseOnly() { calls.push_back("BaseDoc::CmBaseOnly"); }
     void CmFail() { throw XKVT(KVT::String(L"the command cannot run now"), E_ACCESSDENIED); }
     void EvPlain() { calls.push_back("BaseDoc::EvPlain"); }
-    void EvWide(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d, std::uint32_t e, std::uint64_t f,
-                std::uint64_t g, std::uint64_t h, std::uint64_t i)
+    void EvWide(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d, std::uint32_t e,
+                std::uint64_t f, std::uint64_t g, std::uint64_t h, std::uint64_t i)
     {
-        calls.push_back("BaseDoc::EvWide " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
-                        " " + std::to_string(d) + " " + std::to_string(e) + " " + std::to_string(f) + " " +
-                        std::to_string(g) + " " + std::to_string(h) + " " + std::to_string(i));
+        calls.push_back("BaseDoc::EvWide " + std::to_string(a) + " " + std::to_string(b) + " " +
+                        std::to_string(c) + " " + std::to_string(d) + " " + std::to_string(e) + " " +
+                        std::to_string(f) + " " + std::to_string(g) + " " + std::to_string(h) + " " +
+                        std::to_string(i));
     }
     void EvPair(std::uint64_t a, std::uint64_t b, std::uint32_t c)
     {
-        calls.push_back("BaseDoc::EvPair " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+        calls.push_back("BaseDoc::EvPair " + std::to_string(a) + " " + std::to_string(b) + " " +
+                        std::to_string(c));
     }
     HRESULT MsgExact()
     {
@@ -120,20 +120,20 @@ public:
     }
 };
 
-HUX_DEFINE_EVENT_TABLE(BaseDoc, HUXEventHandlerBase,
-    HUXCommandEntry(&IdOf<kCmdOpen>, &BaseDoc::CmOpen),
-    HUXCommandStateEntry(&IdOf<kCmdOpen>, &BaseDoc::CeOpen),
-    HUXCommandEntry(&IdOf<kCmdOpen>, &BaseDoc::CmOpenAgain),
-    HUXCommandEntry(&IdOf<kCmdSave>, &BaseDoc::CmSave),
-    HUXCommandRangeEntry(&IdOf<kCmdRangeFirst>, &IdOf<kCmdRangeEnd>, &BaseDoc::CmRange),
-    HUXCommandEntry(&IdOf<kCmdBaseOnly>, &BaseDoc::CmBaseOnly),
-    HUXCommandEntry(&IdOf<kCmdFail>, &BaseDoc::CmFail),
-    HUXObserverEntry<AdaptArgsNone>(&IdOf<kEvPlain>, &BaseDoc::EvPlain),
-    HUXObserverEntry<AdaptArgsWide>(&IdOf<kEvWide>, &BaseDoc::EvWide),
-    HUXObserverEntry<AdaptArgsU64x2U32>(&IdOf<kEvPair>, &BaseDoc::EvPair),
-    HUXMessageEntry(&IdOf<kMsgExact>, 0xFFFF, &BaseDoc::MsgExact),
-    HUXMessageEntry(&IdOf<kMsgFamily>, 0, &BaseDoc::MsgFamily),
-    HUXMessageDataEntry<AdaptMsgData<MsgRecord>::Of>(&IdOf<kMsgData>, 0xFFFF, &BaseDoc::MsgData))
+HUX_DEFINE_EVENT_TABLE(BaseDoc, HUXEventHandlerBase, HUXCommandEntry(&IdOf<kCmdOpen>, &BaseDoc::CmOpen),
+                       HUXCommandStateEntry(&IdOf<kCmdOpen>, &BaseDoc::CeOpen),
+                       HUXCommandEntry(&IdOf<kCmdOpen>, &BaseDoc::CmOpenAgain),
+                       HUXCommandEntry(&IdOf<kCmdSave>, &BaseDoc::CmSave),
+                       HUXCommandRangeEntry(&IdOf<kCmdRangeFirst>, &IdOf<kCmdRangeEnd>, &BaseDoc::CmRange),
+                       HUXCommandEntry(&IdOf<kCmdBaseOnly>, &BaseDoc::CmBaseOnly),
+                       HUXCommandEntry(&IdOf<kCmdFail>, &BaseDoc::CmFail),
+                       HUXObserverEntry<AdaptArgsNone>(&IdOf<kEvPlain>, &BaseDoc::EvPlain),
+                       HUXObserverEntry<AdaptArgsWide>(&IdOf<kEvWide>, &BaseDoc::EvWide),
+                       HUXObserverEntry<AdaptArgsU64x2U32>(&IdOf<kEvPair>, &BaseDoc::EvPair),
+                       HUXMessageEntry(&IdOf<kMsgExact>, 0xFFFF, &BaseDoc::MsgExact),
+                       HUXMessageEntry(&IdOf<kMsgFamily>, 0, &BaseDoc::MsgFamily),
+                       HUXMessageDataEntry<AdaptMsgData<MsgRecord>::Of>(&IdOf<kMsgData>, 0xFFFF,
+                                                                        &BaseDoc::MsgData))
 
 // Derives from a table owner with a table of its own.
 class DerivedDoc : public BaseDoc
@@ -145,9 +145,8 @@ public:
     void EvPair(std::uint64_t, std::uint64_t, std::uint32_t) { calls.push_back("DerivedDoc::EvPair"); }
 };
 
-HUX_DEFINE_EVENT_TABLE(DerivedDoc, BaseDoc,
-    HUXCommandEntry(&IdOf<kCmdOpen>, &DerivedDoc::CmOpenDerived),
-    HUXObserverEntry<AdaptArgsU64x2U32>(&IdOf<kEvPair>, &DerivedDoc::EvPair))
+HUX_DEFINE_EVENT_TABLE(DerivedDoc, BaseDoc, HUXCommandEntry(&IdOf<kCmdOpen>, &DerivedDoc::CmOpenDerived),
+                       HUXObserverEntry<AdaptArgsU64x2U32>(&IdOf<kEvPair>, &DerivedDoc::EvPair))
 
 // A table whose first id always resolves and whose others need the registry.
 class FragileDoc : public HUXEventHandlerT<1>
@@ -161,11 +160,10 @@ public:
     HRESULT MsgExact() { return calls.push_back("MsgExact"), S_OK; }
 };
 
-HUX_DEFINE_EVENT_TABLE(FragileDoc, HUXEventHandlerBase,
-    HUXCommandEntry(&IdOf<kCmdOpen>, &FragileDoc::CmOpen),
-    HUXCommandEntry(&ReachableIdOf<kCmdSave>, &FragileDoc::CmSave),
-    HUXObserverEntry<AdaptArgsNone>(&ReachableIdOf<kEvPlain>, &FragileDoc::EvPlain),
-    HUXMessageEntry(&ReachableIdOf<kMsgExact>, 0xFFFF, &FragileDoc::MsgExact))
+HUX_DEFINE_EVENT_TABLE(FragileDoc, HUXEventHandlerBase, HUXCommandEntry(&IdOf<kCmdOpen>, &FragileDoc::CmOpen),
+                       HUXCommandEntry(&ReachableIdOf<kCmdSave>, &FragileDoc::CmSave),
+                       HUXObserverEntry<AdaptArgsNone>(&ReachableIdOf<kEvPlain>, &FragileDoc::EvPlain),
+                       HUXMessageEntry(&ReachableIdOf<kMsgExact>, 0xFFFF, &FragileDoc::MsgExact))
 
 using Doc = RefCounted<BaseDoc>;
 using Derived = RefCounted<DerivedDoc>;
@@ -315,8 +313,9 @@ TEST_F(EventTableTest, DispatchesEachEventToItsMemberAndStopsAtTheFirstMatch)
         void* data;
         HRESULT handled;
     } messages[] = {
-        {kMsgExact, nullptr, 1},      {kMsgExact + 0x100, nullptr, 0}, {kMsgFamily + 7, nullptr, 1},
-        {kMsgFamily + 0x10000, nullptr, 0}, {kMsgData, &record, 1},    {kMsgData, nullptr, 0},
+        {kMsgExact, nullptr, 1},      {kMsgExact + 0x100, nullptr, 0},
+        {kMsgFamily + 7, nullptr, 1}, {kMsgFamily + 0x10000, nullptr, 0},
+        {kMsgData, &record, 1},       {kMsgData, nullptr, 0},
     };
     for (const auto& m : messages) {
         IMessage* message = TestMessage::Create(m.id, 0, 0, m.data);
@@ -326,9 +325,9 @@ TEST_F(EventTableTest, DispatchesEachEventToItsMemberAndStopsAtTheFirstMatch)
 
     EXPECT_EQ(doc->calls, (std::vector<std::string>{
                               "BaseDoc::CmOpen", "BaseDoc::CeOpen", "BaseDoc::CmRange", "BaseDoc::CmRange",
-                              "BaseDoc::CmSave", "BaseDoc::EvWide 1 2 3 4 5 6 7 8 9", "BaseDoc::EvPair 10 20 30",
-                              "BaseDoc::EvPlain", "BaseDoc::MsgExact", "BaseDoc::MsgFamily", "BaseDoc::MsgData 42",
-                              "BaseDoc::MsgData -1"}));
+                              "BaseDoc::CmSave", "BaseDoc::EvWide 1 2 3 4 5 6 7 8 9",
+                              "BaseDoc::EvPair 10 20 30", "BaseDoc::EvPlain", "BaseDoc::MsgExact",
+                              "BaseDoc::MsgFamily", "BaseDoc::MsgData 42", "BaseDoc::MsgData -1"}));
     doc->Release();
 }
 
@@ -364,9 +363,9 @@ TEST_F(EventTableTest, ChainedTablesSearchTheDerivedTableFirst)
     doc->OnNotify(nullptr, kEvPair, 0, const_cast<std::uint64_t*>(pair));
     CommandState state;
     doc->QueryCommand(kCmdOpen, &state); // the state entry sits in the base table
-    EXPECT_EQ(doc->calls, (std::vector<std::string>{"DerivedDoc::CmOpen", "BaseDoc::CmSave",
-                                                    "DerivedDoc::CmBaseOnly", "DerivedDoc::EvPair",
-                                                    "BaseDoc::CeOpen"}));
+    EXPECT_EQ(doc->calls,
+              (std::vector<std::string>{"DerivedDoc::CmOpen", "BaseDoc::CmSave", "DerivedDoc::CmBaseOnly",
+                                        "DerivedDoc::EvPair", "BaseDoc::CeOpen"}));
 
     // The target of a base-table entry is the same object.
     HUXEventHandlerBase* target = nullptr;
@@ -412,10 +411,9 @@ private:
     std::vector<std::string>& mLog;
 };
 
-HUX_DEFINE_EVENT_TABLE(View, HUXCppEventHandler,
-    HUXCommandEntry(&IdOf<kCmdSave>, &View::CmSave),
-    HUXObserverEntry<AdaptArgsNone>(&IdOf<kEvPlain>, &View::EvPlain),
-    HUXMessageEntry(&IdOf<kMsgExact>, 0xFFFF, &View::MsgExact))
+HUX_DEFINE_EVENT_TABLE(View, HUXCppEventHandler, HUXCommandEntry(&IdOf<kCmdSave>, &View::CmSave),
+                       HUXObserverEntry<AdaptArgsNone>(&IdOf<kEvPlain>, &View::EvPlain),
+                       HUXMessageEntry(&IdOf<kMsgExact>, 0xFFFF, &View::MsgExact))
 
 TEST_F(EventTableTest, ProxyServesItsOwnerAndFindsNothingOnceTheOwnerIsGone)
 {
@@ -443,8 +441,8 @@ TEST_F(EventTableTest, ProxyServesItsOwnerAndFindsNothingOnceTheOwnerIsGone)
     IMessage* own = TestMessage::Create(kMsgExact, kMessageNotToSender);
     own->SetSender(view->SenderIdentity());
     EXPECT_EQ(proxy->HandleMessage(own), 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"child.parent", "View::EvPlain", "View::CmSave", "View::MsgExact",
-                                             "child"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"child.parent", "View::EvPlain", "View::CmSave",
+                                             "View::MsgExact", "child"}));
 
     delete view;
     log.clear();

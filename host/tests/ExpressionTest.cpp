@@ -38,8 +38,9 @@ public:
 };
 
 // Samples of a formula over whole channels (one array per channel, 0-based).
-std::vector<double> RunFormula(const std::wstring& text, const std::vector<std::vector<float>>& channels, size_t count,
-                        double secondsPerTick, BindContext& context, int64_t firstTick = 0)
+std::vector<double> RunFormula(const std::wstring& text, const std::vector<std::vector<float>>& channels,
+                               size_t count, double secondsPerTick, BindContext& context,
+                               int64_t firstTick = 0)
 {
     Program p = Compile(text, context);
     EXPECT_TRUE(p.IsFormula());
@@ -52,7 +53,7 @@ std::vector<double> RunFormula(const std::wstring& text, const std::vector<std::
 }
 
 std::vector<double> RunFormula(const std::wstring& text, const std::vector<std::vector<float>>& channels = {},
-                        size_t count = 4, double secondsPerTick = 0.001)
+                               size_t count = 4, double secondsPerTick = 0.001)
 {
     MapContext context;
     return RunFormula(text, channels, count, secondsPerTick, context);
@@ -62,12 +63,9 @@ size_t ErrorPosition(const std::wstring& text, std::wstring* message = nullptr)
 {
     MapContext context;
     context.channels = 2;
-    try
-    {
+    try {
         Compile(text, context);
-    }
-    catch (const ExpressionError& e)
-    {
+    } catch (const ExpressionError& e) {
         if (message)
             *message = e.Message();
         return e.Position();
@@ -76,7 +74,7 @@ size_t ErrorPosition(const std::wstring& text, std::wstring* message = nullptr)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ExpressionParse, PrecedenceAndAssociativity)
 {
@@ -85,13 +83,22 @@ TEST(ExpressionParse, PrecedenceAndAssociativity)
         const wchar_t* text;
         double value;
     } cases[] = {
-        {L"1+2*3", 7.0},       {L"(1+2)*3", 9.0},  {L"2^3^2", 512.0},     {L"-2^2", -4.0},
-        {L"2^-1", 0.5},        {L"8/4/2", 1.0},    {L"1-2-3", -4.0},      {L".5+1.5e1", 15.5},
-        {L"- -3", 3.0},        {L"+4", 4.0},       {L"2.5E-1*4", 1.0},    {L" ( 1 ) ", 1.0},
-        {L"abs(-3)+sqrt(16)", 7.0}, {L"EXP(0)+Cos(0)", 2.0},
+        {L"1+2*3", 7.0},
+        {L"(1+2)*3", 9.0},
+        {L"2^3^2", 512.0},
+        {L"-2^2", -4.0},
+        {L"2^-1", 0.5},
+        {L"8/4/2", 1.0},
+        {L"1-2-3", -4.0},
+        {L".5+1.5e1", 15.5},
+        {L"- -3", 3.0},
+        {L"+4", 4.0},
+        {L"2.5E-1*4", 1.0},
+        {L" ( 1 ) ", 1.0},
+        {L"abs(-3)+sqrt(16)", 7.0},
+        {L"EXP(0)+Cos(0)", 2.0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const auto out = RunFormula(c.text, {}, 1);
         EXPECT_DOUBLE_EQ(out[0], c.value) << std::string(c.text, c.text + wcslen(c.text));
     }
@@ -127,9 +134,8 @@ TEST(ExpressionParse, SyntaxErrorsGivePositions)
         const wchar_t* text;
         size_t position;
     } cases[] = {
-        {L"", 0},          {L"1+", 2},        {L"(1+2", 4},        {L"1+2)", 3},       {L"2*/3", 2},
-        {L"sin(1,", 6},    {L"3x", 0},        {L"1 2", 2},         {L"a$b", 1},        {L"f(1 2)", 4},
-        {L"1e", 0},        {L"()", 1},
+        {L"", 0},   {L"1+", 2},  {L"(1+2", 4}, {L"1+2)", 3},   {L"2*/3", 2}, {L"sin(1,", 6},
+        {L"3x", 0}, {L"1 2", 2}, {L"a$b", 1},  {L"f(1 2)", 4}, {L"1e", 0},   {L"()", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorPosition(c.text), c.position) << std::string(c.text, c.text + wcslen(c.text));
@@ -137,8 +143,7 @@ TEST(ExpressionParse, SyntaxErrorsGivePositions)
 
 TEST(ExpressionParse, DeepNestingIsRefusedNotCrashed)
 {
-    for (wchar_t c : {L'(', L'-'})
-    {
+    for (wchar_t c : {L'(', L'-'}) {
         std::wstring deep(100000, c);
         deep += L"1";
         std::wstring message;
@@ -179,8 +184,7 @@ TEST(ExpressionEval, ThresholdIsOneAboveTheLevelOnly)
     const std::wstring s =
         L"1/(0.01+(1-sin(5*t)))^2 * 0.0001 + threshold(sin(5*t - 2.5),.5)*(sin(5*t-2.5)-0.5)*(1+ 0.1*t)";
     const auto out = RunFormula(s, {}, 1500, 0.001);
-    for (size_t i = 0; i < out.size(); i += 50)
-    {
+    for (size_t i = 0; i < out.size(); i += 50) {
         const double t = static_cast<double>(i) * 0.001;
         const double inner = std::sin(5 * t - 2.5);
         const double expected = 1 / std::pow(0.01 + (1 - std::sin(5 * t)), 2) * 0.0001 +
@@ -201,13 +205,10 @@ TEST(ExpressionEval, ObjectsAndCalculatedChannelsAreExpanded)
     context.objects[L"a"] = L"b";
     context.objects[L"b"] = L"2*a";
     std::wstring message;
-    try
-    {
+    try {
         Compile(L"1+a", context);
         ADD_FAILURE();
-    }
-    catch (const ExpressionError& e)
-    {
+    } catch (const ExpressionError& e) {
         EXPECT_EQ(e.Position(), 2u);
         EXPECT_NE(e.Message().find(L"refers to itself"), std::wstring::npos);
     }
@@ -228,10 +229,10 @@ TEST(ExpressionErrors, NamesAndArgumentCounts)
         {L"ch3", 0, L"no channel ch3"},
         {L"vch1*2", 0, L"no calculated channel vch1"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         std::wstring message;
-        EXPECT_EQ(ErrorPosition(c.text, &message), c.position) << std::string(c.text, c.text + wcslen(c.text));
+        EXPECT_EQ(ErrorPosition(c.text, &message), c.position)
+            << std::string(c.text, c.text + wcslen(c.text));
         EXPECT_NE(message.find(c.part), std::wstring::npos) << std::string(message.begin(), message.end());
     }
 }

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 // {6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A5B}, {6F1C2A11-...}: types only these tests use.
@@ -54,7 +53,8 @@ TEST(TypeRegistry, IdTextRoundTrips)
         unsigned long id;
         const wchar_t* text;
     };
-    const Case cases[] = {{typeId, L"{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A5B}:12"}, {0x80170004, L"0x80170004"}};
+    const Case cases[] = {{typeId, L"{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A5B}:12"},
+                          {0x80170004, L"0x80170004"}};
     for (const Case& c : cases) {
         BSTR text = nullptr;
         ASSERT_EQ(S_OK, registry->GetIdText(0, c.id, &text));
@@ -131,9 +131,18 @@ public:
     explicit CounterClass(unsigned long classId) : mClassId(classId) {}
     IUnknown* lastOuter = nullptr;
 
-    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* classId) override { return *classId = mClassId, S_OK; }
-    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override { return *category = nullptr, S_OK; }
-    HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override { return *name = SysAllocString(L"Counter"), S_OK; }
+    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* classId) override
+    {
+        return *classId = mClassId, S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override
+    {
+        return *category = nullptr, S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
+    {
+        return *name = SysAllocString(L"Counter"), S_OK;
+    }
     HRESULT STDMETHODCALLTYPE IsCategory(const GUID*) override { return S_FALSE; }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
@@ -183,9 +192,10 @@ TEST(ObjectFactory, FindsServicesAndRegisteredClassesAndMakesInstances)
     ComRef<IUnknown> outer;
     outer = ComRef<IUnknown>::Adopt(new Host::ComObject<IUnknown>);
     IUnknown* inner = nullptr;
-    EXPECT_EQ(CLASS_E_NOAGGREGATION,
-              factory->CreateInstance(outer.Get(), classId, IID_IHUXClassObject, reinterpret_cast<void**>(&inner)));
-    ASSERT_EQ(S_OK, factory->CreateInstance(outer.Get(), classId, IID_IUnknown, reinterpret_cast<void**>(&inner)));
+    EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(outer.Get(), classId, IID_IHUXClassObject,
+                                                             reinterpret_cast<void**>(&inner)));
+    ASSERT_EQ(S_OK,
+              factory->CreateInstance(outer.Get(), classId, IID_IUnknown, reinterpret_cast<void**>(&inner)));
     EXPECT_EQ(outer.Get(), counterClass->lastOuter);
     EXPECT_EQ(1, Counter::sAlive);
     inner->Release();
@@ -271,7 +281,10 @@ public:
     HRESULT STDMETHODCALLTYPE Notify(unsigned long, void*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Attach(IObserver*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Detach(IObserver*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver*, unsigned long, ULONG_PTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver*, unsigned long, ULONG_PTR) override
+    {
+        return E_NOTIMPL;
+    }
 };
 
 class Observer : public Host::ComObject<IObserver>
@@ -288,7 +301,8 @@ public:
     IObserver* dropOnNotify = nullptr;
 
     HRESULT STDMETHODCALLTYPE RegisterWith(ISubject*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnNotify(ISubject* subject, unsigned long id, ULONG_PTR extra, void* payload) override
+    HRESULT STDMETHODCALLTYPE OnNotify(ISubject* subject, unsigned long id, ULONG_PTR extra,
+                                       void* payload) override
     {
         heard.push_back(Heard{subject, id, extra, payload});
         if (dropOnNotify)
@@ -399,7 +413,7 @@ TEST(HostApplication, AnswersLanguageVisibilityAndKeepsMessageBoxesQuiet)
 // The least a self-check answers: no sub-tests.
 class EmptySelfCheck : public Host::ComObject<IUnitTest>
 {
-  public:
+public:
     HRESULT STDMETHODCALLTYPE GetTestCount(int* count) override { return *count = 0, S_OK; }
     HRESULT STDMETHODCALLTYPE RunTest(unsigned) override { return E_INVALIDARG; }
     HRESULT STDMETHODCALLTYPE GetTestName(unsigned, IAutoKVTString**) override { return E_INVALIDARG; }

@@ -18,7 +18,10 @@ using namespace Host::Calc;
 
 namespace {
 
-std::wstring TextOf(KVT::String& s) { return s.ToWString(); }
+std::wstring TextOf(KVT::String& s)
+{
+    return s.ToWString();
+}
 
 struct HostObjectTest : ::testing::Test
 {
@@ -33,7 +36,10 @@ struct HostObjectTest : ::testing::Test
     }
     ~HostObjectTest() override { framework->Shutdown(); }
 
-    unsigned long TypeId(const GUID& guid) { return static_cast<unsigned long>(framework->Types().IndexOf(guid)) << 16; }
+    unsigned long TypeId(const GUID& guid)
+    {
+        return static_cast<unsigned long>(framework->Types().IndexOf(guid)) << 16;
+    }
 
     // A new object: its key text and reference.
     std::pair<std::wstring, LONGLONG> NewObject()
@@ -52,8 +58,8 @@ struct HostObjectTest : ::testing::Test
     HRESULT Install(LONGLONG reference, const wchar_t* text, const wchar_t* units = L"")
     {
         ComRef<IUnknown> persist;
-        HRESULT hr = framework->Objects().CreateInstance(nullptr, TypeId(kFormulaCalcGUID) + 1, IID_IPersistObject,
-                                                         persist.OutVoid());
+        HRESULT hr = framework->Objects().CreateInstance(nullptr, TypeId(kFormulaCalcGUID) + 1,
+                                                         IID_IPersistObject, persist.OutVoid());
         if (FAILED(hr))
             return hr;
         ComRef<IHostFormulaSettings> settings;
@@ -69,7 +75,8 @@ struct HostObjectTest : ::testing::Test
             old->Detach();
 
         ComRef<ICalculationClass> calculations;
-        hr = framework->Objects().GetObject(TypeId(kFormulaCalcGUID), IID_ICalculationClass, calculations.OutVoid());
+        hr = framework->Objects().GetObject(TypeId(kFormulaCalcGUID), IID_ICalculationClass,
+                                            calculations.OutVoid());
         if (FAILED(hr))
             return hr;
         ComRef<IUnknown> created;
@@ -159,9 +166,12 @@ struct HostObjectTest : ::testing::Test
     ComRef<IHostDocumentInfo> info;
 };
 
-bool Contains(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+bool Contains(const std::wstring& text, const wchar_t* part)
+{
+    return text.find(part) != std::wstring::npos;
+}
 
-}  // namespace
+} // namespace
 
 TEST_F(HostObjectTest, ObjectsAreMadeWithKeyTextsTitlesAndFlags)
 {
@@ -176,8 +186,7 @@ TEST_F(HostObjectTest, ObjectsAreMadeWithKeyTextsTitlesAndFlags)
         {ref2, L"Formula2"},
         {MakeChannelReference(0, kRefKindChannel), L"ch1"},
     };
-    for (const auto& [reference, expected] : keys)
-    {
+    for (const auto& [reference, expected] : keys) {
         KVT::String text;
         {
             KVT::StringOutParam out(text);
@@ -185,8 +194,7 @@ TEST_F(HostObjectTest, ObjectsAreMadeWithKeyTextsTitlesAndFlags)
         }
         EXPECT_EQ(TextOf(text), expected);
     }
-    for (LONGLONG bad : {MakeChannelReference(7, kRefKindObject), MakeChannelReference(1, kRefKindChannel)})
-    {
+    for (LONGLONG bad : {MakeChannelReference(7, kRefKindObject), MakeChannelReference(1, kRefKindChannel)}) {
         KVT::String text;
         KVT::StringOutParam out(text);
         EXPECT_EQ(info->GetKeyText(0, bad, out), E_INVALIDARG);
@@ -219,7 +227,7 @@ TEST_F(HostObjectTest, ExpressionsNameObjectsByKeyTextAndCalculatedChannel)
     const auto [key1, ref1] = NewObject();
     const auto [key2, ref2] = NewObject();
     ASSERT_EQ(Install(ref1, L"ch1*2", L"mV"), S_OK);
-    ASSERT_EQ(Install(ref2, L"formula1 + 1"), S_OK);  // key texts compare without regard to case
+    ASSERT_EQ(Install(ref2, L"formula1 + 1"), S_OK); // key texts compare without regard to case
     EXPECT_EQ(Expression(ref1), L"ch1*2");
 
     EXPECT_EQ(Samples(L"Formula1"), (std::vector<float>{2, 4, 6, 8}));
@@ -263,15 +271,15 @@ TEST_F(HostObjectTest, ExpressionReferringToItselfThroughObjectsIsRefused)
         LONGLONG target;
         const wchar_t* text;
     } cases[] = {
-        {ref1, L"Formula1 + 1"},  // itself by key text
-        {ref1, L"vch1*2"},  // itself as a calculated channel
-        {ref1, L"ch1 + Formula2"},  // through the other object
+        {ref1, L"Formula1 + 1"},   // itself by key text
+        {ref1, L"vch1*2"},         // itself as a calculated channel
+        {ref1, L"ch1 + Formula2"}, // through the other object
         {ref2, L"3*vch1 + vch2"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(Install(c.target, c.text), E_INVALIDARG);
-        EXPECT_TRUE(Contains(Error(c.target).first, L"refers to itself")) << std::string(c.text, c.text + wcslen(c.text));
+        EXPECT_TRUE(Contains(Error(c.target).first, L"refers to itself"))
+            << std::string(c.text, c.text + wcslen(c.text));
     }
     EXPECT_EQ(Expression(ref1), L"ch1");
     EXPECT_EQ(Expression(ref2), L"Formula1*2");
@@ -296,8 +304,7 @@ TEST_F(HostObjectTest, FaultyExpressionGivesItsPlaceAndLeavesThePreviousInForce)
         {L"2*nosuch(ch1)", 2, L"unknown function 'nosuch'"},
         {L"1 + vch5", 4, L"no calculated channel vch5"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(Install(ref1, c.text), E_INVALIDARG);
         const auto [message, position] = Error(ref1);
         EXPECT_EQ(position, c.position) << std::string(c.text, c.text + wcslen(c.text));
@@ -310,7 +317,8 @@ TEST_F(HostObjectTest, FaultyExpressionGivesItsPlaceAndLeavesThePreviousInForce)
     ComRef<ICalculation> inForce;
     ASSERT_EQ(Object(ref1)->QueryInterface(IID_ICalculation, inForce.OutVoid()), S_OK);
     ComRef<IUnknown> persist;
-    framework->Objects().CreateInstance(nullptr, TypeId(kFormulaCalcGUID) + 1, IID_IPersistObject, persist.OutVoid());
+    framework->Objects().CreateInstance(nullptr, TypeId(kFormulaCalcGUID) + 1, IID_IPersistObject,
+                                        persist.OutVoid());
     EXPECT_EQ(inForce->SetSettings(persist.Get(), 0xFFFF), E_UNEXPECTED);
 
     ASSERT_EQ(Install(ref1, L"ch1 + 10"), S_OK);
@@ -342,17 +350,14 @@ TEST_F(HostObjectTest, LinksTieObjectsToChannelsUntilUnlinked)
     auto links = [&] {
         std::vector<LONGLONG> objects;
         LONG count = 0;
-        for (LONG i = 0;; ++i)
-        {
+        for (LONG i = 0;; ++i) {
             HostLinkRecord record = {kUnsetReference, 0, 0};
             const HRESULT hr = info->GetLink(0, ch1, i, &record, &count);
-            if (i < count)
-            {
+            if (i < count) {
                 EXPECT_EQ(hr, S_OK);
                 EXPECT_EQ(record.type, kCalcEventLinkType);
                 objects.push_back(record.object);
-            }
-            else
+            } else
                 EXPECT_EQ(hr, S_FALSE);
             if (i + 1 >= count)
                 break;
@@ -397,7 +402,8 @@ TEST_F(HostObjectTest, FormulaSettingsKeepTheirTextsThroughAStream)
         ASSERT_EQ(settings->Save(&out), S_OK);
     }
     ComRef<IPersistObject> loaded;
-    framework->Objects().CreateInstance(nullptr, TypeId(kFormulaCalcGUID) + 1, IID_IPersistObject, loaded.OutVoid());
+    framework->Objects().CreateInstance(nullptr, TypeId(kFormulaCalcGUID) + 1, IID_IPersistObject,
+                                        loaded.OutVoid());
     {
         std::stringbuf copy(buffer.str());
         KVT::BinIStream in(&copy);
@@ -486,8 +492,7 @@ TEST_F(HostObjectTest, CopiesOfFormulaSourcesGoOnWhereTheOriginalStands)
     EXPECT_EQ(std::vector<float>(values, values + read), (std::vector<float>{1, 3, 1}));
     ComRef<IEnumFloatEx> sampleCopy;
     ASSERT_EQ(samples->Clone(sampleCopy.Out()), S_OK);
-    for (IEnumFloatEx* e : {sampleCopy.Get(), samples.Get()})
-    {
+    for (IEnumFloatEx* e : {sampleCopy.Get(), samples.Get()}) {
         float rest[4] = {};
         e->Read(4, rest, &read);
         EXPECT_EQ(std::vector<float>(rest, rest + read), (std::vector<float>{3, 1, 3, 1}));

@@ -38,8 +38,9 @@ LONG MakeObject(Host::DataFile& file, const wchar_t* expression)
     EXPECT_EQ(file.QueryInterface(IID_IHostDocumentInfo, info.OutVoid()), S_OK);
     LONGLONG reference = kUnsetReference;
     EXPECT_EQ(info->CreateObject(0, 0, 0, nullptr, &reference), S_OK);
-    EXPECT_TRUE(InstallChannelCalc(static_cast<IHostDataFile*>(&file), TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId(),
-                                   KVT::String(expression), KVT::String(), reference));
+    EXPECT_TRUE(InstallChannelCalc(static_cast<IHostDataFile*>(&file),
+                                   TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId(), KVT::String(expression),
+                                   KVT::String(), reference));
     return ReferenceIndex(reference);
 }
 
@@ -103,7 +104,9 @@ TEST_F(SourceFactoryTest, OpensChannelSamplesAndObjectEventsFromATick)
     const struct
     {
         LONG kind, record, index;
-    } refused[] = {{kRefKindObject, 0, object + 99}, {kRefKindObject, 5, object}, {0x40001000, 0, 3},
+    } refused[] = {{kRefKindObject, 0, object + 99},
+                   {kRefKindObject, 5, object},
+                   {0x40001000, 0, 3},
                    {0x40001000, -1, 0}};
     for (const auto& r : refused) {
         IUnknown* none = reinterpret_cast<IUnknown*>(1);

@@ -55,7 +55,7 @@ inline std::vector<long> ReadTicks(IEnumEventEx* events, long endTick = 0x7FFFFF
 struct CallLog
 {
     std::vector<std::wstring> argumentTexts;
-    std::vector<std::wstring> initialised;  // "name record sources start"
+    std::vector<std::wstring> initialised; // "name record sources start"
 };
 
 inline CallLog& Log()
@@ -70,15 +70,22 @@ public:
     TestEnum(bool shift, std::wstring name) : mShift(shift), mName(std::move(name)) {}
 
     // ICalcEnum
-    HRESULT STDMETHODCALLTYPE GetClassId(long* id) override { *id = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetClassId(long* id) override
+    {
+        *id = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString* text, long* flags) override
     {
         KVT::String t(text);
         Log().argumentTexts.push_back(t.ToWString());
         std::wistringstream in(t.ToWString());
-        if (!mShift)
-        {
+        if (!mShift) {
             std::wstring word;
             int integer = 0;
             in >> word >> integer;
@@ -88,14 +95,22 @@ public:
             *flags = kEnumArgumentFlags;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override { *t = nullptr; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override { *c = nullptr; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Initialise(long record, long count, IUnknown** sources, void*, double, long) override
+    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override
+    {
+        *t = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Initialise(long record, long count, IUnknown** sources, void*, double,
+                                         long) override
     {
         mSamples.Reset();
         mInner.Reset();
-        if (count > 0 && sources && sources[0])
-        {
+        if (count > 0 && sources && sources[0]) {
             if (mShift)
                 sources[0]->QueryInterface(IID_IEnumEventEx, mInner.OutVoid());
             else
@@ -107,8 +122,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) override
     {
-        Log().initialised.push_back(mName + L" " + std::to_wstring(mRecord) + L" " + std::to_wstring(mCount) + L" " +
-                                    std::to_wstring(tick));
+        Log().initialised.push_back(mName + L" " + std::to_wstring(mRecord) + L" " + std::to_wstring(mCount) +
+                                    L" " + std::to_wstring(tick));
         mPosition = tick;
         mPrevious = 0.0f;
         mHavePrevious = false;
@@ -120,7 +135,11 @@ public:
         mInner.Reset();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override { *f = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override
+    {
+        *f = 0;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetTickInterval(double* d, IAutoKVTString** u) override
@@ -129,8 +148,16 @@ public:
         *u = nullptr;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override { *c = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override { *t = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override
+    {
+        *c = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override
+    {
+        *t = 0;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
     {
         *info = {1, 1, 0.0};
@@ -143,18 +170,15 @@ public:
         *count = 0;
         const ULONG capacity = bytes / sizeof(TestEvent);
         auto* out = static_cast<TestEvent*>(buffer);
-        if (mShift)
-        {
+        if (mShift) {
             if (!mInner)
                 return Finish(next);
             TestEvent e{};
             ULONG n = 0;
             long innerNext = 0;
-            while (*count < capacity)
-            {
+            while (*count < capacity) {
                 const HRESULT hr = mInner->Next(sizeof e, kRecordEndOffset, &e, &n, &innerNext);
-                if (n == 1)
-                {
+                if (n == 1) {
                     e.tick += static_cast<long>(mValue);
                     out[(*count)++] = e;
                 }
@@ -166,13 +190,11 @@ public:
         }
         if (!mSamples)
             return Finish(next);
-        while (*count < capacity && (endTick < 0 || mPosition < endTick))
-        {
+        while (*count < capacity && (endTick < 0 || mPosition < endTick)) {
             float sample = 0.0f;
             LONG got = 0;
             const HRESULT hr = mSamples->Read(1, &sample, &got);
-            if (got == 1)
-            {
+            if (got == 1) {
                 if (mHavePrevious && mPrevious <= mValue && sample > mValue)
                     out[(*count)++] = TestEvent{mPosition, 0.0f, sample};
                 mPrevious = sample;
@@ -186,12 +208,36 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Find(long, long, long, long) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPosition(long* t) override { *t = mPosition; return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override { *o = 0; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override { *c = nullptr; return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetEventSize(long* b) override { *b = sizeof(TestEvent); return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override { *t = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override { *o = 0; return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPosition(long* t) override
+    {
+        *t = mPosition;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override
+    {
+        *o = 0;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventSize(long* b) override
+    {
+        *b = sizeof(TestEvent);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override
+    {
+        *t = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override
+    {
+        *o = 0;
+        return E_NOTIMPL;
+    }
 
 private:
     HRESULT Finish(long* next)
@@ -219,15 +265,26 @@ public:
     explicit TestFunctionClass(bool shift) : mShift(shift) {}
 
     // IHUXClassObject
-    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override { *id = mShift ? 0x7FF10000 : 0x7FF20000; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override { *c = &kCalcEnumCategory; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override
+    {
+        *id = mShift ? 0x7FF10000 : 0x7FF20000;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override
+    {
+        *c = &kCalcEnumCategory;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
     {
         SysFreeString(*name);
         *name = SysAllocString(Name());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE IsCategory(const GUID* c) override { return *c == kCalcEnumCategory ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE IsCategory(const GUID* c) override
+    {
+        return *c == kCalcEnumCategory ? S_OK : S_FALSE;
+    }
     // ICalcEnumClass2
     HRESULT STDMETHODCALLTYPE GetFunctionName(IAutoKVTString** name) override
     {
@@ -239,7 +296,11 @@ public:
         *d = KVT::String(L"test function").GetInterfaceAddRef();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetReserved(long* v) override { *v = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetReserved(long* v) override
+    {
+        *v = 0;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Reserved10(void*, void*, void*, void*, void*, void*, void** out) override
     {
         *out = nullptr;
@@ -256,15 +317,19 @@ public:
         return E_NOTIMPL;
     }
     // ICalcNumericParamsFuncClass
-    HRESULT STDMETHODCALLTYPE GetParamsKind(long* k) override { *k = 1; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetParamsKind(long* k) override
+    {
+        *k = 1;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetAlias(long index, IAutoKVTString** alias) override
     {
         const wchar_t* text = index == 0 ? (mShift ? L"TShift" : L"TPeak") : L"ALEND";
         *alias = KVT::String(text).GetInterfaceAddRef();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetFunctionInfo(IAutoKVTString** name, long* typeId, long* params, long* sources,
-                                              long* functionFlags, long* resultFlags) override
+    HRESULT STDMETHODCALLTYPE GetFunctionInfo(IAutoKVTString** name, long* typeId, long* params,
+                                              long* sources, long* functionFlags, long* resultFlags) override
     {
         *name = KVT::String(Name()).GetInterfaceAddRef();
         *typeId = 0;
@@ -312,11 +377,11 @@ private:
     {
         if (mShift)
             return {L"Event Source", L"Offset"};
-        return {L"Tick Source", L"Level", L"LimitStart Record", L"LimitStart Tick", L"LimitEnd Record",
-                L"LimitEnd Tick"};
+        return {L"Tick Source",     L"Level",           L"LimitStart Record",
+                L"LimitStart Tick", L"LimitEnd Record", L"LimitEnd Tick"};
     }
 
     bool mShift;
 };
 
-}  // namespace CalcTest
+} // namespace CalcTest

@@ -29,7 +29,7 @@ void CALLBACK RunPending(HWND dialog, UINT, UINT_PTR id, DWORD) noexcept
 
 class VYDialogPrompt : public ::testing::Test
 {
-  protected:
+protected:
     // Every dialog the prompt shows gets the action, after the hook's own checks.
     void OnDialog(std::function<void(HWND)> atStart, std::function<void(HWND)> shown)
     {

@@ -22,7 +22,7 @@ namespace {
 // Answers from a script and writes down what it was asked.
 class TestPrompt : public DetectionPrompt
 {
-  public:
+public:
     std::deque<std::wstring> names; // for AskPresetName; none left: cancelled
     std::deque<bool> answers;       // for Confirm; none left: no
     bool acceptEdit = false;
@@ -87,7 +87,7 @@ DetectionValues Values(bool sd, DetectionFunction f, double threshold, bool nega
 
 class VYService : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(SUCCEEDED(InstallCycleExtension(TheFramework())));

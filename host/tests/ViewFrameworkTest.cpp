@@ -52,8 +52,7 @@ COLORREF Pixel(const OWL::TDC& dc, int x, int y)
     return ::GetPixel(dc.GetHDC(), x, y);
 }
 
-template <class T>
-ULONG CountOf(T* object)
+template <class T> ULONG CountOf(T* object)
 {
     object->AddRef();
     return object->Release();
@@ -203,7 +202,9 @@ TEST_F(ViewFramework, ViewIdAndClosingNotices)
     view2->SetSecondValue(7);
     unsigned long classId = 0;
     viewClass->GetClassId(&classId);
-    EXPECT_EQ((static_cast<unsigned long>(HostTests::TheHost().GetFramework().Types().IndexOf(kTestViewGuid)) << 16) | 1,
+    EXPECT_EQ((static_cast<unsigned long>(HostTests::TheHost().GetFramework().Types().IndexOf(kTestViewGuid))
+               << 16) |
+                  1,
               classId);
 
     ULONGLONG id = 0;
@@ -259,7 +260,8 @@ TEST_F(ViewFramework, CommandStatesAndMessagesReachTheViewWindow)
 
     // The frame's message reaches the frame and is not claimed.
     ComRef<IMessage> message;
-    MessageServiceAccessor::Get()->CreateMessage(ViewBase::kViewFrameMessageId, 0, 0, 0, nullptr, message.Out());
+    MessageServiceAccessor::Get()->CreateMessage(ViewBase::kViewFrameMessageId, 0, 0, 0, nullptr,
+                                                 message.Out());
     ComRef<IMessageHandler> handler;
     view->QueryInterface(IID_IMessageHandler, handler.OutVoid());
     EXPECT_EQ(0, handler->HandleMessage(message.Get()));
@@ -313,8 +315,8 @@ TEST_F(ViewFramework, SizeGripIsDrawnAndHitInTheCorner)
 
 TEST(ViewBaseWindow, MaximisedFrameHasNoGripToHit)
 {
-    HWND frame = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+    HWND frame = CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, frame, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(frame && host);
@@ -331,15 +333,17 @@ TEST(ViewBaseWindow, MaximisedFrameHasNoGripToHit)
         const OWL::TRect client = testView->GetClientRect();
         POINT corner = {client.right - 2, client.bottom - 2};
         ClientToScreen(testView->GetHandle(), &corner);
-        EXPECT_NE(HTBOTTOMRIGHT, SendMessageW(testView->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)));
+        EXPECT_NE(HTBOTTOMRIGHT,
+                  SendMessageW(testView->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)));
 
         OWL::TScreenDC screen;
-    OWL::TBitmap bitmap(screen.GetHDC(), client.Width(), client.Height());
+        OWL::TBitmap bitmap(screen.GetHDC(), client.Width(), client.Height());
         OWL::TMemoryDC dc(bitmap);
         ::PatBlt(dc.GetHDC(), 0, 0, client.Width(), client.Height(), WHITENESS);
         OWL::TRect all = client;
         testView->Paint(dc, false, all);
-        EXPECT_EQ(::GetNearestColor(dc.GetHDC(), ::GetSysColor(COLOR_BTNFACE)), Pixel(dc, client.right - 1, client.bottom - 1));
+        EXPECT_EQ(::GetNearestColor(dc.GetHDC(), ::GetSysColor(COLOR_BTNFACE)),
+                  Pixel(dc, client.right - 1, client.bottom - 1));
     } // the parent window object deletes its child
     EXPECT_EQ(0, TestView::sAlive);
     DestroyWindow(frame);
@@ -395,9 +399,10 @@ public:
 
 TEST(ViewBaseWindow, TraceColourPeriods)
 {
-    const COLORREF basic[20] = {0x000000FF, 0x00FF0000, 0x00008000, 0x00FF00FF, 0x00800000, 0x00000080, 0x00008080,
-                                0x00800080, 0x00808000, 0x00000000, 0x0000FF00, 0x00FFFF00, 0x000080FF, 0x008000FF,
-                                0x00FF0080, 0x00004080, 0x00C08000, 0x0000A0E0, 0x00FF8000, 0x00C08080};
+    const COLORREF basic[20] = {0x000000FF, 0x00FF0000, 0x00008000, 0x00FF00FF, 0x00800000,
+                                0x00000080, 0x00008080, 0x00800080, 0x00808000, 0x00000000,
+                                0x0000FF00, 0x00FFFF00, 0x000080FF, 0x008000FF, 0x00FF0080,
+                                0x00004080, 0x00C08000, 0x0000A0E0, 0x00FF8000, 0x00C08080};
     // A 256-colour screen: period 12 through the basic colours.
     BuildTraceColourTable(true, 8);
     for (std::uint16_t n = 0; n < 40; ++n)
@@ -430,8 +435,8 @@ TEST(ViewBaseWindow, TraceColourPeriods)
 TEST(ViewClassEnumerator, DocumentInterfacesInOrderWithCloneAndPointerChecks)
 {
     HostTests::DocViewServices();
-    auto* viewClass = new TestViewClass(L"Enum View", &kTestViewGuid, &kNorvexViewCategory, 1, KVT::String(L"Shown"),
-                                        &OWL::GetGlobalModule());
+    auto* viewClass = new TestViewClass(L"Enum View", &kTestViewGuid, &kNorvexViewCategory, 1,
+                                        KVT::String(L"Shown"), &OWL::GetGlobalModule());
     viewClass->AddRef();
     BSTR name = nullptr;
     viewClass->GetName(&name);

@@ -34,7 +34,8 @@ HRESULT TracePositionProvider::GetWideBase(LONGLONG* base)
         return E_POINTER;
     LONGLONG ticks = 0;
     if (mRecording) {
-        const size_t last = mRecord < 0 ? 0 : std::min<size_t>(static_cast<size_t>(mRecord), mRecording->records.size());
+        const size_t last =
+            mRecord < 0 ? 0 : std::min<size_t>(static_cast<size_t>(mRecord), mRecording->records.size());
         for (size_t i = 0; i < last; ++i)
             ticks += mRecording->records[i] ? mRecording->records[i]->LengthTicks() : 0;
     }

@@ -42,7 +42,7 @@ class CycleDetectClass;
 
 class CycleDetectEnum : public ComObject<ICalcEnum, IEnumEventEx>
 {
-  public:
+public:
     CycleDetectEnum(CycleDetectClass* classObject, const CycleDetectArguments& arguments);
 
     // ICalcEnum
@@ -74,7 +74,7 @@ class CycleDetectEnum : public ComObject<ICalcEnum, IEnumEventEx>
     HRESULT STDMETHODCALLTYPE GetEventDrawType(long* typeId) override;
     HRESULT STDMETHODCALLTYPE Reserved10(long* out) override;
 
-  private:
+private:
     // What is known of the record the enumerator was initialised for. The events stay when
     // the same record is initialised again (it may have grown), so that it goes on from there.
     struct RecordState
@@ -104,7 +104,7 @@ class CycleDetectEnum : public ComObject<ICalcEnum, IEnumEventEx>
 
 class CycleDetectClass : public ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
 {
-  public:
+public:
     explicit CycleDetectClass(unsigned long classId) : mClassId(classId) {}
 
     unsigned long ClassId() const { return mClassId; }
@@ -132,10 +132,10 @@ class CycleDetectClass : public ComObject<ICalcEnumClass2, ICalcNumericParamsFun
                                            IAutoKVTString** name) override;
     HRESULT STDMETHODCALLTYPE AcceptsSource(long sourceIndex, long sourceFlags) override;
 
-  protected:
+protected:
     void* FindInterface(REFIID iid) override;
 
-  private:
+private:
     unsigned long mClassId;
 };
 

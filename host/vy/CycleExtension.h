@@ -36,7 +36,7 @@ inline constexpr size_t kMaxPresetNameLength = 64;
 
 class CycleExtension : public ComObject<IUnknown>
 {
-  public:
+public:
     CycleExtension();
 
     // The user's presets in the order saved, then the built-in ones.
@@ -56,7 +56,7 @@ class CycleExtension : public ComObject<IUnknown>
     // Null puts the default prompt back.
     void SetPrompt(std::shared_ptr<DetectionPrompt> prompt);
 
-  private:
+private:
     mutable std::mutex mLock;
     std::vector<Preset> mBuiltIn;
     std::vector<Preset> mUser;

@@ -25,7 +25,7 @@ double PeakOffset(double before, double peak, double after);
 
 class CycleScanner
 {
-  public:
+public:
     explicit CycleScanner(double threshold) : mThreshold(threshold) {}
 
     // The next samples of the record; the events they complete go to events.
@@ -39,7 +39,7 @@ class CycleScanner
     int64_t SettledBefore() const { return mInside ? mStart : mPosition; }
     double Threshold() const { return mThreshold; }
 
-  private:
+private:
     void Emit(double after, std::vector<CycleEvent>& events);
 
     double mThreshold;
@@ -58,7 +58,7 @@ class CycleScanner
 // one pass over pieces.
 class RecordStatistics
 {
-  public:
+public:
     void Feed(const float* samples, size_t count);
     int64_t Count() const { return mCount; }
     double Mean() const;
@@ -66,7 +66,7 @@ class RecordStatistics
     // mean + k x S.D.; not a number without samples.
     double Threshold(double k) const { return Mean() + k * StandardDeviation(); }
 
-  private:
+private:
     int64_t mCount = 0;
     double mMean = 0.0;
     double mSquares = 0.0; // sum of squared deviations from the running mean

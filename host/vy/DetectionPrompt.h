@@ -26,7 +26,7 @@ struct EditRequest
 
 class DetectionPrompt
 {
-  public:
+public:
     virtual ~DetectionPrompt() = default;
     // The name of a new preset; false when the user cancelled.
     virtual bool AskPresetName(HWND owner, std::wstring& name) = 0;
@@ -45,7 +45,7 @@ inline constexpr const wchar_t* kPromptCaption = L"Detection Presets";
 // What a dialog's handler throws ends the dialog and is thrown to the caller.
 class DialogPrompt : public DetectionPrompt
 {
-  public:
+public:
     // Called with every dialog once it is set up, before the user sees it: tests fill its
     // fields and end it (WM_COMMAND IDOK or IDCANCEL) so that nothing waits for a person.
     using Hook = std::function<void(HWND dialog)>;

@@ -13,7 +13,7 @@ namespace Host::VY {
 
 class DetectionService : public ComObject<IVYDetectionService>
 {
-  public:
+public:
     // file may be null: the caption then names the channel by its number.
     DetectionService(ComRef<CycleExtension> extension, ComRef<DataFile> file);
 
@@ -32,7 +32,7 @@ class DetectionService : public ComObject<IVYDetectionService>
     HRESULT STDMETHODCALLTYPE SavePreset(HWND owner, IVYDetectionSettings* settings) override;
     HRESULT STDMETHODCALLTYPE DeletePreset(HWND owner, IAutoKVTString* name) override;
 
-  private:
+private:
     std::wstring ChannelTitle(int32_t channel) const;
 
     ComRef<CycleExtension> mExtension;

@@ -10,7 +10,7 @@ namespace Host::VY {
 
 class DetectionSettings : public ComObject<IVYDetectionSettings>
 {
-  public:
+public:
     explicit DetectionSettings(const DetectionValues& values = {}) : mValues(values) {}
 
     static ComRef<IVYDetectionSettings> Make(const DetectionValues& values = {});
@@ -43,7 +43,7 @@ class DetectionSettings : public ComObject<IVYDetectionSettings>
                                            IAutoKVTString** detectionUnit, wchar_t* detectionPrefix) override;
     HRESULT STDMETHODCALLTYPE MapRangeToDetection(LONG prefixCode, double* first, double* second) override;
 
-  private:
+private:
     bool Negative() const { return mValues.function == DetectionFunction::Negative; }
     HRESULT PutFunctionOf(IAutoKVTString* channel, IAutoKVTString** text) const;
 

@@ -36,7 +36,7 @@ void RunHook(HWND dialog)
 // A dialog template built in memory: the host has no resources of its own for these.
 class DialogTemplate
 {
-  public:
+public:
     DialogTemplate(const std::wstring& caption, short cx, short cy)
     {
         Add<DWORD>(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
@@ -79,7 +79,7 @@ class DialogTemplate
         return aligned;
     }
 
-  private:
+private:
     template <class T> void Add(T value)
     {
         const size_t at = mBytes.size();
@@ -139,13 +139,13 @@ int RunDialog(const DialogTemplate& dialogTemplate, HWND owner, Args&... args)
 
 class NameDialog : public OWL::TDialog
 {
-  public:
+public:
     NameDialog(const DLGTEMPLATE* dialogTemplate, std::wstring& name)
         : TDialog(nullptr, dialogTemplate), mName(name)
     {
     }
 
-  protected:
+protected:
     bool EvInitDialog(HWND focus) override
     {
         TDialog::EvInitDialog(focus);
@@ -160,7 +160,7 @@ class NameDialog : public OWL::TDialog
         Destroy(IDOK);
     }
 
-  private:
+private:
     std::wstring& mName;
 };
 
@@ -179,13 +179,13 @@ void ShowThresholdLabel(HWND dialog)
 
 class EditDialog : public OWL::TDialog
 {
-  public:
+public:
     EditDialog(const DLGTEMPLATE* dialogTemplate, DetectionValues& values, const EditRequest& request)
         : TDialog(nullptr, dialogTemplate), mValues(values), mRequest(request)
     {
     }
 
-  protected:
+protected:
     bool EvInitDialog(HWND focus) override
     {
         TDialog::EvInitDialog(focus);
@@ -227,7 +227,7 @@ class EditDialog : public OWL::TDialog
             app->ShowHelp(mRequest.helpTopic.c_str(), mRequest.helpFile.c_str());
     }
 
-  private:
+private:
     DetectionValues& mValues; // the caller's copy, written on OK alone
     const EditRequest& mRequest;
 

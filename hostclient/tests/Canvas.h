@@ -52,8 +52,7 @@ public:
         return std::vector<uint32_t>(mBits, mBits + mWidth * mHeight);
     }
     // Pixels in [x0, x1) x [y0, y1) for which pred holds.
-    template <class Pred>
-    int Count(int x0, int y0, int x1, int y1, Pred pred) const
+    template <class Pred> int Count(int x0, int y0, int x1, int y1, Pred pred) const
     {
         int n = 0;
         for (int y = y0; y < y1; ++y)

@@ -11,7 +11,8 @@ TEST(CommentPopupLayout, OneLinePerFortyUnitsUpToSeven)
         int length;
         int lines;
     };
-    const Case cases[] = {{0, 1}, {39, 1}, {40, 2}, {79, 2}, {80, 3}, {239, 6}, {240, 7}, {279, 7}, {280, 7}, {5000, 7}};
+    const Case cases[] = {{0, 1},   {39, 1},  {40, 2},  {79, 2},  {80, 3},
+                          {239, 6}, {240, 7}, {279, 7}, {280, 7}, {5000, 7}};
     for (const Case& c : cases)
         EXPECT_EQ(c.lines, Layout::LineCount(c.length)) << c.length;
 }

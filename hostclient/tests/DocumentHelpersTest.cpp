@@ -98,9 +98,9 @@ TEST(DocumentHelpers, PreviewSpanLadder)
         double length;
         double span;
     } cases[] = {
-        {0.0, 1},      {400.0, 1},    {400.5, 2},    {1000.0, 5},   {2000.0, 5},   {2001.0, 10},
-        {8000.0, 20},  {20000.0, 50}, {40000.0, 100}, {80000.0, 200}, {200000.0, 500}, {400000.0, 1000},
-        {400001.0, 2000}, {1000000.0, 2000}, {-50.0, 1},
+        {0.0, 1},        {400.0, 1},       {400.5, 2},       {1000.0, 5},       {2000.0, 5},
+        {2001.0, 10},    {8000.0, 20},     {20000.0, 50},    {40000.0, 100},    {80000.0, 200},
+        {200000.0, 500}, {400000.0, 1000}, {400001.0, 2000}, {1000000.0, 2000}, {-50.0, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PreviewSpanFor(c.length), c.span) << c.length;
@@ -126,4 +126,4 @@ TEST(DocumentHelpers, MissingDocumentGivesFallbacks)
     EXPECT_EQ(unit, KVT::PrefixedUnit());
 }
 
-}  // namespace
+} // namespace

@@ -63,8 +63,9 @@ public:
     std::vector<HostLinkRecord> links;
     std::map<LONG, ComRef<FakeFactory>> factories; // by object index
 
-    FakeFactory* AddStream(LONG object, std::vector<ScriptedEvent> events, HostSampleTiming timing = {1, 1, 0.0},
-                           ULONG type = kCalcEventLinkType, bool delivers = true)
+    FakeFactory* AddStream(LONG object, std::vector<ScriptedEvent> events,
+                           HostSampleTiming timing = {1, 1, 0.0}, ULONG type = kCalcEventLinkType,
+                           bool delivers = true)
     {
         links.push_back(HostLinkRecord{MakeChannelReference(object, kRefKindObject), type, 0});
         auto factory = ComRef<FakeFactory>::Adopt(new FakeFactory(std::move(events), timing, delivers));
@@ -72,7 +73,8 @@ public:
         return factory.Get();
     }
 
-    HRESULT STDMETHODCALLTYPE GetLink(LONG, LONGLONG channel, LONG index, HostLinkRecord* link, LONG* count) override
+    HRESULT STDMETHODCALLTYPE GetLink(LONG, LONGLONG channel, LONG index, HostLinkRecord* link,
+                                      LONG* count) override
     {
         if (ReferenceIndex(channel) != kChannel) {
             *count = 0;
@@ -113,10 +115,19 @@ public:
     HRESULT STDMETHODCALLTYPE MapPosition(LONGLONG, LONGLONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetLatestPosition(LONG, HostPosition*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetCommentPosition(LONGLONG, LONGLONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetChannelText(LONG, LONG, LONG, IHostTextSource**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetChannelText(LONG, LONG, LONG, IHostTextSource**) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE GetSecondsPerTick(LONG, LONG, double*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetChannelSecondsPerTick(LONG, LONG, LONG, double*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetChannelTiming(LONG, LONG, LONG, HostSampleTiming*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetChannelSecondsPerTick(LONG, LONG, LONG, double*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetChannelTiming(LONG, LONG, LONG, HostSampleTiming*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE OpenSampleReader(LONG, LONG, LONGLONG, LONG, LONG, IEnumFloatEx**) override
     {
         return E_NOTIMPL;
@@ -174,8 +185,8 @@ TEST(EventDataCommentSource, MergesLinkedStreamsByTickLowerSlotFirst)
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(LinkedData::kChannel, source.GetIteratorChannel(i));
     const std::vector<Delivered> expected{
-        {5, 1.0, 1}, {20, 2.0, 1}, {20, 8.0, 2}, {20, 6.0, 3}, {30, 7.0, 2},
-        {40, 3.0, 1}, {60, 4.0, 1}, {70, 5.0, 3},
+        {5, 1.0, 1},  {20, 2.0, 1}, {20, 8.0, 2}, {20, 6.0, 3},
+        {30, 7.0, 2}, {40, 3.0, 1}, {60, 4.0, 1}, {70, 5.0, 3},
     };
     EXPECT_EQ(expected, DrainSource(source));
 }
@@ -257,12 +268,12 @@ TEST(EventDataCommentSource, StreamsOnAnotherTimeBaseStartAtTheirNextWholeTick)
         LONG opened;
     };
     const Case cases[] = {
-        {100, {1, 1, 0.0}, 100},   // whole: unchanged
-        {100, {1, 2, 0.0}, 100},   // 50.0
-        {101, {1, 2, 0.0}, 103},   // 50.5: trunc((51 - 0) / 0.5 + 1)
-        {100, {1, 1, 0.25}, 101},  // 100.25: trunc((101 - 0.25) / 1 + 1)
-        {10, {3, 1, 0.0}, 10},     // 30.0
-        {7, {2, 3, 0.0}, 8},       // 4.667: trunc(5 / 0.6667 + 1) = 8
+        {100, {1, 1, 0.0}, 100},  // whole: unchanged
+        {100, {1, 2, 0.0}, 100},  // 50.0
+        {101, {1, 2, 0.0}, 103},  // 50.5: trunc((51 - 0) / 0.5 + 1)
+        {100, {1, 1, 0.25}, 101}, // 100.25: trunc((101 - 0.25) / 1 + 1)
+        {10, {3, 1, 0.0}, 10},    // 30.0
+        {7, {2, 3, 0.0}, 8},      // 4.667: trunc(5 / 0.6667 + 1) = 8
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.opened, EventDataCommentSource::AlignStartTick(c.start, c.timing)) << c.start;

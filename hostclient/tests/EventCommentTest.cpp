@@ -27,11 +27,23 @@ void SetText(TestComment& comment, const wchar_t* text)
     ASSERT_EQ(S_OK, comment.SetText(s.GetInterface()));
 }
 
-LONG Width(const RECT& r) { return r.right - r.left; }
-LONG Height(const RECT& r) { return r.bottom - r.top; }
+LONG Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+LONG Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
-bool IsGrey(COLORREF c) { return c == RGB(0xC0, 0xC0, 0xC0); }
-bool IsDark(COLORREF c) { return GetRValue(c) < 0x80 && GetGValue(c) < 0x80 && GetBValue(c) < 0x80; }
+bool IsGrey(COLORREF c)
+{
+    return c == RGB(0xC0, 0xC0, 0xC0);
+}
+bool IsDark(COLORREF c)
+{
+    return GetRValue(c) < 0x80 && GetGValue(c) < 0x80 && GetBValue(c) < 0x80;
+}
 
 } // namespace
 
@@ -217,16 +229,25 @@ TEST(EventCommentOrder, IsLessAndIsEqualCompareTheKeysInOrder)
         {with([](Keys& k) { k.record = -1; }), base, S_FALSE, S_OK, S_FALSE},
         {with([](Keys& k) { k.tick = -5; }), base, S_FALSE, S_OK, S_FALSE},
         // The record decides before the tick.
-        {with([](Keys& k) { k.tick = 999; }), with([](Keys& k) { k.record = 2; k.tick = 0; }), S_OK, S_FALSE, S_FALSE},
+        {with([](Keys& k) { k.tick = 999; }), with([](Keys& k) {
+             k.record = 2;
+             k.tick = 0;
+         }),
+         S_OK, S_FALSE, S_FALSE},
         // Secondary key signed, draw type unsigned, channel signed.
         {with([](Keys& k) { k.secondary = -1; }), base, S_OK, S_FALSE, S_FALSE},
         {with([](Keys& k) { k.drawType = -1; }), base, S_FALSE, S_OK, S_FALSE},
         {with([](Keys& k) { k.channel = -1; }), base, S_OK, S_FALSE, S_FALSE},
-        {with([](Keys& k) { k.secondary = 1; k.channel = -9; }), base, S_FALSE, S_OK, S_FALSE},
+        {with([](Keys& k) {
+             k.secondary = 1;
+             k.channel = -9;
+         }),
+         base, S_FALSE, S_OK, S_FALSE},
         // Text last: ordinal code units, a proper prefix first.
         {with([](Keys& k) { k.text = L"ab"; }), base, S_OK, S_FALSE, S_FALSE},
         {with([](Keys& k) { k.text = L"Zbc"; }), base, S_OK, S_FALSE, S_FALSE},
-        {with([](Keys& k) { k.text = L"\u00E9"; }), with([](Keys& k) { k.text = L"z"; }), S_FALSE, S_OK, S_FALSE},
+        {with([](Keys& k) { k.text = L"\u00E9"; }), with([](Keys& k) { k.text = L"z"; }), S_FALSE, S_OK,
+         S_FALSE},
         {with([](Keys& k) { k.text = L""; }), base, S_OK, S_FALSE, S_FALSE},
     };
     auto make = [](const Keys& k) {
@@ -383,9 +404,9 @@ TEST(CommentFlash, EveryFrameIsErasedWithoutTrace)
         POINT offset;
     };
     const Case cases[] = {
-        {CommentFlash::kModeEllipse, {20, 20, 140, 140}, {75, 75, 85, 85}, {0, 0}},  // shrinking
-        {CommentFlash::kModeEllipse, {75, 75, 85, 85}, {10, 10, 150, 150}, {0, 0}},  // growing
-        {CommentFlash::kModeEllipse, {60, 60, 70, 70}, {0, 0, 120, 120}, {15, 20}},  // growing, offset
+        {CommentFlash::kModeEllipse, {20, 20, 140, 140}, {75, 75, 85, 85}, {0, 0}}, // shrinking
+        {CommentFlash::kModeEllipse, {75, 75, 85, 85}, {10, 10, 150, 150}, {0, 0}}, // growing
+        {CommentFlash::kModeEllipse, {60, 60, 70, 70}, {0, 0, 120, 120}, {15, 20}}, // growing, offset
         {CommentFlash::kModeRectangle, {20, 20, 140, 140}, {75, 75, 85, 85}, {3, 4}},
     };
     int index = 0;

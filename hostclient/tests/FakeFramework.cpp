@@ -17,10 +17,12 @@ public:
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         framework = ComRef<FakeFramework>::Adopt(new FakeFramework);
         tests = ComRef<FakeTestRegistry>::Adopt(new FakeTestRegistry);
-        ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_HUXFrameWork, static_cast<IObjectFactory*>(framework.Get()),
-                                              CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies[0]));
-        ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_UnitTestRegistry, static_cast<IUnitTestRegistry*>(tests.Get()),
-                                              CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies[1]));
+        ASSERT_EQ(S_OK,
+                  CoRegisterClassObject(CLSID_HUXFrameWork, static_cast<IObjectFactory*>(framework.Get()),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies[0]));
+        ASSERT_EQ(S_OK,
+                  CoRegisterClassObject(CLSID_UnitTestRegistry, static_cast<IUnitTestRegistry*>(tests.Get()),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies[1]));
     }
     void TearDown() override
     {

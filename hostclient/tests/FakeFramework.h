@@ -60,7 +60,10 @@ class FakeTestRegistry : public Host::ComObject<IUnitTestRegistry>
 public:
     HRESULT STDMETHODCALLTYPE RegisterTest(IUnknown*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetTestCount(long* count) override { return *count = 0, S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTest(long, IUnknown** test) override { return *test = nullptr, E_INVALIDARG; }
+    HRESULT STDMETHODCALLTYPE GetTest(long, IUnknown** test) override
+    {
+        return *test = nullptr, E_INVALIDARG;
+    }
 };
 
 // The registered fakes.

@@ -47,7 +47,8 @@ TEST(MessageParamTextTest, SplitsAtCommasAndJoinsGroups)
 
 TEST(MessageParamTextTest, ParsesTriplesWithEscapesAndTypeNames)
 {
-    const auto params = KVT::ParseMessageParams(L"string,Title,a;;b,BOOL,Show;Now,1,Rect,R,{{1,2}},int,N,a;b");
+    const auto params =
+        KVT::ParseMessageParams(L"string,Title,a;;b,BOOL,Show;Now,1,Rect,R,{{1,2}},int,N,a;b");
     ASSERT_EQ(params.size(), 4u);
     EXPECT_EQ(params[0].name.ToWString(), L"Title");
     EXPECT_EQ(params[0].value.ToWString(), L"a,b");
@@ -88,7 +89,8 @@ TEST(MessageParamTextTest, RefusesMalformedTextWithItsMessage)
 class MessageTextTest : public ::testing::Test
 {
 protected:
-    KVT::MsgIdMessageClassObjectRootImpl mClass{0x00120003L, L"NX_Test", L"Norvex", L"Tests the message texts.", 0, 0, L""};
+    KVT::MsgIdMessageClassObjectRootImpl mClass{
+        0x00120003L, L"NX_Test", L"Norvex", L"Tests the message texts.", 0, 0, L""};
     RecordingWriter writer;
 };
 
@@ -104,8 +106,8 @@ TEST_F(MessageTextTest, WritesTheCallAndItsBlockForm)
         {L"string,Title,a;;b,bool,Show;Now,1", 0, {L"write 0 Doc.NX_Test([Title=a,b:2][Show,Now=1:5])"}},
         {L"safearray,Values,{{1,2,3}}",
          0,
-         {L"write 2 ' Begin NX_Test\n", L"write 0 array Values <1>< 2>< 3>", L"write 0 Doc.NX_Test([Values=ref_Values:3])",
-          L"write 0 ' End NX_Test\n\n"}},
+         {L"write 2 ' Begin NX_Test\n", L"write 0 array Values <1>< 2>< 3>",
+          L"write 0 Doc.NX_Test([Values=ref_Values:3])", L"write 0 ' End NX_Test\n\n"}},
         {L"rect,Area,{{0,0,10,10}},string,Label Name,x",
          KVT::kMessageTextNoBlockComments,
          {L"write 1 array Area <0>< 0>< 10>< 10>", L"write 1 Label = x:2",
@@ -150,8 +152,9 @@ TEST_F(MessageTextTest, MalformedTextWritesNothingAndFailsWithItsMessage)
 TEST_F(MessageTextTest, DescribesTheClass)
 {
     mClass.Describe(L"string,First;Name,x,int,Second,2", &writer, 0);
-    EXPECT_EQ(writer.log, (std::vector<std::wstring>{L"line Name:        NX_Test", L"line Description: Tests the message texts.",
-                                                     L"line Parameters:  First,Name,", L"line              Second"}));
+    EXPECT_EQ(writer.log, (std::vector<std::wstring>{
+                              L"line Name:        NX_Test", L"line Description: Tests the message texts.",
+                              L"line Parameters:  First,Name,", L"line              Second"}));
     KVT::MsgIdMessageClassObjectRootImpl bare(1L, L"NX_Bare", L"Norvex", L"", 0, 0, L"");
     writer.log.clear();
     EXPECT_EQ(bare.Describe(L"", &writer, 0), S_OK);

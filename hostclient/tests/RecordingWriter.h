@@ -59,8 +59,7 @@ public:
     }
 
 private:
-    template <class I>
-    struct Object : I
+    template <class I> struct Object : I
     {
         long refs = 1;
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -82,7 +81,8 @@ private:
             text = W(target) + L"." + W(name) + L"(";
             return S_OK;
         }
-        HRESULT STDMETHODCALLTYPE AddParameter(IAutoKVTString* name, IAutoKVTString* value, long type) override
+        HRESULT STDMETHODCALLTYPE AddParameter(IAutoKVTString* name, IAutoKVTString* value,
+                                               long type) override
         {
             text += L"[" + W(name) + L"=" + W(value) + L":" + std::to_wstring(type) + L"]";
             return S_OK;

@@ -24,7 +24,7 @@ public:
     {
     }
 
-    bool honoursEndTick = true;  // a faulty host delivers past the end tick
+    bool honoursEndTick = true; // a faulty host delivers past the end tick
     int nextCalls = 0;
     int findCalls = 0;
     ULONG lastBufferBytes = 0;
@@ -32,7 +32,8 @@ public:
     void SetEventSize(long size) { mEventSize = size; }
     size_t Position() const { return mPos; }
 
-    HRESULT STDMETHODCALLTYPE Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* count, long* nextTick) override
+    HRESULT STDMETHODCALLTYPE Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* count,
+                                   long* nextTick) override
     {
         ++nextCalls;
         lastBufferBytes = bufferBytes;

@@ -22,7 +22,8 @@ public:
     {
     }
     // With one reference for the caller.
-    static TestMessage* Create(unsigned long id, unsigned long flags, ULONG_PTR value = 0, void* data = nullptr)
+    static TestMessage* Create(unsigned long id, unsigned long flags, ULONG_PTR value = 0,
+                               void* data = nullptr)
     {
         auto* message = new TestMessage(id, flags, value, data);
         message->AddRef();
@@ -42,18 +43,42 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return SimpleUnknownImp1::Release(); }
     HRESULT STDMETHODCALLTYPE Load(IBinInStream*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Save(IBinOutStream*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetClassId(long* id) override { *id = static_cast<long>(mId); return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetMessageId(unsigned long* id) override { *id = mId; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetFlags(unsigned long* flags) override { *flags = mFlags; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetClassId(long* id) override
+    {
+        *id = static_cast<long>(mId);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetMessageId(unsigned long* id) override
+    {
+        *id = mId;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetFlags(unsigned long* flags) override
+    {
+        *flags = mFlags;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Clone(IMessage**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetData(void** data) override { *data = mData; return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetSender(void* sender) override { mSender = sender; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetData(void** data) override
+    {
+        *data = mData;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetSender(void* sender) override
+    {
+        mSender = sender;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE IsSender(void* sender, VARIANT_BOOL* is) override
     {
         *is = sender && sender == mSender ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetId(unsigned long* id) override { *id = mIdParam; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetId(unsigned long* id) override
+    {
+        *id = mIdParam;
+        return S_OK;
+    }
 
     void SetIdParam(unsigned long id) { mIdParam = id; }
     ULONG_PTR Value() const { return mValue; }
@@ -69,10 +94,8 @@ private:
     unsigned long mIdParam = 0;
 };
 
-
 // IUnknown for a handler class; starts with one reference for the creator.
-template <class Base>
-class RefCounted : public Base
+template <class Base> class RefCounted : public Base
 {
 public:
     using Base::Base;

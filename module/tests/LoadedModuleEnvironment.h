@@ -14,7 +14,7 @@ namespace ModuleTests {
 
 class LoadedModuleEnvironment : public testing::Environment
 {
-  public:
+public:
     void SetUp() override;
     void TearDown() override;
 

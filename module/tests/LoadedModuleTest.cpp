@@ -77,7 +77,8 @@ struct EvalTable
     double Number(size_t row, const wchar_t* name) const { return std::stod(rows.at(row).at(Column(name))); }
 };
 
-EvalTable Eval(const Host::Calc::FunctionTable& functions, const std::wstring& expression, const std::wstring& source)
+EvalTable Eval(const Host::Calc::FunctionTable& functions, const std::wstring& expression,
+               const std::wstring& source)
 {
     std::wostringstream out, err;
     EvalTable table;
@@ -109,7 +110,8 @@ TEST(LoadedModule, MeasuresEveryPeakThroughItsRegisteredFunctions)
     const Host::Calc::FunctionTable functions = RegisteredFunctions();
     ASSERT_NE(nullptr, functions.Find(L"CAPPeakDet"));
     const EvalTable table =
-        Eval(functions, L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 0.02)))))", L"ap");
+        Eval(functions, L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 0.02)))))",
+             L"ap");
 
     // "ap" is this recording: the spikes are known.
     const auto peaks = KnownEvents(L"ap", Host::SyntheticEventKind::Peak);
@@ -199,8 +201,8 @@ TEST(LoadedModule, ConvertsTheSiblingExtensionsCyclesAndMeasuresThem)
         SCOPED_TRACE(testing::PrintToString(std::wstring(detector)));
         const EvalTable measured =
             Eval(functions,
-                 std::wstring(L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, pvc( ch1, ") + detector +
-                     L", 0, 0, 0, 0 ) ) ) ) )",
+                 std::wstring(L"calcbulk( ch1, calcbase2( ch1, calcamax( ch1, calcbase( ch1, pvc( ch1, ") +
+                     detector + L", 0, 0, 0, 0 ) ) ) ) )",
                  L"ap");
         ASSERT_EQ(peaks.size(), measured.rows.size());
         for (size_t row = 0; row < peaks.size(); ++row) {
@@ -279,7 +281,8 @@ TEST(LoadedModule, MillivoltFileAndItsSITwinGiveTheSameEvents)
         }
     }
     const Host::Calc::FunctionTable functions = RegisteredFunctions();
-    const std::wstring chain = L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 0.02)))))";
+    const std::wstring chain =
+        L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 0.02)))))";
     const EvalTable fromMilli = Eval(functions, chain, milli);
     const EvalTable fromVolts = Eval(functions, chain, volts);
     const auto peaks = KnownEvents(L"ap", Host::SyntheticEventKind::Peak);

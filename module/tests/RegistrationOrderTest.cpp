@@ -63,7 +63,10 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, unsigned long, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, unsigned long, REFIID, void**) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE RegisterService(unsigned long, IUnknown*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetObject(unsigned long, REFIID, void**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RegisterClassObject(IUnknown* classObject) override
@@ -138,9 +141,9 @@ using TestMessageClass = KVT::MsgIdMessageClassObject<TestMessageId>;
 // The fifteen expression functions in the order they reach the framework: the reverse of
 // their making ("CacheSelector" ... "Selector"), so "Selector" first.
 const std::vector<std::wstring> kFunctionsRegistered = {
-    L"Selector", L"PSPeakDet", L"PSCalcBase", L"ERStimSOB", L"ERStimDet",
-    L"ERPeakDet", L"PeakVantConvert", L"CAPPWF", L"CAPPeakDet", L"CalcBulk",
-    L"CalcBase2", L"CalcBase", L"CalcAMax", L"PSCacheSelector", L"CacheSelector"};
+    L"Selector",  L"PSPeakDet",       L"PSCalcBase", L"ERStimSOB",       L"ERStimDet",
+    L"ERPeakDet", L"PeakVantConvert", L"CAPPWF",     L"CAPPeakDet",      L"CalcBulk",
+    L"CalcBase2", L"CalcBase",        L"CalcAMax",   L"PSCacheSelector", L"CacheSelector"};
 
 std::wstring FunctionName(IUnknown* object)
 {

@@ -5,7 +5,8 @@
 
 namespace ATL {
 
-class CComCriticalSection {
+class CComCriticalSection
+{
 public:
     CComCriticalSection() noexcept : mSection{} {}
     CComCriticalSection(const CComCriticalSection&) = delete;
@@ -40,7 +41,8 @@ private:
 
 // Remembers whether Init succeeded, so that Term (and the destructor) delete only a section
 // that exists, and only once.
-class CComAutoDeleteCriticalSection : public CComCriticalSection {
+class CComAutoDeleteCriticalSection : public CComCriticalSection
+{
 public:
     CComAutoDeleteCriticalSection() noexcept = default;
     ~CComAutoDeleteCriticalSection() { Term(); }
@@ -68,7 +70,8 @@ private:
 };
 
 // Initialised with the object and deleted with it.
-class CComAutoCriticalSection : public CComCriticalSection {
+class CComAutoCriticalSection : public CComCriticalSection
+{
 public:
     CComAutoCriticalSection() { InitializeCriticalSection(Get()); }
     ~CComAutoCriticalSection() { CComCriticalSection::Term(); }

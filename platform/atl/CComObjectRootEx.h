@@ -6,7 +6,8 @@
 
 namespace ATL {
 
-struct CComMultiThreadModel {
+struct CComMultiThreadModel
+{
     static ULONG Increment(LONG volatile* p) noexcept { return static_cast<ULONG>(InterlockedIncrement(p)); }
     static ULONG Decrement(LONG volatile* p) noexcept { return static_cast<ULONG>(InterlockedDecrement(p)); }
     using AutoCriticalSection = CComAutoCriticalSection;
@@ -14,8 +15,8 @@ struct CComMultiThreadModel {
     using CriticalSection = CComCriticalSection;
 };
 
-template <class ThreadModel>
-class CComObjectRootEx {
+template <class ThreadModel> class CComObjectRootEx
+{
 public:
     using ThreadModelType = ThreadModel;
 

@@ -8,7 +8,7 @@ namespace ATL {
 
 class CWindow
 {
-  public:
+public:
     explicit CWindow(HWND handle = nullptr) noexcept : m_hWnd(handle) {}
 
     HWND m_hWnd;

@@ -27,12 +27,12 @@ namespace ATL {
 
 class CMessageMap
 {
-  public:
+public:
     // True when the map handled the message; lResult is then its answer.
     virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                                       DWORD dwMsgMapID) = 0;
 
-  protected:
+protected:
     ~CMessageMap() = default;
 };
 
@@ -62,7 +62,7 @@ struct CWndClassInfo
 
 class CWindowImplBase : public CWindow, public CMessageMap
 {
-  public:
+public:
     // A window still there is let go of (the default procedure takes its messages) and destroyed.
     virtual ~CWindowImplBase();
 
@@ -82,12 +82,12 @@ class CWindowImplBase : public CWindow, public CMessageMap
     // Reached through the thunk: the first argument is the object, not the handle.
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
 
-  protected:
+protected:
     // Registers the class of info when needed and makes the window bound to this object.
     HWND CreateOfClass(CWndClassInfo& info, HWND parent, const RECT& rect, LPCWSTR name, DWORD style,
                        DWORD exStyle, HMENU menu, HINSTANCE instance);
 
-  private:
+private:
     CStdCallThunk m_thunk;
     const MSG* m_pCurrentMsg = nullptr;
     bool m_destroyed = false; // WM_NCDESTROY seen; the final message is pending
@@ -95,7 +95,7 @@ class CWindowImplBase : public CWindow, public CMessageMap
 
 template <class T> class CWindowImpl : public CWindowImplBase
 {
-  public:
+public:
     // Registers T's class when needed and makes the window; null on failure.
     HWND Create(HWND parent, const RECT& rect, LPCWSTR name, DWORD style, DWORD exStyle, HMENU menu,
                 HINSTANCE instance)
@@ -107,7 +107,7 @@ template <class T> class CWindowImpl : public CWindowImplBase
 } // namespace ATL
 
 #define BEGIN_MSG_MAP(theClass)                                                                              \
-  public:                                                                                                    \
+public:                                                                                                      \
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,          \
                               DWORD dwMsgMapID = 0) override                                                 \
     {                                                                                                        \

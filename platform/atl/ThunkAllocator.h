@@ -12,7 +12,7 @@ namespace ATL {
 
 class CThunkAllocator
 {
-  public:
+public:
     // Size of every block; enough for the x64 thunk below.
     static constexpr std::size_t kBlockSize = 32;
 
@@ -27,7 +27,7 @@ class CThunkAllocator
     CThunkAllocator(const CThunkAllocator&) = delete;
     CThunkAllocator& operator=(const CThunkAllocator&) = delete;
 
-  private:
+private:
     CThunkAllocator() = default;
 
     struct FreeBlock
@@ -43,7 +43,7 @@ class CThunkAllocator
 // arguments (a, b, c, d) calls proc(object, b, c, d). Made empty; Init fills it.
 class CStdCallThunk
 {
-  public:
+public:
     CStdCallThunk() = default;
     ~CStdCallThunk();
     CStdCallThunk(const CStdCallThunk&) = delete;
@@ -54,7 +54,7 @@ class CStdCallThunk
     // The code to call; null before a successful Init.
     void* GetCodeAddress() const noexcept { return mCode; }
 
-  private:
+private:
     unsigned char* mCode = nullptr;
 };
 

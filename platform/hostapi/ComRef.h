@@ -5,8 +5,7 @@
 
 #include <utility>
 
-template <class T>
-class ComRef
+template <class T> class ComRef
 {
 public:
     ComRef() noexcept = default;
@@ -50,8 +49,7 @@ public:
     void** OutVoid() noexcept { return reinterpret_cast<void**>(Out()); }
     T* Detach() noexcept { return std::exchange(mObject, nullptr); }
     // A new reference for the caller in *out, as T or one of its bases.
-    template <class U>
-    HRESULT CopyTo(U** out) const noexcept
+    template <class U> HRESULT CopyTo(U** out) const noexcept
     {
         if (!out)
             return E_POINTER;

@@ -15,10 +15,17 @@ struct HostPosition
 
 inline LONGLONG MakeHostPosition(LONG record, LONG tick)
 {
-    return static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<ULONG>(record)) << 32) | static_cast<ULONG>(tick));
+    return static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<ULONG>(record)) << 32) |
+                                 static_cast<ULONG>(tick));
 }
-inline LONG HostPositionTick(LONGLONG position) { return static_cast<LONG>(static_cast<ULONG>(position & 0xFFFFFFFF)); }
-inline LONG HostPositionRecord(LONGLONG position) { return static_cast<LONG>(static_cast<ULONGLONG>(position) >> 32); }
+inline LONG HostPositionTick(LONGLONG position)
+{
+    return static_cast<LONG>(static_cast<ULONG>(position & 0xFFFFFFFF));
+}
+inline LONG HostPositionRecord(LONGLONG position)
+{
+    return static_cast<LONG>(static_cast<ULONGLONG>(position) >> 32);
+}
 
 // Timing of a channel's samples against the record's ticks: a sample every p/q ticks,
 // starting o ticks into the record. The stand-in samples every channel at the tick rate:
@@ -43,7 +50,7 @@ struct HostRecordInfo
     LONG record;
     LONG lengthTicks;
     double secondsPerTick;
-    double startTime;  // seconds
+    double startTime; // seconds
 };
 
 // Record values that stand for "every record" in the host's unit and title queries.
@@ -52,5 +59,8 @@ inline constexpr LONG kHostAllRecordsUnits = static_cast<LONG>(0xFFFFFFFE);
 
 // A slot that the host has but that nothing here calls: it keeps later slots at their
 // numbers and answers E_NOTIMPL.
-#define NORVEX_HOSTAPI_RESERVED(slot) \
-    virtual HRESULT STDMETHODCALLTYPE Reserved##slot() { return E_NOTIMPL; }
+#define NORVEX_HOSTAPI_RESERVED(slot)                                                                        \
+    virtual HRESULT STDMETHODCALLTYPE Reserved##slot()                                                       \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }

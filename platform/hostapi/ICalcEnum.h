@@ -16,22 +16,22 @@ inline constexpr long kEnumArgumentFlags = 0x40000000;
 
 struct ICalcEnum : public IUnknown
 {
-    virtual HRESULT STDMETHODCALLTYPE GetClassId(long* classId) = 0;                              // 3
-    virtual HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject** classObject) = 0;          // 4
-    virtual HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString* text, long* flags) = 0;     // 5
-    virtual HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** text) = 0;                 // 6
-    virtual HRESULT STDMETHODCALLTYPE Clone(IUnknown* outer, IUnknown** copy) = 0;                // 7
+    virtual HRESULT STDMETHODCALLTYPE GetClassId(long* classId) = 0;                          // 3
+    virtual HRESULT STDMETHODCALLTYPE GetClassObject(IHUXClassObject** classObject) = 0;      // 4
+    virtual HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString* text, long* flags) = 0; // 5
+    virtual HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** text) = 0;             // 6
+    virtual HRESULT STDMETHODCALLTYPE Clone(IUnknown* outer, IUnknown** copy) = 0;            // 7
     virtual HRESULT STDMETHODCALLTYPE Initialise(long record, long sourceCount, IUnknown** sources,
-                                                 void* extra, double tickInterval, long flags) = 0; // 8
-    virtual HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) = 0;                            // 9
-    virtual HRESULT STDMETHODCALLTYPE ReleaseSources() = 0;                                       // 10
-    virtual HRESULT STDMETHODCALLTYPE GetArgumentFlags(long ignored, long index, long* flags) = 0; // 11
-    virtual HRESULT STDMETHODCALLTYPE Reserved12() = 0;                                           // 12
-    virtual HRESULT STDMETHODCALLTYPE Reserved13() = 0;                                           // 13
+                                                 void* extra, double tickInterval, long flags) = 0;  // 8
+    virtual HRESULT STDMETHODCALLTYPE SetStartPosition(long tick) = 0;                               // 9
+    virtual HRESULT STDMETHODCALLTYPE ReleaseSources() = 0;                                          // 10
+    virtual HRESULT STDMETHODCALLTYPE GetArgumentFlags(long ignored, long index, long* flags) = 0;   // 11
+    virtual HRESULT STDMETHODCALLTYPE Reserved12() = 0;                                              // 12
+    virtual HRESULT STDMETHODCALLTYPE Reserved13() = 0;                                              // 13
     virtual HRESULT STDMETHODCALLTYPE GetTickInterval(double* interval, IAutoKVTString** units) = 0; // 14
-    virtual HRESULT STDMETHODCALLTYPE GetCapabilities(long* capabilities) = 0;                    // 15
-    virtual HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* typeId) = 0;                            // 16
-    virtual HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) = 0;               // 17
+    virtual HRESULT STDMETHODCALLTYPE GetCapabilities(long* capabilities) = 0;                       // 15
+    virtual HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* typeId) = 0;                               // 16
+    virtual HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) = 0;                  // 17
 };
 
 NORVEX_HOSTAPI_IID(ICalcEnum, 0x4D964D70, 0x0979, 0x4D87, 0xBC, 0x57, 0x37, 0x55, 0x78, 0x45, 0xBF, 0x5E)

@@ -29,5 +29,5 @@ struct ICalcNumericParamsFuncClass : public IUnknown
     // E_INVALIDARG for a source the function does not have.
     virtual HRESULT STDMETHODCALLTYPE AcceptsSource(long sourceIndex, long sourceFlags) = 0;
 };
-NORVEX_HOSTAPI_IID(ICalcNumericParamsFuncClass, 0x364AA0DD, 0x1A9B, 0x448F, 0xB7, 0x30, 0x67, 0xC3, 0x42, 0xEF,
-                   0x70, 0xF7)
+NORVEX_HOSTAPI_IID(ICalcNumericParamsFuncClass, 0x364AA0DD, 0x1A9B, 0x448F, 0xB7, 0x30, 0x67, 0xC3, 0x42,
+                   0xEF, 0x70, 0xF7)

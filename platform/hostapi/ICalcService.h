@@ -5,9 +5,8 @@
 
 #include "platform/hostapi/HostApiIid.h"
 #include "platform/hostapi/HostDataTypes.h"
-#include "platform/hostapi/IHostDataSourceDoc.h"  // HostChannelRange
+#include "platform/hostapi/IHostDataSourceDoc.h" // HostChannelRange
 #include "platform/hostapi/IKVTString.h"
-
 
 // What a unit object or a channel settings object tells.
 struct IHostUnitInfo : public IUnknown
@@ -25,8 +24,8 @@ struct ICalcService : public IUnknown
     // Slot 3: a channel settings object from a range record and a unit text; the unknown
     // arguments are passed as 0.
     virtual HRESULT STDMETHODCALLTYPE CreateChannelSettings(LONG reserved, const HostChannelRange* range,
-                                                            IAutoKVTString* unit, LONG reserved2, LONG reserved3,
-                                                            IUnknown** settings) = 0;
+                                                            IAutoKVTString* unit, LONG reserved2,
+                                                            LONG reserved3, IUnknown** settings) = 0;
     NORVEX_HOSTAPI_RESERVED(4)
     NORVEX_HOSTAPI_RESERVED(5)
     NORVEX_HOSTAPI_RESERVED(6)
@@ -47,4 +46,5 @@ struct ICalcService : public IUnknown
 NORVEX_HOSTAPI_IID(ICalcService, 0xD1E5FB7E, 0x70B9, 0x443B, 0x9B, 0x17, 0xF1, 0xD1, 0xF4, 0x38, 0xAB, 0xED)
 
 // {393C47DE-9923-4D58-8FA6-34C4EE97A031}: the calculation service's type (its id: index << 16).
-inline constexpr GUID kCalcServiceGUID = {0x393C47DE, 0x9923, 0x4D58, {0x8F, 0xA6, 0x34, 0xC4, 0xEE, 0x97, 0xA0, 0x31}};
+inline constexpr GUID kCalcServiceGUID = {
+    0x393C47DE, 0x9923, 0x4D58, {0x8F, 0xA6, 0x34, 0xC4, 0xEE, 0x97, 0xA0, 0x31}};

@@ -7,17 +7,20 @@
 #include "platform/hostapi/IKVTString.h"
 
 // The category of calculation classes.
-inline constexpr GUID kCalculationCategory = {0x9E391917, 0x9A67, 0x4B78, {0x8B, 0x26, 0xA8, 0xC4, 0x62, 0xC6, 0xFF, 0xEB}};
+inline constexpr GUID kCalculationCategory = {
+    0x9E391917, 0x9A67, 0x4B78, {0x8B, 0x26, 0xA8, 0xC4, 0x62, 0xC6, 0xFF, 0xEB}};
 
 struct ICalculationClass : public IHUXClassObject
 {
-    virtual HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** title) = 0;              // 7
-    virtual HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** description) = 0;  // 8
-    virtual HRESULT STDMETHODCALLTYPE GetFlags(LONG* flags) = 0;                         // 9
-    virtual HRESULT STDMETHODCALLTYPE ShowSettingsDialog(IUnknown* context, LONGLONG channel, HWND parent) = 0; // 10
+    virtual HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** title) = 0;             // 7
+    virtual HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** description) = 0; // 8
+    virtual HRESULT STDMETHODCALLTYPE GetFlags(LONG* flags) = 0;                        // 9
+    virtual HRESULT STDMETHODCALLTYPE ShowSettingsDialog(IUnknown* context, LONGLONG channel,
+                                                         HWND parent) = 0; // 10
     // Slot 11: a calculation on the referenced channel or object, found through host (the
     // document's IHostChannelList, or a host calculation), handed out as ICalculation.
     virtual HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG channel, IUnknown* host,
                                                         IUnknown** calculation) = 0;
 };
-NORVEX_HOSTAPI_IID(ICalculationClass, 0x4836F3AF, 0xCC9D, 0x4269, 0x95, 0xBA, 0x13, 0x78, 0xDB, 0xFE, 0xC6, 0x4C)
+NORVEX_HOSTAPI_IID(ICalculationClass, 0x4836F3AF, 0xCC9D, 0x4269, 0x95, 0xBA, 0x13, 0x78, 0xDB, 0xFE, 0xC6,
+                   0x4C)

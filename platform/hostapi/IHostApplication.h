@@ -11,15 +11,15 @@ struct IAutoKVTString; // platform/hostapi/IKVTString.h
 // the others, and reserves those it has no use for (they answer E_NOTIMPL).
 struct IHostPropertyStore : public IUnknown
 {
-    virtual HRESULT STDMETHODCALLTYPE SetBool(IAutoKVTString* key, unsigned char value) = 0;          // 3
-    virtual HRESULT STDMETHODCALLTYPE GetInt(IAutoKVTString* key, long* value) = 0;                   // 4
-    virtual HRESULT STDMETHODCALLTYPE SetInt(IAutoKVTString* key, long value) = 0;                    // 5
-    virtual HRESULT STDMETHODCALLTYPE GetDouble(IAutoKVTString* key, double* value) = 0;              // 6
-    virtual HRESULT STDMETHODCALLTYPE SetDouble(IAutoKVTString* key, double value) = 0;               // 7
-    virtual HRESULT STDMETHODCALLTYPE GetText(IAutoKVTString* key, BSTR* value) = 0;                  // 8
-    virtual HRESULT STDMETHODCALLTYPE SetText(IAutoKVTString* key, BSTR value) = 0;                   // 9
-    virtual HRESULT STDMETHODCALLTYPE HasKey(IAutoKVTString* key) = 0;                                // 10, S_OK or S_FALSE
-    virtual HRESULT STDMETHODCALLTYPE RemoveKey(IAutoKVTString* key) = 0;                             // 11
+    virtual HRESULT STDMETHODCALLTYPE SetBool(IAutoKVTString* key, unsigned char value) = 0; // 3
+    virtual HRESULT STDMETHODCALLTYPE GetInt(IAutoKVTString* key, long* value) = 0;          // 4
+    virtual HRESULT STDMETHODCALLTYPE SetInt(IAutoKVTString* key, long value) = 0;           // 5
+    virtual HRESULT STDMETHODCALLTYPE GetDouble(IAutoKVTString* key, double* value) = 0;     // 6
+    virtual HRESULT STDMETHODCALLTYPE SetDouble(IAutoKVTString* key, double value) = 0;      // 7
+    virtual HRESULT STDMETHODCALLTYPE GetText(IAutoKVTString* key, BSTR* value) = 0;         // 8
+    virtual HRESULT STDMETHODCALLTYPE SetText(IAutoKVTString* key, BSTR value) = 0;          // 9
+    virtual HRESULT STDMETHODCALLTYPE HasKey(IAutoKVTString* key) = 0;    // 10, S_OK or S_FALSE
+    virtual HRESULT STDMETHODCALLTYPE RemoveKey(IAutoKVTString* key) = 0; // 11
     virtual HRESULT STDMETHODCALLTYPE Reserved12() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved13() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved14() = 0;
@@ -29,7 +29,8 @@ struct IHostPropertyStore : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetBool(IAutoKVTString* key, unsigned char* value) = 0;
 };
 // The interface id is the stand-in's own.
-NORVEX_HOSTAPI_IID(IHostPropertyStore, 0xBB100FC1, 0x0605, 0x4F97, 0x99, 0x9D, 0xCB, 0xE9, 0x39, 0x7A, 0xA0, 0xBA)
+NORVEX_HOSTAPI_IID(IHostPropertyStore, 0xBB100FC1, 0x0605, 0x4F97, 0x99, 0x9D, 0xCB, 0xE9, 0x39, 0x7A, 0xA0,
+                   0xBA)
 
 // Key of the host application's visibility in its property store.
 inline constexpr const wchar_t* kHostApplicationVisibleKey = L"kvt\\application\\visible";
@@ -40,7 +41,7 @@ struct IHostApplication : public IUnknown
 {
     // Slot 3: the user-interface language; its low byte is the primary language.
     virtual HRESULT STDMETHODCALLTYPE GetLanguageId(unsigned long* language) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetMainWindow(HWND* window) = 0;                              // 4
+    virtual HRESULT STDMETHODCALLTYPE GetMainWindow(HWND* window) = 0; // 4
     // Slot 5: the host's pair of caption flags; a non-zero first flag means the host
     // keeps its caption to itself.
     virtual HRESULT STDMETHODCALLTYPE GetCaptionFlags(long* first, long* second) = 0;
@@ -51,7 +52,7 @@ struct IHostApplication : public IUnknown
     // Slot 8: a message box owned by the host; result receives the button (IDOK, ...).
     virtual HRESULT STDMETHODCALLTYPE MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption,
                                                  unsigned int type, int* result) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetPropertyStore(IHostPropertyStore** store) = 0;            // 9
+    virtual HRESULT STDMETHODCALLTYPE GetPropertyStore(IHostPropertyStore** store) = 0; // 9
     virtual HRESULT STDMETHODCALLTYPE Reserved10() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved11() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved12() = 0;
@@ -65,4 +66,5 @@ struct IHostApplication : public IUnknown
     // Slot 20: the host print service, with a reference.
     virtual HRESULT STDMETHODCALLTYPE GetPrintService(IUnknown** service) = 0;
 };
-NORVEX_HOSTAPI_IID(IHostApplication, 0x065777A9, 0x4C85, 0x4D61, 0xB6, 0x63, 0x2D, 0xED, 0x28, 0xEB, 0x80, 0x7E)
+NORVEX_HOSTAPI_IID(IHostApplication, 0x065777A9, 0x4C85, 0x4D61, 0xB6, 0x63, 0x2D, 0xED, 0x28, 0xEB, 0x80,
+                   0x7E)

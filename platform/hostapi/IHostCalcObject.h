@@ -22,4 +22,5 @@ struct IHostCalcObject : public IUnknown
     // Slot 8: the title set through IHostDocumentInfo.
     virtual HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** title) = 0;
 };
-NORVEX_HOSTAPI_IID(IHostCalcObject, 0x78EBA31E, 0x8389, 0x4E97, 0x93, 0x1F, 0x1E, 0x67, 0x81, 0x04, 0xE7, 0xFA)
+NORVEX_HOSTAPI_IID(IHostCalcObject, 0x78EBA31E, 0x8389, 0x4E97, 0x93, 0x1F, 0x1E, 0x67, 0x81, 0x04, 0xE7,
+                   0xFA)

@@ -31,4 +31,5 @@ struct IHostChannelList : public IUnknown
     // E_INVALIDARG and null for none.
     virtual HRESULT STDMETHODCALLTYPE GetChannel(LONGLONG reference, IUnknown** channel) = 0;
 };
-NORVEX_HOSTAPI_IID(IHostChannelList, 0xBACA8B2B, 0x09EF, 0x4547, 0x95, 0x49, 0x86, 0x26, 0x6F, 0xCB, 0xA9, 0x74)
+NORVEX_HOSTAPI_IID(IHostChannelList, 0xBACA8B2B, 0x09EF, 0x4547, 0x95, 0x49, 0x86, 0x26, 0x6F, 0xCB, 0xA9,
+                   0x74)

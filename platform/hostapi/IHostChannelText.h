@@ -23,4 +23,5 @@ struct IHostTextSource : public IUnknown
     // Slot 3: the title (no prefix) or the unit (with its prefix) of the channel.
     virtual HRESULT STDMETHODCALLTYPE GetText(LONG flags, IHostUnitText** text) = 0;
 };
-NORVEX_HOSTAPI_IID(IHostTextSource, 0xF0649B44, 0x1106, 0x404A, 0x8E, 0xA0, 0x2D, 0x48, 0x54, 0x94, 0x67, 0x44)
+NORVEX_HOSTAPI_IID(IHostTextSource, 0xF0649B44, 0x1106, 0x404A, 0x8E, 0xA0, 0x2D, 0x48, 0x54, 0x94, 0x67,
+                   0x44)

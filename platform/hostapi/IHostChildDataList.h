@@ -28,4 +28,5 @@ struct IHostChildDataList : public IUnknown
     // Slot 15: the first child of a type id, with a reference; S_FALSE and null when none.
     virtual HRESULT STDMETHODCALLTYPE FindChild(LONG reserved, ULONG typeId, IUnknown** child) = 0;
 };
-NORVEX_HOSTAPI_IID(IHostChildDataList, 0x0CCCA1CC, 0x7091, 0x4B23, 0xAA, 0xE8, 0x75, 0xCD, 0x4D, 0xE5, 0x24, 0xBE)
+NORVEX_HOSTAPI_IID(IHostChildDataList, 0x0CCCA1CC, 0x7091, 0x4B23, 0xAA, 0xE8, 0x75, 0xCD, 0x4D, 0xE5, 0x24,
+                   0xBE)

@@ -10,7 +10,8 @@
 struct IHostSampleTarget : public IUnknown
 {
 };
-NORVEX_HOSTAPI_IID(IHostSampleTarget, 0xDB6C3257, 0xBF15, 0x4C5D, 0xB5, 0x7B, 0xFA, 0xB4, 0x6C, 0xD0, 0xE3, 0x9A)
+NORVEX_HOSTAPI_IID(IHostSampleTarget, 0xDB6C3257, 0xBF15, 0x4C5D, 0xB5, 0x7B, 0xFA, 0xB4, 0x6C, 0xD0, 0xE3,
+                   0x9A)
 
 // The description record of a channel (scale, offset, value bounds, decimals, prefix code).
 struct HostChannelRange
@@ -53,7 +54,8 @@ struct IHostDataSourceDoc : public IUnknown
                                                       HostRational channelInterval, HostRational tickInterval,
                                                       HRESULT code, IUnknown* source) = 0;
 };
-NORVEX_HOSTAPI_IID(IHostDataSourceDoc, 0xAB9BC6F8, 0x96EE, 0x4566, 0xAD, 0xC2, 0xBE, 0x6E, 0xF6, 0xF0, 0x63, 0x98)
+NORVEX_HOSTAPI_IID(IHostDataSourceDoc, 0xAB9BC6F8, 0x96EE, 0x4566, 0xAD, 0xC2, 0xBE, 0x6E, 0xF6, 0xF0, 0x63,
+                   0x98)
 
 // A data source: what the sink asks of it. Slots 8 to 12 (its channel-set extension)
 // belong to the source and are not called by the host.
@@ -68,4 +70,5 @@ struct IDrevikDataSource : public IUnknown
     // Slot 7: the planned record length in ticks.
     virtual HRESULT STDMETHODCALLTYPE GetRecordLength(LONGLONG* ticks) = 0;
 };
-NORVEX_HOSTAPI_IID(IDrevikDataSource, 0xA8FEED54, 0x052F, 0x44F0, 0xA8, 0x48, 0xE4, 0xA3, 0x4B, 0xD0, 0x05, 0xBE)
+NORVEX_HOSTAPI_IID(IDrevikDataSource, 0xA8FEED54, 0x052F, 0x44F0, 0xA8, 0x48, 0xE4, 0xA3, 0x4B, 0xD0, 0x05,
+                   0xBE)

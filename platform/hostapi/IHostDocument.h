@@ -17,21 +17,23 @@ NORVEX_HOSTAPI_IID(IHostDocument, 0xE32C13E1, 0xDB8C, 0x4126, 0xB5, 0x39, 0x45, 
 struct IHostDocumentHost : public IUnknown
 {
 };
-NORVEX_HOSTAPI_IID(IHostDocumentHost, 0x34DBBBC8, 0xCF57, 0x46A1, 0x8F, 0xFC, 0xA8, 0xD1, 0xFD, 0x2C, 0xFF, 0x64)
+NORVEX_HOSTAPI_IID(IHostDocumentHost, 0x34DBBBC8, 0xCF57, 0x46A1, 0x8F, 0xFC, 0xA8, 0xD1, 0xFD, 0x2C, 0xFF,
+                   0x64)
 
 // The host part of a document class (it may also handle commands).
 struct IHostDocumentClass : public IUnknown
 {
 };
-NORVEX_HOSTAPI_IID(IHostDocumentClass, 0x66934B6B, 0xB5FD, 0x435E, 0xB7, 0x9F, 0x3C, 0xAF, 0x97, 0x32, 0xD6, 0xDF)
+NORVEX_HOSTAPI_IID(IHostDocumentClass, 0x66934B6B, 0xB5FD, 0x435E, 0xB7, 0x9F, 0x3C, 0xAF, 0x97, 0x32, 0xD6,
+                   0xDF)
 
 // Faces of the data document's sub-objects that a child document asks for by id.
 // {51BC24ED-D0E1-4B2C-B3B6-1C70D80F3222}: the sub-object of slot 21.
-inline constexpr IID IID_HostDocumentSlot21Face =
-    {0x51BC24ED, 0xD0E1, 0x4B2C, {0xB3, 0xB6, 0x1C, 0x70, 0xD8, 0x0F, 0x32, 0x22}};
+inline constexpr IID IID_HostDocumentSlot21Face = {
+    0x51BC24ED, 0xD0E1, 0x4B2C, {0xB3, 0xB6, 0x1C, 0x70, 0xD8, 0x0F, 0x32, 0x22}};
 // {E7F6E4CD-609B-45BC-8CF5-E8973C0B42E4}: the sub-object of slot 8.
-inline constexpr IID IID_HostDocumentSlot8Face =
-    {0xE7F6E4CD, 0x609B, 0x45BC, {0x8C, 0xF5, 0xE8, 0x97, 0x3C, 0x0B, 0x42, 0xE4}};
+inline constexpr IID IID_HostDocumentSlot8Face = {
+    0xE7F6E4CD, 0x609B, 0x45BC, {0x8C, 0xF5, 0xE8, 0x97, 0x3C, 0x0B, 0x42, 0xE4}};
 
 // The host's data document over a data file. Its getters hand out sub-objects without a
 // reference: the document keeps them alive while it lives. Slots the module does not call
@@ -44,7 +46,7 @@ struct IHostDrevikDocument : public IUnknown
     NORVEX_DOCVIEW_RESERVED(5)
     NORVEX_DOCVIEW_RESERVED(6)
     NORVEX_DOCVIEW_RESERVED(7)
-    virtual IUnknown* STDMETHODCALLTYPE GetPropertyObject() = 0;            // 8
+    virtual IUnknown* STDMETHODCALLTYPE GetPropertyObject() = 0; // 8
     NORVEX_DOCVIEW_RESERVED(9)
     NORVEX_DOCVIEW_RESERVED(10)
     NORVEX_DOCVIEW_RESERVED(11)
@@ -52,12 +54,12 @@ struct IHostDrevikDocument : public IUnknown
     NORVEX_DOCVIEW_RESERVED(13)
     NORVEX_DOCVIEW_RESERVED(14)
     NORVEX_DOCVIEW_RESERVED(15)
-    virtual IUnknown* STDMETHODCALLTYPE GetDataFile() = 0;                  // 16
+    virtual IUnknown* STDMETHODCALLTYPE GetDataFile() = 0; // 16
     NORVEX_DOCVIEW_RESERVED(17)
     NORVEX_DOCVIEW_RESERVED(18)
     NORVEX_DOCVIEW_RESERVED(19)
     NORVEX_DOCVIEW_RESERVED(20)
-    virtual IUnknown* STDMETHODCALLTYPE GetSelectionObject() = 0;           // 21
+    virtual IUnknown* STDMETHODCALLTYPE GetSelectionObject() = 0; // 21
     NORVEX_DOCVIEW_RESERVED(22)
     NORVEX_DOCVIEW_RESERVED(23)
     NORVEX_DOCVIEW_RESERVED(24)
@@ -86,9 +88,9 @@ struct IHostDrevikDocument : public IUnknown
     NORVEX_DOCVIEW_RESERVED(47)
     NORVEX_DOCVIEW_RESERVED(48)
     NORVEX_DOCVIEW_RESERVED(49)
-    virtual IUnknown* STDMETHODCALLTYPE GetSubObject50() = 0;               // 50
-    virtual IUnknown* STDMETHODCALLTYPE GetSubObject51() = 0;               // 51
-    virtual IUnknown* STDMETHODCALLTYPE GetSubObject52() = 0;               // 52
+    virtual IUnknown* STDMETHODCALLTYPE GetSubObject50() = 0; // 50
+    virtual IUnknown* STDMETHODCALLTYPE GetSubObject51() = 0; // 51
+    virtual IUnknown* STDMETHODCALLTYPE GetSubObject52() = 0; // 52
     NORVEX_DOCVIEW_RESERVED(53)
     NORVEX_DOCVIEW_RESERVED(54)
     NORVEX_DOCVIEW_RESERVED(55)
@@ -101,10 +103,11 @@ struct IHostDrevikDocument : public IUnknown
     NORVEX_DOCVIEW_RESERVED(62)
     NORVEX_DOCVIEW_RESERVED(63)
     NORVEX_DOCVIEW_RESERVED(64)
-    virtual IUnknown* STDMETHODCALLTYPE GetSubObject65(long which) = 0;     // 65
+    virtual IUnknown* STDMETHODCALLTYPE GetSubObject65(long which) = 0; // 65
 };
 #undef NORVEX_DOCVIEW_RESERVED
-NORVEX_HOSTAPI_IID(IHostDrevikDocument, 0xD1234F54, 0x2210, 0x444B, 0xB3, 0xF1, 0xB5, 0x97, 0x89, 0x80, 0x39, 0x17)
+NORVEX_HOSTAPI_IID(IHostDrevikDocument, 0xD1234F54, 0x2210, 0x444B, 0xB3, 0xF1, 0xB5, 0x97, 0x89, 0x80, 0x39,
+                   0x17)
 
 // The only bit of a document's flags that goes on to its site.
 inline constexpr unsigned long kDocumentSiteFlags = 0x40000000u;
@@ -113,14 +116,16 @@ inline constexpr unsigned long kDocumentSiteFlags = 0x40000000u;
 struct IDocumentSiteFactory : public IUnknown
 {
     // Slot 3: the site of a document: its inner unknown, aggregated by outer.
-    virtual HRESULT STDMETHODCALLTYPE CreateSite(IUnknown* documentClass, IUnknown* hostObject, IUnknown* outer,
-                                                 unsigned long flags, IUnknown** site) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateSite(IUnknown* documentClass, IUnknown* hostObject,
+                                                 IUnknown* outer, unsigned long flags, IUnknown** site) = 0;
 };
-NORVEX_HOSTAPI_IID(IDocumentSiteFactory, 0x5B89E62A, 0x396E, 0x4C03, 0xB7, 0x87, 0xD2, 0x13, 0x18, 0x13, 0x8F, 0x60)
+NORVEX_HOSTAPI_IID(IDocumentSiteFactory, 0x5B89E62A, 0x396E, 0x4C03, 0xB7, 0x87, 0xD2, 0x13, 0x18, 0x13, 0x8F,
+                   0x60)
 
 struct IDocClassSiteFactory : public IUnknown
 {
     // Slot 3: the site of a document class, aggregated by outer.
     virtual HRESULT STDMETHODCALLTYPE CreateSite(IUnknown** site, IUnknown* outer, unsigned long flags) = 0;
 };
-NORVEX_HOSTAPI_IID(IDocClassSiteFactory, 0xA245240E, 0x9FB4, 0x42EE, 0x95, 0x4B, 0x0E, 0xC8, 0xFC, 0x5C, 0xC1, 0xF3)
+NORVEX_HOSTAPI_IID(IDocClassSiteFactory, 0xA245240E, 0x9FB4, 0x42EE, 0x95, 0x4B, 0x0E, 0xC8, 0xFC, 0x5C, 0xC1,
+                   0xF3)

@@ -25,15 +25,24 @@ constexpr LONGLONG MakeChannelReference(LONG index, ULONG kind)
 }
 // What callers preset a reference to before the host gives one.
 inline constexpr LONGLONG kUnsetReference = MakeChannelReference(kNoReferenceIndex, kRefKindChannel);
-inline LONG ReferenceIndex(LONGLONG reference) { return static_cast<LONG>(static_cast<ULONG>(reference & 0xFFFFFFFF)); }
-inline ULONG ReferenceKind(LONGLONG reference) { return static_cast<ULONG>(static_cast<ULONGLONG>(reference) >> 32); }
-inline bool IsObjectReference(LONGLONG reference) { return (ReferenceKind(reference) & 0xFF) == kRefKindObject; }
+inline LONG ReferenceIndex(LONGLONG reference)
+{
+    return static_cast<LONG>(static_cast<ULONG>(reference & 0xFFFFFFFF));
+}
+inline ULONG ReferenceKind(LONGLONG reference)
+{
+    return static_cast<ULONG>(static_cast<ULONGLONG>(reference) >> 32);
+}
+inline bool IsObjectReference(LONGLONG reference)
+{
+    return (ReferenceKind(reference) & 0xFF) == kRefKindObject;
+}
 
 // What a link ties to a channel.
 struct HostLinkRecord
 {
-    LONGLONG object;  // reference of the linked object {id, 4}
-    ULONG type;  // kCalcEventLinkType
+    LONGLONG object; // reference of the linked object {id, 4}
+    ULONG type;      // kCalcEventLinkType
     ULONG reserved;  // 0
 };
 // What callers of slot 8 preset the record to: no object (its index word alone) and the
@@ -45,11 +54,12 @@ struct IHostDocumentInfo : public IUnknown
     // Slot 3: makes a host object, a calculated channel without an expression yet. The
     // reference comes in as the caller's last one (callers start with kUnsetReference)
     // and goes out as the new object's {id, 4}; keyText gets its key text.
-    virtual HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2, IAutoKVTString** keyText,
-                                                   LONGLONG* reference) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateObject(LONG reserved, short kind, LONG reserved2,
+                                                   IAutoKVTString** keyText, LONGLONG* reference) = 0;
     // Slot 4: the key text of an object ({id, 4}) or of a channel ("ch" and its number);
     // E_INVALIDARG for neither.
-    virtual HRESULT STDMETHODCALLTYPE GetKeyText(LONG reserved, LONGLONG reference, IAutoKVTString** text) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetKeyText(LONG reserved, LONGLONG reference,
+                                                 IAutoKVTString** text) = 0;
     // Slot 5: links the record's object to the channel; S_FALSE when already linked.
     virtual HRESULT STDMETHODCALLTYPE Link(LONG reserved, LONGLONG channel, const HostLinkRecord* link) = 0;
     // Slot 6: removes that link; S_FALSE when there was none.
@@ -58,12 +68,14 @@ struct IHostDocumentInfo : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE DeleteObject(LONG reserved, IAutoKVTString* keyText) = 0;
     // Slot 8: the index-th link of a channel and the number of links it has; S_FALSE (count
     // still set) when index is past the last.
-    virtual HRESULT STDMETHODCALLTYPE GetLink(LONG reserved, LONGLONG channel, LONG index, HostLinkRecord* link,
-                                              LONG* count) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetLink(LONG reserved, LONGLONG channel, LONG index,
+                                              HostLinkRecord* link, LONG* count) = 0;
     // Slot 9: the title the host shows for the object.
-    virtual HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText, IAutoKVTString* title) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetTitle(LONG reserved, IAutoKVTString* keyText,
+                                               IAutoKVTString* title) = 0;
     // Slots 10 and 11: the object's on/off flag (16-bit: -1 on, 0 off; new objects are on).
     virtual HRESULT STDMETHODCALLTYPE GetFlag(LONG reserved, IAutoKVTString* keyText, short* flag) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFlag(LONG reserved, IAutoKVTString* keyText, short flag) = 0;
 };
-NORVEX_HOSTAPI_IID(IHostDocumentInfo, 0xD9178CBD, 0xB8C7, 0x46A6, 0x82, 0x03, 0x2D, 0xAC, 0x62, 0x2B, 0xCE, 0x47)
+NORVEX_HOSTAPI_IID(IHostDocumentInfo, 0xD9178CBD, 0xB8C7, 0x46A6, 0x82, 0x03, 0x2D, 0xAC, 0x62, 0x2B, 0xCE,
+                   0x47)

@@ -8,7 +8,8 @@
 
 // {03A845EB-E35E-418E-B1EE-4CB0B22C62E9}: the host's formula calculations: type index << 16
 // is the calculation class (ICalculationClass), plus 1 the settings class.
-inline constexpr GUID kFormulaCalcGUID = {0x03A845EB, 0xE35E, 0x418E, {0xB1, 0xEE, 0x4C, 0xB0, 0xB2, 0x2C, 0x62, 0xE9}};
+inline constexpr GUID kFormulaCalcGUID = {
+    0x03A845EB, 0xE35E, 0x418E, {0xB1, 0xEE, 0x4C, 0xB0, 0xB2, 0x2C, 0x62, 0xE9}};
 
 struct IHostFormulaSettings : public IUnknown
 {
@@ -17,4 +18,5 @@ struct IHostFormulaSettings : public IUnknown
     // Slot 4: both texts, with a reference each for the caller.
     virtual HRESULT STDMETHODCALLTYPE GetTexts(IAutoKVTString** text, IAutoKVTString** units) = 0;
 };
-NORVEX_HOSTAPI_IID(IHostFormulaSettings, 0xB67E127E, 0xBEA5, 0x4791, 0xA3, 0x7C, 0x1B, 0xD4, 0xB3, 0xD3, 0x8A, 0xCD)
+NORVEX_HOSTAPI_IID(IHostFormulaSettings, 0xB67E127E, 0xBEA5, 0x4791, 0xA3, 0x7C, 0x1B, 0xD4, 0xB3, 0xD3, 0x8A,
+                   0xCD)

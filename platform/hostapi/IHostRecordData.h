@@ -11,9 +11,9 @@
 
 // Reader flags: what slots 20, 32 and 46 and IHostSourceOpener::Open are asked for. A
 // channel reference of an expression asks for one of three readings by its prefix.
-inline constexpr LONG kReadVChannel = 4;           // vchN: channel N calculated, read as its formula
-inline constexpr LONG kReadRChannel = 1;           // rchN
-inline constexpr LONG kReadChannel = 0x40000000;   // chN: the channel as the host shows it
+inline constexpr LONG kReadVChannel = 4;         // vchN: channel N calculated, read as its formula
+inline constexpr LONG kReadRChannel = 1;         // rchN
+inline constexpr LONG kReadChannel = 0x40000000; // chN: the channel as the host shows it
 // Marks a word as reader flags, never a reference's kind word (slot 46 takes either).
 inline constexpr LONG kReaderFlags = 0x1000;
 // Set by readers that do not follow online sampling.
@@ -87,8 +87,9 @@ struct IHostRecordData : public IUnknown
     // that gives at most maxCount samples. S_FALSE and no reader when nothing can be read
     // (no such channel or record, or a tick beyond the end of a complete record).
     // kReadVChannel without kReadChannel: channel is a calculated channel (vch1 is 0).
-    virtual HRESULT STDMETHODCALLTYPE OpenSampleReader(LONG flags, LONG channel, LONGLONG position, LONG maxCount,
-                                                       LONG reserved, IEnumFloatEx** reader) = 0;
+    virtual HRESULT STDMETHODCALLTYPE OpenSampleReader(LONG flags, LONG channel, LONGLONG position,
+                                                       LONG maxCount, LONG reserved,
+                                                       IEnumFloatEx** reader) = 0;
     NORVEX_HOSTAPI_RESERVED(33)
     NORVEX_HOSTAPI_RESERVED(34)
     NORVEX_HOSTAPI_RESERVED(35)
@@ -106,6 +107,8 @@ struct IHostRecordData : public IUnknown
     // the kind word of its reference (4) and its id, for a channel the flags of its reader
     // (as for slot 32) and its index. The factory answers IHostSourceOpener and
     // IHostSourceTiming. E_INVALIDARG and null for no such record, object or channel.
-    virtual HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown** factory) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index,
+                                                       IUnknown** factory) = 0;
 };
-NORVEX_HOSTAPI_IID(IHostRecordData, 0xB55EF338, 0x59D8, 0x4713, 0xB0, 0xDA, 0x67, 0x52, 0xB9, 0x62, 0x9F, 0xA0)
+NORVEX_HOSTAPI_IID(IHostRecordData, 0xB55EF338, 0x59D8, 0x4713, 0xB0, 0xDA, 0x67, 0x52, 0xB9, 0x62, 0x9F,
+                   0xA0)

@@ -22,4 +22,5 @@ struct IHostSourceTiming : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetTiming(LONG flags, HostSampleTiming* timing) = 0;
 };
 // The stand-in's own id: a factory that does not answer it has the record's time base.
-NORVEX_HOSTAPI_IID(IHostSourceTiming, 0xB4B6C2FA, 0x6DA3, 0x4C2C, 0xB9, 0x71, 0xBF, 0xF8, 0x66, 0x74, 0xF6, 0xEB)
+NORVEX_HOSTAPI_IID(IHostSourceTiming, 0xB4B6C2FA, 0x6DA3, 0x4C2C, 0xB9, 0x71, 0xBF, 0xF8, 0x66, 0x74, 0xF6,
+                   0xEB)

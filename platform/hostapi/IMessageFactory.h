@@ -13,4 +13,5 @@ struct IMessageFactory : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetMessageClassCount(long* count) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetMessageClass(long index, IUnknown** messageClass) = 0;
 };
-NORVEX_HOSTAPI_IID(IMessageFactory, 0xB611745F, 0x7235, 0x4A3F, 0x9B, 0xCC, 0x9F, 0xE5, 0x4D, 0x0F, 0x7C, 0xD2)
+NORVEX_HOSTAPI_IID(IMessageFactory, 0xB611745F, 0x7235, 0x4A3F, 0x9B, 0xCC, 0x9F, 0xE5, 0x4D, 0x0F, 0x7C,
+                   0xD2)

@@ -10,6 +10,8 @@ struct IMessageService : public IUnknown
     // pointer as given (GetData answers it): the record must outlive the message's use, as
     // it does for a message that is made, sent and released in one call.
     virtual HRESULT STDMETHODCALLTYPE CreateMessage(unsigned long id, unsigned long flags, ULONG_PTR value,
-                                                    unsigned long reserved, void* data, IMessage** message) = 0;
+                                                    unsigned long reserved, void* data,
+                                                    IMessage** message) = 0;
 };
-NORVEX_HOSTAPI_IID(IMessageService, 0xFF145FC2, 0x77F9, 0x4322, 0xA4, 0x47, 0xB8, 0x12, 0x76, 0x8B, 0x95, 0xC9)
+NORVEX_HOSTAPI_IID(IMessageService, 0xFF145FC2, 0x77F9, 0x4322, 0xA4, 0x47, 0xB8, 0x12, 0x76, 0x8B, 0x95,
+                   0xC9)

@@ -14,7 +14,8 @@ struct IOnlineDataSink : public IUnknown
     // Slot 4.
     virtual HRESULT STDMETHODCALLTYPE OnSamplingStarted() = 0;
     // Slot 5: flag is a 16-bit boolean: non-zero when the record is to be analysed.
-    virtual HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG source, LONG record, LONG startTick, short flag) = 0;
+    virtual HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG source, LONG record, LONG startTick,
+                                                      short flag) = 0;
     // Slot 6: count more ticks are in the open record.
     virtual HRESULT STDMETHODCALLTYPE OnDataAdded(LONG count) = 0;
     // Slot 7: the open record is complete.
@@ -32,7 +33,8 @@ struct IOnlineDataSink : public IUnknown
     // Slot 14.
     virtual HRESULT STDMETHODCALLTYPE GetOnlineIntervalFor(LONG a, LONG b, LONG c, LONG* ms) = 0;
 };
-NORVEX_HOSTAPI_IID(IOnlineDataSink, 0x5C798854, 0xEEBF, 0x43DC, 0xB0, 0x05, 0xA3, 0x70, 0xED, 0x3B, 0x2B, 0xE4)
+NORVEX_HOSTAPI_IID(IOnlineDataSink, 0x5C798854, 0xEEBF, 0x43DC, 0xB0, 0x05, 0xA3, 0x70, 0xED, 0x3B, 0x2B,
+                   0xE4)
 
 struct IOnlineDataSource : public IUnknown
 {
@@ -41,4 +43,5 @@ struct IOnlineDataSource : public IUnknown
     // Slot 4: S_FALSE when the sink was not advised.
     virtual HRESULT STDMETHODCALLTYPE Unadvise(IOnlineDataSink* sink) = 0;
 };
-NORVEX_HOSTAPI_IID(IOnlineDataSource, 0x7CF5142D, 0x68C4, 0x452F, 0x8C, 0x68, 0x70, 0x66, 0x63, 0xAD, 0xA0, 0x57)
+NORVEX_HOSTAPI_IID(IOnlineDataSource, 0x7CF5142D, 0x68C4, 0x452F, 0x8C, 0x68, 0x70, 0x66, 0x63, 0xAD, 0xA0,
+                   0x57)

@@ -8,7 +8,8 @@ struct IHostPropertyKey : public IUnknown
 {
     virtual HRESULT STDMETHODCALLTYPE GetKey(unsigned long* id, long* channel, long* index) = 0; // 3
 };
-NORVEX_HOSTAPI_IID(IHostPropertyKey, 0x48852E04, 0xB4FA, 0x4D11, 0x8E, 0xC0, 0x1F, 0xB4, 0x2C, 0x5E, 0x7B, 0xE0)
+NORVEX_HOSTAPI_IID(IHostPropertyKey, 0x48852E04, 0xB4FA, 0x4D11, 0x8E, 0xC0, 0x1F, 0xB4, 0x2C, 0x5E, 0x7B,
+                   0xE0)
 
 struct IPropertyKeyService : public IUnknown
 {
@@ -18,4 +19,5 @@ struct IPropertyKeyService : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE CreateIndexedKey(unsigned long id, long channel, long index,
                                                        long reserved, IHostPropertyKey** key) = 0;
 };
-NORVEX_HOSTAPI_IID(IPropertyKeyService, 0x58246990, 0x5844, 0x4646, 0xA8, 0x1A, 0x03, 0x87, 0xE5, 0x71, 0xC3, 0x38)
+NORVEX_HOSTAPI_IID(IPropertyKeyService, 0x58246990, 0x5844, 0x4646, 0xA8, 0x1A, 0x03, 0x87, 0xE5, 0x71, 0xC3,
+                   0x38)

@@ -8,11 +8,11 @@ struct IObserver;
 
 struct ISubject : public IUnknown
 {
-    virtual HRESULT STDMETHODCALLTYPE Notify(unsigned long eventId, void* payload) = 0;          // 3
-    virtual HRESULT STDMETHODCALLTYPE Attach(IObserver* observer) = 0;                           // 4
-    virtual HRESULT STDMETHODCALLTYPE Detach(IObserver* observer) = 0;                           // 5
+    virtual HRESULT STDMETHODCALLTYPE Notify(unsigned long eventId, void* payload) = 0; // 3
+    virtual HRESULT STDMETHODCALLTYPE Attach(IObserver* observer) = 0;                  // 4
+    virtual HRESULT STDMETHODCALLTYPE Detach(IObserver* observer) = 0;                  // 5
     virtual HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver* observer, unsigned long eventId,
-                                                     ULONG_PTR value) = 0;                      // 6
+                                                     ULONG_PTR value) = 0; // 6
 };
 NORVEX_HOSTAPI_IID(ISubject, 0x6AC6C340, 0x048C, 0x43CB, 0xA6, 0x0E, 0xBD, 0x27, 0x6B, 0xAD, 0xFC, 0x3A)
 

@@ -11,4 +11,5 @@ struct IUnitTestRegistry : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetTestCount(long* count) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetTest(long index, IUnknown** test) = 0;
 };
-NORVEX_HOSTAPI_IID(IUnitTestRegistry, 0x101D4FE3, 0xDA74, 0x457B, 0xAB, 0x18, 0x7E, 0x28, 0x24, 0xF2, 0x03, 0x2C)
+NORVEX_HOSTAPI_IID(IUnitTestRegistry, 0x101D4FE3, 0xDA74, 0x457B, 0xAB, 0x18, 0x7E, 0x28, 0x24, 0xF2, 0x03,
+                   0x2C)

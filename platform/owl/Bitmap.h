@@ -6,7 +6,7 @@ namespace OWL {
 
 class TBitmap : public TGdiObject
 {
-  public:
+public:
     explicit TBitmap(HBITMAP handle, bool autoDelete = false) : TGdiObject(handle, autoDelete) {}
     // A bitmap compatible with a device context.
     TBitmap(HDC dc, int width, int height);
@@ -21,7 +21,7 @@ class TBitmap : public TGdiObject
     int Height() const { return GetInfo().bmHeight; }
     int BitsPixel() const { return GetInfo().bmBitsPixel; }
 
-  protected:
+protected:
     TBitmap() = default;
 };
 

@@ -8,7 +8,7 @@ namespace OWL {
 
 class TBtnBitmap : public TBitmap
 {
-  public:
+public:
     static const TColor DefaultFaceColor;
 
     // Throws TXGdi when the module has no such bitmap.
@@ -16,7 +16,7 @@ class TBtnBitmap : public TBitmap
 
     const TColor& GetFaceColor() const { return FaceColor; }
 
-  private:
+private:
     TColor FaceColor;
 };
 

@@ -11,7 +11,7 @@ namespace OWL {
 
 class TCelArray
 {
-  public:
+public:
     // Throws TXGdi when the bitmap cannot be made.
     TCelArray(const TSize& celSize, int numCels, int bitsPerPixel);
 
@@ -27,7 +27,7 @@ class TCelArray
     // Copies bitmap (of the cel's size) into the cel.
     void SetCel(int cel, HBITMAP bitmap);
 
-  private:
+private:
     TSize CelSizeV;
     int NumCelsV;
     int Bpp;

@@ -7,7 +7,7 @@ namespace OWL {
 
 class TCheckBox : public TButton
 {
-  public:
+public:
     TCheckBox(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, TModule* module = nullptr);
     TCheckBox(TWindow* parent, int resourceId, TModule* module = nullptr);
 
@@ -17,7 +17,7 @@ class TCheckBox : public TButton
     void Uncheck() { SetCheck(BST_UNCHECKED); }
     bool IsChecked() const { return GetCheck() == BST_CHECKED; }
 
-  protected:
+protected:
     // The click as the check box sees it; then the parent's own handling.
     void BNClicked();
 

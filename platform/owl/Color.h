@@ -18,9 +18,14 @@ public:
     constexpr TColor(COLORREF value) : mValue(value) {}
     constexpr TColor(int r, int g, int b)
         : mValue(static_cast<uint32_t>(r & 0xFF) | (static_cast<uint32_t>(g & 0xFF) << 8) |
-                 (static_cast<uint32_t>(b & 0xFF) << 16)) {}
+                 (static_cast<uint32_t>(b & 0xFF) << 16))
+    {
+    }
 
-    static constexpr TColor FromSysIndex(int index) { return TColor(kSysFlag | static_cast<uint32_t>(index)); }
+    static constexpr TColor FromSysIndex(int index)
+    {
+        return TColor(kSysFlag | static_cast<uint32_t>(index));
+    }
 
     bool IsSysColor() const { return (mValue & 0xFF000000u) == kSysFlag; }
     bool IsSpecialColor() const { return mValue == kNoneValue || mValue == kTransparentValue; }

@@ -8,11 +8,11 @@ namespace OWL {
 
 class TControl : public TWindow
 {
-  public:
+public:
     TControl(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, TModule* module = nullptr);
     TControl(TWindow* parent, int resourceId, TModule* module = nullptr);
 
-  protected:
+protected:
     void EvPaint();
 
     DECLARE_RESPONSE_TABLE(TControl);

@@ -7,9 +7,7 @@ TCreatedDC::TCreatedDC(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEV
     Attach(::CreateDCW(driver, device, output, initData), "a device context for the device");
 }
 
-TCreatedDC::TCreatedDC(HDC handle, bool autoDelete) : TDC(handle), Owned(autoDelete ? handle : nullptr)
-{
-}
+TCreatedDC::TCreatedDC(HDC handle, bool autoDelete) : TDC(handle), Owned(autoDelete ? handle : nullptr) {}
 
 TCreatedDC::~TCreatedDC()
 {

@@ -22,10 +22,18 @@ void TDC::SelectStockObject(int index)
 {
     HGDIOBJ stock = ::GetStockObject(index);
     switch (::GetObjectType(stock)) {
-    case OBJ_PEN: Select(stock, OrgPen); break;
-    case OBJ_BRUSH: Select(stock, OrgBrush); break;
-    case OBJ_FONT: Select(stock, OrgFont); break;
-    default: ::SelectObject(Handle, stock); break;
+    case OBJ_PEN:
+        Select(stock, OrgPen);
+        break;
+    case OBJ_BRUSH:
+        Select(stock, OrgBrush);
+        break;
+    case OBJ_FONT:
+        Select(stock, OrgFont);
+        break;
+    default:
+        ::SelectObject(Handle, stock);
+        break;
     }
 }
 

@@ -39,15 +39,31 @@ public:
     void RestoreBrush() { Restore(OrgBrush); }
     void RestoreFont() { Restore(OrgFont); }
     void RestoreBitmap() { Restore(OrgBitmap); }
-    void RestoreObjects() { RestorePen(); RestoreBrush(); RestoreFont(); RestoreBitmap(); }
+    void RestoreObjects()
+    {
+        RestorePen();
+        RestoreBrush();
+        RestoreFont();
+        RestoreBitmap();
+    }
 
     int SaveDC() const { return ::SaveDC(Handle); }
     bool RestoreDC(int savedIndex = -1) { return ::RestoreDC(Handle, savedIndex) != FALSE; }
 
     int GetDeviceCaps(int index) const { return ::GetDeviceCaps(Handle, index); }
     bool GetTextMetrics(TEXTMETRICW& metrics) const { return ::GetTextMetricsW(Handle, &metrics) != FALSE; }
-    TSize GetWindowExt() const { SIZE s{}; ::GetWindowExtEx(Handle, &s); return s; }
-    TSize GetViewportExt() const { SIZE s{}; ::GetViewportExtEx(Handle, &s); return s; }
+    TSize GetWindowExt() const
+    {
+        SIZE s{};
+        ::GetWindowExtEx(Handle, &s);
+        return s;
+    }
+    TSize GetViewportExt() const
+    {
+        SIZE s{};
+        ::GetViewportExtEx(Handle, &s);
+        return s;
+    }
     int SetMapMode(int mode) { return ::SetMapMode(Handle, mode); }
     int GetClipBox(TRect& rect) const { return ::GetClipBox(Handle, &rect); }
     int SelectClipRgn(const TRegion& region) { return ::SelectClipRgn(Handle, region); }
@@ -58,14 +74,20 @@ public:
     UINT SetTextAlign(UINT flags) { return ::SetTextAlign(Handle, flags); }
     int SetROP2(int mode) { return ::SetROP2(Handle, mode); }
 
-    bool TextOut(int x, int y, const std::wstring& text) { return TextOut(x, y, text.c_str(), static_cast<int>(text.size())); }
+    bool TextOut(int x, int y, const std::wstring& text)
+    {
+        return TextOut(x, y, text.c_str(), static_cast<int>(text.size()));
+    }
     bool TextOut(int x, int y, LPCWSTR text, int count = -1);
     int DrawText(LPCWSTR text, int count, TRect& rect, UINT format)
     {
         return ::DrawTextW(Handle, text, count, &rect, format);
     }
     TSize GetTextExtent(LPCWSTR text, int count) const;
-    TSize GetTextExtent(const std::wstring& text) const { return GetTextExtent(text.c_str(), static_cast<int>(text.size())); }
+    TSize GetTextExtent(const std::wstring& text) const
+    {
+        return GetTextExtent(text.c_str(), static_cast<int>(text.size()));
+    }
 
     bool MoveTo(int x, int y) { return ::MoveToEx(Handle, x, y, nullptr) != FALSE; }
     bool MoveTo(const TPoint& p) { return MoveTo(p.x, p.y); }
@@ -83,7 +105,8 @@ public:
     }
     bool BitBlt(const TRect& dst, HDC src, const TPoint& srcOrigin, DWORD rop = SRCCOPY)
     {
-        return ::BitBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcOrigin.x, srcOrigin.y, rop) != FALSE;
+        return ::BitBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcOrigin.x, srcOrigin.y,
+                        rop) != FALSE;
     }
     bool DrawFrameControl(const TRect& r, UINT type, UINT state)
     {

@@ -11,7 +11,8 @@ DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
 END_RESPONSE_TABLE;
 // clang-format on
 
-TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(parent, nullptr, module), ResId(resId)
+TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
+    : TWindow(parent, nullptr, module), ResId(resId)
 {
     SetFlag(wfFromResource);
     // Dialogs are made by whoever runs them, not with their parent.
@@ -57,9 +58,9 @@ int TDialog::Execute()
     SetFlag(wfModalWindow);
     Detail::SetCreationWindow(this);
     const HINSTANCE instance = GetModule()->GetHandle();
-    const INT_PTR result = Template
-                               ? ::DialogBoxIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
-                               : ::DialogBoxParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0);
+    const INT_PTR result =
+        Template ? ::DialogBoxIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
+                 : ::DialogBoxParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0);
     Detail::TakeCreationWindow();
     ClearFlag(wfModalWindow);
     run.ThrowFailure();
@@ -73,8 +74,9 @@ bool TDialog::Create()
     TRunScope run(*this);
     Detail::SetCreationWindow(this);
     const HINSTANCE instance = GetModule()->GetHandle();
-    HWND handle = Template ? ::CreateDialogIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
-                           : ::CreateDialogParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0);
+    HWND handle = Template
+                      ? ::CreateDialogIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
+                      : ::CreateDialogParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0);
     Detail::TakeCreationWindow();
     if (run.Failed()) {
         if (handle)

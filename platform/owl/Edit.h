@@ -12,7 +12,7 @@ namespace OWL {
 
 class TEdit : public TStatic
 {
-  public:
+public:
     TEdit(TWindow* parent, int id, LPCWSTR text, int x, int y, int w, int h, UINT textLimit = 0,
           bool multiline = false, TModule* module = nullptr);
     TEdit(TWindow* parent, int resourceId, UINT textLimit = 0, TModule* module = nullptr);
@@ -26,7 +26,7 @@ class TEdit : public TStatic
     // The validator's message, with the focus on the edit.
     void ValidatorError();
 
-  protected:
+protected:
     LPCWSTR GetClassName() override { return L"EDIT"; }
     void SetupWindow() override;
 
@@ -34,7 +34,7 @@ class TEdit : public TStatic
     void EvKillFocus(HWND getFocus);
     void EvChildInvalid(HWND child);
 
-  private:
+private:
     std::unique_ptr<TValidator> Validator;
 
     DECLARE_RESPONSE_TABLE(TEdit);

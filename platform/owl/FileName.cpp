@@ -82,20 +82,27 @@ std::wstring TFileName::GetParts(unsigned parts) const
 TFileName& TFileName::SetPart(unsigned part, const std::wstring& text)
 {
     switch (part) {
-    case Server: mServer = text; break;
-    case Device: mDevice = text; break;
+    case Server:
+        mServer = text;
+        break;
+    case Device:
+        mDevice = text;
+        break;
     case Path:
         mPath = text;
         if (!mPath.empty() && !IsSep(mPath.back()))
             mPath += L'\\';
         break;
-    case File: mFile = text; break;
+    case File:
+        mFile = text;
+        break;
     case Ext:
         mExt = text;
         if (!mExt.empty() && mExt[0] != L'.')
             mExt.insert(mExt.begin(), L'.');
         break;
-    default: break;
+    default:
+        break;
     }
     return *this;
 }

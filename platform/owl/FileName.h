@@ -29,7 +29,7 @@ private:
     std::wstring mDevice; // "C:" or "\\server\share" share name
     std::wstring mPath;   // folders, with leading and trailing separators as given
     std::wstring mFile;
-    std::wstring mExt;    // with its dot
+    std::wstring mExt; // with its dot
 };
 
 } // namespace OWL

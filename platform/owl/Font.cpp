@@ -5,11 +5,11 @@
 namespace OWL {
 
 TFont::TFont(LPCWSTR faceName, int height, int width, int escapement, int orientation, int weight,
-             BYTE pitchAndFamily, BYTE italic, BYTE underline, BYTE strikeout, BYTE charSet, BYTE outputPrecision,
-             BYTE clipPrecision, BYTE quality)
+             BYTE pitchAndFamily, BYTE italic, BYTE underline, BYTE strikeout, BYTE charSet,
+             BYTE outputPrecision, BYTE clipPrecision, BYTE quality)
 {
-    Attach(::CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeout, charSet,
-                         outputPrecision, clipPrecision, quality, pitchAndFamily, faceName),
+    Attach(::CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeout,
+                         charSet, outputPrecision, clipPrecision, quality, pitchAndFamily, faceName),
            "font");
 }
 
@@ -37,9 +37,7 @@ LOGFONTW TDefaultGUIFont::GetLogFont()
     return lf;
 }
 
-TDefaultGUIFont::TDefaultGUIFont() : TFont(GetLogFont())
-{
-}
+TDefaultGUIFont::TDefaultGUIFont() : TFont(GetLogFont()) {}
 
 LOGFONTW TGadgetWindowFont::Make(int pointSize, bool bold, bool italic)
 {
@@ -57,7 +55,8 @@ LOGFONTW TGadgetWindowFont::Make(int pointSize, bool bold, bool italic)
     return lf;
 }
 
-TGadgetWindowFont::TGadgetWindowFont(int pointSize, bool bold, bool italic) : TFont(Make(pointSize, bold, italic))
+TGadgetWindowFont::TGadgetWindowFont(int pointSize, bool bold, bool italic)
+    : TFont(Make(pointSize, bold, italic))
 {
 }
 

@@ -7,7 +7,7 @@ namespace OWL {
 
 class TFont : public TGdiObject
 {
-  public:
+public:
     explicit TFont(LPCWSTR faceName, int height = 0, int width = 0, int escapement = 0, int orientation = 0,
                    int weight = FW_NORMAL, BYTE pitchAndFamily = DEFAULT_PITCH | FF_DONTCARE,
                    BYTE italic = false, BYTE underline = false, BYTE strikeout = false,
@@ -36,7 +36,7 @@ class TFont : public TGdiObject
 // The font of message texts in dialogs, as the system settings give it.
 class TDefaultGUIFont : public TFont
 {
-  public:
+public:
     TDefaultGUIFont();
     static LOGFONTW GetLogFont();
 };
@@ -45,10 +45,10 @@ class TDefaultGUIFont : public TFont
 // on the screen (the system's size when 0).
 class TGadgetWindowFont : public TFont
 {
-  public:
+public:
     explicit TGadgetWindowFont(int pointSize = 0, bool bold = false, bool italic = false);
 
-  private:
+private:
     static LOGFONTW Make(int pointSize, bool bold, bool italic);
 };
 

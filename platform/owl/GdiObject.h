@@ -15,7 +15,9 @@ class TGdiObject
 public:
     TGdiObject(const TGdiObject&) = delete;
     TGdiObject& operator=(const TGdiObject&) = delete;
-    TGdiObject(TGdiObject&& o) noexcept : Handle(std::exchange(o.Handle, nullptr)), Owned(std::move(o.Owned)) {}
+    TGdiObject(TGdiObject&& o) noexcept : Handle(std::exchange(o.Handle, nullptr)), Owned(std::move(o.Owned))
+    {
+    }
     TGdiObject& operator=(TGdiObject&& o) noexcept
     {
         Owned = std::move(o.Owned);

@@ -15,7 +15,7 @@ namespace OWL {
 
 class TGlyphButton : public TButton
 {
-  public:
+public:
     // Button types of the library; a type other than btCustom is a stock button whose glyph and
     // caption the caller sets here.
     enum TType { btCustom = 0, btOk = 1, btCancel = 2, btYes = 3, btNo = 4, btHelp = 16 };
@@ -49,7 +49,7 @@ class TGlyphButton : public TButton
     HFONT GetFont() const { return Font; }
     const TCelArray* GetCelArray() const { return CelArray.get(); }
 
-  protected:
+protected:
     LPCWSTR GetClassName() override { return L"OWL_GlyphBtn"; }
     void GetWindowClass(WNDCLASSW& wc) override;
     void SetupWindow() override;
@@ -96,7 +96,7 @@ class TGlyphButton : public TButton
     // Releases the capture and the pushed state.
     void ReleaseButton();
 
-  private:
+private:
     struct TGlyph
     {
         TBitmap* Bitmap = nullptr;

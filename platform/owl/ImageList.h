@@ -11,7 +11,7 @@ namespace OWL {
 
 class TImageList
 {
-  public:
+public:
     // Throws TXGdi when the list cannot be made.
     TImageList(const TSize& imageSize, UINT flags, int initCount, int growBy);
 
@@ -30,7 +30,7 @@ class TImageList
     bool Draw(int index, HDC dc, int x, int y, int dx, int dy, const TColor& bk, const TColor& fg,
               UINT style = ILD_NORMAL) const;
 
-  private:
+private:
     TImageListHandle Handle;
 };
 

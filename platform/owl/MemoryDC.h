@@ -8,7 +8,10 @@ class TMemoryDC : public TCreatedDC
 {
 public:
     TMemoryDC() { Attach(::CreateCompatibleDC(nullptr), "a memory device context"); }
-    explicit TMemoryDC(HDC compatible) { Attach(::CreateCompatibleDC(compatible), "a memory device context"); }
+    explicit TMemoryDC(HDC compatible)
+    {
+        Attach(::CreateCompatibleDC(compatible), "a memory device context");
+    }
     // Compatible with the screen, with the bitmap selected.
     explicit TMemoryDC(const TBitmap& bitmap) : TMemoryDC() { SelectObject(bitmap); }
 };

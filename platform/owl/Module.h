@@ -61,31 +61,31 @@ protected:
     FARPROC Proc;
 };
 
-template<class R, class... Args>
-class TModuleProcN : public TModuleProc
+template <class R, class... Args> class TModuleProcN : public TModuleProc
 {
 public:
     TModuleProcN(const TModule& module, LPCSTR name) : TModuleProc(module, name) {}
 
     R operator()(Args... args) const
     {
-        return reinterpret_cast<R(WINAPI*)(Args...)>(reinterpret_cast<void*>(Proc))(std::forward<Args>(args)...);
+        return reinterpret_cast<R(WINAPI*)(Args...)>(reinterpret_cast<void*>(Proc))(
+            std::forward<Args>(args)...);
     }
 };
 
-template<class R> using TModuleProc0 = TModuleProcN<R>;
-template<class R, class P1> using TModuleProc1 = TModuleProcN<R, P1>;
-template<class R, class P1, class P2> using TModuleProc2 = TModuleProcN<R, P1, P2>;
-template<class R, class P1, class P2, class P3> using TModuleProc3 = TModuleProcN<R, P1, P2, P3>;
-template<class R, class P1, class P2, class P3, class P4>
+template <class R> using TModuleProc0 = TModuleProcN<R>;
+template <class R, class P1> using TModuleProc1 = TModuleProcN<R, P1>;
+template <class R, class P1, class P2> using TModuleProc2 = TModuleProcN<R, P1, P2>;
+template <class R, class P1, class P2, class P3> using TModuleProc3 = TModuleProcN<R, P1, P2, P3>;
+template <class R, class P1, class P2, class P3, class P4>
 using TModuleProc4 = TModuleProcN<R, P1, P2, P3, P4>;
-template<class R, class P1, class P2, class P3, class P4, class P5>
+template <class R, class P1, class P2, class P3, class P4, class P5>
 using TModuleProc5 = TModuleProcN<R, P1, P2, P3, P4, P5>;
-template<class R, class P1, class P2, class P3, class P4, class P5, class P6>
+template <class R, class P1, class P2, class P3, class P4, class P5, class P6>
 using TModuleProc6 = TModuleProcN<R, P1, P2, P3, P4, P5, P6>;
-template<class R, class P1, class P2, class P3, class P4, class P5, class P6, class P7>
+template <class R, class P1, class P2, class P3, class P4, class P5, class P6, class P7>
 using TModuleProc7 = TModuleProcN<R, P1, P2, P3, P4, P5, P6, P7>;
-template<class R, class P1, class P2, class P3, class P4, class P5, class P6, class P7, class P8>
+template <class R, class P1, class P2, class P3, class P4, class P5, class P6, class P7, class P8>
 using TModuleProc8 = TModuleProcN<R, P1, P2, P3, P4, P5, P6, P7, P8>;
 
 } // namespace OWL

@@ -36,7 +36,8 @@ void TModuleVersionInfo::Load(const std::wstring& fileName)
     // The first translation names the string table; US English Unicode when there is none.
     WORD* trans = nullptr;
     WORD lang = 0x0409, codePage = 1200;
-    if (::VerQueryValueW(mBuffer.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&trans), &len) &&
+    if (::VerQueryValueW(mBuffer.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&trans),
+                         &len) &&
         len >= 2 * sizeof(WORD)) {
         lang = trans[0];
         codePage = trans[1];

@@ -8,7 +8,9 @@ class TPrintDC : public TCreatedDC
 {
 public:
     TPrintDC(LPCWSTR driver, LPCWSTR device, LPCWSTR output = nullptr, const DEVMODEW* initData = nullptr)
-        : TCreatedDC(driver, device, output, initData) {}
+        : TCreatedDC(driver, device, output, initData)
+    {
+    }
     TPrintDC(HDC handle, bool autoDelete = false) : TCreatedDC(handle, autoDelete) {}
 
     int StartDoc(LPCWSTR docName, LPCWSTR output = nullptr);

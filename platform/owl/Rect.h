@@ -13,9 +13,13 @@ public:
     TRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
     TRect(const RECT& r) : RECT(r) {}
     TRect(const TPoint& topLeft, const TPoint& bottomRight)
-        : RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y} {}
+        : RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}
+    {
+    }
     TRect(const TPoint& origin, const TSize& extent)
-        : RECT{origin.x, origin.y, origin.x + extent.cx, origin.y + extent.cy} {}
+        : RECT{origin.x, origin.y, origin.x + extent.cx, origin.y + extent.cy}
+    {
+    }
 
     int Left() const { return left; }
     int Top() const { return top; }
@@ -32,18 +36,47 @@ public:
     // Half-open, as PtInRect: the right and bottom edges are outside.
     bool Contains(const TPoint& p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
 
-    TRect& Set(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; return *this; }
+    TRect& Set(int l, int t, int r, int b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+        return *this;
+    }
     TRect& SetNull() { return Set(0, 0, 0, 0); }
-    TRect& Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; return *this; }
+    TRect& Offset(int dx, int dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+        return *this;
+    }
     TRect OffsetBy(int dx, int dy) const { return TRect(*this).Offset(dx, dy); }
     TRect& MoveTo(int x, int y) { return Offset(x - left, y - top); }
-    TRect& Inflate(int dx, int dy) { left -= dx; right += dx; top -= dy; bottom += dy; return *this; }
+    TRect& Inflate(int dx, int dy)
+    {
+        left -= dx;
+        right += dx;
+        top -= dy;
+        bottom += dy;
+        return *this;
+    }
     TRect InflatedBy(int dx, int dy) const { return TRect(*this).Inflate(dx, dy); }
     TRect Normalized() const
     {
         TRect r(*this);
-        if (r.left > r.right) { LONG t = r.left; r.left = r.right; r.right = t; }
-        if (r.top > r.bottom) { LONG t = r.top; r.top = r.bottom; r.bottom = t; }
+        if (r.left > r.right) {
+            LONG t = r.left;
+            r.left = r.right;
+            r.right = t;
+        }
+        if (r.top > r.bottom) {
+            LONG t = r.top;
+            r.top = r.bottom;
+            r.bottom = t;
+        }
         return r;
     }
 
@@ -54,10 +87,14 @@ public:
             return *this;
         if (IsEmpty())
             return *this = o;
-        if (o.left < left) left = o.left;
-        if (o.top < top) top = o.top;
-        if (o.right > right) right = o.right;
-        if (o.bottom > bottom) bottom = o.bottom;
+        if (o.left < left)
+            left = o.left;
+        if (o.top < top)
+            top = o.top;
+        if (o.right > right)
+            right = o.right;
+        if (o.bottom > bottom)
+            bottom = o.bottom;
         return *this;
     }
     TRect operator|(const TRect& o) const { return TRect(*this) |= o; }
@@ -65,8 +102,8 @@ public:
     // Intersection; no overlap gives the null rectangle.
     TRect& operator&=(const TRect& o)
     {
-        TRect r(left > o.left ? left : o.left, top > o.top ? top : o.top,
-                right < o.right ? right : o.right, bottom < o.bottom ? bottom : o.bottom);
+        TRect r(left > o.left ? left : o.left, top > o.top ? top : o.top, right < o.right ? right : o.right,
+                bottom < o.bottom ? bottom : o.bottom);
         return *this = r.IsEmpty() ? TRect() : r;
     }
     TRect operator&(const TRect& o) const { return TRect(*this) &= o; }

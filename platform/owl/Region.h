@@ -17,12 +17,33 @@ public:
     bool Contains(const TPoint& p) const { return ::PtInRegion(GetHandle(), p.x, p.y) != FALSE; }
     bool Touches(const TRect& r) const { return ::RectInRegion(GetHandle(), &r) != FALSE; }
     int GetRgnBox(TRect& box) const { return ::GetRgnBox(GetHandle(), &box); }
-    TRect GetRgnBox() const { TRect r; GetRgnBox(r); return r; }
+    TRect GetRgnBox() const
+    {
+        TRect r;
+        GetRgnBox(r);
+        return r;
+    }
 
-    TRegion& operator|=(const TRegion& o) { ::CombineRgn(GetHandle(), GetHandle(), o, RGN_OR); return *this; }
-    TRegion& operator&=(const TRegion& o) { ::CombineRgn(GetHandle(), GetHandle(), o, RGN_AND); return *this; }
-    TRegion& operator-=(const TRegion& o) { ::CombineRgn(GetHandle(), GetHandle(), o, RGN_DIFF); return *this; }
-    TRegion& operator+=(const TPoint& d) { ::OffsetRgn(GetHandle(), d.x, d.y); return *this; }
+    TRegion& operator|=(const TRegion& o)
+    {
+        ::CombineRgn(GetHandle(), GetHandle(), o, RGN_OR);
+        return *this;
+    }
+    TRegion& operator&=(const TRegion& o)
+    {
+        ::CombineRgn(GetHandle(), GetHandle(), o, RGN_AND);
+        return *this;
+    }
+    TRegion& operator-=(const TRegion& o)
+    {
+        ::CombineRgn(GetHandle(), GetHandle(), o, RGN_DIFF);
+        return *this;
+    }
+    TRegion& operator+=(const TPoint& d)
+    {
+        ::OffsetRgn(GetHandle(), d.x, d.y);
+        return *this;
+    }
 };
 
 } // namespace OWL

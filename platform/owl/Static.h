@@ -8,7 +8,7 @@ namespace OWL {
 
 class TStatic : public TControl
 {
-  public:
+public:
     // textLimit counts the terminating null, as transfer buffers do; 0: no limit.
     TStatic(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, UINT textLimit = 0,
             TModule* module = nullptr);
@@ -23,7 +23,7 @@ class TStatic : public TControl
     void SetText(LPCWSTR text);
     UINT GetTextLimit() const { return TextLimit; }
 
-  protected:
+protected:
     LPCWSTR GetClassName() override { return L"STATIC"; }
 
     UINT TextLimit;

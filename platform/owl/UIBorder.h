@@ -6,7 +6,7 @@ namespace OWL {
 
 class TUIBorder
 {
-  public:
+public:
     enum TStyle {
         None = 0,
         Plain = 1,
@@ -27,7 +27,7 @@ class TUIBorder
     // What the border leaves inside.
     TRect GetClientRect() const;
 
-  private:
+private:
     TRect Frame;
     TStyle Style;
 };

@@ -10,7 +10,7 @@ namespace OWL {
 
 class TUIFace
 {
-  public:
+public:
     enum TState { Normal = 0, Down = 1, Indeterm = 2, Disabled = 3, Default = 4 };
 
     TUIFace(const TRect& faceRect, const std::wstring& text, const TColor& fillColor = TColor::Sys3dFace)
@@ -23,7 +23,7 @@ class TUIFace
     void Paint(TDC& dc, UINT format, TState state, bool pressed, bool fillFace,
                const TColor& highlight = TColor::Sys3dHilight) const;
 
-  private:
+private:
     TRect Rect;
     std::wstring Text;
     TColor FillColor;

@@ -11,8 +11,9 @@ public:
     int Get() const { return ::GetSystemMetrics(mIndex); }
     operator int() const { return Get(); }
 
-    static const TUIMetric CxScreen, CyScreen, CxVScroll, CyHScroll, CyVScroll, CxHScroll, CyCaption, CxBorder,
-        CyBorder, CxEdge, CyEdge, CxIcon, CyIcon, CxSmIcon, CySmIcon, CxDoubleClk, CyDoubleClk, CxDrag, CyDrag;
+    static const TUIMetric CxScreen, CyScreen, CxVScroll, CyHScroll, CyVScroll, CxHScroll, CyCaption,
+        CxBorder, CyBorder, CxEdge, CyEdge, CxIcon, CyIcon, CxSmIcon, CySmIcon, CxDoubleClk, CyDoubleClk,
+        CxDrag, CyDrag;
 
 private:
     int mIndex;

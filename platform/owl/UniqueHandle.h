@@ -10,8 +10,7 @@
 
 namespace OWL {
 
-template <class H, auto Close>
-class TUniqueHandle
+template <class H, auto Close> class TUniqueHandle
 {
 public:
     TUniqueHandle() noexcept = default;
@@ -50,8 +49,7 @@ inline void ReleaseWindowDC(HDC dc) noexcept
 }
 
 // Pens, brushes, fonts, bitmaps, regions and palettes.
-template <class H>
-using TGdiHandle = TUniqueHandle<H, &::DeleteObject>;
+template <class H> using TGdiHandle = TUniqueHandle<H, &::DeleteObject>;
 // Device contexts made by CreateCompatibleDC or CreateDC.
 using TCreatedDCHandle = TUniqueHandle<HDC, &::DeleteDC>;
 // Device contexts got from GetDC or GetWindowDC.

@@ -12,7 +12,7 @@ class TWindow;
 
 class TValidator
 {
-  public:
+public:
     TValidator() = default;
     virtual ~TValidator() = default;
     TValidator(const TValidator&) = delete;
@@ -37,7 +37,7 @@ class TValidator
 // Whole numbers from Min to Max; while typing, only digits and signs.
 class TRangeValidator : public TValidator
 {
-  public:
+public:
     TRangeValidator(long min, long max) : Min(min), Max(max) {}
 
     void Error(TWindow* owner) override;
@@ -49,7 +49,7 @@ class TRangeValidator : public TValidator
     void SetMin(long min) { Min = min; }
     void SetMax(long max) { Max = max; }
 
-  protected:
+protected:
     long Min;
     long Max;
 };

@@ -55,7 +55,7 @@ struct TWindowAttr
 
 class TWindow
 {
-  public:
+public:
     TWindow(TWindow* parent, LPCWSTR title = nullptr, TModule* module = nullptr);
     // An alias over an existing window; it routes that window's messages
     // through this object until the object goes.
@@ -156,7 +156,7 @@ class TWindow
 
     TWindowAttr Attr;
 
-  protected:
+protected:
     bool EvCreate(CREATESTRUCTW& cs);
     void EvPaint();
     bool EvEraseBkgnd(HDC dc);
@@ -172,7 +172,7 @@ class TWindow
     // throws the failure when the system hands control back.
     class TRunScope
     {
-      public:
+    public:
         explicit TRunScope(TWindow& window) noexcept : Window(window), Outer(std::exchange(window.Run, this))
         {
         }
@@ -188,7 +188,7 @@ class TWindow
                 std::rethrow_exception(std::exchange(Failure, nullptr));
         }
 
-      private:
+    private:
         friend class TWindow;
         TWindow& Window;
         TRunScope* Outer;
@@ -206,7 +206,7 @@ class TWindow
     std::wstring Title;
     TColor BkgndColor = TColor::None;
 
-  private:
+private:
     friend class TDialog;
     friend LRESULT CALLBACK StdWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
     friend LRESULT CALLBACK InitWndProc(HWND, UINT, WPARAM, LPARAM) noexcept;

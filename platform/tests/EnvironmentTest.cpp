@@ -89,11 +89,13 @@ LRESULT CALLBACK LogWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
         break;
     }
     case kPing:
-        if (log) ++log->pings;
+        if (log)
+            ++log->pings;
         return static_cast<LRESULT>(wp + 1);
     case WM_PAINT: {
         OWL::TPaintDC dc(hwnd);
-        if (log) ++log->paints;
+        if (log)
+            ++log->paints;
         FillRect(dc, &dc.Ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return 0;
     }
@@ -113,8 +115,8 @@ TEST(Environment, WindowReceivesSentMessageAndPaints)
     ASSERT_NE(RegisterClassW(&wc), 0) << "RegisterClass failed: " << GetLastError();
 
     WindowLog log;
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"probe", WS_OVERLAPPEDWINDOW, 10, 10, 120, 90,
-                                nullptr, nullptr, inst, &log);
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"probe", WS_OVERLAPPEDWINDOW, 10, 10, 120, 90, nullptr,
+                                nullptr, inst, &log);
     ASSERT_NE(hwnd, nullptr) << "CreateWindowEx failed (is the X display there?): " << GetLastError();
 
     EXPECT_EQ(SendMessageW(hwnd, kPing, 41, 0), 42);

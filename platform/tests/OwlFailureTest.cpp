@@ -124,8 +124,7 @@ END_RESPONSE_TABLE;
 // clang-format on
 
 // The text of what f throws, or "" when it throws nothing.
-template <class F>
-std::string FailureOf(F f)
+template <class F> std::string FailureOf(F f)
 {
     try {
         f();

@@ -28,9 +28,12 @@ TEST(OwlGdi, DrawingThroughMemoryDCReadsBackAsPixels)
     ::GdiFlush();
 
     EXPECT_EQ(dc.GetPixel(10, 5).GetValue(), OWL::TColor(255, 0, 0).GetValue());
-    EXPECT_EQ(dc.GetPixel(20, 5).GetValue(), OWL::TColor::White.GetValue()) << "LineTo leaves out its end point";
-    EXPECT_EQ(dc.GetPixel(2, 10).GetValue(), OWL::TColor(255, 0, 0).GetValue()) << "the outline takes the pen";
-    EXPECT_EQ(dc.GetPixel(6, 15).GetValue(), OWL::TColor(0, 0, 255).GetValue()) << "the inside takes the brush";
+    EXPECT_EQ(dc.GetPixel(20, 5).GetValue(), OWL::TColor::White.GetValue())
+        << "LineTo leaves out its end point";
+    EXPECT_EQ(dc.GetPixel(2, 10).GetValue(), OWL::TColor(255, 0, 0).GetValue())
+        << "the outline takes the pen";
+    EXPECT_EQ(dc.GetPixel(6, 15).GetValue(), OWL::TColor(0, 0, 255).GetValue())
+        << "the inside takes the brush";
     EXPECT_EQ(dc.GetPixel(35, 25).GetValue(), OWL::TColor(0, 255, 0).GetValue());
     EXPECT_EQ(dc.GetPixel(25, 25).GetValue(), OWL::TColor::White.GetValue());
 

@@ -53,11 +53,15 @@ TEST(OwlHandle, EachFamilyClosesWithItsOwnCall)
 {
     HDC dc = ::CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
-    { OWL::TCreatedDCHandle owner(dc); }
+    {
+        OWL::TCreatedDCHandle owner(dc);
+    }
     EXPECT_EQ(::GetObjectType(dc), 0u) << "a made context is deleted";
 
     HRGN region = ::CreateRectRgn(0, 0, 4, 4);
-    { OWL::TGdiHandle<HRGN> owner(region); }
+    {
+        OWL::TGdiHandle<HRGN> owner(region);
+    }
     EXPECT_EQ(::GetObjectType(region), 0u);
 
     BYTE andMask[32 * 4] = {};
@@ -65,16 +69,21 @@ TEST(OwlHandle, EachFamilyClosesWithItsOwnCall)
     ICONINFO info{};
     HICON icon = ::CreateIcon(nullptr, 32, 32, 1, 1, andMask, xorMask);
     ASSERT_NE(icon, nullptr);
-    { OWL::TIconHandle owner(icon); }
+    {
+        OWL::TIconHandle owner(icon);
+    }
     EXPECT_FALSE(::GetIconInfo(icon, &info)) << "an icon is destroyed";
 
     HCURSOR cursor = ::CreateCursor(nullptr, 0, 0, 32, 32, andMask, xorMask);
     ASSERT_NE(cursor, nullptr);
-    { OWL::TCursorHandle owner(cursor); }
+    {
+        OWL::TCursorHandle owner(cursor);
+    }
     EXPECT_FALSE(::GetIconInfo(cursor, &info)) << "a cursor is destroyed";
 
     // A context got from a window goes back to that window; the release finds it from the context.
-    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     {
         OWL::TWindowDCHandle owner(::GetDC(window));

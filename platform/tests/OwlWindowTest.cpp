@@ -54,7 +54,11 @@ public:
     }
 
 protected:
-    OWL::TResult EvPing(OWL::TParam1 p1, OWL::TParam2) { ++pings; return static_cast<OWL::TResult>(p1 + 1); }
+    OWL::TResult EvPing(OWL::TParam1 p1, OWL::TParam2)
+    {
+        ++pings;
+        return static_cast<OWL::TResult>(p1 + 1);
+    }
     void CmFoo() { ++foos; }
     void EvTimer(UINT_PTR id) { lastTimer = id; }
 
@@ -211,8 +215,8 @@ TEST(OwlWindow, AliasRoutesAForeignWindowsMessagesAndLetsGoWhenDeleted)
     wc.hInstance = inst;
     wc.lpszClassName = L"OwlForeignWindow";
     ASSERT_NE(::RegisterClassW(&wc), 0);
-    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"foreign", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr,
-                                  nullptr, inst, nullptr);
+    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"foreign", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80,
+                                  nullptr, nullptr, inst, nullptr);
     ASSERT_NE(hwnd, nullptr);
     ForeignLog log;
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&log));

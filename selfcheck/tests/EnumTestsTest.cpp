@@ -19,7 +19,7 @@ const std::wstring kSignal = L"1/(0.01+(1-sin(5*t)))^2 * 0.0001 + "
 // A self-check whose configuration a test can build without running a sub-test.
 template <class T> class Configurable : public T
 {
-  public:
+public:
     void ConfigureNow() { this->Configure(); }
 };
 

@@ -23,7 +23,7 @@ using SelfCheckTests::NamesCheck;
 
 class DataAdder : public testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         SelfCheckTests::TestHost();

@@ -21,13 +21,13 @@ namespace {
 // Sub-tests that pass, fail a check, or fail in other ways.
 class ScriptedSelfCheck : public UnitTestBase
 {
-  public:
+public:
     int configured = 0;
     int ran = 0;
     int finished = 0;
     bool failCheck = true;
 
-  protected:
+protected:
     void RegisterTests() override
     {
         AddTest(boost::bind(&ScriptedSelfCheck::Passes, this), "Scripted::Passes", 60.0);
@@ -42,7 +42,7 @@ class ScriptedSelfCheck : public UnitTestBase
     void Configure() override { ++configured; }
     void PostTest() override { ++finished; }
 
-  private:
+private:
     void Passes() { ++ran; }
     void FailsACheck()
     {
@@ -81,7 +81,7 @@ Result LastResult(IUnitTest& test)
 
 class SelfCheckBase : public testing::Test
 {
-  protected:
+protected:
     ComRef<ScriptedSelfCheck> test{new ScriptedSelfCheck};
 };
 

@@ -39,7 +39,8 @@ void* operator new(std::size_t size)
         const std::size_t index = gCount.fetch_add(1);
         gTotal += size;
         std::size_t seen = gLargest.load(std::memory_order_relaxed);
-        while (size > seen && !gLargest.compare_exchange_weak(seen, size)) {}
+        while (size > seen && !gLargest.compare_exchange_weak(seen, size)) {
+        }
         if (index == gFailAt.load()) {
             gFailed = true;
             throw std::bad_alloc();
@@ -50,8 +51,14 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p) noexcept
+{
+    Free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    Free(p);
+}
 
 namespace TestSupport {
 
@@ -72,9 +79,18 @@ AllocationWatch::~AllocationWatch()
     gFailAt = kNever;
 }
 
-std::size_t AllocationWatch::Largest() const { return gLargest; }
-std::size_t AllocationWatch::Total() const { return gTotal; }
-std::size_t AllocationWatch::Count() const { return gCount; }
+std::size_t AllocationWatch::Largest() const
+{
+    return gLargest;
+}
+std::size_t AllocationWatch::Total() const
+{
+    return gTotal;
+}
+std::size_t AllocationWatch::Count() const
+{
+    return gCount;
+}
 
 void AllocationWatch::FailAfter(std::size_t n)
 {

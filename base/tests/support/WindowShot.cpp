@@ -48,7 +48,7 @@ std::wstring ShotFolder()
 // GDI+ for the length of one save; its own start-up count keeps it apart from the module's.
 class GdiplusScope
 {
-  public:
+public:
     GdiplusScope()
     {
         Gdiplus::GdiplusStartupInput input;
@@ -63,7 +63,7 @@ class GdiplusScope
     GdiplusScope& operator=(const GdiplusScope&) = delete;
     bool Started() const { return mStarted; }
 
-  private:
+private:
     ULONG_PTR mToken = 0;
     bool mStarted = false;
 };

@@ -16,7 +16,7 @@ namespace TestSupport {
 // A top-down 32-bit picture; empty when the capture failed.
 class WindowPicture
 {
-  public:
+public:
     WindowPicture() = default;
     WindowPicture(int width, int height);
 
@@ -27,7 +27,7 @@ class WindowPicture
     // The colour at (x, y) as an RGB value (the alpha byte dropped); 0xFFFFFFFF outside.
     COLORREF Pixel(int x, int y) const;
 
-  private:
+private:
     int mWidth = 0;
     int mHeight = 0;
     uint32_t* mBits = nullptr; // owned by mBitmap

@@ -64,7 +64,7 @@ struct SettingsEdit
 // objects, and the calculation object's events read record by record.
 class AnalysisOnFormulaObjects
 {
-  public:
+public:
     explicit AnalysisOnFormulaObjects(Host::Recording recording)
         : mFile(ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)))),
           mDocument(Host::CreateDataDocument(ModuleTests::Loaded().host->GetFramework(), mFile))
@@ -160,7 +160,7 @@ class AnalysisOnFormulaObjects
         return measured;
     }
 
-  private:
+private:
     void Put(int32_t objectSetting, const KVT::String& text)
     {
         const LONGLONG reference = MakeChannelReference(

@@ -153,7 +153,8 @@ HUX_DEFINE_EVENT_TABLE(View, HUXCppEventHandler, HUXCommandEntry(&GetNXDocComman
 TEST_F(UnreachableFramework, DocumentsClassesAndViewsWorkWithoutTheirPartsAndTheirTablesFailCleanly)
 {
     // {6A0C2F31-7B58-4C4E-9D1A-2E3F40516273}
-    static constexpr GUID kDocGuid = {0x6A0C2F31, 0x7B58, 0x4C4E, {0x9D, 0x1A, 0x2E, 0x3F, 0x40, 0x51, 0x62, 0x73}};
+    static constexpr GUID kDocGuid = {
+        0x6A0C2F31, 0x7B58, 0x4C4E, {0x9D, 0x1A, 0x2E, 0x3F, 0x40, 0x51, 0x62, 0x73}};
     auto* docClass = new HUXDocumentClass<Document>(L"Document", &kDocGuid, &kDocGuid, 0x00420000, 1, 0);
     docClass->AddRef();
     EXPECT_EQ(nullptr, docClass->GetSite());
@@ -201,7 +202,10 @@ public:
     HRESULT STDMETHODCALLTYPE SetSource(LONG, LONGLONG, IUnknown*, ICalcEnum*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetExpression(IAutoKVTString*, LONG*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetSourceList(LONG, const HostFormulaSource*, LONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Setup(IUnknown*, LONGLONG, LONGLONG, float*, float*, ULONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Setup(IUnknown*, LONGLONG, LONGLONG, float*, float*, ULONG) override
+    {
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Close() override { return ++closed, S_OK; }
     int closed = 0;
 };
@@ -253,8 +257,8 @@ TEST_F(UnreachableFramework, ChannelCalculationsWorkWithoutTheirPartAndCloseWhat
     // back and the host part that was opened is closed.
     FakeCalculationClass calcClass;
     HRESULT hr = S_OK;
-    EXPECT_NO_THROW(hr = CreateChannelCalc(0, nullptr, &calcClass, 0x00050001, nullptr, KVT::String(L"x"), nullptr,
-                                           0, 0, 0, nullptr, nullptr, false));
+    EXPECT_NO_THROW(hr = CreateChannelCalc(0, nullptr, &calcClass, 0x00050001, nullptr, KVT::String(L"x"),
+                                           nullptr, 0, 0, 0, nullptr, nullptr, false));
     EXPECT_EQ(kNotLoaded, hr);
     EXPECT_EQ(1, calcClass.made->closed);
 }
