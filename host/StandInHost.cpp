@@ -18,6 +18,9 @@ StandInHost::StandInHost()
     // The data model's own class: new, empty data objects.
     if (FAILED(InstallRecordDataFactory(*mFramework.Get())))
         throw std::runtime_error("cannot register the record-data factory");
+    mDragScales = InstallDragScaleFactory(*mFramework.Get());
+    if (!mDragScales)
+        throw std::runtime_error("cannot register the drag-scale factory");
 }
 
 StandInHost::~StandInHost()

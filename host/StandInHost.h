@@ -1,9 +1,10 @@
 // The stand-in host's root objects in one process: the framework (with the data model's
-// record-data factory), the host application and the self-check registry, registered with
-// COM under their class ids as the real host does.
+// record-data factory and the drag-scale factory), the host application and the self-check
+// registry, registered with COM under their class ids as the real host does.
 #pragma once
 
 #include "host/app/HostApplication.h"
+#include "host/dragscale/DragScaleFactory.h"
 #include "host/framework/Framework.h"
 #include "host/framework/UnitTestRegistry.h"
 
@@ -27,11 +28,13 @@ public:
     Framework& GetFramework() { return *mFramework.Get(); }
     HostApplication& GetApplication() { return *mApplication.Get(); }
     UnitTestRegistry& GetTestRegistry() { return *mTests.Get(); }
+    DragScaleFactory& GetDragScales() { return *mDragScales.Get(); }
 
 private:
     ComRef<Framework> mFramework;
     ComRef<HostApplication> mApplication;
     ComRef<UnitTestRegistry> mTests;
+    ComRef<DragScaleFactory> mDragScales;
     DWORD mCookies[3] = {0, 0, 0};
 };
 

@@ -36,8 +36,11 @@ protected:
     DECLARE_RESPONSE_TABLE(TButtonHost);
 };
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TButtonHost, OWL::TWindow)
-EV_CHILD_NOTIFY(IDC_HELP_BUTTON, BN_CLICKED, HelpClicked), END_RESPONSE_TABLE;
+    EV_CHILD_NOTIFY(IDC_HELP_BUTTON, BN_CLICKED, HelpClicked),
+END_RESPONSE_TABLE;
+// clang-format on
 
 LPARAM At(int x, int y)
 {

@@ -21,7 +21,7 @@ namespace {
 
 // One channel in volts: record 0 rises above 1 mV at ticks 3 and 7 and above 0.5 mV at
 // 1, 3, 5 and 7; record 1 once, at tick 2.
-ComRef<Host::DataFile> Recording()
+ComRef<Host::DataFile> TickRecording()
 {
     Host::Recording r;
     r.channels.push_back({L"Vm", Host::SplitUnit(L"mV")});
@@ -63,7 +63,7 @@ struct SourceFactoryTest : ::testing::Test
         return source;
     }
 
-    ComRef<Host::DataFile> file = Recording();
+    ComRef<Host::DataFile> file = TickRecording();
     IHostRecordData* data = file.Get();
 };
 

@@ -65,6 +65,19 @@ public:
         return s;
     }
     int SetMapMode(int mode) { return ::SetMapMode(Handle, mode); }
+    // Gives the origin it replaces.
+    TPoint SetViewportOrg(const TPoint& origin)
+    {
+        POINT old{};
+        ::SetViewportOrgEx(Handle, origin.x, origin.y, &old);
+        return old;
+    }
+    TPoint GetViewportOrg() const
+    {
+        POINT p{};
+        ::GetViewportOrgEx(Handle, &p);
+        return p;
+    }
     int GetClipBox(TRect& rect) const { return ::GetClipBox(Handle, &rect); }
     int SelectClipRgn(const TRegion& region) { return ::SelectClipRgn(Handle, region); }
 

@@ -128,11 +128,18 @@ TWindow::TWindow(TWindow* parent, LPCWSTR title, TModule* module)
 TWindow::TWindow(HWND handle, TModule* module)
     : Parent(GetWindowPtr(::GetParent(handle))), Module(module ? module : &GetGlobalModule())
 {
-    SetFlag(wfAlias | wfFullyCreated);
     if (Parent)
         Parent->AddChild(this);
-    wchar_t text[256] = {};
-    ::GetWindowTextW(handle, text, 256);
+    BindAlias(handle);
+}
+
+void TWindow::BindAlias(HWND handle)
+{
+    SetFlag(wfAlias | wfFullyCreated);
+    const int length = ::GetWindowTextLengthW(handle);
+    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        std::max(::GetWindowTextW(handle, text.data(), static_cast<int>(text.size())), 0)));
     Title = text;
     if (IsOwnProcessWindow(handle) && !GetWindowPtr(handle))
         Bind(handle);

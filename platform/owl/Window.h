@@ -197,6 +197,10 @@ protected:
 
     // Subclasses the handle and binds it to this object.
     void Bind(HWND handle);
+    // Makes this object an alias over a window made elsewhere (an existing window of this
+    // process is routed through it; another's is only held): flags wfAlias and
+    // wfFullyCreated, the window's title read.
+    void BindAlias(HWND handle);
     // Binds a control of a dialog template, made with its dialog, by its id, and sets it up.
     void BindResourceControl(HWND dialog);
     // Makes the children that are marked for automatic creation.

@@ -1,0 +1,50 @@
+#include "graph/DragScaleFactory.h"
+
+#include "hostclient/AccessorLock.h"
+#include "hostclient/HostAccessors.h"
+#include "hostclient/TypeIds.h"
+
+#include "platform/hostapi/ComRef.h"
+
+#include <atomic>
+
+IDragScaleFactory* GetDragScaleFactory()
+{
+    static HostClient::AccessorLock lock;
+    static std::atomic<bool> asked{false};
+    static std::atomic<IDragScaleFactory*> cached{nullptr};
+    if (asked.load(std::memory_order_acquire))
+        return cached.load(std::memory_order_relaxed);
+
+    HostClient::AccessorLock::Hold hold(lock);
+    if (!asked.load(std::memory_order_relaxed)) {
+        try {
+            if (IObjectFactory* objects = ObjectFactoryAccessor::Get()) {
+                const unsigned long id =
+                    TypeIdClass<&kHostPropertyGUID, kDragScaleFactoryObject>::GetTypeId();
+                void* factory = nullptr;
+                if (SUCCEEDED(objects->GetObject(id, IID_IDragScaleFactory, &factory)) && factory) {
+                    // The host owns it for the process: a reference kept here would be released
+                    // at unload, after the framework is gone.
+                    static_cast<IDragScaleFactory*>(factory)->Release();
+                    cached.store(static_cast<IDragScaleFactory*>(factory), std::memory_order_relaxed);
+                }
+                asked.store(true, std::memory_order_release);
+            }
+        } catch (...) {
+            // The framework could not be reached: nothing is cached, the next call asks again.
+        }
+    }
+    return cached.load(std::memory_order_relaxed);
+}
+
+HRESULT CreateDragScaleControl(IDragScale** control, int a, int b, int c)
+{
+    if (!control)
+        return E_POINTER;
+    *control = nullptr;
+    const ComRef<IDragScaleFactory> factory(GetDragScaleFactory());
+    if (!factory)
+        return E_FAIL;
+    return factory->Create(a, b, c, control);
+}

@@ -1,0 +1,14 @@
+#include "graph/PlotData.h"
+
+namespace MGraph1 {
+
+void PlotDataBase::SetChanged(bool changed)
+{
+    mChanged = changed;
+    if (changed) {
+        mDirty = true;
+        mHintsStale = true;
+    }
+}
+
+} // namespace MGraph1
