@@ -314,6 +314,10 @@ HRGN CBalloonHelp::MakeRegion(HDC dc)
     HRGN body =
         ::CreateRoundRectRgn(g.body.left, g.body.top, g.body.right, g.body.bottom, 3 * mMargin, 3 * mMargin);
     ::CombineRgn(body, body, tail.Get(), RGN_OR);
+    // A polygon region leaves out its apex; the tip's own pixel makes the tail reach the anchor.
+    const OWL::TGdiHandle<HRGN> tip(
+        ::CreateRectRgn(g.tail[1].x, g.tail[1].y, g.tail[1].x + 1, g.tail[1].y + 1));
+    ::CombineRgn(body, body, tip.Get(), RGN_OR);
     return body;
 }
 
@@ -464,7 +468,9 @@ SIZE CBalloonHelp::DrawContent(HDC dc, int top, bool draw)
                    format | DT_CALCRECT);
         RECT link = r;
         link.top = content.bottom;
-        LinkText(dc, link, format | DT_CALCRECT);
+        link.bottom = link.top;
+        if (!mLinkText.IsEmpty())
+            LinkText(dc, link, format | DT_CALCRECT);
         ::UnionRect(&r, &content, &link);
     } else {
         r = RECT{};
@@ -495,6 +501,11 @@ RECT CBalloonHelp::GetCloseButtonRect() const
 void CBalloonHelp::DrawThemedFrame(HDC dc)
 {
     HTHEME theme = mTooltipTheme->Get();
+    // The parts may be drawn with transparency: over the background colour, not over what the
+    // screen held.
+    const RECT window{0, 0, mGeometry.width, mGeometry.height};
+    const OWL::TGdiHandle<HBRUSH> back(::CreateSolidBrush(Colour(mBackColor)));
+    ::FillRect(dc, &window, back.Get());
     if (FAILED(UxThemeDLL::DrawThemeBackground(theme, dc, kPartBody, kStateBody, &mBodyRect, nullptr)) ||
         FAILED(UxThemeDLL::DrawThemeBackground(theme, dc, kPartStem, kStemStates[mGeometry.quadrant],
                                                &mStemRect, nullptr)))
@@ -542,10 +553,23 @@ void CBalloonHelp::DrawFrame(HDC dc)
 
 void CBalloonHelp::EraseClient(HDC dc, const RECT& client)
 {
-    if (HasThemedShape())
-        return;
     const OWL::TGdiHandle<HBRUSH> back(::CreateSolidBrush(Colour(mBackColor)));
     ::FillRect(dc, &client, back.Get());
+    if (!HasThemedShape() || !mThemedRegion || !mTooltipTheme)
+        return;
+    // The themed body goes on under the client area, which the frame leaves out, so that the
+    // client does not show what the screen held before.
+    const RECT window{0, 0, mGeometry.width, mGeometry.height};
+    const RECT inside = BalloonClientRect(window, mGeometry.quadrant, mMargin, mTailHeight);
+    RECT body = mBodyRect;
+    ::OffsetRect(&body, -inside.left, -inside.top);
+    try {
+        if (FAILED(UxThemeDLL::DrawThemeBackground(mTooltipTheme->Get(), dc, kPartBody, kStateBody, &body,
+                                                   &client)))
+            ThrowTheme(L"Error calling UxThemeDLL::DrawThemeBackground()");
+    } catch (const XKVT&) {
+        // The background colour stays.
+    }
 }
 
 void CBalloonHelp::PaintClient(HDC dc)
@@ -690,8 +714,9 @@ LRESULT CBalloonHelp::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
         HideBalloon();
     const RECT button = GetCloseButtonRect();
     if ((mOptions & kOptionCloseButton) && ::PtInRect(&button, p)) {
-        mCloseState |= kClosePressed;
+        // Captured first: taking the capture may report a capture change, which clears the state.
         SetCapture();
+        mCloseState |= kClosePressed;
         TrackMouse(p);
     }
     if ((mOptions & kOptionLinkClickable) && !::IsRectEmpty(&mLinkRect) && ::PtInRect(&mLinkRect, p)) {

@@ -137,6 +137,11 @@ public:
 protected:
     void OnFinalMessage(HWND window) override;
 
+    // The balloon's shape and frame come from the tooltip theme (NT 6 and later, themed).
+    virtual bool HasThemedShape() const;
+    // Texts are measured and drawn with the theme (NT 5.1 and later, themed).
+    virtual bool HasThemedText() const;
+
     // Header and content: measured, and drawn when draw is set.
     SIZE DrawHeader(HDC dc, bool draw);
     SIZE DrawContent(HDC dc, int top, bool draw);
@@ -171,10 +176,6 @@ private:
     // The window region: themed when the theme gives one, else the plain rounded body and tail.
     HRGN MakeRegion(HDC dc);
     void SetIconFrom(HICON icon);
-    // The balloon shape and its frame come from the tooltip theme.
-    bool HasThemedShape() const;
-    // Texts are measured and drawn with the theme.
-    bool HasThemedText() const;
     // Draws the themed frame; throws XKVT when the theme cannot draw it.
     void DrawThemedFrame(HDC dc);
     COLORREF Colour(OLE_COLOR colour) const;

@@ -97,7 +97,8 @@ void ThemedStemLayout(int quadrant, const POINT& tip, int tailHeight, const SIZE
     const bool top = IsTopQuadrant(quadrant);
     const int stemTop = top ? tip.y : tip.y - tailHeight;
     const bool tailOnRight = quadrant == kQuadrantTopRight || quadrant == kQuadrantBottomRight;
-    const int stemLeft = tailOnRight ? tip.x - stem.cx : tip.x;
+    // On the right the stem's last column is the tip's, so that the tip lies inside the window.
+    const int stemLeft = tailOnRight ? tip.x - stem.cx + 1 : tip.x;
     stemRect = {stemLeft, stemTop, stemLeft + stem.cx, stemTop + stem.cy};
     bodyRect = {0, 0, w, h};
     if (top)
