@@ -51,7 +51,7 @@ protected:
         ::SetCursorPos(cursor.x, cursor.y);
         POINT client = cursor;
         balloon.ScreenToClient(&client);
-        balloon.SendMessage(WM_MOUSEMOVE, 0, At(client));
+        balloon.SendMessage(WM_MOUSEMOVE, 0, LParamOf(client));
     }
 };
 
@@ -188,15 +188,15 @@ TEST_F(BalloonWindow, AClosePressReleasedOutsideKeepsItOneReleasedOnTheButtonHid
     const RECT button = balloon->GetCloseButtonRect();
     ASSERT_FALSE(::IsRectEmpty(&button));
     const POINT onButton{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-    balloon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(onButton));
-    balloon->SendMessage(WM_LBUTTONUP, 0, At(POINT{onButton.x - 40, onButton.y + 20}));
+    balloon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, LParamOf(onButton));
+    balloon->SendMessage(WM_LBUTTONUP, 0, LParamOf(POINT{onButton.x - 40, onButton.y + 20}));
     Pump();
     EXPECT_TRUE(::IsWindowVisible(window));
     EXPECT_EQ(CBalloonHelp::GetLiveCount(), 1);
     TestSupport::SaveWindowShot(window, L"balloon-close-button");
 
-    balloon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(onButton));
-    balloon->SendMessage(WM_LBUTTONUP, 0, At(onButton));
+    balloon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, LParamOf(onButton));
+    balloon->SendMessage(WM_LBUTTONUP, 0, LParamOf(onButton));
     EXPECT_FALSE(::IsWindowVisible(window));
     Pump();
     EXPECT_EQ(CBalloonHelp::GetLiveCount(), 0);
@@ -219,9 +219,9 @@ TEST_F(BalloonWindow, ALinkClickHidesItFirstAndTheObjectLivesThroughTheCallback)
     ASSERT_FALSE(::IsRectEmpty(&link)) << "the link line was drawn";
     TestSupport::SaveWindowShot(window, L"balloon-link");
     const POINT onLink{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
-    balloon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(onLink));
+    balloon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, LParamOf(onLink));
     EXPECT_EQ(calls, 0) << "not on the press";
-    balloon->SendMessage(WM_LBUTTONUP, 0, At(onLink));
+    balloon->SendMessage(WM_LBUTTONUP, 0, LParamOf(onLink));
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(visibleInCallback) << "hidden before the callback";
     EXPECT_TRUE(aliveInCallback);

@@ -57,7 +57,7 @@ inline void DestroyBalloons()
     ::ReleaseCapture();
 }
 
-inline LPARAM At(const POINT& p)
+inline LPARAM LParamOf(const POINT& p)
 {
     return MAKELPARAM(p.x, p.y);
 }
