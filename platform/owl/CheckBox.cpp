@@ -2,8 +2,11 @@
 
 namespace OWL {
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TCheckBox, TButton)
-EV_NOTIFY_AT_CHILD(BN_CLICKED, BNClicked), END_RESPONSE_TABLE;
+    EV_NOTIFY_AT_CHILD(BN_CLICKED, BNClicked),
+END_RESPONSE_TABLE;
+// clang-format on
 
 TCheckBox::TCheckBox(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, TModule* module)
     : TButton(parent, id, title, x, y, w, h, false, module)

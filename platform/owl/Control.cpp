@@ -2,8 +2,11 @@
 
 namespace OWL {
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TControl, TWindow)
-EV_WM_PAINT, END_RESPONSE_TABLE;
+    EV_WM_PAINT,
+END_RESPONSE_TABLE;
+// clang-format on
 
 TControl::TControl(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, TModule* module)
     : TWindow(parent, title, module)

@@ -4,8 +4,13 @@
 
 namespace OWL {
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TEdit, TStatic)
-EV_WM_CHAR, EV_WM_KILLFOCUS, EV_WM_CHILDINVALID, END_RESPONSE_TABLE;
+    EV_WM_CHAR,
+    EV_WM_KILLFOCUS,
+    EV_WM_CHILDINVALID,
+END_RESPONSE_TABLE;
+// clang-format on
 
 TEdit::TEdit(TWindow* parent, int id, LPCWSTR text, int x, int y, int w, int h, UINT textLimit,
              bool multiline, TModule* module)
