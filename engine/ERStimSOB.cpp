@@ -93,8 +93,10 @@ HRESULT Enum::Initialise(long record, long, IUnknown**, void*, double tickInterv
     return S_OK;
 }
 
-HRESULT Enum::SetStartPosition(long)
+HRESULT Enum::SetStartPosition(long tick)
 {
+    // Started past the stimulus, the enumerator must not go back and deliver it.
+    mPosition = static_cast<int32_t>(tick);
     return S_OK;
 }
 

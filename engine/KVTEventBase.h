@@ -9,6 +9,9 @@ struct KVTEventBase
     int32_t mTick;       // tick of the event in its record
     float mTickFraction; // the event lies at tick + fraction
     double mValue;
+
+    // The tick the event lies at, as the host's event positions give it.
+    int32_t GetPosition() const { return mTick; }
 };
 
 // Output of the selectors: the selected parameter value of an event.

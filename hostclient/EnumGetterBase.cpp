@@ -28,9 +28,7 @@ EnumGetterBase::EnumGetterBase(IUnknown* hostObject) : mHostObject(hostObject) {
 EnumGetterBase::~EnumGetterBase()
 {
     Unadvise();
-    DropSources();
-    if (ICalcEnum* e = std::exchange(mEnum, nullptr))
-        e->Release();
+    ReleaseEnumerator();
 }
 
 void EnumGetterBase::Unadvise()
@@ -50,6 +48,24 @@ void EnumGetterBase::DropSources()
         mEnum->ReleaseSources();
     mSources.RemoveAll();
     mSourcesSet = false;
+}
+
+void EnumGetterBase::ReleaseEnumerator()
+{
+    DropSources();
+    if (ICalcEnum* e = std::exchange(mEnum, nullptr))
+        e->Release();
+    mChannels.clear();
+}
+
+double EnumGetterBase::RecordTickInterval(int32_t record) const
+{
+    double seconds = -1.0;
+    ComRef<IHostRecordData> data;
+    if (mHostObject && SUCCEEDED(mHostObject->QueryInterface(IID_IHostRecordData, data.OutVoid())) && data &&
+        FAILED(data->GetSecondsPerTick(0, record, &seconds)))
+        seconds = -1.0;
+    return seconds;
 }
 
 void EnumGetterBase::SetOnline(int32_t mode)

@@ -9,11 +9,14 @@
 #include "base/String.h"
 #include "hostclient/DocumentHelpers.h"
 #include "platform/hostapi/HostDataTypes.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
+#include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IOnlineDataSource.h"
 
 #include <boost/function.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace ExtLib {
@@ -36,6 +39,17 @@ public:
     bool CreateEnumerator(unsigned long typeId, const KVT::String& text);
     // Sources of every channel the text names, at position; tickInterval -1.0: the record's.
     bool SetSources(HostPosition position, bool online, double tickInterval);
+
+    // Every event of one record, read from its start in chunks of 100 records. True when
+    // the enumerator could be started there and every event it reported arrived in events;
+    // the sources are then released again (they stay set otherwise).
+    template <class E> bool GetRecordData(int32_t record, std::vector<E>& events);
+    // Releases the enumerator's sources, so that the next SetSources can give it new ones.
+    void ReleaseSources() { DropSources(); }
+    // Lets go of the enumerator and of the channel references of its expression.
+    void ReleaseEnumerator();
+    // Seconds per tick that the host object gives for a record; -1.0 when it gives none.
+    double RecordTickInterval(int32_t record) const;
 
     ICalcEnum* GetEnumerator() const { return mEnum; }
     bool AreSourcesSet() const { return mSourcesSet; }
@@ -77,11 +91,43 @@ protected:
     Callback mCallback;
 };
 
-// A getter whose owner hears of new data through its callback.
+// A getter whose owner hears of new data through its callback; without one it is not
+// registered with the host object and reads what is there.
 class EventEnumDataGetter : public EnumGetterBase
 {
 public:
     EventEnumDataGetter(IUnknown* hostObject, Callback callback);
+    explicit EventEnumDataGetter(IUnknown* hostObject) : EnumGetterBase(hostObject) {}
 };
+
+template <class E> bool EnumGetterBase::GetRecordData(int32_t record, std::vector<E>& events)
+{
+    constexpr ULONG kChunk = 100;
+    std::vector<E> buffer(kChunk);
+    events.clear();
+    if (!SetSources(HostPosition{0, record}, true, RecordTickInterval(record)))
+        return false;
+    ComRef<IEnumEventEx> stream;
+    mEnum->QueryInterface(IID_IEnumEventEx, stream.OutVoid());
+    if (!stream)
+        return false;
+    if (events.capacity() < kChunk)
+        events.reserve(kChunk);
+    size_t reported = 0;
+    ULONG n = 0;
+    long next = 0;
+    stream->Next(kChunk * sizeof(E), kRecordEndOffset, buffer.data(), &n, &next);
+    while (n != 0) {
+        // A count beyond the buffer is reported, never read past it: the sum then differs.
+        events.insert(events.end(), buffer.begin(), buffer.begin() + std::min(n, kChunk));
+        reported += n;
+        n = 0;
+        stream->Next(kChunk * sizeof(E), kRecordEndOffset, buffer.data(), &n, &next);
+    }
+    if (events.size() != reported)
+        return false;
+    DropSources();
+    return true;
+}
 
 } // namespace ExtLib

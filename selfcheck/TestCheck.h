@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/String.h"
+#include "base/StringStream.h"
 #include "selfcheck/UnitTestException.h"
 
 // The failure text: the file name cut after its last directory separator, ", Line " and
@@ -22,6 +23,14 @@ KVT::String FormatTestFailure(const char* expression, const char* fileName, int 
 // an XKVT's text, a standard exception's what(), or a text that says the kind is unknown.
 // Call only inside a catch handler.
 KVT::String CurrentExceptionText();
+
+// A failure message from its parts, numbers in plain digits whatever the user's locale.
+template <class... Parts> KVT::String ComposeMessage(const Parts&... parts)
+{
+    KVT::Automation::ClassicOStringStream text;
+    (text << ... << parts);
+    return text.GetString();
+}
 
 // __FILE_NAME__ is the base name alone, so that no build path reaches a failure text.
 #define TestCheck(condition, ...)                                                                            \

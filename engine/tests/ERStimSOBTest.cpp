@@ -91,6 +91,24 @@ TEST(ERStimSOB, NextDeliversOnlyFromThePositionBelowEndTick)
     EXPECT_EQ(CallNext(g.Events().Get(), INT_MAX).count, 1u);
 }
 
+TEST(ERStimSOB, StartedPastTheStimulusStandsThereAndDeliversNothing)
+{
+    auto e = MakeSob(L"5 0 0 0 0");
+    ASSERT_EQ(S_OK, e.Calc()->SetStartPosition(16999));
+    auto events = e.Events();
+    long position = 0;
+    EXPECT_EQ(S_OK, events->GetPosition(&position));
+    EXPECT_EQ(16999, position);
+    const auto r = CallNext(events.Get(), INT_MAX);
+    EXPECT_EQ(r.hr, S_FALSE);
+    EXPECT_EQ(r.count, 0u);
+
+    // Started at or before it, the stimulus comes.
+    auto f = MakeSob(L"5 0 0 0 0");
+    ASSERT_EQ(S_OK, f.Calc()->SetStartPosition(5));
+    EXPECT_EQ(CallNext(f.Events().Get(), INT_MAX).count, 1u);
+}
+
 TEST(ERStimSOB, LimitsSelectBlocksAndTicks)
 {
     struct Case

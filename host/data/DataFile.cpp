@@ -99,8 +99,13 @@ private:
 
 DataFile::DataFile(Recording recording)
     : mRecording(std::move(recording)), mChildData(new ChildDataList),
-      mObjects(*static_cast<IHostDataFile*>(this),
-               [this] { return static_cast<int>(mRecording.channels.size()); })
+      // A data object made empty, for a source to sample into, learns its channels when the
+      // first record starts: until then expressions may name the channels to come (-1).
+      mObjects(*static_cast<IHostDataFile*>(this), [this] {
+          return mRecording.channels.empty() && mRecording.records.empty()
+                     ? -1
+                     : static_cast<int>(mRecording.channels.size());
+      })
 {
     for (const RecordPtr& record : mRecording.records)
         if (!record || record->samples.size() != mRecording.channels.size())

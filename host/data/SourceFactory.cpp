@@ -28,7 +28,12 @@ HRESULT SourceFactory::Open(LONG, LONG tick, LONG maxCount, LONG, IUnknown** sou
     *source = nullptr;
     try {
         if (IsObjectKind(mKind))
-            return OpenObject(tick, maxCount, source);
+            return OpenObject(mFile->GetObjects().Find(mIndex).Get(), tick, maxCount, source);
+        if ((mKind & kReadVChannel) && !(mKind & kReadChannel)) {
+            const ComRef<Calc::HostObject> object = mFile->GetObjects().FindByChannel(mIndex);
+            if (object)
+                return OpenObject(object.Get(), tick, maxCount, source);
+        }
         ComRef<IEnumFloatEx> reader;
         const HRESULT hr = mFile->OpenSampleReader(mKind, mIndex, MakeHostPosition(mRecord, tick), maxCount,
                                                    0, reader.Out());
@@ -44,9 +49,8 @@ HRESULT SourceFactory::Open(LONG, LONG tick, LONG maxCount, LONG, IUnknown** sou
     }
 }
 
-HRESULT SourceFactory::OpenObject(LONG tick, LONG maxCount, IUnknown** source)
+HRESULT SourceFactory::OpenObject(const Calc::HostObject* object, LONG tick, LONG maxCount, IUnknown** source)
 {
-    const ComRef<Calc::HostObject> object = mFile->GetObjects().Find(mIndex);
     if (!object || !object->HasExpression() || !object->Functions())
         return S_FALSE;
     IHostDataFile* file = mFile.Get();

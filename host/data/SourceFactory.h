@@ -1,6 +1,7 @@
 // The source factory of a channel or host object in one record: what the data file's slot 46
 // hands out. Its source interface opens the channel's samples, or the events of the object's
-// expression (the samples of a formula), from a tick; its time base is the record's.
+// expression (the samples of a formula), from a tick; its time base is the record's. A
+// calculated channel (vchN) whose object's expression gives events opens those events.
 #pragma once
 
 #include "host/com/ComObject.h"
@@ -26,7 +27,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetTiming(LONG flags, HostSampleTiming* timing) override;
 
 private:
-    HRESULT OpenObject(LONG tick, LONG maxCount, IUnknown** source);
+    HRESULT OpenObject(const Calc::HostObject* object, LONG tick, LONG maxCount, IUnknown** source);
 
     ComRef<DataFile> mFile;
     LONG mKind;

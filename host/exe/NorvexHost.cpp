@@ -3,8 +3,10 @@
 // module registers with the framework.
 //   norvex-host eval EXPRESSION [SOURCE]
 //   norvex-host analyse [SOURCE]
+//   norvex-host selfcheck [--seed N]
 #include "host/AnalyseCommand.h"
 #include "host/ModuleLoader.h"
+#include "host/SelfCheckCommand.h"
 #include "host/StandInHost.h"
 #include "host/calc/CalcService.h"
 #include "host/calc/EvalCommand.h"
@@ -22,12 +24,13 @@ int main()
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 2) {
-        std::wcerr << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE]\n";
+        std::wcerr
+            << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] | selfcheck [--seed N]\n";
         return 2;
     }
     const std::wstring command = argv[1];
     std::vector<std::wstring> args(argv + 2, argv + argc);
-    if (command != L"eval" && command != L"analyse" && command != L"analyze") {
+    if (command != L"eval" && command != L"analyse" && command != L"analyze" && command != L"selfcheck") {
         std::wcerr << L"norvex-host: unknown command '" << command << L"'\n";
         return 2;
     }
@@ -54,8 +57,12 @@ int main()
             Host::Calc::FunctionTable functions;
             for (const auto& classObject : host.GetFramework().Objects().ClassObjects())
                 functions.Add(classObject.Get());
-            result = command == L"eval" ? Host::Calc::RunEval(args, functions, std::wcout, std::wcerr)
-                                        : Host::Calc::RunAnalyse(args, functions, std::wcout, std::wcerr);
+            if (command == L"selfcheck")
+                result = Host::RunSelfCheck(args, host.GetTestRegistry(), std::wcout, std::wcerr);
+            else if (command == L"eval")
+                result = Host::Calc::RunEval(args, functions, std::wcout, std::wcerr);
+            else
+                result = Host::Calc::RunAnalyse(args, functions, std::wcout, std::wcerr);
             std::wcout.flush();
         }
     }

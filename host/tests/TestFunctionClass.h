@@ -20,6 +20,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CalcTest {
@@ -64,12 +65,10 @@ inline CallLog& Log()
     return log;
 }
 
-class TestEnum : public Host::ComObject<ICalcEnum, IEnumEventEx>
+// The slots of a test enumerator that answer alike for every test function.
+class TestEnumBase : public Host::ComObject<ICalcEnum, IEnumEventEx>
 {
 public:
-    TestEnum(bool shift, std::wstring name) : mShift(shift), mName(std::move(name)) {}
-
-    // ICalcEnum
     HRESULT STDMETHODCALLTYPE GetClassId(long* id) override
     {
         *id = 0;
@@ -80,6 +79,72 @@ public:
         *c = nullptr;
         return E_NOTIMPL;
     }
+    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override
+    {
+        *t = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override
+    {
+        *f = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTickInterval(double* d, IAutoKVTString** u) override
+    {
+        *d = 0;
+        *u = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override
+    {
+        *c = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override
+    {
+        *t = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
+    {
+        *info = {1, 1, 0.0};
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override
+    {
+        *o = 0;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override
+    {
+        *c = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override
+    {
+        *t = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override
+    {
+        *o = 0;
+        return E_NOTIMPL;
+    }
+};
+
+class TestEnum : public TestEnumBase
+{
+public:
+    TestEnum(bool shift, std::wstring name) : mShift(shift), mName(std::move(name)) {}
+
+    // ICalcEnum
     HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString* text, long* flags) override
     {
         KVT::String t(text);
@@ -94,16 +159,6 @@ public:
         if (flags)
             *flags = kEnumArgumentFlags;
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetArgumentText(IAutoKVTString** t) override
-    {
-        *t = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IUnknown*, IUnknown** c) override
-    {
-        *c = nullptr;
-        return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE Initialise(long record, long count, IUnknown** sources, void*, double,
                                          long) override
@@ -133,34 +188,6 @@ public:
     {
         mSamples.Reset();
         mInner.Reset();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetArgumentFlags(long, long, long* f) override
-    {
-        *f = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved13() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTickInterval(double* d, IAutoKVTString** u) override
-    {
-        *d = 0;
-        *u = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetCapabilities(long* c) override
-    {
-        *c = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEnumTypeId(long* t) override
-    {
-        *t = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEventTypeInfo(HostSampleTiming* info) override
-    {
-        *info = {1, 1, 0.0};
         return S_OK;
     }
 
@@ -213,30 +240,10 @@ public:
         *t = mPosition;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Reserved6(long, long, long* o) override
-    {
-        *o = 0;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CloneEnum(IEnumEventEx** c) override
-    {
-        *c = nullptr;
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE GetEventSize(long* b) override
     {
         *b = sizeof(TestEvent);
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override
-    {
-        *t = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reserved10(long* o) override
-    {
-        *o = 0;
-        return E_NOTIMPL;
     }
 
 private:
@@ -259,15 +266,22 @@ private:
     ComRef<IEnumEventEx> mInner;
 };
 
-class TestFunctionClass : public Host::ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
+// The class object of a test function: its name, alias, class id and parameters (the first
+// a channel or an event source, the rest numbers); the derived class makes the enumerators.
+class TestFunctionClassBase : public Host::ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
 {
 public:
-    explicit TestFunctionClass(bool shift) : mShift(shift) {}
+    TestFunctionClassBase(const wchar_t* name, const wchar_t* alias, unsigned long classId, bool templateForm,
+                          bool eventSource, std::vector<const wchar_t*> params)
+        : mName(name), mAlias(alias), mClassId(classId), mTemplateForm(templateForm),
+          mEventSource(eventSource), mParams(std::move(params))
+    {
+    }
 
     // IHUXClassObject
     HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* id) override
     {
-        *id = mShift ? 0x7FF10000 : 0x7FF20000;
+        *id = mClassId;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetCategory(const GUID** c) override
@@ -278,7 +292,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
     {
         SysFreeString(*name);
-        *name = SysAllocString(Name());
+        *name = SysAllocString(mName);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE IsCategory(const GUID* c) override
@@ -288,7 +302,7 @@ public:
     // ICalcEnumClass2
     HRESULT STDMETHODCALLTYPE GetFunctionName(IAutoKVTString** name) override
     {
-        *name = KVT::String(Name()).GetInterfaceAddRef();
+        *name = KVT::String(mName).GetInterfaceAddRef();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** d) override
@@ -306,11 +320,6 @@ public:
         *out = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE CreateEnum(IHostDataFile*, ICalcEnum** e) override
-    {
-        *e = new TestEnum(mShift, Name());
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE CreateEnumAggregated(IUnknown*, IHostDataFile*, IUnknown** o) override
     {
         *o = nullptr;
@@ -324,43 +333,40 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetAlias(long index, IAutoKVTString** alias) override
     {
-        const wchar_t* text = index == 0 ? (mShift ? L"TShift" : L"TPeak") : L"ALEND";
-        *alias = KVT::String(text).GetInterfaceAddRef();
+        *alias = KVT::String(index == 0 ? mAlias : L"ALEND").GetInterfaceAddRef();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetFunctionInfo(IAutoKVTString** name, long* typeId, long* params,
                                               long* sources, long* functionFlags, long* resultFlags) override
     {
-        *name = KVT::String(Name()).GetInterfaceAddRef();
+        *name = KVT::String(mName).GetInterfaceAddRef();
         *typeId = 0;
-        *params = static_cast<long>(Params().size());
+        *params = static_cast<long>(mParams.size());
         *sources = 1;
-        *functionFlags = mShift ? 0 : kCalcTemplateFunction;
+        *functionFlags = mTemplateForm ? kCalcTemplateFunction : 0;
         *resultFlags = kCalcEventSource;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetParamInfo(long index, double* upper, double* lower, long* flags,
                                            IAutoKVTString** name) override
     {
-        const auto params = Params();
-        if (static_cast<unsigned long>(index) >= params.size())
+        if (static_cast<unsigned long>(index) >= mParams.size())
             return E_INVALIDARG;
         if (upper)
             *upper = 1e300;
         if (lower)
             *lower = -1;
         if (flags)
-            *flags = index == 0 ? (mShift ? kCalcEventSource : kCalcChannelSource) : kCalcEventSource;
+            *flags = index == 0 ? SourceKind() : kCalcEventSource;
         if (name)
-            *name = KVT::String(params[static_cast<size_t>(index)]).GetInterfaceAddRef();
+            *name = KVT::String(mParams[static_cast<size_t>(index)]).GetInterfaceAddRef();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE AcceptsSource(long index, long flags) override
     {
         if (index != 0)
             return E_INVALIDARG;
-        const long need = mShift ? kCalcEventSource : kCalcChannelSource;
-        return (flags & need) == need ? S_OK : S_FALSE;
+        return (flags & SourceKind()) == SourceKind() ? S_OK : S_FALSE;
     }
 
 protected:
@@ -372,10 +378,36 @@ protected:
     }
 
 private:
-    const wchar_t* Name() const { return mShift ? L"TestShift" : L"TestPeaks"; }
-    std::vector<const wchar_t*> Params() const
+    long SourceKind() const { return mEventSource ? kCalcEventSource : kCalcChannelSource; }
+
+    const wchar_t* mName;
+    const wchar_t* mAlias;
+    unsigned long mClassId;
+    bool mTemplateForm;
+    bool mEventSource;
+    std::vector<const wchar_t*> mParams;
+};
+
+class TestFunctionClass : public TestFunctionClassBase
+{
+public:
+    explicit TestFunctionClass(bool shift)
+        : TestFunctionClassBase(shift ? L"TestShift" : L"TestPeaks", shift ? L"TShift" : L"TPeak",
+                                shift ? 0x7FF10000 : 0x7FF20000, !shift, shift, Params(shift)),
+          mShift(shift)
     {
-        if (mShift)
+    }
+
+    HRESULT STDMETHODCALLTYPE CreateEnum(IHostDataFile*, ICalcEnum** e) override
+    {
+        *e = new TestEnum(mShift, mShift ? L"TestShift" : L"TestPeaks");
+        return S_OK;
+    }
+
+private:
+    static std::vector<const wchar_t*> Params(bool shift)
+    {
+        if (shift)
             return {L"Event Source", L"Offset"};
         return {L"Tick Source",     L"Level",           L"LimitStart Record",
                 L"LimitStart Tick", L"LimitEnd Record", L"LimitEnd Tick"};

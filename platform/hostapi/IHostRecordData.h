@@ -101,8 +101,17 @@ struct IHostRecordData : public IUnknown
     NORVEX_HOSTAPI_RESERVED(41)
     NORVEX_HOSTAPI_RESERVED(42)
     NORVEX_HOSTAPI_RESERVED(43)
-    NORVEX_HOSTAPI_RESERVED(44)
-    NORVEX_HOSTAPI_RESERVED(45)
+    // Slots 44 and 45: a position of data still being filled, turned into the host's key
+    // (tick low, record high) and back. The stand-in fills no data that maps positions: it
+    // answers E_NOTIMPL and leaves the values as they came.
+    virtual HRESULT STDMETHODCALLTYPE GetPositionKey(LONGLONG /*position*/, LONGLONG* /*key*/)
+    {
+        return E_NOTIMPL;
+    }
+    virtual HRESULT STDMETHODCALLTYPE PositionFromKey(HostPosition /*key*/, LONGLONG* /*position*/)
+    {
+        return E_NOTIMPL;
+    }
     // Slot 46: the source factory of a channel or host object in a record: for a host object
     // the kind word of its reference (4) and its id, for a channel the flags of its reader
     // (as for slot 32) and its index. The factory answers IHostSourceOpener and

@@ -1,6 +1,7 @@
 // The enumerator self-checks' configurations: what each runs, on what data.
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/SelfCheckSeed.h"
 #include "selfcheck/EnumTests.h"
 #include "selfcheck/tests/SelfCheckTestHost.h"
 
@@ -119,11 +120,12 @@ TEST(EnumTestConfig, EveryRunStartsFromAFreshConfiguration)
     EXPECT_EQ(std::vector<std::wstring>{kSignal}, test->GetConfig().mChannelExpressions);
 }
 
-// Until the contract checks and standard routines are built, every sub-test that needs one
-// fails and says which: none passes by default.
-TEST(EnumSelfChecks, SubTestsWithoutTheirRoutinesFailNamingThem)
+// Every sub-test runs its routine against the module's own functions and passes, with a
+// fixed seed for the randomised ones.
+TEST(EnumSelfChecks, EverySubTestPassesAgainstTheModulesFunctions)
 {
-    SelfCheckTests::TestHost();
+    SelfCheckTests::HostWithFunctions();
+    SetEnvironmentVariableW(kSelfCheckSeedVariable, L"4242");
     using namespace Norvex::Enum;
     const std::vector<std::function<ETB*()>> makers = {
         [] { return new CAPPeakDet::Test; }, [] { return new ERStimDet::Test; },
@@ -137,13 +139,16 @@ TEST(EnumSelfChecks, SubTestsWithoutTheirRoutinesFailNamingThem)
         test->GetTestCount(&count);
         for (unsigned i = 0; i < static_cast<unsigned>(count); ++i) {
             ASSERT_EQ(S_OK, test->RunTest(i));
-            short passed = -1;
+            short passed = 0;
             IAutoKVTString* message = nullptr;
             ASSERT_EQ(S_OK, test->GetResult(&passed, &message));
             KVT::String text;
             text.Attach(message);
-            EXPECT_EQ(0, passed);
-            EXPECT_EQ(0, text.ToWString().find(L"Not built yet: ")) << text.ToWString();
+            IAutoKVTString* name = nullptr;
+            test->GetTestName(i, &name);
+            KVT::String named;
+            named.Attach(name);
+            EXPECT_EQ(-1, passed) << named.ToWString() << ": " << text.ToWString();
         }
     }
 }

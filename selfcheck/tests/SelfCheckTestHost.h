@@ -4,6 +4,9 @@
 
 #include "host/calc/CalcService.h"
 #include "host/tests/HostEnvironment.h"
+#include "host/vy/CycleExtension.h"
+#include "hostclient/HUXClassObject.h"
+#include "module/ModuleRegistration.h"
 #include "selfcheck/UnitTestException.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,22 @@ inline Host::StandInHost& TestHost()
     static const HRESULT installed = Host::Calc::InstallCalcService(HostTests::TheHost().GetFramework());
     EXPECT_EQ(S_OK, installed);
     return HostTests::TheHost();
+}
+
+// The test host with the module's expression functions registered as the module registers
+// them, and the sibling extension whose "VYDetect" the converter reads.
+inline Host::StandInHost& HostWithFunctions()
+{
+    static const bool registered = [] {
+        Host::Framework& framework = TestHost().GetFramework();
+        NorvexModule::BuildStaticLists();
+        for (HUXClassObject* node = HUXClassObject::GetHead(); node; node = node->GetNext())
+            EXPECT_EQ(S_OK, framework.Objects().RegisterClassObject(node->GetClassObject()));
+        EXPECT_EQ(S_OK, Host::VY::InstallCycleExtension(framework));
+        return true;
+    }();
+    (void)registered;
+    return TestHost();
 }
 
 // The failure text that run raises, or a text that says it raised none.

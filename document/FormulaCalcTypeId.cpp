@@ -1,0 +1,9 @@
+#include "document/FormulaCalcTypeId.h"
+
+#include "hostclient/TypeIdClass.h"
+#include "platform/hostapi/IHostFormulaSettings.h"
+
+unsigned long GetFormulaCalcTypeId()
+{
+    return TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId();
+}
