@@ -350,16 +350,27 @@ void TWindow::SetCaption(LPCWSTR title)
         ::SetWindowTextW(Handle, Title.c_str());
 }
 
+// Makes event the window's current one for its scope.
+class TWindow::TEventScope
+{
+public:
+    TEventScope(TWindow& window, TCurrentEvent& event)
+        : Slot(window.CurrentEvent), Outer(std::exchange(Slot, &event))
+    {
+    }
+    ~TEventScope() { Slot = Outer; }
+    TEventScope(const TEventScope&) = delete;
+    TEventScope& operator=(const TEventScope&) = delete;
+
+private:
+    TCurrentEvent*& Slot;
+    TCurrentEvent* Outer;
+};
+
 TResult TWindow::ReceiveMessage(TMsgId msg, TParam1 p1, TParam2 p2)
 {
     TCurrentEvent event{msg, p1, p2};
-    TCurrentEvent* outer = std::exchange(CurrentEvent, &event);
-    struct Restore
-    {
-        TCurrentEvent*& slot;
-        TCurrentEvent* value;
-        ~Restore() { slot = value; }
-    } restore{CurrentEvent, outer};
+    TEventScope scope(*this, event);
     return WindowProc(msg, p1, p2);
 }
 
@@ -418,13 +429,7 @@ TResult TWindow::HandleMessage(TMsgId msg, TParam1 p1, TParam2 p2)
 TResult TWindow::DispatchAtChild(const TEventInfo& info, TParam1 p1, TParam2 p2, bool& passOn)
 {
     TCurrentEvent event{WM_COMMAND, p1, p2, &passOn};
-    TCurrentEvent* outer = std::exchange(CurrentEvent, &event);
-    struct Restore
-    {
-        TCurrentEvent*& slot;
-        TCurrentEvent* value;
-        ~Restore() { slot = value; }
-    } restore{CurrentEvent, outer};
+    TEventScope scope(*this, event);
     return info.Entry->Dispatcher(*this, p1, p2);
 }
 

@@ -225,6 +225,8 @@ private:
         bool* PassOn = nullptr;
     };
 
+    class TEventScope;
+
     TResult ReceiveMessage(TMsgId msg, TParam1 p1, TParam2 p2);
     // Runs a control's notification entry on the control; passOn tells whether it handed the
     // notification back to the parent.

@@ -100,6 +100,30 @@ TEST(OwlCheckBox, AClickReachesTheBoxsOwnTableFirstThenTheParentUnlessTheBoxKeep
     }
 }
 
+// A white memory picture to paint into and read back.
+class TWhitePicture
+{
+public:
+    TWhitePicture(int w, int h)
+        : Screen(::GetDC(nullptr)), DC(::CreateCompatibleDC(Screen.Get())),
+          Bitmap(::CreateCompatibleBitmap(Screen.Get(), w, h)), Old(::SelectObject(DC.Get(), Bitmap.Get()))
+    {
+        const RECT all{0, 0, w, h};
+        ::FillRect(DC.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    }
+    ~TWhitePicture() { ::SelectObject(DC.Get(), Old); }
+    TWhitePicture(const TWhitePicture&) = delete;
+    TWhitePicture& operator=(const TWhitePicture&) = delete;
+
+    HDC Get() const { return DC.Get(); }
+
+private:
+    OWL::TWindowDCHandle Screen;
+    OWL::TCreatedDCHandle DC;
+    OWL::TGdiHandle<HBITMAP> Bitmap;
+    HGDIOBJ Old;
+};
+
 TEST(OwlStatic, IsPaintedByTheSystemWithItsText)
 {
     TControlsParent parent;
@@ -111,18 +135,12 @@ TEST(OwlStatic, IsPaintedByTheSystemWithItsText)
     EXPECT_EQ(label->GetTextLen(), 12);
 
     // The text's pixels: the system drew it, not an empty Paint.
-    const OWL::TWindowDCHandle screen(::GetDC(nullptr));
-    OWL::TCreatedDCHandle dc(::CreateCompatibleDC(screen.Get()));
-    OWL::TGdiHandle<HBITMAP> bitmap(::CreateCompatibleBitmap(screen.Get(), 200, 20));
-    HGDIOBJ old = ::SelectObject(dc.Get(), bitmap.Get());
-    const RECT all{0, 0, 200, 20};
-    ::FillRect(dc.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    label->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT | PRF_ERASEBKGND);
+    const TWhitePicture picture(200, 20);
+    label->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.Get()), PRF_CLIENT | PRF_ERASEBKGND);
     int dark = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 200; ++x)
-            dark += ::GetPixel(dc.Get(), x, y) == RGB(0, 0, 0);
-    ::SelectObject(dc.Get(), old);
+            dark += ::GetPixel(picture.Get(), x, y) == RGB(0, 0, 0);
     EXPECT_GT(dark, 10);
 }
 
@@ -205,22 +223,16 @@ TEST(OwlImageList, HoldsIconsAndDrawsThemStretched)
     EXPECT_EQ(list.Add(icon.Get()), 1);
     EXPECT_EQ(list.GetImageCount(), 2);
 
-    const OWL::TWindowDCHandle screen(::GetDC(nullptr));
-    OWL::TCreatedDCHandle dc(::CreateCompatibleDC(screen.Get()));
-    OWL::TGdiHandle<HBITMAP> bitmap(::CreateCompatibleBitmap(screen.Get(), 40, 40));
-    HGDIOBJ old = ::SelectObject(dc.Get(), bitmap.Get());
-    const RECT all{0, 0, 40, 40};
-    ::FillRect(dc.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    EXPECT_TRUE(list.Draw(0, dc.Get(), 0, 0, 24, 24, OWL::TColor::None, OWL::TColor::None, ILD_NORMAL));
+    const TWhitePicture picture(40, 40);
+    EXPECT_TRUE(list.Draw(0, picture.Get(), 0, 0, 24, 24, OWL::TColor::None, OWL::TColor::None, ILD_NORMAL));
     int drawn = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            if (::GetPixel(dc.Get(), x, y) != RGB(255, 255, 255)) {
+            if (::GetPixel(picture.Get(), x, y) != RGB(255, 255, 255)) {
                 ++drawn;
                 EXPECT_LT(x, 24);
                 EXPECT_LT(y, 24);
             }
-    ::SelectObject(dc.Get(), old);
     EXPECT_GT(drawn, 50) << "stretched to 24 x 24";
 }
 
