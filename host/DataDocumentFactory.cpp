@@ -12,6 +12,7 @@ ComRef<DataDocument> CreateDataDocument(Framework& framework, ComRef<DataFile> f
     if (!file)
         throw std::invalid_argument("a data document needs its data file");
     auto document = ComRef<DataDocument>::Adopt(new DataDocument(std::move(file)));
+    document->SetFramework(framework);
     if (options.cycleExtension && FAILED(VY::AttachDetectionService(framework, *document.Get())))
         throw std::runtime_error("the detection service could not be attached");
     return document;

@@ -7,6 +7,7 @@
 #include "base/CIArray.h"
 #include "hostclient/ArrayWrapper.h"
 #include "hostclient/ConstEventIterBase.h"
+#include "platform/hostapi/IDrevikComment.h"
 #include "platform/hostapi/IHostRecordData.h"
 
 #include <memory>
@@ -34,6 +35,11 @@ public:
     HRESULT NextEvent(EventHolder& holder);
     // Where the last event came from: 0 the comment list, s >= 1 iterator s - 1.
     LONG GetChosenSlot() const { return mChosenSlot; }
+    // The comment of the next event, with one reference for the caller: the held comment for
+    // slot 0, else a new event comment of the stream's event-draw class. S_FALSE, and nothing
+    // written, when there is no event or no stream to ask. Defined with the event comment of
+    // the analysis document (document/EventDataCommentTP.cpp).
+    HRESULT CreateComment(IDrevikComment** comment);
 
     uint32_t GetIteratorCount() const { return mIterators.GetCount(); }
     KVTEvent::ConstEventIterBase* GetIterator(uint32_t i) const { return mIterators.GetAt(i); }

@@ -154,12 +154,12 @@ HRESULT HUXDocument::GetHostInterface(IUnknown** host)
     return S_OK;
 }
 
-HRESULT HUXDocument::GetRange(unsigned long* first, unsigned long* second)
+HRESULT HUXDocument::GetSubObject(unsigned long, unsigned long, unsigned long* value, IUnknown** object)
 {
-    if (first)
-        *first = 0;
-    if (second)
-        *second = 0;
+    if (value)
+        *value = 0;
+    if (object)
+        *object = nullptr;
     return E_NOTIMPL;
 }
 
@@ -271,7 +271,7 @@ HRESULT DrevikChildDocument::Detach()
     return HUXDocument::Detach();
 }
 
-IUnknown* DrevikChildDocument::GetSubObject(int slot) const noexcept
+IUnknown* DrevikChildDocument::GetDataSubObject(int slot) const noexcept
 {
     switch (slot) {
     case 50:

@@ -36,13 +36,15 @@ public:
     HRESULT STDMETHODCALLTYPE GetExtension(IUnknown** extension) override;
     HRESULT STDMETHODCALLTYPE GetFlags(unsigned long* flags) override;
     HRESULT STDMETHODCALLTYPE GetHostInterface(IUnknown** host) override;
-    HRESULT STDMETHODCALLTYPE GetRange(unsigned long* first, unsigned long* second) override;
+    // Nothing by default: value 0, no object, E_NOTIMPL.
+    HRESULT STDMETHODCALLTYPE GetSubObject(unsigned long index, unsigned long kind, unsigned long* value,
+                                           IUnknown** object) override;
     // ICustomDocument2
     HRESULT STDMETHODCALLTYPE SetText(IKVTString* text) override;
     HRESULT STDMETHODCALLTYPE GetText(IKVTString** text) override;
     HRESULT STDMETHODCALLTYPE GetUserValue(unsigned long* value) override;
     HRESULT STDMETHODCALLTYPE SetUserValue(unsigned long value) override;
-    HRESULT STDMETHODCALLTYPE OnHostNotice14() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Attached() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnHostNotice15() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnHostNotice16() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnHostNotice17() override { return S_OK; }
@@ -128,7 +130,7 @@ public:
     IUnknown* GetDataFile() const noexcept { return mDataFile; }
     IUnknown* GetRecordData() const noexcept { return mRecordData; }
     IUnknown* GetSelection() const noexcept { return mSelection; }
-    IUnknown* GetSubObject(int slot) const noexcept;
+    IUnknown* GetDataSubObject(int slot) const noexcept;
     IUnknown* GetPropertyObject() const noexcept { return mPropertyObject; }
     IUnknown* GetPropertyFace() const noexcept { return mPropertyFace; }
 

@@ -6,14 +6,9 @@
 #include "base/CComObjectRoot.h"
 #include "base/String.h"
 #include "hostclient/HUXCommands.h"
+#include "hostclient/INXDocInterface.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDocView.h"
-
-namespace NX::Doc {
-// {40FCB030-B5A1-4AA6-9810-1F9A09E31F8D}: the analysis document's own face.
-inline constexpr IID IID_INXDocInterface = {
-    0x40FCB030, 0xB5A1, 0x4AA6, {0x98, 0x10, 0x1F, 0x9A, 0x09, 0xE3, 0x1F, 0x8D}};
-} // namespace NX::Doc
 
 // {EACFDC6A-C7D8-4EDD-A70A-0AB9E2396396}: the category of the module's view classes.
 inline constexpr GUID kNorvexViewCategory = {

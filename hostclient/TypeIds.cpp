@@ -2,6 +2,7 @@
 
 #include "base/XKVT.h"
 #include "hostclient/HostAccessors.h"
+#include "platform/hostapi/FrameworkIds.h"
 
 unsigned short FetchTypeIndex(const GUID& type)
 {
@@ -125,5 +126,5 @@ unsigned long GetHostChildEventId7()
 }
 unsigned long GetHostFixedEventId()
 {
-    return 0x80000000UL;
+    return kFrameworkDocumentReadyEvent;
 }

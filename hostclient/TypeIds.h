@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostclient/TypeIdClass.h"
+#include "platform/hostapi/IAnalysisManager.h"
 
 #include <cstdint>
 
@@ -32,9 +33,6 @@ inline constexpr GUID kHostDocEventGUID = {
 // {C6E94774-08F5-4D20-8407-0F7C3C2FA228}: host properties and host object kinds.
 inline constexpr GUID kHostPropertyGUID = {
     0xC6E94774, 0x08F5, 0x4D20, {0x84, 0x07, 0x0F, 0x7C, 0x3C, 0x2F, 0xA2, 0x28}};
-// {5053F4D9-1445-4C65-ABE2-3C1C81E93D58}: the host's child objects (the analysis manager).
-inline constexpr GUID kHostChildObjectGUID = {
-    0x5053F4D9, 0x1445, 0x4C65, {0xAB, 0xE2, 0x3C, 0x1C, 0x81, 0xE9, 0x3D, 0x58}};
 
 // The notification record that a document sends to the host: the id, then the 64-bit value
 // directly behind it.

@@ -1,6 +1,8 @@
 #include "module/ModuleRegistration.h"
 
 #include "base/XKVT.h"
+#include "document/EventDrawClass.h"
+#include "document/NXDoc.h"
 #include "engine/CAPPWF.h"
 #include "engine/CAPPeakDet.h"
 #include "engine/CalcAMax.h"
@@ -19,6 +21,8 @@
 #include "hostclient/HostAccessors.h"
 #include "hostclient/MsgIdMessageClassObject.h"
 #include "selfcheck/SelfCheckRegistration.h"
+
+#include <vector>
 
 namespace NorvexModule {
 
@@ -63,23 +67,45 @@ const struct StaticLists
 
 } // namespace
 
+namespace {
+
+// Hands one class object to the framework's object factory, fetched anew. Only a framework
+// that cannot be reached throws here: every later step would fail the same way (and tell the
+// user again), so registration ends with it.
+HRESULT RegisterWithFactory(IUnknown* classObject)
+{
+    return KVT::CallAtBoundary([&] {
+        if (IObjectFactory* factory = ObjectFactoryAccessor::Get())
+            factory->RegisterClassObject(classObject);
+    });
+}
+
+} // namespace
+
 HRESULT RegisterClassObjects()
 {
-    // The document class and the two view classes come first once the analysis document
-    // and the result views exist.
+    // The document class first; the framework keeps its own reference.
+    ComRef<ICustomDocClass> documentClass;
+    HRESULT hr = KVT::CallAtBoundary(
+        [&] { documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass()); });
+    if (FAILED(hr))
+        return hr;
+    if (FAILED(hr = RegisterWithFactory(documentClass.Get())))
+        return hr;
 
-    for (HUXClassObject* node = HUXClassObject::GetHead(); node; node = node->GetNext()) {
-        // Only an accessor that cannot reach the framework throws here: every later step
-        // would fail the same way (and tell the user again), so registration ends with it.
-        const HRESULT hr = KVT::CallAtBoundary([&] {
-            if (IObjectFactory* factory = ObjectFactoryAccessor::Get())
-                factory->RegisterClassObject(node->GetClassObject());
-        });
-        if (FAILED(hr))
+    // The two view classes follow the document class once the result views exist.
+
+    for (HUXClassObject* node = HUXClassObject::GetHead(); node; node = node->GetNext())
+        if (FAILED(hr = RegisterWithFactory(node->GetClassObject())))
             return hr;
-    }
 
-    // The five event-draw classes go here once the analysis document exists.
+    // The five event-draw classes, by their class-object faces.
+    std::vector<ComRef<IHUXClassObject>> drawClasses;
+    if (FAILED(hr = KVT::CallAtBoundary([&] { drawClasses = DrevikClient::MakeEventDrawClasses(); })))
+        return hr;
+    for (const ComRef<IHUXClassObject>& drawClass : drawClasses)
+        if (FAILED(hr = RegisterWithFactory(drawClass.Get())))
+            return hr;
 
     const HRESULT messages = KVT::RegisterMessageClasses();
     if (FAILED(messages))

@@ -148,6 +148,14 @@ ComRef<HostObject> ObjectStore::Create()
     return object;
 }
 
+std::vector<LONG> ObjectStore::Ids() const
+{
+    std::vector<LONG> ids;
+    for (const auto& object : mObjects)
+        ids.push_back(object->Id());
+    return ids;
+}
+
 ComRef<HostObject> ObjectStore::Find(LONG id) const
 {
     for (const auto& object : mObjects)

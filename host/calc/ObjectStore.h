@@ -38,6 +38,7 @@ public:
     short Flag() const { return mFlag; }
     void SetFlag(short flag) { mFlag = flag; }
     void SetTitle(std::wstring title) { mTitle = std::move(title); }
+    const std::wstring& Title() const { return mTitle; }
 
     // Binds text with this object's names standing for text itself (so that a text reaching
     // this object again is found to refer to itself), the module's functions from functions
@@ -86,6 +87,10 @@ public:
     ComRef<HostObject> Find(LONG id) const;
     ComRef<HostObject> FindByKey(const std::wstring& key) const;
     ComRef<HostObject> FindByChannel(LONG index) const;
+    // Every object of the document, in the order they were made.
+    const std::vector<ComRef<HostObject>>& Objects() const { return mObjects; }
+    // Their ids, in the same order.
+    std::vector<LONG> Ids() const;
     int ChannelCount() const { return mChannelCount ? mChannelCount() : -1; }
 
     // The binding hooks: the expression of an object by key text or calculated channel;

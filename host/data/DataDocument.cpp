@@ -1,5 +1,10 @@
 #include "host/data/DataDocument.h"
 
+#include "host/framework/Framework.h"
+#include "platform/hostapi/FrameworkIds.h"
+#include "platform/hostapi/IHUXClassObject.h"
+#include "platform/hostapi/IHostSelection.h"
+
 #include <algorithm>
 
 namespace Host {
@@ -24,6 +29,111 @@ HRESULT RecordInfo::GetSpan(double* span)
 DataDocument::DataDocument(ComRef<DataFile> file)
     : mFile(std::move(file)), mSelection(ComRef<Selection>::Adopt(new Selection))
 {
+}
+
+DataDocument::~DataDocument()
+{
+    // The registry keeps no references: a subject that goes takes its registrations along.
+    if (mFramework)
+        mFramework->Observers().DropSubject(static_cast<ISubject*>(this));
+}
+
+void DataDocument::SetFramework(Framework& framework)
+{
+    mFramework = &framework;
+    const unsigned short managerType = framework.Types().IndexOf(kHostChildObjectGUID);
+    mManager = ComRef<AnalysisManager>::Adopt(new AnalysisManager(*this, managerType));
+    AddChild(static_cast<unsigned long>(managerType) << 16, static_cast<IAnalysisManager*>(mManager.Get()));
+}
+
+ComRef<ICustomDocument> DataDocument::OpenModuleDocument(IUnknown* documentClass, unsigned long flags)
+{
+    ComRef<ICustomDocClass> makes;
+    ComRef<ICustomDocument> document;
+    unsigned long classId = 0;
+    if (!documentClass || FAILED(documentClass->QueryInterface(IID_ICustomDocClass, makes.OutVoid())) ||
+        FAILED(makes->GetClassId(&classId)) ||
+        FAILED(makes->CreateDocument(nullptr, static_cast<IHostDocument*>(this), flags, document.Out())) ||
+        !document)
+        return ComRef<ICustomDocument>();
+    AddChild(classId, document.Get());
+    ComRef<IObserver> observer;
+    if (SUCCEEDED(document->QueryInterface(IID_IObserver, observer.OutVoid())))
+        observer->RegisterWith(static_cast<ISubject*>(this));
+    ComRef<ICustomDocument2> attached;
+    if (SUCCEEDED(document->QueryInterface(IID_ICustomDocument2, attached.OutVoid())))
+        attached->Attached();
+    return document;
+}
+
+void DataDocument::CloseModuleDocument(ICustomDocument* document)
+{
+    if (!document)
+        return;
+    ComRef<ICustomDocument> keep(document);
+    ComRef<IUnknown> identity;
+    document->QueryInterface(IID_IUnknown, identity.OutVoid());
+    document->Detach();
+    if (mManager)
+        mManager->DropObjectsOf(identity.Get());
+    for (auto& [type, children] : mChildren)
+        std::erase_if(children, [&](const ComRef<IUnknown>& child) {
+            ComRef<IUnknown> own;
+            return child && SUCCEEDED(child->QueryInterface(IID_IUnknown, own.OutVoid())) &&
+                   own.Get() == identity.Get();
+        });
+}
+
+HRESULT DataDocument::SendDocumentReady(ULONG a, ULONG b, ULONG c)
+{
+    ULONG values[3] = {a, b, c};
+    return Notify(kFrameworkDocumentReadyEvent, values);
+}
+
+HRESULT DataDocument::Notify(unsigned long eventId, void* payload)
+{
+    if (!mFramework)
+        return E_UNEXPECTED;
+    return mFramework->Observers().Notify(static_cast<ISubject*>(this), eventId, payload);
+}
+
+HRESULT DataDocument::Attach(IObserver* observer)
+{
+    if (!mFramework)
+        return E_UNEXPECTED;
+    return mFramework->Observers().Attach(static_cast<ISubject*>(this), observer);
+}
+
+HRESULT DataDocument::Detach(IObserver* observer)
+{
+    if (!mFramework)
+        return E_UNEXPECTED;
+    return mFramework->Observers().Detach(static_cast<ISubject*>(this), observer);
+}
+
+HRESULT DataDocument::AttachForEvent(IObserver* observer, unsigned long eventId, ULONG_PTR value)
+{
+    if (!mFramework)
+        return E_UNEXPECTED;
+    return mFramework->Observers().AttachForEvent(static_cast<ISubject*>(this), observer, eventId, value);
+}
+
+HRESULT DataDocument::GetHostDocumentPart(IUnknown** part)
+{
+    if (!part)
+        return E_POINTER;
+    *part = nullptr;
+    return E_NOTIMPL;
+}
+
+IUnknown* DataDocument::GetDataFile()
+{
+    return mFile ? static_cast<IHostDataFile*>(mFile.Get()) : nullptr;
+}
+
+IUnknown* DataDocument::GetSelectionObject()
+{
+    return mHasSelection ? static_cast<IHostSelection*>(mSelection.Get()) : nullptr;
 }
 
 void DataDocument::AddChild(unsigned long typeId, IUnknown* child)

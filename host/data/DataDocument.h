@@ -1,15 +1,20 @@
 // The stand-in host's data document as the module's helpers see it: its data file, channel
 // counts, selection, typed children (the record-info object and others the host attaches),
 // channel value ranges, a document flag, and the document information (host objects and their
-// links to channels), which is the data file's.
+// links to channels), which is the data file's. It is also the host document on which
+// extensions open their documents (kept as its children by class id), the subject of the
+// host's events to them, and the keeper of its analysis manager.
 #pragma once
 
 #include "base/String.h"
 #include "host/com/ComObject.h"
+#include "host/docview/AnalysisManager.h"
 #include "host/data/DataFile.h"
 #include "host/data/Selection.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IHostDataDocument.h"
+#include "platform/hostapi/IHostDocument.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 
 #include <map>
@@ -34,11 +39,29 @@ private:
     double mSpan;
 };
 
+class Framework;
+
 class DataDocument
-    : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange>
+    : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange,
+                       IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject>
 {
 public:
     explicit DataDocument(ComRef<DataFile> file);
+    ~DataDocument() override;
+
+    // The framework whose observer registry carries the document's events; it also makes the
+    // document's analysis manager. A document without one sends no events.
+    void SetFramework(Framework& framework);
+    AnalysisManager* Manager() const { return mManager.Get(); }
+
+    // Opens the document of an extension's document class on this document, as the host does
+    // when the user switches the extension on: made by the class, kept as a child under the
+    // class's id, observing this document, attached. Null when the class makes none.
+    ComRef<ICustomDocument> OpenModuleDocument(IUnknown* documentClass, unsigned long flags = 0);
+    // Detaches the document and lets go of it (and of what the analysis manager kept of it).
+    void CloseModuleDocument(ICustomDocument* document);
+    // The framework's document-ready event (0x80000000) with its three values.
+    HRESULT SendDocumentReady(ULONG a, ULONG b, ULONG c);
 
     DataFile& File() { return *mFile.Get(); }
     Selection& GetSelectionObjectImpl() { return *mSelection.Get(); }
@@ -80,10 +103,30 @@ public:
     // IHostValueRange: the lowest and highest sample of the channel in the record.
     HRESULT STDMETHODCALLTYPE GetChannelRange(LONG channel, LONG record, double* minimum,
                                               double* maximum) override;
+    // IHostDocument (GetChildObject is shared with IHostDocumentChildren)
+    HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetHostDocumentPart(IUnknown** part) override;
+    // IHostDrevikDocument: sub-objects without a reference.
+    IUnknown* STDMETHODCALLTYPE GetPropertyObject() override { return nullptr; }
+    IUnknown* STDMETHODCALLTYPE GetDataFile() override;
+    IUnknown* STDMETHODCALLTYPE GetSelectionObject() override;
+    IUnknown* STDMETHODCALLTYPE GetSubObject50() override { return nullptr; }
+    IUnknown* STDMETHODCALLTYPE GetSubObject51() override { return nullptr; }
+    IUnknown* STDMETHODCALLTYPE GetSubObject52() override { return nullptr; }
+    IUnknown* STDMETHODCALLTYPE GetSubObject65(long) override { return nullptr; }
+    // ISubject: through the framework's observer registry.
+    HRESULT STDMETHODCALLTYPE Notify(unsigned long eventId, void* payload) override;
+    HRESULT STDMETHODCALLTYPE Attach(IObserver* observer) override;
+    HRESULT STDMETHODCALLTYPE Detach(IObserver* observer) override;
+    HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver* observer, unsigned long eventId,
+                                             ULONG_PTR value) override;
 
 private:
     ComRef<DataFile> mFile;
     ComRef<Selection> mSelection;
+    Framework* mFramework = nullptr;
+    ComRef<AnalysisManager> mManager;
     bool mHasSelection = true;
     bool mHasChannelData = true;
     LONG mCounts[3] = {16, 16, 16};

@@ -8,6 +8,7 @@
 #include "host/com/ComObject.h"
 #include "host/data/ChildDataList.h"
 #include "host/data/Recording.h"
+#include "host/data/StreamStore.h"
 #include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IHostDataFile.h"
 #include "platform/hostapi/IHostDataSourceDoc.h"
@@ -31,6 +32,8 @@ public:
     ChildDataList& GetChildData() { return *mChildData; }
     // The host objects of the document (answered as IHostDocumentInfo).
     Calc::ObjectStore& GetObjects() { return mObjects; }
+    // The streams that extensions keep in the file.
+    StreamStore& GetStreams() { return mStreams; }
 
     // Online sampling by the host itself. Channels must exist; every chunk gives the same
     // number of samples for every channel. Throw std::logic_error when out of order.
@@ -127,6 +130,7 @@ private:
     Recording mRecording;
     ChildDataList* mChildData; // one reference
     Calc::ObjectStore mObjects;
+    StreamStore mStreams;
     std::vector<IOnlineDataSink*> mSinks; // one reference each
     size_t mFactorySources = 0;
     bool mSampling = false;

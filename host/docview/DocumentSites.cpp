@@ -1,5 +1,8 @@
 #include "host/docview/DocumentSites.h"
 
+#include "host/data/DataFile.h"
+#include "platform/hostapi/IHostDataFile.h"
+
 #include <cstring>
 
 namespace Host {
@@ -8,6 +11,13 @@ DocumentSite::DocumentSite(IUnknown* outer, IUnknown* documentClass, IUnknown* h
                            unsigned long flags)
     : Aggregated(outer), mDocumentClass(documentClass), mHostObject(hostObject), mFlags(flags)
 {
+}
+
+DocumentSite::~DocumentSite()
+{
+    // The document's streams go with it; the data file keeps their bytes.
+    if (mStreamFile)
+        mStreamFile->GetStreams().DropOwner(this);
 }
 
 DocumentSite* DocumentSite::Of(IUnknown* document)
@@ -26,9 +36,17 @@ void* DocumentSite::FindInterface(REFIID iid)
     return Aggregated::FindInterface(iid);
 }
 
-HRESULT DocumentSite::HandleMessage(IMessage*)
+HRESULT DocumentSite::HandleMessage(IMessage* message)
 {
     ++mMessages;
+    if (message) {
+        mKept.emplace_back(message);
+        if (mSenderToCheck) {
+            VARIANT_BOOL is = VARIANT_FALSE;
+            message->IsSender(mSenderToCheck, &is);
+            mSenderAnswers.push_back(is);
+        }
+    }
     return mMessageAnswer;
 }
 
@@ -56,6 +74,101 @@ HRESULT DocumentSite::GetHostDocumentPart(IUnknown** part)
         return E_POINTER;
     *part = nullptr;
     return E_NOTIMPL;
+}
+
+HRESULT DocumentSite::GetChildObject(unsigned long typeId, LONG index, IUnknown** child)
+{
+    if (!child)
+        return E_POINTER;
+    *child = nullptr;
+    ComRef<IHostDocument> host;
+    if (!mHostObject || FAILED(mHostObject->QueryInterface(IID_IHostDocument, host.OutVoid())))
+        return S_FALSE;
+    return host->GetChildObject(typeId, index, child);
+}
+
+HRESULT DocumentSite::GetHostContext(IUnknown** context, ULONG first, ULONG second)
+{
+    if (!context)
+        return E_POINTER;
+    mContextRequests.emplace_back(first, second);
+    *context = mHostObject;
+    if (!mHostObject)
+        return E_FAIL;
+    mHostObject->AddRef();
+    return S_OK;
+}
+
+HRESULT DocumentSite::AddStream(IUnknown* hostDocument, LONG, IPersistStreamInit* stream, LONG, LONG,
+                                BSTR* key)
+{
+    ++mAddStreamCalls;
+    if (key)
+        *key = nullptr;
+    if (!hostDocument || !stream)
+        return E_POINTER;
+    // The data file of the host document keeps the stream.
+    ComRef<IHostDrevikDocument> document;
+    ComRef<IHostDataFile> file;
+    if (FAILED(hostDocument->QueryInterface(IID_IHostDrevikDocument, document.OutVoid())) ||
+        !document->GetDataFile() ||
+        FAILED(document->GetDataFile()->QueryInterface(IID_IHostDataFile, file.OutVoid())))
+        return E_INVALIDARG;
+    auto* dataFile = dynamic_cast<DataFile*>(file.Get());
+    if (!dataFile || (mStreamFile && mStreamFile.Get() != dataFile))
+        return E_INVALIDARG;
+    std::wstring name;
+    const HRESULT hr = dataFile->GetStreams().Add(stream, this, name);
+    if (FAILED(hr))
+        return hr;
+    mStreamFile = ComRef<DataFile>(dataFile);
+    if (hr == S_OK)
+        mStreams.push_back(stream);
+    if (key)
+        *key = SysAllocString(name.c_str());
+    return hr;
+}
+
+HRESULT DocumentSite::GetClassID(CLSID* classId)
+{
+    if (!classId)
+        return E_POINTER;
+    return mStreams.empty() ? E_FAIL : mStreams.front()->GetClassID(classId);
+}
+
+HRESULT DocumentSite::IsDirty()
+{
+    for (IPersistStreamInit* stream : mStreams)
+        if (stream->IsDirty() == S_OK)
+            return S_OK;
+    return S_FALSE;
+}
+
+HRESULT DocumentSite::Load(IStream* stream)
+{
+    HRESULT hr = S_OK;
+    for (IPersistStreamInit* own : mStreams)
+        if (FAILED(hr = own->Load(stream)))
+            break;
+    return hr;
+}
+
+HRESULT DocumentSite::Save(IStream* stream, BOOL clearDirty)
+{
+    HRESULT hr = S_OK;
+    for (IPersistStreamInit* own : mStreams)
+        if (FAILED(hr = own->Save(stream, clearDirty)))
+            break;
+    return hr;
+}
+
+HRESULT DocumentSite::InitNew()
+{
+    HRESULT hr = S_OK;
+    for (IPersistStreamInit* own : mStreams)
+        if (FAILED(hr = own->InitNew()))
+            break;
+    return hr;
 }
 
 HRESULT DocClassSite::ExecuteCommand(unsigned long id)

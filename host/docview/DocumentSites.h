@@ -6,6 +6,7 @@
 #include "host/docview/Aggregated.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICustomDocument.h"
+#include "platform/hostapi/IDocumentSite.h"
 #include "platform/hostapi/IHUXCommandHandler.h"
 #include "platform/hostapi/IHostDocument.h"
 #include "platform/hostapi/IMessageHandler.h"
@@ -16,9 +17,14 @@
 
 namespace Host {
 
+class DataFile;
+
 // The site of a document: the framework's message handler, observer and subject parts, its
-// own host document, and an interface that documents keep to themselves.
-class DocumentSite : public Aggregated<IMessageHandler, IObserver, ISubject, IHostDocument>,
+// own host document, an interface that documents keep to themselves, the host context the
+// document lives in, and the persistence of the streams the document keeps in its data file
+// (which it also answers for the document as the document's own persistence).
+class DocumentSite : public Aggregated<IMessageHandler, IObserver, ISubject, IHostDocument, IDocumentSite,
+                                       IDocumentPersistenceSite, IPersistStreamInit>,
                      public LiveCount<DocumentSite>
 {
 public:
@@ -29,10 +35,24 @@ public:
     };
 
     DocumentSite(IUnknown* outer, IUnknown* documentClass, IUnknown* hostObject, unsigned long flags);
+    ~DocumentSite() override;
 
     // What the site does with messages that reach it: answer (1 claims them).
     void SetMessageAnswer(HRESULT answer) { mMessageAnswer = answer; }
     int MessagesSeen() const { return mMessages; }
+    // The messages that reached the site, each kept with a reference, as the host's trace
+    // view keeps what it is handed.
+    const std::vector<ComRef<IMessage>>& KeptMessages() const { return mKept; }
+    void ClearKeptMessages() { mKept.clear(); }
+    // While a message is being handled, the site asks it whether this sender sent it; the
+    // answers, one per message.
+    void CheckSender(void* sender) { mSenderToCheck = sender; }
+    const std::vector<VARIANT_BOOL>& SenderAnswers() const { return mSenderAnswers; }
+    // The two values of every host-context request.
+    const std::vector<std::pair<ULONG, ULONG>>& ContextRequests() const { return mContextRequests; }
+    // The streams the document added, in order (no references: they live with the document).
+    const std::vector<IPersistStreamInit*>& Streams() const { return mStreams; }
+    int AddStreamCalls() const { return mAddStreamCalls; }
     int RegistrationsSeen() const { return mRegistrations; }
     int NotificationsSeen() const { return mNotifies; }
     const std::vector<Notification>& Sent() const { return mSent; }
@@ -62,6 +82,21 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetHostDocumentPart(IUnknown** part) override;
+    // The host object's children.
+    HRESULT STDMETHODCALLTYPE GetChildObject(unsigned long typeId, LONG index, IUnknown** child) override;
+
+    // IDocumentSite: the host object the document was made for.
+    HRESULT STDMETHODCALLTYPE GetHostContext(IUnknown** context, ULONG first, ULONG second) override;
+    // IDocumentPersistenceSite: kept in the stream store of the host document's data file.
+    HRESULT STDMETHODCALLTYPE AddStream(IUnknown* hostDocument, LONG reserved, IPersistStreamInit* stream,
+                                        LONG reserved2, LONG reserved3, BSTR* key) override;
+    // IPersistStreamInit: the document's streams, one after the other.
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* classId) override;
+    HRESULT STDMETHODCALLTYPE IsDirty() override;
+    HRESULT STDMETHODCALLTYPE Load(IStream* stream) override;
+    HRESULT STDMETHODCALLTYPE Save(IStream* stream, BOOL clearDirty) override;
+    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InitNew() override;
 
 protected:
     void* FindInterface(REFIID iid) override;
@@ -75,6 +110,13 @@ private:
     int mRegistrations = 0;
     int mNotifies = 0;
     std::vector<Notification> mSent;
+    std::vector<ComRef<IMessage>> mKept;
+    void* mSenderToCheck = nullptr;
+    std::vector<VARIANT_BOOL> mSenderAnswers;
+    std::vector<std::pair<ULONG, ULONG>> mContextRequests;
+    std::vector<IPersistStreamInit*> mStreams;
+    ComRef<DataFile> mStreamFile; // where the streams are kept
+    int mAddStreamCalls = 0;
 };
 
 // The site of a document class: the framework's host document class, which may take

@@ -61,6 +61,14 @@ void HostDataDocument::Count(int slot)
     ++mAsked[slot];
 }
 
+HRESULT HostDataDocument::GetChildObject(unsigned long, LONG, IUnknown** child)
+{
+    if (!child)
+        return E_POINTER;
+    *child = nullptr;
+    return S_FALSE;
+}
+
 HRESULT HostDataDocument::GetHostDocumentPart(IUnknown** part)
 {
     return mPart.CopyTo(part);

@@ -187,7 +187,7 @@ TEST_F(DocumentFramework, MadeThroughItsClassWithTheSiteAndTheDataDocument)
     for (int slot : {8, 16, 21, 50, 51, 52, 65})
         EXPECT_EQ(1, host->Asked(slot)) << slot;
     for (int slot : {50, 51, 52, 65})
-        EXPECT_EQ(host->SubObject(slot), doc->GetSubObject(slot)) << slot;
+        EXPECT_EQ(host->SubObject(slot), doc->GetDataSubObject(slot)) << slot;
 
     ComRef<IUnknown> hostFace;
     EXPECT_EQ(S_OK, document->GetHostInterface(hostFace.Out()));

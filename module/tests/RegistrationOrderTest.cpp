@@ -7,6 +7,8 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/FrameworkIds.h"
 #include "platform/hostapi/ICalcEnumClass2.h"
+#include "platform/hostapi/ICustomDocument.h"
+#include "platform/hostapi/IPODEventDrawClass.h"
 #include "platform/hostapi/IKVTString.h"
 #include "platform/hostapi/IMessageFactory.h"
 #include "platform/hostapi/IObjectFactory.h"
@@ -43,6 +45,9 @@ class RecordingFramework : public IObjectFactory,
 public:
     std::vector<Registration> registrations;
     std::vector<ComRef<IUnknown>> selfChecks;
+    // The framework keeps what it registers; the document and event-draw classes are the
+    // module's heap objects that live by that reference.
+    std::vector<ComRef<IUnknown>> classObjects;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
@@ -72,6 +77,7 @@ public:
     HRESULT STDMETHODCALLTYPE RegisterClassObject(IUnknown* classObject) override
     {
         registrations.push_back({Kind::ClassObject, classObject});
+        classObjects.emplace_back(classObject);
         return refuseClassObjects ? E_FAIL : S_OK;
     }
     HRESULT STDMETHODCALLTYPE RegisterMessageClass(long flags, IUnknown* messageClass) override
@@ -168,15 +174,20 @@ protected:
         HostClient::GetFrameworkCalls().getClassObject = &FetchRecordingFramework;
         gFramework.registrations.clear();
         gFramework.selfChecks.clear();
+        gFramework.classObjects.clear();
         gFramework.refuseClassObjects = false;
     }
     void TearDown() override
     {
         HostClient::GetFrameworkCalls() = mSaved;
         gFramework.selfChecks.clear();
+        gFramework.classObjects.clear();
     }
 
     HostClient::FrameworkCalls mSaved;
+    // Made after every static, so they stand at the head of the list; they go after the
+    // recording framework has let go of what it kept.
+    TestClassObject first, second;
 };
 
 // The first sub-test of each self-check, in the order the registry must get them.
@@ -205,8 +216,7 @@ std::wstring FirstSubTest(IUnknown* object)
 
 TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHeadFirst)
 {
-    // Made after every static: they stand at the heads of the lists.
-    TestClassObject first, second;
+    // Made after every static: they stand at the head of the message classes.
     TestMessageClass firstMessage(L"Test_First", L"Norvex", L"first");
     TestMessageClass secondMessage(L"Test_Second", L"Norvex", L"second");
 
@@ -225,15 +235,35 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
     EXPECT_TRUE(std::all_of(firstMessageAt, firstSelfCheckAt, isKind(Kind::MessageClass)));
     EXPECT_TRUE(std::all_of(firstSelfCheckAt, got.end(), isKind(Kind::SelfCheck)));
 
-    // The latest node first.
-    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[0].object);
-    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[1].object);
+    // The document class first, then the list (the latest node first), then the five
+    // event-draw classes of kinds 0 to 4.
+    ASSERT_GE(firstMessageAt - got.begin(), 8);
+    ComRef<ICustomDocClass> documentClass;
+    ASSERT_EQ(S_OK, got[0].object->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid()));
+    unsigned long classId = 0;
+    EXPECT_EQ(S_OK, documentClass->GetClassId(&classId));
+    EXPECT_EQ(0x420000ul, classId);
+    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[1].object);
+    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[2].object);
     EXPECT_EQ(static_cast<IUnknown*>(secondMessage.GetClassObject()), firstMessageAt[0].object);
     EXPECT_EQ(static_cast<IUnknown*>(firstMessage.GetClassObject()), firstMessageAt[1].object);
+    const auto drawClassesAt = firstMessageAt - 5;
+    for (unsigned long kind = 0; kind < 5; ++kind) {
+        ComRef<IHUXClassObject> drawClass;
+        ASSERT_EQ(S_OK, drawClassesAt[kind].object->QueryInterface(IID_IHUXClassObject, drawClass.OutVoid()));
+        ComRef<IUnknown> drawFace;
+        EXPECT_EQ(S_OK, drawClass->QueryInterface(IID_IPODEventDrawClass, drawFace.OutVoid())) << kind;
+        EXPECT_EQ(S_OK, drawClass->GetClassId(&classId));
+        EXPECT_EQ(0x420000ul | kind, classId);
+        BSTR name = nullptr;
+        EXPECT_EQ(S_OK, drawClass->GetName(&name));
+        EXPECT_STREQ(L"PkStimEventDrawClass", name);
+        SysFreeString(name);
+    }
 
-    // The module's own function class objects follow, in reverse order of their making.
+    // The module's own function class objects between, in reverse order of their making.
     std::vector<std::wstring> functions;
-    for (auto it = got.begin() + 2; it != firstMessageAt; ++it)
+    for (auto it = got.begin() + 3; it != drawClassesAt; ++it)
         functions.push_back(FunctionName(it->object));
     EXPECT_EQ(kFunctionsRegistered, functions);
 
@@ -249,15 +279,14 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
 
 TEST_F(RegistrationOrder, RefusedClassDoesNotStopTheOthers)
 {
-    TestClassObject first, second;
     TestMessageClass message(L"Test_Refused", L"Norvex", L"after refused classes");
     gFramework.refuseClassObjects = true;
 
     EXPECT_EQ(S_OK, NorvexModule::RegisterClassObjects());
     const auto& got = gFramework.registrations;
-    ASSERT_GE(got.size(), 3u);
-    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[0].object);
-    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[1].object);
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[1].object);
+    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[2].object);
     EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const Registration& r) {
         return r.object == static_cast<IUnknown*>(message.GetClassObject());
     }));
@@ -265,7 +294,6 @@ TEST_F(RegistrationOrder, RefusedClassDoesNotStopTheOthers)
 
 TEST_F(RegistrationOrder, FetchesTheFrameworkOnlyOnce)
 {
-    TestClassObject node;
     TestMessageClass message(L"Test_Fetch", L"Norvex", L"fetch");
     ASSERT_EQ(S_OK, NorvexModule::RegisterClassObjects());
 

@@ -28,3 +28,7 @@ enum FrameworkServiceId : unsigned long {
     kServiceCommandFactory = 0x80000013,      // IHUXCommandFactory
     kServiceCommandListFactory = 0x80000014,  // IHUXCommandListFactory
 };
+
+// The framework's observer event that a host document is ready (fixed, no type index); its
+// payload is three 32-bit values.
+inline constexpr unsigned long kFrameworkDocumentReadyEvent = 0x80000000UL;

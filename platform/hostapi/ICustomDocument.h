@@ -17,7 +17,9 @@ struct ICustomDocument : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetFlags(unsigned long* flags) = 0;     // 7
     // Slot 8: the host document's own face, with a reference.
     virtual HRESULT STDMETHODCALLTYPE GetHostInterface(IUnknown** host) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetRange(unsigned long* first, unsigned long* second) = 0; // 9
+    // Slot 9: a part of the document by index and kind; value gets 0.
+    virtual HRESULT STDMETHODCALLTYPE GetSubObject(unsigned long index, unsigned long kind,
+                                                   unsigned long* value, IUnknown** object) = 0;
 };
 NORVEX_HOSTAPI_IID(ICustomDocument, 0x5C75F4F0, 0x5F4B, 0x408C, 0xB1, 0x80, 0x18, 0x43, 0x8B, 0xC9, 0x78,
                    0x5A)
@@ -28,8 +30,9 @@ struct ICustomDocument2 : public ICustomDocument
     virtual HRESULT STDMETHODCALLTYPE GetText(IKVTString** text) = 0;         // 11
     virtual HRESULT STDMETHODCALLTYPE GetUserValue(unsigned long* value) = 0; // 12
     virtual HRESULT STDMETHODCALLTYPE SetUserValue(unsigned long value) = 0;  // 13
-    // Slots 14 to 17: notices of the host that the framework answers with S_OK.
-    virtual HRESULT STDMETHODCALLTYPE OnHostNotice14() = 0;
+    // Slot 14: the document sits on its data file now.
+    virtual HRESULT STDMETHODCALLTYPE Attached() = 0;
+    // Slots 15 to 17: notices of the host that the framework answers with S_OK.
     virtual HRESULT STDMETHODCALLTYPE OnHostNotice15() = 0;
     virtual HRESULT STDMETHODCALLTYPE OnHostNotice16() = 0;
     virtual HRESULT STDMETHODCALLTYPE OnHostNotice17() = 0;

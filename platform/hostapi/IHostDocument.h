@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/hostapi/HostApiIid.h"
+#include "platform/hostapi/HostDataTypes.h"
 
 struct IHostDocument : public IUnknown
 {
@@ -10,6 +11,28 @@ struct IHostDocument : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE Reserved4() = 0;
     // Slot 5: the document's host part (titles, printing, help), with a reference.
     virtual HRESULT STDMETHODCALLTYPE GetHostDocumentPart(IUnknown** part) = 0;
+    NORVEX_HOSTAPI_RESERVED(6)
+    NORVEX_HOSTAPI_RESERVED(7)
+    NORVEX_HOSTAPI_RESERVED(8)
+    NORVEX_HOSTAPI_RESERVED(9)
+    NORVEX_HOSTAPI_RESERVED(10)
+    NORVEX_HOSTAPI_RESERVED(11)
+    NORVEX_HOSTAPI_RESERVED(12)
+    NORVEX_HOSTAPI_RESERVED(13)
+    NORVEX_HOSTAPI_RESERVED(14)
+    NORVEX_HOSTAPI_RESERVED(15)
+    NORVEX_HOSTAPI_RESERVED(16)
+    NORVEX_HOSTAPI_RESERVED(17)
+    NORVEX_HOSTAPI_RESERVED(18)
+    NORVEX_HOSTAPI_RESERVED(19)
+    NORVEX_HOSTAPI_RESERVED(20)
+    NORVEX_HOSTAPI_RESERVED(21)
+    NORVEX_HOSTAPI_RESERVED(22)
+    NORVEX_HOSTAPI_RESERVED(23)
+    NORVEX_HOSTAPI_RESERVED(24)
+    // Slot 25: the index-th child object of a type id (an extension's document by its
+    // class id, the analysis manager), with a reference; S_FALSE and null for none.
+    virtual HRESULT STDMETHODCALLTYPE GetChildObject(unsigned long typeId, LONG index, IUnknown** child) = 0;
 };
 NORVEX_HOSTAPI_IID(IHostDocument, 0xE32C13E1, 0xDB8C, 0x4126, 0xB5, 0x39, 0x45, 0xD2, 0xCC, 0xEC, 0xD7, 0x8F)
 
@@ -38,7 +61,7 @@ inline constexpr IID IID_HostDocumentSlot8Face = {
 // The host's data document over a data file. Its getters hand out sub-objects without a
 // reference: the document keeps them alive while it lives. Slots the module does not call
 // are reserved.
-#define NORVEX_DOCVIEW_RESERVED(slot) virtual HRESULT STDMETHODCALLTYPE Reserved##slot() = 0;
+#define NORVEX_DOCVIEW_RESERVED(slot) NORVEX_HOSTAPI_RESERVED(slot)
 struct IHostDrevikDocument : public IUnknown
 {
     NORVEX_DOCVIEW_RESERVED(3)

@@ -1,0 +1,204 @@
+#include "document/NXDoc.h"
+
+#include "base/XKVT.h"
+#include "document/DrevikDataChildData.h"
+#include "document/SettingIds.h"
+#include "document/SettingsCollection.h"
+#include "hostclient/TypeIds.h"
+#include "platform/hostapi/IHostDataFile.h"
+
+namespace NX::Doc {
+
+namespace {
+
+// {391EE90A-F407-4C18-B361-C54DF1F768FC}: the category of the document class.
+constexpr GUID kNXDocCategory = {
+    0x391EE90A, 0xF407, 0x4C18, {0xB3, 0x61, 0xC5, 0x4D, 0xF1, 0xF7, 0x68, 0xFC}};
+constexpr unsigned long kNXDocClassValue = 1;
+
+// The table view manager's state record without columns, and the end of an empty list of
+// column formats: what the stream carries until the Table View's own records exist.
+constexpr uint32_t kTableStateVersion = 2;
+constexpr uint32_t kTableStateEnd = 1337;
+constexpr int32_t kColumnFormatsEnd = -1;
+constexpr int32_t kColumnFormatFields = 4;
+
+DrevikDataChildData* ChildDataOf(IUnknown* dataFile)
+{
+    ComRef<IHostDataFile> file;
+    if (dataFile)
+        dataFile->QueryInterface(IID_IHostDataFile, file.OutVoid());
+    return DrevikDataChildData::GetOrCreate(file.Get());
+}
+
+} // namespace
+
+NXDoc::NXDoc(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
+    : DrevikChildDocument(hostObject, documentClass, flags),
+      mPersist(*this, GetDataDocument(), ChildDataOf(GetDataFile())), mParams(ParamTable::Shared())
+{
+    mName = L"Norvex Document";
+}
+
+NXDoc::~NXDoc() = default;
+
+HRESULT NXDoc::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_INXDocInterface)
+        *object = static_cast<INXDocInterface*>(this);
+    else if (iid == IID_IOnlineDataSink)
+        // The sink face that GetSubObject hands out answers for itself.
+        *object = static_cast<IOnlineDataSink*>(this);
+    else
+        return InternalQueryInterface(iid, object);
+    AddRef();
+    return S_OK;
+}
+
+HRESULT NXDoc::Detach()
+{
+    KVT::CallAtBoundary([&] { DeleteFormulaObjects(); });
+    return DrevikChildDocument::Detach();
+}
+
+HRESULT NXDoc::GetSubObject(unsigned long index, unsigned long kind, unsigned long* value, IUnknown** object)
+{
+    if (value)
+        *value = 0;
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (index != 0 || kind != 2)
+        return S_FALSE;
+    *object = static_cast<IOnlineDataSink*>(this);
+    AddRef();
+    return S_OK;
+}
+
+HRESULT NXDoc::Attached()
+{
+    return KVT::CallAtBoundary([&] {
+        SettingsCollection& settings = GetSettings();
+        IUnknown* const dataDocument = GetDataDocument();
+        for (uint32_t i = 0; i < settings.GetChannelCount(); ++i)
+            if (Settings1* group = settings.GetChannelAt(i))
+                group->AttachDetectionSet(dataDocument);
+        settings.AddChannel(settings.GetCurrentChannel(), -1, dataDocument);
+        // Here the online advise, the runner, the Table View data and the table view manager
+        // join as they come.
+        CreateFormulaObjects();
+    });
+}
+
+void NXDoc::StateEnabled(IHUXCommandState& state)
+{
+    state.SetEnabled(VARIANT_TRUE);
+}
+
+bool NXDoc::IsOnlineMode() const
+{
+    return const_cast<NXDoc*>(this)->GetSettings().GetBool(Id::kOnline);
+}
+
+bool NXDoc::HasAnalysis() const
+{
+    return const_cast<NXDoc*>(this)->GetSettings().GetBool(Id::kRegionAnalysed);
+}
+
+void NXDoc::SaveTableState(KVT::BinOStream& out)
+{
+    out.Write(kTableStateVersion);
+    out.Write(uint32_t{0});
+    out.Write(kTableStateEnd);
+}
+
+HRESULT NXDoc::LoadTableState(KVT::BinIStream& in)
+{
+    // A stored layout is read past: its columns come back once the Table View keeps them.
+    uint32_t version = 0;
+    uint32_t columns = 0;
+    in.Read(version);
+    if (version > kTableStateVersion)
+        throw XKVT(KVT::kResultNewerVersion);
+    in.Read(columns);
+    // Each column has its index, and from version 2 its width; a count beyond the stream
+    // ends at its end.
+    const uint64_t values = (version > 1 ? 2ull : 1ull) * columns;
+    for (uint64_t i = 0; i < values && in.IsGood(); ++i) {
+        uint32_t skipped = 0;
+        in.Read(skipped);
+    }
+    uint32_t end = 0;
+    in.Read(end);
+    return in.IsGood() && end == kTableStateEnd ? S_OK : E_FAIL;
+}
+
+void NXDoc::SaveColumnFormats(KVT::BinOStream& out)
+{
+    out.Write(kColumnFormatsEnd);
+    out.Write(kColumnFormatsEnd);
+}
+
+bool NXDoc::LoadColumnFormats(KVT::BinIStream& in)
+{
+    // Entries of four values until the pair -1, -1; stored formats are read past for now.
+    while (in.IsGood()) {
+        int32_t first = 0;
+        in.Read(first);
+        if (first == kColumnFormatsEnd) {
+            int32_t second = 0;
+            in.Read(second);
+            return in.IsGood() && second == kColumnFormatsEnd;
+        }
+        for (int32_t i = 1; i < kColumnFormatFields && in.IsGood(); ++i) {
+            int32_t skipped = 0;
+            in.Read(skipped);
+        }
+    }
+    return false;
+}
+
+void NXDoc::InitialiseCommands(HUXCommandListField&, InterfaceArray<IHUXCommand>&)
+{
+    // The document's commands and menu entries come with their handlers.
+}
+
+// Rows in the order the host's table holds them; the rows of the analysis run, the commands
+// and online mode join at their places as they come.
+HUX_DEFINE_EVENT_TABLE(
+    NXDoc, HUXDocument,
+    // host event 44: the selected comment (analysis run)
+    // command 1: settings
+    HUXCommandStateEntry(&GetNXDocCommandId1, &NXDoc::StateEnabled),
+    // command 2: Analysis View
+    HUXCommandStateEntry(&GetNXDocCommandId2, &NXDoc::StateEnabled),
+    // command 12: Table View
+    HUXCommandStateEntry(&GetNXDocCommandId12, &NXDoc::StateEnabled),
+    // commands 6, 4, 9, 8 and their states: online mode, markers, Analyze, Clear Analysis
+    // command 10: help
+    HUXCommandStateEntry(&GetNXDocCommandId10, &NXDoc::StateEnabled),
+    // command 7 and its state: Reselect Analyzed Data
+    HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId7,
+                                   static_cast<void (NXDoc::*)(std::uint32_t)>(&NXDoc::ReportRegion)),
+    HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId5,
+                                   static_cast<void (NXDoc::*)(std::uint32_t)>(&NXDoc::Discard)),
+    HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId6,
+                                   static_cast<void (NXDoc::*)(std::uint32_t)>(&NXDoc::Restore)),
+    HUXObserverEntry<AdaptArgsU32x3>(&GetHostFixedEventId, &NXDoc::OnDocumentReady),
+    // host event 6: channels changed (analysis run)
+    HUXObserverEntry<AdaptArgsNone>(&GetHostDocEventId4, &NXDoc::OnHostEvent4)
+    // host events 14 and 16 (online mode), 18, 20, 22 and 34 (analysis run); the messages
+    // "NX_Analyze", "NX_TableView_CopyToDataSheet" and "NX_ClearAnalysis" (commands)
+)
+
+ICustomDocClass* CreateNXDocClass()
+{
+    auto* made = new HUXDocumentClass<NXDoc>(KVT::String(L"Norvex Document"), &NX::NXDocGUID, &kNXDocCategory,
+                                             GetNXDocTypeId(), kNXDocClassValue, 0);
+    made->AddRef();
+    return made;
+}
+
+} // namespace NX::Doc

@@ -1,0 +1,175 @@
+// The analysis document: the host child document that the module keeps on each data file on
+// which the user switches it on. It reaches the settings through its persistent stream, keeps
+// three host calculation objects on the data file for the analysis, takes part in the host's
+// analysis manager, and serves the views and dialogs. Its analysis run, commands and online
+// mode are in the files named after them (NXDocRun.cpp and the like).
+#pragma once
+
+#include "document/AnalysisClientBase.h"
+#include "document/IPersistSettingsOwner.h"
+#include "document/ParamTable.h"
+#include "document/PersistSettings.h"
+#include "hostclient/HUXDocument.h"
+#include "hostclient/HUXDocumentClassBase.h"
+#include "hostclient/INXDocInterface.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IOnlineDataSource.h"
+
+#include <cstdint>
+
+namespace NX::Doc {
+
+class SettingsCollection;
+
+class NXDoc : public AnalysisManager::AnalysisClientBase<NXDoc>,
+              public DrevikChildDocument,
+              public IOnlineDataSink,
+              public INXDocInterface,
+              public IPersistSettingsOwner
+{
+public:
+    // Made by the document class (HUXDocument::Create): hostObject is the host's data document.
+    NXDoc(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags);
+    ~NXDoc() override;
+
+    // IUnknown of every face.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseDocument(); }
+
+    // ICustomDocument
+    // Deletes the formula objects while the data file can still be reached, then lets go of it.
+    HRESULT STDMETHODCALLTYPE Detach() override;
+    // Index 0, kind 2: the online-sink face; anything else none and S_FALSE.
+    HRESULT STDMETHODCALLTYPE GetSubObject(unsigned long index, unsigned long kind, unsigned long* value,
+                                           IUnknown** object) override;
+    // Runs when the host has put the document on its data file, and again from Restore.
+    HRESULT STDMETHODCALLTYPE Attached() override;
+
+    // IOnlineDataSink: online mode takes these over; until then the host has no reason to
+    // call them, as the document never advises its data file.
+    HRESULT STDMETHODCALLTYPE GetOnlineInfo(LONGLONG*, short*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnSamplingStarted() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG, LONG, LONG, short) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnDataAdded(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG, LONG, LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnSamplingStopped() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnRecordUpdated() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetOnlineInterval(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetOnlineIntervalFor(LONG, LONG, LONG, LONG*) override { return E_NOTIMPL; }
+
+    // The analysis manager's client.
+    int Register(std::uint32_t first, std::uint32_t second) override;
+    void ReportRegion(std::uint32_t value) override;
+    void Discard(std::uint32_t value) override;
+    void Restore(std::uint32_t value) override;
+
+    // The first ready event whose first two values agree registers the document with the
+    // analysis manager; every later one does nothing.
+    void OnDocumentReady(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    // Host event 4: the document hears it and does nothing.
+    void OnHostEvent4() {}
+    // Commands that are always available.
+    void StateEnabled(IHUXCommandState& state);
+
+    // A change of settings or results: the manager hears of it, and the stream is handed to
+    // the host to be saved with the data file.
+    void MarkModified();
+    // Hands the stream to the host once, unless it was loaded from the data file.
+    void RegisterPersistence();
+
+    // The three host calculation objects on the data file (ids in 2023, 2024 and 2025).
+    // Objects that a stored id still names are kept: only missing ones are made.
+    void CreateFormulaObjects();
+    void DeleteFormulaObjects();
+    // Turns the detector object (2024) on or off and gives it its title again.
+    void EnableAnalysisObject(bool on);
+
+    SettingsCollection& GetSettings() { return mPersist.GetSettings(); }
+    PersistSettings& GetPersist() { return mPersist; }
+    const ParamTable& GetParams() const { return mParams; }
+
+    // The source channel's unit text and SI prefix code; empty text and 0 without one.
+    void GetSourceUnits(KVT::String& unit, int32_t& prefixCode) const;
+    // Settings 2009 and 2011.
+    bool IsOnlineMode() const;
+    bool HasAnalysis() const;
+
+    // IPersistSettingsOwner: the Table View's records are empty until the table view manager
+    // and the Table View data take them over.
+    bool IsPersistRegistered() const override { return mPersistRegistered; }
+    const ParamTable& GetParamTable() const override { return mParams; }
+    void SaveTableState(KVT::BinOStream& out) override;
+    HRESULT LoadTableState(KVT::BinIStream& in) override;
+    void SaveColumnFormats(KVT::BinOStream& out) override;
+    bool LoadColumnFormats(KVT::BinIStream& in) override;
+
+    // The document class fills its command list (the document commands come with their
+    // handlers).
+    static void InitialiseCommands(HUXCommandListField& list, InterfaceArray<IHUXCommand>& commands);
+
+    HUX_DECLARE_EVENT_TABLE();
+
+private:
+    // The data file's document information, or null.
+    ComRef<IHostDocumentInfo> DocumentInfo() const;
+    // The analysis manager through the site's host context, or null.
+    ComRef<IAnalysisManager> FindAnalysisManager(std::uint32_t first, std::uint32_t second);
+    // Registered with the manager or loaded from the data file, and the manager says the
+    // document takes part.
+    bool IsActiveClient();
+    bool ManagerSaysActive();
+    // "Norvex (Channel n)" of the current source channel.
+    KVT::String FormulaObjectTitle();
+
+    PersistSettings mPersist;
+    bool mPersistRegistered = false;
+    // The settings collection of the data file keeps a pointer to its table and outlives the
+    // document: the process's table serves both.
+    const ParamTable& mParams;
+    bool mFirstReady = true;
+    bool mNotifyManager = true;
+};
+
+// The document class: "Norvex Document", registered first. A new one with one reference.
+ICustomDocClass* CreateNXDocClass();
+
+// The analysis document on a host object (a host document), with one reference released
+// into *document (whatever it held is released); null when the host object has none.
+void FindNXDoc(NXDoc** document, IUnknown* hostObject);
+// Null-safe release of a held document.
+void ReleaseNXDoc(NXDoc*& document);
+
+// Opens the module's help on the host's help for the context.
+HRESULT ShowNorvexHelp(void* unused, const wchar_t* context);
+const KVT::String& GetTableViewClassTitle();
+// The running OWL application's name, or an empty text.
+KVT::String GetAppName();
+// Sets the saved cursor (when there is one) and moves the mouse to where it is, so that the
+// system shows it at once.
+void ApplyCursor(HCURSOR saved);
+
+// Sets a re-entry flag when it was clear and clears it on leaving only when it set it.
+class ScopedFlag
+{
+public:
+    explicit ScopedFlag(bool& flag) : mFlag(flag), mSet(!flag) { mFlag = true; }
+    ~ScopedFlag()
+    {
+        if (mSet)
+            mFlag = false;
+    }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+    // The flag was clear: this guard set it.
+    bool Entered() const { return mSet; }
+
+private:
+    bool& mFlag;
+    bool mSet;
+};
+
+} // namespace NX::Doc

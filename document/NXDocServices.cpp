@@ -1,0 +1,86 @@
+// Small services of the analysis document for the views, the dialogs and the channel
+// calculation.
+#include "document/NXDoc.h"
+
+#include "base/XKVT.h"
+#include "document/SettingsCollection.h"
+#include "hostclient/DocumentHelpers.h"
+#include "hostclient/HostAccessors.h"
+#include "hostclient/TypeIds.h"
+#include "platform/hostapi/IHostDocument.h"
+#include "platform/hostapi/IHostFormulaSettings.h"
+#include "platform/owl/Application.h"
+
+namespace NX::Doc {
+
+void NXDoc::GetSourceUnits(KVT::String& unit, int32_t& prefixCode) const
+{
+    unit = KVT::String();
+    prefixCode = 0;
+    KVT::PrefixedUnit units;
+    const int32_t channel = const_cast<NXDoc*>(this)->GetSettings().GetCurrentChannel();
+    if (!GetChannelUnitsText(GetDataFile(), channel, 0, units, false))
+        return;
+    unit = KVT::String(units.GetUnit());
+    prefixCode = units.GetPrefixCode();
+}
+
+void FindNXDoc(NXDoc** document, IUnknown* hostObject)
+{
+    if (!document)
+        return;
+    ReleaseNXDoc(*document);
+    if (!hostObject)
+        return;
+    try {
+        ComRef<IHostDocument> host;
+        hostObject->QueryInterface(IID_IHostDocument, host.OutVoid());
+        ComRef<IUnknown> child;
+        if (!host || FAILED(host->GetChildObject(GetNXDocTypeId(), 0, child.Out())) || !child)
+            return;
+        INXDocInterface* face = nullptr;
+        if (SUCCEEDED(child->QueryInterface(IID_INXDocInterface, reinterpret_cast<void**>(&face))) && face)
+            *document = static_cast<NXDoc*>(face); // with the reference the query took
+    } catch (...) {
+        // No framework to name the document class: no document.
+    }
+}
+
+void ReleaseNXDoc(NXDoc*& document)
+{
+    NXDoc* held = document;
+    document = nullptr;
+    if (held)
+        held->Release();
+}
+
+HRESULT ShowNorvexHelp(void*, const wchar_t* context)
+{
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        IHostApplication* host = HostAppAccessor::Get();
+        return host ? host->ShowHelp(context, L"NorvexHelp") : E_FAIL;
+    });
+}
+
+const KVT::String& GetTableViewClassTitle()
+{
+    static const KVT::String title(L"Norvex Table View");
+    return title;
+}
+
+KVT::String GetAppName()
+{
+    const OWL::TApplication* app = OWL::OWLGetAppDictionary().GetApplication(0);
+    return app ? KVT::String(app->GetName()) : KVT::String();
+}
+
+void ApplyCursor(HCURSOR saved)
+{
+    if (saved)
+        ::SetCursor(saved);
+    POINT at{};
+    if (::GetCursorPos(&at))
+        ::SetCursorPos(at.x, at.y);
+}
+
+} // namespace NX::Doc
