@@ -520,4 +520,14 @@ void TWindow::EvSize(UINT, const TSize&)
     DefaultProcessing();
 }
 
+void TWindow::EvChar(UINT, UINT, UINT)
+{
+    DefaultProcessing();
+}
+
+UINT TWindow::EvGetDlgCode(const MSG*)
+{
+    return static_cast<UINT>(DefaultProcessing());
+}
+
 } // namespace OWL
