@@ -23,20 +23,36 @@ public:
     std::vector<std::pair<OWL::TPoint, OWL::TPoint>> clicks;
 };
 
-// A graph with its domain and range set, and cursors placed by pixel.
+// A graph with its domain and range set, and cursors placed by pixel. One window serves the
+// whole suite (making a top-level window costs seconds here); each test starts with no cursors.
 class CursorDrag : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        sHost = new GraphHost;
+        sHost->Create();
+        sHost->graph->SetDomain(0, 100);
+        sHost->graph->SetRange(-1, 1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete sHost;
+        sHost = nullptr;
+    }
     void SetUp() override
     {
-        host.Create();
-        host.graph->SetDomain(0, 100);
-        host.graph->SetRange(-1, 1);
+        host.graph->ResetCursors();
+        host.graph->RemoveAllAnnotations();
         host.graph->AddCursorReceiver(&controllerLog);
         plot = host.Plot();
         y = (plot.top + plot.bottom) / 2;
     }
-    void TearDown() override { host.graph->RemoveCursorReceiver(&controllerLog); }
+    void TearDown() override
+    {
+        host.graph->ResetCursors();
+        host.graph->RemoveAllAnnotations();
+    }
 
     // A vertical line cursor at pixel x of the plot, owned by the graph.
     MGraph1::QueenLineV* LineAt(int id, int x)
@@ -50,12 +66,15 @@ protected:
     }
     HWND Capture() const { return ::GetCapture(); }
 
-    GraphHost host;
+    static GraphHost* sHost;
+    GraphHost& host = *sHost;
     DragLog controllerLog;
     DragLog cursorLog;
     OWL::TRect plot;
     int y = 0;
 };
+
+GraphHost* CursorDrag::sHost = nullptr;
 
 } // namespace
 
