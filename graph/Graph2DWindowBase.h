@@ -122,12 +122,7 @@ private:
         auto& guards = x ? mXDragGuards : mYDragGuards;
         if (!guards.empty())
             guards.pop_back();
-        double lower = 0, upper = 0;
-        axis->GetRange(lower, upper);
-        if (x)
-            this->ApplyDomain(lower, upper);
-        else
-            this->ApplyRange(lower, upper);
+        ApplyAxisRange(x, *axis);
         return true;
     }
 
@@ -147,13 +142,19 @@ private:
             const GraphTransform conversion{m.mConversion[0], m.mConversion[1]};
             x ? this->SetXConversion(conversion) : this->SetYConversion(conversion);
         }
+        ApplyAxisRange(x, *axis);
+        return true;
+    }
+
+    // The axis window's range becomes the engine's domain (x) or range (y).
+    void ApplyAxisRange(bool x, GraphDragScaleWindow& axis)
+    {
         double lower = 0, upper = 0;
-        axis->GetRange(lower, upper);
+        axis.GetRange(lower, upper);
         if (x)
             this->ApplyDomain(lower, upper);
         else
             this->ApplyRange(lower, upper);
-        return true;
     }
 
     bool AutoScale(int id)

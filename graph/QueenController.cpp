@@ -15,6 +15,41 @@ double QueenValueOfPixel(const GraphTransform* map, double pixel, double origin)
     return map && map->scale != 0 ? (pixel - origin) / map->scale - map->offset : 0.0;
 }
 
+// A record's bounds clamp the candidate.
+void ClampQueenCandidate(const QueenConstraintRecord& r, double& x, double& y)
+{
+    if ((r.flags & kQueenMinX) && x < r.value)
+        x = r.value;
+    if ((r.flags & kQueenMaxX) && x > r.value)
+        x = r.value;
+    if ((r.flags & kQueenMinY) && y < r.value)
+        y = r.value;
+    if ((r.flags & kQueenMaxY) && y > r.value)
+        y = r.value;
+}
+
+// A record's may-move bits take the candidate into the current position.
+void MoveQueenTowards(const QueenConstraintRecord& r, QueenPoint& current, double x, double y)
+{
+    if (((r.flags & kQueenLowerX) && x < current.x) || ((r.flags & kQueenRaiseX) && x > current.x))
+        current.x = x;
+    if (((r.flags & kQueenLowerY) && y < current.y) || ((r.flags & kQueenRaiseY) && y > current.y))
+        current.y = y;
+}
+
+// A record's link bounds the current position by another cursor's.
+void BoundQueenByOther(const QueenConstraintRecord& r, QueenPoint& current, const Queen& other)
+{
+    if ((r.flags & kQueenXAtLeast) && current.x < other.mCurrent.x)
+        current.x = other.mCurrent.x;
+    if ((r.flags & kQueenXAtMost) && current.x > other.mCurrent.x)
+        current.x = other.mCurrent.x;
+    if ((r.flags & kQueenYAtLeast) && current.y < other.mCurrent.y)
+        current.y = other.mCurrent.y;
+    if ((r.flags & kQueenYAtMost) && current.y > other.mCurrent.y)
+        current.y = other.mCurrent.y;
+}
+
 // Applies the cursor's records to a candidate (x, y): bounds clamp the candidate, the
 // may-move bits take it into the current position, links to other cursors bound the current
 // position. x and y may be the cursor's own current position, which the bounds then clamp.
@@ -24,28 +59,10 @@ bool ApplyQueenConstraints(Queen& cursor, double& x, double& y)
     const QueenPoint before = cursor.mCurrent;
     QueenPoint& current = cursor.mCurrent;
     for (const QueenConstraintRecord& r : cursor.GetConstraints()) {
-        if ((r.flags & kQueenMinX) && x < r.value)
-            x = r.value;
-        if ((r.flags & kQueenMaxX) && x > r.value)
-            x = r.value;
-        if ((r.flags & kQueenMinY) && y < r.value)
-            y = r.value;
-        if ((r.flags & kQueenMaxY) && y > r.value)
-            y = r.value;
-        if (((r.flags & kQueenLowerX) && x < current.x) || ((r.flags & kQueenRaiseX) && x > current.x))
-            current.x = x;
-        if (((r.flags & kQueenLowerY) && y < current.y) || ((r.flags & kQueenRaiseY) && y > current.y))
-            current.y = y;
-        if (const Queen* other = r.other) {
-            if ((r.flags & kQueenXAtLeast) && current.x < other->mCurrent.x)
-                current.x = other->mCurrent.x;
-            if ((r.flags & kQueenXAtMost) && current.x > other->mCurrent.x)
-                current.x = other->mCurrent.x;
-            if ((r.flags & kQueenYAtLeast) && current.y < other->mCurrent.y)
-                current.y = other->mCurrent.y;
-            if ((r.flags & kQueenYAtMost) && current.y > other->mCurrent.y)
-                current.y = other->mCurrent.y;
-        }
+        ClampQueenCandidate(r, x, y);
+        MoveQueenTowards(r, current, x, y);
+        if (r.other)
+            BoundQueenByOther(r, current, *r.other);
     }
     return !(cursor.mCurrent == before);
 }
@@ -57,20 +74,10 @@ bool FollowQueen(Queen& cursor, const Queen& leader, double x, double y)
     const QueenPoint before = cursor.mCurrent;
     QueenPoint& current = cursor.mCurrent;
     for (const QueenConstraintRecord& r : cursor.GetConstraints()) {
-        if ((r.flags & kQueenMinX) && x < r.value)
-            x = r.value;
-        if ((r.flags & kQueenMaxX) && x > r.value)
-            x = r.value;
-        if ((r.flags & kQueenMinY) && y < r.value)
-            y = r.value;
-        if ((r.flags & kQueenMaxY) && y > r.value)
-            y = r.value;
+        ClampQueenCandidate(r, x, y);
         if (r.other != &leader)
             continue;
-        if (((r.flags & kQueenLowerX) && x < current.x) || ((r.flags & kQueenRaiseX) && x > current.x))
-            current.x = x;
-        if (((r.flags & kQueenLowerY) && y < current.y) || ((r.flags & kQueenRaiseY) && y > current.y))
-            current.y = y;
+        MoveQueenTowards(r, current, x, y);
         if ((r.flags & kQueenXFromY) && current.x != y)
             current.x = y;
         else if ((r.flags & kQueenYFromX) && current.y != x)
@@ -79,14 +86,7 @@ bool FollowQueen(Queen& cursor, const Queen& leader, double x, double y)
             current.x = x;
         if (r.flags & kQueenYFromY)
             current.y = y;
-        if ((r.flags & kQueenXAtLeast) && current.x < leader.mCurrent.x)
-            current.x = leader.mCurrent.x;
-        if ((r.flags & kQueenXAtMost) && current.x > leader.mCurrent.x)
-            current.x = leader.mCurrent.x;
-        if ((r.flags & kQueenYAtLeast) && current.y < leader.mCurrent.y)
-            current.y = leader.mCurrent.y;
-        if ((r.flags & kQueenYAtMost) && current.y > leader.mCurrent.y)
-            current.y = leader.mCurrent.y;
+        BoundQueenByOther(r, current, leader);
     }
     return !(cursor.mCurrent == before);
 }

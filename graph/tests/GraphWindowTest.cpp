@@ -268,13 +268,7 @@ TEST(GraphWindow, AGraphOfEveryPlotterKindWithAnAnnotationAndACursorBetweenTheAx
     GraphHost host;
     host.Create();
     MGraph1::Graph2DWindow& graph = *host.graph;
-    std::vector<float> trace;
-    for (int i = 0; i < 500; ++i) {
-        const double t = i * 1e-4;
-        trace.push_back(static_cast<float>(-0.07 + 0.1 * std::exp(-std::pow((t - 0.015) / 0.002, 2)) -
-                                           0.008 * std::exp(-std::pow((t - 0.024) / 0.005, 2))));
-    }
-    PlotterTests::SampledSeries samples(trace, 0, 1e-4, RGB(0, 0, 160));
+    PlotterTests::SampledSeries samples(PlotterTests::ActionPotential(), 0, 1e-4, RGB(0, 0, 160));
     PlotterTests::GlyphList areas;
     areas.Add(4, 0.011, -0.07, 0.019, -0.07, RGB(255, 120, 0));
     PlotterTests::GlyphList glyphs;
