@@ -62,13 +62,6 @@ HRESULT ShowNorvexHelp(void*, const wchar_t* context)
     });
 }
 
-unsigned long GetFormulaCalcTypeId()
-{
-    static const unsigned long id = static_cast<unsigned long>(TypeIndexClass<&kFormulaCalcGUID>::GetIndex())
-                                    << 16;
-    return id;
-}
-
 const KVT::String& GetTableViewClassTitle()
 {
     static const KVT::String title(L"Norvex Table View");
