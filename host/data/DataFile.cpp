@@ -548,7 +548,7 @@ void DataFile::SetChannelDependents(LONG channel, std::vector<LONG> dependents)
     mDependents[channel] = std::move(dependents);
 }
 
-HRESULT DataFile::GetDependents(LONG, LONG channel, LONG, IKVTBitset** direct, IKVTBitset** all)
+HRESULT DataFile::GetDependents(LONG, LONG channel, LONG, IKVTBitset** all, IKVTBitset** direct)
 {
     if (!direct || !all)
         return E_POINTER;

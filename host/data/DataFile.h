@@ -106,9 +106,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetChannel(LONGLONG reference, IUnknown** channel) override;
 
-    // IHostChannelDependencies: the direct dependents, and all reached through them.
-    HRESULT STDMETHODCALLTYPE GetDependents(LONG reserved, LONG channel, LONG mask, IKVTBitset** direct,
-                                            IKVTBitset** all) override;
+    // IHostChannelDependencies: every channel reached, and the direct dependents.
+    HRESULT STDMETHODCALLTYPE GetDependents(LONG reserved, LONG channel, LONG mask, IKVTBitset** all,
+                                            IKVTBitset** direct) override;
 
     // IOnlineDataSource
     HRESULT STDMETHODCALLTYPE Advise(IOnlineDataSink* sink) override;
