@@ -74,6 +74,12 @@ function(norvex_library name)
   endif()
 endfunction()
 
+# Test sources are compiled at -O1: they drive the libraries (built at -O2, as shipped) and
+# take most of the compile time; -O1 compiles them in under three quarters of the time.
+function(norvex_test_optimisation target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+endfunction()
+
 # norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SOURCES extra...] [DIR folder]):
 # one GoogleTest executable from tests/*.cpp and tests/*.rc (or those of DIR), one ctest entry
 # with a time limit.
@@ -92,6 +98,7 @@ function(norvex_tests name)
   add_executable(${name} ${srcs} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE norvex_options ${A_DEPS} norvex_gtest_main ${NORVEX_WIN32_LIBS})
   norvex_unity(${name})
+  norvex_test_optimisation(${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

@@ -18,6 +18,12 @@ struct GraphTransform
     double offset = 0.0;
 };
 
+// A value's pixel through a map (identity without one), origin being the plot's edge.
+inline double MapToPixel(const GraphTransform* map, double value, double origin)
+{
+    return map ? (value + map->offset) * map->scale + origin : value + origin;
+}
+
 class GraphDrawer
 {
 public:

@@ -25,6 +25,30 @@ void Plotter::SetData(PlotData* data, int series, bool owned)
     OnDataChanged();
 }
 
+void PushViewIntoData(const GraphDrawer& drawer, PlotDataBase* data)
+{
+    if (!data)
+        return;
+    double lower = 0, upper = 0, dataLower = 0, dataUpper = 0;
+    drawer.GetDomain(lower, upper);
+    data->GetDomain(dataLower, dataUpper);
+    if (upper > lower && (lower != dataLower || upper != dataUpper)) {
+        data->StoreDomain(lower, upper);
+        data->SetChanged(true);
+    }
+    drawer.GetRange(lower, upper);
+    data->GetRange(dataLower, dataUpper);
+    if (upper > lower && (lower != dataLower || upper != dataUpper)) {
+        data->StoreRange(lower, upper);
+        data->SetChanged(true);
+    }
+}
+
+int SizingDeviceCaps(OWL::TDC& dc, OWL::TDC* attributeDc, int index)
+{
+    return (attributeDc ? *attributeDc : dc).GetDeviceCaps(index);
+}
+
 bool Plotter::GetHintText(MouseTrackHint* hint)
 {
     if (!hint)

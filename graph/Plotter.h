@@ -6,6 +6,14 @@
 
 namespace MGraph1 {
 
+// Writes the drawer's domain and range into the data, each when it is proper (upper > lower)
+// and differs there, marking the data changed.
+void PushViewIntoData(const GraphDrawer& drawer, PlotDataBase* data);
+
+// LOGPIXELSX or LOGPIXELSY of the device whose resolution governs sizes: the attribute dc, or
+// dc without one.
+int SizingDeviceCaps(OWL::TDC& dc, OWL::TDC* attributeDc, int index);
+
 class Plotter : public GraphDrawer
 {
 public:
@@ -32,6 +40,12 @@ public:
     COLORREF GetColour() const { return mColour; }
     float GetLineWidth() const { return mLineWidth; }
     int GetPenStyle() const { return mPenStyle; }
+
+protected:
+    void PushViewInto(PlotDataBase* data) { PushViewIntoData(*this, data); }
+    // Data value to pixel through the engine's maps (identity without one), relative to origin.
+    double MapX(double value, double origin) const { return MapToPixel(GetXMap(), value, origin); }
+    double MapY(double value, double origin) const { return MapToPixel(GetYMap(), value, origin); }
 
 private:
     int mSeries = 0;

@@ -16,6 +16,30 @@ int NearestSampleIndex(double x, double xOrigin, double xStep)
     return static_cast<int>(index);
 }
 
+namespace {
+
+bool Fetched(bool ok, SampledSeriesView& out)
+{
+    if (ok && (!out.values || out.count < 0))
+        out.count = 0;
+    return ok;
+}
+
+} // namespace
+
+bool FetchSeries(YCPlotData& data, unsigned series, SampledSeriesView& out)
+{
+    return Fetched(
+        data.GetSeries(series, out.count, out.xOrigin, out.xStep, out.values, out.colours, out.colour), out);
+}
+
+bool FetchSeriesEx(YCPlotDataEx& data, unsigned series, SampledSeriesView& out)
+{
+    return Fetched(data.GetSeriesEx(series, out.count, out.xOrigin, out.xStep, out.values, out.colours,
+                                    out.colour, out.flags),
+                   out);
+}
+
 bool YCPlotDataEx::GetPoint(unsigned series, MouseTrackHint& query)
 {
     if (IsChanged())

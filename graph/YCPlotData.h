@@ -34,6 +34,23 @@ public:
     bool mSnap = true;
 };
 
+// A series as the sampled-data operations hand it out.
+struct SampledSeriesView
+{
+    int count = 0;
+    double xOrigin = 0;
+    double xStep = 0;
+    const float* values = nullptr;
+    const COLORREF* colours = nullptr; // null: colour applies to all
+    COLORREF colour = 0;
+    int flags = 0;
+};
+
+// The series through GetSeries or GetSeriesEx; one without values, or with a negative count,
+// is empty.
+bool FetchSeries(YCPlotData& data, unsigned series, SampledSeriesView& out);
+bool FetchSeriesEx(YCPlotDataEx& data, unsigned series, SampledSeriesView& out);
+
 // Index of the sample nearest x; out-of-int results saturate, and x that is not a number
 // gives the lowest int.
 int NearestSampleIndex(double x, double xOrigin, double xStep);

@@ -1,6 +1,6 @@
 // Record access of a host data object: records, their lengths in ticks, seconds per tick,
-// start times, channel texts and sample readers. Slots 10, 17, 19, 20, 21, 32 and 46 are
-// the host's; the stand-in orders the rest and keeps the slots between as reserved.
+// start times, channel texts and sample readers. Slots 10, 13, 14, 17, 19, 20, 21, 32 and 46
+// are the host's; the stand-in orders the rest and keeps the slots between as reserved.
 #pragma once
 
 #include "platform/hostapi/HostApiIid.h"
@@ -56,8 +56,15 @@ struct IHostRecordData : public IUnknown
     {
         return E_NOTIMPL;
     }
-    NORVEX_HOSTAPI_RESERVED(13)
-    NORVEX_HOSTAPI_RESERVED(14)
+    // Slot 13: a channel's information object (its scaling, range and units) in the record
+    // data, asked with request flags whose low byte is the channel's selector.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelInfo(LONG /*flags*/, ULONG /*what*/, LONG /*channel*/,
+                                                     IUnknown** /*info*/)
+    {
+        return E_NOTIMPL;
+    }
+    // Slot 14: the current record (the one being sampled).
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentRecord(LONG /*flags*/, LONG* /*record*/) { return E_NOTIMPL; }
     NORVEX_HOSTAPI_RESERVED(15)
     NORVEX_HOSTAPI_RESERVED(16)
     // Slot 17: the text source of a channel's title and unit in a record (the record

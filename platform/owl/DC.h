@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 namespace OWL {
@@ -34,6 +35,7 @@ public:
     void SelectObject(const TFont& font) { Select(font.GetGdiHandle(), OrgFont); }
     void SelectObject(const TBitmap& bitmap) { Select(bitmap.GetGdiHandle(), OrgBitmap); }
     void SelectObject(HFONT font) { Select(font, OrgFont); }
+    void SelectObject(HBITMAP bitmap) { Select(bitmap, OrgBitmap); }
     void SelectStockObject(int index);
     void RestorePen() { Restore(OrgPen); }
     void RestoreBrush() { Restore(OrgBrush); }
@@ -80,6 +82,35 @@ public:
     }
     int GetClipBox(TRect& rect) const { return ::GetClipBox(Handle, &rect); }
     int SelectClipRgn(const TRegion& region) { return ::SelectClipRgn(Handle, region); }
+    // No region: the context draws unclipped again.
+    int SelectClipRgn(std::nullptr_t) { return ::SelectClipRgn(Handle, nullptr); }
+    // Window origins; each setter gives the origin it replaces.
+    TPoint SetWindowOrg(const TPoint& origin)
+    {
+        POINT old{};
+        ::SetWindowOrgEx(Handle, origin.x, origin.y, &old);
+        return old;
+    }
+    TPoint GetWindowOrg() const
+    {
+        POINT p{};
+        ::GetWindowOrgEx(Handle, &p);
+        return p;
+    }
+    TPoint OffsetWindowOrg(const TPoint& delta)
+    {
+        POINT old{};
+        ::OffsetWindowOrgEx(Handle, delta.x, delta.y, &old);
+        return old;
+    }
+    // Whether any part of the rectangle (logical units) lies inside the clip region.
+    bool RectVisible(const TRect& r) const { return ::RectVisible(Handle, &r) != FALSE; }
+    // The new clip region's kind (NULLREGION, SIMPLEREGION, COMPLEXREGION) or ERROR.
+    int IntersectClipRect(const TRect& r)
+    {
+        return ::IntersectClipRect(Handle, r.left, r.top, r.right, r.bottom);
+    }
+    int SetPolyFillMode(int mode) { return ::SetPolyFillMode(Handle, mode); }
 
     TColor SetTextColor(const TColor& c) { return ::SetTextColor(Handle, c.GetValue()); }
     TColor SetBkColor(const TColor& c) { return ::SetBkColor(Handle, c.GetValue()); }
@@ -92,6 +123,11 @@ public:
         return TextOut(x, y, text.c_str(), static_cast<int>(text.size()));
     }
     bool TextOut(int x, int y, LPCWSTR text, int count = -1);
+    bool ExtTextOut(int x, int y, UINT options, const TRect* rect, LPCWSTR text, int count,
+                    const int* dx = nullptr)
+    {
+        return ::ExtTextOutW(Handle, x, y, options, rect, text, static_cast<UINT>(count), dx) != FALSE;
+    }
     int DrawText(LPCWSTR text, int count, TRect& rect, UINT format)
     {
         return ::DrawTextW(Handle, text, count, &rect, format);
@@ -107,6 +143,17 @@ public:
     bool LineTo(int x, int y) { return ::LineTo(Handle, x, y) != FALSE; }
     bool LineTo(const TPoint& p) { return LineTo(p.x, p.y); }
     bool Polyline(const TPoint* points, int count) { return ::Polyline(Handle, points, count) != FALSE; }
+    // counts[i] points of points make the i-th polyline.
+    bool PolyPolyline(const TPoint* points, const DWORD* counts, int polylines)
+    {
+        return ::PolyPolyline(Handle, points, counts, static_cast<DWORD>(polylines)) != FALSE;
+    }
+    // Outlined with the pen, filled with the brush by the polygon fill mode.
+    bool Polygon(const TPoint* points, int count) { return ::Polygon(Handle, points, count) != FALSE; }
+    bool FillRgn(const TRegion& region, const TBrush& brush)
+    {
+        return ::FillRgn(Handle, region, brush) != FALSE;
+    }
     bool Rectangle(const TRect& r) { return ::Rectangle(Handle, r.left, r.top, r.right, r.bottom) != FALSE; }
     bool Ellipse(const TRect& r) { return ::Ellipse(Handle, r.left, r.top, r.right, r.bottom) != FALSE; }
     bool FillRect(const TRect& r, const TBrush& brush) { return ::FillRect(Handle, &r, brush) != 0; }
@@ -120,6 +167,23 @@ public:
     {
         return ::BitBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcOrigin.x, srcOrigin.y,
                         rop) != FALSE;
+    }
+    bool StretchBlt(const TRect& dst, HDC src, const TRect& srcRect, DWORD rop = SRCCOPY)
+    {
+        return ::StretchBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left,
+                            srcRect.top, srcRect.Width(), srcRect.Height(), rop) != FALSE;
+    }
+    // Copies src with the pixels of one colour left out (MSIMG32).
+    bool TransparentBlt(const TRect& dst, HDC src, const TRect& srcRect, const TColor& transparent)
+    {
+        return ::TransparentBlt(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left,
+                                srcRect.top, srcRect.Width(), srcRect.Height(),
+                                transparent.GetValue()) != FALSE;
+    }
+    bool AlphaBlend(const TRect& dst, HDC src, const TRect& srcRect, const BLENDFUNCTION& blend)
+    {
+        return ::AlphaBlend(Handle, dst.left, dst.top, dst.Width(), dst.Height(), src, srcRect.left,
+                            srcRect.top, srcRect.Width(), srcRect.Height(), blend) != FALSE;
     }
     bool DrawFrameControl(const TRect& r, UINT type, UINT state)
     {

@@ -10,6 +10,11 @@ public:
     TRegion() { Attach(::CreateRectRgn(0, 0, 0, 0), "region"); }
     explicit TRegion(const TRect& rect) { Attach(::CreateRectRgnIndirect(&rect), "region"); }
     explicit TRegion(HRGN handle, bool autoDelete = false) : TGdiObject(handle, autoDelete) {}
+    // The inside of a polygon; ALTERNATE or WINDING decides which parts of a crossing outline count.
+    TRegion(const TPoint* points, int count, int fillMode = ALTERNATE)
+    {
+        Attach(::CreatePolygonRgn(points, count, fillMode), "region");
+    }
 
     HRGN GetHandle() const { return static_cast<HRGN>(Handle); }
     operator HRGN() const { return GetHandle(); }

@@ -1,5 +1,6 @@
 #include "base/tests/support/WindowShot.h"
 
+#include "platform/owl/DibSection.h"
 #include "platform/owl/SavedDC.h"
 
 #include <gdiplus.h>
@@ -72,19 +73,10 @@ private:
 
 WindowPicture::WindowPicture(int width, int height)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    mBitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    mBitmap.Reset(OWL::CreateDib32(width, height, mBits));
     if (mBitmap) {
         mWidth = width;
         mHeight = height;
-        mBits = static_cast<uint32_t*>(bits);
     }
 }
 

@@ -1,0 +1,101 @@
+#include "graph/tests/PlotterTestSupport.h"
+
+#include "graph/AreaGlyphPlotter.h"
+#include "graph/Graph2DDrawer.h"
+#include "graph/GlyphPlotter.h"
+#include "graph/XYCPlotter.h"
+#include "graph/XYCPlotter2.h"
+#include "graph/YCPlotterEx.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// An action potential sampled every 0.1 ms over 50 ms, in volts.
+std::vector<float> ActionPotential()
+{
+    std::vector<float> v;
+    for (int i = 0; i < 500; ++i) {
+        const double t = i * 1e-4;
+        v.push_back(static_cast<float>(-0.07 + 0.1 * std::exp(-std::pow((t - 0.015) / 0.002, 2)) -
+                                       0.008 * std::exp(-std::pow((t - 0.024) / 0.005, 2))));
+    }
+    return v;
+}
+
+} // namespace
+
+TEST(PlotterPicture, EveryPlotterKindDrawsIntoOneGraph)
+{
+    const OWL::TRect client(0, 0, 640, 420);
+    TestSupport::WindowPicture picture(client.Width(), client.Height());
+    ASSERT_FALSE(picture.IsEmpty());
+    OWL::TMemoryDC dc;
+    dc.SelectObject(OWL::TBitmap(picture.Bitmap()));
+
+    PlotterTests::SampledSeries trace(ActionPotential(), 0, 1e-4, RGB(0, 0, 160));
+    PlotterTests::GlyphList areas;
+    areas.Add(4, 0.011, -0.07, 0.019, -0.07, RGB(255, 120, 0));
+    PlotterTests::GlyphList glyphs;
+    glyphs.Add(MGraph1::kGlyphArrow, 0.015, 0, 0, 0, RGB(200, 0, 0));
+    glyphs.Add(MGraph1::kGlyphHorizontalLine, 0, -0.07, 0, 0, RGB(0, 130, 0), L"Baseline");
+    glyphs.Add(MGraph1::kGlyphVerticalLine, 0.005, 0, 0, 0, RGB(120, 0, 160), L"Stimulus");
+    glyphs.Add(MGraph1::kGlyphSpan, 0.0135, -0.02, 0.0165, 0, RGB(0, 120, 200), L"50 %");
+    glyphs.Add(MGraph1::kGlyphSegment, 0.011, -0.06, 0.0148, 0.02, RGB(200, 0, 120), L"Max. rise slope")
+        .legendSample = true;
+    PlotterTests::PointSeries marks({0.015f, 0.024f, 0.035f}, {0.03f, -0.078f, -0.07f},
+                                    MGraph1::kSeriesMarkers | MGraph1::kSeriesLegend | 0x8, RGB(220, 0, 0));
+    marks.SetSeriesName(KVT::String(L"Peak"));
+    marks.SetLegendRow(0);
+    marks.SetHighlight(0.015, 0.03, 1, RGB(0, 160, 0));
+    PlotterTests::PointSeries dots({0.03f, 0.032f, 0.034f, 0.036f, 0.038f},
+                                   {0.0f, 0.005f, 0.01f, 0.005f, 0.0f},
+                                   MGraph1::kSeriesLines | MGraph1::kSeriesMarkers | 0x100, RGB(0, 140, 140));
+    PlotterTests::ChunkedPointSeries chunkedDots(dots, 2);
+
+    MGraph1::Graph2DDrawer engine;
+    engine.SetXAxisUnit(KVT::String(L"s"));
+    engine.SetYAxisUnit(KVT::String(L"V"));
+    engine.SetDomain(0, 0.05);
+    engine.SetRange(-0.09, 0.04);
+    auto* area = new MGraph1::AreaGlyphPlotter;
+    area->SetData(&trace, 0, false);
+    area->SetAreaSource(&areas, 4, false);
+    engine.AddPlotter(area, true);
+    auto* line = new MGraph1::YCPlotterEx;
+    line->SetLineWidth(2.0f);
+    line->SetData(&trace, 0, false);
+    engine.AddPlotter(line, true);
+    auto* glyphPlotter = new MGraph1::GlyphPlotter;
+    glyphPlotter->SetData(&glyphs, 0, false);
+    glyphPlotter->SetLabelOffset(2, 20);
+    engine.AddPlotter(glyphPlotter, true);
+    auto* points = new MGraph1::XYCPlotter;
+    points->SetData(&marks, 0, false);
+    engine.AddPlotter(points, true);
+    auto* chunked = new MGraph1::XYCPlotter2;
+    chunked->SetData(&chunkedDots, 0, false);
+    engine.AddPlotter(chunked, true);
+    engine.MeasureAxesOnDevice(dc);
+    engine.Render(dc, nullptr, client);
+
+    OWL::TRect plot;
+    engine.GetPlotRect(plot, client);
+    auto count = [&](COLORREF colour) {
+        int n = 0;
+        for (int y = plot.top; y < plot.bottom; ++y)
+            for (int x = plot.left; x < plot.right; ++x)
+                n += picture.Pixel(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count(RGB(0, 0, 160)), 300) << "the trace";
+    EXPECT_GT(count(MGraph1::AreaGlyphPlotter::LightenedColour(RGB(255, 120, 0))), 200) << "the shaded area";
+    EXPECT_GT(count(RGB(0, 130, 0)), 200) << "the baseline";
+    EXPECT_GT(count(RGB(220, 0, 0)), 40) << "the peak markers";
+    EXPECT_GT(count(RGB(0, 140, 140)), 40) << "the chunked points";
+    EXPECT_GT(count(RGB(0, 160, 0)), 20) << "the highlight box";
+    dc.RestoreBitmap();
+    TestSupport::SaveShot(picture, L"graph-plotters");
+}

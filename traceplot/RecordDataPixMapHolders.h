@@ -1,0 +1,36 @@
+// Holders of a counted record pixel map: the drawers, panes and grids keep theirs through
+// these, so that replacing, dropping and destroying follow one rule.
+#pragma once
+
+#include "platform/hostapi/IRecordDataPixMap.h"
+
+#include <utility>
+
+namespace DrevikDraw {
+
+// Holds map with a reference of its own and releases the one held before; the same map
+// again changes nothing.
+inline void AssignRecordDataPixMap(IRecordDataPixMap*& holder, IRecordDataPixMap* map) noexcept
+{
+    if (map)
+        map->AddRef();
+    if (IRecordDataPixMap* old = std::exchange(holder, map))
+        old->Release();
+}
+
+// Releases the held map without clearing the holder: only for a holder that is going.
+inline void ReleaseRecordDataPixMap(IRecordDataPixMap*& holder) noexcept
+{
+    if (holder)
+        holder->Release();
+}
+
+// Clears the holder first, then releases the map, so that nothing the release sets off can
+// reach the map through the holder.
+inline void ResetRecordDataPixMap(IRecordDataPixMap*& holder) noexcept
+{
+    if (IRecordDataPixMap* old = std::exchange(holder, nullptr))
+        old->Release();
+}
+
+} // namespace DrevikDraw

@@ -1,0 +1,173 @@
+// Test doubles of the trace plotting tests: a recording drawer that paints simple pictures,
+// a data pane owner with settable state, and a 32-bit picture to draw into.
+#pragma once
+
+#include "base/tests/support/WindowShot.h"
+#include "platform/owl/DC.h"
+#include "traceplot/ChildPaneOwner.h"
+#include "traceplot/DrawerBase.h"
+
+#include <cmath>
+#include <vector>
+
+namespace TraceplotTest {
+
+struct DrawCall
+{
+    int id;
+    LONGLONG first;
+    LONGLONG last;
+    PixMapPosition position;
+    int xOrigin;
+    OWL::TRect clip;
+    ULONG flags;
+};
+
+// What a test drawer paints: nothing, a grid, a trace or event markers.
+enum class Picture {
+    None,
+    Grid,
+    Trace,
+    Events,
+};
+
+class TestDrawer : public DrevikDraw::DrawerBase
+{
+public:
+    TestDrawer(int id, int typeCode, std::vector<DrawCall>* log = nullptr, Picture picture = Picture::None,
+               LONGLONG channel = 0, LONGLONG secondChannel = kDrawerNoChannel)
+        : DrawerBase(typeCode, channel, secondChannel), mId(id), mLog(log), mPicture(picture)
+    {
+    }
+
+    ULONG drawFlags = 0;
+    int leftMargin = 0;
+    int rightMargin = 0;
+    HRESULT drawnResult = S_FALSE;
+    LONGLONG drawnExtent = 0;
+
+    int GetId() const { return mId; }
+
+    HRESULT STDMETHODCALLTYPE GetDrawExtent(LONG, ULONG* flags, int* left, int* right) override
+    {
+        *flags = drawFlags;
+        *left = leftMargin;
+        *right = rightMargin;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDrawnExtent(LONGLONG, LONGLONG, LONGLONG* extent) override
+    {
+        if (drawnResult == S_OK)
+            *extent = drawnExtent;
+        return drawnResult;
+    }
+    HRESULT STDMETHODCALLTYPE Draw(HDC dc, LONGLONG first, LONGLONG last, const PixMapPosition* position,
+                                   int xOrigin, const RECT* clip, ULONG flags, void*, const void*) override
+    {
+        if (mLog)
+            mLog->push_back({mId, first, last, *position, xOrigin, *clip, flags});
+        Paint(dc, first, xOrigin, *clip);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(ULONG, IDrevikRecordDrawer** clone) override
+    {
+        return CloneAs(*this, clone);
+    }
+
+private:
+    void Paint(HDC hdc, LONGLONG first, int xOrigin, const OWL::TRect& clip) const
+    {
+        OWL::TDC dc(hdc);
+        const OWL::TRect& pane = GetPaneRect();
+        const int mid = (pane.top + pane.bottom) / 2;
+        for (int x = clip.left; x < clip.right; ++x) {
+            const LONGLONG p = first + (x - xOrigin);
+            switch (mPicture) {
+            case Picture::Grid:
+                if (p % 25 == 0)
+                    dc.FillSolidRect(OWL::TRect(x, pane.top, x + 1, pane.bottom), RGB(200, 200, 200));
+                dc.SetPixel(x, mid, RGB(200, 200, 200));
+                break;
+            case Picture::Trace: {
+                const int y = mid + static_cast<int>(std::lround(std::sin(static_cast<double>(p) / 12.0) *
+                                                                 (pane.Height() / 3.0)));
+                dc.FillSolidRect(OWL::TRect(x, y - 1, x + 1, y + 2), RGB(0, 0, 255));
+                break;
+            }
+            case Picture::Events:
+                if (p % 60 == 30)
+                    dc.FillSolidRect(OWL::TRect(x - 1, pane.top + 4, x + 2, pane.top + 16), RGB(255, 0, 0));
+                break;
+            case Picture::None:
+                break;
+            }
+        }
+    }
+
+    int mId;
+    std::vector<DrawCall>* mLog;
+    Picture mPicture;
+};
+
+class FakeOwner : public DrevikDraw::ChildPaneOwner
+{
+public:
+    bool offscreen = false;
+    bool sampling = false;
+    bool autoShowLatest = false;
+    bool following = false;
+    bool printStyle = false;
+    int sweepX = 0;
+    LONGLONG rightEdge = 0;
+    int width = 0;
+    IRecordDataPixMap* pixMap = nullptr;
+    std::vector<OWL::TRect> invalidated;
+    std::vector<std::pair<int, OWL::TRect>> scrolled;
+
+    IDrawerDataPane* GetDrawerDataPane() override { return nullptr; }
+    IRecordDataPixMap* GetPixMap() override { return pixMap; }
+    bool UseOffscreen() override { return offscreen; }
+    bool IsSampling() override { return sampling; }
+    bool IsAutoShowLatest() override { return autoShowLatest; }
+    bool IsFollowingLatest() override { return following; }
+    int GetSweepX() override { return sweepX; }
+    LONGLONG GetRightEdge() override { return rightEdge; }
+    int GetWidth() override { return width; }
+    int GetBorderWidth() override { return 1; }
+    int GetLaneGap() override { return 1; }
+    bool IsPrintStyle() override { return printStyle; }
+    double GetPixelsPerMmX(HDC) override { return 3.7795276158179276; }
+    COLORREF AdjustColour(COLORREF colour) override { return colour; }
+    void InvalidateRect(const OWL::TRect& rect, bool) override { invalidated.push_back(rect); }
+    void ScrollWindow(int dx, const OWL::TRect& rect) override { scrolled.emplace_back(dx, rect); }
+};
+
+// A picture with a memory DC over it, filled with one colour.
+class Canvas
+{
+public:
+    Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255))
+        : picture(width, height), mDc(::CreateCompatibleDC(nullptr)), dc(mDc.Get())
+    {
+        mOriginal = ::SelectObject(mDc.Get(), picture.Bitmap());
+        dc.FillSolidRect(OWL::TRect(0, 0, width, height), fill);
+    }
+    ~Canvas() { ::SelectObject(mDc.Get(), mOriginal); }
+
+    COLORREF Pixel(int x, int y)
+    {
+        ::GdiFlush();
+        return picture.Pixel(x, y);
+    }
+
+    TestSupport::WindowPicture picture;
+
+private:
+    OWL::TCreatedDCHandle mDc;
+    HGDIOBJ mOriginal = nullptr;
+
+public:
+    OWL::TDC dc;
+};
+
+} // namespace TraceplotTest
