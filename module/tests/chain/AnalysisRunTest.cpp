@@ -65,8 +65,7 @@ public:
     explicit RunOnHost(Host::Recording recording)
     {
         Host::Framework& framework = ModuleTests::Loaded().host->GetFramework();
-        static const bool services = (Host::InstallDocViewServices(framework), true);
-        (void)services;
+        ModuleTests::InstallDocViewServicesOnce();
         file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
         host = Host::CreateDataDocument(framework, file);
         document = host->OpenModuleDocument(framework.Objects().Find(GetNXDocTypeId()).Get());
