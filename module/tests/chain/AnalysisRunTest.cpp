@@ -19,6 +19,7 @@
 #include "hostclient/TypeIds.h"
 #include "hostclient/tests/TestComment.h"
 #include "module/tests/LoadedModuleEnvironment.h"
+#include "module/tests/chain/ObjectEvents.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IShowComment2Message.h"
@@ -34,12 +35,6 @@ namespace {
 
 namespace Id = NX::Doc::Id;
 using NX::Enum::EventFCalc;
-
-struct RunHostEvent
-{
-    int32_t record;
-    EventFCalc event;
-};
 
 // A flat recording of one channel "Vm (mV)": records of the given lengths, 10 kHz.
 Host::Recording FlatRecording(const std::vector<int32_t>& lengths)
@@ -140,32 +135,10 @@ public:
     }
 
     // The calculation object's events as the host evaluates its text, record by record.
-    std::vector<RunHostEvent> HostEvaluation()
+    std::vector<ChainTests::ObjectEvent> HostEvaluation()
     {
-        std::vector<RunHostEvent> events;
         const KVT::String key(file->GetObjects().Find(ObjectId(Id::kCalculationObject))->Key().c_str());
-        LONG records = 0;
-        file->GetRecordCount(0, &records);
-        for (LONG record = 0; record < records; ++record) {
-            ExtLib::EnumGetterBase getter(static_cast<IHostDataFile*>(file.Get()));
-            EXPECT_TRUE(getter.CreateEnumerator(GetFormulaSourceTypeId(), key));
-            EXPECT_TRUE(getter.SetSources({0, record}, false, -1.0));
-            ComRef<IEnumEventEx> stream;
-            if (!getter.GetEnumerator() ||
-                FAILED(getter.GetEnumerator()->QueryInterface(IID_IEnumEventEx, stream.OutVoid())))
-                return events;
-            for (;;) {
-                EventFCalc buffer[8];
-                ULONG count = 0;
-                long next = 0;
-                const HRESULT hr = stream->Next(sizeof buffer, kRecordEndOffset, buffer, &count, &next);
-                for (ULONG i = 0; i < count; ++i)
-                    events.push_back({record, buffer[i]});
-                if (hr != S_OK || count == 0)
-                    break;
-            }
-        }
-        return events;
+        return ChainTests::ReadObjectEvents(*file.Get(), key);
     }
 
     ComRef<Host::DataFile> file;
@@ -202,7 +175,7 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
         ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
         EXPECT_TRUE(run.Settings().GetBool(Id::kRegionAnalysed));
 
-        const std::vector<RunHostEvent> expected = run.HostEvaluation();
+        const std::vector<ChainTests::ObjectEvent> expected = run.HostEvaluation();
         ASSERT_GT(expected.size(), 1u);
         NX::Doc::CycleDetector& runner = run.Runner();
         ASSERT_EQ(expected.size(), runner.GetEventCount());
