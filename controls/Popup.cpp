@@ -1,6 +1,7 @@
 #include "controls/Popup.h"
 
 #include "hostclient/ViewBase.h"
+#include "platform/owl/DC.h"
 #include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
 

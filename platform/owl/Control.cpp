@@ -2,6 +2,12 @@
 
 namespace OWL {
 
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TControl, TWindow)
+    EV_WM_PAINT,
+END_RESPONSE_TABLE;
+// clang-format on
+
 TControl::TControl(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, TModule* module)
     : TWindow(parent, title, module)
 {
@@ -17,6 +23,14 @@ TControl::TControl(TWindow* parent, int resourceId, TModule* module) : TWindow(p
 {
     SetFlag(wfFromResource);
     Attr.Id = resourceId;
+}
+
+void TControl::EvPaint()
+{
+    if (IsFlagSet(wfPredefinedClass))
+        DefaultProcessing();
+    else
+        TWindow::EvPaint();
 }
 
 } // namespace OWL

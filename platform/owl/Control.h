@@ -1,6 +1,7 @@
 #pragma once
 // A child control: made at a position by Create, or over a control of the parent dialog's
-// template, found by its id and bound when the parent sets itself up.
+// template, found by its id and bound when the parent sets itself up. A control of a system
+// class (or bound over a template's) is painted by that class; others paint through Paint.
 #include "platform/owl/Window.h"
 
 namespace OWL {
@@ -10,6 +11,11 @@ class TControl : public TWindow
 public:
     TControl(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, TModule* module = nullptr);
     TControl(TWindow* parent, int resourceId, TModule* module = nullptr);
+
+protected:
+    void EvPaint();
+
+    DECLARE_RESPONSE_TABLE(TControl);
 };
 
 } // namespace OWL

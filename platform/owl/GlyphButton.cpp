@@ -15,7 +15,7 @@ EV_WM_LBUTTONDOWN, EV_WM_LBUTTONDBLCLK, EV_WM_LBUTTONUP, EV_WM_MOUSEMOVE, EV_WM_
     EV_MESSAGE(WM_GETDLGCODE, EvGetDlgCode), EV_MESSAGE(WM_SETFONT, EvSetFont),
     EV_MESSAGE(WM_GETFONT, EvGetFont), EV_MESSAGE(WM_SETTEXT, EvSetText), EV_MESSAGE(BM_SETSTATE, BmSetState),
     EV_MESSAGE(BM_GETSTATE, BmGetState), EV_MESSAGE(BM_SETSTYLE, BmSetStyle),
-    EV_MESSAGE(BM_CLICK, BmClick), END_RESPONSE_TABLE;
+    EV_MESSAGE(BM_CLICK, BmClick), EV_WM_PAINT, END_RESPONSE_TABLE;
 
 TGlyphButton::TGlyphButton(TWindow* parent, int id, LPCWSTR text, int x, int y, int w, int h, TType type,
                            bool isDefault, TModule* module)

@@ -71,6 +71,8 @@ protected:
     // WM_COMMAND with the control's id, the code and the handle, to the parent.
     void SendNotification(int code);
 
+    // Painted here also over a dialog's button: the system's button never paints it.
+    void EvPaint() { TWindow::EvPaint(); }
     void EvLButtonDown(UINT modKeys, const TPoint& point);
     void EvLButtonDblClk(UINT modKeys, const TPoint& point);
     void EvLButtonUp(UINT modKeys, const TPoint& point);

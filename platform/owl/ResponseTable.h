@@ -28,6 +28,12 @@ using TDispatcher = TResult (*)(TWindow& window, TParam1 p1, TParam2 p2);
 
 // Code of an EV_COMMAND entry: matches menu (0) and accelerator (1) commands and button clicks.
 constexpr UINT kCommandCodes = 0xFFFFFFFFu;
+// Id of an EV_NOTIFY_AT_CHILD entry: a control's notification that its parent hands to the
+// control's own table first (control ids are 16-bit, so this matches no real id).
+constexpr UINT kNotifyAtChild = 0xFFFFFFFFu;
+
+// Sent by an edit to itself when it lost the focus while its validator refuses its text.
+constexpr UINT WM_CHILDINVALID = 0x7FFE;
 
 struct TResponseTableEntry
 {
@@ -141,6 +147,18 @@ template <auto F> TResult Focus(TWindow& w, TParam1 p1, TParam2)
     (Target<F>(w).*F)(reinterpret_cast<HWND>(p1));
     return 0;
 }
+// void EvMove(const TPoint& clientOrigin)
+template <auto F> TResult Move(TWindow& w, TParam1, TParam2 p2)
+{
+    (Target<F>(w).*F)(PointOf(p2));
+    return 0;
+}
+// void EvChildInvalid(HWND child)
+template <auto F> TResult ChildInvalid(TWindow& w, TParam1 p1, TParam2)
+{
+    (Target<F>(w).*F)(reinterpret_cast<HWND>(p1));
+    return 0;
+}
 // void EvEnable(bool enabled)
 template <auto F> TResult Enable(TWindow& w, TParam1 p1, TParam2)
 {
@@ -182,6 +200,8 @@ public:                                                                         
 #define EV_COMMAND(id, method) {WM_COMMAND, static_cast<UINT>(id), ::OWL::kCommandCodes, &::OWL::Dispatch::Void<&TMyClass::method>}
 #define EV_CHILD_NOTIFY(id, code, method) \
     {WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
+#define EV_NOTIFY_AT_CHILD(code, method) \
+    {WM_COMMAND, ::OWL::kNotifyAtChild, static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
 #define EV_WM_CREATE {WM_CREATE, 0, 0, &::OWL::Dispatch::Create<&TMyClass::EvCreate>}
 #define EV_WM_PAINT {WM_PAINT, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvPaint>}
 #define EV_WM_ERASEBKGND {WM_ERASEBKGND, 0, 0, &::OWL::Dispatch::EraseBkgnd<&TMyClass::EvEraseBkgnd>}
@@ -204,4 +224,7 @@ public:                                                                         
 #define EV_WM_ENABLE {WM_ENABLE, 0, 0, &::OWL::Dispatch::Enable<&TMyClass::EvEnable>}
 #define EV_WM_CANCELMODE {WM_CANCELMODE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvCancelMode>}
 #define EV_WM_THEMECHANGED {WM_THEMECHANGED, 0, 0, &::OWL::Dispatch::Message<&TMyClass::EvThemeChanged>}
+#define EV_WM_MOVE {WM_MOVE, 0, 0, &::OWL::Dispatch::Move<&TMyClass::EvMove>}
+#define EV_WM_CHAR {WM_CHAR, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvChar>}
+#define EV_WM_CHILDINVALID {::OWL::WM_CHILDINVALID, 0, 0, &::OWL::Dispatch::ChildInvalid<&TMyClass::EvChildInvalid>}
 // clang-format on

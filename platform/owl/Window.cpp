@@ -350,16 +350,27 @@ void TWindow::SetCaption(LPCWSTR title)
         ::SetWindowTextW(Handle, Title.c_str());
 }
 
+// Makes event the window's current one for its scope.
+class TWindow::TEventScope
+{
+public:
+    TEventScope(TWindow& window, TCurrentEvent& event)
+        : Slot(window.CurrentEvent), Outer(std::exchange(Slot, &event))
+    {
+    }
+    ~TEventScope() { Slot = Outer; }
+    TEventScope(const TEventScope&) = delete;
+    TEventScope& operator=(const TEventScope&) = delete;
+
+private:
+    TCurrentEvent*& Slot;
+    TCurrentEvent* Outer;
+};
+
 TResult TWindow::ReceiveMessage(TMsgId msg, TParam1 p1, TParam2 p2)
 {
     TCurrentEvent event{msg, p1, p2};
-    TCurrentEvent* outer = std::exchange(CurrentEvent, &event);
-    struct Restore
-    {
-        TCurrentEvent*& slot;
-        TCurrentEvent* value;
-        ~Restore() { slot = value; }
-    } restore{CurrentEvent, outer};
+    TEventScope scope(*this, event);
     return WindowProc(msg, p1, p2);
 }
 
@@ -369,7 +380,7 @@ void TWindow::HandlerFailed(TMsgId msg) noexcept
     for (TWindow* w = this; w && !run; w = w->Parent)
         run = w->Run;
     if (!run || run->Failure) {
-        LogFailure(msg);
+        LogHandlerFailure(msg, Handle);
         return;
     }
     run->Failure = std::current_exception();
@@ -390,7 +401,7 @@ TResult TWindow::AnswerUnhandled(TMsgId msg, TParam1 p1, TParam2 p2) noexcept
     }
 }
 
-void TWindow::LogFailure(TMsgId msg) const noexcept
+void LogHandlerFailure(TMsgId msg, HWND window) noexcept
 {
     try {
         std::string what = "an exception of unknown type";
@@ -403,7 +414,7 @@ void TWindow::LogFailure(TMsgId msg) const noexcept
         char head[96];
         std::snprintf(head, sizeof head,
                       "OWL: the handler of message 0x%04X of window %p failed: ", static_cast<unsigned>(msg),
-                      static_cast<void*>(Handle));
+                      static_cast<void*>(window));
         gFailureLog.load()(head + what);
     } catch (...) {
         // Nothing is left to tell it with.
@@ -415,12 +426,28 @@ TResult TWindow::HandleMessage(TMsgId msg, TParam1 p1, TParam2 p2)
     return ReceiveMessage(msg, p1, p2);
 }
 
+TResult TWindow::DispatchAtChild(const TEventInfo& info, TParam1 p1, TParam2 p2, bool& passOn)
+{
+    TCurrentEvent event{WM_COMMAND, p1, p2, &passOn};
+    TEventScope scope(*this, event);
+    return info.Entry->Dispatcher(*this, p1, p2);
+}
+
 TResult TWindow::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
 {
     TEventInfo info{msg};
     if (msg == WM_COMMAND) {
         info.Id = LOWORD(p1);
         info.Code = HIWORD(p1);
+        // A control's notification goes to the control's own table first.
+        TWindow* child = p2 ? GetWindowPtr(reinterpret_cast<HWND>(p2)) : nullptr;
+        TEventInfo atChild{WM_COMMAND, kNotifyAtChild, info.Code};
+        if (child && child != this && child->Find(atChild)) {
+            bool passOn = false;
+            const TResult result = child->DispatchAtChild(atChild, p1, p2, passOn);
+            if (!passOn)
+                return result;
+        }
     }
     if (Find(info))
         return info.Entry->Dispatcher(*this, p1, p2);
@@ -444,6 +471,10 @@ TResult TWindow::DefaultProcessing()
 {
     if (!CurrentEvent)
         return 0;
+    if (CurrentEvent->PassOn) {
+        *CurrentEvent->PassOn = true;
+        return 0;
+    }
     return DefWindowProc(CurrentEvent->Msg, CurrentEvent->P1, CurrentEvent->P2);
 }
 
@@ -516,6 +547,11 @@ UINT TWindow::EvNCHitTest(const TPoint&)
 }
 
 void TWindow::EvSize(UINT, const TSize&)
+{
+    DefaultProcessing();
+}
+
+void TWindow::EvMove(const TPoint&)
 {
     DefaultProcessing();
 }

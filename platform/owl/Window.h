@@ -165,6 +165,7 @@ protected:
     void EvTimer(UINT_PTR timerId);
     UINT EvNCHitTest(const TPoint& screenPoint);
     void EvSize(UINT sizeType, const TSize& size);
+    void EvMove(const TPoint& clientOrigin);
 
     // While it lives, a failing handler of this window or of a window below it
     // ends the run (Create, Execute) instead of being logged; the run's owner
@@ -219,17 +220,23 @@ private:
         TMsgId Msg;
         TParam1 P1;
         TParam2 P2;
+        // A notification reflected from the parent: default processing hands it back to the
+        // parent's own table by setting this.
+        bool* PassOn = nullptr;
     };
 
+    class TEventScope;
+
     TResult ReceiveMessage(TMsgId msg, TParam1 p1, TParam2 p2);
+    // Runs a control's notification entry on the control; passOn tells whether it handed the
+    // notification back to the parent.
+    TResult DispatchAtChild(const TEventInfo& info, TParam1 p1, TParam2 p2, bool& passOn);
     // The one route of a handler's failure, called in the catch handler: the
     // innermost run takes the exception, or it is logged.
     void HandlerFailed(TMsgId msg) noexcept;
     // What a message whose handler failed is answered: a creation message
     // refuses the window, any other gets its default processing.
     TResult AnswerUnhandled(TMsgId msg, TParam1 p1, TParam2 p2) noexcept;
-    // Writes the exception being handled to the failure log.
-    void LogFailure(TMsgId msg) const noexcept;
     void Unbind();
     void AddChild(TWindow* child) { Children.push_back(child); }
     void RemoveChild(TWindow* child);
@@ -253,6 +260,10 @@ TWindow* GetWindowPtr(HWND handle);
 // The default writes to the standard error stream. Gives the log it replaces.
 using TFailureLog = void (*)(const std::string& line);
 TFailureLog SetFailureLog(TFailureLog log) noexcept;
+
+// Call only inside a catch handler: writes the exception being handled, as the failure of the
+// handler of msg of window, to the failure log. Window procedures of other window layers use it too.
+void LogHandlerFailure(TMsgId msg, HWND window) noexcept;
 
 LRESULT CALLBACK StdWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
 LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;

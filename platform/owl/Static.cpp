@@ -1,0 +1,32 @@
+#include "platform/owl/Static.h"
+
+namespace OWL {
+
+TStatic::TStatic(TWindow* parent, int id, LPCWSTR title, int x, int y, int w, int h, UINT textLimit,
+                 TModule* module)
+    : TControl(parent, id, title, x, y, w, h, module), TextLimit(textLimit)
+{
+    Attr.Style = (Attr.Style | SS_LEFT) & ~WS_TABSTOP;
+}
+
+TStatic::TStatic(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
+    : TControl(parent, resourceId, module), TextLimit(textLimit)
+{
+}
+
+std::wstring TStatic::GetText() const
+{
+    if (!Handle)
+        return Title;
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(Handle)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(::GetWindowTextW(Handle, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void TStatic::SetText(LPCWSTR text)
+{
+    SetCaption(text);
+}
+
+} // namespace OWL
