@@ -10,6 +10,7 @@
 #include "host/DataDocumentFactory.h"
 #include "host/calc/EvalCommand.h"
 #include "host/calc/FormulaSource.h"
+#include "host/com/HostBitset.h"
 #include "host/data/DataFile.h"
 #include "host/data/SyntheticRecording.h"
 #include "host/docview/DocViewServices.h"
@@ -378,6 +379,22 @@ TEST(AnalysisRun, CancelledFailedAndRefusedRuns)
         EXPECT_EQ(0u, run.Runner().GetEventCount());
         EXPECT_FALSE(run.Settings().GetBool(Id::kRegionAnalysed));
         EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
+    }
+    // A host without a progress display: the run goes to its end.
+    {
+        RunOnHost run(SyntheticNamed(L"ap"));
+        run.SetActionPotentials();
+        Host::Framework& framework = ModuleTests::Loaded().host->GetFramework();
+        const unsigned long id = TypeIdClass<&kHostPropertyGUID, 16>::GetTypeId();
+        auto none = ComRef<Host::HostBitset>::Adopt(new Host::HostBitset);
+        ASSERT_EQ(S_OK, framework.Objects().RegisterService(id, static_cast<IKVTBitset*>(none.Get())));
+        const bool ran = run.Doc().RunAnalysis(false, true);
+        ASSERT_EQ(S_OK, framework.Objects().RegisterService(
+                            id, static_cast<IHostProgress*>(&ModuleTests::Loaded().host->GetProgress())));
+        EXPECT_TRUE(ran);
+        EXPECT_GT(run.Runner().GetEventCount(), 0u);
+        EXPECT_TRUE(run.Settings().GetBool(Id::kRegionAnalysed));
+        EXPECT_TRUE(RunOnHost::Progress().Opened().empty());
     }
     // A run asked for from inside the progress display's callback is refused.
     {
