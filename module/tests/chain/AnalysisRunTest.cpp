@@ -189,11 +189,8 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
             const NX::Doc::StoredEvent& stored = runner.GetEvent(i);
             const EventFCalc& e = stored.mEvent;
             EXPECT_EQ(expected[i].record, stored.mRecord);
-            // Byte for byte, but for the padding words, which no stage writes.
-            EventFCalc mine = e, host = expected[i].event;
-            for (EventFCalc* r : {&mine, &host})
-                r->mPadPkStm = r->mPadBCalcBase = r->mPadBCalcMax = r->mPadFCalc = 0;
-            EXPECT_EQ(0, std::memcmp(&host, &mine, sizeof mine));
+            // Byte for byte, padding words included: a record never carries stale bytes.
+            EXPECT_EQ(0, std::memcmp(&expected[i].event, &e, sizeof e));
             // Its number at the peak, and at the stimulus and population-spike ticks it has.
             for (int32_t tick : {e.mTick, e.mStimulusTick, e.mSpareTick1, e.mSpareTick2}) {
                 if (tick >= 0) {
