@@ -52,34 +52,27 @@ void TimeTickPlan::ChooseStep(double s, double p, int w)
     double f = 0;
     int e = 1;
     bool sixths = false;
+    // A step of e x 10^k units from the unit's series.
+    const auto inUnits = [&](double unit, int (*series)(double)) {
+        const double g = std::pow(10.0, std::floor(std::log10(d / unit)));
+        e = series(d / unit / g + 0.5);
+        f = e * g * unit;
+    };
     if (d < 15) {
-        const double g = std::pow(10.0, std::floor(std::log10(d)));
-        e = OneTwoFive(d / g + 0.5);
-        f = e * g;
+        inUnits(1, OneTwoFive);
     } else if (d < 900) {
-        const double g = std::pow(10.0, std::floor(std::log10(d / 60)));
-        e = OneTwoFive(d / 60 / g + 0.5);
-        f = e * g * 60;
+        inUnits(60, OneTwoFive);
         sixths = f < 61;
-    } else if (d < 64800) {
-        if (d < 3601) {
-            f = 3600;
-            e = 1;
-            sixths = true;
-        } else {
-            const double g = std::pow(10.0, std::floor(std::log10(d / 3600)));
-            e = HourSeries(d / 3600 / g + 0.5);
-            f = e * g * 3600;
-            sixths = e >= 6;
-        }
-    } else if (d < 86401) {
-        f = 86400;
+    } else if (d < 3601 || (d >= 64800 && d < 86401)) {
+        // One hour or one day exactly.
+        f = d < 3601 ? 3600 : 86400;
         e = 1;
         sixths = true;
+    } else if (d < 64800) {
+        inUnits(3600, HourSeries);
+        sixths = e >= 6;
     } else {
-        const double g = std::pow(10.0, std::floor(std::log10(d / 86400)));
-        e = OneTwoFive(d / 86400 / g + 0.5);
-        f = e * g * 86400;
+        inUnits(86400, OneTwoFive);
     }
     const double stepPixels = f / s;
     const int candidate = sixths ? kMinorWithSixths : e == 2 ? 4 : 5;

@@ -21,11 +21,11 @@ public:
     static constexpr uint32_t kKindMask = 0xFF;
     static constexpr uint32_t kKindRelative = 1;
     static constexpr uint32_t kKindRecordTime = 2;
-    static constexpr uint32_t kKindTimeOfDay = 3;
+    static constexpr uint32_t kKindTimeOfDay = ClockTime::kKindTimeOfDay;
     // With the time of day: add the record's second time part and keep the 24-hour clock.
-    static constexpr uint32_t kModeSecondPart = 0x40000000;
+    static constexpr uint32_t kModeSecondPart = ClockTime::kModeUniversal;
     // With kinds 1 and 2: labels in milliseconds.
-    static constexpr uint32_t kModeMilliseconds = 0x20000000;
+    static constexpr uint32_t kModeMilliseconds = ClockTime::kModeMilliseconds;
 
     static constexpr int kMinorWithSixths = 6;
 
