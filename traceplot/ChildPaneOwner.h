@@ -35,6 +35,11 @@ public:
     // The window the panes draw in.
     virtual void InvalidateRect(const OWL::TRect& rect, bool erase) = 0;
     virtual void ScrollWindow(int dx, const OWL::TRect& rect) = 0;
+    // The pane prints now, into its printing context's DC (null when it does not print).
+    virtual bool IsPrinting() { return false; }
+    virtual HDC GetPrintDC() { return nullptr; }
+    // The time scale numbers the records.
+    virtual bool ShowsRecordNumbers() { return true; }
 
 protected:
     ~ChildPaneOwner() = default;

@@ -127,6 +127,7 @@ public:
     bool autoShowLatest = false;
     bool following = false;
     bool printStyle = false;
+    bool showRecordNumbers = true;
     int sweepX = 0;
     LONGLONG rightEdge = 0;
     int width = 0;
@@ -150,6 +151,7 @@ public:
     COLORREF AdjustColour(COLORREF colour) override { return colour; }
     void InvalidateRect(const OWL::TRect& rect, bool) override { invalidated.push_back(rect); }
     void ScrollWindow(int dx, const OWL::TRect& rect) override { scrolled.emplace_back(dx, rect); }
+    bool ShowsRecordNumbers() override { return showRecordNumbers; }
 };
 
 // The pane services a drawer sees: settable answers, colours passed through unchanged.
