@@ -65,9 +65,13 @@ OWL::TResult MenuComboLBox::WindowProc(OWL::TMsgId msg, OWL::TParam1 p1, OWL::TP
 {
     switch (msg) {
     case WM_KEYDOWN:
-        if ((p1 == VK_LEFT || p1 == VK_UP || p1 == VK_RIGHT || p1 == VK_DOWN) &&
-            SwallowsKey(static_cast<UINT>(p1)))
-            return 0;
+        if (p1 == VK_LEFT || p1 == VK_UP || p1 == VK_RIGHT || p1 == VK_DOWN) {
+            if (SwallowsKey(static_cast<UINT>(p1)))
+                return 0;
+            // Left and right move as up and down do: some lists scroll sideways on them, which
+            // would leave the selection on the heading or separator just selected.
+            p1 = (p1 == VK_LEFT || p1 == VK_UP) ? VK_UP : VK_DOWN;
+        }
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
