@@ -26,6 +26,9 @@ public:
         if (mIndex < mCount)
             ++mIndex;
     }
+    int32_t Buffered() const { return static_cast<int32_t>(std::min<size_t>(mCount - mIndex, 1024)); }
+    const float* Values() const { return mSamples + mIndex; }
+    void Skip(int32_t n) { mIndex += static_cast<size_t>(n); }
     int32_t Position() const { return Tick(); }
     bool AtEnd() const { return mIndex >= mCount; }
     void Seek(int32_t tick) { mIndex = static_cast<size_t>(std::clamp<int64_t>(tick, 0, int64_t(mCount))); }

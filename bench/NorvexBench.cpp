@@ -5,8 +5,10 @@
 // results.tsv keeps them for the comparison.
 //   norvex-bench [--quick] [--runs N] [--data DIR] [--storage]   (--storage: only the scratch-file rewrite)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler)
+//   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
 #include "bench/BenchData.h"
 #include "bench/DirectPath.h"
+#include "bench/RecordDump.h"
 #include "bench/RealPath.h"
 #include "bench/Stopwatch.h"
 #include "bench/StorageRewrite.h"
@@ -225,10 +227,15 @@ void RunStages(Report& report, const Options& options, int runs, const Recording
                const std::vector<float>& samples, RealPath& real, const std::vector<Stage>& stages)
 {
     const double spt = 1.0 / file.sampleRate;
+    // Each stage of the chain beside the one before it (the width filter is no link of it).
+    std::vector<std::pair<std::string, double>> chain;
     for (const Stage& stage : stages) {
         try {
-            report.Add(Measure(runs, stage.what, file.name, "real", file.samples,
-                               [&] { return real.ReadAll(stage.expression).events; }));
+            const Row row = Measure(runs, stage.what, file.name, "real", file.samples,
+                                    [&] { return real.ReadAll(stage.expression).events; });
+            report.Add(row);
+            if (chain.empty() || stage.what.front() == '+')
+                chain.emplace_back(stage.what, row.samples / row.seconds);
         } catch (const Host::Calc::ExpressionError& e) {
             report.Note(stage.what + ": not available here (" + Narrow(e.Text()) + ")");
             continue;
@@ -239,6 +246,16 @@ void RunStages(Report& report, const Options& options, int runs, const Recording
         if (stage.direct)
             report.Add(Measure(runs, stage.what, file.name, "direct", file.samples,
                                [&] { return stage.direct(samples, spt); }));
+    }
+    if (chain.size() > 1) {
+        std::printf("   stage by stage (real path), Msample/s and the share of the rate before it:\n");
+        for (size_t i = 0; i < chain.size(); ++i) {
+            std::printf("   %-44s %10.1f", chain[i].first.c_str(), chain[i].second / 1e6);
+            if (i > 0)
+                std::printf("   %5.1f%% of %.1f", 100.0 * chain[i].second / chain[i - 1].second,
+                            chain[i - 1].second / 1e6);
+            std::printf("\n");
+        }
     }
     (void)options;
 }
@@ -501,6 +518,11 @@ int Main(const std::vector<std::wstring>& args)
             memoryName = Narrow(args[++i]);
             memorySamples = std::stoll(args[++i]);
             memoryExpression = args[++i];
+        } else if (a == L"--dump" && i + 1 < args.size()) {
+            const std::string path = Narrow(args[++i]);
+            const int64_t n = DumpChainRecords(*gHost, path);
+            std::printf("%lld records written to %s\n", static_cast<long long>(n), path.c_str());
+            return 0;
         } else if (a == L"--profile" && i + 3 < args.size()) {
             profileName = Narrow(args[++i]);
             profileRepeat = std::max(1, std::stoi(args[++i]));

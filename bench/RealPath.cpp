@@ -88,8 +88,8 @@ RealPath::~RealPath() = default;
 
 namespace {
 
-// Starts the chain on record 0 and reads every event.
-RealPath::Outcome ReadChain(Host::Calc::EventChain& chain)
+// Starts the chain on record 0 and reads every event; keeps them in kept when given.
+RealPath::Outcome ReadChain(Host::Calc::EventChain& chain, std::vector<unsigned char>* kept = nullptr)
 {
     const long size = chain.EventSize();
     if (size < 16)
@@ -106,6 +106,8 @@ RealPath::Outcome ReadChain(Host::Calc::EventChain& chain)
             throw std::runtime_error("Next failed");
         count = std::min<ULONG>(count, static_cast<ULONG>(buffer.size() / static_cast<size_t>(size)));
         outcome.events += count;
+        if (kept)
+            kept->insert(kept->end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size) * count);
         if (count > 0)
             std::memcpy(&outcome.lastTick, buffer.data() + static_cast<size_t>(size) * (count - 1), 4);
         if (hr != S_OK || next == kRecordEndOffset)
@@ -125,6 +127,17 @@ RealPath::Outcome RealPath::ReadAll(const std::wstring& expression)
     const Outcome outcome = ReadChain(chain);
     chain.ReleaseSources();
     return outcome;
+}
+
+RealPath::Records RealPath::ReadRecords(const std::wstring& expression)
+{
+    const auto program = CompileEvents(expression, mFunctions);
+    Host::Calc::EventChain chain(program, mFunctions, mFile.Get());
+    Records records;
+    records.size = chain.EventSize();
+    records.count = ReadChain(chain, &records.bytes).events;
+    chain.ReleaseSources();
+    return records;
 }
 
 std::vector<double> RealPath::SecondsPerFind(const std::wstring& expression, int32_t direction,

@@ -47,6 +47,15 @@ public:
     // Reads every event of the expression over record 0.
     Outcome ReadAll(const std::wstring& expression);
 
+    struct Records
+    {
+        long size = 0; // bytes per record
+        int64_t count = 0;
+        std::vector<unsigned char> bytes;
+    };
+    // The same, keeping every record as the chain delivered it.
+    Records ReadRecords(const std::wstring& expression);
+
     // Seconds per call of Find (direction 0: forwards, 1: backwards) from each tick, each
     // followed by the read of one event, for each of `passes` passes over the ticks on one
     // chain, made and initialised once: the first pass finds the caches empty.

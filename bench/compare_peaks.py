@@ -112,7 +112,8 @@ def main(argv):
             return
         ratio = ours_rate / theirs_rate
         mark = "" if target is None else ("  target %gx %s" % (target, "met" if ratio >= target else "NOT met"))
-        print("%-58s %-8s %8.1f %8.1f %6.1fx%s" % (label, name, ours_rate / 1e6, theirs_rate / 1e6, ratio, mark))
+        shown = "%6.1fx" % ratio if ratio >= 1 else "%6.1f%%" % (100 * ratio)
+        print("%-58s %-8s %8.1f %8.1f %s%s" % (label, name, ours_rate / 1e6, theirs_rate / 1e6, shown, mark))
 
     for name in names:
         for path in ("real", "direct"):
@@ -131,10 +132,14 @@ def main(argv):
         for path in ("real", "direct"):
             compare("%s (%s) / find_peaks + peak_widths" % (chain, path), our_rate(path, chain, "cardiac"),
                     theirs.get(("find_peaks + peak_widths", "cardiac")), "cardiac",
-                    2 if path == "real" else None)
+                    10 if path == "real" else None)
     for name in names:
         compare("sum of the samples, ours / numpy", our_rate("plain", "sum of the samples (ceiling)", name),
                 theirs.get(("sum of the samples (numpy)", name)), name, None)
+    # Against our own plain summing pass over the same samples, in the same run.
+    for name in names:
+        compare("CAPPeakDet (real) / our sum of the samples", our_rate("real", "CAPPeakDet", name),
+                our_rate("plain", "sum of the samples (ceiling)", name), name, 0.2)
     return 0
 
 

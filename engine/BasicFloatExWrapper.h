@@ -170,6 +170,16 @@ public:
 
     // The current sample; only meaningful while HasData() is true.
     float GetValue() const { return mBuffer[static_cast<size_t>(this->mBufferIndex)]; }
+    // The buffered samples from the current one on, and their number (at least one while
+    // HasData() is true).
+    const float* GetValues() const { return mBuffer.data() + this->mBufferIndex; }
+    int32_t GetBufferedCount() const { return this->mBufferCount - this->mBufferIndex; }
+    // n Advances at once, 1 <= n <= GetBufferedCount(): the last one fetches as Advance does.
+    void Skip(int32_t n)
+    {
+        this->mBufferIndex += n - 1;
+        Advance();
+    }
     int32_t GetBaseTick() const { return mBaseTick; }
     IEnumFloatEx* GetHostEnum() const { return mHostEnum; }
 

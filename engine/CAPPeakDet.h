@@ -5,6 +5,7 @@
 #include "engine/EEH3Enumerator.h"
 #include "engine/EventPkStm.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleScan.h"
 #include "engine/SampleValue.h"
 #include "engine/StateBase.h"
 
@@ -93,6 +94,8 @@ template <class Channel> bool Algorithm::Run(State& s, const Params& params, Cha
     }
     // The loop works on locals; the State is written back once.
     const double minHeight = params.mMinHeight;
+    // A difference d of floats has double(d) > minHeight exactly when d > heightAtMost.
+    const float heightAtMost = EEH3::FloatAtMost(minHeight);
     const int64_t minWidthTicks = params.mMinWidthTicks;
     const int32_t stepEnd = s.mStepEnd;
     int32_t position = s.mPosition;
@@ -114,10 +117,44 @@ template <class Channel> bool Algorithm::Run(State& s, const Params& params, Cha
         }
         decided = false;
         while (c.HasData()) {
-            const int32_t t = c.Tick();
-            if (phase == State::kRising && t >= stepEnd)
-                break; // nothing undecided lies before the step end
-            const float v = c.Value();
+            // While rising, the samples up to the next one below the trough or risen by more
+            // than Min Height above it only raise the peak; while falling, those up to the next
+            // one above the peak or fallen by more than Min Height below it only lower the fall.
+            // A scan finds that sample, and the block's running maximum or minimum and the
+            // position are set as the steps of the samples before it would set them.
+            const int32_t first = c.Tick();
+            int32_t n = c.Buffered();
+            if (phase == State::kRising) {
+                if (first >= stepEnd)
+                    break; // nothing undecided lies before the step end
+                n = static_cast<int32_t>(std::min<int64_t>(n, int64_t{stepEnd} - first));
+            }
+            const float* values = c.Values();
+            int32_t skipped = 0;
+            if (phase == State::kRising) {
+                skipped = EEH3::FindFirstBelowOrRisen(values, n, trough.mValue, heightAtMost);
+                if (skipped > 0) {
+                    const int32_t top = EEH3::FindRunningMaximum(values, skipped, peak.mValue);
+                    if (top >= 0)
+                        peak = Sample{first + top, values[top]};
+                    position = std::max(position, first + skipped);
+                }
+            } else {
+                skipped = EEH3::FindFirstAboveOrFallen(values, n, peak.mValue, heightAtMost);
+                if (skipped > 0) {
+                    const int32_t low = EEH3::FindRunningMinimum(values, skipped, fall.mValue);
+                    if (low >= 0)
+                        fall = Sample{first + low, values[low]};
+                    position = std::max(position, peak.mTick - 1);
+                }
+            }
+            if (skipped > 0) {
+                c.Skip(skipped);
+                if (skipped == n)
+                    continue;
+            }
+            const int32_t t = first + skipped;
+            const float v = values[skipped];
             c.Advance();
             if (phase == State::kFalling && v < fall.mValue) {
                 fall = Sample{t, v};

@@ -29,6 +29,11 @@ public:
         mSum += static_cast<float>(sample.mValue - state.GetInput().mBaseline);
     }
 
+    void AddSamples(const S& state, const P&, int32_t, const float* values, int32_t n) override
+    {
+        AddDifferences(mSum, values, n, state.GetInput().mBaseline);
+    }
+
     void Store(const S& state, const P& params, O& out) override
     {
         out.mAHPArea =

@@ -7,6 +7,7 @@
 #include "engine/EventBCalcMax.h"
 #include "engine/ParamHelper.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleScan.h"
 #include "engine/SampleValue.h"
 #include "engine/StateBase.h"
 
@@ -143,10 +144,32 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
         int32_t maxTick = o.mMaxTick;
         int32_t startTick = o.mStartPercentTick;
         bool endFound = s.mEndFound != 0;
+        const float startAtMost = EEH3::FloatAtMost(polStart), endAtMost = EEH3::FloatAtMost(polEnd);
         while (!endFound && c.HasData()) {
-            const int32_t t = c.Tick();
-            if (t >= bound)
+            const int32_t from = c.Tick();
+            if (from >= bound)
                 break; // never into the following event
+            // Which tests below apply changes only at the input's tick, the tick after it and
+            // the baseline end: up to there, a scan finds the next sample that passes one.
+            int64_t limit = std::min<int64_t>(c.Buffered(), int64_t{bound} - from);
+            for (const int64_t edge : {int64_t{inputTick}, int64_t{inputTick} + 1, int64_t{baselineEnd}})
+                if (edge > from)
+                    limit = std::min(limit, edge - from);
+            if (from < baselineEnd || maxTick >= 0) {
+                const float nan = NAN; // a test that does not apply
+                const float atMost = finite && from < inputTick ? startAtMost
+                                     : from > inputTick         ? endAtMost
+                                                                : nan;
+                const float above = from >= baselineEnd ? polF * maxValue : nan;
+                const int32_t n = static_cast<int32_t>(limit);
+                const int32_t k = EEH3::FindFirstProductOutside(c.Values(), n, polF, atMost, above);
+                if (k > 0) {
+                    c.Skip(k);
+                    if (k == n)
+                        continue;
+                }
+            }
+            const int32_t t = c.Tick();
             const float v = c.Value();
             const float vp = v * polF;
             if (finite && t < inputTick && polStart >= vp) {

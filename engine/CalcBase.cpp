@@ -113,6 +113,33 @@ void BackSearch::Add(int32_t t, float v)
     StartRun(t, v);
 }
 
+void BackSearch::AddBlock(int32_t first, const float* values, int32_t n)
+{
+    int32_t i = 0;
+    while (i < n) {
+        if (!mNewRun) {
+            // The samples that only extend the run (within the band and the run's length, and
+            // not the last one before the reference) are summed in order; the one that ends
+            // the run goes through Add.
+            const int64_t end = std::min<int64_t>(int64_t{mRunStart.mTick} + mMaxBaselineTicks + 1,
+                                                  int64_t{mReferenceTick} - 1) -
+                                first;
+            const int32_t limit = static_cast<int32_t>(std::clamp<int64_t>(end, i, n));
+            const int32_t k = i + EEH3::FindFirstOutsideBand(values + i, limit - i, mRunStart.mValue,
+                                                             EEH3::FloatAtMost(mNoiseBand));
+            mRunCount += k - i;
+            for (; i < k; ++i)
+                mRunSum += values[i];
+            if (i == n)
+                break;
+        } else if (mWindowEnd > 0 && int64_t{first} + i > mWindowEnd) {
+            return; // no run may begin after the window: nor at any later sample
+        }
+        Add(first + i, values[i]);
+        ++i;
+    }
+}
+
 bool Algorithm::FillOutput(const State& s, Event& out)
 {
     out.mStimulusTick = s.mPendingStimulus.mKind != EventPkStm::kNone ? s.mPendingStimulus.mTick : -1;

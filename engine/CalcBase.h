@@ -7,6 +7,7 @@
 #include "engine/EventPkStm.h"
 #include "engine/ParamHelper.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleScan.h"
 #include "engine/SampleValue.h"
 #include "engine/StateBase.h"
 
@@ -70,6 +71,8 @@ struct BackSearch
 {
     void Reset(float noiseTolerance, int32_t maxBaselineTicks);
     void Add(int32_t t, float v);
+    // Add for the n samples from tick first on, in order.
+    void AddBlock(int32_t first, const float* values, int32_t n);
     void StartRun(int32_t t, float v);
 
     Sample mRunStart;
@@ -273,7 +276,8 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
             while (c.Position() <= s.mPreviousReferenceTick) {
                 if (!c.HasData())
                     return false;
-                c.Advance();
+                c.Skip(static_cast<int32_t>(
+                    std::min<int64_t>(c.Buffered(), int64_t{s.mPreviousReferenceTick} + 1 - c.Tick())));
             }
             const EventPkStm& reference =
                 s.mPendingPeak.mKind != EventPkStm::kNone ? s.mPendingPeak : s.mPendingStimulus;
@@ -349,8 +353,10 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 const int32_t t = c.Tick();
                 if (t >= reference)
                     break;
-                tracker.Add(t, c.Value());
-                c.Advance();
+                const int32_t n =
+                    static_cast<int32_t>(std::min<int64_t>(c.Buffered(), int64_t{reference} - t));
+                tracker.AddBlock(t, c.Values(), n);
+                c.Skip(n);
             }
             if (!FillOutput(s, out))
                 return false;

@@ -133,14 +133,6 @@ State::State(int32_t position) : mPosition(position)
 
 namespace {
 
-// Keeps the first qualifying sample; one taken at tick 0 marks the slot empty and can be
-// replaced.
-void TakeCrossing(CalcSample& slot, bool qualifies, const CalcSample& sample)
-{
-    if (slot.mTick == 0 && qualifies)
-        slot = sample;
-}
-
 // What the stage measures itself over the samples of one event: the rise crossings from the
 // start-percent tick on, the fall crossings (the same levels the other way round) from the
 // peak on, and the two plateau windows.
@@ -156,19 +148,41 @@ struct OwnWindows
     {
     }
 
-    void Take(State& s, const CalcSample& sample) const
+    // The n samples from tick first on: each crossing slot scans for its first
+    // qualifying sample, and each window sums the samples it holds.
+    void TakeBlock(State& s, int32_t first, const float* values, int32_t n) const
     {
-        const int32_t tick = sample.mTick;
-        const double value = sample.mValue;
-        const bool rising = tick >= mRiseFrom, falling = tick >= mFallFrom;
-        TakeCrossing(s.mRiseStart, rising && ReachedOnRise(value, mRiseStartLevel, mPolarity), sample);
-        TakeCrossing(s.mRiseEnd, rising && ReachedOnRise(value, mRiseEndLevel, mPolarity), sample);
-        TakeCrossing(s.mFallStart, falling && ReachedOnFall(value, mRiseEndLevel, mPolarity), sample);
-        TakeCrossing(s.mFallEnd, falling && ReachedOnFall(value, mRiseStartLevel, mPolarity), sample);
-        if (InCentredWindow(tick, mPlateauCentre, mPlateauHalfWidth))
-            s.mPlateau.Add(sample.mValue);
-        if (InCentredWindow(tick, mMidPlt, mPltHalfWidth))
-            s.mPlt.Add(sample.mValue);
+        TakeFirst(s.mRiseStart, first, values, n, mRiseFrom, true, mRiseStartLevel);
+        TakeFirst(s.mRiseEnd, first, values, n, mRiseFrom, true, mRiseEndLevel);
+        TakeFirst(s.mFallStart, first, values, n, mFallFrom, false, mRiseEndLevel);
+        TakeFirst(s.mFallEnd, first, values, n, mFallFrom, false, mRiseStartLevel);
+        AddWindow(s.mPlateau, first, values, n, mPlateauCentre, mPlateauHalfWidth);
+        AddWindow(s.mPlt, first, values, n, mMidPlt, mPltHalfWidth);
+    }
+
+    // The slot takes the block's first sample from tick from on that has reached the level
+    // (on the rise, or back on the fall); one taken at tick 0 leaves it open for the next.
+    void TakeFirst(CalcSample& slot, int32_t first, const float* values, int32_t n, int32_t from, bool rise,
+                   double level) const
+    {
+        int32_t i = static_cast<int32_t>(std::clamp<int64_t>(int64_t{from} - first, 0, n));
+        while (slot.mTick == 0 && i < n) {
+            i += rise ? FirstReachedOnRise(values + i, n - i, level, mPolarity)
+                      : FirstReachedOnFall(values + i, n - i, level, mPolarity);
+            if (i == n)
+                return;
+            slot = CalcSample{first + i, values[i]};
+            ++i;
+        }
+    }
+
+    static void AddWindow(SampleMean& mean, int32_t first, const float* values, int32_t n, int64_t centre,
+                          int64_t halfWidth)
+    {
+        const int64_t from = std::max<int64_t>(centre - halfWidth, first);
+        const int64_t to = std::min<int64_t>(centre + halfWidth, int64_t{first} + n);
+        for (int64_t t = from; t < to; ++t)
+            mean.Add(values[t - first]);
     }
 
     double mPolarity;
@@ -263,17 +277,25 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
     const std::vector<ActivePlugin> active = ActivePlugins(s, params);
     const OwnWindows own(in, params);
 
+    // A block of the cursor's buffer at a time: the stage's own measurements, then each
+    // plug-in with the part of the block in its range.
     while (channel.HasData()) {
-        const CalcSample sample{channel.GetPosition(), channel.GetValue()};
-        const int32_t tick = sample.mTick;
-        if (tick > last)
+        const int32_t first = channel.GetPosition();
+        if (first > last)
             break;
+        const int32_t n =
+            static_cast<int32_t>(std::min<int64_t>(channel.GetBufferedCount(), int64_t{last} - first + 1));
+        const float* values = channel.GetValues();
         if (!stimulusOnly)
-            own.Take(s, sample);
-        for (const ActivePlugin& a : active)
-            if (a.range.first <= tick && tick < a.range.second)
-                a.plugin->AddSample(s, params, sample);
-        channel.Advance();
+            own.TakeBlock(s, first, values, n);
+        for (const ActivePlugin& a : active) {
+            const int32_t from = std::max(first, a.range.first);
+            const int64_t to = std::min<int64_t>(int64_t{first} + n, a.range.second);
+            if (from < to)
+                a.plugin->AddSamples(s, params, from, values + (from - first),
+                                     static_cast<int32_t>(to - from));
+        }
+        channel.Skip(n);
     }
 
     static_cast<EventBCalcBase2&>(out) = in;

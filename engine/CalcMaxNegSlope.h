@@ -39,6 +39,12 @@ public:
         mMax = UnsetFloat();
     }
 
+    void AddSamples(const S& state, const P& params, int32_t first, const float* values, int32_t n) override
+    {
+        for (int32_t i = 0; i < n; ++i)
+            CalcMaxNegSlope::AddSample(state, params, CalcSample{first + i, values[i]});
+    }
+
     void AddSample(const S&, const P& params, const CalcSample& sample) override
     {
         mRing[static_cast<size_t>(mRingIndex)] = sample.mValue;

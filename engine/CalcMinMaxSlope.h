@@ -56,6 +56,53 @@ public:
         mFound = true;
     }
 
+    // As AddSample for each. The windows that lie wholly in the block are summed side by side,
+    // each in the order the ring would sum it, and the ring then holds the block's last window.
+    void AddSamples(const S& state, const P& params, int32_t first, const float* values, int32_t n) override
+    {
+        const int32_t w = mWindow;
+        const int32_t head = std::min(n, w - 1);
+        for (int32_t i = 0; i < head; ++i)
+            CalcMinMaxSlope::AddSample(state, params, CalcSample{first + i, values[i]});
+        if (n < w)
+            return;
+        const double s1 = w * (w + 1) * 0.5;
+        double sxx = 0.0;
+        for (int32_t j = 1; j <= w; ++j)
+            sxx += static_cast<double>(1.0) * j * j;
+        const double denominator = w * sxx - s1 * s1;
+        constexpr int32_t kBatch = 64;
+        double sy[kBatch], sxy[kBatch];
+        // Window b ends at values[b]: it holds values[b - w + 1] .. values[b].
+        for (int32_t b0 = w - 1; b0 < n; b0 += kBatch) {
+            const int32_t m = std::min(kBatch, n - b0);
+            for (int32_t q = 0; q < m; ++q)
+                sy[q] = sxy[q] = 0.0;
+            for (int32_t j = 1; j <= w; ++j) {
+                const float* y = values + (b0 - w + j);
+                for (int32_t q = 0; q < m; ++q) {
+                    const double v = y[q];
+                    sy[q] += v;
+                    sxy[q] += j * v;
+                }
+            }
+            for (int32_t q = 0; q < m; ++q) {
+                const int32_t b = b0 + q;
+                const double slope = (w * sxy[q] - sy[q] * s1) / denominator / params.mTickInterval;
+                const Extreme middle{first + b - w / 2, values[b - w + 1 + w / 2], slope};
+                if (!mFound || slope > mMax.mSlope)
+                    mMax = middle;
+                if (!mFound || slope < mMin.mSlope)
+                    mMin = middle;
+                mFound = true;
+            }
+        }
+        // The ring as the samples one by one would have left it, read from its index on.
+        std::copy(values + (n - w), values + n, mRing.begin());
+        mRingIndex = 0;
+        mFull = true;
+    }
+
     void Store(const S& state, const P& params, O& out) override
     {
         if (!mFound) {

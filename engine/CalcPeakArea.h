@@ -30,6 +30,11 @@ public:
         mSum += static_cast<float>(sample.mValue - state.GetInput().mBaseline);
     }
 
+    void AddSamples(const S& state, const P&, int32_t, const float* values, int32_t n) override
+    {
+        AddDifferences(mSum, values, n, state.GetInput().mBaseline);
+    }
+
     void Store(const S& state, const P& params, O& out) override
     {
         const bool ok = IsApplicable(state, params) && std::isfinite(out.mTEnd);

@@ -51,6 +51,13 @@ public:
     // Resets the plug-in for the current event and fixes its range.
     virtual void Begin(const S& state, const P& params) = 0;
     virtual void AddSample(const S& state, const P& params, const CalcSample& sample) = 0;
+    // The samples at ticks first, first + 1, ... of the range, in order: as AddSample for
+    // each. Plug-ins override it with a loop over the block.
+    virtual void AddSamples(const S& state, const P& params, int32_t first, const float* values, int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            AddSample(state, params, CalcSample{first + i, values[i]});
+    }
     virtual void Store(const S& state, const P& params, O& out) = 0;
     virtual std::unique_ptr<CalcPlugin> Clone() const = 0;
 };
@@ -89,6 +96,14 @@ public:
 private:
     std::vector<std::unique_ptr<Plugin>> mPlugins;
 };
+
+// sum + (v - base) for each value in order, the difference in single precision: the sums of
+// the area plug-ins.
+inline void AddDifferences(double& sum, const float* values, int32_t n, float base)
+{
+    for (int32_t i = 0; i < n; ++i)
+        sum += static_cast<float>(values[i] - base);
+}
 
 // Least-squares slope, per sample, of the values of a ring read oldest first from index
 // oldest: with x_j = 1..n, (n Sxy - Sy S1) / (n Sxx - S1 S1).

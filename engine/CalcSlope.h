@@ -65,6 +65,11 @@ public:
     }
 
     void AddSample(const S&, const P&, const CalcSample& sample) override { mSums.Add(sample.mValue); }
+    void AddSamples(const S&, const P&, int32_t, const float* values, int32_t n) override
+    {
+        for (int32_t i = 0; i < n; ++i)
+            mSums.Add(values[i]);
+    }
 
     void Store(const S&, const P& params, O& out) override
     {

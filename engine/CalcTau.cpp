@@ -1,6 +1,7 @@
 #include "engine/CalcTau.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace ExtLib {
@@ -11,8 +12,35 @@ constexpr int kParams = 3;
 constexpr int kMaxIterations = 100;
 constexpr double kMaxLambda = 1e10;
 
+// The times of the samples, s_n = n / rate, and the exponentials exp(-(s_n / Tau)) of the last
+// Tau the model was evaluated at: a step that leaves Tau as it was reuses them.
+struct Exponentials
+{
+    explicit Exponentials(size_t n, double rate) : mSeconds(n), mValues(n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            mSeconds[i] = static_cast<double>(i) / rate;
+    }
+
+    const std::vector<double>& At(double tau)
+    {
+        if (!mValid || std::memcmp(&tau, &mTau, sizeof tau) != 0) {
+            for (size_t i = 0; i < mValues.size(); ++i)
+                mValues[i] = std::exp(-(mSeconds[i] / tau));
+            mTau = tau;
+            mValid = true;
+        }
+        return mValues;
+    }
+
+    std::vector<double> mSeconds;
+    std::vector<double> mValues;
+    double mTau = 0.0;
+    bool mValid = false;
+};
+
 // The model at the parameters: curvature (fitted block), gradient and chi-square.
-void Evaluate(const std::vector<double>& y, double rate, const FitVector& p,
+void Evaluate(const std::vector<double>& y, Exponentials& exponentials, const FitVector& p,
               const std::array<bool, 3>& fitted, FitMatrix& alpha, FitVector& beta, double& chisq)
 {
     int mfit = 0;
@@ -25,9 +53,11 @@ void Evaluate(const std::vector<double>& y, double rate, const FitVector& p,
     }
     chisq = 0.0;
     const double a = p[0], tau = p[1], b = p[2];
+    const std::vector<double>& seconds = exponentials.mSeconds;
+    const std::vector<double>& exps = exponentials.At(tau);
     for (size_t n = 0; n < y.size(); ++n) {
-        const double s = static_cast<double>(n) / rate;
-        const double e = std::exp(-(s / tau));
+        const double s = seconds[n];
+        const double e = exps[n];
         const double model = a * e + b;
         const double d[kParams] = {e, (a * s * e) / (tau * tau), 1.0};
         const double dy = y[n] - model;
@@ -75,7 +105,7 @@ class LevenbergMarquardt
 public:
     LevenbergMarquardt(const std::vector<double>& y, double rate, const FitVector& guess,
                        const std::array<bool, 3>& fitted)
-        : mY(y), mRate(rate), mParams(guess), mFitted(fitted)
+        : mY(y), mExponentials(y.size(), rate), mParams(guess), mFitted(fitted)
     {
         for (bool f : fitted)
             mFit += f ? 1 : 0;
@@ -85,7 +115,7 @@ public:
     void Start()
     {
         mLambda = 0.1;
-        Evaluate(mY, mRate, mParams, mFitted, mAlpha, mBeta, mChisq);
+        Evaluate(mY, mExponentials, mParams, mFitted, mAlpha, mBeta, mChisq);
         mOldChisq = mChisq;
         mTrial = mParams;
         Step(false);
@@ -121,7 +151,7 @@ public:
                 mTrial[l] = mParams[l] + da[j++];
         FitMatrix curvature{};
         FitVector gradient{};
-        Evaluate(mY, mRate, mTrial, mFitted, curvature, gradient, mChisq);
+        Evaluate(mY, mExponentials, mTrial, mFitted, curvature, gradient, mChisq);
         if (mOldChisq >= mChisq) {
             mLambda *= 0.25;
             mOldChisq = mChisq;
@@ -160,7 +190,7 @@ public:
 
 private:
     const std::vector<double>& mY;
-    double mRate;
+    Exponentials mExponentials;
     FitVector mParams;
     std::array<bool, 3> mFitted;
     int mFit = 0;

@@ -78,6 +78,10 @@ public:
     {
         mValues.push_back(sample.mValue);
     }
+    void AddSamples(const S&, const P&, int32_t, const float* values, int32_t n) override
+    {
+        mValues.insert(mValues.end(), values, values + n);
+    }
 
     void Store(const S& state, const P& params, O& out) override
     {

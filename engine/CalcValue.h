@@ -29,6 +29,13 @@ public:
         mValue = sample.mValue;
         mFound = true;
     }
+    void AddSamples(const S&, const P&, int32_t, const float* values, int32_t n) override
+    {
+        if (n > 0) {
+            mValue = values[n - 1];
+            mFound = true;
+        }
+    }
 
     void Store(const S& state, const P& params, O& out) override
     {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/CalcPlugin.h"
+#include "engine/SampleScan.h"
 
 #include <array>
 
@@ -63,6 +64,53 @@ public:
                 if (last < 0 && p * Level(in, k) >= pv)
                     last = sample.mTick;
             }
+        }
+    }
+
+    // As AddSample for each: on the rising side each level keeps the tick after the block's
+    // last sample below it; on the falling side a scan finds the next sample back at the
+    // highest level not yet reached, and only there are the levels tested.
+    void AddSamples(const S& state, const P&, int32_t first, const float* values, int32_t n) override
+    {
+        const auto& in = state.GetInput();
+        const double p = in.mPolarity;
+        std::array<double, 10> levels;
+        for (int k = 0; k < 10; ++k)
+            levels[static_cast<size_t>(k)] = p * Level(in, k);
+        const int32_t rising = static_cast<int32_t>(std::clamp<int64_t>(int64_t{in.mTick} - first, 0, n));
+        if (rising > 0) {
+            for (int k = 1; k < 10; ++k) {
+                auto& [from, to] = mCrossings[static_cast<size_t>(k)];
+                int32_t i = rising - 1;
+                while (i >= 0 && !(levels[static_cast<size_t>(k)] > p * static_cast<double>(values[i])))
+                    --i;
+                if (i >= 0)
+                    from = first + i + 1;
+                else if (from < 0)
+                    from = first;
+            }
+        }
+        for (int32_t i = rising; i < n;) {
+            double highest = -INFINITY;
+            bool open = false;
+            for (int k = 0; k < 10; ++k) {
+                if (mCrossings[static_cast<size_t>(k)].second < 0) {
+                    highest = std::max(highest, levels[static_cast<size_t>(k)]);
+                    open = true;
+                }
+            }
+            if (!open)
+                return;
+            i += EEH3::FindFirstScaledAtMost(values + i, n - i, p, highest);
+            if (i == n)
+                return;
+            const double pv = p * static_cast<double>(values[i]);
+            for (int k = 0; k < 10; ++k) {
+                int32_t& to = mCrossings[static_cast<size_t>(k)].second;
+                if (to < 0 && levels[static_cast<size_t>(k)] >= pv)
+                    to = first + i;
+            }
+            ++i;
         }
     }
 

@@ -1,6 +1,7 @@
 // What the algorithms' sample loops read from a channel cursor. A buffered sample is read
 // through the cursor's plain getters, so the per-sample path costs one cursor call (the
-// advance). Tests read plain arrays through a class with the same members.
+// advance), and a loop may scan the buffered block directly. Tests read plain arrays through a
+// class with the same members.
 #pragma once
 
 #include "engine/FloatExWrapper.h"
@@ -24,6 +25,11 @@ public:
     int32_t Tick() const { return mCursor.GetBaseTick() + mCursor.GetBufferIndex(); }
     float Value() const { return mCursor.GetValue(); }
     void Advance() { mCursor.Advance(); }
+    // The samples buffered from the current one on, for loops that scan a block at a time:
+    // at least one while HasData() is true. Skip(n) is n Advances, 1 <= n <= Buffered().
+    int32_t Buffered() const { return mCursor.GetBufferedCount(); }
+    const float* Values() const { return mCursor.GetValues(); }
+    void Skip(int32_t n) { mCursor.Skip(n); }
     // The tick of the next sample to be read, also when none is buffered.
     int32_t Position()
     {

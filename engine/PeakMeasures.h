@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/CalcPlugin.h"
+#include "engine/SampleScan.h"
 
 #include <cstdint>
 
@@ -28,6 +29,20 @@ inline bool ReachedOnRise(double value, double level, double polarity)
 inline bool ReachedOnFall(double value, double level, double polarity)
 {
     return polarity * level >= value * polarity;
+}
+
+// Index of the first of the n samples that has reached level on the rise (ReachedOnRise), n
+// when none has.
+inline int32_t FirstReachedOnRise(const float* values, int32_t n, double level, double polarity)
+{
+    return EEH3::FindFirstScaledAtLeast(values, n, polarity, polarity * level);
+}
+
+// Index of the first of the n samples that the fall has brought back to level (ReachedOnFall),
+// n when none.
+inline int32_t FirstReachedOnFall(const float* values, int32_t n, double level, double polarity)
+{
+    return EEH3::FindFirstScaledAtMost(values, n, polarity, polarity * level);
 }
 
 // Seconds from tick `from` to tick `to`; negative when `to` comes first.

@@ -29,6 +29,15 @@ public:
         if (mIndex < mAvailable)
             ++mIndex;
     }
+    // Blocks end at every multiple of the block length (SetBlock), as a cursor's buffers do.
+    int32_t Buffered() const
+    {
+        const size_t end = std::min(mAvailable, (mIndex / mBlock + 1) * mBlock);
+        return static_cast<int32_t>(end - mIndex);
+    }
+    const float* Values() const { return mSamples.data() + mIndex; }
+    void Skip(int32_t n) { mIndex = std::min(mIndex + static_cast<size_t>(n), mAvailable); }
+    void SetBlock(size_t samples) { mBlock = std::max<size_t>(samples, 1); }
     int32_t Position() const { return Tick(); }
     bool AtEnd() const { return mClosed && mIndex >= mSamples.size(); }
     void Seek(int32_t tick)
@@ -55,6 +64,7 @@ private:
     int32_t mFirstTick;
     size_t mAvailable;
     size_t mIndex = 0;
+    size_t mBlock = 1024;
     bool mClosed = true;
 };
 

@@ -94,18 +94,23 @@ TEST(CAPPeakDet, DetectsPeaksThatRiseAndFallByMoreThanMinHeightAndAreWideEnough)
          0,
          {1}},
     };
-    for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Detector d(c.samples, c.minHeight, c.minWidthTicks);
-        const auto events = d.Run();
-        EXPECT_EQ(c.peaks, Ticks(events));
-        for (const EventPkStm& e : events) {
-            EXPECT_EQ(EventPkStm::kPeak, e.mKind);
-            EXPECT_EQ(0.0f, e.mTickFraction);
-            EXPECT_EQ(c.samples[static_cast<size_t>(e.mTick)], e.mValue);
+    // Blocks of one sample, of a few, and longer than the signal: the detector scans a block
+    // at a time and must give the same events wherever the blocks end.
+    for (const ShapeCase& c : cases)
+        for (const size_t block : {1, 3, 1024}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(block);
+            Detector d(c.samples, c.minHeight, c.minWidthTicks);
+            d.channel.SetBlock(block);
+            const auto events = d.Run();
+            EXPECT_EQ(c.peaks, Ticks(events));
+            for (const EventPkStm& e : events) {
+                EXPECT_EQ(EventPkStm::kPeak, e.mKind);
+                EXPECT_EQ(0.0f, e.mTickFraction);
+                EXPECT_EQ(c.samples[static_cast<size_t>(e.mTick)], e.mValue);
+            }
+            EXPECT_EQ(kRecordEndOffset, d.state.mPosition);
         }
-        EXPECT_EQ(kRecordEndOffset, d.state.mPosition);
-    }
 }
 
 Host::SyntheticRecording NoisyTrain()
@@ -129,6 +134,11 @@ TEST(CAPPeakDet, FindsEveryPeakOfANoisyActionPotentialTrain)
     ASSERT_EQ(train.events.size(), events.size());
     for (size_t i = 0; i < events.size(); ++i)
         EXPECT_NEAR(train.events[i].tick, events[i].mTick, 2) << "peak " << i;
+
+    // Sample by sample, the same peaks.
+    Detector single(train.recording.records[0]->samples[0], 0.04);
+    single.channel.SetBlock(1);
+    EXPECT_EQ(Ticks(events), Ticks(single.Run()));
 }
 
 TEST(CAPPeakDet, HoldsItsPositionBeforeAnUndecidedPeakAndGivesTheOfflineEventsOnline)

@@ -96,6 +96,24 @@ public:
                                                LONG reserved, IEnumFloatEx** reader) override;
     HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index,
                                                IUnknown** factory) override;
+    // What the trace drawers ask (DataFileDrawing.cpp).
+    HRESULT STDMETHODCALLTYPE GetChannelInfo(LONG flags, ULONG what, LONG channel, IUnknown** info) override;
+    HRESULT STDMETHODCALLTYPE GetCurrentRecord(LONG flags, LONG* record) override;
+    HRESULT STDMETHODCALLTYPE HasChannelData(LONG flags, LONG record, LONG channel, short* hasData) override;
+    HRESULT STDMETHODCALLTYPE GetChannelUnits(LONG flags, LONG record, LONG channel,
+                                              IAutoKVTString** units) override;
+    HRESULT STDMETHODCALLTYPE GetRecordChannels(LONG flags, LONG record, LONG capacity, LONG* channels,
+                                                LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetChannelDataRange(LONG flags, LONGLONG channelKey, LONGLONG first,
+                                                  LONGLONG last, LONG, LONG, LONG, double* range) override;
+    HRESULT STDMETHODCALLTYPE CreatePointCursor(LONG flags, LONG channel, const LONGLONG* extent,
+                                                const HostPosition* start, LONGLONG length,
+                                                const double* pair, LONG style, IUnknown** cursor) override;
+    HRESULT STDMETHODCALLTYPE CreateEventEnumerator(LONG flags, LONG channel, LONG what,
+                                                    const HostPosition* start, LONG maxCount, LONG reserved,
+                                                    IUnknown** enumerator) override;
+    // How many point cursors CreatePointCursor has made.
+    size_t PointCursorsMade() const { return mPointCursors; }
 
     // IHostChannelList
     HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override;
@@ -123,6 +141,11 @@ protected:
 
 private:
     const Record* FindRecord(LONG record) const;
+    // The samples of a drawer's channel (selector 0: recorded, 4: host object) in a record
+    // from a tick, at most maxCount; null when there are none.
+    ComRef<IEnumFloatEx> OpenDrawerSamples(LONG flags, LONG channel, LONG record, LONG tick, LONG maxCount);
+    // The drawer's channel exists (a recorded channel, or a host object with an expression).
+    bool HasDrawerChannel(LONG flags, LONG channel) const;
     Record* OpenRecord();
     template <class Call> void NotifySinks(Call call);
     void ReleaseSamplingSource();
@@ -133,6 +156,7 @@ private:
     StreamStore mStreams;
     std::vector<IOnlineDataSink*> mSinks; // one reference each
     size_t mFactorySources = 0;
+    size_t mPointCursors = 0;
     bool mSampling = false;
 
     // Sampling through the sink: the source, how it described the channels (the selected

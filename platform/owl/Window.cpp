@@ -587,6 +587,16 @@ void TWindow::EvMove(const TPoint&)
     DefaultProcessing();
 }
 
+void TWindow::EvChar(UINT, UINT, UINT)
+{
+    DefaultProcessing();
+}
+
+UINT TWindow::EvGetDlgCode(const MSG*)
+{
+    return static_cast<UINT>(DefaultProcessing());
+}
+
 namespace {
 
 // The object of a child window (not of a popup that this window owns) whose table has an entry

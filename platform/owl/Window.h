@@ -150,6 +150,11 @@ public:
         ::GetWindowRect(Handle, &r);
         return r;
     }
+    // Mouse capture: while the window holds it, the mouse messages come to it wherever the
+    // pointer is.
+    HWND SetCapture() { return ::SetCapture(Handle); }
+    static void ReleaseCapture() { ::ReleaseCapture(); }
+    static HWND GetCapture() { return ::GetCapture(); }
     void ScreenToClient(TPoint& p) const { ::ScreenToClient(Handle, &p); }
     void ClientToScreen(TPoint& p) const { ::ClientToScreen(Handle, &p); }
     bool IsZoomed() const { return ::IsZoomed(Handle) != FALSE; }
@@ -176,6 +181,8 @@ protected:
     void EvTimer(UINT_PTR timerId);
     UINT EvNCHitTest(const TPoint& screenPoint);
     void EvSize(UINT sizeType, const TSize& size);
+    void EvChar(UINT key, UINT repeatCount, UINT flags);
+    UINT EvGetDlgCode(const MSG* msg);
     void EvMove(const TPoint& clientOrigin);
     // Owner-draw messages of a child control go to the control's object when it has a table
     // entry for them; the rest get the default processing.

@@ -1,0 +1,165 @@
+// Scans over a block of samples that find the next sample a state machine must look at, so
+// that the samples in between cost a compare and no step. Written as fixed groups of plain
+// compares that the compiler turns into vector instructions.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace EEH3 {
+
+// Samples per group of a scan: the group's compares are vectorised, and the scan looks at
+// the result once per group.
+inline constexpr int32_t kScanGroup = 32;
+
+// Index of the first of the n values for which hit(value) counts 1, n when there is none.
+// hit gives 0 or 1 (a sum of compares), so that a group sums its hits in vector lanes.
+template <class Hit> inline int32_t FindFirst(const float* values, int32_t n, Hit hit)
+{
+    int32_t i = 0;
+    for (; i + kScanGroup <= n; i += kScanGroup) {
+        int32_t hits = 0;
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < kScanGroup; ++j)
+            hits += hit(values[i + j]);
+        if (hits)
+            break;
+    }
+    for (; i < n; ++i)
+        if (hit(values[i]))
+            return i;
+    return n;
+}
+
+// Index of the first of the n values v below base or risen above it by more than rise
+// (v - base > rise, in single precision), n when there is none. A NaN is neither.
+inline int32_t FindFirstBelowOrRisen(const float* values, int32_t n, float base, float rise)
+{
+    return FindFirst(values, n, [=](float v) { return (v < base) + (v - base > rise); });
+}
+
+// Index of the first of the n values v above top or fallen below it by more than fall
+// (top - v > fall, in single precision), n when there is none. A NaN is neither.
+inline int32_t FindFirstAboveOrFallen(const float* values, int32_t n, float top, float fall)
+{
+    return FindFirst(values, n, [=](float v) { return (v > top) + (top - v > fall); });
+}
+
+// Index of the first of the n values equal to x, n when there is none.
+inline int32_t FindFirstEqual(const float* values, int32_t n, float x)
+{
+    return FindFirst(values, n, [=](float v) { return int32_t{v == x}; });
+}
+
+// Where a running extreme over the n values, started at start and taking a value only when
+// beyond(value, extreme so far) holds, would end: the index of the first value equal to the
+// final extreme, or -1 when no value was taken. NaNs are never taken.
+template <class Beyond>
+inline int32_t FindRunningExtreme(const float* values, int32_t n, float start, Beyond beyond)
+{
+    // A short stretch is folded as it stands; a long one in lanes, and then the first value
+    // equal to the result is found.
+    constexpr int32_t kLanes = 8;
+    if (n < 4 * kScanGroup) {
+        float m = start;
+        int32_t at = -1;
+        for (int32_t i = 0; i < n; ++i) {
+            if (beyond(values[i], m)) {
+                m = values[i];
+                at = i;
+            }
+        }
+        return at;
+    }
+    float lanes[kLanes];
+    for (float& lane : lanes)
+        lane = start;
+    int32_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+#pragma GCC unroll 1
+        for (int32_t j = 0; j < kLanes; ++j)
+            lanes[j] = beyond(values[i + j], lanes[j]) ? values[i + j] : lanes[j];
+    }
+    float m = start;
+    for (const float lane : lanes)
+        m = beyond(lane, m) ? lane : m;
+    for (; i < n; ++i)
+        m = beyond(values[i], m) ? values[i] : m;
+    return beyond(m, start) ? FindFirstEqual(values, n, m) : -1;
+}
+
+// The running maximum from floor and the running minimum from ceiling.
+inline int32_t FindRunningMaximum(const float* values, int32_t n, float floor)
+{
+    return FindRunningExtreme(values, n, floor, [](float v, float m) { return v > m; });
+}
+
+inline int32_t FindRunningMinimum(const float* values, int32_t n, float ceiling)
+{
+    return FindRunningExtreme(values, n, ceiling, [](float v, float m) { return v < m; });
+}
+
+// Index of the first of the n values whose distance from centre, |v - centre| taken in single
+// precision, is not within band, n when there is none. A NaN is never within it.
+inline int32_t FindFirstOutsideBand(const float* values, int32_t n, float centre, float band)
+{
+    return FindFirst(values, n, [=](float v) { return int32_t{!(std::fabs(v - centre) <= band)}; });
+}
+
+// The scans below compare in single precision: for a float f, double(f) <= x exactly when
+// f <= FloatAtMost(x), and double(f) >= x exactly when f >= FloatAtLeast(x).
+inline float FloatAtMost(double x)
+{
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) > x)
+        f = std::nextafter(f, -INFINITY);
+    return f;
+}
+
+inline float FloatAtLeast(double x)
+{
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) < x)
+        f = std::nextafter(f, INFINITY);
+    return f;
+}
+
+// Index of the first of the n values v with v x sign >= level (sign +1 or -1), n when none.
+inline int32_t FindFirstSignedAtLeast(const float* values, int32_t n, float sign, float level)
+{
+    return FindFirst(values, n, [=](float v) { return int32_t{v * sign >= level}; });
+}
+
+// Index of the first of the n values v whose product p = v x factor (single precision) has
+// p <= atMost or p > above, n when there is none. A NaN bound never holds.
+inline int32_t FindFirstProductOutside(const float* values, int32_t n, float factor, float atMost,
+                                       float above)
+{
+    return FindFirst(values, n, [=](float v) { return (v * factor <= atMost) + (v * factor > above); });
+}
+
+// Index of the first of the n values v with v x scale >= level, all in double, n when none.
+inline int32_t FindFirstScaledAtLeast(const float* values, int32_t n, double scale, double level)
+{
+    // A polarity of +1 or -1 makes the product exact in single precision.
+    if (scale == 1.0 || scale == -1.0)
+        return FindFirstSignedAtLeast(values, n, static_cast<float>(scale), FloatAtLeast(level));
+    for (int32_t i = 0; i < n; ++i)
+        if (static_cast<double>(values[i]) * scale >= level)
+            return i;
+    return n;
+}
+
+// Index of the first of the n values v with level >= v x scale, all in double, n when none.
+inline int32_t FindFirstScaledAtMost(const float* values, int32_t n, double scale, double level)
+{
+    // level >= v x s is -level <= v x -s.
+    if (scale == 1.0 || scale == -1.0)
+        return FindFirstSignedAtLeast(values, n, static_cast<float>(-scale), FloatAtLeast(-level));
+    for (int32_t i = 0; i < n; ++i)
+        if (level >= static_cast<double>(values[i]) * scale)
+            return i;
+    return n;
+}
+
+} // namespace EEH3
