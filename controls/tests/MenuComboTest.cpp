@@ -4,6 +4,7 @@
 #include "base/Fonts.h"
 #include "base/tests/support/WindowShot.h"
 #include "controls/MenuCombo.h"
+#include "controls/tests/BalloonTestSupport.h"
 #include "controls/tests/ControlsTestResources.h"
 #include "platform/owl/Dialog.h"
 #include "platform/owl/SavedDC.h"
@@ -43,20 +44,13 @@ public:
     TPresetCombo* combo;
 };
 
-void PumpComboMessages()
-{
-    MSG msg{};
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 class MenuComboTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        // Away from the list, which would follow the pointer once it drops.
+        ::SetCursorPos(2, 2);
         ASSERT_TRUE(dialog.Create());
         ::SetWindowPos(dialog, nullptr, 80, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         dialog.ShowWindow(SW_SHOWNOACTIVATE);
@@ -71,7 +65,7 @@ protected:
     void TearDown() override
     {
         combo().ShowList(false);
-        PumpComboMessages();
+        BalloonTests::Pump();
     }
 
     TPresetCombo& combo() { return *dialog.combo; }
@@ -191,7 +185,7 @@ TEST_F(MenuComboTest, AClickOnTheHeadingOrSeparatorSelectsNothingAndLeavesTheLis
     for (int index : {kHeading, kSeparator}) {
         ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, ItemCentre(index));
         ::SendMessageW(list, WM_LBUTTONUP, 0, ItemCentre(index));
-        PumpComboMessages();
+        BalloonTests::Pump();
         EXPECT_TRUE(combo().GetDroppedState()) << index;
         EXPECT_EQ(ListSelection(), kSecond) << index;
         EXPECT_EQ(combo().GetSelIndex(), kSecond) << index;
@@ -200,7 +194,7 @@ TEST_F(MenuComboTest, AClickOnTheHeadingOrSeparatorSelectsNothingAndLeavesTheLis
     ::SendMessageW(list, WM_MOUSEMOVE, 0, ItemCentre(kLast));
     ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, ItemCentre(kLast));
     ::SendMessageW(list, WM_LBUTTONUP, 0, ItemCentre(kLast));
-    PumpComboMessages();
+    BalloonTests::Pump();
     EXPECT_FALSE(combo().GetDroppedState());
     EXPECT_EQ(combo().GetSelIndex(), kLast);
     EXPECT_EQ(combo().GetText(), L"Save as...");
@@ -276,7 +270,7 @@ TEST_F(MenuComboTest, DroppedDownPicture)
 {
     combo().SetSelIndex(kSecond);
     combo().ShowList(true);
-    PumpComboMessages();
+    BalloonTests::Pump();
     ASSERT_TRUE(combo().GetDroppedState());
     const TestSupport::WindowPicture picture = TestSupport::CaptureWindows({dialog.GetHandle(), list});
     ASSERT_FALSE(picture.IsEmpty());

@@ -3,6 +3,7 @@
 // acts as the user would, with a posted click, posted keys or EndMenu. Nothing waits on a clock.
 #include "base/tests/support/WindowShot.h"
 #include "controls/PopupMenu.h"
+#include "controls/tests/BalloonTestSupport.h"
 #include "platform/owl/SavedDC.h"
 #include "platform/owl/Window.h"
 
@@ -18,28 +19,11 @@ constexpr UINT kPeakTwo = 2002;
 constexpr UINT kAllPeaks = 2003;
 constexpr UINT kTau = 2010; // in a submenu
 
-void PumpMenuMessages()
-{
-    MSG msg{};
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 // The owner: records the commands it gets and counts the menus that open.
-class TMenuOwner : public OWL::TWindow
+class TMenuOwner : public BalloonTests::THostWindow
 {
 public:
-    TMenuOwner() : TWindow(nullptr, L"popup menu owner")
-    {
-        Attr.Style = WS_POPUP;
-        Attr.X = 100;
-        Attr.Y = 100;
-        Attr.W = 240;
-        Attr.H = 140;
-        SetBkgndColor(OWL::TColor::Sys3dFace);
-    }
+    TMenuOwner() : THostWindow(100, 100, 240, 140) {}
 
     std::vector<std::pair<WPARAM, LPARAM>> commands;
     int menusOpened = 0;
@@ -56,7 +40,7 @@ protected:
 };
 
 // clang-format off
-DEFINE_RESPONSE_TABLE1(TMenuOwner, OWL::TWindow)
+DEFINE_RESPONSE_TABLE1(TMenuOwner, BalloonTests::THostWindow)
     EV_WM_INITMENUPOPUP,
 END_RESPONSE_TABLE;
 // clang-format on
@@ -150,7 +134,7 @@ protected:
         more.AppendMenu(MF_STRING, kTau, L"Tau");
         menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(more.GetHandle()), L"More");
         menu.CheckMenuItem(kPeakOne, MF_BYCOMMAND | MF_CHECKED);
-        PumpMenuMessages();
+        BalloonTests::Pump();
     }
     void TearDown() override { ::ReleaseCapture(); }
 
@@ -162,7 +146,7 @@ protected:
         button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
                             MAKELPARAM(PopupMenu::kSize / 2, PopupMenu::kSize / 2));
         ::ReleaseCapture();
-        PumpMenuMessages();
+        BalloonTests::Pump();
     }
 
     TMenuOwner owner;
@@ -206,11 +190,11 @@ TEST_F(PopupMenuButton, TheSpaceBarOpensTheMenuOtherKeysDoNot)
     for (UINT key : {static_cast<UINT>('A'), static_cast<UINT>(VK_RETURN), static_cast<UINT>(VK_DOWN)}) {
         button->SendMessage(WM_KEYDOWN, key, 1);
         button->SendMessage(WM_KEYUP, key, 0xC0000001);
-        PumpMenuMessages();
+        BalloonTests::Pump();
     }
     EXPECT_EQ(owner.menusOpened, 0);
     button->SendMessage(WM_KEYDOWN, VK_SPACE, 1);
-    PumpMenuMessages();
+    BalloonTests::Pump();
     EXPECT_EQ(owner.menusOpened, 1);
     EXPECT_EQ(::GetFocus(), button->GetHandle());
     EXPECT_EQ(button->SendMessage(BM_GETSTATE) & BST_PUSHED, 0) << "released after the menu";
@@ -284,7 +268,7 @@ TEST_F(PopupMenuButton, PaintsTheComboArrowInactiveWhenDisabledAndOpensNothingTh
     EXPECT_EQ(DifferentPixels(enabled, ComboArrow(0)), 0);
 
     ::EnableWindow(*button, FALSE);
-    PumpMenuMessages();
+    BalloonTests::Pump();
     const TestSupport::WindowPicture disabled = TestSupport::CaptureWindow(*button);
     TestSupport::SaveShot(disabled, L"popup-menu-disabled");
     EXPECT_EQ(DifferentPixels(disabled, ComboArrow(DFCS_INACTIVE)), 0);
@@ -298,7 +282,7 @@ TEST_F(PopupMenuButton, PaintsTheComboArrowInactiveWhenDisabledAndOpensNothingTh
     clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     ::SendInput(2, clicks, sizeof(INPUT));
-    PumpMenuMessages();
+    BalloonTests::Pump();
     EXPECT_EQ(owner.menusOpened, 0);
 }
 
