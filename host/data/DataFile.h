@@ -9,6 +9,7 @@
 #include "host/data/ChildDataList.h"
 #include "host/data/Recording.h"
 #include "host/data/StreamStore.h"
+#include "platform/hostapi/IHostChannelDependencies.h"
 #include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IHostDataFile.h"
 #include "platform/hostapi/IHostDataSourceDoc.h"
@@ -17,12 +18,13 @@
 
 #include "platform/hostapi/ComRef.h"
 
+#include <map>
 #include <vector>
 
 namespace Host {
 
 class DataFile : public ComObject<IHostDataFile, IHostRecordData, IHostChannelList, IOnlineDataSource,
-                                  IHostSampleTarget, IHostDataSourceDoc>
+                                  IHostSampleTarget, IHostDataSourceDoc, IHostChannelDependencies>
 {
 public:
     explicit DataFile(Recording recording = {});
@@ -61,6 +63,9 @@ public:
     };
     // Null for a channel that no source described.
     const ChannelDescription* GetChannelDescription(LONG channel) const;
+
+    // The channels computed directly from a channel (a calculation that reads it).
+    void SetChannelDependents(LONG channel, std::vector<LONG> dependents);
 
     // IHostDataFile
     HRESULT STDMETHODCALLTYPE GetRecordInfo(LONG record, HostRecordInfo* info) override;
@@ -119,6 +124,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetChannel(LONGLONG reference, IUnknown** channel) override;
 
+    // IHostChannelDependencies: every channel reached, and the direct dependents.
+    HRESULT STDMETHODCALLTYPE GetDependents(LONG reserved, LONG channel, LONG mask, IKVTBitset** all,
+                                            IKVTBitset** direct) override;
+
     // IOnlineDataSource
     HRESULT STDMETHODCALLTYPE Advise(IOnlineDataSink* sink) override;
     HRESULT STDMETHODCALLTYPE Unadvise(IOnlineDataSink* sink) override;
@@ -158,6 +167,7 @@ private:
     size_t mFactorySources = 0;
     size_t mPointCursors = 0;
     bool mSampling = false;
+    std::map<LONG, std::vector<LONG>> mDependents;
 
     // Sampling through the sink: the source, how it described the channels (the selected
     // ones it feeds), their readers.
