@@ -113,6 +113,31 @@ TEST_F(TimeScaleTest, WhiteBandTicksAndCentredLabels)
     EXPECT_EQ(scale->GetLabelMode(), TimeTickPlan::kKindRecordTime);
 }
 
+TEST_F(TimeScaleTest, StretchStartingMidRecordLabelsTheTimeIntoTheRecord)
+{
+    // The stretch starts 1.5 s into the record: the label "2" and its long tick lie 50 pixels in.
+    owner.showRecordNumbers = false;
+    Canvas canvas(kBandWidth, kBandHeight, RGB(128, 128, 128));
+    TimeTickPlan state = PaneState(TimeTickPlan::kKindRecordTime);
+    KVT::Bitset all;
+    all.SetBit(0);
+    scale->InvalidateAllLayers();
+    scale->PaintLayers(canvas.dc, 150, 150 + kBandWidth, PixMapPosition{150, 0}, 0,
+                       OWL::TRect(0, 0, kBandWidth, kBandHeight), 0, &state, nullptr, all);
+    TestSupport::SaveShot(canvas.picture, L"time_scale_mid_record");
+
+    for (int x : {50, 150, 250}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(canvas.Pixel(x, 1), RGB(0, 0, 0)) << "a long tick";
+        EXPECT_GT(DarkPixels(canvas, x - 6, 3, x + 6, kBandHeight), 0) << "a label";
+    }
+    for (int x : {0, 100, 200}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(canvas.Pixel(x, 0), RGB(255, 255, 255)) << "no tick half-way between minor ticks";
+        EXPECT_EQ(DarkPixels(canvas, x - 6, 3, x + 6, kBandHeight), 0);
+    }
+}
+
 TEST_F(TimeScaleTest, MillisecondMarkOnlyForElapsedKinds)
 {
     struct Case
