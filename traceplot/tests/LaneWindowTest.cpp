@@ -128,17 +128,6 @@ public:
     }
 };
 
-int DarkPixelsIn(const TestSupport::WindowPicture& picture, int left, int top, int right, int bottom)
-{
-    int dark = 0;
-    for (int x = left; x < right; ++x)
-        for (int y = top; y < bottom; ++y) {
-            const COLORREF c = picture.Pixel(x, y);
-            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
-        }
-    return dark;
-}
-
 struct LaneWindowTest : ::testing::Test
 {
     ComRef<Host::DataFile> file;
@@ -372,15 +361,18 @@ TEST_F(LaneWindowTest, LaneWithBothAxesOverTimeScalesOfEachKind)
 
     // Labels on both axes beside the lane, and in every band below it.
     const int laneTop = LaneTop(0);
-    EXPECT_GT(
-        DarkPixelsIn(picture, kDataOrigin.x - kAxis1Width, laneTop, kDataOrigin.x, laneTop + kLaneHeight), 0);
+    EXPECT_GT(TraceplotTest::DarkPixels(picture, kDataOrigin.x - kAxis1Width, laneTop, kDataOrigin.x,
+                                        laneTop + kLaneHeight),
+              0);
     const int right = kDataOrigin.x + kLaneWidth + 2 * kLaneGap;
-    EXPECT_GT(DarkPixelsIn(picture, right, laneTop, right + kAxis2Width, laneTop + kLaneHeight), 0);
+    EXPECT_GT(TraceplotTest::DarkPixels(picture, right, laneTop, right + kAxis2Width, laneTop + kLaneHeight),
+              0);
     int y = kBandsTop;
     for (const Band& band : bands) {
         SCOPED_TRACE(band.mode);
         const int height = band.scale->GetBandHeight();
-        EXPECT_GT(DarkPixelsIn(picture, kDataOrigin.x + 20, y + 3, kDataOrigin.x + kLaneWidth, y + height),
+        EXPECT_GT(TraceplotTest::DarkPixels(picture, kDataOrigin.x + 20, y + 3, kDataOrigin.x + kLaneWidth,
+                                            y + height),
                   0);
         y += height + 6;
     }
