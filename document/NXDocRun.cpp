@@ -124,12 +124,12 @@ HostPosition NXDoc::LatestPosition() const
     return latest;
 }
 
-void NXDoc::ShowMessage(UINT text, UINT style)
+int NXDoc::ShowMessage(UINT text, UINT style)
 {
     const HINSTANCE module = GetThisModuleInstance();
     const KVT::String message = KVT::LoadResourceString(module, text, true);
     const KVT::String caption = KVT::LoadResourceString(module, kCaptionString, true);
-    ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
+    return ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
 }
 
 CycleDetector* NXDoc::GetCycleDetector()
@@ -296,6 +296,9 @@ void NXDoc::ClearAnalysis()
     mCurrentEvent = 0;
     ClearResults();
     MarkModified();
+    // Sampling goes on into a new open region.
+    if (IsOnlineMode())
+        SetOnlineMode(true, false);
 }
 
 double NXDoc::CountRegionTicks(HostPosition start, HostPosition end)
