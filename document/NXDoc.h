@@ -21,6 +21,7 @@
 #include <memory>
 
 struct IHostProgress;
+struct IHostSelection;
 
 namespace NX::Doc {
 
@@ -259,6 +260,8 @@ private:
     std::vector<int32_t> MarkerObjects();
     void LinkMarkers(bool link);
     IUnknown* RecordAccess() const;
+    // The host's selection of the data document, or null.
+    ComRef<IHostSelection> HostSelection() const;
     // The end of the data (record -1 when there is none).
     HostPosition LatestPosition() const;
     // The region's ticks of the source channel, and the records between, walked.

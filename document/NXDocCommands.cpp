@@ -248,10 +248,7 @@ void NXDoc::ExecHelp()
 void NXDoc::ExecReselect()
 {
     SettingsCollection& settings = GetSettings();
-    ComRef<IHostSelection> selection;
-    if (IHostDrevikDocument* data = GetDataDocument())
-        if (IUnknown* object = data->GetSelectionObject())
-            object->QueryInterface(IID_IHostSelection, selection.OutVoid());
+    const ComRef<IHostSelection> selection = HostSelection();
     if (!HasAnalysis() || !selection)
         return;
     selection->Clear();
@@ -297,10 +294,7 @@ void NXDoc::AnalyzeNow()
 {
     SettingsCollection& settings = GetSettings();
     if (settings.GetBool(Id::kOnline) && settings.GetBool(Id::kAnalyseSelection)) {
-        ComRef<IHostSelection> selection;
-        if (IHostDrevikDocument* data = GetDataDocument())
-            if (IUnknown* object = data->GetSelectionObject())
-                object->QueryInterface(IID_IHostSelection, selection.OutVoid());
+        const ComRef<IHostSelection> selection = HostSelection();
         HostPosition from{0, 0};
         HostPosition to{0, 0};
         if (selection)

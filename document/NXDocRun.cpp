@@ -107,6 +107,15 @@ const StoredEvent& NoEvent()
 
 } // namespace
 
+ComRef<IHostSelection> NXDoc::HostSelection() const
+{
+    ComRef<IHostSelection> selection;
+    if (IHostDrevikDocument* data = GetDataDocument())
+        if (IUnknown* object = data->GetSelectionObject())
+            object->QueryInterface(IID_IHostSelection, selection.OutVoid());
+    return selection;
+}
+
 IUnknown* NXDoc::RecordAccess() const
 {
     return GetRecordData();
@@ -338,10 +347,7 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
         start = {settings.GetLongValue(Id::kRegionStartTick), settings.GetLongValue(Id::kRegionStartRecord)};
         end = {settings.GetLongValue(Id::kRegionEndTick), settings.GetLongValue(Id::kRegionEndRecord)};
     } else if (settings.GetBool(Id::kAnalyseSelection)) {
-        ComRef<IHostSelection> selection;
-        if (IHostDrevikDocument* data = GetDataDocument())
-            if (IUnknown* object = data->GetSelectionObject())
-                object->QueryInterface(IID_IHostSelection, selection.OutVoid());
+        const ComRef<IHostSelection> selection = HostSelection();
         HostPosition from{0, 0};
         HostPosition to{0, 0};
         if (selection && selection->GetSelection(0, &from, &to) == S_OK) {
