@@ -20,7 +20,7 @@ inline constexpr int kDragScaleDrawScreen = 0xFFFF;
 struct DragScaleTick
 {
     int position;
-    int kind; // 1 for a labelled tick
+    int kind; // 2 for a major (labelled) tick, 1 for a minor one
 };
 static_assert(sizeof(DragScaleTick) == 8, "tick records are 8 bytes apart");
 
