@@ -194,14 +194,15 @@ AxisMap DragScaleControl::Map() const
     return MapAxis(mLower, mUpper, Length(), Vertical());
 }
 
+// The units pair (factor, offset) means value = (shown + offset) * factor.
 double DragScaleControl::DisplayOfValue(double value) const
 {
-    return value * mConversion[0] + mConversion[1];
+    return value / mConversion[0] - mConversion[1];
 }
 
 double DragScaleControl::ValueOfDisplay(double display) const
 {
-    return (display - mConversion[1]) / mConversion[0];
+    return (display + mConversion[1]) * mConversion[0];
 }
 
 AxisTicks DragScaleControl::DisplayTicks() const
@@ -530,7 +531,7 @@ HRESULT DragScaleControl::GetTickSpacing(int* info, double* start, double* step)
     const double last = Vertical() ? (mConversion[0] > 0 ? ticks.Value(0) : ticks.Value(ticks.count - 1))
                                    : (mConversion[0] > 0 ? ticks.Value(ticks.count - 1) : ticks.Value(0));
     *start = (ValueOfDisplay(last) + map.offset) * map.scale;
-    *step = -std::fabs(ticks.step / mConversion[0] * map.scale);
+    *step = -std::fabs(ticks.step * mConversion[0] * map.scale);
     return S_OK;
 }
 

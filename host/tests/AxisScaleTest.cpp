@@ -210,3 +210,42 @@ TEST(DragScaleControlTicks, LabelledTicksAreMajorAndTheOnesBetweenMinor)
     }
     EXPECT_EQ(6, majors);
 }
+
+TEST(DragScaleControlTicks, UnitsPairTurnsShownValuesIntoValuesAsFactorTimesShownPlusOffset)
+{
+    // 0..4 mV (in V) down 201 rows: 50 rows per millivolt.
+    struct Case
+    {
+        const char* label;
+        double factor, offset, upper;
+        std::vector<int> majorRows;
+        double stepRows;
+    };
+    const Case cases[] = {
+        {"millivolts", 1e-3, 0, 0.004, {200, 150, 100, 50, 0}, -50},
+        {"millivolts shifted by 0.2", 1e-3, 0.2, 0.004, {190, 140, 90, 40}, -50},
+        {"microvolts shifted back by 500", 1e-6, -500, 0.001, {180, 140, 100, 60, 20}, -40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto control = ComRef<Host::DragScaleControl>::Adopt(new Host::DragScaleControl(0, 0));
+        const RECT bounds{0, 0, 40, 201};
+        const double range[2] = {c.upper, 0.0};
+        const double pair[2] = {c.factor, c.offset};
+        ASSERT_EQ(S_OK, control->SetBounds(&bounds));
+        ASSERT_EQ(S_OK, control->SetRange(range));
+        ASSERT_EQ(S_OK, control->SetUnits(pair, nullptr));
+        std::vector<DragScaleTick> ticks(64);
+        int written = 0;
+        ASSERT_EQ(S_OK, control->GetTicks(64, ticks.data(), &written));
+        std::vector<int> majors;
+        for (int i = 0; i < written; ++i)
+            if (ticks[static_cast<size_t>(i)].kind == 2)
+                majors.push_back(ticks[static_cast<size_t>(i)].position);
+        EXPECT_EQ(c.majorRows, majors);
+        int info = 0;
+        double start = 0, step = 0;
+        ASSERT_EQ(S_OK, control->GetTickSpacing(&info, &start, &step));
+        EXPECT_NEAR(c.stepRows, step, 1e-9);
+    }
+}
