@@ -101,6 +101,34 @@ AxisTicks ChooseAxisTicks(double lower, double upper, int pixels, int minSpacing
     }
 }
 
+std::vector<AxisMark> AxisMarks(const AxisTicks& ticks, double lower, double upper, int pixels,
+                                int minSpacing)
+{
+    std::vector<AxisMark> marks;
+    const double span = upper - lower;
+    if (ticks.count < 1 || !(ticks.step > 0) || pixels < 2 || !(span > 0) || !std::isfinite(span))
+        return marks;
+    const double pixelsPerStep = ticks.step * (pixels - 1) / span;
+    const double mantissa = ticks.step / std::pow(10.0, FloorLog10(ticks.step));
+    int parts = mantissa > 1.5 && mantissa < 3 ? 4 : 5;
+    if (pixelsPerStep / parts < minSpacing)
+        parts = 2;
+    if (pixelsPerStep / parts < minSpacing)
+        parts = 1;
+    const double minor = ticks.step / parts;
+    // Minors run from the step below the first labelled tick to the step above the last.
+    for (int i = -1; i < ticks.count; ++i) {
+        if (i >= 0)
+            marks.push_back(AxisMark{ticks.Value(i), true});
+        for (int k = 1; k < parts; ++k) {
+            const double value = ticks.first + i * ticks.step + k * minor;
+            if (value >= lower - minor * 1e-9 && value <= upper + minor * 1e-9)
+                marks.push_back(AxisMark{value, false});
+        }
+    }
+    return marks;
+}
+
 std::wstring AxisTickLabel(double value, double step)
 {
     if (value == 0 || !std::isfinite(value))

@@ -37,6 +37,18 @@ struct AxisTicks
 };
 AxisTicks ChooseAxisTicks(double lower, double upper, int pixels, int minSpacing);
 
+// The ticks an axis marks: the labelled (major) ticks and the minor ones between and beside
+// them, every value inside [lower, upper], in ascending order. A step of 1 or 5 times a power
+// of ten is cut in 5, one of 2 in 4, or in 2 when those would come closer than minSpacing
+// pixels; minors closer than that even then are left out.
+struct AxisMark
+{
+    double value;
+    bool major;
+};
+std::vector<AxisMark> AxisMarks(const AxisTicks& ticks, double lower, double upper, int pixels,
+                                int minSpacing);
+
 // The label of a tick value: as many decimals as the step needs, exponent form for very
 // large or very small values.
 std::wstring AxisTickLabel(double value, double step);

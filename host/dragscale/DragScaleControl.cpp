@@ -20,6 +20,8 @@ constexpr int kTickLength = 6;
 // Pixels at least between two ticks along each kind of axis.
 constexpr int kMinTickSpacingX = 60;
 constexpr int kMinTickSpacingY = 30;
+// Pixels at least between two minor ticks.
+constexpr int kMinMinorSpacing = 5;
 // A stretch by this many pixels halves or doubles the span.
 constexpr double kStretchPixelsPerOctave = 100.0;
 
@@ -192,14 +194,15 @@ AxisMap DragScaleControl::Map() const
     return MapAxis(mLower, mUpper, Length(), Vertical());
 }
 
+// The units pair (factor, offset) means value = (shown + offset) * factor.
 double DragScaleControl::DisplayOfValue(double value) const
 {
-    return value * mConversion[0] + mConversion[1];
+    return value / mConversion[0] - mConversion[1];
 }
 
 double DragScaleControl::ValueOfDisplay(double display) const
 {
-    return (display - mConversion[1]) / mConversion[0];
+    return (display + mConversion[1]) * mConversion[0];
 }
 
 AxisTicks DragScaleControl::DisplayTicks() const
@@ -208,6 +211,12 @@ AxisTicks DragScaleControl::DisplayTicks() const
     if (!std::isfinite(a) || !std::isfinite(b))
         return AxisTicks{};
     return ChooseAxisTicks(std::min(a, b), std::max(a, b), Length(), LabelSpacing(Vertical()));
+}
+
+std::vector<AxisMark> DragScaleControl::DisplayMarks() const
+{
+    const double a = DisplayOfValue(mLower), b = DisplayOfValue(mUpper);
+    return AxisMarks(DisplayTicks(), std::min(a, b), std::max(a, b), Length(), kMinMinorSpacing);
 }
 
 std::wstring DragScaleControl::Caption() const
@@ -241,32 +250,32 @@ void DragScaleControl::DrawAxis(HDC dc, HDC attributeDc) const
     const int h = TextHeight(dc);
     const RECT& b = mBounds;
     const bool opposite = (mStyle & kDragScaleOppositeSide) != 0;
-    const AxisTicks ticks = DisplayTicks();
+    const double step = DisplayTicks().step;
     const AxisMap map = Map();
-    for (int i = 0; i < ticks.count; ++i) {
-        const double display = ticks.Value(i);
-        const std::wstring label = AxisTickLabel(display, ticks.step);
+    for (const AxisMark& mark : DisplayMarks()) {
+        const int length = mark.major ? kTickLength : kTickLength / 2;
+        const std::wstring label = mark.major ? AxisTickLabel(mark.value, step) : std::wstring();
         SIZE size{};
         GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
         if (Vertical()) {
-            const int y = b.top + AxisPixel(map, ValueOfDisplay(display));
+            const int y = b.top + AxisPixel(map, ValueOfDisplay(mark.value));
             if (y < b.top || y >= b.bottom)
                 continue;
             const int edge = opposite ? b.left : b.right;
             const int inward = opposite ? 1 : -1;
             MoveToEx(dc, edge, y, nullptr);
-            LineTo(dc, edge + inward * kTickLength, y);
+            LineTo(dc, edge + inward * length, y);
             const int ly = std::clamp<int>(y - h / 2, b.top, b.bottom - h);
             const int lx = opposite ? edge + kTickLength + 2 : edge - kTickLength - 2 - size.cx;
             TextOutW(dc, lx, ly, label.c_str(), static_cast<int>(label.size()));
         } else {
-            const int x = b.left + AxisPixel(map, ValueOfDisplay(display));
+            const int x = b.left + AxisPixel(map, ValueOfDisplay(mark.value));
             if (x < b.left || x >= b.right)
                 continue;
             const int edge = opposite ? b.top : b.bottom - 1;
             const int inward = opposite ? 1 : -1;
             MoveToEx(dc, x, edge, nullptr);
-            LineTo(dc, x, edge + inward * kTickLength);
+            LineTo(dc, x, edge + inward * length);
             const int lx = std::clamp<int>(x - size.cx / 2, b.left, b.right - size.cx);
             const int ly = opposite ? edge + kTickLength + 1 : edge - kTickLength - 1 - h;
             TextOutW(dc, lx, ly, label.c_str(), static_cast<int>(label.size()));
@@ -522,7 +531,7 @@ HRESULT DragScaleControl::GetTickSpacing(int* info, double* start, double* step)
     const double last = Vertical() ? (mConversion[0] > 0 ? ticks.Value(0) : ticks.Value(ticks.count - 1))
                                    : (mConversion[0] > 0 ? ticks.Value(ticks.count - 1) : ticks.Value(0));
     *start = (ValueOfDisplay(last) + map.offset) * map.scale;
-    *step = -std::fabs(ticks.step / mConversion[0] * map.scale);
+    *step = -std::fabs(ticks.step * mConversion[0] * map.scale);
     return S_OK;
 }
 
@@ -669,7 +678,7 @@ HRESULT DragScaleControl::GetTickCount(int* count)
 {
     if (!count)
         return E_POINTER;
-    *count = DisplayTicks().count;
+    *count = static_cast<int>(DisplayMarks().size());
     return S_OK;
 }
 
@@ -677,11 +686,13 @@ HRESULT DragScaleControl::GetTicks(int capacity, DragScaleTick* ticks, int* writ
 {
     if (!written || (capacity > 0 && !ticks))
         return E_POINTER;
-    const AxisTicks chosen = DisplayTicks();
+    const std::vector<AxisMark> marks = DisplayMarks();
     const AxisMap map = Map();
-    const int n = std::clamp(chosen.count, 0, std::max(capacity, 0));
-    for (int i = 0; i < n; ++i)
-        ticks[i] = DragScaleTick{AxisPixel(map, ValueOfDisplay(chosen.Value(i))), 1};
+    const int n = std::clamp(static_cast<int>(marks.size()), 0, std::max(capacity, 0));
+    for (int i = 0; i < n; ++i) {
+        const AxisMark& mark = marks[static_cast<size_t>(i)];
+        ticks[i] = DragScaleTick{AxisPixel(map, ValueOfDisplay(mark.value)), mark.major ? 2 : 1};
+    }
     *written = n;
     return S_OK;
 }

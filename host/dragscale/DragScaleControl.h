@@ -95,6 +95,8 @@ private:
     AxisMap Map() const;
     // Ticks in display units, and the value each one stands for.
     AxisTicks DisplayTicks() const;
+    // The labelled ticks and the minor ones between them, in display units.
+    std::vector<AxisMark> DisplayMarks() const;
     double ValueOfDisplay(double display) const;
     double DisplayOfValue(double value) const;
     std::wstring Caption() const;

@@ -1,9 +1,11 @@
 #include "host/dragscale/AxisScale.h"
+#include "host/dragscale/DragScaleControl.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -125,6 +127,47 @@ TEST(AxisScale, TicksAreOneTwoOrFiveTimesAPowerOfTenInsideTheRange)
     EXPECT_TRUE(zero) << "the tick at zero is exactly 0, not a rounding residue";
 }
 
+TEST(AxisScale, MinorTicksFallBetweenAndBesideTheLabelledOnes)
+{
+    struct Case
+    {
+        const char* label;
+        double lower, upper;
+        int pixels, spacing;
+        int majors, minors;
+        double firstValue; // the lowest mark
+        bool firstMajor;
+    };
+    const Case cases[] = {
+        {"fifths of 0.1", 0, 1, 601, 60, 11, 40, 0, true},
+        {"quarters of 0.02", -0.08, 0.04, 601, 60, 7, 18, -0.08, true},
+        {"fifths of 10, also outside the labels", 1, 24, 101, 60, 2, 10, 2, false},
+        {"halves when fifths crowd", 0, 1, 21, 20, 2, 1, 0, true},
+        {"no minors when halves crowd", 0, 1, 9, 8, 2, 0, 0, true},
+        {"no ticks, no marks", 1003, 1047, 40, 60, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Host::AxisTicks ticks = Host::ChooseAxisTicks(c.lower, c.upper, c.pixels, c.spacing);
+        const std::vector<Host::AxisMark> marks = Host::AxisMarks(ticks, c.lower, c.upper, c.pixels, 5);
+        int majors = 0, minors = 0;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            (marks[i].major ? majors : minors)++;
+            EXPECT_GE(marks[i].value, c.lower - 1e-9);
+            EXPECT_LE(marks[i].value, c.upper + 1e-9);
+            if (i > 0) {
+                EXPECT_LT(marks[i - 1].value, marks[i].value);
+            }
+        }
+        EXPECT_EQ(c.majors, majors);
+        EXPECT_EQ(c.minors, minors);
+        if (marks.empty())
+            continue;
+        EXPECT_NEAR(c.firstValue, marks.front().value, 1e-9);
+        EXPECT_EQ(c.firstMajor, marks.front().major);
+    }
+}
+
 TEST(AxisScale, LabelsShowTheDigitsTheStepNeeds)
 {
     struct Case
@@ -140,5 +183,69 @@ TEST(AxisScale, LabelsShowTheDigitsTheStepNeeds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(std::wstring(c.text), Host::AxisTickLabel(c.value, c.step));
+    }
+}
+
+TEST(DragScaleControlTicks, LabelledTicksAreMajorAndTheOnesBetweenMinor)
+{
+    // 0..1 down 201 rows: labels every 0.2 (40 rows), minors every 0.05 (10 rows).
+    const auto control = ComRef<Host::DragScaleControl>::Adopt(new Host::DragScaleControl(0, 0));
+    const RECT bounds{0, 0, 40, 201};
+    const double range[2] = {1.0, 0.0};
+    ASSERT_EQ(S_OK, control->SetBounds(&bounds));
+    ASSERT_EQ(S_OK, control->SetRange(range));
+    int count = 0;
+    ASSERT_EQ(S_OK, control->GetTickCount(&count));
+    ASSERT_EQ(21, count);
+    std::vector<DragScaleTick> ticks(static_cast<size_t>(count));
+    int written = 0;
+    ASSERT_EQ(S_OK, control->GetTicks(count, ticks.data(), &written));
+    ASSERT_EQ(count, written);
+    int majors = 0;
+    for (const DragScaleTick& tick : ticks) {
+        SCOPED_TRACE(tick.position);
+        EXPECT_EQ(0, tick.position % 10);
+        EXPECT_EQ(tick.position % 40 == 0 ? 2 : 1, tick.kind);
+        majors += tick.kind == 2;
+    }
+    EXPECT_EQ(6, majors);
+}
+
+TEST(DragScaleControlTicks, UnitsPairTurnsShownValuesIntoValuesAsFactorTimesShownPlusOffset)
+{
+    // 0..4 mV (in V) down 201 rows: 50 rows per millivolt.
+    struct Case
+    {
+        const char* label;
+        double factor, offset, upper;
+        std::vector<int> majorRows;
+        double stepRows;
+    };
+    const Case cases[] = {
+        {"millivolts", 1e-3, 0, 0.004, {200, 150, 100, 50, 0}, -50},
+        {"millivolts shifted by 0.2", 1e-3, 0.2, 0.004, {190, 140, 90, 40}, -50},
+        {"microvolts shifted back by 500", 1e-6, -500, 0.001, {180, 140, 100, 60, 20}, -40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto control = ComRef<Host::DragScaleControl>::Adopt(new Host::DragScaleControl(0, 0));
+        const RECT bounds{0, 0, 40, 201};
+        const double range[2] = {c.upper, 0.0};
+        const double pair[2] = {c.factor, c.offset};
+        ASSERT_EQ(S_OK, control->SetBounds(&bounds));
+        ASSERT_EQ(S_OK, control->SetRange(range));
+        ASSERT_EQ(S_OK, control->SetUnits(pair, nullptr));
+        std::vector<DragScaleTick> ticks(64);
+        int written = 0;
+        ASSERT_EQ(S_OK, control->GetTicks(64, ticks.data(), &written));
+        std::vector<int> majors;
+        for (int i = 0; i < written; ++i)
+            if (ticks[static_cast<size_t>(i)].kind == 2)
+                majors.push_back(ticks[static_cast<size_t>(i)].position);
+        EXPECT_EQ(c.majorRows, majors);
+        int info = 0;
+        double start = 0, step = 0;
+        ASSERT_EQ(S_OK, control->GetTickSpacing(&info, &start, &step));
+        EXPECT_NEAR(c.stepRows, step, 1e-9);
     }
 }

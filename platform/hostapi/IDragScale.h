@@ -20,7 +20,7 @@ inline constexpr int kDragScaleDrawScreen = 0xFFFF;
 struct DragScaleTick
 {
     int position;
-    int kind; // 1 for a labelled tick
+    int kind; // 2 for a major (labelled) tick, 1 for a minor one
 };
 static_assert(sizeof(DragScaleTick) == 8, "tick records are 8 bytes apart");
 
@@ -40,7 +40,8 @@ NORVEX_HOSTAPI_IID(IDragScaleObserver, 0x480186B0, 0xE178, 0x4667, 0x89, 0x82, 0
 
 struct IDragScale : public IUnknown
 {
-    // conversion: (factor, offset) of the display units, or null to keep; text null to keep.
+    // conversion: (factor, offset) of the display units, value = (shown + offset) * factor, or
+    // null to keep; text null to keep.
     virtual HRESULT STDMETHODCALLTYPE SetUnits(const double* conversion, IAutoKVTString* text) = 0; // 3
     virtual HRESULT STDMETHODCALLTYPE GetUnits(double* conversion, IAutoKVTString** text) = 0;      // 4
     virtual HRESULT STDMETHODCALLTYPE SetRange(const double* range) = 0;                            // 5
