@@ -1,5 +1,7 @@
 #include "platform/owl/Window.h"
 
+#include "platform/owl/CommandEnabler.h"
+
 #include "platform/owl/PaintDC.h"
 
 #include <algorithm>
@@ -462,6 +464,9 @@ TResult TWindow::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
     if (msg == WM_COMMAND)
         return EvCommand(LOWORD(p1), reinterpret_cast<HWND>(p2), HIWORD(p1));
     TEventInfo info{msg};
+    // A command-enable entry is chosen by the command the enabler asks for.
+    if (msg == WM_COMMAND_ENABLE && p2)
+        info.Id = reinterpret_cast<const TCommandEnabler*>(p2)->GetId();
     if (Find(info))
         return info.Entry->Dispatcher(*this, p1, p2);
     return DefaultProcessing();
