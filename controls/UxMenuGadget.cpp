@@ -37,7 +37,10 @@ void UxMenuGadget::LButtonDown(UINT, const OWL::TPoint& point)
     TPMPARAMS params{sizeof(TPMPARAMS), OWL::TRect(topLeft.x, topLeft.y, topLeft.x + Bounds.Width(),
                                                    topLeft.y + Bounds.Height())};
     HWND owner = mOwner ? mOwner->GetHandle() : Window->GetHandle();
-    ::TrackPopupMenuEx(mMenu->GetHandle(), TPM_VERTICAL, topLeft.x, topLeft.y, owner, &params);
+    // Asked for at the gadget's bottom left: the exclusion rectangle alone does not move the
+    // menu off the gadget on every system. Where there is no room below, the system puts it above.
+    ::TrackPopupMenuEx(mMenu->GetHandle(), TPM_VERTICAL, topLeft.x, topLeft.y + Bounds.Height(), owner,
+                       &params);
     // The click that closed the menu on this gadget must not open it again.
     MSG msg{};
     if (::PeekMessageW(&msg, Window->GetHandle(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) {

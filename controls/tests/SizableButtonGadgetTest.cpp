@@ -71,11 +71,11 @@ COLORREF Over(COLORREF c, int a, COLORREF background)
                mix(GetBValue(c), GetBValue(background)));
 }
 
-int gMakerCalls = 0;
+int gGadgetMakerCalls = 0;
 
 HRESULT FailingMaker(ID2D1DeviceContext5** context)
 {
-    ++gMakerCalls;
+    ++gGadgetMakerCalls;
     *context = nullptr;
     return E_FAIL;
 }
@@ -86,7 +86,7 @@ protected:
     void SetUp() override
     {
         SvgRendering::SetDeviceContextMaker(&FailingMaker);
-        gMakerCalls = 0;
+        gGadgetMakerCalls = 0;
     }
     void TearDown() override { SvgRendering::SetDeviceContextMaker(nullptr); }
 };
@@ -95,7 +95,7 @@ TEST_F(GlyphLoading, SvgIsTriedFirstThenThePngIsCopiedIntoPremultipliedArgb)
 {
     TDpiGadget gadget(IDR_GLYPH_BANDS, OWL::TSize(16, 16));
     ASSERT_TRUE(gadget.UpdateGlyphs());
-    EXPECT_EQ(gMakerCalls, 1) << "the SVG of the same id was tried";
+    EXPECT_EQ(gGadgetMakerCalls, 1) << "the SVG of the same id was tried";
     EXPECT_FALSE(gadget.IsGlyphFromSvg());
     Gdiplus::Bitmap* glyph = gadget.GetGlyphImage(UxSizableButtonGadget::kNormalGlyph);
     EXPECT_EQ(glyph->GetPixelFormat(), PixelFormat32bppPARGB);
@@ -105,7 +105,7 @@ TEST_F(GlyphLoading, SvgIsTriedFirstThenThePngIsCopiedIntoPremultipliedArgb)
     EXPECT_NEAR(half.GetA(), 128, 1) << "the PNG's alpha came along";
 
     gadget.UpdateGlyphs();
-    EXPECT_EQ(gMakerCalls, 1) << "a raster glyph is kept: nothing reloads at the same DPI";
+    EXPECT_EQ(gGadgetMakerCalls, 1) << "a raster glyph is kept: nothing reloads at the same DPI";
 }
 
 TEST_F(GlyphLoading, TheRealSystemsSvgRefusalIsRememberedAcrossGadgets)
@@ -124,7 +124,7 @@ TEST_F(GlyphLoading, ADesignSizeOfZeroNeverTriesSvgAndTakesThePixelSize)
     TDpiGadget gadget(IDR_GLYPH_BANDS, OWL::TSize(0, 0), 144);
     OWL::TSize size;
     gadget.GetDesiredSize(size);
-    EXPECT_EQ(gMakerCalls, 0);
+    EXPECT_EQ(gGadgetMakerCalls, 0);
     EXPECT_EQ(gadget.GetGlyphSize(), OWL::TSize(16, 16));
     EXPECT_EQ(size, OWL::TSize(4 + 24, 4 + 24)) << "16 design pixels at 144 DPI";
 }
