@@ -62,7 +62,9 @@ protected:
     }
     OWL::TResult EvEnterIdle(OWL::TParam1 kind, OWL::TParam2 window)
     {
-        if (kind != MSGF_MENU || mActed)
+        if (kind != MSGF_MENU)
+            return TWindow::EvEnterIdle(kind, window);
+        if (mActed)
             return 0;
         mActed = true;
         HWND menu = window ? reinterpret_cast<HWND>(window) : ::FindWindowW(L"#32768", nullptr);
@@ -222,6 +224,16 @@ TEST_F(GadgetWindow, CommandEnableSetsTheEnabledAndCheckStatesFromTheOwner)
     owner.zoomOutEnabled = true;
     OWL::TGadgetWindow::IdleActionAll(0);
     EXPECT_EQ(follow->GetButtonState(), OWL::TButtonGadget::Down) << "checks ignored";
+    EXPECT_TRUE(zoomOut->GetEnabled());
+}
+
+TEST_F(GadgetWindow, AModalLoopGoingIdleRunsTheCommandEnabling)
+{
+    owner.zoomOutEnabled = false;
+    owner.SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+    EXPECT_FALSE(zoomOut->GetEnabled());
+    owner.zoomOutEnabled = true;
+    owner.SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
     EXPECT_TRUE(zoomOut->GetEnabled());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/owl/Window.h"
 
 #include "platform/owl/CommandEnabler.h"
+#include "platform/owl/GadgetWindow.h"
 
 #include "platform/owl/PaintDC.h"
 
@@ -125,6 +126,7 @@ const TResponseTableEntry TWindow::ResponseTableEntries_[] = {
     EV_WM_DESTROY,
     EV_WM_DRAWITEM,
     EV_WM_MEASUREITEM,
+    EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -638,6 +640,16 @@ void TWindow::EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo)
         }
     }
     DefaultProcessing();
+}
+
+} // namespace OWL
+
+namespace OWL {
+
+TResult TWindow::EvEnterIdle(TParam1, TParam2)
+{
+    TGadgetWindow::IdleActionAll(0);
+    return DefaultProcessing();
 }
 
 } // namespace OWL
