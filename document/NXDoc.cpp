@@ -15,6 +15,8 @@ namespace {
 constexpr GUID kNXDocCategory = {
     0x391EE90A, 0xF407, 0x4C18, {0xB3, 0x61, 0xC5, 0x4D, 0xF1, 0xF7, 0x68, 0xFC}};
 constexpr unsigned long kNXDocClassValue = 1;
+// Messages match on all of their id.
+constexpr std::uint16_t kMatchWholeId = 0xFFFF;
 
 // The table view manager's state record without columns, and the end of an empty list of
 // column formats: what the stream carries until the Table View's own records exist.
@@ -35,7 +37,8 @@ DrevikDataChildData* ChildDataOf(IUnknown* dataFile)
 
 NXDoc::NXDoc(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
     : DrevikChildDocument(hostObject, documentClass, flags),
-      mPersist(*this, GetDataDocument(), ChildDataOf(GetDataFile())), mParams(ParamTable::Shared())
+      mPersist(*this, GetDataDocument(), ChildDataOf(GetDataFile())), mParams(ParamTable::Shared()),
+      mSettingsDialogRun(GetDefaultSettingsDialogRun())
 {
     mName = L"Norvex Document";
 }
@@ -88,7 +91,7 @@ HRESULT NXDoc::Attached()
             if (Settings1* group = settings.GetChannelAt(i))
                 group->AttachDetectionSet(dataDocument);
         settings.AddChannel(settings.GetCurrentChannel(), -1, dataDocument);
-        // Here the online advise joins with online mode.
+        UpdateOnlineAdvise();
         GetCycleDetector();
         // Here the Table View data and the table view manager join as they come.
         CreateFormulaObjects();
@@ -163,25 +166,27 @@ bool NXDoc::LoadColumnFormats(KVT::BinIStream& in)
     return false;
 }
 
-void NXDoc::InitialiseCommands(HUXCommandListField&, InterfaceArray<IHUXCommand>&)
-{
-    // The document's commands and menu entries come with their handlers.
-}
-
-// Rows in the order the host's table holds them; the rows of the analysis run, the commands
-// and online mode join at their places as they come.
+// Rows in the order the host's table holds them.
 HUX_DEFINE_EVENT_TABLE(
     NXDoc, HUXDocument, HUXObserverEntry<AdaptArgsU64>(&GetHostDocEventId44, &NXDoc::OnCommentSelected),
-    // command 1: settings
+    HUXCommandEntry(&GetNXDocCommandId1, &NXDoc::ExecSettings),
     HUXCommandStateEntry(&GetNXDocCommandId1, &NXDoc::StateEnabled),
-    // command 2: Analysis View
+    HUXCommandEntry(&GetNXDocCommandId2, &NXDoc::ExecAnalysisView),
     HUXCommandStateEntry(&GetNXDocCommandId2, &NXDoc::StateEnabled),
-    // command 12: Table View
+    HUXCommandEntry(&GetNXDocCommandId12, &NXDoc::ExecTableView),
     HUXCommandStateEntry(&GetNXDocCommandId12, &NXDoc::StateEnabled),
-    // commands 6, 4, 9, 8 and their states: online mode, markers, Analyze, Clear Analysis
-    // command 10: help
+    HUXCommandEntry(&GetNXDocCommandId6, &NXDoc::ExecOnlineMode),
+    HUXCommandStateEntry(&GetNXDocCommandId6, &NXDoc::StateOnlineMode),
+    HUXCommandEntry(&GetNXDocCommandId4, &NXDoc::ExecPeakMarkers),
+    HUXCommandStateEntry(&GetNXDocCommandId4, &NXDoc::StatePeakMarkers),
+    HUXCommandEntry(&GetNXDocCommandId9, &NXDoc::ExecAnalyze),
+    HUXCommandStateEntry(&GetNXDocCommandId9, &NXDoc::StateAnalyze),
+    HUXCommandEntry(&GetNXDocCommandId8, &NXDoc::ExecClearAnalysis),
+    HUXCommandStateEntry(&GetNXDocCommandId8, &NXDoc::StateClearAnalysis),
+    HUXCommandEntry(&GetNXDocCommandId10, &NXDoc::ExecHelp),
     HUXCommandStateEntry(&GetNXDocCommandId10, &NXDoc::StateEnabled),
-    // command 7 and its state: Reselect Analyzed Data
+    HUXCommandEntry(&GetNXDocCommandId7, &NXDoc::ExecReselect),
+    HUXCommandStateEntry(&GetNXDocCommandId7, &NXDoc::StateReselect),
     HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId7,
                                    static_cast<void (NXDoc::*)(std::uint32_t)>(&NXDoc::ReportRegion)),
     HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId5,
@@ -192,13 +197,15 @@ HUX_DEFINE_EVENT_TABLE(
     // The payload of host event 6 starts with the channel; the channel list after it is not read.
     HUXObserverEntry<AdaptArgsU32>(&GetHostDocEventId6, &NXDoc::OnChannelsChangedEvent),
     HUXObserverEntry<AdaptArgsNone>(&GetHostDocEventId4, &NXDoc::OnHostEvent4),
-    // host events 14 and 16 (online mode)
+    HUXObserverEntry<AdaptArgsU64>(&GetHostDocEventId14, &NXDoc::OnDataRemoved),
+    HUXObserverEntry<AdaptArgsU64>(&GetHostDocEventId16, &NXDoc::OnDataReplaced),
     HUXObserverEntry<AdaptArgsNone>(&GetHostDocEventId18, &NXDoc::HidePeakMarkers),
     HUXObserverEntry<AdaptArgsU32>(&GetHostDocEventId20, &NXDoc::OnChannelCleared),
     HUXObserverEntry<AdaptArgsU32>(&GetHostDocEventId22, &NXDoc::OnChannelCleared),
-    HUXObserverEntry<AdaptArgsU32x3>(&GetHostDocEventId34, &NXDoc::OnChannelsChangedInView)
-    // the messages "NX_Analyze", "NX_TableView_CopyToDataSheet" and "NX_ClearAnalysis" (commands)
-)
+    HUXObserverEntry<AdaptArgsU32x3>(&GetHostDocEventId34, &NXDoc::OnChannelsChangedInView),
+    HUXMessageEntry(&NXAnalyzeMsgId::GetId, kMatchWholeId, &NXDoc::MsgAnalyze),
+    HUXMessageEntry(&NXCopyToDataSheetMsgId::GetId, kMatchWholeId, &NXDoc::MsgCopyToDataSheet),
+    HUXMessageEntry(&NXClearAnalysisMsgId::GetId, kMatchWholeId, &NXDoc::MsgClearAnalysis))
 
 ICustomDocClass* CreateNXDocClass()
 {

@@ -16,14 +16,41 @@
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IOnlineDataSource.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <memory>
 
 struct IHostProgress;
+struct IHostSelection;
 
 namespace NX::Doc {
 
 class SettingsCollection;
+
+// What the settings dialog opens on: the host's current position and its timing, and the
+// source channel's value range in that position's record.
+struct SettingsDialogContext
+{
+    HostPosition position{INT32_MAX, INT32_MAX};
+    double secondsPerTick = 0.0;
+    double rangeMaximum = DBL_MAX;
+    double rangeMinimum = -DBL_MAX;
+};
+
+// One modal run of the settings dialog: it edits settings (the document's copy) and returns
+// IDCANCEL to have them dropped, anything else to have the document take them over.
+struct SettingsDialogRequest
+{
+    HWND parent;
+    IHostDrevikDocument* dataDocument;
+    SettingsDialogContext context;
+    int32_t initialPage;
+    SettingsCollection& settings;
+};
+using SettingsDialogRun = INT_PTR (*)(SettingsDialogRequest& request);
+// The modal run every new document starts with; returns the one it replaces.
+SettingsDialogRun SetDefaultSettingsDialogRun(SettingsDialogRun run);
+SettingsDialogRun GetDefaultSettingsDialogRun();
 
 // What the document asks of its two views (the Analysis View, entry 0, and the Table View,
 // entry 1), which fill their entries when their windows are set up and clear them when the
@@ -71,20 +98,32 @@ public:
     // Runs when the host has put the document on its data file, and again from Restore.
     HRESULT STDMETHODCALLTYPE Attached() override;
 
-    // IOnlineDataSink: online mode takes these over; until then the host has no reason to
-    // call them, as the document never advises its data file.
-    HRESULT STDMETHODCALLTYPE GetOnlineInfo(LONGLONG*, short*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnSamplingStarted() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG, LONG, LONG, short) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnDataAdded(LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG, LONG, LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnSamplingStopped() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnRecordUpdated() override { return E_NOTIMPL; }
+    // IOnlineDataSink: the host's sampling while the document is advised (setting 2009 on).
+    HRESULT STDMETHODCALLTYPE GetOnlineInfo(LONGLONG* info, short* flag) override;
+    HRESULT STDMETHODCALLTYPE OnSamplingStarted(LONG, LONG, LONG) override;
+    // E_FAIL when the data file cannot resolve the record.
+    HRESULT STDMETHODCALLTYPE OnRecordStarted(ULONG record, LONGLONG reference, double startTime,
+                                              LONGLONG position, LONGLONG, LONG, short flag) override;
+    HRESULT STDMETHODCALLTYPE OnDataAdded(LONG count) override;
+    HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG, LONG, LONG) override;
+    HRESULT STDMETHODCALLTYPE OnSamplingStopped(short, LONG, LONG) override;
+    HRESULT STDMETHODCALLTYPE OnRecordUpdated(LONG, LONG, LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetOnlineInterval(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetOnlineIntervalFor(LONG, LONG, LONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetOnlineInterval(LONG* ms) override;
+    HRESULT STDMETHODCALLTYPE GetOnlineIntervalFor(LONG, LONG, LONG, LONG* ms) override;
+
+    // Online mode on or off (store: setting 2009 takes the new state and the change is
+    // reported); a stored analysis that ends before the data does is cleared after asking.
+    void SetOnlineMode(bool on, bool store);
+    // Advised to the data file while 2009 is on, else not.
+    void UpdateOnlineAdvise();
+    void ExecOnlineMode();
+    void StateOnlineMode(IHUXCommandState& state);
+    // Host events 14 and 16: data at or before the region's end went away or changed.
+    void OnDataRemoved(std::uint64_t position);
+    void OnDataReplaced(std::uint64_t position);
 
     // The analysis manager's client.
     int Register(std::uint32_t first, std::uint32_t second) override;
@@ -106,7 +145,8 @@ public:
     // sampling, the region.
     void ClearResults();
     void ResetRegion();
-    // The current event 0, the results cleared, the change reported.
+    // The current event 0, the results cleared, the change reported; in online mode a new
+    // open region for sampling.
     void ClearAnalysis();
     void UpdateViews();
     void RefreshChannelCalcs();
@@ -142,6 +182,30 @@ public:
     NXDocView* GetView(int kind) const;
     // Commands that are always available.
     void StateEnabled(IHUXCommandState& state);
+
+    // Commands, their states and the command messages.
+    void ExecSettings();
+    void ExecAnalysisView();
+    void ExecTableView();
+    void ExecPeakMarkers();
+    void StatePeakMarkers(IHUXCommandState& state);
+    void ExecAnalyze();
+    void StateAnalyze(IHUXCommandState& state);
+    void ExecClearAnalysis();
+    void StateClearAnalysis(IHUXCommandState& state);
+    void ExecHelp();
+    void ExecReselect();
+    void StateReselect(IHUXCommandState& state);
+    // The message handlers answer S_OK: the message is taken.
+    HRESULT MsgAnalyze();
+    HRESULT MsgCopyToDataSheet();
+    HRESULT MsgClearAnalysis();
+    // Analyze: a new region from the settings, then the views.
+    void AnalyzeNow();
+    // initialPage goes to the dialog as it is; parent null: the host's main window.
+    void ShowSettingsDialog(int32_t initialPage, HWND parent);
+    // The modal run of this document's settings dialog.
+    void SetSettingsDialogRun(SettingsDialogRun run) { mSettingsDialogRun = run; }
 
     // A change of settings or results: the manager hears of it, and the stream is handed to
     // the host to be saved with the data file.
@@ -196,12 +260,15 @@ private:
     std::vector<int32_t> MarkerObjects();
     void LinkMarkers(bool link);
     IUnknown* RecordAccess() const;
+    // The host's selection of the data document, or null.
+    ComRef<IHostSelection> HostSelection() const;
     // The end of the data (record -1 when there is none).
     HostPosition LatestPosition() const;
     // The region's ticks of the source channel, and the records between, walked.
     double CountRegionTicks(HostPosition start, HostPosition end);
     // A message box of the document: the active window as owner, caption string 119.
-    void ShowMessage(UINT text, UINT style);
+    // The button that closed it.
+    int ShowMessage(UINT text, UINT style);
 
     PersistSettings mPersist;
     bool mPersistRegistered = false;
@@ -212,6 +279,15 @@ private:
     bool mRunning = false;
     uint64_t mCurrentEvent = 0;
     bool mNotifyManager = true;
+    // Online mode: the record being sampled, the host's key of it, whether it is analysed,
+    // whether one is open, and its ticks so far; the runner is prepared at the next data.
+    bool mPreparePending = false;
+    bool mSampling = false;
+    int32_t mOnlineRecord = 0;
+    LONGLONG mOnlineRecordKey = 0;
+    short mOnlineActive = 0;
+    bool mInRecord = false;
+    uint32_t mOnlineTicks = 0;
     std::unique_ptr<CycleDetector> mRunner;
     struct ViewEntry
     {
@@ -219,7 +295,12 @@ private:
         NXDocView* mView = nullptr;
     };
     ViewEntry mViews[2];
+    SettingsDialogRun mSettingsDialogRun;
 };
+
+// The message classes "NX_Analyze", "NX_TableView_CopyToDataSheet" and "NX_ClearAnalysis",
+// made once, in this order.
+void BuildMessageClasses();
 
 // The document class: "Norvex Document", registered first. A new one with one reference.
 ICustomDocClass* CreateNXDocClass();

@@ -107,6 +107,15 @@ const StoredEvent& NoEvent()
 
 } // namespace
 
+ComRef<IHostSelection> NXDoc::HostSelection() const
+{
+    ComRef<IHostSelection> selection;
+    if (IHostDrevikDocument* data = GetDataDocument())
+        if (IUnknown* object = data->GetSelectionObject())
+            object->QueryInterface(IID_IHostSelection, selection.OutVoid());
+    return selection;
+}
+
 IUnknown* NXDoc::RecordAccess() const
 {
     return GetRecordData();
@@ -124,12 +133,12 @@ HostPosition NXDoc::LatestPosition() const
     return latest;
 }
 
-void NXDoc::ShowMessage(UINT text, UINT style)
+int NXDoc::ShowMessage(UINT text, UINT style)
 {
     const HINSTANCE module = GetThisModuleInstance();
     const KVT::String message = KVT::LoadResourceString(module, text, true);
     const KVT::String caption = KVT::LoadResourceString(module, kCaptionString, true);
-    ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
+    return ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
 }
 
 CycleDetector* NXDoc::GetCycleDetector()
@@ -296,6 +305,9 @@ void NXDoc::ClearAnalysis()
     mCurrentEvent = 0;
     ClearResults();
     MarkModified();
+    // Sampling goes on into a new open region.
+    if (IsOnlineMode())
+        SetOnlineMode(true, false);
 }
 
 double NXDoc::CountRegionTicks(HostPosition start, HostPosition end)
@@ -335,10 +347,7 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
         start = {settings.GetLongValue(Id::kRegionStartTick), settings.GetLongValue(Id::kRegionStartRecord)};
         end = {settings.GetLongValue(Id::kRegionEndTick), settings.GetLongValue(Id::kRegionEndRecord)};
     } else if (settings.GetBool(Id::kAnalyseSelection)) {
-        ComRef<IHostSelection> selection;
-        if (IHostDrevikDocument* data = GetDataDocument())
-            if (IUnknown* object = data->GetSelectionObject())
-                object->QueryInterface(IID_IHostSelection, selection.OutVoid());
+        const ComRef<IHostSelection> selection = HostSelection();
         HostPosition from{0, 0};
         HostPosition to{0, 0};
         if (selection && selection->GetSelection(0, &from, &to) == S_OK) {

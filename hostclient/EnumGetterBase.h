@@ -68,12 +68,16 @@ public:
 
     // IOnlineDataSink
     HRESULT STDMETHODCALLTYPE GetOnlineInfo(LONGLONG* info, short* flag) override;
-    HRESULT STDMETHODCALLTYPE OnSamplingStarted() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG, LONG, LONG, short) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnSamplingStarted(LONG, LONG, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnRecordStarted(ULONG, LONGLONG, double, LONGLONG, LONGLONG, LONG,
+                                              short) override
+    {
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE OnDataAdded(LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG a, LONG b, LONG c) override;
-    HRESULT STDMETHODCALLTYPE OnSamplingStopped() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnRecordUpdated() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnSamplingStopped(short, LONG, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnRecordUpdated(LONG, LONG, LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }

@@ -55,6 +55,16 @@ void CreateSeparatorOrNamedCommand(IHUXCommand** command, const KVT::String& tex
                              nullptr, 0, 0, nullptr, nullptr, 0, 2, command);
 }
 
+void CreateGroupEntry(IHUXCommand** command, const KVT::String& title, const KVT::String& group,
+                      unsigned long flags, unsigned long value)
+{
+    if (!command)
+        return;
+    *command = nullptr;
+    if (IHUXCommandFactory* factory = Service<CommandFactoryAccessor>())
+        factory->CreateEntry(title.GetInterface(), TextOrNull(group), flags, value, command);
+}
+
 void CreateCommand(IHUXCommand** command, const HUXCommandRecord& record)
 {
     if (!command)

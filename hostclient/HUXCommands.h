@@ -39,6 +39,9 @@ HUXCommandListField CreateCommandList(const GUID& classGuid, IHUXCommandHandler*
 // The out command stays null when the factory fails.
 void CreateSeparatorOrNamedCommand(IHUXCommand** command, const KVT::String& text);
 void CreateCommand(IHUXCommand** command, const HUXCommandRecord& record);
+// A toolbar group entry with its title, group text, flags and the host's value.
+void CreateGroupEntry(IHUXCommand** command, const KVT::String& title, const KVT::String& group,
+                      unsigned long flags, unsigned long value);
 // Command number 0, flags 2, no image, group, key or name.
 void CreateCommand(IHUXCommand** command, HINSTANCE module, unsigned long resourceId,
                    const KVT::String& path);

@@ -49,9 +49,11 @@ void BuildStaticLists()
         NX::Enum::PSPeakDet::GetClassObject();
         NX::Enum::GetSelectorClassObject();
 
-        // 16 to 20 (the document's event table, its message classes "NX_Analyze",
-        // "NX_TableView_CopyToDataSheet" and "NX_ClearAnalysis", the channel calculation's
-        // class and settings class) come with the analysis document.
+        // 17 to 19: the document's message classes "NX_Analyze", "NX_TableView_CopyToDataSheet"
+        // and "NX_ClearAnalysis", in this order, so that they are registered in reverse.
+        NX::Doc::BuildMessageClasses();
+        // 20 (the channel calculation's class and settings class) comes with the channel
+        // calculation.
         return true;
     }();
     (void)built;

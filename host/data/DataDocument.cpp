@@ -174,8 +174,9 @@ HRESULT DataDocument::GetHostDocumentPart(IUnknown** part)
 {
     if (!part)
         return E_POINTER;
-    *part = nullptr;
-    return E_NOTIMPL;
+    *part = static_cast<IHostDocumentPart*>(mPart.Get());
+    (*part)->AddRef();
+    return S_OK;
 }
 
 IUnknown* DataDocument::GetDataFile()

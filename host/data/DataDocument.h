@@ -10,6 +10,7 @@
 #include "host/com/ComObject.h"
 #include "host/docview/AnalysisManager.h"
 #include "host/data/DataFile.h"
+#include "host/data/DocumentPart.h"
 #include "host/data/Selection.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICustomDocument.h"
@@ -113,9 +114,13 @@ public:
     // The views' object, as the document has it from the start.
     RecordInfo& Views() { return *mViews.Get(); }
     DocumentProperties& Properties() { return *mProperties.Get(); }
+    DocumentPart& Part() { return *mPart.Get(); }
     void SetTimeFormat(LONG code) { mTimeFormat = code; }
     // How often the module asked the host to redraw its channels.
     int ChannelRefreshes() const { return mChannelRefreshes; }
+    // Updates open now, and how many were begun.
+    int UpdateDepth() const { return mUpdateDepth; }
+    int UpdatesBegun() const { return mUpdates; }
 
     // IHostDataDocument
     HRESULT STDMETHODCALLTYPE GetChannelCount(LONG* count) override;
@@ -163,6 +168,14 @@ public:
     {
         return static_cast<IHostSamplingState*>(mSamplingState.Get());
     }
+    // Nested updates: E_UNEXPECTED for an EndUpdate without its BeginUpdate.
+    HRESULT STDMETHODCALLTYPE BeginUpdate() override { return ++mUpdateDepth, ++mUpdates, S_OK; }
+    HRESULT STDMETHODCALLTYPE EndUpdate(LONG flags) override
+    {
+        if (mUpdateDepth == 0 || flags != 0)
+            return E_UNEXPECTED;
+        return --mUpdateDepth, S_OK;
+    }
     IUnknown* STDMETHODCALLTYPE GetDataFile() override;
     IUnknown* STDMETHODCALLTYPE GetSelectionObject() override;
     IUnknown* STDMETHODCALLTYPE GetSubObject50() override { return nullptr; }
@@ -192,6 +205,9 @@ private:
     ComRef<SamplingState> mSamplingState;
     LONG mTimeFormat = 1;
     int mChannelRefreshes = 0;
+    ComRef<DocumentPart> mPart = ComRef<DocumentPart>::Adopt(new DocumentPart);
+    int mUpdateDepth = 0;
+    int mUpdates = 0;
 };
 
 } // namespace Host

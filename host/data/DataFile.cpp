@@ -152,7 +152,7 @@ void DataFile::BeginSampling()
     if (mSampling)
         throw std::logic_error("sampling is already running");
     mSampling = true;
-    NotifySinks([](IOnlineDataSink* s) { s->OnSamplingStarted(); });
+    NotifySinks([](IOnlineDataSink* s) { s->OnSamplingStarted(0, 0, 0); });
 }
 
 int32_t DataFile::BeginRecord(double secondsPerTick, double startTime, bool analyse)
@@ -166,7 +166,11 @@ int32_t DataFile::BeginRecord(double secondsPerTick, double startTime, bool anal
     Record& record = mRecording.AddRecord(secondsPerTick, startTime);
     record.open = true;
     const LONG index = static_cast<LONG>(mRecording.records.size() - 1);
-    NotifySinks([&](IOnlineDataSink* s) { s->OnRecordStarted(0, index, 0, analyse ? short(-1) : short(0)); });
+    const LONGLONG reference = MakeHostPosition(index, 0);
+    NotifySinks([&](IOnlineDataSink* s) {
+        s->OnRecordStarted(static_cast<ULONG>(index), reference, startTime, reference, 0, 0,
+                           analyse ? short(-1) : short(0));
+    });
     return index;
 }
 
@@ -206,7 +210,7 @@ void DataFile::EndSampling()
     if (OpenRecord())
         EndRecord();
     mSampling = false;
-    NotifySinks([](IOnlineDataSink* s) { s->OnSamplingStopped(); });
+    NotifySinks([](IOnlineDataSink* s) { s->OnSamplingStopped(0, 0, 0); });
 }
 
 // IHostDataFile
@@ -268,14 +272,14 @@ HRESULT DataFile::FormatTime(double seconds, LONG flags, LONG, BSTR* text)
     });
 }
 
-HRESULT DataFile::ResolveRecord(LONGLONG* key, LONG record, LONG startTick)
+HRESULT DataFile::ResolveRecord(LONGLONG* key, LONGLONG reference, double startTime)
 {
     if (!key)
         return E_POINTER;
-    const Record* r = FindRecord(record);
-    if (!r || startTick < 0)
+    const Record* r = FindRecord(HostPositionRecord(reference));
+    if (!r || HostPositionTick(reference) != 0 || r->startTime != startTime)
         return E_INVALIDARG;
-    *key = MakeHostPosition(record, startTick);
+    *key = reference;
     return S_OK;
 }
 

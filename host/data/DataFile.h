@@ -73,7 +73,7 @@ public:
                                              LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetTimeOfPosition(LONGLONG position, double* seconds) override;
     HRESULT STDMETHODCALLTYPE FormatTime(double seconds, LONG flags, LONG code, BSTR* text) override;
-    HRESULT STDMETHODCALLTYPE ResolveRecord(LONGLONG* key, LONG record, LONG startTick) override;
+    HRESULT STDMETHODCALLTYPE ResolveRecord(LONGLONG* key, LONGLONG reference, double startTime) override;
     HRESULT STDMETHODCALLTYPE GetRecordIndex(LONGLONG key, LONG* record) override;
     HRESULT STDMETHODCALLTYPE GetChildDataList(IHostChildDataList** list) override;
 

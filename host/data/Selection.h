@@ -4,6 +4,8 @@
 #include "host/com/ComObject.h"
 #include "platform/hostapi/IHostSelection.h"
 
+#include <cmath>
+
 namespace Host {
 
 class Selection : public ComObject<IHostSelection>
@@ -36,24 +38,27 @@ public:
         mSelected = false;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetChannelRange(LONG, LONG first, LONG last) override
+    HRESULT STDMETHODCALLTYPE SetChannelRange(LONG reserved, LONG channel, double high, double low) override
     {
-        if (first < 0 || last < first)
+        if (reserved != 0 || channel < 0 || std::isnan(high) || std::isnan(low))
             return E_INVALIDARG;
-        mFirstChannel = first;
-        mLastChannel = last;
+        mChannel = channel;
+        mHigh = high;
+        mLow = low;
         return S_OK;
     }
 
-    LONG FirstChannel() const { return mFirstChannel; }
-    LONG LastChannel() const { return mLastChannel; }
+    LONG Channel() const { return mChannel; }
+    double High() const { return mHigh; }
+    double Low() const { return mLow; }
 
 private:
     bool mSelected = false;
     HostPosition mStart{0, 0};
     HostPosition mEnd{0, 0};
-    LONG mFirstChannel = 0;
-    LONG mLastChannel = 0;
+    LONG mChannel = -1;
+    double mHigh = 0.0;
+    double mLow = 0.0;
 };
 
 } // namespace Host

@@ -134,8 +134,7 @@ HRESULT CommandFactory::CreateSeparator(unsigned long number, IKVTString* menuPa
     d.flags = flags;
     d.kind = kind;
     d.separator = true;
-    *command = new Command(std::move(d));
-    return S_OK;
+    return Make(std::move(d), command);
 }
 
 HRESULT CommandFactory::CreateCommand(unsigned long number, HINSTANCE module, unsigned long resourceId,
@@ -156,7 +155,28 @@ HRESULT CommandFactory::CreateCommand(unsigned long number, HINSTANCE module, un
     d.flags = flags;
     if (auto found = mDefaults.find(resourceId); found != mDefaults.end())
         d.defaultAccelerator = found->second;
-    *command = new Command(std::move(d));
+    return Make(std::move(d), command);
+}
+
+HRESULT CommandFactory::CreateEntry(IKVTString* title, IKVTString* group, unsigned long flags,
+                                    unsigned long value, IHUXCommand** command)
+{
+    if (!command)
+        return E_POINTER;
+    Command::Description d;
+    d.entry = true;
+    d.title = TextOf(title);
+    d.group = TextOf(group);
+    d.flags = flags;
+    d.value = value;
+    return Make(std::move(d), command);
+}
+
+HRESULT CommandFactory::Make(Command::Description description, IHUXCommand** command)
+{
+    auto made = ComRef<Command>::Adopt(new Command(std::move(description)));
+    mMade.push_back(made);
+    *command = made.Detach();
     return S_OK;
 }
 
@@ -176,6 +196,13 @@ HRESULT CommandState::SetText(IAutoKVTString* text)
 {
     mText = TextOf(text);
     mTextSet = true;
+    return S_OK;
+}
+
+HRESULT CommandState::SetCheck(unsigned long value, unsigned long mask)
+{
+    mCheck = (mCheck & ~mask) | (value & mask);
+    mCheckSet = true;
     return S_OK;
 }
 

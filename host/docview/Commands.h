@@ -34,6 +34,10 @@ public:
         unsigned long kind = 0;
         bool separator = false;
         unsigned long defaultAccelerator = 0;
+        // A group entry: its title and value.
+        bool entry = false;
+        std::wstring title;
+        unsigned long value = 0;
     };
 
     explicit Command(Description description) : mDescription(std::move(description)) {}
@@ -95,8 +99,12 @@ class CommandFactory : public ComObject<IHUXCommandFactory>
 public:
     // The accelerator that commands of this resource id propose themselves.
     void SetDefaultAccelerator(unsigned long resourceId, unsigned long accelerator);
+    // Every command and entry made, in order.
+    const std::vector<ComRef<Command>>& Made() const { return mMade; }
+    void ClearMade() { mMade.clear(); }
 
-    HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CreateEntry(IKVTString* title, IKVTString* group, unsigned long flags,
+                                          unsigned long value, IHUXCommand** command) override;
     HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
@@ -111,7 +119,11 @@ public:
                                             unsigned long reserved2, IHUXCommand** command) override;
 
 private:
+    // Hands a new command to the caller and keeps it.
+    HRESULT Make(Command::Description description, IHUXCommand** command);
+
     std::map<unsigned long, unsigned long> mDefaults;
+    std::vector<ComRef<Command>> mMade;
 };
 
 class CommandListFactory : public ComObject<IHUXCommandListFactory>
@@ -133,15 +145,20 @@ public:
     bool TextSet() const { return mTextSet; }
     VARIANT_BOOL Enabled() const { return mEnabled; }
     bool EnabledSet() const { return mEnabledSet; }
+    unsigned long Check() const { return mCheck; }
+    bool CheckSet() const { return mCheckSet; }
 
     HRESULT STDMETHODCALLTYPE SetText(IAutoKVTString* text) override;
     HRESULT STDMETHODCALLTYPE SetEnabled(VARIANT_BOOL enabled) override;
+    HRESULT STDMETHODCALLTYPE SetCheck(unsigned long value, unsigned long mask) override;
 
 private:
     std::wstring mText;
     bool mTextSet = false;
     VARIANT_BOOL mEnabled = 0;
     bool mEnabledSet = false;
+    unsigned long mCheck = 0;
+    bool mCheckSet = false;
 };
 
 } // namespace Host

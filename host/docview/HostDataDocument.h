@@ -55,6 +55,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetTimeFormat(LONG*) override { return Count(10), E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RefreshChannels(LONG) override { return Count(11), S_OK; }
     IUnknown* STDMETHODCALLTYPE GetSamplingState() override { return Count(12), nullptr; }
+    HRESULT STDMETHODCALLTYPE BeginUpdate() override { return Count(13), S_OK; }
+    HRESULT STDMETHODCALLTYPE EndUpdate(LONG) override { return Count(14), S_OK; }
     IUnknown* STDMETHODCALLTYPE GetDataFile() override { return Count(16), mDataFile.Get(); }
     IUnknown* STDMETHODCALLTYPE GetSelectionObject() override { return Count(21), mSelection.Get(); }
     IUnknown* STDMETHODCALLTYPE GetSubObject50() override { return Count(50), mSub50.Get(); }

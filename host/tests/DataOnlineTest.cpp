@@ -21,9 +21,13 @@ public:
     HRESULT lastReadAtEnd = E_FAIL;
 
     HRESULT STDMETHODCALLTYPE GetOnlineInfo(LONGLONG*, short*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnSamplingStarted() override { return Note("start"); }
-    HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG, LONG record, LONG, short flag) override
+    HRESULT STDMETHODCALLTYPE OnSamplingStarted(LONG, LONG, LONG) override { return Note("start"); }
+    HRESULT STDMETHODCALLTYPE OnRecordStarted(ULONG record, LONGLONG reference, double, LONGLONG position,
+                                              LONGLONG, LONG, short flag) override
     {
+        // The reference and the position name the record's first tick.
+        if (reference != MakeHostPosition(static_cast<LONG>(record), 0) || position != reference)
+            return Note("bad record values");
         return Note("record " + std::to_string(record) + (flag ? " analyse" : ""));
     }
     HRESULT STDMETHODCALLTYPE OnDataAdded(LONG count) override
@@ -42,8 +46,8 @@ public:
         }
         return Note("end " + std::to_string(record) + " " + std::to_string(ticks));
     }
-    HRESULT STDMETHODCALLTYPE OnSamplingStopped() override { return Note("stop"); }
-    HRESULT STDMETHODCALLTYPE OnRecordUpdated() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnSamplingStopped(short, LONG, LONG) override { return Note("stop"); }
+    HRESULT STDMETHODCALLTYPE OnRecordUpdated(LONG, LONG, LONG) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved12() override { return S_OK; }

@@ -155,6 +155,8 @@ protected:
         EXPECT_EQ(0, Host::HostDataDocument::Alive());
         EXPECT_EQ(0, Host::DocClassSite::Alive());
         EXPECT_EQ(0, Host::CommandList::Alive());
+        // The factory keeps what it made until told to let go.
+        HostTests::DocViewServices().ClearMade();
         EXPECT_EQ(0, Host::Command::Alive());
     }
 

@@ -62,6 +62,7 @@ public:
         ++calls;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE SetCheck(unsigned long, unsigned long) override { return S_OK; }
     VARIANT_BOOL enabled = 0x1234;
     int calls = 0;
 };

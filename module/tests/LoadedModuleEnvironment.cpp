@@ -37,10 +37,10 @@ LoadedModuleEnvironment& Loaded()
     return *environment;
 }
 
-void InstallDocViewServicesOnce()
+Host::CommandFactory& InstallDocViewServicesOnce()
 {
-    static const bool installed = (Host::InstallDocViewServices(Loaded().host->GetFramework()), true);
-    (void)installed;
+    static Host::CommandFactory& factory = Host::InstallDocViewServices(Loaded().host->GetFramework());
+    return factory;
 }
 
 namespace {

@@ -10,6 +10,10 @@
 
 #include <memory>
 
+namespace Host {
+class CommandFactory;
+}
+
 namespace ModuleTests {
 
 class LoadedModuleEnvironment : public testing::Environment
@@ -28,6 +32,7 @@ LoadedModuleEnvironment& Loaded();
 // The stand-in's document and view services, installed once for the run: the module's
 // accessors keep the first service pointers they get, and a second installation would
 // replace what they point at.
-void InstallDocViewServicesOnce();
+// Gives the command factory of those services.
+Host::CommandFactory& InstallDocViewServicesOnce();
 
 } // namespace ModuleTests

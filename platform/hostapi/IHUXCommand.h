@@ -51,7 +51,9 @@ NORVEX_HOSTAPI_IID(IHUXCommandList, 0x7B41D2C8, 0x3E65, 0x4F0A, 0x8C, 0x19, 0xA2
 
 struct IHUXCommandFactory : public IUnknown
 {
-    virtual HRESULT STDMETHODCALLTYPE Reserved3() = 0;
+    // Slot 3: a toolbar group entry: its title, group text, flags and a value of the host's.
+    virtual HRESULT STDMETHODCALLTYPE CreateEntry(IKVTString* title, IKVTString* group, unsigned long flags,
+                                                  unsigned long value, IHUXCommand** command) = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved4() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved5() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved6() = 0;

@@ -20,8 +20,8 @@ struct IHostDataFile : public IUnknown
     // (code: 1 for 24-hour time). The caller frees the text.
     virtual HRESULT STDMETHODCALLTYPE FormatTime(double seconds, LONG flags, LONG code, BSTR* text) = 0;
     // Slot 7: the key of a record as the online sink's record-start call names it (its
-    // record and start tick); E_INVALIDARG for no such record.
-    virtual HRESULT STDMETHODCALLTYPE ResolveRecord(LONGLONG* key, LONG record, LONG startTick) = 0;
+    // reference and start time); E_INVALIDARG for no such record.
+    virtual HRESULT STDMETHODCALLTYPE ResolveRecord(LONGLONG* key, LONGLONG reference, double startTime) = 0;
     // Slot 8: the record index of a key from ResolveRecord.
     virtual HRESULT STDMETHODCALLTYPE GetRecordIndex(LONGLONG key, LONG* record) = 0;
     NORVEX_HOSTAPI_RESERVED(9)

@@ -78,8 +78,10 @@ struct IHostDrevikDocument : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE RefreshChannels(LONG flags) = 0;
     // Slot 12: the sampling-state object (IHostSamplingState), or null.
     virtual IUnknown* STDMETHODCALLTYPE GetSamplingState() = 0;
-    NORVEX_DOCVIEW_RESERVED(13)
-    NORVEX_DOCVIEW_RESERVED(14)
+    // Slots 13 and 14: updates of the document's windows are held from the first BeginUpdate
+    // to its matching EndUpdate (flags 0).
+    virtual HRESULT STDMETHODCALLTYPE BeginUpdate() = 0;
+    virtual HRESULT STDMETHODCALLTYPE EndUpdate(LONG flags) = 0;
     NORVEX_DOCVIEW_RESERVED(15)
     virtual IUnknown* STDMETHODCALLTYPE GetDataFile() = 0; // 16
     NORVEX_DOCVIEW_RESERVED(17)

@@ -18,6 +18,8 @@ struct IHostSelection : public IUnknown
     // Slot 6.
     virtual HRESULT STDMETHODCALLTYPE Clear() = 0;
     // Slot 7: the channels the selection covers.
-    virtual HRESULT STDMETHODCALLTYPE SetChannelRange(LONG reserved, LONG first, LONG last) = 0;
+    // The selected channel and the value range shown for it (high, low).
+    virtual HRESULT STDMETHODCALLTYPE SetChannelRange(LONG reserved, LONG channel, double high,
+                                                      double low) = 0;
 };
 NORVEX_HOSTAPI_IID(IHostSelection, 0x55D7AA5B, 0xD17E, 0x4B85, 0x98, 0xFB, 0x0B, 0x5E, 0x92, 0x93, 0x85, 0x93)

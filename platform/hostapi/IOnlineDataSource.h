@@ -4,27 +4,29 @@
 
 #include "platform/hostapi/HostApiIid.h"
 
-// The slots and their values are the host's; the arguments of slots 5 and 7 are the
-// stand-in's: (0, record index, start tick, analyse flag) and (record index, its length
-// in ticks, 0).
+// The slots are the host's. The stand-in's values: sampling started (0, 0, 0); record started
+// (record index, the record's reference {tick 0, record}, its start time in seconds, the
+// position {tick 0, record}, 0, 0, analyse flag); record ended (record index, its length in
+// ticks, 0); sampling stopped (0, 0, 0); record updated (record index, 0, 0).
 struct IOnlineDataSink : public IUnknown
 {
     // Slot 3.
     virtual HRESULT STDMETHODCALLTYPE GetOnlineInfo(LONGLONG* info, short* flag) = 0;
     // Slot 4.
-    virtual HRESULT STDMETHODCALLTYPE OnSamplingStarted() = 0;
-    // Slot 5: flag is a 16-bit boolean: non-zero when the record is to be analysed.
-    virtual HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG source, LONG record, LONG startTick,
-                                                      short flag) = 0;
+    virtual HRESULT STDMETHODCALLTYPE OnSamplingStarted(LONG a, LONG b, LONG c) = 0;
+    // Slot 5: flag is a 16-bit boolean: non-zero when the record is to be analysed (it
+    // continues the recording).
+    virtual HRESULT STDMETHODCALLTYPE OnRecordStarted(ULONG record, LONGLONG reference, double startTime,
+                                                      LONGLONG position, LONGLONG c, LONG d, short flag) = 0;
     // Slot 6: count more ticks are in the open record.
     virtual HRESULT STDMETHODCALLTYPE OnDataAdded(LONG count) = 0;
     // Slot 7: the open record is complete.
     virtual HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG record, LONG ticks, LONG reserved) = 0;
     // Slot 8.
-    virtual HRESULT STDMETHODCALLTYPE OnSamplingStopped() = 0;
+    virtual HRESULT STDMETHODCALLTYPE OnSamplingStopped(short flag, LONG a, LONG b) = 0;
     // Slot 9.
-    virtual HRESULT STDMETHODCALLTYPE OnRecordUpdated() = 0;
-    // Slots 10 to 12: not called by the stand-in.
+    virtual HRESULT STDMETHODCALLTYPE OnRecordUpdated(LONG a, LONG b, LONG c) = 0;
+    // Slots 10 to 12: not called by the stand-in; sinks answer E_NOTIMPL, E_NOTIMPL, S_OK.
     virtual HRESULT STDMETHODCALLTYPE Reserved10() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved11() = 0;
     virtual HRESULT STDMETHODCALLTYPE Reserved12() = 0;

@@ -24,18 +24,6 @@ namespace {
 constexpr int kBandWidth = 300;
 constexpr int kBandHeight = 30;
 
-// Dark pixels in a rectangle of the canvas.
-int DarkPixels(Canvas& canvas, int left, int top, int right, int bottom)
-{
-    int dark = 0;
-    for (int x = left; x < right; ++x)
-        for (int y = top; y < bottom; ++y) {
-            const COLORREF c = canvas.Pixel(x, y);
-            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
-        }
-    return dark;
-}
-
 int PixelsOf(Canvas& canvas, COLORREF colour)
 {
     int found = 0;
@@ -107,10 +95,35 @@ TEST_F(TimeScaleTest, WhiteBandTicksAndCentredLabels)
     EXPECT_EQ(canvas.Pixel(120, 1), RGB(255, 255, 255));
     EXPECT_EQ(canvas.Pixel(110, 0), RGB(255, 255, 255));
     // "1" and "2" centred under their ticks; nothing between the labels.
-    EXPECT_GT(DarkPixels(canvas, 94, 3, 106, kBandHeight), 0);
-    EXPECT_GT(DarkPixels(canvas, 194, 3, 206, kBandHeight), 0);
-    EXPECT_EQ(DarkPixels(canvas, 130, 3, 170, kBandHeight), 0);
+    EXPECT_GT(TraceplotTest::DarkPixels(canvas.picture, 94, 3, 106, kBandHeight), 0);
+    EXPECT_GT(TraceplotTest::DarkPixels(canvas.picture, 194, 3, 206, kBandHeight), 0);
+    EXPECT_EQ(TraceplotTest::DarkPixels(canvas.picture, 130, 3, 170, kBandHeight), 0);
     EXPECT_EQ(scale->GetLabelMode(), TimeTickPlan::kKindRecordTime);
+}
+
+TEST_F(TimeScaleTest, StretchStartingMidRecordLabelsTheTimeIntoTheRecord)
+{
+    // The stretch starts 1.5 s into the record: the label "2" and its long tick lie 50 pixels in.
+    owner.showRecordNumbers = false;
+    Canvas canvas(kBandWidth, kBandHeight, RGB(128, 128, 128));
+    TimeTickPlan state = PaneState(TimeTickPlan::kKindRecordTime);
+    KVT::Bitset all;
+    all.SetBit(0);
+    scale->InvalidateAllLayers();
+    scale->PaintLayers(canvas.dc, 150, 150 + kBandWidth, PixMapPosition{150, 0}, 0,
+                       OWL::TRect(0, 0, kBandWidth, kBandHeight), 0, &state, nullptr, all);
+    TestSupport::SaveShot(canvas.picture, L"time_scale_mid_record");
+
+    for (int x : {50, 150, 250}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(canvas.Pixel(x, 1), RGB(0, 0, 0)) << "a long tick";
+        EXPECT_GT(TraceplotTest::DarkPixels(canvas.picture, x - 6, 3, x + 6, kBandHeight), 0) << "a label";
+    }
+    for (int x : {0, 100, 200}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(canvas.Pixel(x, 0), RGB(255, 255, 255)) << "no tick half-way between minor ticks";
+        EXPECT_EQ(TraceplotTest::DarkPixels(canvas.picture, x - 6, 3, x + 6, kBandHeight), 0);
+    }
 }
 
 TEST_F(TimeScaleTest, MillisecondMarkOnlyForElapsedKinds)
@@ -133,7 +146,8 @@ TEST_F(TimeScaleTest, MillisecondMarkOnlyForElapsedKinds)
         scale->PaintLayers(canvas.dc, 0, kBandWidth, PixMapPosition{0, 0}, 0,
                            OWL::TRect(0, 0, kBandWidth, kBandHeight), 0, &state, nullptr, none);
         scale->ComposeToScreen(canvas.dc, 0, false);
-        EXPECT_EQ(DarkPixels(canvas, kBandWidth - 40, 3, kBandWidth, kBandHeight) > 0, c.marked);
+        EXPECT_EQ(TraceplotTest::DarkPixels(canvas.picture, kBandWidth - 40, 3, kBandWidth, kBandHeight) > 0,
+                  c.marked);
     }
 }
 

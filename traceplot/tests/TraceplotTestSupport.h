@@ -386,6 +386,18 @@ public:
     }
 };
 
+// Dark pixels (summed channels below 200) in a rectangle of a picture.
+inline int DarkPixels(const TestSupport::WindowPicture& picture, int left, int top, int right, int bottom)
+{
+    int dark = 0;
+    for (int x = left; x < right; ++x)
+        for (int y = top; y < bottom; ++y) {
+            const COLORREF c = picture.Pixel(x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+        }
+    return dark;
+}
+
 // A picture with a memory DC over it, filled with one colour.
 class Canvas
 {
