@@ -248,32 +248,34 @@ void TGadgetWindow::EvMouseMove(UINT modKeys, const TPoint& point)
     }
 }
 
+void TGadgetWindow::RouteButton(void (TGadget::*handler)(UINT, const TPoint&), bool press, UINT modKeys,
+                                const TPoint& point)
+{
+    // A press goes only to an enabled gadget; a release also to a disabled one, which may hold
+    // the capture.
+    TPoint relative;
+    if (TGadget* gadget = MouseTarget(point, relative); gadget && (!press || gadget->GetEnabled()))
+        (gadget->*handler)(modKeys, relative);
+}
+
 void TGadgetWindow::EvLButtonDown(UINT modKeys, const TPoint& point)
 {
-    TPoint relative;
-    if (TGadget* gadget = MouseTarget(point, relative); gadget && gadget->GetEnabled())
-        gadget->LButtonDown(modKeys, relative);
+    RouteButton(&TGadget::LButtonDown, true, modKeys, point);
 }
 
 void TGadgetWindow::EvLButtonUp(UINT modKeys, const TPoint& point)
 {
-    TPoint relative;
-    if (TGadget* gadget = MouseTarget(point, relative))
-        gadget->LButtonUp(modKeys, relative);
+    RouteButton(&TGadget::LButtonUp, false, modKeys, point);
 }
 
 void TGadgetWindow::EvRButtonDown(UINT modKeys, const TPoint& point)
 {
-    TPoint relative;
-    if (TGadget* gadget = MouseTarget(point, relative); gadget && gadget->GetEnabled())
-        gadget->RButtonDown(modKeys, relative);
+    RouteButton(&TGadget::RButtonDown, true, modKeys, point);
 }
 
 void TGadgetWindow::EvRButtonUp(UINT modKeys, const TPoint& point)
 {
-    TPoint relative;
-    if (TGadget* gadget = MouseTarget(point, relative))
-        gadget->RButtonUp(modKeys, relative);
+    RouteButton(&TGadget::RButtonUp, false, modKeys, point);
 }
 
 TResult TGadgetWindow::EvSysColorChange(TParam1, TParam2)

@@ -82,6 +82,8 @@ protected:
 private:
     // The gadget that takes a mouse message at point, and the point in its coordinates.
     TGadget* MouseTarget(const TPoint& point, TPoint& relative) const;
+    void RouteButton(void (TGadget::*handler)(UINT, const TPoint&), bool press, UINT modKeys,
+                     const TPoint& point);
 
     std::unique_ptr<TFont> Font;
     std::vector<TGadget*> Gadgets;
