@@ -2,6 +2,8 @@
 
 #include "platform/owl/Exceptions.h"
 
+#include <string>
+
 namespace OWL {
 
 namespace {
@@ -11,6 +13,39 @@ HMENU MadeMenu(HMENU handle)
     if (!handle)
         throw TXOwl("cannot create a menu");
     return handle;
+}
+
+// Appends copies of the source menu's items (texts, ids, states, bitmaps, item data and submenus,
+// each submenu copied too) to the target menu. False when an item could not be copied.
+bool CopyMenuItems(HMENU source, HMENU target)
+{
+    const int count = ::GetMenuItemCount(source);
+    for (int pos = 0; pos < count; ++pos) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA | MIIM_BITMAP | MIIM_STRING;
+        if (!::GetMenuItemInfoW(source, static_cast<UINT>(pos), TRUE, &info))
+            return false;
+        std::wstring text(info.cch + 1, L'\0');
+        info.dwTypeData = text.data();
+        info.cch = static_cast<UINT>(text.size());
+        if (!::GetMenuItemInfoW(source, static_cast<UINT>(pos), TRUE, &info))
+            return false;
+        if (info.hSubMenu) {
+            HMENU copy = MadeMenu(::CreatePopupMenu());
+            if (!CopyMenuItems(info.hSubMenu, copy)) {
+                ::DestroyMenu(copy);
+                return false;
+            }
+            info.hSubMenu = copy;
+        }
+        if (!::InsertMenuItemW(target, static_cast<UINT>(pos), TRUE, &info)) {
+            if (info.hSubMenu)
+                ::DestroyMenu(info.hSubMenu);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -27,6 +62,15 @@ void TMenu::MeasureItem(MEASUREITEMSTRUCT&) {}
 void TMenu::DrawItem(DRAWITEMSTRUCT&) {}
 
 TPopupMenu::TPopupMenu(TAutoDelete autoDelete) : TMenu(MadeMenu(::CreatePopupMenu()), autoDelete) {}
+
+TPopupMenu::TPopupMenu(const TMenu& menu, TAutoDelete autoDelete) : TPopupMenu(autoDelete)
+{
+    if (!CopyMenuItems(menu.GetHandle(), Handle)) {
+        if (autoDelete == NoAutoDelete)
+            ::DestroyMenu(Handle);
+        throw TXOwl("cannot copy a menu");
+    }
+}
 
 int TPopupMenu::TrackPopupMenu(UINT flags, int x, int y, int reserved, HWND wnd, const TRect* rect)
 {

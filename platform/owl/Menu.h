@@ -57,6 +57,9 @@ class TPopupMenu : public TMenu
 public:
     // A new empty popup menu. Throws TXOwl when the system makes none.
     explicit TPopupMenu(TAutoDelete autoDelete = AutoDelete);
+    // A popup menu with copies of the menu's items and submenus; the menu stays the caller's.
+    // Throws TXOwl when the copy cannot be made.
+    explicit TPopupMenu(const TMenu& menu, TAutoDelete autoDelete = AutoDelete);
 
     // Shows the menu at (x, y) (screen) for the owner window and runs its modal loop until an
     // item is chosen or the menu is dismissed. The chosen command comes to the owner as

@@ -23,6 +23,7 @@ using TParam2 = LPARAM;
 using TResult = LRESULT;
 
 class TWindow;
+class TCommandEnabler;
 
 using TDispatcher = TResult (*)(TWindow& window, TParam1 p1, TParam2 p2);
 
@@ -34,6 +35,11 @@ constexpr UINT kNotifyAtChild = 0xFFFFFFFFu;
 
 // Sent by an edit to itself when it lost the focus while its validator refuses its text.
 constexpr UINT WM_CHILDINVALID = 0x7FFE;
+// Sent with a TCommandEnabler* in lParam (wParam 0) to ask a window for a command's state.
+constexpr UINT WM_COMMAND_ENABLE = 0x7FFF;
+// Code of an EV_COMMAND_ENABLE entry: it answers for its command only (an EV_MESSAGE entry of
+// WM_COMMAND_ENABLE answers for every command).
+constexpr UINT kCommandEnableById = 1;
 
 struct TResponseTableEntry
 {
@@ -56,6 +62,8 @@ inline bool SearchEntries(const TResponseTableEntry* entries, TEventInfo& info)
 {
     for (const TResponseTableEntry* e = entries; e->Dispatcher; ++e) {
         if (e->Msg != info.Msg)
+            continue;
+        if (info.Msg == WM_COMMAND_ENABLE && e->Code == kCommandEnableById && e->Id != info.Id)
             continue;
         if (info.Msg == WM_COMMAND) {
             if (e->Id != info.Id)
@@ -190,6 +198,13 @@ template <auto F> TResult InitMenuPopup(TWindow& w, TParam1 p1, TParam2 p2)
     return 0;
 }
 
+// void CeHandler(TCommandEnabler&): the enabler in lParam
+template <auto F> TResult CommandEnable(TWindow& w, TParam1, TParam2 p2)
+{
+    (Target<F>(w).*F)(*reinterpret_cast<TCommandEnabler*>(p2));
+    return 0;
+}
+
 } // namespace Dispatch
 
 } // namespace OWL
@@ -226,6 +241,7 @@ public:                                                                         
     {WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
 #define EV_NOTIFY_AT_CHILD(code, method) \
     {WM_COMMAND, ::OWL::kNotifyAtChild, static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
+#define EV_COMMAND_ENABLE(id, method) {::OWL::WM_COMMAND_ENABLE, static_cast<UINT>(id), ::OWL::kCommandEnableById, &::OWL::Dispatch::CommandEnable<&TMyClass::method>}
 #define EV_WM_CREATE {WM_CREATE, 0, 0, &::OWL::Dispatch::Create<&TMyClass::EvCreate>}
 #define EV_WM_PAINT {WM_PAINT, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvPaint>}
 #define EV_WM_ERASEBKGND {WM_ERASEBKGND, 0, 0, &::OWL::Dispatch::EraseBkgnd<&TMyClass::EvEraseBkgnd>}
@@ -236,6 +252,7 @@ public:                                                                         
 #define EV_WM_SIZE {WM_SIZE, 0, 0, &::OWL::Dispatch::Size<&TMyClass::EvSize>}
 #define EV_WM_LBUTTONDOWN {WM_LBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDown>}
 #define EV_WM_LBUTTONUP {WM_LBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonUp>}
+#define EV_WM_RBUTTONUP {WM_RBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvRButtonUp>}
 #define EV_WM_MOUSEMOVE {WM_MOUSEMOVE, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMouseMove>}
 #define EV_WM_LBUTTONDBLCLK {WM_LBUTTONDBLCLK, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDblClk>}
 #define EV_WM_RBUTTONDOWN {WM_RBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvRButtonDown>}

@@ -15,16 +15,26 @@ void TUIFace::Paint(TDC& dc, UINT format, TState state, bool pressed, bool fillF
     if (pressed)
         r.Offset(1, 1);
     if (state == Disabled) {
-        // Etched: the highlight one pixel down and right, the shadow on top of it.
-        TRect lit(r);
-        lit.Offset(1, 1);
-        ::SetTextColor(dc, highlight.GetValue());
-        dc.DrawText(Text.c_str(), static_cast<int>(Text.size()), lit, format);
-        ::SetTextColor(dc, TColor::Sys3dShadow.GetValue());
-    } else {
-        ::SetTextColor(dc, TColor::SysBtnText.GetValue());
+        DrawTextEtched(dc, r, Text.c_str(), static_cast<int>(Text.size()), format, highlight);
+        return;
     }
+    ::SetTextColor(dc, TColor::SysBtnText.GetValue());
     dc.DrawText(Text.c_str(), static_cast<int>(Text.size()), r, format);
+}
+
+void TUIFace::DrawTextEtched(TDC& dc, const TRect& rect, LPCWSTR text, int count, UINT format,
+                             const TColor& highlight)
+{
+    TSavedDC saved(dc);
+    ::SetBkMode(dc, TRANSPARENT);
+    // The highlight one pixel down and right, the shadow on top of it.
+    TRect lit(rect);
+    lit.Offset(1, 1);
+    ::SetTextColor(dc, highlight.GetValue());
+    dc.DrawText(text, count, lit, format);
+    TRect shadow(rect);
+    ::SetTextColor(dc, TColor::Sys3dShadow.GetValue());
+    dc.DrawText(text, count, shadow, format);
 }
 
 } // namespace OWL

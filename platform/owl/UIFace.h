@@ -23,6 +23,11 @@ public:
     void Paint(TDC& dc, UINT format, TState state, bool pressed, bool fillFace,
                const TColor& highlight = TColor::Sys3dHilight) const;
 
+    // Disabled text: the text in the highlight colour one pixel down and right, then in the shadow
+    // colour at the rectangle. Keeps the context's text colour and background mode.
+    static void DrawTextEtched(TDC& dc, const TRect& rect, LPCWSTR text, int count, UINT format,
+                               const TColor& highlight = TColor::Sys3dHilight);
+
 private:
     TRect Rect;
     std::wstring Text;

@@ -1,5 +1,8 @@
 #include "platform/owl/Window.h"
 
+#include "platform/owl/CommandEnabler.h"
+#include "platform/owl/GadgetWindow.h"
+
 #include "platform/owl/PaintDC.h"
 
 #include <algorithm>
@@ -123,6 +126,7 @@ const TResponseTableEntry TWindow::ResponseTableEntries_[] = {
     EV_WM_DESTROY,
     EV_WM_DRAWITEM,
     EV_WM_MEASUREITEM,
+    EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -462,6 +466,9 @@ TResult TWindow::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
     if (msg == WM_COMMAND)
         return EvCommand(LOWORD(p1), reinterpret_cast<HWND>(p2), HIWORD(p1));
     TEventInfo info{msg};
+    // A command-enable entry is chosen by the command the enabler asks for.
+    if (msg == WM_COMMAND_ENABLE && p2)
+        info.Id = reinterpret_cast<const TCommandEnabler*>(p2)->GetId();
     if (Find(info))
         return info.Entry->Dispatcher(*this, p1, p2);
     return DefaultProcessing();
@@ -633,6 +640,16 @@ void TWindow::EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo)
         }
     }
     DefaultProcessing();
+}
+
+} // namespace OWL
+
+namespace OWL {
+
+TResult TWindow::EvEnterIdle(TParam1, TParam2)
+{
+    TGadgetWindow::IdleActionAll(0);
+    return DefaultProcessing();
 }
 
 } // namespace OWL

@@ -188,6 +188,9 @@ protected:
     // entry for them; the rest get the default processing.
     void EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT& drawInfo);
     void EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo);
+    // A modal loop of a dialog or menu that this window owns waits for input: the thread's
+    // gadget windows run their idle step (command states), then the default processing.
+    TResult EvEnterIdle(TParam1 p1, TParam2 p2);
 
     // While it lives, a failing handler of this window or of a window below it
     // ends the run (Create, Execute) instead of being logged; the run's owner

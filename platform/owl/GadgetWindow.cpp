@@ -1,0 +1,309 @@
+#include "platform/owl/GadgetWindow.h"
+
+#include "platform/owl/CommandEnabler.h"
+#include "platform/owl/SavedDC.h"
+
+#include <algorithm>
+
+namespace OWL {
+
+namespace {
+
+// The gadget windows of this thread, for the idle step.
+thread_local std::vector<TGadgetWindow*> tGadgetWindows;
+
+} // namespace
+
+TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* font, TModule* module)
+    : TWindow(parent, nullptr, module), Font(font ? font : new TGadgetWindowFont), Direction(direction)
+{
+    Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN;
+    SetBkgndColor(TColor::Sys3dFace);
+    if (direction == Vertical) {
+        ShrinkWrapWidth = true;
+        ShrinkWrapHeight = false;
+    }
+    tGadgetWindows.push_back(this);
+}
+
+TGadgetWindow::~TGadgetWindow()
+{
+    std::erase(tGadgetWindows, this);
+    for (TGadget* gadget : std::vector<TGadget*>(Gadgets)) {
+        gadget->Window = nullptr;
+        delete gadget;
+    }
+}
+
+void TGadgetWindow::Insert(TGadget& gadget, TPlacement placement, TGadget* sibling)
+{
+    auto at = std::find(Gadgets.begin(), Gadgets.end(), sibling);
+    if (at == Gadgets.end())
+        at = placement == After ? Gadgets.end() : Gadgets.begin();
+    else if (placement == After)
+        ++at;
+    Gadgets.insert(at, &gadget);
+    gadget.Window = this;
+    gadget.Inserted();
+    if (Handle) {
+        gadget.Created();
+        LayoutSession();
+    }
+}
+
+TGadget* TGadgetWindow::Remove(TGadget& gadget)
+{
+    if (gadget.Window != this)
+        return nullptr;
+    gadget.Removed();
+    std::erase(Gadgets, &gadget);
+    gadget.Window = nullptr;
+    if (AtMouse == &gadget)
+        AtMouse = nullptr;
+    if (Capture == &gadget) {
+        Capture = nullptr;
+        if (GetCapture() == Handle)
+            ReleaseCapture();
+    }
+    if (Handle)
+        LayoutSession();
+    return &gadget;
+}
+
+TGadget* TGadgetWindow::GadgetWithId(int id) const
+{
+    for (TGadget* gadget : Gadgets)
+        if (gadget->GetId() == id)
+            return gadget;
+    return nullptr;
+}
+
+TGadget* TGadgetWindow::GadgetFromPoint(const TPoint& point) const
+{
+    for (TGadget* gadget : Gadgets) {
+        const TRect& b = gadget->GetBounds();
+        if (gadget->IsVisible() && gadget->PtIn(TPoint(point.x - b.left, point.y - b.top)))
+            return gadget;
+    }
+    return nullptr;
+}
+
+void TGadgetWindow::GetDesiredSize(TSize& size)
+{
+    int along = 0;
+    int across = 0;
+    for (TGadget* gadget : Gadgets) {
+        TSize s;
+        gadget->GetDesiredSize(s);
+        if (Direction == Horizontal) {
+            along += s.cx;
+            across = std::max<int>(across, s.cy);
+        } else {
+            along += s.cy;
+            across = std::max<int>(across, s.cx);
+        }
+    }
+    const TSize frame = [this] {
+        if (!Handle)
+            return TSize(0, 0);
+        const TRect window = GetWindowRect();
+        const TRect client = GetClientRect();
+        return TSize(window.Width() - client.Width(), window.Height() - client.Height());
+    }();
+    const int marginsX = Margins.Left + Margins.Right + frame.cx;
+    const int marginsY = Margins.Top + Margins.Bottom + frame.cy;
+    size.cx = Direction == Horizontal ? along + marginsX : across + marginsX;
+    size.cy = Direction == Horizontal ? across + marginsY : along + marginsY;
+}
+
+void TGadgetWindow::LayoutSession()
+{
+    int pos = Direction == Horizontal ? Margins.Left : Margins.Top;
+    for (TGadget* gadget : Gadgets) {
+        TSize s;
+        gadget->GetDesiredSize(s);
+        TRect bounds = Direction == Horizontal ? TRect(pos, Margins.Top, pos + s.cx, Margins.Top + s.cy)
+                                               : TRect(Margins.Left, pos, Margins.Left + s.cx, pos + s.cy);
+        gadget->SetBounds(bounds);
+        pos += Direction == Horizontal ? s.cx : s.cy;
+    }
+    if (!Handle)
+        return;
+    if (ShrinkWrapWidth || ShrinkWrapHeight) {
+        TSize wanted;
+        GetDesiredSize(wanted);
+        const TRect now = GetWindowRect();
+        const int w = ShrinkWrapWidth ? wanted.cx : now.Width();
+        const int h = ShrinkWrapHeight ? wanted.cy : now.Height();
+        if (w != now.Width() || h != now.Height())
+            SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Invalidate(true);
+}
+
+void TGadgetWindow::GadgetChangedSize(TGadget&)
+{
+    LayoutSession();
+}
+
+bool TGadgetWindow::IdleAction(long idleCount)
+{
+    bool more = false;
+    for (TGadget* gadget : std::vector<TGadget*>(Gadgets)) {
+        gadget->CommandEnable();
+        more = gadget->IdleAction(idleCount) || more;
+    }
+    return more;
+}
+
+void TGadgetWindow::IdleActionAll(long idleCount)
+{
+    for (TGadgetWindow* window : std::vector<TGadgetWindow*>(tGadgetWindows))
+        if (window->Handle)
+            window->IdleAction(idleCount);
+}
+
+void TGadgetWindow::GadgetSetCapture(TGadget& gadget)
+{
+    Capture = &gadget;
+    if (Handle)
+        SetCapture();
+}
+
+void TGadgetWindow::GadgetReleaseCapture(TGadget& gadget)
+{
+    if (Capture != &gadget)
+        return;
+    Capture = nullptr;
+    if (Handle && GetCapture() == Handle)
+        ReleaseCapture();
+}
+
+void TGadgetWindow::GadgetCommand(TGadget& gadget)
+{
+    if (!Handle)
+        return;
+    HWND target = GetParentH() ? GetParentH() : Handle;
+    ::SendMessageW(target, WM_COMMAND, MAKEWPARAM(gadget.GetId(), 0), 0);
+}
+
+void TGadgetWindow::SetupWindow()
+{
+    TWindow::SetupWindow();
+    for (TGadget* gadget : Gadgets)
+        gadget->Created();
+    LayoutSession();
+}
+
+void TGadgetWindow::Paint(TDC& dc, bool, TRect& rect)
+{
+    for (TGadget* gadget : Gadgets) {
+        const TRect& b = gadget->GetBounds();
+        TRect overlap;
+        if (!gadget->IsVisible() || !::IntersectRect(&overlap, &b, &rect))
+            continue;
+        TSavedDC saved(dc);
+        dc.IntersectClipRect(b);
+        ::SetViewportOrgEx(dc, b.left, b.top, nullptr);
+        gadget->Paint(dc);
+    }
+}
+
+LPCWSTR TGadgetWindow::GetClassName()
+{
+    return L"OWL_GadgetWindow";
+}
+
+TGadget* TGadgetWindow::MouseTarget(const TPoint& point, TPoint& relative) const
+{
+    TGadget* gadget = Capture ? Capture : GadgetFromPoint(point);
+    if (gadget)
+        relative = TPoint(point.x - gadget->GetBounds().left, point.y - gadget->GetBounds().top);
+    return gadget;
+}
+
+void TGadgetWindow::EvMouseMove(UINT modKeys, const TPoint& point)
+{
+    TPoint relative;
+    if (Capture) {
+        MouseTarget(point, relative);
+        Capture->MouseMove(modKeys, relative);
+        return;
+    }
+    TGadget* under = GadgetFromPoint(point);
+    if (under != AtMouse) {
+        if (AtMouse) {
+            const TRect& b = AtMouse->GetBounds();
+            AtMouse->MouseLeave(modKeys, TPoint(point.x - b.left, point.y - b.top));
+        }
+        AtMouse = under;
+        if (AtMouse) {
+            const TRect& b = AtMouse->GetBounds();
+            AtMouse->MouseEnter(modKeys, TPoint(point.x - b.left, point.y - b.top));
+        }
+    }
+    if (AtMouse) {
+        const TRect& b = AtMouse->GetBounds();
+        AtMouse->MouseMove(modKeys, TPoint(point.x - b.left, point.y - b.top));
+    }
+}
+
+void TGadgetWindow::RouteButton(void (TGadget::*handler)(UINT, const TPoint&), bool press, UINT modKeys,
+                                const TPoint& point)
+{
+    // A press goes only to an enabled gadget; a release also to a disabled one, which may hold
+    // the capture.
+    TPoint relative;
+    if (TGadget* gadget = MouseTarget(point, relative); gadget && (!press || gadget->GetEnabled()))
+        (gadget->*handler)(modKeys, relative);
+}
+
+void TGadgetWindow::EvLButtonDown(UINT modKeys, const TPoint& point)
+{
+    RouteButton(&TGadget::LButtonDown, true, modKeys, point);
+}
+
+void TGadgetWindow::EvLButtonUp(UINT modKeys, const TPoint& point)
+{
+    RouteButton(&TGadget::LButtonUp, false, modKeys, point);
+}
+
+void TGadgetWindow::EvRButtonDown(UINT modKeys, const TPoint& point)
+{
+    RouteButton(&TGadget::RButtonDown, true, modKeys, point);
+}
+
+void TGadgetWindow::EvRButtonUp(UINT modKeys, const TPoint& point)
+{
+    RouteButton(&TGadget::RButtonUp, false, modKeys, point);
+}
+
+TResult TGadgetWindow::EvSysColorChange(TParam1, TParam2)
+{
+    for (TGadget* gadget : Gadgets)
+        gadget->SysColorChange();
+    Invalidate(true);
+    return 0;
+}
+
+TResult TGadgetWindow::EvCommandEnable(TParam1 p1, TParam2 p2)
+{
+    // The commands are the parent's.
+    if (HWND parent = GetParentH())
+        return ::SendMessageW(parent, WM_COMMAND_ENABLE, p1, p2);
+    return 0;
+}
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TGadgetWindow, TWindow)
+    EV_WM_MOUSEMOVE,
+    EV_WM_LBUTTONDOWN,
+    EV_WM_LBUTTONUP,
+    EV_WM_RBUTTONDOWN,
+    EV_WM_RBUTTONUP,
+    EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColorChange),
+    EV_MESSAGE(WM_COMMAND_ENABLE, EvCommandEnable),
+END_RESPONSE_TABLE;
+// clang-format on
+
+} // namespace OWL
