@@ -31,6 +31,24 @@ template <class Hit> inline int32_t FindFirst(const float* values, int32_t n, Hi
     return n;
 }
 
+// Index of the last of the n values for which hit(value) counts 1, -1 when there is none.
+template <class Hit> inline int32_t FindLast(const float* values, int32_t n, Hit hit)
+{
+    int32_t i = n;
+    for (; i >= kScanGroup; i -= kScanGroup) {
+        int32_t hits = 0;
+#pragma GCC unroll 1
+        for (int32_t j = i - kScanGroup; j < i; ++j)
+            hits += hit(values[j]);
+        if (hits)
+            break;
+    }
+    while (--i >= 0)
+        if (hit(values[i]))
+            return i;
+    return -1;
+}
+
 // Index of the first of the n values v below base or risen above it by more than rise
 // (v - base > rise, in single precision), n when there is none. A NaN is neither.
 inline int32_t FindFirstBelowOrRisen(const float* values, int32_t n, float base, float rise)
@@ -51,21 +69,23 @@ inline int32_t FindFirstEqual(const float* values, int32_t n, float x)
     return FindFirst(values, n, [=](float v) { return int32_t{v == x}; });
 }
 
-// Where a running extreme over the n values, started at start and taking a value only when
-// beyond(value, extreme so far) holds, would end: the index of the first value equal to the
-// final extreme, or -1 when no value was taken. NaNs are never taken.
-template <class Beyond>
-inline int32_t FindRunningExtreme(const float* values, int32_t n, float start, Beyond beyond)
+// Where a running extreme of key(value) over the n values, started at the key start and taking
+// a value only when beyond(its key, extreme so far) holds, would end: the index of the first
+// value whose key equals the final extreme, or -1 when no value was taken. beyond never holds
+// for a NaN key, so NaNs are never taken.
+template <class Key, class Beyond>
+inline int32_t FindRunningExtremeBy(const float* values, int32_t n, float start, Key key, Beyond beyond)
 {
     // A short stretch is folded as it stands; a long one in lanes, and then the first value
-    // equal to the result is found.
+    // whose key equals the result is found.
     constexpr int32_t kLanes = 8;
     if (n < 4 * kScanGroup) {
         float m = start;
         int32_t at = -1;
         for (int32_t i = 0; i < n; ++i) {
-            if (beyond(values[i], m)) {
-                m = values[i];
+            const float k = key(values[i]);
+            if (beyond(k, m)) {
+                m = k;
                 at = i;
             }
         }
@@ -77,15 +97,27 @@ inline int32_t FindRunningExtreme(const float* values, int32_t n, float start, B
     int32_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
 #pragma GCC unroll 1
-        for (int32_t j = 0; j < kLanes; ++j)
-            lanes[j] = beyond(values[i + j], lanes[j]) ? values[i + j] : lanes[j];
+        for (int32_t j = 0; j < kLanes; ++j) {
+            const float k = key(values[i + j]);
+            lanes[j] = beyond(k, lanes[j]) ? k : lanes[j];
+        }
     }
     float m = start;
     for (const float lane : lanes)
         m = beyond(lane, m) ? lane : m;
-    for (; i < n; ++i)
-        m = beyond(values[i], m) ? values[i] : m;
-    return beyond(m, start) ? FindFirstEqual(values, n, m) : -1;
+    for (; i < n; ++i) {
+        const float k = key(values[i]);
+        m = beyond(k, m) ? k : m;
+    }
+    return beyond(m, start) ? FindFirst(values, n, [=](float v) { return int32_t{key(v) == m}; }) : -1;
+}
+
+// The same over the values themselves.
+template <class Beyond>
+inline int32_t FindRunningExtreme(const float* values, int32_t n, float start, Beyond beyond)
+{
+    return FindRunningExtremeBy(
+        values, n, start, [](float v) { return v; }, beyond);
 }
 
 // The running maximum from floor and the running minimum from ceiling.
@@ -97,6 +129,43 @@ inline int32_t FindRunningMaximum(const float* values, int32_t n, float floor)
 inline int32_t FindRunningMinimum(const float* values, int32_t n, float ceiling)
 {
     return FindRunningExtreme(values, n, ceiling, [](float v, float m) { return v < m; });
+}
+
+// The running minimum and maximum of the n values from lowest and highest, as a loop that takes
+// a value below the lowest (above the highest) so far would leave them: a zero keeps the sign of
+// the first zero taken. NaNs are never taken.
+inline void FoldRange(const float* values, int32_t n, float& lowest, float& highest)
+{
+    constexpr int32_t kLanes = 8;
+    float lo = lowest, hi = highest;
+    int32_t i = 0;
+    if (n >= 4 * kScanGroup) {
+        float los[kLanes], his[kLanes];
+        for (int32_t j = 0; j < kLanes; ++j) {
+            los[j] = lo;
+            his[j] = hi;
+        }
+        for (; i + kLanes <= n; i += kLanes) {
+#pragma GCC unroll 1
+            for (int32_t j = 0; j < kLanes; ++j) {
+                los[j] = values[i + j] < los[j] ? values[i + j] : los[j];
+                his[j] = values[i + j] > his[j] ? values[i + j] : his[j];
+            }
+        }
+        for (int32_t j = 0; j < kLanes; ++j) {
+            lo = los[j] < lo ? los[j] : lo;
+            hi = his[j] > hi ? his[j] : hi;
+        }
+    }
+    for (; i < n; ++i) {
+        lo = values[i] < lo ? values[i] : lo;
+        hi = values[i] > hi ? values[i] : hi;
+    }
+    // Only a zero has two forms that compare equal: the first one in the values was taken.
+    if (lo < lowest)
+        lowest = lo == 0.0f ? values[FindFirstEqual(values, n, lo)] : lo;
+    if (hi > highest)
+        highest = hi == 0.0f ? values[FindFirstEqual(values, n, hi)] : hi;
 }
 
 // Index of the first of the n values whose distance from centre, |v - centre| taken in single
