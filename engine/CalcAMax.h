@@ -165,8 +165,7 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 int32_t run = n;
                 if (from < inputTick) {
                     const int32_t last =
-                        finite ? EEH3::FindLast(values, n,
-                                                [=](float v) { return int32_t{v * polF <= startAtMost}; })
+                        finite ? EEH3::FindLast(values, n, [=](auto v) { return v * polF <= startAtMost; })
                                : -1;
                     if (last >= 0) {
                         maxValue = values[last];
@@ -178,7 +177,7 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 }
                 if (from >= baselineEnd && run > first) {
                     const int32_t top = EEH3::FindRunningExtremeBy(
-                        values + first, run - first, polF * maxValue, [=](float v) { return v * polF; },
+                        values + first, run - first, polF * maxValue, [=](auto v) { return v * polF; },
                         [](float a, float b) { return a > b; });
                     if (top >= 0) {
                         maxValue = values[first + top];

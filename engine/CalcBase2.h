@@ -167,8 +167,7 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
             auto firstAtMost = [&](const float* values, int32_t n, int32_t from, float level, int32_t& tick) {
                 if (tick != -1)
                     return;
-                const int32_t k =
-                    EEH3::FindFirst(values, n, [=](float v) { return int32_t{v * pF <= level}; });
+                const int32_t k = EEH3::FindFirst(values, n, [=](auto v) { return v * pF <= level; });
                 if (k < n)
                     tick = from + k;
             };
@@ -187,7 +186,7 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 // the after-hyperpolarisation is the farthest sample from it before that one.
                 int32_t run = n;
                 if (from > endTick) {
-                    run = EEH3::FindFirst(values, n, [=](float v) { return int32_t{v * pF >= bp}; });
+                    run = EEH3::FindFirst(values, n, [=](auto v) { return v * pF >= bp; });
                     const int32_t deepest = EEH3::FindRunningExtremeBy(
                         values, run, std::fabs(ahp), [=](float v) { return std::fabs(v - b); },
                         [](float x, float y) { return x > y; });
@@ -198,8 +197,8 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 const int32_t tested = run < n ? run + 1 : n;
                 if (from < peakTick) {
                     if (!s.mRisingFound) {
-                        const int32_t k = EEH3::FindFirst(
-                            values, tested, [=](float v) { return int32_t{v * pF > midAbove}; });
+                        const int32_t k =
+                            EEH3::FindFirst(values, tested, [=](auto v) { return v * pF > midAbove; });
                         if (k < tested) {
                             s.mRisingFound = true;
                             s.mRisingTick = from + k;
@@ -207,8 +206,8 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                     }
                 } else if (from <= endTick) {
                     if (!s.mFallingFound) {
-                        const int32_t k = EEH3::FindFirst(
-                            values, tested, [=](float v) { return int32_t{v * pF < midBelow}; });
+                        const int32_t k =
+                            EEH3::FindFirst(values, tested, [=](auto v) { return v * pF < midBelow; });
                         if (k < tested) {
                             s.mFallingFound = true;
                             s.mFallingTick = from + k;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace EEH3 {
 
@@ -12,18 +14,50 @@ namespace EEH3 {
 // the result once per group.
 inline constexpr int32_t kScanGroup = 32;
 
-// Index of the first of the n values for which hit(value) counts 1, n when there is none.
-// hit gives 0 or 1 (a sum of compares), so that a group sums its hits in vector lanes.
+// Four samples in one register, and the masks their compares give (all bits set where a
+// compare holds). A test written for any argument type (a generic lambda of compares joined
+// by |) runs on four samples at once; one written for a float alone runs sample by sample.
+typedef float TScanFloats __attribute__((vector_size(16)));
+typedef int32_t TScanMask __attribute__((vector_size(16)));
+inline constexpr int32_t kScanVectors = kScanGroup / 4;
+
+template <class Hit> inline constexpr bool kScansFour = std::is_invocable_v<Hit, TScanFloats>;
+
+// The hits of the group of kScanGroup values at values as bits, the first value's lowest.
+template <class Hit> inline uint32_t ScanGroupBits(const float* values, Hit hit)
+{
+    TScanFloats v[kScanVectors];
+    std::memcpy(v, values, sizeof v);
+    TScanMask any = hit(v[0]);
+    for (int32_t k = 1; k < kScanVectors; ++k)
+        any |= hit(v[k]);
+    if (!__builtin_ia32_movmskps(reinterpret_cast<TScanFloats>(any)))
+        return 0;
+    uint32_t bits = 0;
+    for (int32_t k = 0; k < kScanVectors; ++k)
+        bits |= static_cast<uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<TScanFloats>(hit(v[k]))))
+                << (4 * k);
+    return bits;
+}
+
+// Index of the first of the n values for which hit(value) holds, n when there is none.
 template <class Hit> inline int32_t FindFirst(const float* values, int32_t n, Hit hit)
 {
     int32_t i = 0;
-    for (; i + kScanGroup <= n; i += kScanGroup) {
-        int32_t hits = 0;
+    if constexpr (kScansFour<Hit>) {
+        for (; i + kScanGroup <= n; i += kScanGroup)
+            if (const uint32_t bits = ScanGroupBits(values + i, hit))
+                return i + __builtin_ctz(bits);
+    } else {
+        // A group sums its hits in vector lanes.
+        for (; i + kScanGroup <= n; i += kScanGroup) {
+            int32_t hits = 0;
 #pragma GCC unroll 1
-        for (int32_t j = 0; j < kScanGroup; ++j)
-            hits += hit(values[i + j]);
-        if (hits)
-            break;
+            for (int32_t j = 0; j < kScanGroup; ++j)
+                hits += hit(values[i + j]) ? 1 : 0;
+            if (hits)
+                break;
+        }
     }
     for (; i < n; ++i)
         if (hit(values[i]))
@@ -31,17 +65,22 @@ template <class Hit> inline int32_t FindFirst(const float* values, int32_t n, Hi
     return n;
 }
 
-// Index of the last of the n values for which hit(value) counts 1, -1 when there is none.
+// Index of the last of the n values for which hit(value) holds, -1 when there is none.
 template <class Hit> inline int32_t FindLast(const float* values, int32_t n, Hit hit)
 {
     int32_t i = n;
     for (; i >= kScanGroup; i -= kScanGroup) {
-        int32_t hits = 0;
+        if constexpr (kScansFour<Hit>) {
+            if (const uint32_t bits = ScanGroupBits(values + i - kScanGroup, hit))
+                return i - 1 - __builtin_clz(bits);
+        } else {
+            int32_t hits = 0;
 #pragma GCC unroll 1
-        for (int32_t j = i - kScanGroup; j < i; ++j)
-            hits += hit(values[j]);
-        if (hits)
-            break;
+            for (int32_t j = i - kScanGroup; j < i; ++j)
+                hits += hit(values[j]) ? 1 : 0;
+            if (hits)
+                break;
+        }
     }
     while (--i >= 0)
         if (hit(values[i]))
@@ -53,20 +92,20 @@ template <class Hit> inline int32_t FindLast(const float* values, int32_t n, Hit
 // (v - base > rise, in single precision), n when there is none. A NaN is neither.
 inline int32_t FindFirstBelowOrRisen(const float* values, int32_t n, float base, float rise)
 {
-    return FindFirst(values, n, [=](float v) { return (v < base) + (v - base > rise); });
+    return FindFirst(values, n, [=](auto v) { return (v < base) | (v - base > rise); });
 }
 
 // Index of the first of the n values v above top or fallen below it by more than fall
 // (top - v > fall, in single precision), n when there is none. A NaN is neither.
 inline int32_t FindFirstAboveOrFallen(const float* values, int32_t n, float top, float fall)
 {
-    return FindFirst(values, n, [=](float v) { return (v > top) + (top - v > fall); });
+    return FindFirst(values, n, [=](auto v) { return (v > top) | (top - v > fall); });
 }
 
 // Index of the first of the n values equal to x, n when there is none.
 inline int32_t FindFirstEqual(const float* values, int32_t n, float x)
 {
-    return FindFirst(values, n, [=](float v) { return int32_t{v == x}; });
+    return FindFirst(values, n, [=](auto v) { return v == x; });
 }
 
 // Where a running extreme of key(value) over the n values, started at the key start and taking
@@ -109,7 +148,12 @@ inline int32_t FindRunningExtremeBy(const float* values, int32_t n, float start,
         const float k = key(values[i]);
         m = beyond(k, m) ? k : m;
     }
-    return beyond(m, start) ? FindFirst(values, n, [=](float v) { return int32_t{key(v) == m}; }) : -1;
+    if (!beyond(m, start))
+        return -1;
+    if constexpr (std::is_invocable_v<Key, TScanFloats>)
+        return FindFirst(values, n, [=](auto v) { return key(v) == m; });
+    else
+        return FindFirst(values, n, [=](float v) { return key(v) == m; });
 }
 
 // The same over the values themselves.
@@ -117,7 +161,7 @@ template <class Beyond>
 inline int32_t FindRunningExtreme(const float* values, int32_t n, float start, Beyond beyond)
 {
     return FindRunningExtremeBy(
-        values, n, start, [](float v) { return v; }, beyond);
+        values, n, start, [](auto v) { return v; }, beyond);
 }
 
 // The running maximum from floor and the running minimum from ceiling.
@@ -196,7 +240,7 @@ inline float FloatAtLeast(double x)
 // Index of the first of the n values v with v x sign >= level (sign +1 or -1), n when none.
 inline int32_t FindFirstSignedAtLeast(const float* values, int32_t n, float sign, float level)
 {
-    return FindFirst(values, n, [=](float v) { return int32_t{v * sign >= level}; });
+    return FindFirst(values, n, [=](auto v) { return v * sign >= level; });
 }
 
 // Index of the first of the n values v whose product p = v x factor (single precision) has
@@ -204,7 +248,7 @@ inline int32_t FindFirstSignedAtLeast(const float* values, int32_t n, float sign
 inline int32_t FindFirstProductOutside(const float* values, int32_t n, float factor, float atMost,
                                        float above)
 {
-    return FindFirst(values, n, [=](float v) { return (v * factor <= atMost) + (v * factor > above); });
+    return FindFirst(values, n, [=](auto v) { return (v * factor <= atMost) | (v * factor > above); });
 }
 
 // Index of the first of the n values v with v x scale >= level, all in double, n when none.

@@ -41,12 +41,17 @@ TEST(SampleScan, BlockScansLeaveWhatTheSampleBySampleLoopLeaves)
             const float* v = values.data();
             SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " samples");
 
-            // The last sample at or below a level.
-            int32_t last = -1;
+            // The first and the last sample that passes a test, four samples at a time and one
+            // at a time.
+            int32_t first = n, last = -1;
             for (int32_t i = 0; i < n; ++i)
-                if (v[i] <= 0.5f)
+                if (v[i] < -2.9f || v[i] - -2.9f > 5.8f) {
+                    first = std::min(first, i);
                     last = i;
-            EXPECT_EQ(EEH3::FindLast(v, n, [](float x) { return int32_t{x <= 0.5f}; }), last);
+                }
+            EXPECT_EQ(EEH3::FindFirstBelowOrRisen(v, n, -2.9f, 5.8f), first);
+            EXPECT_EQ(EEH3::FindLast(v, n, [](auto x) { return (x < -2.9f) | (x - -2.9f > 5.8f); }), last);
+            EXPECT_EQ(EEH3::FindLast(v, n, [](float x) { return x < -2.9f || x - -2.9f > 5.8f; }), last);
 
             // A running maximum of the samples times a polarity, and of the distance from a base.
             for (const float polarity : {1.0f, -1.0f}) {
