@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 namespace EEH3 {
@@ -19,24 +18,29 @@ inline constexpr int32_t kScanGroup = 32;
 // by |) runs on four samples at once; one written for a float alone runs sample by sample.
 typedef float TScanFloats __attribute__((vector_size(16)));
 typedef int32_t TScanMask __attribute__((vector_size(16)));
+// The same read from any float of a block.
+typedef float TScanFloatsAt __attribute__((vector_size(16), aligned(4), may_alias));
 inline constexpr int32_t kScanVectors = kScanGroup / 4;
 
 template <class Hit> inline constexpr bool kScansFour = std::is_invocable_v<Hit, TScanFloats>;
 
+template <class Hit> inline int32_t ScanBits(const float* values, Hit hit)
+{
+    const TScanFloats v = *reinterpret_cast<const TScanFloatsAt*>(values);
+    return __builtin_ia32_movmskps(reinterpret_cast<TScanFloats>(hit(v)));
+}
+
 // The hits of the group of kScanGroup values at values as bits, the first value's lowest.
 template <class Hit> inline uint32_t ScanGroupBits(const float* values, Hit hit)
 {
-    TScanFloats v[kScanVectors];
-    std::memcpy(v, values, sizeof v);
-    TScanMask any = hit(v[0]);
+    TScanMask any = hit(TScanFloats(*reinterpret_cast<const TScanFloatsAt*>(values)));
     for (int32_t k = 1; k < kScanVectors; ++k)
-        any |= hit(v[k]);
+        any |= hit(TScanFloats(*reinterpret_cast<const TScanFloatsAt*>(values + 4 * k)));
     if (!__builtin_ia32_movmskps(reinterpret_cast<TScanFloats>(any)))
         return 0;
     uint32_t bits = 0;
     for (int32_t k = 0; k < kScanVectors; ++k)
-        bits |= static_cast<uint32_t>(__builtin_ia32_movmskps(reinterpret_cast<TScanFloats>(hit(v[k]))))
-                << (4 * k);
+        bits |= static_cast<uint32_t>(ScanBits(values + 4 * k, hit)) << (4 * k);
     return bits;
 }
 
