@@ -60,6 +60,8 @@ HRESULT NXDoc::QueryInterface(REFIID iid, void** object)
 HRESULT NXDoc::Detach()
 {
     KVT::CallAtBoundary([&] { DeleteFormulaObjects(); });
+    // The runner reads through the data document, which the document lets go of now.
+    mRunner.reset();
     return DrevikChildDocument::Detach();
 }
 
@@ -86,8 +88,9 @@ HRESULT NXDoc::Attached()
             if (Settings1* group = settings.GetChannelAt(i))
                 group->AttachDetectionSet(dataDocument);
         settings.AddChannel(settings.GetCurrentChannel(), -1, dataDocument);
-        // Here the online advise, the runner, the Table View data and the table view manager
-        // join as they come.
+        // Here the online advise joins with online mode.
+        GetCycleDetector();
+        // Here the Table View data and the table view manager join as they come.
         CreateFormulaObjects();
     });
 }
@@ -168,8 +171,7 @@ void NXDoc::InitialiseCommands(HUXCommandListField&, InterfaceArray<IHUXCommand>
 // Rows in the order the host's table holds them; the rows of the analysis run, the commands
 // and online mode join at their places as they come.
 HUX_DEFINE_EVENT_TABLE(
-    NXDoc, HUXDocument,
-    // host event 44: the selected comment (analysis run)
+    NXDoc, HUXDocument, HUXObserverEntry<AdaptArgsU64>(&GetHostDocEventId44, &NXDoc::OnCommentSelected),
     // command 1: settings
     HUXCommandStateEntry(&GetNXDocCommandId1, &NXDoc::StateEnabled),
     // command 2: Analysis View
@@ -187,10 +189,15 @@ HUX_DEFINE_EVENT_TABLE(
     HUXObserverEntry<AdaptArgsU32>(&GetHostChildEventId6,
                                    static_cast<void (NXDoc::*)(std::uint32_t)>(&NXDoc::Restore)),
     HUXObserverEntry<AdaptArgsU32x3>(&GetHostFixedEventId, &NXDoc::OnDocumentReady),
-    // host event 6: channels changed (analysis run)
-    HUXObserverEntry<AdaptArgsNone>(&GetHostDocEventId4, &NXDoc::OnHostEvent4)
-    // host events 14 and 16 (online mode), 18, 20, 22 and 34 (analysis run); the messages
-    // "NX_Analyze", "NX_TableView_CopyToDataSheet" and "NX_ClearAnalysis" (commands)
+    // The payload of host event 6 starts with the channel; the channel list after it is not read.
+    HUXObserverEntry<AdaptArgsU32>(&GetHostDocEventId6, &NXDoc::OnChannelsChangedEvent),
+    HUXObserverEntry<AdaptArgsNone>(&GetHostDocEventId4, &NXDoc::OnHostEvent4),
+    // host events 14 and 16 (online mode)
+    HUXObserverEntry<AdaptArgsNone>(&GetHostDocEventId18, &NXDoc::HidePeakMarkers),
+    HUXObserverEntry<AdaptArgsU32>(&GetHostDocEventId20, &NXDoc::OnChannelCleared),
+    HUXObserverEntry<AdaptArgsU32>(&GetHostDocEventId22, &NXDoc::OnChannelCleared),
+    HUXObserverEntry<AdaptArgsU32x3>(&GetHostDocEventId34, &NXDoc::OnChannelsChangedInView)
+    // the messages "NX_Analyze", "NX_TableView_CopyToDataSheet" and "NX_ClearAnalysis" (commands)
 )
 
 ICustomDocClass* CreateNXDocClass()

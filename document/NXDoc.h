@@ -6,6 +6,7 @@
 #pragma once
 
 #include "document/AnalysisClientBase.h"
+#include "document/CycleDetector.h"
 #include "document/IPersistSettingsOwner.h"
 #include "document/ParamTable.h"
 #include "document/PersistSettings.h"
@@ -16,10 +17,34 @@
 #include "platform/hostapi/IOnlineDataSource.h"
 
 #include <cstdint>
+#include <memory>
+
+struct IHostProgress;
 
 namespace NX::Doc {
 
 class SettingsCollection;
+
+// What the document asks of its two views (the Analysis View, entry 0, and the Table View,
+// entry 1), which fill their entries when their windows are set up and clear them when the
+// windows go.
+class NXDocView
+{
+public:
+    // The view's window is there.
+    virtual bool HasWindow() const = 0;
+    // TWindow::Invalidate with erasing.
+    virtual void InvalidateView() = 0;
+    // Re-reads the document (current event, events).
+    virtual void RefreshView() = 0;
+    // Table View: selects rows first to end (excluded) of its main grid; true while the view
+    // itself changes its selection (its re-entry flag).
+    virtual void SelectRows(uint64_t, uint64_t) {}
+    virtual bool& SelectionGuard() = 0;
+
+protected:
+    ~NXDocView() = default;
+};
 
 class NXDoc : public AnalysisManager::AnalysisClientBase<NXDoc>,
               public DrevikChildDocument,
@@ -72,6 +97,49 @@ public:
     void OnDocumentReady(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     // Host event 4: the document hears it and does nothing.
     void OnHostEvent4() {}
+
+    // The analysis run over the stored region or a new one (whole channel or the host's
+    // selection). True when a run took place, also when it failed or was cancelled inside;
+    // false when refused (a run in progress) or the region is empty or invalid.
+    bool RunAnalysis(bool useStoredRegion, bool enable);
+    // Empties the results (markers, runner, 2011 off, 2012 on) and, when the host is not
+    // sampling, the region.
+    void ClearResults();
+    void ResetRegion();
+    // The current event 0, the results cleared, the change reported.
+    void ClearAnalysis();
+    void UpdateViews();
+    void RefreshChannelCalcs();
+    void PutSourceFormula();
+    void PutDetectorFormula();
+    void PutMeasureFormula();
+    void ShowPeakMarkers();
+    void HidePeakMarkers();
+    // Flags: bit 31 selects the event's Table View row, bit 30 shows its position in the
+    // host's views, bit 29 its comment (bit 28 passed on with it).
+    void SetCurrentEvent(uint64_t n, uint32_t flags);
+    void ShowEventComment(LONGLONG position, bool extra);
+    bool ShowPositionInHost(double time);
+    uint64_t GetCurrentEvent() const { return mCurrentEvent; }
+    bool IsRunning() const { return mRunning; }
+    // Whether the host samples into the data file.
+    bool IsSampling();
+
+    // Host events.
+    void OnCommentSelected(std::uint64_t comment);
+    void OnChannelCleared(std::uint32_t channel);
+    bool OnChannelsChanged(std::uint32_t channel);
+    void OnChannelsChangedEvent(std::uint32_t channel) { OnChannelsChanged(channel); }
+    void OnChannelsChangedInView(std::uint32_t, std::uint32_t, std::uint32_t channel);
+
+    // The runner, made on first use (null without a host data document).
+    CycleDetector* GetCycleDetector();
+    // Event n, or the empty record when n is not below the event count.
+    const StoredEvent& GetEventRecord(uint64_t n);
+
+    // The views' entries (kind 0 the Analysis View, 1 the Table View).
+    void SetView(int kind, NXDocView* view);
+    NXDocView* GetView(int kind) const;
     // Commands that are always available.
     void StateEnabled(IHUXCommandState& state);
 
@@ -124,6 +192,16 @@ private:
     bool ManagerSaysActive();
     // "Norvex (Channel n)" of the current source channel.
     KVT::String FormulaObjectTitle();
+    // The formula objects a marker links for the analysis type.
+    std::vector<int32_t> MarkerObjects();
+    void LinkMarkers(bool link);
+    IUnknown* RecordAccess() const;
+    // The end of the data (record -1 when there is none).
+    HostPosition LatestPosition() const;
+    // The region's ticks of the source channel, and the records between, walked.
+    double CountRegionTicks(HostPosition start, HostPosition end);
+    // A message box of the document: the active window as owner, caption string 119.
+    void ShowMessage(UINT text, UINT style);
 
     PersistSettings mPersist;
     bool mPersistRegistered = false;
@@ -131,7 +209,16 @@ private:
     // document: the process's table serves both.
     const ParamTable& mParams;
     bool mFirstReady = true;
+    bool mRunning = false;
+    uint64_t mCurrentEvent = 0;
     bool mNotifyManager = true;
+    std::unique_ptr<CycleDetector> mRunner;
+    struct ViewEntry
+    {
+        bool mRegistered = false;
+        NXDocView* mView = nullptr;
+    };
+    ViewEntry mViews[2];
 };
 
 // The document class: "Norvex Document", registered first. A new one with one reference.
@@ -145,6 +232,10 @@ void ReleaseNXDoc(NXDoc*& document);
 
 // Opens the module's help on the host's help for the context.
 HRESULT ShowNorvexHelp(void* unused, const wchar_t* context);
+// Opens the host's progress display into *progress (whatever it held is released); null
+// when the host has none.
+void CreateHostProgress(IHostProgress** progress, const wchar_t* title, const wchar_t* text, void* unused,
+                        const wchar_t* detail);
 const KVT::String& GetTableViewClassTitle();
 // The running OWL application's name, or an empty text.
 KVT::String GetAppName();

@@ -23,12 +23,6 @@ const wchar_t* const kClientKey = L"Norvex";
 constexpr unsigned long kPersistentCount = 2;
 constexpr unsigned long kPersistentKind = 2;
 
-int32_t LongSetting(const SettingsCollection& settings, int32_t id)
-{
-    const TSettingLong* setting = settings.GetLong(id);
-    return setting ? static_cast<int32_t>(setting->mValue) : -1;
-}
-
 // A BSTR owned for the length of a call.
 struct ScopedBstr
 {
@@ -109,10 +103,10 @@ void NXDoc::ReportRegion(std::uint32_t value)
     if (!mAnalysisManager || !(mPersistRegistered || mPersist.IsLoaded()))
         return;
     const SettingsCollection& settings = GetSettings();
-    const LONGLONG start = MakeHostPosition(LongSetting(settings, Id::kRegionStartRecord),
-                                            LongSetting(settings, Id::kRegionStartTick));
-    const LONGLONG end = MakeHostPosition(LongSetting(settings, Id::kRegionEndRecord),
-                                          LongSetting(settings, Id::kRegionEndTick));
+    const LONGLONG start = MakeHostPosition(settings.GetLongValue(Id::kRegionStartRecord),
+                                            settings.GetLongValue(Id::kRegionStartTick));
+    const LONGLONG end = MakeHostPosition(settings.GetLongValue(Id::kRegionEndRecord),
+                                          settings.GetLongValue(Id::kRegionEndTick));
     mAnalysisManager->SetRegion(mClientId, value, start, end);
 }
 
@@ -120,7 +114,7 @@ void NXDoc::Discard(std::uint32_t)
 {
     if (!IsActiveClient())
         return;
-    // The analysis is cleared here once the document's commands exist.
+    ClearAnalysis();
     DeleteFormulaObjects();
 }
 
@@ -129,7 +123,10 @@ void NXDoc::Restore(std::uint32_t)
     if (!IsActiveClient())
         return;
     Attached();
-    // A stored analysis runs again here once the analysis run exists.
+    if (HasAnalysis()) {
+        RunAnalysis(true, true);
+        UpdateViews();
+    }
 }
 
 void NXDoc::OnDocumentReady(std::uint32_t a, std::uint32_t b, std::uint32_t c)
@@ -137,7 +134,8 @@ void NXDoc::OnDocumentReady(std::uint32_t a, std::uint32_t b, std::uint32_t c)
     if (a != b || !mFirstReady)
         return;
     Register(b, c);
-    // A stored analysis runs here once the analysis run exists.
+    if (HasAnalysis())
+        RunAnalysis(true, true);
     mFirstReady = false;
 }
 

@@ -57,6 +57,9 @@ public:
     KVT::WindowPlacement mChannelCalcPlacement;
     KVT::WindowPlacement mSettingsDialogPlacement;
 
+    // The data file's child data, or null.
+    DrevikDataChildData* GetChildData() const { return mChildData; }
+
 private:
     void Write(KVT::BinOStream& out);
     void WriteSettings(KVT::BinOStream& out, const SettingsCollection& settings);

@@ -39,6 +39,12 @@ public:
     void SetLong(int32_t id, int32_t value);
     void SetDouble(int32_t id, double value);
     TSettingLong* GetLong(int32_t id) const;
+    // The value of a 32-bit setting, or fallback when there is none.
+    int32_t GetLongValue(int32_t id, int32_t fallback = -1) const
+    {
+        const TSettingLong* setting = GetLong(id);
+        return setting ? static_cast<int32_t>(setting->mValue) : fallback;
+    }
     // The sibling extension's object of setting 1010 of the current channel, without a
     // reference; may be null.
     IVYDetectionSettings* GetDetectionSet() const;

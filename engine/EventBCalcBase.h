@@ -19,6 +19,7 @@ struct EventBCalcBase : EventPkStm
         mBaselineEndTick = kUnsetTick;
         mBaseline = UnsetFloat();
         mPolarity = 1.0f;
+        mPadBCalcBase = 0; // records are copied whole to the host: no stale bytes
     }
 
     // The earliest tick that belongs to the event: its tick, its stimulus and, when the

@@ -15,6 +15,7 @@ struct EventBCalcMax : EventBCalcBase
         mStartPercentTick = kUnsetTick;
         mEndPercentTick = kUnsetTick;
         mNextEventBound = kUnsetTick;
+        mPadBCalcMax = 0; // records are copied whole to the host: no stale bytes
     }
 
     float mMaxValue;

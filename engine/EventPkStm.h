@@ -19,6 +19,7 @@ struct EventPkStm : KVTEventBase
         mTickFraction = 0.0f;
         mValue = 0.0;
         mKind = kNone;
+        mPadPkStm = 0; // records are copied whole to the host: no stale bytes
     }
 
     // A detector's record: at tick (no fraction) with value and kind.

@@ -437,11 +437,12 @@ bool Graph2DDrawer::OnMouseMove(int x, int y)
         CollectHints(x, y, hints);
         SendTo(mHintReceivers, MouseTrackHintMsg(GetMessageId(), &hints));
     }
-    if (mCursorHoverFeedback && mCursorsShown && mWindow && mWindow->GetHandle()) {
+    if (mCursorHoverFeedback && mCursorsShown && mCursors->HasMaps() && mWindow && mWindow->GetHandle()) {
         LPCWSTR shape = IDC_ARROW;
-        if (x >= plot.left && x < plot.right && y >= plot.top && y < plot.bottom &&
-            mCursors->HitTest(x - plot.left, y - plot.top))
-            shape = IDC_SIZEALL;
+        if (x >= plot.left && x < plot.right && y >= plot.top && y < plot.bottom) {
+            if (const Queen* cursor = mCursors->HitTest(x - plot.left, y - plot.top))
+                shape = QueenHoverShape(cursor);
+        }
         ::SetCursor(::LoadCursorW(nullptr, shape));
     }
     return found;
@@ -740,6 +741,62 @@ void Graph2DDrawer::ForEachDrawer(const std::function<void(GraphDrawer&)>& opera
     operation(*mCursors);
     for (Queen* cursor : mCursors->GetCursors())
         operation(*cursor);
+}
+
+void Graph2DDrawer::OnButtonDown(unsigned, const OWL::TPoint& point)
+{
+    mButtonDown = point;
+    mClickPending = true;
+    OWL::TRect plot;
+    GetPlotRect(plot, mRect);
+    if (!mCursorsShown || !mCursors->HasMaps() || point.x < plot.left || point.x >= plot.right ||
+        point.y < plot.top || point.y >= plot.bottom)
+        return;
+    if (mCursors->BeginDrag(point, plot) && mWindow && mWindow->GetHandle()) {
+        mWindow->SetCapture();
+        Invalidate();
+    }
+}
+
+QueenPoint Graph2DDrawer::DragValue(const OWL::TPoint& point) const
+{
+    OWL::TRect plot;
+    GetPlotRect(plot, mRect);
+    const OWL::TPoint inside(std::clamp<LONG>(point.x, plot.left, plot.right - 1),
+                             std::clamp<LONG>(point.y, plot.top, plot.bottom - 1));
+    return mCursors->ValueAt(inside, plot);
+}
+
+void Graph2DDrawer::OnDragMove(unsigned, const OWL::TPoint& point)
+{
+    if (!mCursors->GetDragged()) {
+        OnMouseMove(point.x, point.y);
+        return;
+    }
+    if (!mCursorsShown)
+        return;
+    if (mCursors->DragTo(DragValue(point)))
+        Invalidate();
+}
+
+void Graph2DDrawer::OnButtonUp(unsigned keys, const OWL::TPoint& point)
+{
+    bool click = false;
+    if (mClickPending) {
+        mClickPending = false;
+        const long dx = point.x - mButtonDown.x, dy = point.y - mButtonDown.y;
+        click = dx * dx + dy * dy < mClickTolerance;
+    }
+    // The capture goes with the button whatever became of the drag meanwhile (cursors hidden
+    // or the dragged one removed), so that the window never keeps the mouse.
+    if (mWindow && mWindow->GetHandle() && OWL::TWindow::GetCapture() == mWindow->GetHandle())
+        OWL::TWindow::ReleaseCapture();
+    if (mCursorsShown && mCursors->HasMaps() && mCursors->GetDragged()) {
+        mCursors->EndDrag(DragValue(point));
+        Invalidate();
+    }
+    if (click)
+        OnClick(keys, mButtonDown, point);
 }
 
 } // namespace MGraph1

@@ -149,6 +149,14 @@ public:
     // Plotters, annotations, the cursor controller and every cursor, in that order.
     void ForEachDrawer(const std::function<void(GraphDrawer&)>& operation);
 
+    // The left mouse button, in window client coordinates: a press inside the plot picks a
+    // cursor and drags it (the window holding the mouse capture) until the button goes up; a
+    // press and release less than 2 pixels apart is a click for the annotations.
+    void OnButtonDown(unsigned keys, const OWL::TPoint& point);
+    // Moves the dragged cursor, or without a drag tracks the annotations (OnMouseMove).
+    void OnDragMove(unsigned keys, const OWL::TPoint& point);
+    void OnButtonUp(unsigned keys, const OWL::TPoint& point);
+
     int GetMessageId() const;
     IDragScale* GetXAxis() const { return mXAxis.Get(); }
     IDragScale* GetYAxis() const { return mYAxis.Get(); }
@@ -166,6 +174,8 @@ public:
     // Drags in progress; the graph window counts them from its axes' messages.
     void SetXDragDepth(int depth) { mXDragDepth = depth; }
     void SetYDragDepth(int depth) { mYDragDepth = depth; }
+    int GetXDragDepth() const { return mXDragDepth; }
+    int GetYDragDepth() const { return mYDragDepth; }
 
 protected:
     using DrawerList = std::vector<std::pair<GraphDrawer*, bool>>;
@@ -185,6 +195,8 @@ protected:
     static void DeleteOwned(DrawerList& list);
     void HandOver(GraphDrawer& drawer);
     bool BothAxesDragging() const;
+    // The pointer kept on the last pixel inside the plot, as values.
+    QueenPoint DragValue(const OWL::TPoint& point) const;
     // Each axis control draws itself with the viewport moved to the engine's origin.
     void DrawAxesInPlace(OWL::TDC& dc, bool onlyDragged);
     template <class M> void SendTo(MessSys::MessageSender& receivers, const M& message)

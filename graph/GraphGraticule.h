@@ -8,6 +8,8 @@
 #include "platform/hostapi/IDragScale.h"
 #include "platform/owl/DC.h"
 
+#include <vector>
+
 namespace MGraph1 {
 
 class GraphGraticule
@@ -18,8 +20,8 @@ public:
     GraphGraticule(const GraphGraticule&) = delete;
     GraphGraticule& operator=(const GraphGraticule&) = delete;
 
-    // clip: null for the whole plot. The grid itself comes with the annotations and
-    // graticule drawing; until then nothing is drawn.
+    // Lines (or dots) at the axes' tick positions; with an axis that has no tick positions to
+    // give, at the spacing the axes report. clip: null for the whole plot.
     virtual void Draw(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRect* clip);
 
     // Takes a reference on each new axis and releases the one it replaces.
@@ -30,7 +32,16 @@ public:
     IDragScale* GetXAxis() const { return mXAxis.Get(); }
     IDragScale* GetYAxis() const { return mYAxis.Get(); }
 
+    // Most grid lines drawn along one axis; an axis asking for more gets none.
+    static constexpr int kMaxLines = 10000;
+
 private:
+    void DrawAtTicks(OWL::TDC& dc, const std::vector<int>& xs, const std::vector<int>& ys,
+                     const OWL::TRect* clip) const;
+    void DrawAtSpacing(OWL::TDC& dc) const;
+    // Dotted lines through the columns and rows, or dots where they cross.
+    void DrawGrid(OWL::TDC& dc, const std::vector<int>& columns, const std::vector<int>& rows) const;
+
     OWL::TRect mPlot;
     ComRef<IDragScale> mXAxis;
     ComRef<IDragScale> mYAxis;

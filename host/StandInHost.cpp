@@ -21,6 +21,10 @@ StandInHost::StandInHost()
     mDragScales = InstallDragScaleFactory(*mFramework.Get());
     if (!mDragScales)
         throw std::runtime_error("cannot register the drag-scale factory");
+    mProgress = InstallProgressService(*mFramework.Get());
+    if (!mProgress)
+        throw std::runtime_error("cannot register the progress service");
+    mMessageBoxes = std::make_unique<MessageBoxAnswerer>();
 }
 
 StandInHost::~StandInHost()

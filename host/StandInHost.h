@@ -1,14 +1,19 @@
 // The stand-in host's root objects in one process: the framework (with the data model's
 // record-data factory and the drag-scale factory), the host application and the self-check
-// registry, registered with COM under their class ids as the real host does.
+// registry, registered with COM under their class ids as the real host does. It also has the
+// progress service, and answers the message boxes shown on its thread.
 #pragma once
 
 #include "host/app/HostApplication.h"
+#include "host/app/MessageBoxAnswerer.h"
+#include "host/data/Progress.h"
 #include "host/dragscale/DragScaleFactory.h"
 #include "host/framework/Framework.h"
 #include "host/framework/UnitTestRegistry.h"
 
 #include "platform/hostapi/ComRef.h"
+
+#include <memory>
 
 namespace Host {
 
@@ -29,12 +34,16 @@ public:
     HostApplication& GetApplication() { return *mApplication.Get(); }
     UnitTestRegistry& GetTestRegistry() { return *mTests.Get(); }
     DragScaleFactory& GetDragScales() { return *mDragScales.Get(); }
+    ProgressService& GetProgress() { return *mProgress.Get(); }
+    MessageBoxAnswerer& GetMessageBoxes() { return *mMessageBoxes; }
 
 private:
     ComRef<Framework> mFramework;
     ComRef<HostApplication> mApplication;
     ComRef<UnitTestRegistry> mTests;
     ComRef<DragScaleFactory> mDragScales;
+    ComRef<ProgressService> mProgress;
+    std::unique_ptr<MessageBoxAnswerer> mMessageBoxes;
     DWORD mCookies[3] = {0, 0, 0};
 };
 

@@ -207,6 +207,12 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
     }
 }
 
+bool EnumGetterBase::GetEventDataToTime(HostPosition start, int32_t, double)
+{
+    DropSources();
+    return SetSources(start, mOnlineMode != 1, -1.0);
+}
+
 HRESULT EnumGetterBase::QueryInterface(REFIID iid, void** object)
 {
     if (!object)

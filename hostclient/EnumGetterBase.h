@@ -39,6 +39,10 @@ public:
     bool CreateEnumerator(unsigned long typeId, const KVT::String& text);
     // Sources of every channel the text names, at position; tickInterval -1.0: the record's.
     bool SetSources(HostPosition position, bool online, double tickInterval);
+    // Readies the enumerator to give the events of start's record from start on, up to the
+    // sources' own end (endTime -1.0; no other end is read); sources set before are dropped.
+    // The online getter (mode 2) reads data that is still growing. False on failure.
+    bool GetEventDataToTime(HostPosition start, int32_t reserved, double endTime);
 
     // Every event of one record, read from its start in chunks of 100 records. True when
     // the enumerator could be started there and every event it reported arrived in events;

@@ -254,6 +254,7 @@ inline HUXEventTableEntry Entry(std::uint8_t kind, std::uint16_t match, HUXIdGet
 
 HUX_OBSERVER_ADAPTER(AdaptArgsNone, 0, ())
 HUX_OBSERVER_ADAPTER(AdaptArgsU32, 4, (std::uint32_t), Read<std::uint32_t>(p, 0))
+HUX_OBSERVER_ADAPTER(AdaptArgsU64, 8, (std::uint64_t), Read<std::uint64_t>(p, 0))
 HUX_OBSERVER_ADAPTER(AdaptArgsU32x2, 8, (std::uint32_t, std::uint32_t), Read<std::uint32_t>(p, 0),
                      Read<std::uint32_t>(p, 4))
 HUX_OBSERVER_ADAPTER(AdaptArgsU32x3, 12, (std::uint32_t, std::uint32_t, std::uint32_t),

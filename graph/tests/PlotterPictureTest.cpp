@@ -9,24 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-namespace {
-
-// An action potential sampled every 0.1 ms over 50 ms, in volts.
-std::vector<float> ActionPotential()
-{
-    std::vector<float> v;
-    for (int i = 0; i < 500; ++i) {
-        const double t = i * 1e-4;
-        v.push_back(static_cast<float>(-0.07 + 0.1 * std::exp(-std::pow((t - 0.015) / 0.002, 2)) -
-                                       0.008 * std::exp(-std::pow((t - 0.024) / 0.005, 2))));
-    }
-    return v;
-}
-
-} // namespace
-
 TEST(PlotterPicture, EveryPlotterKindDrawsIntoOneGraph)
 {
     const OWL::TRect client(0, 0, 640, 420);
@@ -35,7 +17,7 @@ TEST(PlotterPicture, EveryPlotterKindDrawsIntoOneGraph)
     OWL::TMemoryDC dc;
     dc.SelectObject(OWL::TBitmap(picture.Bitmap()));
 
-    PlotterTests::SampledSeries trace(ActionPotential(), 0, 1e-4, RGB(0, 0, 160));
+    PlotterTests::SampledSeries trace(PlotterTests::ActionPotential(), 0, 1e-4, RGB(0, 0, 160));
     PlotterTests::GlyphList areas;
     areas.Add(4, 0.011, -0.07, 0.019, -0.07, RGB(255, 120, 0));
     PlotterTests::GlyphList glyphs;

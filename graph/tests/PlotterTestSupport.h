@@ -12,6 +12,7 @@
 #include "platform/owl/MemoryDC.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +20,18 @@
 namespace PlotterTests {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// An action potential sampled every 0.1 ms over 50 ms, in volts.
+inline std::vector<float> ActionPotential()
+{
+    std::vector<float> v;
+    for (int i = 0; i < 500; ++i) {
+        const double t = i * 1e-4;
+        v.push_back(static_cast<float>(-0.07 + 0.1 * std::exp(-std::pow((t - 0.015) / 0.002, 2)) -
+                                       0.008 * std::exp(-std::pow((t - 0.024) / 0.005, 2))));
+    }
+    return v;
+}
 
 class Canvas
 {

@@ -361,6 +361,8 @@ HRESULT FormulaSource::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG
         *count = 0;
     if (!mChain || !mInitialised)
         return E_UNEXPECTED;
+    if (sFailAfterReads >= 0 && mReadCalls++ >= sFailAfterReads)
+        return E_OUTOFMEMORY;
     const HRESULT hr = mChain->Events()->Next(bufferBytes, endTick, buffer, count, nextTick);
     if (SUCCEEDED(hr) && count)
         mEventsRead += *count;

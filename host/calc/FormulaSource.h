@@ -19,6 +19,10 @@ public:
                   unsigned long classId);
     ~FormulaSource() override;
 
+    // Every formula source of the process answers E_OUTOFMEMORY from its reads-th event read on,
+    // as a host that runs out of memory part way does; -1: never.
+    static void FailEventReadsAfter(long reads) { sFailAfterReads = reads; }
+
     // The fault of the last argument text, empty when it compiled.
     const std::wstring& GetError() const { return mError; }
     // The text is a call of a module function (events), not a formula (samples).
@@ -85,6 +89,8 @@ private:
     bool mFound = false;
     long mFind[4] = {};
     unsigned long long mEventsRead = 0;
+    long mReadCalls = 0;
+    static inline long sFailAfterReads = -1;
 };
 
 } // namespace Host::Calc

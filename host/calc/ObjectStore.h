@@ -33,6 +33,7 @@ public:
     const std::wstring& Key() const { return mKey; }
     bool HasExpression() const { return mHasExpression; }
     const std::wstring& Expression() const { return mText; }
+    const std::wstring& Units() const { return mUnits; }
     const std::wstring& Error() const { return mError; }
     size_t ErrorPosition() const { return mErrorPosition; }
     short Flag() const { return mFlag; }

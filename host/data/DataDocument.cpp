@@ -3,7 +3,9 @@
 #include "host/framework/Framework.h"
 #include "platform/hostapi/FrameworkIds.h"
 #include "platform/hostapi/IHUXClassObject.h"
+#include "hostclient/TypeIds.h"
 #include "platform/hostapi/IHostSelection.h"
+#include "platform/hostapi/IPropertyKeyService.h"
 
 #include <algorithm>
 
@@ -26,9 +28,49 @@ HRESULT RecordInfo::GetSpan(double* span)
     return S_OK;
 }
 
-DataDocument::DataDocument(ComRef<DataFile> file)
-    : mFile(std::move(file)), mSelection(ComRef<Selection>::Adopt(new Selection))
+HRESULT RecordInfo::ShowPosition(double time, LONG flags)
 {
+    mShown.push_back({time, flags});
+    return S_OK;
+}
+
+HRESULT DocumentProperties::GetBool(IUnknown* key, short* value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = VARIANT_FALSE;
+    ComRef<IHostPropertyKey> face;
+    unsigned long id = 0;
+    long channel = 0;
+    long index = 0;
+    if (!key || FAILED(key->QueryInterface(IID_IHostPropertyKey, face.OutVoid())) ||
+        FAILED(face->GetKey(&id, &channel, &index)))
+        return E_INVALIDARG;
+    const auto found = mBools.find(id);
+    if (found == mBools.end())
+        return S_FALSE;
+    *value = found->second ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT SamplingState::GetState(LONG, short* sampling)
+{
+    if (!sampling)
+        return E_POINTER;
+    *sampling = mFile.IsSampling() ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+DataDocument::DataDocument(ComRef<DataFile> file)
+    : mFile(std::move(file)), mSelection(ComRef<Selection>::Adopt(new Selection)),
+      mProperties(ComRef<DocumentProperties>::Adopt(new DocumentProperties))
+{
+    HostPosition end{0, 0};
+    if (mFile) {
+        mFile->GetLatestPosition(0, &end);
+        mSamplingState = ComRef<SamplingState>::Adopt(new SamplingState(*mFile.Get()));
+    }
+    mViews = ComRef<RecordInfo>::Adopt(new RecordInfo(HostPosition{0, 0}, end, 1.0));
 }
 
 DataDocument::~DataDocument()
@@ -44,6 +86,16 @@ void DataDocument::SetFramework(Framework& framework)
     const unsigned short managerType = framework.Types().IndexOf(kHostChildObjectGUID);
     mManager = ComRef<AnalysisManager>::Adopt(new AnalysisManager(*this, managerType));
     AddChild(static_cast<unsigned long>(managerType) << 16, static_cast<IAnalysisManager*>(mManager.Get()));
+    mViewsType = (static_cast<unsigned long>(framework.Types().IndexOf(kHostPropertyGUID)) << 16) | 2;
+    mChildren[mViewsType].emplace_back(static_cast<IHostRecordInfo*>(mViews.Get()));
+}
+
+HRESULT DataDocument::GetTimeFormat(LONG* code)
+{
+    if (!code)
+        return E_POINTER;
+    *code = mTimeFormat;
+    return S_OK;
 }
 
 ComRef<ICustomDocument> DataDocument::OpenModuleDocument(IUnknown* documentClass, unsigned long flags)
@@ -138,6 +190,10 @@ IUnknown* DataDocument::GetSelectionObject()
 
 void DataDocument::AddChild(unsigned long typeId, IUnknown* child)
 {
+    std::vector<ComRef<IUnknown>>& children = mChildren[typeId];
+    if (typeId == mViewsType && children.size() == 1 &&
+        children[0].Get() == static_cast<IHostRecordInfo*>(mViews.Get()))
+        children.clear();
     mChildren[typeId].emplace_back(child);
 }
 

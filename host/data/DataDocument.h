@@ -24,19 +24,53 @@
 
 namespace Host {
 
-// The document's default view range and span.
-class RecordInfo : public ComObject<IHostRecordInfo>
+// The document's views as the module reaches them: their default range and span, and the
+// times they were asked to show.
+class RecordInfo : public ComObject<IHostRecordInfo, IHostViewPosition>
 {
 public:
     RecordInfo(HostPosition start, HostPosition end, double span) : mStart(start), mEnd(end), mSpan(span) {}
 
+    struct Shown
+    {
+        double time;
+        LONG flags;
+    };
+    const std::vector<Shown>& ShownPositions() const { return mShown; }
+
     HRESULT STDMETHODCALLTYPE GetViewRange(HostPosition* start, HostPosition* end) override;
     HRESULT STDMETHODCALLTYPE GetSpan(double* span) override;
+    HRESULT STDMETHODCALLTYPE ShowPosition(double time, LONG flags) override;
 
 private:
     HostPosition mStart;
     HostPosition mEnd;
     double mSpan;
+    std::vector<Shown> mShown;
+};
+
+// The document's host properties, as its property object holds them (booleans by id).
+class DocumentProperties : public ComObject<IHostDocumentProperties>
+{
+public:
+    void SetBool(unsigned long id, bool value) { mBools[id] = value; }
+
+    HRESULT STDMETHODCALLTYPE GetBool(IUnknown* key, short* value) override;
+
+private:
+    std::map<unsigned long, bool> mBools;
+};
+
+// Whether the host samples into the document's data file.
+class SamplingState : public ComObject<IHostSamplingState>
+{
+public:
+    explicit SamplingState(DataFile& file) : mFile(file) {}
+
+    HRESULT STDMETHODCALLTYPE GetState(LONG which, short* sampling) override;
+
+private:
+    DataFile& mFile; // the document keeps both
 };
 
 class Framework;
@@ -73,8 +107,15 @@ public:
     void SetHasSelectionObject(bool has) { mHasSelection = has; }
     // Without one the document hands out no channel-data object (its data file).
     void SetHasChannelData(bool has) { mHasChannelData = has; }
-    // Adds a child of the type (the first added is index 0).
+    // Adds a child of the type (the first added is index 0). The views' object (host
+    // property 2) that the document has from the start gives way to the first one added.
     void AddChild(unsigned long typeId, IUnknown* child);
+    // The views' object, as the document has it from the start.
+    RecordInfo& Views() { return *mViews.Get(); }
+    DocumentProperties& Properties() { return *mProperties.Get(); }
+    void SetTimeFormat(LONG code) { mTimeFormat = code; }
+    // How often the module asked the host to redraw its channels.
+    int ChannelRefreshes() const { return mChannelRefreshes; }
 
     // IHostDataDocument
     HRESULT STDMETHODCALLTYPE GetChannelCount(LONG* count) override;
@@ -108,7 +149,20 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetHostDocumentPart(IUnknown** part) override;
     // IHostDrevikDocument: sub-objects without a reference.
-    IUnknown* STDMETHODCALLTYPE GetPropertyObject() override { return nullptr; }
+    IUnknown* STDMETHODCALLTYPE GetPropertyObject() override
+    {
+        return static_cast<IHostDocumentProperties*>(mProperties.Get());
+    }
+    IUnknown* STDMETHODCALLTYPE GetDataSource(LONG which) override
+    {
+        return which == 0 ? GetDataFile() : nullptr;
+    }
+    HRESULT STDMETHODCALLTYPE GetTimeFormat(LONG* code) override;
+    HRESULT STDMETHODCALLTYPE RefreshChannels(LONG) override { return ++mChannelRefreshes, S_OK; }
+    IUnknown* STDMETHODCALLTYPE GetSamplingState() override
+    {
+        return static_cast<IHostSamplingState*>(mSamplingState.Get());
+    }
     IUnknown* STDMETHODCALLTYPE GetDataFile() override;
     IUnknown* STDMETHODCALLTYPE GetSelectionObject() override;
     IUnknown* STDMETHODCALLTYPE GetSubObject50() override { return nullptr; }
@@ -132,6 +186,12 @@ private:
     LONG mCounts[3] = {16, 16, 16};
     bool mFlag = false;
     std::map<unsigned long, std::vector<ComRef<IUnknown>>> mChildren;
+    ComRef<RecordInfo> mViews;
+    unsigned long mViewsType = 0;
+    ComRef<DocumentProperties> mProperties;
+    ComRef<SamplingState> mSamplingState;
+    LONG mTimeFormat = 1;
+    int mChannelRefreshes = 0;
 };
 
 } // namespace Host

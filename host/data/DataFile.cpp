@@ -2,6 +2,7 @@
 
 #include "base/String.h"
 #include "host/com/ComGuard.h"
+#include "host/com/HostBitset.h"
 #include "host/data/SampleEnumerator.h"
 #include "host/data/SourceFactory.h"
 
@@ -540,6 +541,44 @@ HRESULT DataFile::GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown*
 HRESULT DataFile::GetCount(LONG* count)
 {
     return GetChannelCount(count);
+}
+
+void DataFile::SetChannelDependents(LONG channel, std::vector<LONG> dependents)
+{
+    mDependents[channel] = std::move(dependents);
+}
+
+HRESULT DataFile::GetDependents(LONG, LONG channel, LONG, IKVTBitset** all, IKVTBitset** direct)
+{
+    if (!direct || !all)
+        return E_POINTER;
+    *direct = nullptr;
+    *all = nullptr;
+    auto first = ComRef<HostBitset>::Adopt(new HostBitset);
+    auto reached = ComRef<HostBitset>::Adopt(new HostBitset);
+    std::vector<LONG> pending{channel};
+    std::vector<LONG> seen{channel};
+    while (!pending.empty()) {
+        const LONG from = pending.back();
+        pending.pop_back();
+        const auto found = mDependents.find(from);
+        if (found == mDependents.end())
+            continue;
+        for (LONG to : found->second) {
+            if (to < 0)
+                continue;
+            if (from == channel)
+                first->Set(static_cast<uint32_t>(to));
+            if (std::find(seen.begin(), seen.end(), to) != seen.end())
+                continue;
+            seen.push_back(to);
+            reached->Set(static_cast<uint32_t>(to));
+            pending.push_back(to);
+        }
+    }
+    *direct = first.Detach();
+    *all = reached.Detach();
+    return S_OK;
 }
 
 void* DataFile::FindInterface(REFIID iid)

@@ -9,6 +9,7 @@
 #include "host/data/ChildDataList.h"
 #include "host/data/Recording.h"
 #include "host/data/StreamStore.h"
+#include "platform/hostapi/IHostChannelDependencies.h"
 #include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IHostDataFile.h"
 #include "platform/hostapi/IHostDataSourceDoc.h"
@@ -17,12 +18,13 @@
 
 #include "platform/hostapi/ComRef.h"
 
+#include <map>
 #include <vector>
 
 namespace Host {
 
 class DataFile : public ComObject<IHostDataFile, IHostRecordData, IHostChannelList, IOnlineDataSource,
-                                  IHostSampleTarget, IHostDataSourceDoc>
+                                  IHostSampleTarget, IHostDataSourceDoc, IHostChannelDependencies>
 {
 public:
     explicit DataFile(Recording recording = {});
@@ -62,6 +64,9 @@ public:
     // Null for a channel that no source described.
     const ChannelDescription* GetChannelDescription(LONG channel) const;
 
+    // The channels computed directly from a channel (a calculation that reads it).
+    void SetChannelDependents(LONG channel, std::vector<LONG> dependents);
+
     // IHostDataFile
     HRESULT STDMETHODCALLTYPE GetRecordInfo(LONG record, HostRecordInfo* info) override;
     HRESULT STDMETHODCALLTYPE GetSampleCount(LONG flags, const HostRecordInfo* info, LONG channel,
@@ -96,10 +101,32 @@ public:
                                                LONG reserved, IEnumFloatEx** reader) override;
     HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index,
                                                IUnknown** factory) override;
+    // What the trace drawers ask (DataFileDrawing.cpp).
+    HRESULT STDMETHODCALLTYPE GetChannelInfo(LONG flags, ULONG what, LONG channel, IUnknown** info) override;
+    HRESULT STDMETHODCALLTYPE GetCurrentRecord(LONG flags, LONG* record) override;
+    HRESULT STDMETHODCALLTYPE HasChannelData(LONG flags, LONG record, LONG channel, short* hasData) override;
+    HRESULT STDMETHODCALLTYPE GetChannelUnits(LONG flags, LONG record, LONG channel,
+                                              IAutoKVTString** units) override;
+    HRESULT STDMETHODCALLTYPE GetRecordChannels(LONG flags, LONG record, LONG capacity, LONG* channels,
+                                                LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetChannelDataRange(LONG flags, LONGLONG channelKey, LONGLONG first,
+                                                  LONGLONG last, LONG, LONG, LONG, double* range) override;
+    HRESULT STDMETHODCALLTYPE CreatePointCursor(LONG flags, LONG channel, const LONGLONG* extent,
+                                                const HostPosition* start, LONGLONG length,
+                                                const double* pair, LONG style, IUnknown** cursor) override;
+    HRESULT STDMETHODCALLTYPE CreateEventEnumerator(LONG flags, LONG channel, LONG what,
+                                                    const HostPosition* start, LONG maxCount, LONG reserved,
+                                                    IUnknown** enumerator) override;
+    // How many point cursors CreatePointCursor has made.
+    size_t PointCursorsMade() const { return mPointCursors; }
 
     // IHostChannelList
     HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetChannel(LONGLONG reference, IUnknown** channel) override;
+
+    // IHostChannelDependencies: every channel reached, and the direct dependents.
+    HRESULT STDMETHODCALLTYPE GetDependents(LONG reserved, LONG channel, LONG mask, IKVTBitset** all,
+                                            IKVTBitset** direct) override;
 
     // IOnlineDataSource
     HRESULT STDMETHODCALLTYPE Advise(IOnlineDataSink* sink) override;
@@ -123,6 +150,11 @@ protected:
 
 private:
     const Record* FindRecord(LONG record) const;
+    // The samples of a drawer's channel (selector 0: recorded, 4: host object) in a record
+    // from a tick, at most maxCount; null when there are none.
+    ComRef<IEnumFloatEx> OpenDrawerSamples(LONG flags, LONG channel, LONG record, LONG tick, LONG maxCount);
+    // The drawer's channel exists (a recorded channel, or a host object with an expression).
+    bool HasDrawerChannel(LONG flags, LONG channel) const;
     Record* OpenRecord();
     template <class Call> void NotifySinks(Call call);
     void ReleaseSamplingSource();
@@ -133,7 +165,9 @@ private:
     StreamStore mStreams;
     std::vector<IOnlineDataSink*> mSinks; // one reference each
     size_t mFactorySources = 0;
+    size_t mPointCursors = 0;
     bool mSampling = false;
+    std::map<LONG, std::vector<LONG>> mDependents;
 
     // Sampling through the sink: the source, how it described the channels (the selected
     // ones it feeds), their readers.

@@ -1,60 +1,74 @@
-// A progress display without a window: it keeps the texts and steps it was given (tests
-// and the command-line host read them back) and reports a cancel once a set percentage
-// is reached.
+// The host's progress service and the progress displays it opens. A display has no window:
+// it keeps the texts and steps it was given (tests and the command-line host read them back),
+// answers "cancelled" once a chosen percentage is reached, and closes when its last
+// reference goes, as the host's own display does.
 #pragma once
 
 #include "host/com/ComObject.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostProgress.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Host {
 
+class Framework;
+
+// What one display was given, kept by the service after the display has closed.
+struct ProgressLog
+{
+    std::wstring title;
+    std::vector<std::wstring> texts; // the opening text first, then each SetText
+    std::vector<LONG> steps;
+    bool open = true;
+};
+
 class Progress : public ComObject<IHostProgress>
 {
 public:
-    // cancelAt: the percentage at which Step answers "cancelled"; above 100 never.
-    explicit Progress(LONG cancelAt = 101) : mCancelAt(cancelAt) {}
+    // cancelAt: the percentage from which Step answers "cancelled"; above 100 never.
+    // onStep runs inside each Step, as a display's message loop lets the user act.
+    Progress(std::shared_ptr<ProgressLog> log, LONG cancelAt, std::function<void(LONG)> onStep);
+    ~Progress() override;
 
-    HRESULT STDMETHODCALLTYPE Open(LONG, BSTR title, BSTR text, BSTR, LONG, IHostProgress** progress) override
-    {
-        if (!progress)
-            return E_POINTER;
-        mTitle = title ? title : L"";
-        mTexts.push_back(text ? text : L"");
-        mOpen = true;
-        AddRef();
-        *progress = this;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetText(BSTR text) override
-    {
-        mTexts.push_back(text ? text : L"");
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Step(LONG percent) override
-    {
-        mSteps.push_back(percent);
-        return percent >= mCancelAt ? S_FALSE : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Close() override
-    {
-        mOpen = false;
-        return S_OK;
-    }
-
-    const std::wstring& Title() const { return mTitle; }
-    const std::vector<std::wstring>& Texts() const { return mTexts; }
-    const std::vector<LONG>& Steps() const { return mSteps; }
-    bool IsOpen() const { return mOpen; }
+    // A display opens no further display.
+    HRESULT STDMETHODCALLTYPE Open(LONG, BSTR, BSTR, BSTR, LONG, IHostProgress** progress) override;
+    HRESULT STDMETHODCALLTYPE Step(LONG percent) override;
+    HRESULT STDMETHODCALLTYPE SetText(BSTR text) override;
 
 private:
+    std::shared_ptr<ProgressLog> mLog;
     LONG mCancelAt;
-    bool mOpen = false;
-    std::wstring mTitle;
-    std::vector<std::wstring> mTexts;
-    std::vector<LONG> mSteps;
+    std::function<void(LONG)> mOnStep;
 };
+
+class ProgressService : public ComObject<IHostProgress>
+{
+public:
+    // The next displays answer "cancelled" from this percentage on (101: never).
+    void SetCancelAt(LONG percent) { mCancelAt = percent; }
+    // Runs inside every Step of the displays opened from now on (null: nothing).
+    void SetOnStep(std::function<void(LONG)> onStep) { mOnStep = std::move(onStep); }
+    // Every display opened, in order.
+    const std::vector<std::shared_ptr<ProgressLog>>& Opened() const { return mOpened; }
+    void ClearOpened() { mOpened.clear(); }
+
+    HRESULT STDMETHODCALLTYPE Open(LONG kind, BSTR title, BSTR text, BSTR detail, LONG cancellable,
+                                   IHostProgress** progress) override;
+    // The service itself shows nothing.
+    HRESULT STDMETHODCALLTYPE Step(LONG) override { return E_UNEXPECTED; }
+    HRESULT STDMETHODCALLTYPE SetText(BSTR) override { return E_UNEXPECTED; }
+
+private:
+    LONG mCancelAt = 101;
+    std::function<void(LONG)> mOnStep;
+    std::vector<std::shared_ptr<ProgressLog>> mOpened;
+};
+
+// Registers the service under its host object id (host-property type, sub-kind 16).
+ComRef<ProgressService> InstallProgressService(Framework& framework);
 
 } // namespace Host

@@ -42,6 +42,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetHostDocumentPart(IUnknown** part) override;
 
     IUnknown* STDMETHODCALLTYPE GetPropertyObject() override { return Count(8), mProperties.Get(); }
+    // Slots 9 to 12: a data document without data of its own gives nothing.
+    IUnknown* STDMETHODCALLTYPE GetDataSource(LONG) override { return Count(9), nullptr; }
+    HRESULT STDMETHODCALLTYPE GetTimeFormat(LONG*) override { return Count(10), E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RefreshChannels(LONG) override { return Count(11), S_OK; }
+    IUnknown* STDMETHODCALLTYPE GetSamplingState() override { return Count(12), nullptr; }
     IUnknown* STDMETHODCALLTYPE GetDataFile() override { return Count(16), mDataFile.Get(); }
     IUnknown* STDMETHODCALLTYPE GetSelectionObject() override { return Count(21), mSelection.Get(); }
     IUnknown* STDMETHODCALLTYPE GetSubObject50() override { return Count(50), mSub50.Get(); }

@@ -467,11 +467,11 @@ HRESULT DragScaleControl::GetMap(int* info, double* map)
     return S_OK;
 }
 
-HRESULT DragScaleControl::GetLabelWidth(int labelSize, int, HDC dc, int* width)
+HRESULT DragScaleControl::GetLabelWidth(int labelSize, HDC dc, HDC dcThird, int* width)
 {
     if (!width)
         return E_POINTER;
-    const MeasuringDC measuring(dc);
+    const MeasuringDC measuring(dcThird ? dcThird : dc);
     const std::wstring digits(static_cast<size_t>(std::clamp(labelSize, 0, 64)), L'0');
     SIZE size{};
     GetTextExtentPoint32W(measuring, digits.c_str(), static_cast<int>(digits.size()), &size);

@@ -36,7 +36,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetDataRange(double* range) override;
     HRESULT STDMETHODCALLTYPE SetBounds(const RECT* bounds) override;
     HRESULT STDMETHODCALLTYPE GetMap(int* info, double* map) override;
-    HRESULT STDMETHODCALLTYPE GetLabelWidth(int labelSize, int reserved, HDC dc, int* width) override;
+    HRESULT STDMETHODCALLTYPE GetLabelWidth(int labelSize, HDC dc, HDC dcThird, int* width) override;
     HRESULT STDMETHODCALLTYPE Measure(int code, HDC dc, int reserved, int* extent) override;
     HRESULT STDMETHODCALLTYPE GetTickSpacing(int* info, double* start, double* step) override;
     HRESULT STDMETHODCALLTYPE SetTitle(IAutoKVTString* title) override;

@@ -87,21 +87,30 @@ TEST(Selection, KeepsOrderedRangesOnly)
     s->Release();
 }
 
-TEST(Progress, RecordsStepsAndCancelsAtItsMark)
+TEST(Progress, DisplaysRecordStepsCancelAtTheirMarkAndCloseWithTheirLastReference)
 {
-    Progress* p = new Progress(50);
+    auto service = ComRef<ProgressService>::Adopt(new ProgressService);
+    service->SetCancelAt(50);
     IHostProgress* opened = nullptr;
     BSTR title = SysAllocString(L"Norvex");
-    ASSERT_EQ(p->Open(1, title, nullptr, nullptr, 1, &opened), S_OK);
+    ASSERT_EQ(service->Open(1, title, nullptr, nullptr, 1, &opened), S_OK);
     SysFreeString(title);
+    ASSERT_NE(nullptr, opened);
+    EXPECT_NE(static_cast<IHostProgress*>(service.Get()), opened);
     BSTR text = SysAllocString(L"Block 1");
     opened->SetText(text);
     SysFreeString(text);
     EXPECT_EQ(opened->Step(49), S_OK);
     EXPECT_EQ(opened->Step(50), S_FALSE);
-    EXPECT_EQ(p->Title(), L"Norvex");
-    EXPECT_EQ(p->Texts().back(), L"Block 1");
-    EXPECT_EQ(p->Steps(), (std::vector<LONG>{49, 50}));
+    ASSERT_EQ(1u, service->Opened().size());
+    const ProgressLog& log = *service->Opened()[0];
+    EXPECT_EQ(log.title, L"Norvex");
+    EXPECT_EQ(log.texts, (std::vector<std::wstring>{L"", L"Block 1"}));
+    EXPECT_EQ(log.steps, (std::vector<LONG>{49, 50}));
+    EXPECT_TRUE(log.open);
+    opened->AddRef();
     opened->Release();
-    p->Release();
+    EXPECT_TRUE(log.open);
+    opened->Release();
+    EXPECT_FALSE(log.open);
 }

@@ -73,7 +73,7 @@ TEST(DocumentHelpersWithHost, PreviewRangeWithoutSelectionIsTheViewsRange)
     const unsigned long infoType = GetHostPropertyId2();
     // A view range ending beyond the data ends at the data's end; the view's span is kept.
     auto info = ComRef<Host::RecordInfo>::Adopt(new Host::RecordInfo({10, 2}, {500, 9}, 20.0));
-    doc->AddChild(infoType, info.Get());
+    doc->AddChild(infoType, static_cast<IHostRecordInfo*>(info.Get()));
     int32_t record = -1;
     LONGLONG start = 0, end = 0;
     double span = 0;
@@ -85,8 +85,9 @@ TEST(DocumentHelpersWithHost, PreviewRangeWithoutSelectionIsTheViewsRange)
 
     // A span below -0.5 is no span; neither is a document without record info.
     auto negative = Document(0.001, 100);
-    negative->AddChild(infoType,
-                       ComRef<Host::RecordInfo>::Adopt(new Host::RecordInfo({0, 0}, {5, 0}, -1.0)).Get());
+    negative->AddChild(
+        infoType, static_cast<IHostRecordInfo*>(
+                      ComRef<Host::RecordInfo>::Adopt(new Host::RecordInfo({0, 0}, {5, 0}, -1.0)).Get()));
     GetPreviewRange(Unknown(negative.Get()), record, start, end, span);
     EXPECT_EQ(span, 1.0);
     EXPECT_EQ(end, MakeHostPosition(0, 5));
@@ -99,7 +100,7 @@ TEST(DocumentHelpersWithHost, PreviewRangeWithoutSelectionIsTheViewsRange)
 
     // Without a channel-data object there are no positions, but the view's span still counts.
     auto noData = Document(0.001, 100);
-    noData->AddChild(infoType, info.Get());
+    noData->AddChild(infoType, static_cast<IHostRecordInfo*>(info.Get()));
     noData->SetHasChannelData(false);
     record = -1;
     start = end = -1;

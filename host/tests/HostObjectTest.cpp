@@ -7,6 +7,7 @@
 #include "host/calc/FormulaCalculation.h"
 #include "host/calc/FormulaSource.h"
 #include "host/data/DataFile.h"
+#include "host/tests/FormulaInstall.h"
 #include "host/tests/TestFunctionClass.h"
 #include "platform/hostapi/IHostChannelList.h"
 
@@ -53,39 +54,10 @@ struct HostObjectTest : ::testing::Test
         return {TextOf(key), reference};
     }
 
-    // What the module does to put a formula on an object: a settings object from the
-    // factory, the old calculation let go, a new one from the formula calculation class.
     HRESULT Install(LONGLONG reference, const wchar_t* text, const wchar_t* units = L"")
     {
-        ComRef<IUnknown> persist;
-        HRESULT hr = framework->Objects().CreateInstance(nullptr, TypeId(kFormulaCalcGUID) + 1,
-                                                         IID_IPersistObject, persist.OutVoid());
-        if (FAILED(hr))
-            return hr;
-        ComRef<IHostFormulaSettings> settings;
-        EXPECT_EQ(persist->QueryInterface(IID_IHostFormulaSettings, settings.OutVoid()), S_OK);
-        settings->SetTexts(KVT::String(text).GetInterface(), KVT::String(units).GetInterface(), 0);
-
-        ComRef<IHostChannelList> list;
-        EXPECT_EQ(file->QueryInterface(IID_IHostChannelList, list.OutVoid()), S_OK);
-        ComRef<IUnknown> target;
-        list->GetChannel(reference, target.Out());
-        ComRef<ICalculation> old;
-        if (target && SUCCEEDED(target->QueryInterface(IID_ICalculation, old.OutVoid())))
-            old->Detach();
-
-        ComRef<ICalculationClass> calculations;
-        hr = framework->Objects().GetObject(TypeId(kFormulaCalcGUID), IID_ICalculationClass,
-                                            calculations.OutVoid());
-        if (FAILED(hr))
-            return hr;
-        ComRef<IUnknown> created;
-        hr = calculations->CreateCalculation(reference, list.Get(), created.Out());
-        if (FAILED(hr))
-            return hr;
-        ComRef<ICalculation> calculation;
-        EXPECT_EQ(created->QueryInterface(IID_ICalculation, calculation.OutVoid()), S_OK);
-        return calculation->SetSettings(settings.Get(), 0xFFFF);
+        return HostTests::InstallFormula(*framework.Get(), static_cast<IHostDataFile*>(file.Get()), reference,
+                                         text, units);
     }
 
     ComRef<IHostCalcObject> Object(LONGLONG reference)

@@ -52,6 +52,13 @@ inline std::vector<long> ReadTicks(IEnumEventEx* events, long endTick = 0x7FFFFF
     return ticks;
 }
 
+// The event-draw type id that test enumerators report (0: none).
+inline long& TestEventDrawType()
+{
+    static long type = 0;
+    return type;
+}
+
 // What every enumerator was told, for the tests to read.
 struct CallLog
 {
@@ -129,7 +136,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetEventDrawType(long* t) override
     {
-        *t = 0;
+        *t = TestEventDrawType();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Reserved10(long* o) override

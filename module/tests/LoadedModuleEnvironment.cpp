@@ -1,6 +1,7 @@
 #include "module/tests/LoadedModuleEnvironment.h"
 
 #include "host/calc/CalcService.h"
+#include "host/docview/DocViewServices.h"
 #include "host/vy/CycleExtension.h"
 
 #include <exception>
@@ -34,6 +35,12 @@ LoadedModuleEnvironment& Loaded()
     static auto* const environment =
         static_cast<LoadedModuleEnvironment*>(testing::AddGlobalTestEnvironment(new LoadedModuleEnvironment));
     return *environment;
+}
+
+void InstallDocViewServicesOnce()
+{
+    static const bool installed = (Host::InstallDocViewServices(Loaded().host->GetFramework()), true);
+    (void)installed;
 }
 
 namespace {

@@ -25,4 +25,9 @@ public:
 // The run's environment, registered with the test run at start-up.
 LoadedModuleEnvironment& Loaded();
 
+// The stand-in's document and view services, installed once for the run: the module's
+// accessors keep the first service pointers they get, and a second installation would
+// replace what they point at.
+void InstallDocViewServicesOnce();
+
 } // namespace ModuleTests

@@ -49,8 +49,9 @@ struct IDragScale : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetDataRange(double* range) = 0;    // 7
     virtual HRESULT STDMETHODCALLTYPE SetBounds(const RECT* bounds) = 0;  // 8
     virtual HRESULT STDMETHODCALLTYPE GetMap(int* info, double* map) = 0; // 9
-    // The width that labels of labelSize characters need on dc (the screen for null).
-    virtual HRESULT STDMETHODCALLTYPE GetLabelWidth(int labelSize, int reserved, HDC dc,
+    // The width that labels of labelSize characters need on a device context (the screen
+    // when both are null). Callers pass it second or third, the other null.
+    virtual HRESULT STDMETHODCALLTYPE GetLabelWidth(int labelSize, HDC dc, HDC dcThird,
                                                     int* width) = 0;                              // 10
     virtual HRESULT STDMETHODCALLTYPE Measure(int code, HDC dc, int reserved, int* extent) = 0;   // 11
     virtual HRESULT STDMETHODCALLTYPE GetTickSpacing(int* info, double* start, double* step) = 0; // 12

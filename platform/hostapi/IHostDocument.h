@@ -70,10 +70,14 @@ struct IHostDrevikDocument : public IUnknown
     NORVEX_DOCVIEW_RESERVED(6)
     NORVEX_DOCVIEW_RESERVED(7)
     virtual IUnknown* STDMETHODCALLTYPE GetPropertyObject() = 0; // 8
-    NORVEX_DOCVIEW_RESERVED(9)
-    NORVEX_DOCVIEW_RESERVED(10)
-    NORVEX_DOCVIEW_RESERVED(11)
-    NORVEX_DOCVIEW_RESERVED(12)
+    // Slot 9: the data source that event getters read (which 0: the data file's own).
+    virtual IUnknown* STDMETHODCALLTYPE GetDataSource(LONG which) = 0;
+    // Slot 10: the code with which the data file formats times (IHostDataFile::FormatTime).
+    virtual HRESULT STDMETHODCALLTYPE GetTimeFormat(LONG* code) = 0;
+    // Slot 11: the host redraws the channels and their calculations (flags 0).
+    virtual HRESULT STDMETHODCALLTYPE RefreshChannels(LONG flags) = 0;
+    // Slot 12: the sampling-state object (IHostSamplingState), or null.
+    virtual IUnknown* STDMETHODCALLTYPE GetSamplingState() = 0;
     NORVEX_DOCVIEW_RESERVED(13)
     NORVEX_DOCVIEW_RESERVED(14)
     NORVEX_DOCVIEW_RESERVED(15)
@@ -131,6 +135,37 @@ struct IHostDrevikDocument : public IUnknown
 #undef NORVEX_DOCVIEW_RESERVED
 NORVEX_HOSTAPI_IID(IHostDrevikDocument, 0xD1234F54, 0x2210, 0x444B, 0xB3, 0xF1, 0xB5, 0x97, 0x89, 0x80, 0x39,
                    0x17)
+
+// Whether the host is sampling into the document's data file.
+struct IHostSamplingState : public IUnknown
+{
+    // Slot 3: which 0; *sampling a 16-bit boolean.
+    virtual HRESULT STDMETHODCALLTYPE GetState(LONG which, short* sampling) = 0;
+};
+NORVEX_HOSTAPI_IID(IHostSamplingState, 0x0E6B7F31, 0x52C4, 0x4A8E, 0x9D, 0x17, 0x6B, 0x3A, 0xC2, 0x58, 0xE4,
+                   0x90)
+
+// The document's property service: the face of the data document's property object (slot 8)
+// through which host properties are read by the keys of the property-key service.
+struct IHostDocumentProperties : public IUnknown
+{
+    // Slot 3: the boolean property of the key (an IHostPropertyKey); S_FALSE and false when
+    // the document does not hold it.
+    virtual HRESULT STDMETHODCALLTYPE GetBool(IUnknown* key, short* value) = 0;
+};
+NORVEX_HOSTAPI_IID(IHostDocumentProperties, 0xE7F6E4CD, 0x609B, 0x45BC, 0x8C, 0xF5, 0xE8, 0x97, 0x3C, 0x0B,
+                   0x42, 0xE4)
+
+// The host's views of a document: the object of the host-property id 2 among the host
+// document's children answers it.
+struct IHostViewPosition : public IUnknown
+{
+    // Slot 3: the views show the time (seconds, as IHostDataFile::GetTimeOfPosition gives it);
+    // flags 1 centres it.
+    virtual HRESULT STDMETHODCALLTYPE ShowPosition(double time, LONG flags) = 0;
+};
+NORVEX_HOSTAPI_IID(IHostViewPosition, 0x7C2D91A4, 0x3E05, 0x4F6B, 0xA8, 0x4E, 0x15, 0xD9, 0x60, 0x2B, 0x7F,
+                   0x3C)
 
 // The only bit of a document's flags that goes on to its site.
 inline constexpr unsigned long kDocumentSiteFlags = 0x40000000u;

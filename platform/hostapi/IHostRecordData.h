@@ -56,22 +56,40 @@ struct IHostRecordData : public IUnknown
     {
         return E_NOTIMPL;
     }
-    // Slot 13: a channel's information object (its scaling, range and units) in the record
-    // data, asked with request flags whose low byte is the channel's selector.
+    // Slots 13 to 16, 18 and 22 to 24 answer the trace drawers. Their flags are request flags
+    // whose low byte is the selector: 0 for a recorded channel, 4 for a host object (channel
+    // is then the object's id), whose samples and events come from its expression.
+    // Slot 13: the channel's scaling object (IHostChannelScaling); what is not read.
     virtual HRESULT STDMETHODCALLTYPE GetChannelInfo(LONG /*flags*/, ULONG /*what*/, LONG /*channel*/,
                                                      IUnknown** /*info*/)
     {
         return E_NOTIMPL;
     }
-    // Slot 14: the current record (the one being sampled).
+    // Slot 14: the current record (the one being sampled, else the last).
     virtual HRESULT STDMETHODCALLTYPE GetCurrentRecord(LONG /*flags*/, LONG* /*record*/) { return E_NOTIMPL; }
-    NORVEX_HOSTAPI_RESERVED(15)
-    NORVEX_HOSTAPI_RESERVED(16)
+    // Slot 15: whether the channel has data in the record (-1 yes, 0 no).
+    virtual HRESULT STDMETHODCALLTYPE HasChannelData(LONG /*flags*/, LONG /*record*/, LONG /*channel*/,
+                                                     short* /*hasData*/)
+    {
+        return E_NOTIMPL;
+    }
+    // Slot 16: the channel's unit text (prefix letter and unit) in the record.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelUnits(LONG /*flags*/, LONG /*record*/, LONG /*channel*/,
+                                                      IAutoKVTString** /*units*/)
+    {
+        return E_NOTIMPL;
+    }
     // Slot 17: the text source of a channel's title and unit in a record (the record
     // values 0x7FFFFFFE and 0xFFFFFFFE stand for every record).
     virtual HRESULT STDMETHODCALLTYPE GetChannelText(LONG flags, LONG record, LONG channel,
                                                      IHostTextSource** source) = 0;
-    NORVEX_HOSTAPI_RESERVED(18)
+    // Slot 18: the channels of a selector (flags' low byte) with data in the record: their
+    // indices into channels, at most capacity of them; count receives how many there are.
+    virtual HRESULT STDMETHODCALLTYPE GetRecordChannels(LONG /*flags*/, LONG /*record*/, LONG /*capacity*/,
+                                                        LONG* /*channels*/, LONG* /*count*/)
+    {
+        return E_NOTIMPL;
+    }
     // Slot 19: seconds per tick of a record (the channel word is not used here).
     virtual HRESULT STDMETHODCALLTYPE GetSecondsPerTick(LONG channelWord, LONG record, double* seconds) = 0;
     // Slot 20: seconds per sample of a channel in a record.
@@ -80,9 +98,33 @@ struct IHostRecordData : public IUnknown
     // Slot 21: the channel's sample timing in a record.
     virtual HRESULT STDMETHODCALLTYPE GetChannelTiming(LONG flags, LONG record, LONG channel,
                                                        HostSampleTiming* timing) = 0;
-    NORVEX_HOSTAPI_RESERVED(22)
-    NORVEX_HOSTAPI_RESERVED(23)
-    NORVEX_HOSTAPI_RESERVED(24)
+    // Slot 22: the {max, min} of a channel's values between two positions (tick low, record
+    // high; last included); S_FALSE when no value lies there.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelDataRange(LONG /*flags*/, LONGLONG /*channelKey*/,
+                                                          LONGLONG /*first*/, LONGLONG /*last*/, LONG, LONG,
+                                                          LONG, double* /*range*/)
+    {
+        return E_NOTIMPL;
+    }
+    // Slot 23: a point cursor (IHostPointCursor) over a channel in start's record, laid out
+    // at extent {ticks, pixels} of that record and standing at the pixel offset start.tick;
+    // rows are (value + pair[1]) x pair[0]; length and style as the drawer gives.
+    virtual HRESULT STDMETHODCALLTYPE CreatePointCursor(LONG /*flags*/, LONG /*channel*/,
+                                                        const LONGLONG* /*extent*/,
+                                                        const HostPosition* /*start*/, LONGLONG /*length*/,
+                                                        const double* /*pair*/, LONG /*style*/,
+                                                        IUnknown** /*cursor*/)
+    {
+        return E_NOTIMPL;
+    }
+    // Slot 24: an event enumerator (IEnumEventEx) over the events of a channel or host object
+    // in start's record from start's tick; what and maxCount as the drawer gives.
+    virtual HRESULT STDMETHODCALLTYPE CreateEventEnumerator(LONG /*flags*/, LONG /*channel*/, LONG /*what*/,
+                                                            const HostPosition* /*start*/, LONG /*maxCount*/,
+                                                            LONG /*reserved*/, IUnknown** /*enumerator*/)
+    {
+        return E_NOTIMPL;
+    }
     NORVEX_HOSTAPI_RESERVED(25)
     NORVEX_HOSTAPI_RESERVED(26)
     NORVEX_HOSTAPI_RESERVED(27)

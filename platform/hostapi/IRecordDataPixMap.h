@@ -114,3 +114,27 @@ struct IRecordDataPixMap : public IUnknown
 };
 NORVEX_HOSTAPI_IID(IRecordDataPixMap, 0x97D51136, 0xC113, 0x4B3E, 0xA8, 0x43, 0xB7, 0x28, 0x52, 0x54, 0xC0,
                    0x92)
+
+// Record states of IPixMapRecordState::GetRecordState: drawn as usual, dimmed (drawn black or
+// grey), and left to the drawer's own choice.
+inline constexpr LONG kPixMapRecordNormal = 0;
+inline constexpr LONG kPixMapRecordDimmed = 2;
+inline constexpr LONG kPixMapRecordHidden = 3;
+
+// What some pixel maps say of each record's state (queried from the map; optional).
+struct IPixMapRecordState : public IUnknown
+{
+    // Slot 3: where a record must be drawn again from: (-1, -1) when nothing asks for that.
+    virtual HRESULT STDMETHODCALLTYPE GetRedrawStart(LONG record, LONG* first, LONG* second) = 0;
+    // Slot 4: the record's state (kPixMapRecord...).
+    virtual HRESULT STDMETHODCALLTYPE GetRecordState(LONG record, LONG* state) = 0;
+    // Slot 5: the pixels of the record before its data begins.
+    virtual HRESULT STDMETHODCALLTYPE GetLeadPixels(LONG record, LONGLONG* pixels) = 0;
+    // Slot 6: the pixel offset in the record at which its data is read from.
+    virtual HRESULT STDMETHODCALLTYPE GetDataOffset(LONG record, LONGLONG* pixel) = 0;
+    // Slot 7: the ticks of the record that the pixels first to last cover.
+    virtual HRESULT STDMETHODCALLTYPE GetTickRange(ULONG flags, LONGLONG first, LONGLONG last, LONG record,
+                                                   double* startTick, double* endTick) = 0;
+};
+NORVEX_HOSTAPI_IID(IPixMapRecordState, 0x7C0EA702, 0x068E, 0x427D, 0x89, 0x05, 0x93, 0x8C, 0xB4, 0xFF, 0x3C,
+                   0x6B)

@@ -154,6 +154,7 @@ public:
     {
         return ::FillRgn(Handle, region, brush) != FALSE;
     }
+    TColor GetNearestColor(const TColor& c) const { return ::GetNearestColor(Handle, c.GetValue()); }
     bool Rectangle(const TRect& r) { return ::Rectangle(Handle, r.left, r.top, r.right, r.bottom) != FALSE; }
     bool Ellipse(const TRect& r) { return ::Ellipse(Handle, r.left, r.top, r.right, r.bottom) != FALSE; }
     bool FillRect(const TRect& r, const TBrush& brush) { return ::FillRect(Handle, &r, brush) != 0; }

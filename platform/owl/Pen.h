@@ -1,4 +1,6 @@
 #pragma once
+
+#include <cstdint>
 #include "platform/owl/Color.h"
 #include "platform/owl/GdiObject.h"
 
@@ -12,6 +14,12 @@ public:
         Attach(::CreatePen(style, width, color.GetValue()), "pen");
     }
     explicit TPen(const LOGPEN& logPen) { Attach(::CreatePenIndirect(&logPen), "pen"); }
+    // A geometric pen (style with PS_GEOMETRIC) drawn with a brush.
+    TPen(uint32_t style, uint32_t width, const LOGBRUSH& brush, uint32_t styleCount = 0,
+         const DWORD* styles = nullptr)
+    {
+        Attach(::ExtCreatePen(style, width, &brush, styleCount, styles), "pen");
+    }
     explicit TPen(HPEN handle, bool autoDelete = false) : TGdiObject(handle, autoDelete) {}
 
     HPEN GetHandle() const { return static_cast<HPEN>(Handle); }

@@ -129,13 +129,18 @@ template <auto F> TResult Mouse(TWindow& w, TParam1 p1, TParam2 p2)
     (Target<F>(w).*F)(static_cast<UINT>(p1), PointOf(p2));
     return 0;
 }
+// UINT EvGetDlgCode(const MSG*): the message being translated, or null
+template <auto F> TResult DlgCode(TWindow& w, TParam1, TParam2 p2)
+{
+    return (Target<F>(w).*F)(reinterpret_cast<const MSG*>(p2));
+}
 // bool EvEraseBkgnd(HDC)
 template <auto F> TResult EraseBkgnd(TWindow& w, TParam1 p1, TParam2)
 {
     return (Target<F>(w).*F)(reinterpret_cast<HDC>(p1)) ? 1 : 0;
 }
 
-// void EvKeyDown(UINT key, UINT repeatCount, UINT flags), also for WM_KEYUP
+// void EvKeyDown(UINT key, UINT repeatCount, UINT flags), also for WM_KEYUP and WM_CHAR
 template <auto F> TResult Key(TWindow& w, TParam1 p1, TParam2 p2)
 {
     (Target<F>(w).*F)(static_cast<UINT>(p1), LOWORD(p2), HIWORD(p2));
@@ -219,6 +224,7 @@ public:                                                                         
 #define EV_WM_MOUSELEAVE {WM_MOUSELEAVE, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvMouseLeave>}
 #define EV_WM_KEYDOWN {WM_KEYDOWN, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyDown>}
 #define EV_WM_KEYUP {WM_KEYUP, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvKeyUp>}
+#define EV_WM_GETDLGCODE {WM_GETDLGCODE, 0, 0, &::OWL::Dispatch::DlgCode<&TMyClass::EvGetDlgCode>}
 #define EV_WM_SETFOCUS {WM_SETFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvSetFocus>}
 #define EV_WM_KILLFOCUS {WM_KILLFOCUS, 0, 0, &::OWL::Dispatch::Focus<&TMyClass::EvKillFocus>}
 #define EV_WM_ENABLE {WM_ENABLE, 0, 0, &::OWL::Dispatch::Enable<&TMyClass::EvEnable>}

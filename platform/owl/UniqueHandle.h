@@ -60,5 +60,7 @@ using TImageListHandle = TUniqueHandle<HIMAGELIST, &::ImageList_Destroy>;
 using TCursorHandle = TUniqueHandle<HCURSOR, &::DestroyCursor>;
 // Icons made by CreateIcon, CreateIconIndirect or CopyIcon; shared ones from LoadIcon are not owned.
 using TIconHandle = TUniqueHandle<HICON, &::DestroyIcon>;
+// Menus made by CreateMenu or CreatePopupMenu and not handed to a window.
+using TMenuHandle = TUniqueHandle<HMENU, &::DestroyMenu>;
 
 } // namespace OWL

@@ -556,4 +556,14 @@ void TWindow::EvMove(const TPoint&)
     DefaultProcessing();
 }
 
+void TWindow::EvChar(UINT, UINT, UINT)
+{
+    DefaultProcessing();
+}
+
+UINT TWindow::EvGetDlgCode(const MSG*)
+{
+    return static_cast<UINT>(DefaultProcessing());
+}
+
 } // namespace OWL

@@ -141,6 +141,11 @@ public:
         ::GetWindowRect(Handle, &r);
         return r;
     }
+    // Mouse capture: while the window holds it, the mouse messages come to it wherever the
+    // pointer is.
+    HWND SetCapture() { return ::SetCapture(Handle); }
+    static void ReleaseCapture() { ::ReleaseCapture(); }
+    static HWND GetCapture() { return ::GetCapture(); }
     void ScreenToClient(TPoint& p) const { ::ScreenToClient(Handle, &p); }
     void ClientToScreen(TPoint& p) const { ::ClientToScreen(Handle, &p); }
     bool IsZoomed() const { return ::IsZoomed(Handle) != FALSE; }
@@ -165,6 +170,8 @@ protected:
     void EvTimer(UINT_PTR timerId);
     UINT EvNCHitTest(const TPoint& screenPoint);
     void EvSize(UINT sizeType, const TSize& size);
+    void EvChar(UINT key, UINT repeatCount, UINT flags);
+    UINT EvGetDlgCode(const MSG* msg);
     void EvMove(const TPoint& clientOrigin);
 
     // While it lives, a failing handler of this window or of a window below it

@@ -3,10 +3,14 @@
 #pragma once
 
 #include "base/tests/support/WindowShot.h"
+#include "host/com/ComObject.h"
+#include "platform/hostapi/IDragScale.h"
 #include "platform/owl/DC.h"
 #include "traceplot/ChildPaneOwner.h"
 #include "traceplot/DrawerBase.h"
+#include "traceplot/IDrawerDataPane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -140,6 +144,156 @@ public:
     COLORREF AdjustColour(COLORREF colour) override { return colour; }
     void InvalidateRect(const OWL::TRect& rect, bool) override { invalidated.push_back(rect); }
     void ScrollWindow(int dx, const OWL::TRect& rect) override { scrolled.emplace_back(dx, rect); }
+};
+
+// The pane services a drawer sees: settable answers, colours passed through unchanged.
+class FakePane : public IDrawerDataPane
+{
+public:
+    COLORREF background = RGB(255, 255, 255);
+    bool printStyle = false;
+    double deviceScale = 1.0;
+    double pixelsPerMm = 96.0 / 25.4;
+    int laneAxisMode = 0;
+    LONGLONG laneChannel = 0;
+    ULONG styleFlags = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        *object = iid == IID_IUnknown || iid == IID_IDrawerDataPane ? this : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetPrintContext(LONG, void** context) override
+    {
+        *context = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelsPerMmX(LONG, HDC, double* pixels) override
+    {
+        *pixels = pixelsPerMm;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPixelsPerMmY(LONG, HDC, double* pixels) override
+    {
+        *pixels = pixelsPerMm;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceScale(LONG, double* x, double* y) override
+    {
+        *x = *y = deviceScale;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsPrintStyle(LONG, short* print) override
+    {
+        if (print)
+            *print = printStyle ? -1 : 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetLayerClip(LONG, int, int, const RECT*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetLayerValue(LONG, int, int, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDataRect(int, RECT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invalidate(int, const RECT*) override { return S_OK; }
+    bool STDMETHODCALLTYPE IsNotSampling() override { return true; }
+    bool STDMETHODCALLTYPE IsNotFollowing() override { return true; }
+    HRESULT STDMETHODCALLTYPE GetBackground(COLORREF* colour) override
+    {
+        *colour = background;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AdjustColour(COLORREF colour, COLORREF* adjusted) override
+    {
+        *adjusted = colour;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetLaneChannel(int, LONG, LONGLONG* key) override
+    {
+        *key = laneChannel;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetLaneAxisControl(int, int, IUnknown** control) override
+    {
+        *control = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetLaneDataInfo(int, int, int, LONG, IAutoKVTString**, double*, LONGLONG*,
+                                              double*, double*) override
+    {
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE GetLaneAxisMode(int, int* mode) override
+    {
+        *mode = laneAxisMode;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPaneModes(int* mode, ULONG* flags) override
+    {
+        *mode = laneAxisMode;
+        *flags = styleFlags;
+        return S_OK;
+    }
+};
+
+// The record types of an enhanced metafile, in order.
+inline std::vector<DWORD> MetafileRecordTypes(HENHMETAFILE metafile)
+{
+    std::vector<DWORD> types;
+    ::EnumEnhMetaFile(
+        nullptr, metafile,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) -> int {
+            reinterpret_cast<std::vector<DWORD>*>(data)->push_back(record->iType);
+            return 1;
+        },
+        &types, nullptr);
+    return types;
+}
+
+// The styles of the pens an enhanced metafile makes.
+inline std::vector<DWORD> MetafilePenStyles(HENHMETAFILE metafile)
+{
+    std::vector<DWORD> styles;
+    ::EnumEnhMetaFile(
+        nullptr, metafile,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) -> int {
+            auto* styles = reinterpret_cast<std::vector<DWORD>*>(data);
+            if (record->iType == EMR_EXTCREATEPEN)
+                styles->push_back(reinterpret_cast<const EMREXTCREATEPEN*>(record)->elp.elpPenStyle);
+            else if (record->iType == EMR_CREATEPEN)
+                styles->push_back(reinterpret_cast<const EMRCREATEPEN*>(record)->lopn.lopnStyle);
+            return 1;
+        },
+        &styles, nullptr);
+    return styles;
+}
+
+// A value axis that gives fixed tick rows and range limits.
+class FakeTicks : public Host::ComObject<IDragScaleTicks>
+{
+public:
+    std::vector<DragScaleTick> ticks;
+    double upper = 1e300, lower = -1e300;
+
+    HRESULT STDMETHODCALLTYPE GetTickCount(int* count) override
+    {
+        *count = static_cast<int>(ticks.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTicks(int capacity, DragScaleTick* out, int* written) override
+    {
+        *written = std::min(capacity, static_cast<int>(ticks.size()));
+        std::copy_n(ticks.begin(), *written, out);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRect(RECT*) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE GetRangeLimits(double* u, double* l) override
+    {
+        *u = upper;
+        *l = lower;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetRangeBounds(int, double, double) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetAxisMode(int, const double*, int) override { return S_OK; }
 };
 
 // A picture with a memory DC over it, filled with one colour.

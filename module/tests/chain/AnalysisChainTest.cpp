@@ -19,6 +19,7 @@
 #include "hostclient/TypeIdClass.h"
 #include "hostclient/TypeIds.h"
 #include "module/tests/LoadedModuleEnvironment.h"
+#include "module/tests/chain/ObjectEvents.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IHostFormulaSettings.h"
@@ -35,11 +36,7 @@ namespace {
 namespace Id = NX::Doc::Id;
 using NX::Enum::EventFCalc;
 
-struct MeasuredEvent
-{
-    int32_t record;
-    EventFCalc event;
-};
+using MeasuredEvent = ChainTests::ObjectEvent;
 
 // The settings of one analysis, changed from the defaults as a user would for the recording.
 struct SettingsEdit
@@ -132,32 +129,7 @@ public:
     {
         KVT::String key(L"unread");
         NX::ExpressionBuilder reader(mSettings, Document(), key, NX::ExpressionBuilder::kCalculationText);
-        std::vector<MeasuredEvent> measured;
-        LONG records = 0;
-        EXPECT_EQ(S_OK, mFile->GetRecordCount(0, &records));
-        for (LONG record = 0; record < records; ++record) {
-            ExtLib::EnumGetterBase getter(static_cast<IHostDataFile*>(mFile.Get()));
-            EXPECT_TRUE(getter.CreateEnumerator(GetFormulaSourceTypeId(), key)) << key.ToWString();
-            EXPECT_TRUE(getter.SetSources({0, record}, false, -1.0));
-            ComRef<IEnumEventEx> events;
-            if (!getter.GetEnumerator() ||
-                FAILED(getter.GetEnumerator()->QueryInterface(IID_IEnumEventEx, events.OutVoid())))
-                return measured;
-            long size = 0;
-            EXPECT_EQ(S_OK, events->GetEventSize(&size));
-            EXPECT_EQ(static_cast<long>(sizeof(EventFCalc)), size);
-            for (int guard = 0; guard < 10000; ++guard) {
-                EventFCalc buffer[8];
-                ULONG count = 0;
-                long next = 0;
-                const HRESULT hr = events->Next(sizeof buffer, kRecordEndOffset, buffer, &count, &next);
-                for (ULONG i = 0; i < count; ++i)
-                    measured.push_back({record, buffer[i]});
-                if (hr != S_OK || count == 0)
-                    break;
-            }
-        }
-        return measured;
+        return ChainTests::ReadObjectEvents(*mFile.Get(), key);
     }
 
 private:

@@ -36,8 +36,7 @@ protected:
     {
         Host::Framework& framework = ModuleTests::Loaded().host->GetFramework();
         // The framework's document sites, once for the process.
-        static const bool services = (Host::InstallDocViewServices(framework), true);
-        (void)services;
+        ModuleTests::InstallDocViewServicesOnce();
         Host::SyntheticRecording ap = Host::GenerateSynthetic(*Host::Calc::SyntheticSpecNamed(L"ap"));
         known = ap.events;
         file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(ap.recording)));

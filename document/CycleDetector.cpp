@@ -1,0 +1,325 @@
+#include "document/CycleDetector.h"
+
+#include "base/PrefixedUnit.h"
+#include "base/XKVT.h"
+#include "document/DrevikDataChildData.h"
+#include "document/ExpressionBuilder.h"
+#include "document/NXDoc.h"
+#include "document/ParamUnits.h"
+#include "document/SettingIds.h"
+#include "document/SettingsCollection.h"
+#include "hostclient/EnumGetterBase.h"
+#include "hostclient/FrameworkServiceAccessor.h"
+#include "hostclient/HostAccessors.h"
+#include "hostclient/TypeIds.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IEnumEventEx.h"
+#include "platform/hostapi/IHostDataFile.h"
+#include "platform/hostapi/IHostRecordData.h"
+#include "platform/hostapi/IPropertyKeyService.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace NX::Doc {
+
+namespace {
+
+// The host property that puts the date in front of an event's time.
+constexpr unsigned long kShowDateProperty = 0x800C0044u;
+constexpr LONG kTimeOfDayFormat = 0x200000;
+constexpr LONG kDateFormat = 0xE00000;
+// Getter modes: neither follows sampling by itself; the online one reads growing data.
+constexpr int32_t kGetterOffline = 1;
+constexpr int32_t kGetterOnline = 2;
+
+KVT::String FormatTime(IHostDataFile& file, double time, LONG flags, LONG code)
+{
+    BSTR text = nullptr;
+    KVT::String result;
+    if (SUCCEEDED(file.FormatTime(time, flags, code, &text)) && text)
+        result = KVT::String(text);
+    SysFreeString(text);
+    return result;
+}
+
+} // namespace
+
+int32_t FirstNonNegative(int32_t a, int32_t b)
+{
+    if (a >= 0 && b >= 0)
+        return std::min(a, b);
+    if (a >= 0)
+        return a;
+    return b;
+}
+
+int32_t EventEndTick(const NX::Enum::EventFCalc& e, int32_t first)
+{
+    if (e.mStartPercentTick < 0 || e.mStartPercentTick >= e.mEndPercentTick)
+        return std::max(e.mEndPercentTick, 2 * e.mTick - first);
+    return e.mEndPercentTick;
+}
+
+CycleDetector::CycleDetector(IHostDrevikDocument* dataDocument, NXDoc* document)
+    : mDataDocument(dataDocument), mDocument(document)
+{
+    Reset();
+}
+
+CycleDetector::~CycleDetector() = default;
+
+int32_t CycleDetector::AnalysisTypeSetting() const
+{
+    const NXSetting* type = mDocument ? mDocument->GetSettings().Find(Id::kAnalysisType) : nullptr;
+    return type ? static_cast<int32_t>(type->AsDouble()) : 0;
+}
+
+IUnknown* CycleDetector::DataFile() const
+{
+    return mDataDocument ? mDataDocument->GetDataFile() : nullptr;
+}
+
+DrevikDataChildData* CycleDetector::ChildData() const
+{
+    ComRef<IHostDataFile> file;
+    if (IUnknown* data = DataFile())
+        data->QueryInterface(IID_IHostDataFile, file.OutVoid());
+    return DrevikDataChildData::GetOrCreate(file.Get());
+}
+
+void CycleDetector::Reset()
+{
+    mDurations.clear();
+    mHeights.clear();
+    mTimes.clear();
+    mEvents.clear();
+    mEventsPerRecord.clear();
+    mSecondsPerTick = 0.0;
+    mRecord = kNoRecord;
+    mMaxValue = -DBL_MAX;
+    mMinValue = DBL_MAX;
+    mHasRange = false;
+    mMaxRelEnd = 0.0;
+    mMinRelStart = 0.0;
+    mAnalysisType = AnalysisTypeSetting();
+    mEventCount = 0;
+    if (DrevikDataChildData* child = ChildData())
+        child->ClearEventMaps();
+}
+
+void CycleDetector::DropGetter()
+{
+    mGetter.reset();
+    mReady = false;
+}
+
+bool CycleDetector::PrepareRecord(int32_t record, int32_t startTick, bool online)
+{
+    mReady = false;
+    mRecord = record;
+    mRecordEventIndex = 0;
+    IUnknown* const file = DataFile();
+    if (!mDocument || !file)
+        return false;
+    ComRef<IHostRecordData> data;
+    file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    mSecondsPerTick = 0.0;
+    if (!data || FAILED(data->GetSecondsPerTick(kLatestPositionFlags, record, &mSecondsPerTick)))
+        mSecondsPerTick = 0.0;
+
+    KVT::String text;
+    ExpressionBuilder builder(mDocument->GetSettings(), file, text, ExpressionBuilder::kCalculationText);
+
+    mGetter.reset();
+    mGetter = std::make_unique<ExtLib::EventEnumDataGetter>(mDataDocument->GetDataSource(0));
+    mGetter->SetOnline(online ? kGetterOnline : kGetterOffline);
+    if (!mGetter->CreateEnumerator(GetFormulaSourceTypeId(), text) ||
+        !mGetter->GetEventDataToTime(HostPosition{0, record}, 0, -1.0))
+        return false;
+
+    ComRef<IEnumEventEx> stream;
+    mGetter->GetEnumerator()->QueryInterface(IID_IEnumEventEx, stream.OutVoid());
+    long size = 0;
+    if (!stream || FAILED(stream->GetEventSize(&size)) || size <= 0)
+        return false;
+    mEventSize = static_cast<int32_t>(size);
+    // The stream writes whole events into the buffer; one of our records is read from it.
+    const size_t bytes = std::max(static_cast<size_t>(mEventSize), sizeof(NX::Enum::EventFCalc));
+    if (mEventBuffer.size() != bytes)
+        mEventBuffer.assign(bytes, 0);
+    if (startTick > 0)
+        stream->Find(0, startTick, 0, startTick + 1);
+    mAnalysisType = AnalysisTypeSetting();
+    mReady = true;
+    return true;
+}
+
+bool CycleDetector::EnumerateTo(int32_t endTick, int32_t)
+{
+    if (!mGetter || !mGetter->GetEnumerator())
+        return false;
+    ComRef<IEnumEventEx> stream;
+    mGetter->GetEnumerator()->QueryInterface(IID_IEnumEventEx, stream.OutVoid());
+    DrevikDataChildData* child = ChildData();
+    if (!stream || !child)
+        return false;
+    if (!mReady)
+        return true;
+    HRESULT kept = S_OK;
+    for (;;) {
+        ULONG count = 0;
+        long reached = 0;
+        kept = stream->Next(static_cast<ULONG>(mEventSize), endTick, mEventBuffer.data(), &count, &reached);
+        if (count == 0)
+            break;
+        try {
+            Store(*child);
+        } catch (const std::bad_alloc&) {
+            kept = E_OUTOFMEMORY;
+            break;
+        }
+        if (reached == endTick)
+            break;
+    }
+    return SUCCEEDED(kept);
+}
+
+void CycleDetector::Store(DrevikDataChildData& child)
+{
+    StoredEvent stored;
+    std::memcpy(&stored.mEvent, mEventBuffer.data(), sizeof stored.mEvent);
+    stored.mRecord = mRecord;
+    stored.mIndex = mRecordEventIndex;
+    const NX::Enum::EventFCalc& e = stored.mEvent;
+
+    IUnknown* const file = DataFile();
+    ComRef<IHostDataFile> dataFile;
+    if (file)
+        file->QueryInterface(IID_IHostDataFile, dataFile.OutVoid());
+    double time = 0.0;
+    if (!dataFile || FAILED(dataFile->GetTimeOfPosition(MakeHostPosition(mRecord, e.mTick), &time)))
+        time = 0.0;
+    mTimes.push_back(time);
+    mHeights.push_back(static_cast<float>(e.mValue - e.mBaseline));
+
+    const int32_t first = FirstNonNegative(e.mStimulusTick, e.mBaselineStartTick);
+    const int32_t end = EventEndTick(e, first);
+    mDurations.push_back(static_cast<float>((static_cast<double>(end) - first) * mSecondsPerTick));
+
+    const auto number = static_cast<long>(mEventCount);
+    if (e.mStimulusTick >= 0)
+        child.StoreEventNumber({e.mStimulusTick, mRecord}, number);
+    if (e.mSpareTick1 >= 0)
+        child.StoreEventNumber({e.mSpareTick1, mRecord}, number);
+    if (e.mSpareTick2 >= 0)
+        child.StoreEventNumber({e.mSpareTick2, mRecord}, number);
+    child.StoreEventNumber({e.mTick, mRecord}, number);
+    ++mEventCount;
+
+    const int32_t reference = e.mStimulusTick >= 0 ? e.mStimulusTick : e.mTick;
+    const double relStart =
+        (static_cast<double>(FirstNonNegative(e.mStimulusTick, e.mBaselineEndTick)) - reference) *
+        mSecondsPerTick;
+    const double relEnd = (static_cast<double>(end) - reference) * mSecondsPerTick;
+    mMinRelStart = std::min(mMinRelStart, relStart);
+    mMaxRelEnd = std::max(mMaxRelEnd, relEnd);
+    mMaxValue = std::max(mMaxValue, static_cast<double>(e.mWindowMax));
+    mMinValue = std::min(mMinValue, static_cast<double>(e.mWindowMin));
+    mHasRange = true;
+
+    mEvents.push_back(stored);
+    if (mEventsPerRecord.size() < static_cast<size_t>(mRecord) + 1)
+        mEventsPerRecord.resize(static_cast<size_t>(mRecord) + 1, 0);
+    ++mEventsPerRecord[static_cast<size_t>(mRecord)];
+    ++mRecordEventIndex;
+}
+
+int32_t CycleDetector::CollectDisplayedParams()
+{
+    mAnalysisType = AnalysisTypeSetting();
+    mDisplayedParams.clear();
+    if (!mDocument)
+        return 0;
+    const SettingsCollection& settings = mDocument->GetSettings();
+    const ParamTable& table = mDocument->GetParams();
+    const int32_t rows = table.GetCount(mAnalysisType);
+    for (int32_t row = 0; row < rows; ++row) {
+        const int32_t id = table.GetDescriptor(mAnalysisType, row).mParamId;
+        if (id >= 0 && settings.Find(id) && settings.GetBool(id))
+            mDisplayedParams.push_back(id);
+    }
+    return static_cast<int32_t>(mDisplayedParams.size());
+}
+
+void CycleDetector::GetEventValue(KVT::String& text, int32_t paramId, uint64_t n, double* value) const
+{
+    text = KVT::String();
+    const StoredEvent& stored = GetEvent(n);
+    if (paramId == kParamTimeDate) {
+        ComRef<IHostDataFile> file;
+        if (IUnknown* data = DataFile())
+            data->QueryInterface(IID_IHostDataFile, file.OutVoid());
+        if (!file)
+            return;
+        const double time = n < mTimes.size() ? mTimes[n] : 0.0;
+        LONG code = 1;
+        if (mDataDocument)
+            mDataDocument->GetTimeFormat(&code);
+        bool withDate = false;
+        if (mDocument) {
+            ComRef<IHostDocumentProperties> properties;
+            if (IUnknown* object = mDocument->GetPropertyObject())
+                object->QueryInterface(IID_IHostDocumentProperties, properties.OutVoid());
+            ComRef<IHostPropertyKey> key;
+            IPropertyKeyService* keys = PropertyKeyServiceAccessor::Get();
+            short on = VARIANT_FALSE;
+            if (properties && keys && SUCCEEDED(keys->CreateKey(kShowDateProperty, 0, 0, key.Out())) && key &&
+                SUCCEEDED(properties->GetBool(key.Get(), &on)))
+                withDate = on != VARIANT_FALSE;
+        }
+        const KVT::String timeText = FormatTime(*file.Get(), time, kTimeOfDayFormat, code);
+        if (!withDate) {
+            text = timeText;
+            return;
+        }
+        std::wstring joined = FormatTime(*file.Get(), time, kDateFormat, code).ToWString();
+        joined += L' ';
+        joined += timeText.ToWString();
+        text = KVT::String(joined.c_str());
+        return;
+    }
+    if (!value)
+        return;
+    double divisor = 1.0;
+    if (mDocument) {
+        KVT::String unit;
+        int32_t prefix = 0;
+        mDocument->GetSourceUnits(unit, prefix);
+        const KVT::PrefixedUnit shown = GetParamUnits(KVT::PrefixedUnit(unit.ToWString(), prefix), paramId);
+        if (shown.GetPrefix())
+            divisor = std::pow(10.0, KVT::PrefixExponent(shown.GetPrefix()));
+    }
+    *value = static_cast<double>(stored.mEvent.GetValue(paramId)) / divisor;
+}
+
+void CycleDetector::GetParamHeading(KVT::String& text, int32_t paramId) const
+{
+    if (!mDocument) {
+        text = KVT::String();
+        return;
+    }
+    std::wstring heading = mDocument->GetParams().GetShortName(mAnalysisType, paramId).ToWString();
+    KVT::String unit;
+    int32_t prefix = 0;
+    mDocument->GetSourceUnits(unit, prefix);
+    const KVT::PrefixedUnit shown = GetParamUnits(KVT::PrefixedUnit(unit.ToWString(), prefix), paramId);
+    if (!shown.GetUnit().empty())
+        heading += L" (" + shown.GetText() + L")";
+    text = KVT::String(heading.c_str());
+}
+
+} // namespace NX::Doc

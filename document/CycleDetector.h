@@ -1,0 +1,121 @@
+// The analysis document's runner and event store: for one record at a time it reads the
+// events of the measurement chain (the host calculation object of setting 2025) up to a tick,
+// and keeps every event with what the views derive from it: its record, the host's time
+// stamp, its height above the baseline, its duration and its number for the comment texts;
+// and the time and value ranges of all events for the Analysis View's axes.
+#pragma once
+
+#include "base/String.h"
+#include "engine/EventFCalc.h"
+#include "platform/hostapi/IHostDocument.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace ExtLib {
+class EventEnumDataGetter;
+}
+
+namespace NX::Doc {
+
+class NXDoc;
+class DrevikDataChildData;
+
+// One detected event as the runner keeps it.
+struct StoredEvent
+{
+    NX::Enum::EventFCalc mEvent;
+    int32_t mRecord = 2147483647; // the empty record's: no record
+    int32_t mIndex = 0;           // within its record
+};
+
+class CycleDetector
+{
+public:
+    static constexpr int32_t kNoRecord = 2147483647;
+
+    // document: the analysis document on dataDocument, whose settings the runner reads.
+    CycleDetector(IHostDrevikDocument* dataDocument, NXDoc* document);
+    virtual ~CycleDetector();
+    CycleDetector(const CycleDetector&) = delete;
+    CycleDetector& operator=(const CycleDetector&) = delete;
+
+    // Empties the store and the child data's event maps.
+    void Reset();
+    // Makes the event getter of a record, its stream positioned at startTick; false when the
+    // chain's text gives no enumerator, the record cannot be read, or there is no stream.
+    bool PrepareRecord(int32_t record, int32_t startTick, bool online);
+    // Reads and stores the events of the prepared record before endTick. True when the last
+    // stream call succeeded; true without reading when no record is prepared.
+    bool EnumerateTo(int32_t endTick, int32_t unused = 0);
+    // Lets go of the record's getter (the run does after each record).
+    void DropGetter();
+    // The parameters on show for the current analysis type, in table order; their number.
+    int32_t CollectDisplayedParams();
+    const std::vector<int32_t>& GetDisplayedParams() const { return mDisplayedParams; }
+
+    // Parameter 58: the event's date and time as text (value not written); any other: an
+    // empty text and the value in the parameter's display unit.
+    void GetEventValue(KVT::String& text, int32_t paramId, uint64_t n, double* value) const;
+    // The parameter's short name, with " (unit)" when it has a unit.
+    void GetParamHeading(KVT::String& text, int32_t paramId) const;
+
+    uint64_t GetEventCount() const { return mEvents.size(); }
+    // Event n, or the empty record when n is not below the count.
+    const StoredEvent& GetEvent(uint64_t n) const { return n < mEvents.size() ? mEvents[n] : mEmptyEvent; }
+    const std::vector<float>& GetDurations() const { return mDurations; }
+    const std::vector<float>& GetHeights() const { return mHeights; }
+    const std::vector<double>& GetTimes() const { return mTimes; }
+    const std::vector<int32_t>& GetEventsPerRecord() const { return mEventsPerRecord; }
+    bool HasRange() const { return mHasRange; }
+    double GetMinRelStart() const { return mMinRelStart; }
+    double GetMaxRelEnd() const { return mMaxRelEnd; }
+    double GetMinValue() const { return mMinValue; }
+    double GetMaxValue() const { return mMaxValue; }
+    int32_t GetAnalysisType() const { return mAnalysisType; }
+    bool IsReady() const { return mReady; }
+    bool HasGetter() const { return mGetter != nullptr; }
+
+private:
+    int32_t AnalysisTypeSetting() const;
+    DrevikDataChildData* ChildData() const;
+    IUnknown* DataFile() const;
+    // Stores the event in mEventBuffer; throws std::bad_alloc when memory runs out.
+    void Store(DrevikDataChildData& child);
+
+    std::vector<int32_t> mDisplayedParams;
+    int32_t mRecord = kNoRecord;
+    int32_t mRecordEventIndex = 0;
+    std::vector<int32_t> mEventsPerRecord;
+    std::unique_ptr<ExtLib::EventEnumDataGetter> mGetter;
+    int32_t mEventSize = 0;
+    std::vector<unsigned char> mEventBuffer;
+    double mSecondsPerTick = 0.0;
+    std::vector<float> mDurations;
+    std::vector<float> mHeights;
+    // The host's time stamps (seconds, as IHostDataFile::GetTimeOfPosition gives them).
+    std::vector<double> mTimes;
+    std::deque<StoredEvent> mEvents;
+    StoredEvent mEmptyEvent;
+    int32_t mAnalysisType = 0;
+    double mMinRelStart = 0.0;
+    double mMaxRelEnd = 0.0;
+    double mMinValue = 0.0;
+    double mMaxValue = 0.0;
+    bool mHasRange = false;
+    bool mReady = false;
+    int32_t mEventCount = 0;
+    IHostDrevikDocument* mDataDocument; // the document's, which outlives the runner
+    NXDoc* mDocument;
+};
+
+// The tick where an event's measured stretch begins and ends (the duration's ends): the
+// first non-negative of the stimulus and baseline-start ticks, and the end-percent tick or,
+// when the start-percent tick does not lie before it, the larger of it and the peak mirrored
+// about the start.
+int32_t FirstNonNegative(int32_t a, int32_t b);
+int32_t EventEndTick(const NX::Enum::EventFCalc& e, int32_t first);
+
+} // namespace NX::Doc

@@ -1,0 +1,615 @@
+// The road of one analysis through the document: the region, the expressions on the formula
+// objects, the runner driven record by record in steps under the host's progress display,
+// and what follows a run (current event, peak markers, views); the current event with its
+// comment and position; the host events that clear or re-run the analysis.
+#include "document/NXDoc.h"
+
+#include "base/Bitset.h"
+#include "base/ResourceString.h"
+#include "base/XKVT.h"
+#include "document/DrevikDataChildData.h"
+#include "document/EventDrawClass.h"
+#include "document/ExpressionBuilder.h"
+#include "document/FormulaCalcTypeId.h"
+#include "document/SettingIds.h"
+#include "document/SettingsCollection.h"
+#include "document/ShowComment2Msg.h"
+#include "hostclient/DocumentHelpers.h"
+#include "hostclient/EventDataCommentSource.h"
+#include "hostclient/HostAccessors.h"
+#include "hostclient/TypeIds.h"
+#include "platform/hostapi/IHostChannelDependencies.h"
+#include "platform/hostapi/IHostDataFile.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IHostProgress.h"
+#include "platform/hostapi/IHostRecordData.h"
+#include "platform/hostapi/IHostSelection.h"
+#include "platform/hostapi/IVYDetectionSettings.h"
+
+#include <oleauto.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+
+namespace NX::Doc {
+
+namespace {
+
+constexpr UINT kCaptionString = 119;  // "Norvex"
+constexpr UINT kNoMemoryString = 150; // "Not enough memory for the whole analysis. ..."
+constexpr LONG kRegionNone = -1;
+// SetCurrentEvent's flags.
+constexpr uint32_t kSelectRow = 0x80000000u;
+constexpr uint32_t kShowPosition = 0x40000000u;
+constexpr uint32_t kShowComment = 0x20000000u;
+constexpr uint32_t kCommentExtra = 0x10000000u;
+// The flags word of a comment handed to the host's trace view, and its extra bit.
+constexpr LONG kCommentMessageFlags = 0x60000000;
+constexpr LONG kCommentMessageExtra = static_cast<LONG>(0x80000000u);
+// Step sizes of a record walk: about 100 steps, none below 1000 ticks or above 10000.
+constexpr double kStepsPerWalk = 100.0;
+constexpr int64_t kMinStepTicks = 1000;
+constexpr int64_t kMaxStepTicks = 10000;
+constexpr LONG kProgressSubKind = 16;
+constexpr LONG kViewPositionCentred = 1;
+
+// A BSTR owned for the length of a call.
+struct CallBstr
+{
+    explicit CallBstr(const wchar_t* text) : bstr(SysAllocString(text ? text : L"")) {}
+    ~CallBstr() { SysFreeString(bstr); }
+    CallBstr(const CallBstr&) = delete;
+    CallBstr& operator=(const CallBstr&) = delete;
+    BSTR bstr;
+};
+
+int32_t TypeOf(const SettingsCollection& settings)
+{
+    const NXSetting* type = settings.Find(Id::kAnalysisType);
+    return type ? static_cast<int32_t>(type->AsDouble()) : 0;
+}
+
+bool operator==(const HostPosition& a, const HostPosition& b)
+{
+    return a.record == b.record && a.tick == b.tick;
+}
+
+bool IsValidStart(const HostPosition& p)
+{
+    return p.record >= 0 && p.tick >= 0;
+}
+
+bool IsValidEnd(const HostPosition& p)
+{
+    return (p.record == kRegionNone && p.tick == kRegionNone) || (p.record >= 0 && p.tick >= 0);
+}
+
+bool IsBefore(const HostPosition& a, const HostPosition& b)
+{
+    return a.record < b.record || (a.record == b.record && a.tick < b.tick);
+}
+
+// The step of a record walk over total ticks: at least one tick, so that a region whose
+// records hold no samples of the source still ends.
+int64_t StepTicks(int64_t total)
+{
+    const int64_t quotient = total / static_cast<int64_t>(kStepsPerWalk);
+    int64_t step = quotient > kMaxStepTicks ? kMaxStepTicks : quotient >= kMinStepTicks ? quotient : total;
+    return std::max<int64_t>(step, 1);
+}
+
+const StoredEvent& NoEvent()
+{
+    static const StoredEvent none;
+    return none;
+}
+
+} // namespace
+
+IUnknown* NXDoc::RecordAccess() const
+{
+    return GetRecordData();
+}
+
+HostPosition NXDoc::LatestPosition() const
+{
+    HostPosition latest{kRegionNone, kRegionNone};
+    ComRef<IHostRecordData> data;
+    if (IUnknown* file = GetDataFile())
+        file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    HostPosition given{0, 0};
+    if (data && data->GetLatestPosition(kLatestPositionFlags, &given) == S_OK)
+        latest = given;
+    return latest;
+}
+
+void NXDoc::ShowMessage(UINT text, UINT style)
+{
+    const HINSTANCE module = GetThisModuleInstance();
+    const KVT::String message = KVT::LoadResourceString(module, text, true);
+    const KVT::String caption = KVT::LoadResourceString(module, kCaptionString, true);
+    ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
+}
+
+CycleDetector* NXDoc::GetCycleDetector()
+{
+    if (!GetDataDocument())
+        return mRunner.get();
+    if (!mRunner)
+        mRunner = std::make_unique<CycleDetector>(GetDataDocument(), this);
+    return mRunner.get();
+}
+
+const StoredEvent& NXDoc::GetEventRecord(uint64_t n)
+{
+    CycleDetector* runner = GetCycleDetector();
+    return runner ? runner->GetEvent(n) : NoEvent();
+}
+
+void NXDoc::SetView(int kind, NXDocView* view)
+{
+    if (kind < 0 || kind > 1)
+        return;
+    mViews[kind].mRegistered = view != nullptr;
+    mViews[kind].mView = view;
+}
+
+NXDocView* NXDoc::GetView(int kind) const
+{
+    return kind >= 0 && kind <= 1 && mViews[kind].mRegistered ? mViews[kind].mView : nullptr;
+}
+
+bool NXDoc::IsSampling()
+{
+    IHostDrevikDocument* data = GetDataDocument();
+    IUnknown* object = data ? data->GetSamplingState() : nullptr;
+    ComRef<IHostSamplingState> state;
+    if (object)
+        object->QueryInterface(IID_IHostSamplingState, state.OutVoid());
+    short sampling = VARIANT_FALSE;
+    return state && SUCCEEDED(state->GetState(0, &sampling)) && sampling != VARIANT_FALSE;
+}
+
+void NXDoc::PutSourceFormula()
+{
+    SettingsCollection& settings = GetSettings();
+    const int32_t channel = settings.GetCurrentChannel();
+    KVT::String text;
+    GetValueText(text, GetDataFile(), MakeChannelReference(channel, kRefKindChannel));
+    const int32_t type = TypeOf(settings);
+    IVYDetectionSettings* detection = settings.GetDetectionSet();
+    short uses = 0;
+    if ((type == kGeneralUnstimulated || type == kSynaptic) && detection &&
+        SUCCEEDED(detection->UsesChannelExpression(&uses)) && uses) {
+        KVT::String expression;
+        HRESULT made;
+        {
+            KVT::StringOutParam out(expression);
+            made = detection->GetChannelExpression(text.GetInterface(), out);
+        }
+        if (SUCCEEDED(made))
+            text = expression;
+    }
+    InstallChannelCalc(GetDataFile(), GetFormulaCalcTypeId(), text, KVT::String(),
+                       MakeChannelReference(settings.GetLongValue(Id::kTickSourceObject), kRefKindObject));
+}
+
+void NXDoc::PutDetectorFormula()
+{
+    SettingsCollection& settings = GetSettings();
+    KVT::String text;
+    NX::ExpressionBuilder builder(settings, GetDataFile(), text, NX::ExpressionBuilder::kBuildDetector);
+    InstallChannelCalc(GetDataFile(), GetFormulaCalcTypeId(), text, KVT::String(),
+                       MakeChannelReference(settings.GetLongValue(Id::kDetectorObject), kRefKindObject));
+}
+
+void NXDoc::PutMeasureFormula()
+{
+    SettingsCollection& settings = GetSettings();
+    KVT::String text;
+    NX::ExpressionBuilder builder(settings, GetDataFile(), text, NX::ExpressionBuilder::kDetectorText);
+    if (TypeOf(settings) == kEvokedResponse)
+        builder.BuildStimulusDetector(text);
+    builder.BuildCalculation(text);
+    InstallChannelCalc(GetDataFile(), GetFormulaCalcTypeId(), text, KVT::String(),
+                       MakeChannelReference(settings.GetLongValue(Id::kCalculationObject), kRefKindObject));
+}
+
+std::vector<int32_t> NXDoc::MarkerObjects()
+{
+    const SettingsCollection& settings = GetSettings();
+    switch (TypeOf(settings)) {
+    case kCardiacActionPotential:
+    case kPopulationSpike:
+    case kActionPotential:
+        return {settings.GetLongValue(Id::kDetectorObject)};
+    case kEvokedResponse:
+        return {settings.GetLongValue(Id::kDetectorObject), settings.GetLongValue(Id::kCalculationObject)};
+    default:
+        return {settings.GetLongValue(Id::kCalculationObject)};
+    }
+}
+
+void NXDoc::ShowPeakMarkers()
+{
+    const int32_t channel = GetSettings().GetCurrentChannel();
+    for (int32_t object : MarkerObjects())
+        if (object >= 0)
+            LinkCalcChannel(RecordAccess(), object, channel);
+}
+
+void NXDoc::HidePeakMarkers()
+{
+    // Both objects that a type may link: a type changed since the markers were placed must
+    // not leave the old type's markers behind.
+    const SettingsCollection& settings = GetSettings();
+    const int32_t channel = settings.GetCurrentChannel();
+    for (int32_t id : {Id::kDetectorObject, Id::kCalculationObject})
+        if (const int32_t object = settings.GetLongValue(id); object >= 0)
+            UnlinkCalcChannel(RecordAccess(), object, channel);
+}
+
+void NXDoc::UpdateViews()
+{
+    for (ViewEntry& entry : mViews)
+        if (entry.mRegistered && entry.mView && entry.mView->HasWindow()) {
+            entry.mView->InvalidateView();
+            entry.mView->RefreshView();
+        }
+    RefreshChannelCalcs();
+}
+
+void NXDoc::RefreshChannelCalcs()
+{
+    // The channel calculations that show a parameter are refreshed here once their class
+    // exists; until then no channel carries one.
+}
+
+void NXDoc::ClearResults()
+{
+    SettingsCollection& settings = GetSettings();
+    HidePeakMarkers();
+    settings.SetBool(Id::kRegionAnalysed, false);
+    settings.SetBool(Id::kNoAnalysis, true);
+    if (CycleDetector* runner = GetCycleDetector())
+        runner->Reset();
+    UpdateViews();
+    if (!IsSampling())
+        ResetRegion();
+    settings.SetBool(Id::kRegionAnalysed, false);
+    if (IHostDrevikDocument* data = GetDataDocument())
+        data->RefreshChannels(0);
+}
+
+void NXDoc::ResetRegion()
+{
+    SettingsCollection& settings = GetSettings();
+    for (int32_t id :
+         {Id::kRegionStartRecord, Id::kRegionStartTick, Id::kRegionEndRecord, Id::kRegionEndTick})
+        settings.SetLong(id, 0);
+    RunAnalysis(true, false);
+}
+
+void NXDoc::ClearAnalysis()
+{
+    mCurrentEvent = 0;
+    ClearResults();
+    MarkModified();
+}
+
+double NXDoc::CountRegionTicks(HostPosition start, HostPosition end)
+{
+    ComRef<IHostDataFile> file;
+    if (IUnknown* data = GetDataFile())
+        data->QueryInterface(IID_IHostDataFile, file.OutVoid());
+    const LONG channel = GetSettings().GetCurrentChannel();
+    double total = 0.0;
+    for (LONG r = start.record; r <= end.record; ++r) {
+        HostRecordInfo info{};
+        LONG samples = 0;
+        if (!file || FAILED(file->GetRecordInfo(r, &info)) ||
+            FAILED(file->GetSampleCount(kLatestPositionFlags, &info, channel, &samples)))
+            samples = 0;
+        total +=
+            static_cast<double>(r == end.record ? end.tick : samples) - (r == start.record ? start.tick : 0);
+    }
+    return total;
+}
+
+bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
+{
+    if (mRunning)
+        return false;
+    ScopedFlag running(mRunning);
+    SettingsCollection& settings = GetSettings();
+
+    const int32_t channel = settings.GetCurrentChannel();
+    if (DrevikDataChildData* child = mPersist.GetChildData())
+        child->SetSourceRef(SourceRef{channel, kSourceRefFlags}.ToBits());
+    EnableAnalysisObject(enable);
+
+    HostPosition start{0, 0};
+    HostPosition end{0, 0};
+    if (useStoredRegion) {
+        start = {settings.GetLongValue(Id::kRegionStartTick), settings.GetLongValue(Id::kRegionStartRecord)};
+        end = {settings.GetLongValue(Id::kRegionEndTick), settings.GetLongValue(Id::kRegionEndRecord)};
+    } else if (settings.GetBool(Id::kAnalyseSelection)) {
+        ComRef<IHostSelection> selection;
+        if (IHostDrevikDocument* data = GetDataDocument())
+            if (IUnknown* object = data->GetSelectionObject())
+                object->QueryInterface(IID_IHostSelection, selection.OutVoid());
+        HostPosition from{0, 0};
+        HostPosition to{0, 0};
+        if (selection && selection->GetSelection(0, &from, &to) == S_OK) {
+            start = from;
+            end = to;
+        }
+    } else {
+        const HostPosition latest = LatestPosition();
+        if (latest.record >= 0)
+            end = latest;
+    }
+    if (!useStoredRegion && settings.GetBool(Id::kOnline))
+        end = {kRegionNone, kRegionNone};
+
+    ClearResults();
+
+    // An end before the start is as empty as one equal to it.
+    const bool open = end.record == kRegionNone && end.tick == kRegionNone;
+    if (start == end || !IsValidStart(start) || !IsValidEnd(end) || (!open && IsBefore(end, start)))
+        return false;
+
+    {
+        const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        settings.SetLong(Id::kRegionStartRecord, start.record);
+        settings.SetLong(Id::kRegionStartTick, start.tick);
+        settings.SetLong(Id::kRegionEndRecord, end.record);
+        settings.SetLong(Id::kRegionEndTick, end.tick);
+        settings.SetBool(Id::kRegionAnalysed, true);
+        settings.SetBool(Id::kNoAnalysis, false);
+        ApplyCursor(saved);
+    }
+
+    // The data's end bounds the walk: a stored end beyond it (a stream from elsewhere, a host
+    // that filled nothing) would walk records that are not there.
+    HostPosition working = end;
+    const HostPosition latest = LatestPosition();
+    if (working.record == kRegionNone || IsBefore(latest, working))
+        working = latest;
+
+    PutSourceFormula();
+    PutDetectorFormula();
+    PutMeasureFormula();
+    HostNotificationKey notice{};
+    GetHostDocEventId52(&notice, static_cast<uint64_t>(MakeChannelReference(
+                                     settings.GetLongValue(Id::kDetectorObject), kRefKindObject)));
+    SendHostNotification(notice);
+
+    const double total = CountRegionTicks(start, working);
+    const int64_t stepTicks = StepTicks(static_cast<int64_t>(std::max(total, 0.0)));
+
+    ComRef<IHostProgress> progress;
+    CreateHostProgress(progress.Out(), L"Processing", L"", nullptr, L"");
+
+    CycleDetector* runner = GetCycleDetector();
+    bool cancelled = false;
+    double done = 0.0;
+    for (LONG r = start.record; runner && r <= working.record; ++r) {
+        if (progress) {
+            const std::wstring block = L"Block " + std::to_wstring(static_cast<long long>(r) + 1);
+            const CallBstr text(block.c_str());
+            progress->SetText(text.bstr);
+        }
+        LONG length = 0;
+        ComRef<IHostRecordData> data;
+        if (IUnknown* file = GetDataFile())
+            file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+        if (!data || FAILED(data->GetRecordLength(0, r, &length)))
+            length = 0;
+        int64_t at = r == start.record ? start.tick : 0;
+        const int64_t last = r == working.record ? working.tick : length;
+        bool ok = runner->PrepareRecord(r, static_cast<int32_t>(at), false);
+        bool readFailed = false;
+        while (at < last && ok) {
+            const int64_t step = std::min(last - at, stepTicks);
+            at += step;
+            done += static_cast<double>(step);
+            ok = runner->EnumerateTo(static_cast<int32_t>(at));
+            readFailed = !ok;
+            const LONG percent = total > 0.0 ? static_cast<LONG>(done * 100.0 / total) : 100;
+            // Only the user cancels; a host without a display lets the run go to its end.
+            if (progress && progress->Step(percent) != S_OK) {
+                cancelled = true;
+                break;
+            }
+        }
+        runner->DropGetter();
+        if (!ok) {
+            ClearResults();
+            if (readFailed)
+                ShowMessage(kNoMemoryString, MB_ICONERROR);
+            break;
+        }
+        if (cancelled)
+            break;
+    }
+
+    if (cancelled) {
+        ClearResults();
+    } else if (progress) {
+        const CallBstr text(L"Updating Views");
+        progress->SetText(text.bstr);
+    }
+    const uint64_t count = runner ? runner->GetEventCount() : 0;
+    if (mCurrentEvent >= count)
+        mCurrentEvent = count ? count - 1 : 0;
+    if (settings.GetBool(Id::kShowPeakMarkers) && !cancelled)
+        ShowPeakMarkers();
+    UpdateViews();
+    return true;
+}
+
+void NXDoc::SetCurrentEvent(uint64_t n, uint32_t flags)
+{
+    mCurrentEvent = n;
+    if (NXDocView* analysis = GetView(0))
+        analysis->RefreshView();
+    if ((flags & kSelectRow) != 0)
+        if (NXDocView* table = GetView(1)) {
+            ScopedFlag guard(table->SelectionGuard());
+            table->SelectRows(n + 1, n + 2);
+        }
+    const StoredEvent& event = GetEventRecord(n);
+    if (event.mRecord == CycleDetector::kNoRecord)
+        return;
+    const LONGLONG position = MakeHostPosition(event.mRecord, event.mEvent.mTick);
+    if ((flags & kShowPosition) != 0) {
+        ComRef<IHostDataFile> file;
+        if (IUnknown* data = GetDataFile())
+            data->QueryInterface(IID_IHostDataFile, file.OutVoid());
+        double time = 0.0;
+        if (file && SUCCEEDED(file->GetTimeOfPosition(position, &time)))
+            ShowPositionInHost(time);
+    }
+    if ((flags & kShowComment) != 0)
+        ShowEventComment(position, (flags & kCommentExtra) != 0);
+}
+
+bool NXDoc::ShowPositionInHost(double time)
+{
+    ComRef<IHostDocument> host;
+    if (IHostDrevikDocument* data = GetDataDocument())
+        data->QueryInterface(IID_IHostDocument, host.OutVoid());
+    ComRef<IUnknown> object;
+    ComRef<IHostViewPosition> views;
+    if (host && SUCCEEDED(host->GetChildObject(GetHostPropertyId2(), 0, object.Out())) && object)
+        object->QueryInterface(IID_IHostViewPosition, views.OutVoid());
+    if (views)
+        views->ShowPosition(time, kViewPositionCentred);
+    return true;
+}
+
+void NXDoc::ShowEventComment(LONGLONG position, bool extra)
+{
+    if (!GetSettings().GetBool(Id::kShowPeakMarkers))
+        return;
+    ComRef<IHostRecordData> data;
+    if (IUnknown* file = GetDataFile())
+        file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    if (!data)
+        return;
+    EventDataCommentSource source(data.Get(), HostPositionRecord(position),
+                                  MakeChannelReference(GetSettings().GetCurrentChannel(), kRefKindChannel),
+                                  HostPositionTick(position));
+    IDrevikComment* made = nullptr;
+    if (source.CreateComment(&made) != S_OK || !made)
+        return;
+    auto comment = ComRef<IDrevikComment>::Adopt(made);
+    auto message = ComRef<ShowComment2Msg>::Adopt(
+        ShowComment2Msg::Create(comment.Get(), kCommentMessageFlags | (extra ? kCommentMessageExtra : 0)));
+    Send(nullptr, static_cast<IMessage*>(message.Get()));
+}
+
+void NXDoc::OnCommentSelected(std::uint64_t comment)
+{
+    auto* object = reinterpret_cast<IUnknown*>(static_cast<uintptr_t>(comment));
+    ComRef<IDrevikComment> selected;
+    if (!object || FAILED(object->QueryInterface(IID_IDrevikComment, selected.OutVoid())))
+        return;
+    LONG type = 0;
+    if (FAILED(selected->GetDrawType(&type)))
+        return;
+    const auto id = static_cast<unsigned long>(type);
+    const unsigned long family = static_cast<unsigned long>(TypeIndexClass<&NX::NXEventDrawGUID>::GetIndex());
+    if ((id >> 16) != family || (id & 0xFFFF) > 2)
+        return;
+    LONGLONG position = 0;
+    LONG channel = 0;
+    LONG key = 0;
+    KVT::String text;
+    {
+        KVT::StringOutParam out(text);
+        if (FAILED(selected->GetComment(&position, &channel, &key, out)))
+            return;
+    }
+    long k = 0;
+    if (std::swscanf(text.CStr(), L"NX: Peak %ld", &k) != 1 &&
+        std::swscanf(text.CStr(), L"NX: Population Spike %ld", &k) != 1)
+        return;
+    // The texts number events from 1: anything below names no event.
+    if (k < 1)
+        return;
+    SetCurrentEvent(static_cast<uint64_t>(k) - 1, kSelectRow);
+}
+
+void NXDoc::OnChannelCleared(std::uint32_t channel)
+{
+    if (static_cast<int32_t>(channel) != GetSettings().GetCurrentChannel())
+        return;
+    mCurrentEvent = 0;
+    ClearResults();
+    RefreshChannelCalcs();
+}
+
+bool NXDoc::OnChannelsChanged(std::uint32_t channel)
+{
+    KVT::Bitset affected;
+    ComRef<IHostChannelDependencies> dependencies;
+    if (IUnknown* file = GetDataFile())
+        file->QueryInterface(IID_IHostChannelDependencies, dependencies.OutVoid());
+    if (dependencies) {
+        KVT::Bitset all;
+        const HRESULT asked = dependencies->GetDependents(0, static_cast<LONG>(channel), 0xFFFF,
+                                                          affected.ReceiveSlot(), all.ReceiveSlot());
+        affected.AdoptReceived();
+        all.AdoptReceived();
+        if (FAILED(asked))
+            affected.ClearAll();
+    }
+    affected.SetBit(channel);
+    const int32_t source = GetSettings().GetCurrentChannel();
+    if (source < 0 || !affected.TestBit(static_cast<uint32_t>(source)))
+        return false;
+    if (IsSampling()) {
+        ClearResults();
+    } else if (HasAnalysis()) {
+        RunAnalysis(true, true);
+        RefreshChannelCalcs();
+    }
+    return true;
+}
+
+void NXDoc::OnChannelsChangedInView(std::uint32_t, std::uint32_t, std::uint32_t channel)
+{
+    if (OnChannelsChanged(channel))
+        if (NXDocView* table = GetView(1))
+            table->RefreshView();
+}
+
+void CreateHostProgress(IHostProgress** progress, const wchar_t* title, const wchar_t* text, void*,
+                        const wchar_t* detail)
+{
+    if (!progress)
+        return;
+    if (IHostProgress* held = std::exchange(*progress, nullptr))
+        held->Release();
+    try {
+        static const unsigned long id =
+            (static_cast<unsigned long>(TypeIndexClass<&kHostPropertyGUID>::GetIndex()) << 16) |
+            kProgressSubKind;
+        IObjectFactory* factory = ObjectFactoryAccessor::Get();
+        ComRef<IHostProgress> service;
+        if (!factory || FAILED(factory->GetObject(id, IID_IHostProgress, service.OutVoid())) || !service)
+            return;
+        const CallBstr titleText(title);
+        const CallBstr mainText(text);
+        const CallBstr detailText(detail);
+        if (FAILED(service->Open(1, titleText.bstr, mainText.bstr, detailText.bstr, 1, progress)))
+            *progress = nullptr;
+    } catch (...) {
+        // No framework to name the service: no display.
+    }
+}
+
+} // namespace NX::Doc

@@ -1,0 +1,63 @@
+#include "host/data/Progress.h"
+
+#include "host/framework/Framework.h"
+#include "hostclient/TypeIds.h"
+
+namespace Host {
+
+Progress::Progress(std::shared_ptr<ProgressLog> log, LONG cancelAt, std::function<void(LONG)> onStep)
+    : mLog(std::move(log)), mCancelAt(cancelAt), mOnStep(std::move(onStep))
+{
+}
+
+Progress::~Progress()
+{
+    mLog->open = false;
+}
+
+HRESULT Progress::Open(LONG, BSTR, BSTR, BSTR, LONG, IHostProgress** progress)
+{
+    if (progress)
+        *progress = nullptr;
+    return E_UNEXPECTED;
+}
+
+HRESULT Progress::Step(LONG percent)
+{
+    mLog->steps.push_back(percent);
+    if (mOnStep)
+        mOnStep(percent);
+    return percent >= mCancelAt ? S_FALSE : S_OK;
+}
+
+HRESULT Progress::SetText(BSTR text)
+{
+    mLog->texts.push_back(text ? text : L"");
+    return S_OK;
+}
+
+HRESULT ProgressService::Open(LONG, BSTR title, BSTR text, BSTR, LONG, IHostProgress** progress)
+{
+    if (!progress)
+        return E_POINTER;
+    auto log = std::make_shared<ProgressLog>();
+    log->title = title ? title : L"";
+    log->texts.push_back(text ? text : L"");
+    mOpened.push_back(log);
+    *progress = new Progress(std::move(log), mCancelAt, mOnStep);
+    return S_OK;
+}
+
+ComRef<ProgressService> InstallProgressService(Framework& framework)
+{
+    const unsigned short index = framework.Types().IndexOf(kHostPropertyGUID);
+    if (index == 0)
+        return ComRef<ProgressService>();
+    auto service = ComRef<ProgressService>::Adopt(new ProgressService);
+    if (FAILED(framework.Objects().RegisterService((static_cast<unsigned long>(index) << 16) | 16,
+                                                   static_cast<IHostProgress*>(service.Get()))))
+        return ComRef<ProgressService>();
+    return service;
+}
+
+} // namespace Host

@@ -1,0 +1,661 @@
+// The analysis run of the document that the loaded module makes on the stand-in's data
+// document: what the runner keeps against the host's own evaluation of the calculation
+// object, the steps and texts of the progress display, the regions, cancellation and
+// failures, the peak markers, the current event and the host events that clear or re-run.
+#include "document/CycleDetector.h"
+#include "document/DrevikDataChildData.h"
+#include "document/NXDoc.h"
+#include "document/SettingIds.h"
+#include "document/SettingsCollection.h"
+#include "host/DataDocumentFactory.h"
+#include "host/calc/EvalCommand.h"
+#include "host/calc/FormulaSource.h"
+#include "host/com/HostBitset.h"
+#include "host/data/DataFile.h"
+#include "host/data/SyntheticRecording.h"
+#include "host/docview/DocViewServices.h"
+#include "host/docview/DocumentSites.h"
+#include "hostclient/EnumGetterBase.h"
+#include "hostclient/TypeIdClass.h"
+#include "hostclient/TypeIds.h"
+#include "hostclient/tests/TestComment.h"
+#include "module/tests/LoadedModuleEnvironment.h"
+#include "module/tests/chain/ObjectEvents.h"
+#include "platform/hostapi/IEnumEventEx.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IShowComment2Message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Id = NX::Doc::Id;
+using NX::Enum::EventFCalc;
+
+// A flat recording of one channel "Vm (mV)": records of the given lengths, 10 kHz.
+Host::Recording FlatRecording(const std::vector<int32_t>& lengths)
+{
+    Host::Recording r;
+    r.channels.push_back({L"Vm", Host::SplitUnit(L"mV")});
+    for (int32_t length : lengths) {
+        Host::Record& record = r.AddRecord(0.0001, 0.0);
+        record.samples[0].assign(static_cast<size_t>(length), -0.065f);
+    }
+    return r;
+}
+
+Host::Recording SyntheticNamed(const wchar_t* name)
+{
+    return Host::GenerateSynthetic(*Host::Calc::SyntheticSpecNamed(name)).recording;
+}
+
+// The module's document opened on a data document over a recording, as the host opens it.
+class RunOnHost
+{
+public:
+    explicit RunOnHost(Host::Recording recording)
+    {
+        Host::Framework& framework = ModuleTests::Loaded().host->GetFramework();
+        ModuleTests::InstallDocViewServicesOnce();
+        file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
+        host = Host::CreateDataDocument(framework, file);
+        document = host->OpenModuleDocument(framework.Objects().Find(GetNXDocTypeId()).Get());
+        EXPECT_TRUE(document);
+        Progress().ClearOpened();
+        Progress().SetCancelAt(101);
+        Progress().SetOnStep(nullptr);
+        Boxes().Clear();
+        Host::Calc::FormulaSource::FailEventReadsAfter(-1);
+    }
+    ~RunOnHost()
+    {
+        Progress().SetOnStep(nullptr);
+        Host::Calc::FormulaSource::FailEventReadsAfter(-1);
+        if (document)
+            host->CloseModuleDocument(document.Get());
+    }
+
+    static Host::ProgressService& Progress() { return ModuleTests::Loaded().host->GetProgress(); }
+    static Host::MessageBoxAnswerer& Boxes() { return ModuleTests::Loaded().host->GetMessageBoxes(); }
+
+    NX::Doc::NXDoc& Doc()
+    {
+        ComRef<NX::Doc::INXDocInterface> face;
+        EXPECT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid()));
+        return *static_cast<NX::Doc::NXDoc*>(face.Get());
+    }
+    NX::Doc::SettingsCollection& Settings() { return Doc().GetSettings(); }
+    NX::Doc::CycleDetector& Runner() { return *Doc().GetCycleDetector(); }
+    void SetType(int32_t type) { Settings().FindAs<NX::Doc::TSettingInt>(Id::kAnalysisType)->mValue = type; }
+    // Action potentials of the "ap" recording: spikes of about 1 ms at half height.
+    void SetActionPotentials()
+    {
+        SetType(NX::Doc::kActionPotential);
+        Settings().SetDouble(Id::kMinPeakWidthAP, 0.5);
+    }
+    void SetRegion(HostPosition start, HostPosition end)
+    {
+        Settings().SetLong(Id::kRegionStartRecord, start.record);
+        Settings().SetLong(Id::kRegionStartTick, start.tick);
+        Settings().SetLong(Id::kRegionEndRecord, end.record);
+        Settings().SetLong(Id::kRegionEndTick, end.tick);
+    }
+    std::vector<int32_t> StoredRegion()
+    {
+        std::vector<int32_t> region;
+        for (int32_t id :
+             {Id::kRegionStartRecord, Id::kRegionStartTick, Id::kRegionEndRecord, Id::kRegionEndTick})
+            region.push_back(Settings().GetLongValue(id));
+        return region;
+    }
+    LONG ObjectId(int32_t setting) { return Settings().GetLongValue(setting); }
+    // A host event to the document, through the framework's observer registry.
+    void Fire(unsigned long id, std::vector<uint32_t> payload)
+    {
+        Host::Framework& framework = ModuleTests::Loaded().host->GetFramework();
+        ASSERT_EQ(S_OK, framework.Observers().Notify(static_cast<ISubject*>(host.Get()), id, payload.data()));
+    }
+
+    // The objects linked to channel 0, in link order.
+    std::vector<LONG> LinkedObjects()
+    {
+        std::vector<LONG> linked;
+        const LONGLONG channel = MakeChannelReference(0, kRefKindChannel);
+        LONG count = 0;
+        HostLinkRecord link{};
+        file->GetObjects().GetLink(0, channel, 0, &link, &count);
+        for (LONG i = 0; i < count; ++i)
+            if (file->GetObjects().GetLink(0, channel, i, &link, &count) == S_OK)
+                linked.push_back(ReferenceIndex(link.object));
+        return linked;
+    }
+
+    // The calculation object's events as the host evaluates its text, record by record.
+    std::vector<ChainTests::ObjectEvent> HostEvaluation()
+    {
+        const KVT::String key(file->GetObjects().Find(ObjectId(Id::kCalculationObject))->Key().c_str());
+        return ChainTests::ReadObjectEvents(*file.Get(), key);
+    }
+
+    ComRef<Host::DataFile> file;
+    ComRef<Host::DataDocument> host;
+    ComRef<ICustomDocument> document;
+};
+
+TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
+{
+    struct Case
+    {
+        const wchar_t* recording;
+        int32_t type;
+        std::function<void(NX::Doc::SettingsCollection&)> edit;
+    };
+    const Case cases[] = {
+        {L"ap", NX::Doc::kActionPotential,
+         [](NX::Doc::SettingsCollection& s) { s.SetDouble(Id::kMinPeakWidthAP, 0.5); }},
+        {L"cardiac", NX::Doc::kCardiacActionPotential, [](NX::Doc::SettingsCollection&) {}},
+        {L"evoked", NX::Doc::kEvokedResponse,
+         [](NX::Doc::SettingsCollection& s) {
+             s.FindAs<NX::Doc::TSettingInt>(Id::kStimulusMethod)->mValue = 3;
+             s.SetDouble(Id::kStimulusHeightEvoked, 0.003);
+             s.SetDouble(Id::kMinPeakHeight, 0.0005);
+             s.SetDouble(Id::kDetectionStart, 2.5);
+             s.SetDouble(Id::kDetectionEnd, 50.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.recording)));
+        RunOnHost run(SyntheticNamed(c.recording));
+        run.SetType(c.type);
+        c.edit(run.Settings());
+        ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+        EXPECT_TRUE(run.Settings().GetBool(Id::kRegionAnalysed));
+
+        const std::vector<ChainTests::ObjectEvent> expected = run.HostEvaluation();
+        ASSERT_GT(expected.size(), 1u);
+        NX::Doc::CycleDetector& runner = run.Runner();
+        ASSERT_EQ(expected.size(), runner.GetEventCount());
+        auto* child = NX::Doc::DrevikDataChildData::GetOrCreate(run.file.Get());
+        ASSERT_NE(nullptr, child);
+        double minWindow = 1e300, maxWindow = -1e300;
+        std::vector<int32_t> perRecord;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "event " << i);
+            const NX::Doc::StoredEvent& stored = runner.GetEvent(i);
+            const EventFCalc& e = stored.mEvent;
+            EXPECT_EQ(expected[i].record, stored.mRecord);
+            // Byte for byte, padding words included: a record never carries stale bytes.
+            EXPECT_EQ(0, std::memcmp(&expected[i].event, &e, sizeof e));
+            // Its number at the peak, and at the stimulus and population-spike ticks it has.
+            for (int32_t tick : {e.mTick, e.mStimulusTick, e.mSpareTick1, e.mSpareTick2}) {
+                if (tick >= 0) {
+                    EXPECT_EQ(static_cast<long>(i),
+                              child->FindEventNumber(MakeHostPosition(stored.mRecord, tick)))
+                        << tick;
+                }
+            }
+            double time = 0;
+            ASSERT_EQ(S_OK, run.file->GetTimeOfPosition(MakeHostPosition(stored.mRecord, e.mTick), &time));
+            EXPECT_EQ(time, runner.GetTimes()[i]);
+            EXPECT_EQ(static_cast<float>(e.mValue - e.mBaseline), runner.GetHeights()[i]);
+            EXPECT_GT(runner.GetDurations()[i], 0.0f);
+            minWindow = std::min(minWindow, static_cast<double>(e.mWindowMin));
+            maxWindow = std::max(maxWindow, static_cast<double>(e.mWindowMax));
+            if (perRecord.size() <= static_cast<size_t>(stored.mRecord))
+                perRecord.resize(static_cast<size_t>(stored.mRecord) + 1, 0);
+            EXPECT_EQ(perRecord[static_cast<size_t>(stored.mRecord)]++, stored.mIndex);
+        }
+        if (c.type == NX::Doc::kEvokedResponse) {
+            EXPECT_GE(runner.GetEvent(0).mEvent.mStimulusTick, 0);
+        }
+        EXPECT_EQ(perRecord, runner.GetEventsPerRecord());
+        EXPECT_TRUE(runner.HasRange());
+        EXPECT_EQ(minWindow, runner.GetMinValue());
+        EXPECT_EQ(maxWindow, runner.GetMaxValue());
+        EXPECT_LT(runner.GetMinRelStart(), runner.GetMaxRelEnd());
+        // The empty record past the end.
+        EXPECT_EQ(NX::Doc::CycleDetector::kNoRecord, runner.GetEvent(expected.size()).mRecord);
+    }
+}
+
+TEST(AnalysisRun, ProgressStepsFollowTheRegionsLength)
+{
+    struct Case
+    {
+        std::vector<int32_t> records;
+        size_t steps;
+        LONG firstPercent;
+    };
+    // Below 100000 ticks one step; up to about a million about 100; beyond, 10000 ticks each.
+    const Case cases[] = {
+        {{99999}, 1, 100}, {{250000}, 100, 1}, {{1000000, 1000000, 1000000, 1000000, 1000000}, 500, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.records.size() << " x " << c.records[0]);
+        RunOnHost run(FlatRecording(c.records));
+        run.SetType(NX::Doc::kActionPotential);
+        ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+        ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
+        const Host::ProgressLog& log = *RunOnHost::Progress().Opened()[0];
+        EXPECT_EQ(L"Processing", log.title);
+        std::vector<std::wstring> texts{L""};
+        for (size_t r = 0; r < c.records.size(); ++r)
+            texts.push_back(L"Block " + std::to_wstring(r + 1));
+        texts.push_back(L"Updating Views");
+        EXPECT_EQ(texts, log.texts);
+        ASSERT_EQ(c.steps, log.steps.size());
+        EXPECT_EQ(c.firstPercent, log.steps.front());
+        EXPECT_EQ(100, log.steps.back());
+        EXPECT_FALSE(log.open);
+    }
+}
+
+TEST(AnalysisRun, RegionsAreTakenStoredAndRefused)
+{
+    struct Case
+    {
+        const wchar_t* label;
+        std::function<void(RunOnHost&)> set;
+        bool useStored;
+        bool runs;
+        std::vector<int32_t> stored; // after the run
+        int32_t from, to;            // ticks of record 0 the events lie in
+    };
+    const Host::SyntheticSpec ap = *Host::Calc::SyntheticSpecNamed(L"ap");
+    const int32_t length = static_cast<int32_t>(ap.recordSeconds * ap.sampleRate);
+    const int32_t last = ap.records - 1;
+    auto select = [](HostPosition start, HostPosition end) {
+        return [=](RunOnHost& run) {
+            run.Settings().SetBool(Id::kAnalyseSelection, true);
+            ASSERT_EQ(S_OK, run.host->GetSelectionObjectImpl().SetSelection(0, &start, &end));
+        };
+    };
+    auto stored = [](HostPosition start, HostPosition end) {
+        return [=](RunOnHost& run) { run.SetRegion(start, end); };
+    };
+    const Case cases[] = {
+        {L"whole channel", [](RunOnHost&) {}, false, true, {0, 0, last, length}, 0, length},
+        {L"selection", select({2000, 0}, {6000, 0}), false, true, {0, 2000, 0, 6000}, 2000, 6000},
+        {L"stored", stored({1000, 0}, {5000, 0}), true, true, {0, 1000, 0, 5000}, 1000, 5000},
+        {L"online: open end, worked to the latest position",
+         [](RunOnHost& run) { run.Settings().SetBool(Id::kOnline, true); },
+         false,
+         true,
+         {0, 0, -1, -1},
+         0,
+         length},
+        // A stored end far beyond the data ends at the data's end.
+        {L"end beyond the data",
+         stored({0, 0}, {7, 2000000000}),
+         true,
+         true,
+         {0, 0, 2000000000, 7},
+         0,
+         length},
+        {L"start equal to end", select({100, 0}, {100, 0}), false, false, {0, 0, 0, 0}, 0, 0},
+        {L"reversed", stored({5000, 0}, {1000, 0}), true, false, {0, 0, 0, 0}, 0, 0},
+        {L"end record without end tick", stored({0, 0}, {5, -1}), true, false, {0, 0, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.label)));
+        RunOnHost run(SyntheticNamed(L"ap"));
+        run.SetActionPotentials();
+        c.set(run);
+        EXPECT_EQ(c.runs, run.Doc().RunAnalysis(c.useStored, true));
+        EXPECT_EQ(c.stored, run.StoredRegion());
+        EXPECT_EQ(c.runs, run.Settings().GetBool(Id::kRegionAnalysed));
+        const uint64_t count = run.Runner().GetEventCount();
+        if (!c.runs) {
+            EXPECT_EQ(0u, count);
+            EXPECT_TRUE(RunOnHost::Progress().Opened().empty());
+            continue;
+        }
+        ASSERT_GT(count, 0u);
+        ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
+        // One block per record walked, however far the stored end lay.
+        const size_t blocks = RunOnHost::Progress().Opened()[0]->texts.size() - 2;
+        EXPECT_EQ(c.to == length ? static_cast<size_t>(ap.records) : 1u, blocks);
+        for (uint64_t i = 0; i < count; ++i) {
+            const NX::Doc::StoredEvent& e = run.Runner().GetEvent(i);
+            if (e.mRecord == 0) {
+                EXPECT_GE(e.mEvent.mTick, c.from);
+                EXPECT_LT(e.mEvent.mTick, c.to);
+            }
+        }
+    }
+}
+
+TEST(AnalysisRun, CancelledFailedAndRefusedRuns)
+{
+    // Cancelled at 50 %: cleared, no markers.
+    {
+        RunOnHost run(SyntheticNamed(L"ap"));
+        run.SetActionPotentials();
+        run.Settings().SetBool(Id::kShowPeakMarkers, true);
+        RunOnHost::Progress().SetCancelAt(50);
+        EXPECT_TRUE(run.Doc().RunAnalysis(false, true));
+        EXPECT_EQ(0u, run.Runner().GetEventCount());
+        EXPECT_FALSE(run.Settings().GetBool(Id::kRegionAnalysed));
+        EXPECT_TRUE(run.LinkedObjects().empty());
+        ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
+        EXPECT_EQ(50, RunOnHost::Progress().Opened()[0]->steps.back());
+        EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
+    }
+    // A stream that fails part way: cleared, and the user hears why. The stored analysis is
+    // run again by the module itself, as a change of its source channel makes it.
+    {
+        RunOnHost run(SyntheticNamed(L"ap"));
+        run.SetActionPotentials();
+        HostPosition latest{0, 0};
+        ASSERT_EQ(S_OK, run.file->GetLatestPosition(0, &latest));
+        run.SetRegion({0, 0}, latest);
+        run.Settings().SetBool(Id::kRegionAnalysed, true);
+        Host::Calc::FormulaSource::FailEventReadsAfter(3);
+        run.Fire(GetHostDocEventId6(), {0, 0, 0, 0});
+        ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
+        EXPECT_EQ(0u, run.Runner().GetEventCount());
+        EXPECT_FALSE(run.Settings().GetBool(Id::kRegionAnalysed));
+        ASSERT_EQ(1u, RunOnHost::Boxes().Boxes().size());
+        const Host::MessageBoxAnswerer::Box& box = RunOnHost::Boxes().Boxes()[0];
+        EXPECT_EQ(L"Norvex", box.caption);
+        EXPECT_EQ(L"Not enough memory for the whole analysis. Please choose a smaller selection to analyze.",
+                  box.text);
+        EXPECT_EQ(static_cast<UINT>(MB_ICONERROR | MB_OK), box.style);
+    }
+    // No enumerator for the calculation object (the user deleted it): cleared, silently.
+    {
+        RunOnHost run(SyntheticNamed(L"ap"));
+        run.SetActionPotentials();
+        const std::wstring key = run.file->GetObjects().Find(run.ObjectId(Id::kCalculationObject))->Key();
+        ASSERT_EQ(S_OK, run.file->GetObjects().DeleteObject(0, KVT::String(key.c_str()).GetInterface()));
+        EXPECT_TRUE(run.Doc().RunAnalysis(false, true));
+        EXPECT_EQ(0u, run.Runner().GetEventCount());
+        EXPECT_FALSE(run.Settings().GetBool(Id::kRegionAnalysed));
+        EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
+    }
+    // A host without a progress display: the run goes to its end.
+    {
+        RunOnHost run(SyntheticNamed(L"ap"));
+        run.SetActionPotentials();
+        Host::Framework& framework = ModuleTests::Loaded().host->GetFramework();
+        const unsigned long id = TypeIdClass<&kHostPropertyGUID, 16>::GetTypeId();
+        auto none = ComRef<Host::HostBitset>::Adopt(new Host::HostBitset);
+        ASSERT_EQ(S_OK, framework.Objects().RegisterService(id, static_cast<IKVTBitset*>(none.Get())));
+        const bool ran = run.Doc().RunAnalysis(false, true);
+        ASSERT_EQ(S_OK, framework.Objects().RegisterService(
+                            id, static_cast<IHostProgress*>(&ModuleTests::Loaded().host->GetProgress())));
+        EXPECT_TRUE(ran);
+        EXPECT_GT(run.Runner().GetEventCount(), 0u);
+        EXPECT_TRUE(run.Settings().GetBool(Id::kRegionAnalysed));
+        EXPECT_TRUE(RunOnHost::Progress().Opened().empty());
+    }
+    // A run asked for from inside the progress display's callback is refused.
+    {
+        RunOnHost run(SyntheticNamed(L"ap"));
+        run.SetActionPotentials();
+        std::vector<bool> nested;
+        RunOnHost::Progress().SetOnStep([&](LONG) { nested.push_back(run.Doc().RunAnalysis(false, true)); });
+        EXPECT_TRUE(run.Doc().RunAnalysis(false, true));
+        ASSERT_FALSE(nested.empty());
+        EXPECT_EQ(std::vector<bool>(nested.size(), false), nested);
+        EXPECT_GT(run.Runner().GetEventCount(), 0u);
+        EXPECT_FALSE(run.Doc().IsRunning());
+    }
+}
+
+TEST(AnalysisRun, PeakMarkersLinkTheObjectsOfTheTypeAndGoAgain)
+{
+    RunOnHost run(FlatRecording({1000}));
+    const LONG detector = run.ObjectId(Id::kDetectorObject);
+    const LONG calculation = run.ObjectId(Id::kCalculationObject);
+    struct Case
+    {
+        int32_t type;
+        std::vector<LONG> linked;
+    };
+    const Case cases[] = {{1, {detector}},    {4, {detector}},
+                          {5, {detector}},    {3, {detector, calculation}},
+                          {0, {calculation}}, {2, {calculation}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        run.SetType(c.type);
+        run.Doc().ShowPeakMarkers();
+        EXPECT_EQ(c.linked, run.LinkedObjects());
+        run.Doc().HidePeakMarkers();
+        EXPECT_TRUE(run.LinkedObjects().empty());
+    }
+    // The type changed while the markers were on: its old markers go too.
+    run.SetType(1);
+    run.Doc().ShowPeakMarkers();
+    run.SetType(0);
+    run.Doc().HidePeakMarkers();
+    EXPECT_TRUE(run.LinkedObjects().empty());
+}
+
+// The document's views as a test sees them.
+class RunTestView : public NX::Doc::NXDocView
+{
+public:
+    bool HasWindow() const override { return true; }
+    void InvalidateView() override { ++invalidated; }
+    void RefreshView() override { ++refreshed; }
+    void SelectRows(uint64_t first, uint64_t end) override
+    {
+        selected.push_back({first, end});
+        guardedWhileSelecting = guard;
+    }
+    bool& SelectionGuard() override { return guard; }
+
+    int invalidated = 0;
+    int refreshed = 0;
+    std::vector<std::pair<uint64_t, uint64_t>> selected;
+    bool guard = false;
+    bool guardedWhileSelecting = false;
+};
+
+TEST(AnalysisRun, CurrentEventSelectsShowsAndComments)
+{
+    RunOnHost run(SyntheticNamed(L"ap"));
+    run.SetActionPotentials();
+    run.Settings().SetBool(Id::kShowPeakMarkers, true);
+    RunTestView analysis, table;
+    run.Doc().SetView(0, &analysis);
+    run.Doc().SetView(1, &table);
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    EXPECT_GT(analysis.invalidated, 0);
+    const uint64_t count = run.Runner().GetEventCount();
+    ASSERT_GT(count, 3u);
+    Host::DocumentSite& site = *Host::DocumentSite::Of(run.document.Get());
+    site.ClearKeptMessages();
+
+    const int refreshed = analysis.refreshed;
+    run.Doc().SetCurrentEvent(2, 0x80000000u);
+    EXPECT_EQ(2u, run.Doc().GetCurrentEvent());
+    EXPECT_EQ(refreshed + 1, analysis.refreshed);
+    EXPECT_EQ((std::vector<std::pair<uint64_t, uint64_t>>{{3, 4}}), table.selected);
+    EXPECT_TRUE(table.guardedWhileSelecting);
+    EXPECT_FALSE(table.guard);
+    EXPECT_TRUE(run.host->Views().ShownPositions().empty());
+    EXPECT_TRUE(site.KeptMessages().empty());
+
+    const NX::Doc::StoredEvent& event = run.Runner().GetEvent(2);
+    double time = 0;
+    ASSERT_EQ(S_OK, run.file->GetTimeOfPosition(MakeHostPosition(event.mRecord, event.mEvent.mTick), &time));
+    run.Doc().SetCurrentEvent(2, 0x40000000u);
+    ASSERT_EQ(1u, run.host->Views().ShownPositions().size());
+    EXPECT_EQ(time, run.host->Views().ShownPositions()[0].time);
+    EXPECT_EQ(1, run.host->Views().ShownPositions()[0].flags);
+    EXPECT_EQ(1u, table.selected.size());
+
+    for (uint32_t flags : {0x20000000u, 0x30000000u}) {
+        run.Doc().SetCurrentEvent(2, flags);
+        ASSERT_FALSE(site.KeptMessages().empty());
+        ComRef<IShowComment2Message> shown;
+        ASSERT_EQ(S_OK,
+                  site.KeptMessages().back()->QueryInterface(IID_IShowComment2Message, shown.OutVoid()));
+        LONG messageFlags = 0;
+        ASSERT_EQ(S_OK, shown->GetFlags(&messageFlags));
+        EXPECT_EQ(flags == 0x20000000u ? 0x60000000 : static_cast<LONG>(0xE0000000u), messageFlags);
+        ComRef<IDrevikComment> comment;
+        ASSERT_EQ(S_OK, shown->GetComment(comment.Out()));
+        LONGLONG position = 0;
+        LONG channel = 0, key = 0;
+        KVT::String text;
+        {
+            KVT::StringOutParam out(text);
+            ASSERT_EQ(S_OK, comment->GetComment(&position, &channel, &key, out));
+        }
+        EXPECT_EQ(L"NX: Peak 3", text.ToWString());
+    }
+
+    // Past the events: current, but nothing to show.
+    site.ClearKeptMessages();
+    run.Doc().SetCurrentEvent(count, 0x60000000u);
+    EXPECT_EQ(count, run.Doc().GetCurrentEvent());
+    EXPECT_EQ(1u, run.host->Views().ShownPositions().size());
+    EXPECT_TRUE(site.KeptMessages().empty());
+
+    // A run keeps a current event that is still there and moves one that is not to the last.
+    ASSERT_TRUE(run.Doc().RunAnalysis(true, true));
+    EXPECT_EQ(count - 1, run.Doc().GetCurrentEvent());
+    run.Doc().SetCurrentEvent(1, 0);
+    ASSERT_TRUE(run.Doc().RunAnalysis(true, true));
+    EXPECT_EQ(1u, run.Doc().GetCurrentEvent());
+    run.Doc().SetView(0, nullptr);
+    run.Doc().SetView(1, nullptr);
+}
+
+TEST(AnalysisRun, SelectedCommentOfTheModuleMakesItsEventCurrent)
+{
+    RunOnHost run(SyntheticNamed(L"ap"));
+    run.SetActionPotentials();
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    RunTestView table;
+    run.Doc().SetView(1, &table);
+    const LONG peak = static_cast<LONG>(TypeIdClass<&NX::NXEventDrawGUID, 0>::GetTypeId());
+    const LONG spike = static_cast<LONG>(TypeIdClass<&NX::NXEventDrawGUID, 2>::GetTypeId());
+    const LONG bulk = static_cast<LONG>(TypeIdClass<&NX::NXEventDrawGUID, 3>::GetTypeId());
+    const LONG other = static_cast<LONG>(TypeIdClass<&kHostPropertyGUID, 0>::GetTypeId());
+    struct Case
+    {
+        LONG type;
+        const wchar_t* text;
+        uint64_t current; // 99: unchanged
+    };
+    const Case cases[] = {
+        {peak, L"NX: Peak 12", 11}, {spike, L"NX: Population Spike 3", 2},
+        {peak, L"NX: Peak 0", 99},  {peak, L"NX: Peak -4", 99},
+        {bulk, L"NX: Peak 5", 99},  {other, L"NX: Peak 5", 99},
+        {peak, L"Peak 5", 99},
+    };
+    Host::Framework& framework = ModuleTests::Loaded().host->GetFramework();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        run.Doc().SetCurrentEvent(99, 0);
+        table.selected.clear();
+        auto comment =
+            ComRef<HostClientTests::TestComment>::Adopt(HostClientTests::TestComment::Make(c.type, 0));
+        ASSERT_EQ(S_OK, comment->SetText(KVT::String(c.text).GetInterface()));
+        IUnknown* selected = static_cast<IDrevikCommentEx*>(comment.Get());
+        ASSERT_EQ(S_OK, framework.Observers().Notify(static_cast<ISubject*>(run.host.Get()),
+                                                     GetHostDocEventId44(), &selected));
+        EXPECT_EQ(c.current, run.Doc().GetCurrentEvent());
+        if (c.current != 99) {
+            EXPECT_EQ((std::vector<std::pair<uint64_t, uint64_t>>{{c.current + 1, c.current + 2}}),
+                      table.selected);
+        }
+    }
+    run.Doc().SetView(1, nullptr);
+}
+
+TEST(AnalysisRun, EventValuesAndHeadings)
+{
+    RunOnHost run(SyntheticNamed(L"ap"));
+    run.SetActionPotentials();
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    NX::Doc::CycleDetector& runner = run.Runner();
+    ASSERT_GT(runner.GetEventCount(), 0u);
+
+    auto format = [&](double time, LONG flags) {
+        BSTR text = nullptr;
+        EXPECT_EQ(S_OK, run.file->FormatTime(time, flags, 1, &text));
+        std::wstring result = text ? text : L"";
+        SysFreeString(text);
+        return result;
+    };
+    const double time = runner.GetTimes()[0];
+    for (bool on : {false, true}) {
+        run.host->Properties().SetBool(0x800C0044u, on);
+        KVT::String text;
+        double value = -7;
+        runner.GetEventValue(text, NX::Doc::kParamTimeDate, 0, &value);
+        EXPECT_EQ(on ? format(time, 0xE00000) + L" " + format(time, 0x200000) : format(time, 0x200000),
+                  text.ToWString());
+        EXPECT_EQ(-7, value);
+        // Past the events: the time stamp 0.
+        runner.GetEventValue(text, NX::Doc::kParamTimeDate, runner.GetEventCount(), nullptr);
+        EXPECT_EQ(on ? format(0, 0xE00000) + L" " + format(0, 0x200000) : format(0, 0x200000),
+                  text.ToWString());
+    }
+
+    // Height in the source's mV; a count without a unit.
+    KVT::String text(L"x");
+    double height = 0;
+    runner.GetEventValue(text, 5, 0, &height);
+    EXPECT_TRUE(text.ToWString().empty());
+    EXPECT_DOUBLE_EQ(runner.GetEvent(0).mEvent.GetValue(5) / 1e-3, height);
+    // The headings of the type the runner last collected for.
+    run.SetType(NX::Doc::kGeneralUnstimulated);
+    runner.CollectDisplayedParams();
+    runner.GetParamHeading(text, 5);
+    EXPECT_EQ(L"Height (mV)", text.ToWString());
+    runner.GetParamHeading(text, 1);
+    EXPECT_EQ(run.Doc().GetParams().GetShortName(NX::Doc::kGeneralUnstimulated, 1).ToWString(),
+              text.ToWString());
+    EXPECT_EQ(std::wstring::npos, text.ToWString().find(L'('));
+}
+
+TEST(AnalysisRun, HostEventsClearOrRunAgain)
+{
+    RunOnHost run(SyntheticNamed(L"ap"));
+    run.SetActionPotentials();
+    run.Settings().SetBool(Id::kShowPeakMarkers, true);
+    auto fire = [&](unsigned long id, std::vector<uint32_t> payload) { run.Fire(id, std::move(payload)); };
+
+    // Channel 2 is computed from channel 1, the source from channel 2.
+    run.file->SetChannelDependents(1, {2});
+    run.file->SetChannelDependents(2, {0});
+    for (unsigned long event : {GetHostDocEventId20(), GetHostDocEventId22()}) {
+        ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+        run.Doc().SetCurrentEvent(1, 0);
+        fire(event, {3});
+        EXPECT_GT(run.Runner().GetEventCount(), 0u);
+        fire(event, {0});
+        EXPECT_EQ(0u, run.Runner().GetEventCount());
+        EXPECT_EQ(0u, run.Doc().GetCurrentEvent());
+        EXPECT_FALSE(run.Settings().GetBool(Id::kRegionAnalysed));
+        EXPECT_TRUE(run.LinkedObjects().empty());
+    }
+
+    // Host event 6 re-runs a stored analysis when the source depends on the channel.
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    const uint64_t count = run.Runner().GetEventCount();
+    RunOnHost::Progress().ClearOpened();
+    fire(GetHostDocEventId6(), {3, 0, 0, 0});
+    EXPECT_TRUE(RunOnHost::Progress().Opened().empty());
+    fire(GetHostDocEventId6(), {2, 0, 0, 0});
+    EXPECT_EQ(1u, RunOnHost::Progress().Opened().size());
+    EXPECT_EQ(count, run.Runner().GetEventCount());
+    fire(GetHostDocEventId34(), {0, 0, 1});
+    EXPECT_EQ(2u, RunOnHost::Progress().Opened().size());
+    EXPECT_FALSE(run.LinkedObjects().empty());
+    // Host event 18 takes the markers away.
+    fire(GetHostDocEventId18(), {});
+    EXPECT_TRUE(run.LinkedObjects().empty());
+}
+
+} // namespace

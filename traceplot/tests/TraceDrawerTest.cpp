@@ -1,0 +1,280 @@
+// The trace drawers over a synthetic recording, the stand-in host's pixel map and its point
+// cursors: where the samples land, record starts, cursor reuse, dimmed records, pen widths
+// and custom units.
+#include "host/data/DataFile.h"
+#include "host/data/RecordPixMap.h"
+#include "traceplot/CustomUnitsPolyLineTraceDrawer.h"
+#include "traceplot/NullTraceDrawer.h"
+#include "traceplot/PolyLineTraceDrawer.h"
+#include "hostclient/ViewBase.h"
+#include "traceplot/tests/TraceplotTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using DrevikDraw::PolyLineTraceDrawer;
+using TraceplotTest::Canvas;
+
+namespace {
+
+constexpr int kTraceWidth = 100;
+constexpr int kTraceHeight = 50;
+constexpr LONG kSpikeTick = 505; // column 50 at 10 ticks per pixel
+const COLORREF kTraceColour = RGB(0, 0, 255);
+const COLORREF kWhite = RGB(255, 255, 255);
+// Rows: (value - 1) x -40: 0 at row 40, 1 at row 0, 0.5 at row 20.
+const double kTracePair[2] = {-40.0, -1.0};
+
+// A pixel map that also says every record is in one state.
+class StatePixMap : public Host::RecordPixMap, public IPixMapRecordState
+{
+public:
+    using Host::RecordPixMap::RecordPixMap;
+    LONG state = kPixMapRecordNormal;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        return Host::RecordPixMap::QueryInterface(iid, object);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return Host::RecordPixMap::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return Host::RecordPixMap::Release(); }
+    HRESULT STDMETHODCALLTYPE GetRedrawStart(LONG, LONG* a, LONG* b) override
+    {
+        *a = *b = -1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRecordState(LONG, LONG* s) override
+    {
+        *s = state;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetLeadPixels(LONG, LONGLONG* pixels) override
+    {
+        *pixels = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataOffset(LONG, LONGLONG* pixel) override
+    {
+        *pixel = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTickRange(ULONG, LONGLONG, LONGLONG, LONG, double*, double*) override
+    {
+        return E_NOTIMPL;
+    }
+
+protected:
+    void* FindInterface(REFIID iid) override
+    {
+        if (iid == IID_IPixMapRecordState)
+            return static_cast<IPixMapRecordState*>(this);
+        return Host::RecordPixMap::FindInterface(iid);
+    }
+};
+
+// Shows source units with a milli prefix.
+class MilliMapper : public DrevikDraw::UnitMapper
+{
+public:
+    using UnitMapper::UnitMapper;
+    void MapUnits(KVT::String& out, const KVT::String& source, int, int* outPrefix) override
+    {
+        out = KVT::String(L"m" + source.ToWString());
+        *outPrefix = 7;
+    }
+};
+
+struct TraceTest : ::testing::Test
+{
+    TraceplotTest::FakePane pane;
+    ComRef<Host::DataFile> file;
+    ComRef<StatePixMap> map;
+
+    TraceTest()
+    {
+        Host::Recording recording;
+        recording.channels = {{L"Vm", Host::SplitUnit(L"V")}};
+        auto& first = recording.AddRecord(0.001, 0.0).samples[0];
+        first.assign(1000, 0.0f);
+        first[kSpikeTick] = 1.0f;
+        recording.AddRecord(0.001, 1.0).samples[0].assign(1000, 0.5f);
+        file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
+        map = ComRef<StatePixMap>::Adopt(new StatePixMap(static_cast<IHostDataFile*>(file.Get())));
+    }
+
+    template <class T> ComRef<T> Attach(T* made)
+    {
+        auto drawer = ComRef<T>::Adopt(made);
+        const RECT rect{0, 0, kTraceWidth, kTraceHeight};
+        drawer->SetDataPane(&pane);
+        drawer->SetPaneRect(0, &rect);
+        drawer->SetRecordDataPixMap(0, static_cast<IRecordDataPixMap*>(map.Get()));
+        drawer->SetAxisScale(1, 0, kTracePair, nullptr);
+        return drawer;
+    }
+    ComRef<PolyLineTraceDrawer> Make() { return Attach(new PolyLineTraceDrawer(0, 0, 1, &kTraceColour)); }
+
+    static void Draw(IDrevikRecordDrawer* drawer, Canvas& canvas, LONGLONG first, LONGLONG last,
+                     PixMapPosition position, int x, ULONG flags = 0)
+    {
+        const RECT clip{0, 0, kTraceWidth, kTraceHeight};
+        ASSERT_EQ(drawer->Draw(canvas.dc.GetHDC(), first, last, &position, x, &clip, flags, nullptr, nullptr),
+                  S_OK);
+    }
+};
+
+TEST_F(TraceTest, AKnownSpikeLandsInItsColumn)
+{
+    const auto drawer = Make();
+    Canvas canvas(kTraceWidth, kTraceHeight);
+    Draw(drawer.Get(), canvas, 0, kTraceWidth, {0, 0}, 0);
+    EXPECT_EQ(canvas.Pixel(50, 5), kTraceColour);
+    EXPECT_EQ(canvas.Pixel(50, 40), kTraceColour);
+    EXPECT_EQ(canvas.Pixel(49, 5), kWhite);
+    EXPECT_EQ(canvas.Pixel(51, 5), kWhite);
+    for (int x : {0, 20, 49, 51, 99})
+        EXPECT_EQ(canvas.Pixel(x, 40), kTraceColour) << x;
+    EXPECT_EQ(canvas.Pixel(20, 39), kWhite);
+    EXPECT_EQ(canvas.Pixel(20, 41), kWhite);
+    EXPECT_EQ(file->PointCursorsMade(), 1u);
+}
+
+TEST_F(TraceTest, NothingLeftOfARecordStart)
+{
+    const auto drawer = Make();
+    Canvas canvas(kTraceWidth, kTraceHeight);
+    // Record 1 begins 5 pixels into the stretch drawn from x 10.
+    Draw(drawer.Get(), canvas, 200, 260, {-5, 1}, 10);
+    for (int x = 0; x < 15; ++x)
+        EXPECT_EQ(canvas.Pixel(x, 20), kWhite) << x;
+    for (int x = 15; x < 70; ++x)
+        EXPECT_EQ(canvas.Pixel(x, 20), kTraceColour) << x;
+    EXPECT_EQ(canvas.Pixel(70, 20), kWhite);
+}
+
+TEST_F(TraceTest, ACursorOnePixelAheadGoesOnWithoutANewOne)
+{
+    const auto drawer = Make();
+    Canvas canvas(kTraceWidth, kTraceHeight);
+    Draw(drawer.Get(), canvas, 0, 50, {0, 0}, 0, PolyLineTraceDrawer::kDrawKeepCursor);
+    EXPECT_EQ(canvas.Pixel(50, 5), kWhite);
+    LONGLONG extent = 0;
+    EXPECT_EQ(drawer->GetDrawnExtent(0, 0, &extent), S_OK);
+    EXPECT_EQ(extent, 50);
+    // The next stretch starts a pixel early (the trace's left margin): the cursor is ahead.
+    Draw(drawer.Get(), canvas, 49, 100, {49, 0}, 49, PolyLineTraceDrawer::kDrawKeepCursor);
+    EXPECT_EQ(file->PointCursorsMade(), 1u);
+    EXPECT_EQ(canvas.Pixel(50, 5), kTraceColour);
+    EXPECT_EQ(canvas.Pixel(99, 40), kTraceColour);
+
+    // A cursor elsewhere in the record is moved there; one not kept is gone afterwards.
+    Draw(drawer.Get(), canvas, 0, 50, {0, 0}, 0);
+    EXPECT_EQ(file->PointCursorsMade(), 1u);
+    Draw(drawer.Get(), canvas, 49, 100, {49, 0}, 49);
+    EXPECT_EQ(file->PointCursorsMade(), 2u);
+    EXPECT_EQ(drawer->GetDrawnExtent(0, 0, &extent), S_FALSE);
+}
+
+TEST_F(TraceTest, DimmedRecordsAreBlackOrGrey)
+{
+    struct Case
+    {
+        LONG state;
+        int style;
+        COLORREF expected;
+    } cases[] = {
+        {kPixMapRecordNormal, 0, kTraceColour},
+        {kPixMapRecordDimmed, 0, RGB(0, 0, 0)},
+        {kPixMapRecordDimmed, 1, RGB(66, 66, 66)},
+        {kPixMapRecordHidden, 0, kWhite},
+    };
+    for (const Case& c : cases) {
+        map->state = c.state;
+        const auto drawer = Make();
+        drawer->SetStyle(c.style);
+        Canvas canvas(kTraceWidth, kTraceHeight);
+        Draw(drawer.Get(), canvas, 0, kTraceWidth, {0, 0}, 0);
+        EXPECT_EQ(canvas.Pixel(20, 40), c.expected) << c.state << " " << c.style;
+    }
+}
+
+TEST_F(TraceTest, PenWidthCountsOnlyInPrintStyle)
+{
+    struct Case
+    {
+        bool print;
+        bool wide;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        pane.printStyle = c.print;
+        const auto drawer = Make();
+        drawer->SetPenWidth(5);
+        Canvas canvas(kTraceWidth, kTraceHeight);
+        Draw(drawer.Get(), canvas, 0, kTraceWidth, {0, 0}, 0);
+        // The spike's column: a wide pen reaches the columns beside it.
+        EXPECT_EQ(canvas.Pixel(50, 5), kTraceColour);
+        EXPECT_EQ(canvas.Pixel(48, 5) == kTraceColour, c.wide) << c.print;
+        EXPECT_EQ(canvas.Pixel(52, 5) == kTraceColour, c.wide) << c.print;
+    }
+}
+
+TEST_F(TraceTest, CustomUnitsComeThroughTheMapperWithTheReciprocalPrefixFactor)
+{
+    const auto drawer = Attach(new DrevikDraw::CustomUnitsPolyLineTraceDrawer(
+        0, 0, new MilliMapper(0, static_cast<LONG>(DrevikDraw::DrawerBase::kDefaultRequestFlags)), 1,
+        &kTraceColour));
+    KVT::String units;
+    short hasData = 0;
+    double pair[2] = {0.0, 9.0};
+    {
+        KVT::StringOutParam out(units);
+        ASSERT_EQ(drawer->GetUnitsEx(1, 0, out, &hasData, pair, nullptr, nullptr), S_OK);
+    }
+    EXPECT_EQ(units.ToWString(), L"mV");
+    EXPECT_EQ(hasData, -1);
+    EXPECT_DOUBLE_EQ(pair[0], 1e-3);
+    EXPECT_DOUBLE_EQ(pair[1], 0.0);
+    EXPECT_EQ(drawer->GetUnitsEx(2, 0, nullptr, nullptr, pair, nullptr, nullptr), S_FALSE) << "another axis";
+
+    // The plain drawer reports the channel's own units and scaling.
+    const auto plain = Make();
+    double range[2] = {0.0, 0.0};
+    {
+        KVT::StringOutParam out(units);
+        ASSERT_EQ(plain->GetUnitsEx(1, 0, out, nullptr, pair, range, nullptr), S_OK);
+    }
+    EXPECT_EQ(units.ToWString(), L"V");
+    EXPECT_DOUBLE_EQ(pair[0], 1.0);
+    EXPECT_DOUBLE_EQ(range[0], 1.0);
+    EXPECT_DOUBLE_EQ(range[1], 0.0);
+}
+
+TEST_F(TraceTest, ClonesArePlainTracesAndTheNullDrawerDrawsNothing)
+{
+    const auto custom =
+        Attach(new DrevikDraw::CustomUnitsPolyLineTraceDrawer(0, 0, new MilliMapper(0, 0), 1, &kTraceColour));
+    ComRef<IDrevikRecordDrawer> clone;
+    ASSERT_EQ(custom->Clone(0, clone.Out()), S_OK);
+    auto* copy = dynamic_cast<PolyLineTraceDrawer*>(clone.Get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(dynamic_cast<DrevikDraw::CustomUnitsPolyLineTraceDrawer*>(clone.Get()), nullptr);
+    EXPECT_DOUBLE_EQ(copy->GetScalePair()[0], 1.0);
+    EXPECT_DOUBLE_EQ(copy->GetScalePair()[1], 0.0);
+    EXPECT_EQ(copy->GetTraceColour(), kTraceColour);
+
+    const auto null = Attach(new DrevikDraw::NullTraceDrawer(0, 0));
+    Canvas canvas(kTraceWidth, kTraceHeight);
+    Draw(null.Get(), canvas, 0, kTraceWidth, {0, 0}, 0, PolyLineTraceDrawer::kDrawKeepCursor);
+    for (int x = 0; x < kTraceWidth; ++x)
+        ASSERT_EQ(canvas.Pixel(x, 40), kWhite) << x;
+    LONGLONG extent = 0;
+    EXPECT_EQ(null->GetDrawnExtent(0, 0, &extent), S_OK);
+    EXPECT_EQ(extent, kTraceWidth) << "the data ran through the cursor";
+}
+
+TEST(TraceColour, ADrawerWithoutColourTakesTheTableColourOfItsChannel)
+{
+    const DrevikDraw::PolyLineTraceDrawer drawer(0, MakeDrawerChannel(3, 0), 1, nullptr);
+    EXPECT_EQ(drawer.GetTraceColour(), GetTraceColourTable().DrawerColour(3));
+}
+
+} // namespace
