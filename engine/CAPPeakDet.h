@@ -86,6 +86,19 @@ using Enumerator = EEH3::EEH3Enumerator<Enum, 8>;
 // The function's class object (a static over its descriptor).
 CalcEnums::CalcEnumClassBase2& GetClassObject();
 
+// Whether a sample of the n values has risen by more than height above lowest (fallen by more
+// than height below highest), in single precision: with the lowest (highest) of a stretch, no
+// sample of it can pass the height over the trough (below the peak) of the samples before it.
+inline bool CanRise(const float* values, int32_t n, float lowest, float height)
+{
+    return EEH3::FindFirst(values, n, [=](auto v) { return v - lowest > height; }) < n;
+}
+
+inline bool CanFall(const float* values, int32_t n, float highest, float height)
+{
+    return EEH3::FindFirst(values, n, [=](auto v) { return highest - v > height; }) < n;
+}
+
 template <class Channel> bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
 {
     if (s.IsFinished() && s.mPhase != State::kConfirmed) {
@@ -152,6 +165,38 @@ template <class Channel> bool Algorithm::Run(State& s, const Params& params, Cha
                 c.Skip(skipped);
                 if (skipped == n)
                     continue;
+            }
+            // A hit often starts a run of new troughs (of new peaks while falling): the group
+            // from it is taken at once when none of its samples can end the phase.
+            if (n - skipped >= EEH3::kScanGroup) {
+                const float* group = values + skipped;
+                const int32_t at = first + skipped;
+                constexpr int32_t m = EEH3::kScanGroup;
+                if (phase == State::kRising) {
+                    const int32_t low = EEH3::FindRunningMinimum(group, m, trough.mValue);
+                    if (low >= 0 && !CanRise(group, m, group[low], heightAtMost)) {
+                        trough = peak = Sample{at + low, group[low]};
+                        const int32_t top =
+                            EEH3::FindRunningMaximum(group + low + 1, m - low - 1, peak.mValue);
+                        if (top >= 0)
+                            peak = Sample{at + low + 1 + top, group[low + 1 + top]};
+                        position = std::max(position, at + m);
+                        c.Skip(m);
+                        continue;
+                    }
+                } else {
+                    const int32_t top = EEH3::FindRunningMaximum(group, m, peak.mValue);
+                    if (top >= 0 && !CanFall(group, m, group[top], heightAtMost)) {
+                        peak = fall = Sample{at + top, group[top]};
+                        const int32_t low =
+                            EEH3::FindRunningMinimum(group + top + 1, m - top - 1, fall.mValue);
+                        if (low >= 0)
+                            fall = Sample{at + top + 1 + low, group[top + 1 + low]};
+                        position = std::max(position, peak.mTick - 1);
+                        c.Skip(m);
+                        continue;
+                    }
+                }
             }
             const int32_t t = first + skipped;
             const float v = values[skipped];

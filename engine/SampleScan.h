@@ -122,7 +122,7 @@ inline int32_t FindRunningExtremeBy(const float* values, int32_t n, float start,
     // A short stretch is folded as it stands; a long one in lanes, and then the first value
     // whose key equals the result is found.
     constexpr int32_t kLanes = 8;
-    if (n < 4 * kScanGroup) {
+    if (n < kScanGroup) {
         float m = start;
         int32_t at = -1;
         for (int32_t i = 0; i < n; ++i) {
