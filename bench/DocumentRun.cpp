@@ -74,8 +74,9 @@ DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recordi
         run.push_back(watch.Seconds());
         figures.runEvents = static_cast<int64_t>(doc.GetCycleDetector()->GetEventCount());
     }
-    const KVT::String key(
-        file->GetObjects().Find(settings.GetLongValue(Id::kCalculationObject))->Key().c_str());
+    const auto object = file->GetObjects().Find(settings.GetLongValue(Id::kCalculationObject));
+    const KVT::String key(object->Key().c_str());
+    figures.expression = object->Expression();
     for (int i = 0; i < runs; ++i) {
         Stopwatch watch;
         figures.chainEvents = ReadObjectEventCount(*file.Get(), key);

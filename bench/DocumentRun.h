@@ -7,6 +7,7 @@
 #include "host/data/Recording.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Bench {
 
@@ -16,6 +17,7 @@ struct DocumentRunFigures
     int64_t runEvents = 0;
     double chainSeconds = 0.0; // the calculation object's events read by the host alone
     int64_t chainEvents = 0;
+    std::wstring expression; // the calculation object's
 };
 
 // Medians of runs of each over the recording (one record).
