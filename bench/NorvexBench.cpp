@@ -277,15 +277,22 @@ void RunSum(Report& report, int runs, const RecordingFile& file, const std::vect
 void RunDocument(Report& report, int runs, const RecordingFile& file, std::vector<float> samples)
 {
     try {
-        const DocumentRunFigures f =
-            TimeDocumentRun(*gHost, MakeRecording(std::move(samples), file.sampleRate), runs);
+        const DocumentRunFigures f = TimeDocumentRun(*gHost, MakeRecording(samples, file.sampleRate), runs);
+        std::printf("   calculation object: %s\n", Narrow(f.expression).c_str());
         report.Add({"Action Potential analysis run (document)", file.name, "doc", file.samples, f.runSeconds,
                     f.runEvents});
-        report.Add({"its calculation object read alone", file.name, "real", file.samples, f.chainSeconds,
-                    f.chainEvents});
-        std::printf("   the analysis run takes x%.2f the time of its chain alone\n",
-                    f.runSeconds / f.chainSeconds);
-        report.Value("document:run_over_chain", f.runSeconds / f.chainSeconds);
+        report.Add({"its calculation object read by the host", file.name, "real", file.samples,
+                    f.chainSeconds, f.chainEvents});
+        // The same chain through the calculation service alone.
+        RealPath real(*gHost, MakeRecording(std::move(samples), file.sampleRate));
+        const Row chain = Measure(runs, "the same chain alone", file.name, "real", file.samples,
+                                  [&] { return real.ReadAll(f.expression).events; });
+        report.Add(chain);
+        std::printf(
+            "   the analysis run takes x%.2f the time of its chain alone (x%.2f of the object's read)\n",
+            f.runSeconds / chain.seconds, f.runSeconds / f.chainSeconds);
+        report.Value("document:run_over_chain", f.runSeconds / chain.seconds);
+        report.Value("document:run_over_object_read", f.runSeconds / f.chainSeconds);
     } catch (const std::exception& e) {
         report.Note(std::string("the analysis run through the document: failed (") + e.what() + ")");
     }

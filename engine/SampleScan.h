@@ -44,6 +44,17 @@ template <class Hit> inline uint32_t ScanGroupBits(const float* values, Hit hit)
     return bits;
 }
 
+// |v| of a float and of four, for tests written for both.
+inline float ScanAbs(float v)
+{
+    return std::fabs(v);
+}
+
+inline TScanFloats ScanAbs(TScanFloats v)
+{
+    return reinterpret_cast<TScanFloats>(reinterpret_cast<TScanMask>(v) & 0x7fffffff);
+}
+
 // Index of the first of the n values for which hit(value) holds, n when there is none.
 template <class Hit> inline int32_t FindFirst(const float* values, int32_t n, Hit hit)
 {
@@ -220,7 +231,10 @@ inline void FoldRange(const float* values, int32_t n, float& lowest, float& high
 // precision, is not within band, n when there is none. A NaN is never within it.
 inline int32_t FindFirstOutsideBand(const float* values, int32_t n, float centre, float band)
 {
-    return FindFirst(values, n, [=](float v) { return int32_t{!(std::fabs(v - centre) <= band)}; });
+    return FindFirst(values, n, [=](auto v) {
+        const auto d = ScanAbs(v - centre);
+        return (d > band) | (d != d);
+    });
 }
 
 // The scans below compare in single precision: for a float f, double(f) <= x exactly when
