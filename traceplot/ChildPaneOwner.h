@@ -2,11 +2,20 @@
 // the pixel space, the window it draws in and the pane's services.
 #pragma once
 
+#include "platform/hostapi/IDragScale.h"
 #include "platform/hostapi/IRecordDataPixMap.h"
+#include "platform/hostapi/ISubject.h"
 #include "platform/owl/Rect.h"
+#include "platform/hostapi/IDrevikRecordDrawer.h"
 #include "traceplot/IDrawerDataPane.h"
 
 namespace DrevikDraw {
+
+// Style word bits of a data pane: the short units form, and a pane made for printing.
+inline constexpr ULONG kOwnerStyleShortUnits = 0x80000000u;
+inline constexpr ULONG kOwnerStylePrintPane = 0x00800000u;
+// Lane flags of a data pane: the axis-1 control is switched off between records.
+inline constexpr ULONG kOwnerLaneAxis1OffBetween = 0x08000000u;
 
 class ChildPaneOwner
 {
@@ -35,6 +44,38 @@ public:
     // The window the panes draw in.
     virtual void InvalidateRect(const OWL::TRect& rect, bool erase) = 0;
     virtual void ScrollWindow(int dx, const OWL::TRect& rect) = 0;
+    // The pane prints now, into its printing context's DC (null when it does not print).
+    virtual bool IsPrinting() { return false; }
+    virtual HDC GetPrintDC() { return nullptr; }
+    // The time scale numbers the records.
+    virtual bool ShowsRecordNumbers() { return true; }
+
+    // What the channel lanes ask of their data pane about their value axes.
+    // The pane's style word (kOwnerStyle... bits).
+    virtual ULONG GetStyleFlags() { return 0; }
+    // The pane's lane flags (kOwnerLane... bits).
+    virtual ULONG GetLaneFlags() { return 0; }
+    // A lane's axis control is being dragged (true) or let go.
+    virtual void SetAxisDragging(bool, int, int) {}
+    // The user changed a lane's axis through its windowed control.
+    virtual void NotifyAxisChanged(int, int, int, IDragScale*) {}
+    // The channel key a lane stands for (the lane-to-channel policy).
+    virtual LONGLONG GetLaneChannelKey(int) { return kDrawerNoChannel; }
+    // The pane's own handler of axis commands: true when it took the command.
+    virtual bool HandleAxisCommand(LONGLONG, int) { return false; }
+    // The lane's axis control that drawers scale with, with a reference (null when none).
+    virtual IUnknown* GetLaneAxisControl(int, int) { return nullptr; }
+    // The subject that tells the document's observers, without a reference (null when none).
+    virtual ISubject* GetSubject() { return nullptr; }
+    // The pixel positions [first, last] that the view shows.
+    virtual HRESULT GetVisiblePositionRange(LONGLONG*, LONGLONG*) { return E_FAIL; }
+    // The pane's lock, taken while its lanes rescale their drawers.
+    virtual void Lock() {}
+    virtual void Unlock() {}
+    // Redraws what is waiting to be redrawn.
+    virtual void FlushPendingUpdates() {}
+    // Tells the pane's interactive objects that an axis scale changed.
+    virtual void OnAxisScaleChanged() {}
 
 protected:
     ~ChildPaneOwner() = default;

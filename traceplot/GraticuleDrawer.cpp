@@ -2,6 +2,8 @@
 
 #include "base/PrefixedUnit.h"
 #include "graph/DragScaleFactory.h"
+#include "hostclient/FrameworkServiceAccessor.h"
+#include "platform/hostapi/IHostDisplaySettings.h"
 #include "platform/owl/Brush.h"
 #include "platform/owl/SavedDC.h"
 #include "traceplot/IDrawerDataPane.h"
@@ -36,6 +38,29 @@ double LevelNaN()
 OWL::TGdiHandle<HBITMAP> MonochromeColumn(int height)
 {
     return OWL::TGdiHandle<HBITMAP>(::CreateBitmap(1, height, 1, 1, nullptr));
+}
+
+// One property value of a channel through the framework's key service; index -1 reads the
+// plain key.
+HRESULT ReadChannelProperty(IHostPropertyValues* values, unsigned long id, LONG channel, LONG index,
+                            void* value, ULONG size)
+{
+    IPropertyKeyService* keys = PropertyKeyServiceAccessor::Get();
+    if (!keys)
+        return E_FAIL;
+    ComRef<IHostPropertyKey> key;
+    const HRESULT hr = index < 0 ? keys->CreateKey(id, channel, 0, key.Out())
+                                 : keys->CreateIndexedKey(id, channel, index, 0, key.Out());
+    if (FAILED(hr))
+        return hr;
+    if (!key)
+        return E_FAIL;
+    return values->ReadValue(key.Get(), size, value);
+}
+
+void SetLevelBit(ULONG& flags, ULONG bit, bool on)
+{
+    flags = on ? (flags | bit) : (flags & ~bit);
 }
 
 } // namespace
@@ -141,6 +166,84 @@ void GraticuleDrawer::Reconfigure()
     map->SetLayoutValue(static_cast<LONG>(kGraticulePixMapGapSetting), static_cast<LONG>(7.0 * scaleX));
     map->SetLayoutValue(static_cast<LONG>(kGraticulePixMapLabelSetting), mLabelWidth + 5);
     map->SetLayoutValue(mRecordSeparators ? kGraticuleSeparatedRecords : kGraticuleJoinedRecords, 0);
+}
+
+HRESULT GraticuleDrawer::ApplySettings(IUnknown* settings, IUnknown* document, LONG)
+{
+    try {
+        ApplyDisplaySettings(settings);
+        ComRef<IHostPropertyValues> values;
+        if (!document || FAILED(document->QueryInterface(IID_IHostPropertyValues, values.OutVoid())) ||
+            !values)
+            return S_OK;
+        return ReadLevels(values.Get());
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+void GraticuleDrawer::ApplyDisplaySettings(IUnknown* settings)
+{
+    ComRef<IHostDisplaySettings> display;
+    if (!settings || FAILED(settings->QueryInterface(IID_IHostDisplaySettings, display.OutVoid())) ||
+        !display)
+        return;
+    short shown = 0;
+    COLORREF colour = 0;
+    int style = 0;
+    if (SUCCEEDED(display->GetGrid(nullptr, &shown, &colour, &style))) {
+        mGridColour = colour;
+        mGridShown = shown != 0;
+        mGridStyle = style;
+    }
+    short separators = 0;
+    if (SUCCEEDED(display->GetRecordSeparators(nullptr, &separators)) &&
+        (separators != 0) != mRecordSeparators) {
+        mRecordSeparators = separators != 0;
+        Reconfigure();
+    }
+}
+
+HRESULT GraticuleDrawer::ReadLevels(IHostPropertyValues* values)
+{
+    const LONG channel = DrawerChannelIndex(mChannel);
+    GraticulePreferences& p = mPreferences;
+    HRESULT hr = S_OK;
+    for (LONG level = 1; level <= 2; ++level) {
+        HostLevelLine line{};
+        hr = ReadChannelProperty(values, kPropertyLevelLine, channel, level, &line, sizeof(line));
+        if (SUCCEEDED(hr)) {
+            SetLevelBit(p.levelFlags, level == 1 ? kLevel1On : kLevel2On, line.enabled != 0);
+            SetLevelBit(p.levelFlags, level == 1 ? kLevel1Line : kLevel2Line, line.lineShown != 0);
+            (level == 1 ? p.level1Colour : p.level2Colour) = line.colour;
+        }
+    }
+    for (LONG level = 1; level <= 2; ++level) {
+        HostLevelValue value{};
+        hr = ReadChannelProperty(values, kPropertyLevelValue, channel, level, &value, sizeof(value));
+        // The texts are ours whatever the answer.
+        KVT::String text, prefix;
+        text.Attach(value.text);
+        prefix.Attach(value.prefix);
+        if (SUCCEEDED(hr)) {
+            (level == 1 ? p.level1 : p.level2) = value.value;
+            (level == 1 ? p.level1Text : p.level2Text) = text;
+            (level == 1 ? p.level1Prefix : p.level2Prefix) = prefix;
+        }
+    }
+    HostLevelFills fills{};
+    hr = ReadChannelProperty(values, kPropertyLevelFills, channel, -1, &fills, sizeof(fills));
+    if (SUCCEEDED(hr)) {
+        SetLevelBit(p.levelFlags, kLevelFillAbove, fills.above != 0);
+        SetLevelBit(p.levelFlags, kLevelFillBetween, fills.between != 0);
+        SetLevelBit(p.levelFlags, kLevelFillBelow, fills.below != 0);
+        p.aboveColour = fills.aboveColour;
+        p.betweenColour = fills.betweenColour;
+        p.belowColour = fills.belowColour;
+    }
+    return hr;
 }
 
 void GraticuleDrawer::CreateColumnBitmaps()

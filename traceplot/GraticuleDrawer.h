@@ -8,6 +8,7 @@
 #include "base/String.h"
 #include "graph/InterfaceHolder.h"
 #include "platform/hostapi/IDragScale.h"
+#include "platform/hostapi/IHostPropertyValues.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/UniqueHandle.h"
 #include "traceplot/DrawPreTriggerBackground.h"
@@ -80,6 +81,7 @@ public:
                                    int xOrigin, const RECT* clip, ULONG flags, void* context,
                                    const void* extra) override;
     HRESULT STDMETHODCALLTYPE CreateBackground() override;
+    HRESULT STDMETHODCALLTYPE ApplySettings(IUnknown* settings, IUnknown* document, LONG filter) override;
     HRESULT STDMETHODCALLTYPE SetDataPane(IDrawerDataPane* pane) override;
     HRESULT STDMETHODCALLTYPE Clone(ULONG flags, IDrevikRecordDrawer** clone) override;
     void* STDMETHODCALLTYPE GetPreferences() override;
@@ -93,6 +95,7 @@ public:
     }
     void SetRecordSeparators(bool on) { mRecordSeparators = on; }
     int GetLabelWidth() const { return mLabelWidth; }
+    bool GetRecordSeparators() const { return mRecordSeparators; }
 
 protected:
     // A copy for Clone: the settings, none of the drawing state.
@@ -127,6 +130,9 @@ protected:
 
 private:
     void Reconfigure();
+    void ApplyDisplaySettings(IUnknown* settings);
+    // Reads the channel's reference levels; the result of the last read.
+    HRESULT ReadLevels(IHostPropertyValues* values);
     void RecomputeTicks(IUnknown* control);
     IDragScale* AxisControl();
     void ConfigureValueAxis(LONG record);

@@ -1,6 +1,7 @@
 #include "traceplot/PolyLineTraceDrawer.h"
 
 #include "hostclient/ViewBase.h"
+#include "platform/hostapi/IHostDisplaySettings.h"
 #include "platform/owl/Pen.h"
 #include "platform/owl/SavedDC.h"
 #include "traceplot/IDrawerDataPane.h"
@@ -364,6 +365,30 @@ HRESULT PolyLineTraceDrawer::ResetCursor()
 {
     mCursor.Reset();
     return S_OK;
+}
+
+HRESULT PolyLineTraceDrawer::ApplySettings(IUnknown* settings, IUnknown*, LONG filter)
+{
+    // A formula drawn over another channel takes that channel's settings.
+    const bool overSecond = (DrawerChannelSelector(mChannel) & 0xFFu) == kDrawerSelectorHostObject &&
+                            DrawerChannelIndex(mSecondChannel) != kDrawerNoChannelIndex;
+    const LONGLONG key = overSecond ? mSecondChannel : mChannel;
+    const LONG index = DrawerChannelIndex(key);
+    if (!settings || (filter != -1 && filter != index))
+        return S_OK;
+    ComRef<IHostDisplaySettings> display;
+    if (SUCCEEDED(settings->QueryInterface(IID_IHostDisplaySettings, display.OutVoid())) && display) {
+        LONG style = 0;
+        if (SUCCEEDED(display->GetChannelValue(kDisplayTraceStyle, index, &style)))
+            mStyle = style;
+        COLORREF colour = 0;
+        if (SUCCEEDED(display->GetChannelColour(kDisplayColourByKey, key, &colour)))
+            mTraceColour = colour;
+        int width = 0;
+        if (SUCCEEDED(display->GetPenWidth(index, &width)))
+            mPenWidth = width;
+    }
+    return ResetCursor();
 }
 
 HRESULT PolyLineTraceDrawer::Clone(ULONG, IDrevikRecordDrawer** clone)

@@ -39,12 +39,15 @@ public:
                                            double* range) override;
     HRESULT STDMETHODCALLTYPE GetAxis(int* axis) override;
     HRESULT STDMETHODCALLTYPE ResetCursor() override;
+    HRESULT STDMETHODCALLTYPE ApplySettings(IUnknown* settings, IUnknown* document, LONG filter) override;
     HRESULT STDMETHODCALLTYPE GetUnitsEx(int axis, LONG record, IAutoKVTString** text, short* flag,
                                          double* pair, double* range, double* factor) override;
     HRESULT STDMETHODCALLTYPE Clone(ULONG flags, IDrevikRecordDrawer** clone) override;
 
     COLORREF GetTraceColour() const { return mTraceColour; }
     int GetStyle() const { return mStyle; }
+    int GetPenWidth() const { return mPenWidth; }
+    bool HasCursor() const { return static_cast<bool>(mCursor); }
     void SetStyle(int style) { mStyle = style; }
     void SetPenWidth(int width) { mPenWidth = width; }
     const double* GetScalePair() const { return &mScale; }

@@ -372,11 +372,13 @@ HRESULT RecordPixMap::GetPositionInfo(LONG, const PixMapPosition* position, LONG
     info->startTime = start;
     info->secondPart = std::numeric_limits<double>::quiet_NaN();
     info->reference = nullptr;
-    info->positionTimeOffset = static_cast<double>(position->offset) * ticksPerPixel * perTick;
+    // Times at a position count from the record's start; the offset is the record's fixed shift
+    // of its time zero, which recordings without a pre-trigger part do not have.
+    info->positionTimeOffset = 0.0;
     if (secondsPerPixel)
         *secondsPerPixel = perTick * ticksPerPixel;
     if (time)
-        *time = start + info->positionTimeOffset;
+        *time = static_cast<double>(position->offset) * ticksPerPixel * perTick;
     return S_OK;
 }
 

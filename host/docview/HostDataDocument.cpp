@@ -13,9 +13,26 @@ ComRef<IUnknown> MakeSubObject(const IID& face)
 
 } // namespace
 
+HRESULT DocumentPropertyValues::ReadValue(IHostPropertyKey* key, ULONG size, void* value)
+{
+    if (!key || !value)
+        return E_POINTER;
+    unsigned long id = 0;
+    long channel = 0, index = 0;
+    if (FAILED(key->GetKey(&id, &channel, &index)))
+        return E_INVALIDARG;
+    const ULONG expected = id == kPropertyLevelLine    ? sizeof(HostLevelLine)
+                           : id == kPropertyLevelFills ? sizeof(HostLevelFills)
+                           : id == kPropertyLevelValue ? sizeof(HostLevelValue)
+                                                       : 0;
+    if (expected != 0 && size != expected)
+        return E_INVALIDARG;
+    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+}
+
 HostDataDocument::HostDataDocument()
     : mPart(MakeSubObject(IID_IUnknown)), mDataFile(MakeSubObject(IID_IHostRecordData)),
-      mSelection(MakeSubObject(IID_HostDocumentSlot21Face)),
+      mSelection(ComRef<IUnknown>::Adopt(static_cast<IHostPropertyValues*>(new DocumentPropertyValues))),
       mProperties(MakeSubObject(IID_HostDocumentSlot8Face)), mSub50(MakeSubObject(IID_IUnknown)),
       mSub51(MakeSubObject(IID_IUnknown)), mSub52(MakeSubObject(IID_IUnknown)),
       mSub65(MakeSubObject(IID_IUnknown))

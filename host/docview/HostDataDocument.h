@@ -25,6 +25,14 @@ private:
     IID mFace;
 };
 
+// The data document's property values. The stand-in stores no document properties: every
+// key is answered as not found, a record of the wrong size as invalid.
+class DocumentPropertyValues : public ComObject<IHostPropertyValues>, public LiveCount<DocumentPropertyValues>
+{
+public:
+    HRESULT STDMETHODCALLTYPE ReadValue(IHostPropertyKey* key, ULONG size, void* value) override;
+};
+
 class HostDataDocument : public ComObject<IHostDocument, IHostDrevikDocument, IHostDocumentHost>,
                          public LiveCount<HostDataDocument>
 {

@@ -418,3 +418,18 @@ TEST(DocumentCommands, ShortFormsAndAListWithoutAcceleratorsStayUnmarked)
 }
 
 } // namespace
+
+TEST(HostDataDocumentProperties, TheSlot21ObjectReadsPropertiesAndHoldsNone)
+{
+    auto host = ComRef<Host::HostDataDocument>::Adopt(new Host::HostDataDocument);
+    ComRef<IHostPropertyValues> values;
+    ASSERT_EQ(host->Selection()->QueryInterface(IID_IHostPropertyValues, values.OutVoid()), S_OK);
+    ComRef<IHostPropertyKey> key;
+    ASSERT_EQ(PropertyKeyServiceAccessor::Get()->CreateIndexedKey(kPropertyLevelLine, 0, 1, 0, key.Out()),
+              S_OK);
+    HostLevelLine line{};
+    EXPECT_EQ(values->ReadValue(key.Get(), sizeof(line), &line), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+    EXPECT_EQ(values->ReadValue(key.Get(), sizeof(HostLevelFills), &line), E_INVALIDARG)
+        << "a record of another shape";
+    EXPECT_EQ(values->ReadValue(nullptr, sizeof(line), &line), E_POINTER);
+}

@@ -160,9 +160,9 @@ TEST_F(RecordPixMapTest, TicksAndTimesOfPixels)
     ASSERT_EQ(map->GetPositionInfo(0, &at, sizeof(info), &info, &perPixel, &time), S_OK);
     EXPECT_DOUBLE_EQ(info.startTime, 10.0);
     EXPECT_FALSE(std::isfinite(info.secondPart));
-    EXPECT_DOUBLE_EQ(info.positionTimeOffset, 0.1); // 200 ticks of 0.5 ms
+    EXPECT_DOUBLE_EQ(info.positionTimeOffset, 0.0) << "no pre-trigger shift";
     EXPECT_DOUBLE_EQ(perPixel, 0.005);
-    EXPECT_DOUBLE_EQ(time, 10.1);
+    EXPECT_DOUBLE_EQ(time, 0.1) << "200 ticks of 0.5 ms into the record, not its clock time";
     EXPECT_EQ(map->GetPositionInfo(0, &at, 39, &info, nullptr, nullptr), E_INVALIDARG);
 }
 

@@ -25,6 +25,10 @@ inline ULONG DrawerChannelSelector(LONGLONG key)
 {
     return static_cast<ULONG>(static_cast<ULONGLONG>(key) >> 32);
 }
+// Selectors (low byte): a recorded channel, and a host object such as a formula.
+inline constexpr ULONG kDrawerSelectorChannel = 0;
+inline constexpr ULONG kDrawerSelectorHostObject = 4;
+
 inline LONGLONG MakeDrawerChannel(LONG index, ULONG selector)
 {
     return static_cast<LONGLONG>((static_cast<ULONGLONG>(selector) << 32) | static_cast<ULONG>(index));

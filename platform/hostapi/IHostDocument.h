@@ -4,6 +4,7 @@
 
 #include "platform/hostapi/HostApiIid.h"
 #include "platform/hostapi/HostDataTypes.h"
+#include "platform/hostapi/IHostPropertyValues.h"
 
 struct IHostDocument : public IUnknown
 {
@@ -51,9 +52,8 @@ NORVEX_HOSTAPI_IID(IHostDocumentClass, 0x66934B6B, 0xB5FD, 0x435E, 0xB7, 0x9F, 0
                    0xDF)
 
 // Faces of the data document's sub-objects that a child document asks for by id.
-// {51BC24ED-D0E1-4B2C-B3B6-1C70D80F3222}: the sub-object of slot 21.
-inline constexpr IID IID_HostDocumentSlot21Face = {
-    0x51BC24ED, 0xD0E1, 0x4B2C, {0xB3, 0xB6, 0x1C, 0x70, 0xD8, 0x0F, 0x32, 0x22}};
+// The sub-object of slot 21 answers the document's property values.
+inline constexpr IID IID_HostDocumentSlot21Face = IID_IHostPropertyValues;
 // {E7F6E4CD-609B-45BC-8CF5-E8973C0B42E4}: the sub-object of slot 8.
 inline constexpr IID IID_HostDocumentSlot8Face = {
     0xE7F6E4CD, 0x609B, 0x45BC, {0x8C, 0xF5, 0xE8, 0x97, 0x3C, 0x0B, 0x42, 0xE4}};

@@ -24,7 +24,7 @@ struct PixMapTimeInfo
     double secondPart;       // seconds of a second time base; not finite when there is none
     const double* reference; // a reference pair of doubles, or null
     double reserved;
-    double positionTimeOffset; // seconds from the start of the record to the position
+    double positionTimeOffset; // seconds by which the record's time zero is shifted (pre-trigger)
 };
 static_assert(sizeof(PixMapTimeInfo) == 40, "the host passes a 40-byte description");
 static_assert(offsetof(PixMapTimeInfo, positionTimeOffset) == 32);
@@ -93,7 +93,8 @@ struct IRecordDataPixMap : public IUnknown
     // Slot 29: seconds per tick of a record.
     virtual HRESULT STDMETHODCALLTYPE GetRecordSampleInterval(LONG reserved, LONG record,
                                                               double* seconds) = 0;
-    // Slot 30: the time description of a position; size is sizeof(PixMapTimeInfo).
+    // Slot 30: the time description of a position; size is sizeof(PixMapTimeInfo). The time at
+    // the position counts from the record's start.
     virtual HRESULT STDMETHODCALLTYPE GetPositionInfo(LONG reserved, const PixMapPosition* position,
                                                       LONG size, PixMapTimeInfo* info,
                                                       double* secondsPerPixel, double* time) = 0;

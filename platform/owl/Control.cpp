@@ -5,6 +5,8 @@ namespace OWL {
 // clang-format off
 DEFINE_RESPONSE_TABLE1(TControl, TWindow)
     EV_WM_PAINT,
+    EV_WM_DRAWITEM,
+    EV_WM_MEASUREITEM,
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -32,5 +34,25 @@ void TControl::EvPaint()
     else
         TWindow::EvPaint();
 }
+
+void TControl::EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT& drawInfo)
+{
+    if (drawInfo.CtlType != ODT_MENU && drawInfo.hwndItem == Handle)
+        DrawItem(drawInfo);
+    else
+        TWindow::EvDrawItem(ctrlId, drawInfo);
+}
+
+void TControl::EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo)
+{
+    if (measureInfo.CtlType != ODT_MENU && Handle && measureInfo.CtlID == static_cast<UINT>(GetId()))
+        MeasureItem(measureInfo);
+    else
+        TWindow::EvMeasureItem(ctrlId, measureInfo);
+}
+
+void TControl::DrawItem(const DRAWITEMSTRUCT&) {}
+
+void TControl::MeasureItem(MEASUREITEMSTRUCT&) {}
 
 } // namespace OWL

@@ -171,6 +171,25 @@ template <auto F> TResult Enable(TWindow& w, TParam1 p1, TParam2)
     return 0;
 }
 
+// void EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT&): answered TRUE
+template <auto F> TResult DrawItem(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    (Target<F>(w).*F)(static_cast<UINT>(p1), *reinterpret_cast<const DRAWITEMSTRUCT*>(p2));
+    return TRUE;
+}
+// void EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT&): answered TRUE
+template <auto F> TResult MeasureItem(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    (Target<F>(w).*F)(static_cast<UINT>(p1), *reinterpret_cast<MEASUREITEMSTRUCT*>(p2));
+    return TRUE;
+}
+// void EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu)
+template <auto F> TResult InitMenuPopup(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    (Target<F>(w).*F)(reinterpret_cast<HMENU>(p1), LOWORD(p2), HIWORD(p2) != 0);
+    return 0;
+}
+
 } // namespace Dispatch
 
 } // namespace OWL
@@ -233,4 +252,7 @@ public:                                                                         
 #define EV_WM_MOVE {WM_MOVE, 0, 0, &::OWL::Dispatch::Move<&TMyClass::EvMove>}
 #define EV_WM_CHAR {WM_CHAR, 0, 0, &::OWL::Dispatch::Key<&TMyClass::EvChar>}
 #define EV_WM_CHILDINVALID {::OWL::WM_CHILDINVALID, 0, 0, &::OWL::Dispatch::ChildInvalid<&TMyClass::EvChildInvalid>}
+#define EV_WM_DRAWITEM {WM_DRAWITEM, 0, 0, &::OWL::Dispatch::DrawItem<&TMyClass::EvDrawItem>}
+#define EV_WM_MEASUREITEM {WM_MEASUREITEM, 0, 0, &::OWL::Dispatch::MeasureItem<&TMyClass::EvMeasureItem>}
+#define EV_WM_INITMENUPOPUP {WM_INITMENUPOPUP, 0, 0, &::OWL::Dispatch::InitMenuPopup<&TMyClass::EvInitMenuPopup>}
 // clang-format on

@@ -16,12 +16,7 @@ TStatic::TStatic(TWindow* parent, int resourceId, UINT textLimit, TModule* modul
 
 std::wstring TStatic::GetText() const
 {
-    if (!Handle)
-        return Title;
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(Handle)) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(::GetWindowTextW(Handle, text.data(), static_cast<int>(text.size()))));
-    return text;
+    return GetWindowText();
 }
 
 void TStatic::SetText(LPCWSTR text)

@@ -42,6 +42,15 @@ ClassRegistry& GetClassRegistry()
     return registry;
 }
 
+std::wstring WindowTextOf(HWND handle)
+{
+    const int length = ::GetWindowTextLengthW(handle);
+    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        std::max(::GetWindowTextW(handle, text.data(), static_cast<int>(text.size())), 0)));
+    return text;
+}
+
 bool IsOwnProcessWindow(HWND handle)
 {
     DWORD pid = 0;
@@ -112,6 +121,8 @@ const TResponseTableEntry TWindow::ResponseTableEntries_[] = {
     EV_WM_ERASEBKGND,
     EV_WM_CLOSE,
     EV_WM_DESTROY,
+    EV_WM_DRAWITEM,
+    EV_WM_MEASUREITEM,
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -136,11 +147,7 @@ TWindow::TWindow(HWND handle, TModule* module)
 void TWindow::BindAlias(HWND handle)
 {
     SetFlag(wfAlias | wfFullyCreated);
-    const int length = ::GetWindowTextLengthW(handle);
-    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(
-        std::max(::GetWindowTextW(handle, text.data(), static_cast<int>(text.size())), 0)));
-    Title = text;
+    Title = WindowTextOf(handle);
     if (IsOwnProcessWindow(handle) && !GetWindowPtr(handle))
         Bind(handle);
     else
@@ -303,6 +310,13 @@ void TWindow::BindResourceControl(HWND dialog)
     if (!control)
         throw TXWindow("the dialog has no control with the id of a control object");
     SetFlag(wfPredefinedClass);
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    Attr.X = place.left;
+    Attr.Y = place.top;
+    Attr.W = place.right - place.left;
+    Attr.H = place.bottom - place.top;
     Bind(control);
     try {
         SetupWindow();
@@ -342,6 +356,16 @@ bool TWindow::CanClose()
 }
 
 void TWindow::Paint(TDC&, bool, TRect&) {}
+
+UINT TWindow::Transfer(void*, TTransferDirection)
+{
+    return 0;
+}
+
+std::wstring TWindow::GetWindowText() const
+{
+    return Handle ? WindowTextOf(Handle) : Title;
+}
 
 void TWindow::SetCaption(LPCWSTR title)
 {
@@ -435,20 +459,27 @@ TResult TWindow::DispatchAtChild(const TEventInfo& info, TParam1 p1, TParam2 p2,
 
 TResult TWindow::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
 {
+    if (msg == WM_COMMAND)
+        return EvCommand(LOWORD(p1), reinterpret_cast<HWND>(p2), HIWORD(p1));
     TEventInfo info{msg};
-    if (msg == WM_COMMAND) {
-        info.Id = LOWORD(p1);
-        info.Code = HIWORD(p1);
-        // A control's notification goes to the control's own table first.
-        TWindow* child = p2 ? GetWindowPtr(reinterpret_cast<HWND>(p2)) : nullptr;
-        TEventInfo atChild{WM_COMMAND, kNotifyAtChild, info.Code};
-        if (child && child != this && child->Find(atChild)) {
-            bool passOn = false;
-            const TResult result = child->DispatchAtChild(atChild, p1, p2, passOn);
-            if (!passOn)
-                return result;
-        }
+    if (Find(info))
+        return info.Entry->Dispatcher(*this, p1, p2);
+    return DefaultProcessing();
+}
+
+TResult TWindow::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode)
+{
+    const TParam1 p1 = MAKEWPARAM(id, notifyCode);
+    const TParam2 p2 = reinterpret_cast<TParam2>(hWndCtl);
+    TWindow* child = hWndCtl ? GetWindowPtr(hWndCtl) : nullptr;
+    TEventInfo atChild{WM_COMMAND, kNotifyAtChild, notifyCode};
+    if (child && child != this && child->Find(atChild)) {
+        bool passOn = false;
+        const TResult result = child->DispatchAtChild(atChild, p1, p2, passOn);
+        if (!passOn)
+            return result;
     }
+    TEventInfo info{WM_COMMAND, id, notifyCode};
     if (Find(info))
         return info.Entry->Dispatcher(*this, p1, p2);
     return DefaultProcessing();
@@ -564,6 +595,44 @@ void TWindow::EvChar(UINT, UINT, UINT)
 UINT TWindow::EvGetDlgCode(const MSG*)
 {
     return static_cast<UINT>(DefaultProcessing());
+}
+
+namespace {
+
+// The object of a child window (not of a popup that this window owns) whose table has an entry
+// for msg.
+TWindow* ChildHandling(HWND parent, HWND child, TMsgId msg)
+{
+    if (!child || ::GetAncestor(child, GA_PARENT) != parent)
+        return nullptr;
+    TWindow* object = GetWindowPtr(child);
+    TEventInfo info{msg};
+    return object && object->GetHandle() == child && object->Find(info) ? object : nullptr;
+}
+
+} // namespace
+
+void TWindow::EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT& drawInfo)
+{
+    if (drawInfo.CtlType != ODT_MENU) {
+        if (TWindow* child = ChildHandling(Handle, drawInfo.hwndItem, WM_DRAWITEM)) {
+            child->HandleMessage(WM_DRAWITEM, ctrlId, reinterpret_cast<TParam2>(&drawInfo));
+            return;
+        }
+    }
+    DefaultProcessing();
+}
+
+void TWindow::EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo)
+{
+    if (measureInfo.CtlType != ODT_MENU) {
+        HWND item = ::GetDlgItem(Handle, static_cast<int>(measureInfo.CtlID));
+        if (TWindow* child = ChildHandling(Handle, item, WM_MEASUREITEM)) {
+            child->HandleMessage(WM_MEASUREITEM, ctrlId, reinterpret_cast<TParam2>(&measureInfo));
+            return;
+        }
+    }
+    DefaultProcessing();
 }
 
 } // namespace OWL

@@ -40,6 +40,9 @@ enum TWindowFlag : unsigned {
     wfModalWindow = 0x2000,
 };
 
+// What Transfer does with its buffer.
+enum TTransferDirection { tdGetData, tdSetData, tdSizeData };
+
 struct TWindowAttr
 {
     DWORD Style = WS_CHILD | WS_VISIBLE;
@@ -92,6 +95,9 @@ public:
     virtual void CleanupWindow();
     virtual bool CanClose();
     virtual void Paint(TDC& dc, bool erase, TRect& rect);
+    // Copies the window's data to (tdGetData) or from (tdSetData) a buffer whose form the
+    // control defines; gives the size of that form. A plain window has none: 0.
+    virtual UINT Transfer(void* buffer, TTransferDirection direction);
 
     // Dispatches a message to this window object directly, as if the
     // system had sent it; what a handler throws reaches the caller.
@@ -101,6 +107,9 @@ public:
     // Default handling of the message now being dispatched.
     TResult DefaultProcessing();
     virtual bool Find(TEventInfo& info);
+    // WM_COMMAND: a control's notification goes to the control's own table first, then the
+    // command or notification to this window's table.
+    virtual TResult EvCommand(UINT id, HWND hWndCtl, UINT notifyCode);
 
     virtual LPCWSTR GetClassName();
     virtual void GetWindowClass(WNDCLASSW& wc);
@@ -156,6 +165,8 @@ public:
     int GetId() const { return Handle ? ::GetDlgCtrlID(Handle) : Attr.Id; }
     void SetCaption(LPCWSTR title);
     const std::wstring& GetCaption() const { return Title; }
+    // The window's text, sized by its length; the title while there is no window.
+    std::wstring GetWindowText() const;
     void SetBkgndColor(const TColor& color) { BkgndColor = color; }
     const TColor& GetBkgndColor() const { return BkgndColor; }
 
@@ -173,6 +184,10 @@ protected:
     void EvChar(UINT key, UINT repeatCount, UINT flags);
     UINT EvGetDlgCode(const MSG* msg);
     void EvMove(const TPoint& clientOrigin);
+    // Owner-draw messages of a child control go to the control's object when it has a table
+    // entry for them; the rest get the default processing.
+    void EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT& drawInfo);
+    void EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo);
 
     // While it lives, a failing handler of this window or of a window below it
     // ends the run (Create, Execute) instead of being logged; the run's owner
@@ -208,7 +223,8 @@ protected:
     // process is routed through it; another's is only held): flags wfAlias and
     // wfFullyCreated, the window's title read.
     void BindAlias(HWND handle);
-    // Binds a control of a dialog template, made with its dialog, by its id, and sets it up.
+    // Binds a control of a dialog template, made with its dialog, by its id, and sets it up;
+    // its place and size in the dialog become its creation attributes.
     void BindResourceControl(HWND dialog);
     // Makes the children that are marked for automatic creation.
     void CreateChildren();

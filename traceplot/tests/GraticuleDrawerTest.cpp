@@ -256,3 +256,125 @@ TEST_F(GraticuleTest, AMetafileClonePaintsNoBackgroundAndDrawsItsGridWithPens)
 }
 
 } // namespace
+
+TEST_F(GraticuleTest, DisplaySettingsSetTheGridAndTheRecordSeparators)
+{
+    const COLORREF green = RGB(30, 160, 60);
+    struct Case
+    {
+        const char* label;
+        HRESULT answer;
+        short shown;
+        int style;
+        COLORREF row; // at a major tick row, left of any column
+    } cases[] = {
+        {"lines", S_OK, -1, 0, DrevikDraw::ShadeColour(green, 0.15)},
+        {"hidden", S_OK, 0, 0, RGB(255, 255, 255)},
+        {"dots draw no rows", S_OK, -1, 2, RGB(255, 255, 255)},
+        {"a failed query changes nothing", E_FAIL, 0, 2, MajorColour()},
+    };
+    for (const Case& c : cases) {
+        const auto drawer = Make();
+        auto settings =
+            ComRef<TraceplotTest::FakeDisplaySettings>::Adopt(new TraceplotTest::FakeDisplaySettings);
+        settings->answer = c.answer;
+        settings->gridShown = c.shown;
+        settings->gridColour = green;
+        settings->gridStyle = c.style;
+        settings->separators = 0;
+        EXPECT_EQ(drawer->ApplySettings(static_cast<IHostDisplaySettings*>(settings.Get()), nullptr, -1),
+                  S_OK);
+        Canvas canvas(kGridWidth, kGridHeight, RGB(1, 2, 3));
+        DrawRecord(drawer.Get(), canvas, 0);
+        EXPECT_EQ(canvas.Pixel(5, 10), c.row) << c.label;
+        EXPECT_EQ(drawer->GetRecordSeparators(), c.answer != S_OK) << c.label;
+    }
+
+    // Separators off: the pixel map is told again (no room for a separator's labels) and no
+    // line is drawn at a record start.
+    const auto drawer = Make();
+    EXPECT_EQ(drawer->GetLabelWidth(), 2);
+    auto settings = ComRef<TraceplotTest::FakeDisplaySettings>::Adopt(new TraceplotTest::FakeDisplaySettings);
+    settings->separators = 0;
+    drawer->ApplySettings(static_cast<IHostDisplaySettings*>(settings.Get()), nullptr, -1);
+    EXPECT_EQ(drawer->GetLabelWidth(), 0);
+    Canvas canvas(kGridWidth, kGridHeight, RGB(1, 2, 3));
+    DrawRecord(drawer.Get(), canvas, 2, -8, 10);
+    EXPECT_NE(canvas.Pixel(15, 30), GraticuleDrawer::kSeparatorColour);
+}
+
+TEST_F(GraticuleTest, ReferenceLevelsComeFromTheDocumentPropertiesOfTheChannel)
+{
+    auto drawer = ComRef<GraticuleDrawer>::Adopt(
+        new GraticuleDrawer(0, MakeDrawerChannel(3, kDrawerSelectorChannel), 0, 0, &kGridColour));
+    Attach(drawer.Get());
+    auto document = ComRef<TraceplotTest::FakePropertyValues>::Adopt(new TraceplotTest::FakePropertyValues);
+    document->lines[1] = {-1, -1, RGB(200, 0, 0)};
+    document->lines[2] = {-1, 0, RGB(0, 200, 0)};
+    document->values[1] = 22.0;
+    document->values[2] = 44000.0; // in milli units: row 44
+    document->texts[1] = L"upper";
+    document->prefixes[2] = L"m";
+    document->fills = {0, -1, -1, RGB(1, 1, 1), RGB(10, 200, 250), RGB(250, 250, 10)};
+    ASSERT_EQ(drawer->ApplySettings(nullptr, static_cast<IHostPropertyValues*>(document.Get()), -1), S_OK);
+
+    using Read = std::tuple<unsigned long, long, long>;
+    EXPECT_EQ(document->reads, (std::vector<Read>{{kPropertyLevelLine, 3, 1},
+                                                  {kPropertyLevelLine, 3, 2},
+                                                  {kPropertyLevelValue, 3, 1},
+                                                  {kPropertyLevelValue, 3, 2},
+                                                  {kPropertyLevelFills, 3, -1}}));
+    const auto& levels = *static_cast<DrevikDraw::GraticulePreferences*>(drawer->GetPreferences());
+    EXPECT_EQ(levels.levelFlags, DrevikDraw::kLevel1On | DrevikDraw::kLevel1Line | DrevikDraw::kLevel2On |
+                                     DrevikDraw::kLevelFillBetween | DrevikDraw::kLevelFillBelow);
+    EXPECT_EQ(levels.level1, 22.0);
+    EXPECT_EQ(levels.level2, 44000.0);
+    EXPECT_EQ(levels.level1Text.ToWString(), L"upper");
+    EXPECT_EQ(levels.level2Prefix.ToWString(), L"m");
+    EXPECT_EQ(levels.level2Colour, RGB(0, 200, 0));
+    EXPECT_EQ(levels.belowColour, RGB(250, 250, 10));
+
+    // Drawn: the line of level 1, the fill between the levels (rows 22 and 44) and below the
+    // lower level (towards the top); nothing is filled above the higher one.
+    Canvas canvas(kGridWidth, kGridHeight, RGB(1, 2, 3));
+    DrawRecord(drawer.Get(), canvas, 0);
+    EXPECT_EQ(canvas.Pixel(5, 22), RGB(200, 0, 0));
+    EXPECT_EQ(canvas.Pixel(5, 35), RGB(10, 200, 250));
+    EXPECT_EQ(canvas.Pixel(5, 15), RGB(250, 250, 10));
+    EXPECT_EQ(canvas.Pixel(5, 55), RGB(255, 255, 255));
+}
+
+TEST_F(GraticuleTest, LevelSettingsAnswerTheLastReadAndKeepWhatFailedToRead)
+{
+    struct Case
+    {
+        const char* label;
+        unsigned long failedId;
+        long failedIndex;
+        HRESULT expected;
+        ULONG flags; // after levels 1 and the fills were set before
+    } cases[] = {
+        {"the fills are read last", kPropertyLevelFills, -1, E_ACCESSDENIED,
+         DrevikDraw::kLevel2On | DrevikDraw::kLevelFillAbove},
+        {"an earlier failure is not the result", kPropertyLevelLine, 1, S_OK,
+         DrevikDraw::kLevel1On | DrevikDraw::kLevel2On},
+    };
+    for (const Case& c : cases) {
+        const auto drawer = Make();
+        drawer->Preferences().levelFlags = DrevikDraw::kLevel1On | DrevikDraw::kLevelFillAbove;
+        auto document =
+            ComRef<TraceplotTest::FakePropertyValues>::Adopt(new TraceplotTest::FakePropertyValues);
+        document->lines[2] = {-1, 0, RGB(0, 0, 0)};
+        document->failures[{c.failedId, c.failedIndex}] = E_ACCESSDENIED;
+        EXPECT_EQ(drawer->ApplySettings(nullptr, static_cast<IHostPropertyValues*>(document.Get()), -1),
+                  c.expected)
+            << c.label;
+        EXPECT_EQ(drawer->Preferences().levelFlags, c.flags) << c.label;
+    }
+
+    // A document without properties reads nothing.
+    const auto drawer = Make();
+    auto settings = ComRef<TraceplotTest::FakeDisplaySettings>::Adopt(new TraceplotTest::FakeDisplaySettings);
+    EXPECT_EQ(drawer->ApplySettings(nullptr, static_cast<IHostDisplaySettings*>(settings.Get()), -1), S_OK);
+    EXPECT_EQ(drawer->Preferences().levelFlags, 0u);
+}

@@ -278,3 +278,80 @@ TEST(TraceColour, ADrawerWithoutColourTakesTheTableColourOfItsChannel)
 }
 
 } // namespace
+
+TEST(TraceSettings, TheKeyChannelsSettingsUnlessTheFilterNamesAnother)
+{
+    const LONGLONG channel2 = MakeDrawerChannel(2, kDrawerSelectorChannel);
+    const LONGLONG formula7 = MakeDrawerChannel(7, kDrawerSelectorHostObject);
+    const std::string byKey = std::to_string(kDisplayColourByKey);
+    struct Case
+    {
+        const char* label;
+        LONGLONG channel;
+        LONGLONG second;
+        LONG filter;
+        LONG keyIndex; // -1: not applied
+        LONGLONG key;
+    } cases[] = {
+        {"every channel", channel2, kDrawerNoChannel, -1, 2, channel2},
+        {"its own channel", channel2, kDrawerNoChannel, 2, 2, channel2},
+        {"another channel", channel2, kDrawerNoChannel, 5, -1, 0},
+        {"a formula over a channel takes the channel's", formula7, channel2, 2, 2, channel2},
+        {"not the formula's own", formula7, channel2, 7, -1, 0},
+        {"a formula alone is its own key", formula7, kDrawerNoChannel, 7, 7, formula7},
+        {"a recorded channel ignores its second", channel2, MakeDrawerChannel(4, 0), 2, 2, channel2},
+    };
+    for (const Case& c : cases) {
+        auto drawer = ComRef<PolyLineTraceDrawer>::Adopt(
+            new PolyLineTraceDrawer(0, c.channel, 1, &kTraceColour, c.second));
+        auto settings =
+            ComRef<TraceplotTest::FakeDisplaySettings>::Adopt(new TraceplotTest::FakeDisplaySettings);
+        settings->traceStyle = 1;
+        settings->traceColour = RGB(200, 10, 10);
+        settings->penWidth = 4;
+        EXPECT_EQ(
+            drawer->ApplySettings(static_cast<IHostDisplaySettings*>(settings.Get()), nullptr, c.filter),
+            S_OK);
+        const bool applied = c.keyIndex >= 0;
+        if (applied) {
+            const std::string index = std::to_string(c.keyIndex);
+            EXPECT_EQ(settings->asked, (std::vector<std::string>{
+                                           "value 2 " + index,
+                                           "colour " + byKey + " " + std::to_string(c.key), "pen " + index}))
+                << c.label;
+        } else {
+            EXPECT_TRUE(settings->asked.empty()) << c.label;
+        }
+        EXPECT_EQ(drawer->GetStyle(), applied ? 1 : 0) << c.label;
+        EXPECT_EQ(drawer->GetTraceColour(), applied ? RGB(200, 10, 10) : kTraceColour) << c.label;
+        EXPECT_EQ(drawer->GetPenWidth(), applied ? 4 : 1) << c.label;
+    }
+}
+
+TEST_F(TraceTest, NewSettingsDropTheCursorAndDrawInTheNewColourAndPen)
+{
+    pane.printStyle = true;
+    const auto drawer = Make();
+    Canvas canvas(kTraceWidth, kTraceHeight);
+    Draw(drawer.Get(), canvas, 0, kTraceWidth, {0, 0}, 0, PolyLineTraceDrawer::kDrawKeepCursor);
+    ASSERT_TRUE(drawer->HasCursor());
+
+    auto settings = ComRef<TraceplotTest::FakeDisplaySettings>::Adopt(new TraceplotTest::FakeDisplaySettings);
+    settings->traceColour = RGB(0, 150, 0);
+    settings->penWidth = 5;
+    ASSERT_EQ(drawer->ApplySettings(static_cast<IHostDisplaySettings*>(settings.Get()), nullptr, 0), S_OK);
+    EXPECT_FALSE(drawer->HasCursor());
+
+    Canvas redrawn(kTraceWidth, kTraceHeight);
+    Draw(drawer.Get(), redrawn, 0, kTraceWidth, {0, 0}, 0);
+    EXPECT_EQ(file->PointCursorsMade(), 2u);
+    EXPECT_EQ(redrawn.Pixel(50, 5), RGB(0, 150, 0));
+    EXPECT_EQ(redrawn.Pixel(48, 5), RGB(0, 150, 0)) << "the print pen of the settings";
+
+    // Settings whose queries fail keep what the drawer had.
+    settings->answer = E_FAIL;
+    settings->traceColour = RGB(1, 1, 1);
+    drawer->ApplySettings(static_cast<IHostDisplaySettings*>(settings.Get()), nullptr, -1);
+    EXPECT_EQ(drawer->GetTraceColour(), RGB(0, 150, 0));
+    EXPECT_EQ(drawer->GetPenWidth(), 5);
+}

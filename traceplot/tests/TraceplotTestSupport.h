@@ -4,7 +4,10 @@
 
 #include "base/tests/support/WindowShot.h"
 #include "host/com/ComObject.h"
+#include "base/String.h"
 #include "platform/hostapi/IDragScale.h"
+#include "platform/hostapi/IHostDisplaySettings.h"
+#include "platform/hostapi/IHostPropertyValues.h"
 #include "platform/owl/DC.h"
 #include "traceplot/ChildPaneOwner.h"
 #include "traceplot/DrawerBase.h"
@@ -12,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace TraceplotTest {
@@ -121,6 +127,7 @@ public:
     bool autoShowLatest = false;
     bool following = false;
     bool printStyle = false;
+    bool showRecordNumbers = true;
     int sweepX = 0;
     LONGLONG rightEdge = 0;
     int width = 0;
@@ -144,6 +151,7 @@ public:
     COLORREF AdjustColour(COLORREF colour) override { return colour; }
     void InvalidateRect(const OWL::TRect& rect, bool) override { invalidated.push_back(rect); }
     void ScrollWindow(int dx, const OWL::TRect& rect) override { scrolled.emplace_back(dx, rect); }
+    bool ShowsRecordNumbers() override { return showRecordNumbers; }
 };
 
 // The pane services a drawer sees: settable answers, colours passed through unchanged.
@@ -294,6 +302,88 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetRangeBounds(int, double, double) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetAxisMode(int, const double*, int) override { return S_OK; }
+};
+
+// Display settings with settable answers; every query answers `answer` and is logged.
+class FakeDisplaySettings : public Host::ComObject<IHostDisplaySettings>
+{
+public:
+    HRESULT answer = S_OK;
+    short gridShown = -1;
+    COLORREF gridColour = RGB(0, 0, 0);
+    int gridStyle = 0;
+    short separators = -1;
+    LONG traceStyle = 0;
+    COLORREF traceColour = RGB(0, 0, 0);
+    int penWidth = 1;
+    std::vector<std::string> asked;
+
+    HRESULT STDMETHODCALLTYPE GetGrid(const void*, short* shown, COLORREF* colour, int* style) override
+    {
+        asked.push_back("grid");
+        *shown = gridShown;
+        *colour = gridColour;
+        *style = gridStyle;
+        return answer;
+    }
+    HRESULT STDMETHODCALLTYPE GetRecordSeparators(const void*, short* on) override
+    {
+        asked.push_back("separators");
+        *on = separators;
+        return answer;
+    }
+    HRESULT STDMETHODCALLTYPE GetChannelValue(LONG kind, LONG channel, LONG* value) override
+    {
+        asked.push_back("value " + std::to_string(kind) + " " + std::to_string(channel));
+        *value = traceStyle;
+        return answer;
+    }
+    HRESULT STDMETHODCALLTYPE GetChannelColour(ULONG flags, LONGLONG key, COLORREF* colour) override
+    {
+        asked.push_back("colour " + std::to_string(flags) + " " + std::to_string(key));
+        *colour = traceColour;
+        return answer;
+    }
+    HRESULT STDMETHODCALLTYPE GetPenWidth(LONG channel, int* width) override
+    {
+        asked.push_back("pen " + std::to_string(channel));
+        *width = penWidth;
+        return answer;
+    }
+};
+
+// A document's reference-level properties: one record per {key id, index} (index -1 for a
+// plain key), a chosen failure per key, and a log of the keys read {id, channel, index}.
+class FakePropertyValues : public Host::ComObject<IHostPropertyValues>
+{
+public:
+    HostLevelLine lines[3] = {};
+    HostLevelFills fills = {};
+    double values[3] = {};
+    std::wstring texts[3], prefixes[3];
+    std::map<std::pair<unsigned long, long>, HRESULT> failures;
+    std::vector<std::tuple<unsigned long, long, long>> reads;
+
+    HRESULT STDMETHODCALLTYPE ReadValue(IHostPropertyKey* key, ULONG size, void* value) override
+    {
+        unsigned long id = 0;
+        long channel = 0, index = 0;
+        key->GetKey(&id, &channel, &index);
+        reads.emplace_back(id, channel, index);
+        if (const auto failed = failures.find({id, index}); failed != failures.end())
+            return failed->second;
+        const size_t at = index == 2 ? 2 : 1;
+        if (id == kPropertyLevelLine && size == sizeof(HostLevelLine))
+            *static_cast<HostLevelLine*>(value) = lines[at];
+        else if (id == kPropertyLevelFills && size == sizeof(HostLevelFills))
+            *static_cast<HostLevelFills*>(value) = fills;
+        else if (id == kPropertyLevelValue && size == sizeof(HostLevelValue))
+            *static_cast<HostLevelValue*>(value) = {values[at], KVT::String(texts[at]).GetInterfaceAddRef(),
+                                                    KVT::String(prefixes[at]).GetInterfaceAddRef()};
+        else
+            return E_INVALIDARG;
+        return S_OK;
+    }
 };
 
 // A picture with a memory DC over it, filled with one colour.

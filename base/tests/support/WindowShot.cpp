@@ -109,6 +109,37 @@ WindowPicture CaptureWindow(HWND window)
     return picture;
 }
 
+WindowPicture CaptureWindows(std::initializer_list<HWND> windows)
+{
+    RECT bounds{};
+    for (HWND window : windows) {
+        RECT r{};
+        if (IsWindow(window) && GetWindowRect(window, &r))
+            UnionRect(&bounds, &bounds, &r);
+    }
+    WindowPicture picture(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    if (picture.IsEmpty())
+        return {};
+    const OWL::TCreatedDCHandle target(CreateCompatibleDC(nullptr));
+    OWL::TSavedDC targetSelection(target.Get());
+    SelectObject(target.Get(), picture.Bitmap());
+    const RECT all{0, 0, picture.Width(), picture.Height()};
+    const OWL::TGdiHandle<HBRUSH> grey(CreateSolidBrush(RGB(128, 128, 128)));
+    FillRect(target.Get(), &all, grey.Get());
+    for (HWND window : windows) {
+        RECT r{};
+        const WindowPicture part = CaptureWindow(window);
+        if (part.IsEmpty() || !GetWindowRect(window, &r))
+            continue;
+        const OWL::TCreatedDCHandle source(CreateCompatibleDC(nullptr));
+        OWL::TSavedDC sourceSelection(source.Get());
+        SelectObject(source.Get(), part.Bitmap());
+        BitBlt(target.Get(), r.left - bounds.left, r.top - bounds.top, part.Width(), part.Height(),
+               source.Get(), 0, 0, SRCCOPY);
+    }
+    return picture;
+}
+
 bool SaveShot(const WindowPicture& picture, const std::wstring& name)
 {
     bool saved = false;

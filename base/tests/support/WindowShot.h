@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace TestSupport {
@@ -37,6 +38,11 @@ private:
 // Paints the window now (UpdateWindow) and copies it from its window DC. PrintWindow would give
 // black for a window that paints only on WM_PAINT, so it is not used.
 WindowPicture CaptureWindow(HWND window);
+
+// Several windows as they stand on the screen (a window and the menu or list it dropped): each
+// captured as above and laid over the ones before it, in a picture of their bounding rectangle;
+// what none covers is grey. Windows that are not there are left out.
+WindowPicture CaptureWindows(std::initializer_list<HWND> windows);
 
 // Saves the picture as shots/NAME.png; false (and a line on stderr) when that failed.
 bool SaveShot(const WindowPicture& picture, const std::wstring& name);
