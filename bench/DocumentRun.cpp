@@ -16,7 +16,9 @@
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IEnumEventEx.h"
 
+#include <cwctype>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Bench {
@@ -42,6 +44,35 @@ int64_t ReadObjectEventCount(Host::DataFile& file, const KVT::String& key)
         if (hr != S_OK || count == 0)
             return events;
     }
+}
+
+bool IsNamePart(wchar_t c)
+{
+    return std::iswalnum(c) || c == L'_';
+}
+
+// The expression with the names of the file's other objects replaced by their expressions,
+// so that it stands alone.
+std::wstring Inlined(const Host::Calc::ObjectStore& objects, std::wstring text)
+{
+    for (int depth = 0; depth < 8; ++depth) {
+        bool changed = false;
+        for (const auto& object : objects.Objects()) {
+            const std::wstring& key = object->Key();
+            if (key.empty() || !object->HasExpression())
+                continue;
+            for (size_t at = text.find(key); at != std::wstring::npos; at = text.find(key, at + 1)) {
+                const size_t end = at + key.size();
+                if ((at > 0 && IsNamePart(text[at - 1])) || (end < text.size() && IsNamePart(text[end])))
+                    continue;
+                text.replace(at, key.size(), object->Expression());
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+    }
+    return text;
 }
 
 } // namespace
@@ -76,7 +107,7 @@ DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recordi
     }
     const auto object = file->GetObjects().Find(settings.GetLongValue(Id::kCalculationObject));
     const KVT::String key(object->Key().c_str());
-    figures.expression = object->Expression();
+    figures.expression = Inlined(file->GetObjects(), object->Expression());
     for (int i = 0; i < runs; ++i) {
         Stopwatch watch;
         figures.chainEvents = ReadObjectEventCount(*file.Get(), key);

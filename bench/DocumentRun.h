@@ -17,7 +17,7 @@ struct DocumentRunFigures
     int64_t runEvents = 0;
     double chainSeconds = 0.0; // the calculation object's events read by the host alone
     int64_t chainEvents = 0;
-    std::wstring expression; // the calculation object's
+    std::wstring expression; // the calculation object's, other objects named in it written out
 };
 
 // Medians of runs of each over the recording (one record).

@@ -86,17 +86,32 @@ using Enumerator = EEH3::EEH3Enumerator<Enum, 8>;
 // The function's class object (a static over its descriptor).
 CalcEnums::CalcEnumClassBase2& GetClassObject();
 
-// Whether a sample of the n values has risen by more than height above lowest (fallen by more
-// than height below highest), in single precision: with the lowest (highest) of a stretch, no
-// sample of it can pass the height over the trough (below the peak) of the samples before it.
-inline bool CanRise(const float* values, int32_t n, float lowest, float height)
+// A run of new troughs (lows) or new peaks through the group of kScanGroup samples from tick
+// at, started at the extreme from: when no sample of the group can rise (fall) by more than
+// height from the lowest (highest) of the samples before it, the last new extreme and the
+// running peak (fall) from it are as the steps would leave them; false, and nothing set, when
+// a sample can, or when none is a new extreme.
+inline bool TakeGroupOfExtremes(const float* group, int32_t at, float from, float height, bool lows,
+                                Sample& extreme, Sample& opposite)
 {
-    return EEH3::FindFirst(values, n, [=](auto v) { return v - lowest > height; }) < n;
-}
-
-inline bool CanFall(const float* values, int32_t n, float highest, float height)
-{
-    return EEH3::FindFirst(values, n, [=](auto v) { return highest - v > height; }) < n;
+    constexpr int32_t m = EEH3::kScanGroup;
+    const int32_t i =
+        lows ? EEH3::FindRunningMinimum(group, m, from) : EEH3::FindRunningMaximum(group, m, from);
+    if (i < 0)
+        return false;
+    // Against the group's own extreme: no sample of it passes the height over a nearer one.
+    const float x = group[i];
+    const bool passes = lows ? EEH3::FindFirst(group, m, [=](auto v) { return v - x > height; }) < m
+                             : EEH3::FindFirst(group, m, [=](auto v) { return x - v > height; }) < m;
+    if (passes)
+        return false;
+    extreme = opposite = Sample{at + i, x};
+    const float* rest = group + i + 1;
+    const int32_t j =
+        lows ? EEH3::FindRunningMaximum(rest, m - i - 1, x) : EEH3::FindRunningMinimum(rest, m - i - 1, x);
+    if (j >= 0)
+        opposite = Sample{at + i + 1 + j, rest[j]};
+    return true;
 }
 
 template <class Channel> bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
@@ -169,33 +184,15 @@ template <class Channel> bool Algorithm::Run(State& s, const Params& params, Cha
             // A hit often starts a run of new troughs (of new peaks while falling): the group
             // from it is taken at once when none of its samples can end the phase.
             if (n - skipped >= EEH3::kScanGroup) {
-                const float* group = values + skipped;
                 const int32_t at = first + skipped;
-                constexpr int32_t m = EEH3::kScanGroup;
-                if (phase == State::kRising) {
-                    const int32_t low = EEH3::FindRunningMinimum(group, m, trough.mValue);
-                    if (low >= 0 && !CanRise(group, m, group[low], heightAtMost)) {
-                        trough = peak = Sample{at + low, group[low]};
-                        const int32_t top =
-                            EEH3::FindRunningMaximum(group + low + 1, m - low - 1, peak.mValue);
-                        if (top >= 0)
-                            peak = Sample{at + low + 1 + top, group[low + 1 + top]};
-                        position = std::max(position, at + m);
-                        c.Skip(m);
-                        continue;
-                    }
-                } else {
-                    const int32_t top = EEH3::FindRunningMaximum(group, m, peak.mValue);
-                    if (top >= 0 && !CanFall(group, m, group[top], heightAtMost)) {
-                        peak = fall = Sample{at + top, group[top]};
-                        const int32_t low =
-                            EEH3::FindRunningMinimum(group + top + 1, m - top - 1, fall.mValue);
-                        if (low >= 0)
-                            fall = Sample{at + top + 1 + low, group[top + 1 + low]};
-                        position = std::max(position, peak.mTick - 1);
-                        c.Skip(m);
-                        continue;
-                    }
+                const bool rising = phase == State::kRising;
+                if (rising ? TakeGroupOfExtremes(values + skipped, at, trough.mValue, heightAtMost, true,
+                                                 trough, peak)
+                           : TakeGroupOfExtremes(values + skipped, at, peak.mValue, heightAtMost, false, peak,
+                                                 fall)) {
+                    position = std::max(position, rising ? at + EEH3::kScanGroup : peak.mTick - 1);
+                    c.Skip(EEH3::kScanGroup);
+                    continue;
                 }
             }
             const int32_t t = first + skipped;
