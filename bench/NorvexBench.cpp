@@ -8,6 +8,7 @@
 //   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
 #include "bench/BenchData.h"
 #include "bench/DirectPath.h"
+#include "bench/DocumentRun.h"
 #include "bench/RecordDump.h"
 #include "bench/RealPath.h"
 #include "bench/Stopwatch.h"
@@ -39,7 +40,7 @@ using namespace Bench;
 namespace E = NX::Enum;
 
 // The stand-in host with the module loaded, for the whole run.
-const HostWithModule* gHost = nullptr;
+HostWithModule* gHost = nullptr;
 
 struct Options
 {
@@ -269,6 +270,32 @@ void RunSum(Report& report, int runs, const RecordingFile& file, const std::vect
     });
     report.Ceiling(file.name, row.samples / row.seconds);
     report.Add(row);
+}
+
+// An Action Potential analysis run through the module's document beside the host's own read of
+// the calculation object the run made: the run should add little to the chain.
+void RunDocument(Report& report, int runs, const RecordingFile& file, std::vector<float> samples)
+{
+    try {
+        const DocumentRunFigures f = TimeDocumentRun(*gHost, MakeRecording(samples, file.sampleRate), runs);
+        std::printf("   calculation object: %s\n", Narrow(f.expression).c_str());
+        report.Add({"Action Potential analysis run (document)", file.name, "doc", file.samples, f.runSeconds,
+                    f.runEvents});
+        report.Add({"its calculation object read by the host", file.name, "real", file.samples,
+                    f.chainSeconds, f.chainEvents});
+        // The same chain through the calculation service alone.
+        RealPath real(*gHost, MakeRecording(std::move(samples), file.sampleRate));
+        const Row chain = Measure(runs, "the same chain alone", file.name, "real", file.samples,
+                                  [&] { return real.ReadAll(f.expression).events; });
+        report.Add(chain);
+        std::printf(
+            "   the analysis run takes x%.2f the time of its chain alone (x%.2f of the object's read)\n",
+            f.runSeconds / chain.seconds, f.runSeconds / f.chainSeconds);
+        report.Value("document:run_over_chain", f.runSeconds / chain.seconds);
+        report.Value("document:run_over_object_read", f.runSeconds / f.chainSeconds);
+    } catch (const std::exception& e) {
+        report.Note(std::string("the analysis run through the document: failed (") + e.what() + ")");
+    }
 }
 
 // Find: random forward Finds over a record with events, and backward Finds across stretches
@@ -624,6 +651,7 @@ int Main(const std::vector<std::wstring>& args)
         RunStages(report, options, runs, longAp, samples, real,
                   {CardiacStages(Number(longAp.minHeight)).front()});
         report.Note("known spikes: " + std::to_string(longAp.knownEvents));
+        RunDocument(report, runs, longAp, std::move(samples));
         samples = {};
         RunFindAcrossLength(report, options, longAp, real, CardiacStages(Number(longAp.minHeight)).back());
     }

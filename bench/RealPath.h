@@ -24,6 +24,7 @@ public:
     const Host::Calc::FunctionTable& Functions() const { return mFunctions; }
     // Functions that norvex.dll does not register, read from the engine linked in instead.
     const std::vector<std::wstring>& LinkedIn() const { return mLinkedIn; }
+    Host::Framework& Framework() { return mHost.GetFramework(); }
 
 private:
     Host::ModuleLoader mModule; // freed after the host has let go of the class objects

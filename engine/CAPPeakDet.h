@@ -86,6 +86,34 @@ using Enumerator = EEH3::EEH3Enumerator<Enum, 8>;
 // The function's class object (a static over its descriptor).
 CalcEnums::CalcEnumClassBase2& GetClassObject();
 
+// A run of new troughs (lows) or new peaks through the group of kScanGroup samples from tick
+// at, started at the extreme from: when no sample of the group can rise (fall) by more than
+// height from the lowest (highest) of the samples before it, the last new extreme and the
+// running peak (fall) from it are as the steps would leave them; false, and nothing set, when
+// a sample can, or when none is a new extreme.
+inline bool TakeGroupOfExtremes(const float* group, int32_t at, float from, float height, bool lows,
+                                Sample& extreme, Sample& opposite)
+{
+    constexpr int32_t m = EEH3::kScanGroup;
+    const int32_t i =
+        lows ? EEH3::FindRunningMinimum(group, m, from) : EEH3::FindRunningMaximum(group, m, from);
+    if (i < 0)
+        return false;
+    // Against the group's own extreme: no sample of it passes the height over a nearer one.
+    const float x = group[i];
+    const bool passes = lows ? EEH3::FindFirst(group, m, [=](auto v) { return v - x > height; }) < m
+                             : EEH3::FindFirst(group, m, [=](auto v) { return x - v > height; }) < m;
+    if (passes)
+        return false;
+    extreme = opposite = Sample{at + i, x};
+    const float* rest = group + i + 1;
+    const int32_t j =
+        lows ? EEH3::FindRunningMaximum(rest, m - i - 1, x) : EEH3::FindRunningMinimum(rest, m - i - 1, x);
+    if (j >= 0)
+        opposite = Sample{at + i + 1 + j, rest[j]};
+    return true;
+}
+
 template <class Channel> bool Algorithm::Run(State& s, const Params& params, Channel& c, Event& out)
 {
     if (s.IsFinished() && s.mPhase != State::kConfirmed) {
@@ -152,6 +180,20 @@ template <class Channel> bool Algorithm::Run(State& s, const Params& params, Cha
                 c.Skip(skipped);
                 if (skipped == n)
                     continue;
+            }
+            // A hit often starts a run of new troughs (of new peaks while falling): the group
+            // from it is taken at once when none of its samples can end the phase.
+            if (n - skipped >= EEH3::kScanGroup) {
+                const int32_t at = first + skipped;
+                const bool rising = phase == State::kRising;
+                if (rising ? TakeGroupOfExtremes(values + skipped, at, trough.mValue, heightAtMost, true,
+                                                 trough, peak)
+                           : TakeGroupOfExtremes(values + skipped, at, peak.mValue, heightAtMost, false, peak,
+                                                 fall)) {
+                    position = std::max(position, rising ? at + EEH3::kScanGroup : peak.mTick - 1);
+                    c.Skip(EEH3::kScanGroup);
+                    continue;
+                }
             }
             const int32_t t = first + skipped;
             const float v = values[skipped];

@@ -155,17 +155,38 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
             for (const int64_t edge : {int64_t{inputTick}, int64_t{inputTick} + 1, int64_t{baselineEnd}})
                 if (edge > from)
                     limit = std::min(limit, edge - from);
-            if (from < baselineEnd || maxTick >= 0) {
-                const float nan = NAN; // a test that does not apply
-                const float atMost = finite && from < inputTick ? startAtMost
-                                     : from > inputTick         ? endAtMost
-                                                                : nan;
-                const float above = from >= baselineEnd ? polF * maxValue : nan;
+            // A block at once: before the input's tick, the last start in it and the running
+            // maximum from there; after it, the running maximum up to the first sample at the
+            // end level, which the step below takes. A first maximum is taken by that step.
+            if (from != inputTick && (from < baselineEnd || maxTick >= 0)) {
                 const int32_t n = static_cast<int32_t>(limit);
-                const int32_t k = EEH3::FindFirstProductOutside(c.Values(), n, polF, atMost, above);
-                if (k > 0) {
-                    c.Skip(k);
-                    if (k == n)
+                const float* values = c.Values();
+                int32_t first = 0; // the maximum runs over [first, run)
+                int32_t run = n;
+                if (from < inputTick) {
+                    const int32_t last =
+                        finite ? EEH3::FindLast(values, n, [=](auto v) { return v * polF <= startAtMost; })
+                               : -1;
+                    if (last >= 0) {
+                        maxValue = values[last];
+                        maxTick = startTick = from + last;
+                        first = last + 1;
+                    }
+                } else {
+                    run = EEH3::FindFirstProductOutside(values, n, polF, endAtMost, NAN);
+                }
+                if (from >= baselineEnd && run > first) {
+                    const int32_t top = EEH3::FindRunningExtremeBy(
+                        values + first, run - first, polF * maxValue, [=](auto v) { return v * polF; },
+                        [](float a, float b) { return a > b; });
+                    if (top >= 0) {
+                        maxValue = values[first + top];
+                        maxTick = from + first + top;
+                    }
+                }
+                if (run > 0) {
+                    c.Skip(run);
+                    if (run == n)
                         continue;
                 }
             }

@@ -8,6 +8,7 @@
 #include "engine/EventBCalcMax.h"
 #include "engine/ParamHelper.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleScan.h"
 #include "engine/StateBase.h"
 
 #include <algorithm>
@@ -139,63 +140,90 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
         const double value = in.mValue;
         if (!std::isfinite(value)) {
             // A stimulus without a peak: only the range of its stretch.
-            while (c.HasData()) {
-                if (c.Tick() >= bound)
-                    break;
-                const float v = c.Value();
-                lowest = std::min(lowest, v);
-                highest = std::max(highest, v);
-                c.Advance();
+            while (c.HasData() && c.Tick() < bound) {
+                const int32_t n =
+                    static_cast<int32_t>(std::min<int64_t>(c.Buffered(), int64_t{bound} - c.Tick()));
+                EEH3::FoldRange(c.Values(), n, lowest, highest);
+                c.Skip(n);
             }
         } else {
             const double baseline = in.mBaseline;
             const double height = value - baseline;
             const double p = in.mPolarity;
             const float pF = in.mPolarity;
-            // Levels times the polarity: upward and downward peaks take one path.
-            const double pMid = p * (params.mMidPltPercent * 0.01 * height + baseline);
-            const double pTauStart = p * (params.mTauStart * 0.01 * height + baseline);
-            const double pTauEnd = p * ((params.mTauEnd * 0.01 + 0.000005) * height + baseline);
-            const double pTen = p * (0.1 * height + baseline);
+            // Levels times the polarity: upward and downward peaks take one path. The samples
+            // times the polarity are compared in single precision with the nearest levels.
+            const float midAbove = EEH3::FloatAtMost(p * (params.mMidPltPercent * 0.01 * height + baseline));
+            const float midBelow = EEH3::FloatAtLeast(p * (params.mMidPltPercent * 0.01 * height + baseline));
+            const float tauStartAtMost = EEH3::FloatAtMost(p * (params.mTauStart * 0.01 * height + baseline));
+            const float tauEndAtMost =
+                EEH3::FloatAtMost(p * ((params.mTauEnd * 0.01 + 0.000005) * height + baseline));
+            const float tenAtMost = EEH3::FloatAtMost(p * (0.1 * height + baseline));
             const float b = in.mBaseline;
             const float bp = b * pF;
             const int32_t peakTick = in.mTick;
             const int32_t endTick = in.mEndPercentTick;
             float ahp = o.mAHPAmplitude;
+            auto firstAtMost = [&](const float* values, int32_t n, int32_t from, float level, int32_t& tick) {
+                if (tick != -1)
+                    return;
+                const int32_t k = EEH3::FindFirst(values, n, [=](auto v) { return v * pF <= level; });
+                if (k < n)
+                    tick = from + k;
+            };
             while (c.HasData()) {
-                const int32_t t = c.Tick();
-                if (t >= bound)
+                const int32_t from = c.Tick();
+                if (from >= bound)
                     break;
-                const float v = c.Value();
-                const double vp = v * pF;
-                if (t < peakTick) {
-                    if (!s.mRisingFound && vp > pMid) {
-                        s.mRisingFound = true;
-                        s.mRisingTick = t;
-                    }
-                } else if (t <= endTick) {
-                    if (!s.mFallingFound && pMid > vp) {
-                        s.mFallingFound = true;
-                        s.mFallingTick = t;
-                    }
-                    if (o.mTauStartTick == -1 && pTauStart >= vp)
-                        o.mTauStartTick = t;
-                    if (o.mTauEndTick == -1 && pTauEnd >= vp)
-                        o.mTauEndTick = t;
-                    if (s.mTenPercentTick == -1 && pTen >= vp)
-                        s.mTenPercentTick = t;
+                // Which tests apply changes only at the peak's tick and after the end tick.
+                int64_t limit = std::min<int64_t>(c.Buffered(), int64_t{bound} - from);
+                for (const int64_t edge : {int64_t{peakTick}, int64_t{endTick} + 1})
+                    if (edge > from)
+                        limit = std::min(limit, edge - from);
+                const int32_t n = static_cast<int32_t>(limit);
+                const float* values = c.Values();
+                // After the end tick the first sample back at the baseline ends the scan, and
+                // the after-hyperpolarisation is the farthest sample from it before that one.
+                int32_t run = n;
+                if (from > endTick) {
+                    run = EEH3::FindFirst(values, n, [=](auto v) { return v * pF >= bp; });
+                    const int32_t deepest = EEH3::FindRunningExtremeBy(
+                        values, run, std::fabs(ahp), [=](float v) { return std::fabs(v - b); },
+                        [](float x, float y) { return x > y; });
+                    if (deepest >= 0)
+                        ahp = values[deepest] - b;
                 }
-                if (t > endTick) {
-                    if (v * pF >= bp) {
-                        o.mReturnToBaselineTick = t; // the next scan starts at this sample
-                        break;
+                // The returning sample is tested like the others before the scan ends there.
+                const int32_t tested = run < n ? run + 1 : n;
+                if (from < peakTick) {
+                    if (!s.mRisingFound) {
+                        const int32_t k =
+                            EEH3::FindFirst(values, tested, [=](auto v) { return v * pF > midAbove; });
+                        if (k < tested) {
+                            s.mRisingFound = true;
+                            s.mRisingTick = from + k;
+                        }
                     }
-                    if (std::fabs(v - b) > std::fabs(ahp))
-                        ahp = v - b;
+                } else if (from <= endTick) {
+                    if (!s.mFallingFound) {
+                        const int32_t k =
+                            EEH3::FindFirst(values, tested, [=](auto v) { return v * pF < midBelow; });
+                        if (k < tested) {
+                            s.mFallingFound = true;
+                            s.mFallingTick = from + k;
+                        }
+                    }
+                    firstAtMost(values, tested, from, tauStartAtMost, o.mTauStartTick);
+                    firstAtMost(values, tested, from, tauEndAtMost, o.mTauEndTick);
+                    firstAtMost(values, tested, from, tenAtMost, s.mTenPercentTick);
                 }
-                lowest = std::min(lowest, v);
-                highest = std::max(highest, v);
-                c.Advance();
+                EEH3::FoldRange(values, run, lowest, highest);
+                if (run > 0)
+                    c.Skip(run);
+                if (run < n) {
+                    o.mReturnToBaselineTick = from + run; // the next scan starts at this sample
+                    break;
+                }
             }
             o.mAHPAmplitude = ahp;
         }

@@ -86,9 +86,12 @@ public:
                     sxy[q] += j * v;
                 }
             }
+            // The slopes side by side first (the divisions go in vector lanes), then the extremes.
+            for (int32_t q = 0; q < m; ++q)
+                sy[q] = (w * sxy[q] - sy[q] * s1) / denominator / params.mTickInterval;
             for (int32_t q = 0; q < m; ++q) {
                 const int32_t b = b0 + q;
-                const double slope = (w * sxy[q] - sy[q] * s1) / denominator / params.mTickInterval;
+                const double slope = sy[q];
                 const Extreme middle{first + b - w / 2, values[b - w + 1 + w / 2], slope};
                 if (!mFound || slope > mMax.mSlope)
                     mMax = middle;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace EEH3 {
 
@@ -12,18 +13,66 @@ namespace EEH3 {
 // the result once per group.
 inline constexpr int32_t kScanGroup = 32;
 
-// Index of the first of the n values for which hit(value) counts 1, n when there is none.
-// hit gives 0 or 1 (a sum of compares), so that a group sums its hits in vector lanes.
+// Four samples in one register, and the masks their compares give (all bits set where a
+// compare holds). A test written for any argument type (a generic lambda of compares joined
+// by |) runs on four samples at once; one written for a float alone runs sample by sample.
+typedef float TScanFloats __attribute__((vector_size(16)));
+typedef int32_t TScanMask __attribute__((vector_size(16)));
+// The same read from any float of a block.
+typedef float TScanFloatsAt __attribute__((vector_size(16), aligned(4), may_alias));
+inline constexpr int32_t kScanVectors = kScanGroup / 4;
+
+template <class Hit> inline constexpr bool kScansFour = std::is_invocable_v<Hit, TScanFloats>;
+
+template <class Hit> inline int32_t ScanBits(const float* values, Hit hit)
+{
+    const TScanFloats v = *reinterpret_cast<const TScanFloatsAt*>(values);
+    return __builtin_ia32_movmskps(reinterpret_cast<TScanFloats>(hit(v)));
+}
+
+// The hits of the group of kScanGroup values at values as bits, the first value's lowest.
+template <class Hit> inline uint32_t ScanGroupBits(const float* values, Hit hit)
+{
+    TScanMask any = hit(TScanFloats(*reinterpret_cast<const TScanFloatsAt*>(values)));
+    for (int32_t k = 1; k < kScanVectors; ++k)
+        any |= hit(TScanFloats(*reinterpret_cast<const TScanFloatsAt*>(values + 4 * k)));
+    if (!__builtin_ia32_movmskps(reinterpret_cast<TScanFloats>(any)))
+        return 0;
+    uint32_t bits = 0;
+    for (int32_t k = 0; k < kScanVectors; ++k)
+        bits |= static_cast<uint32_t>(ScanBits(values + 4 * k, hit)) << (4 * k);
+    return bits;
+}
+
+// |v| of a float and of four, for tests written for both.
+inline float ScanAbs(float v)
+{
+    return std::fabs(v);
+}
+
+inline TScanFloats ScanAbs(TScanFloats v)
+{
+    return reinterpret_cast<TScanFloats>(reinterpret_cast<TScanMask>(v) & 0x7fffffff);
+}
+
+// Index of the first of the n values for which hit(value) holds, n when there is none.
 template <class Hit> inline int32_t FindFirst(const float* values, int32_t n, Hit hit)
 {
     int32_t i = 0;
-    for (; i + kScanGroup <= n; i += kScanGroup) {
-        int32_t hits = 0;
+    if constexpr (kScansFour<Hit>) {
+        for (; i + kScanGroup <= n; i += kScanGroup)
+            if (const uint32_t bits = ScanGroupBits(values + i, hit))
+                return i + __builtin_ctz(bits);
+    } else {
+        // A group sums its hits in vector lanes.
+        for (; i + kScanGroup <= n; i += kScanGroup) {
+            int32_t hits = 0;
 #pragma GCC unroll 1
-        for (int32_t j = 0; j < kScanGroup; ++j)
-            hits += hit(values[i + j]);
-        if (hits)
-            break;
+            for (int32_t j = 0; j < kScanGroup; ++j)
+                hits += hit(values[i + j]) ? 1 : 0;
+            if (hits)
+                break;
+        }
     }
     for (; i < n; ++i)
         if (hit(values[i]))
@@ -31,41 +80,66 @@ template <class Hit> inline int32_t FindFirst(const float* values, int32_t n, Hi
     return n;
 }
 
+// Index of the last of the n values for which hit(value) holds, -1 when there is none.
+template <class Hit> inline int32_t FindLast(const float* values, int32_t n, Hit hit)
+{
+    int32_t i = n;
+    for (; i >= kScanGroup; i -= kScanGroup) {
+        if constexpr (kScansFour<Hit>) {
+            if (const uint32_t bits = ScanGroupBits(values + i - kScanGroup, hit))
+                return i - 1 - __builtin_clz(bits);
+        } else {
+            int32_t hits = 0;
+#pragma GCC unroll 1
+            for (int32_t j = i - kScanGroup; j < i; ++j)
+                hits += hit(values[j]) ? 1 : 0;
+            if (hits)
+                break;
+        }
+    }
+    while (--i >= 0)
+        if (hit(values[i]))
+            return i;
+    return -1;
+}
+
 // Index of the first of the n values v below base or risen above it by more than rise
 // (v - base > rise, in single precision), n when there is none. A NaN is neither.
 inline int32_t FindFirstBelowOrRisen(const float* values, int32_t n, float base, float rise)
 {
-    return FindFirst(values, n, [=](float v) { return (v < base) + (v - base > rise); });
+    return FindFirst(values, n, [=](auto v) { return (v < base) | (v - base > rise); });
 }
 
 // Index of the first of the n values v above top or fallen below it by more than fall
 // (top - v > fall, in single precision), n when there is none. A NaN is neither.
 inline int32_t FindFirstAboveOrFallen(const float* values, int32_t n, float top, float fall)
 {
-    return FindFirst(values, n, [=](float v) { return (v > top) + (top - v > fall); });
+    return FindFirst(values, n, [=](auto v) { return (v > top) | (top - v > fall); });
 }
 
 // Index of the first of the n values equal to x, n when there is none.
 inline int32_t FindFirstEqual(const float* values, int32_t n, float x)
 {
-    return FindFirst(values, n, [=](float v) { return int32_t{v == x}; });
+    return FindFirst(values, n, [=](auto v) { return v == x; });
 }
 
-// Where a running extreme over the n values, started at start and taking a value only when
-// beyond(value, extreme so far) holds, would end: the index of the first value equal to the
-// final extreme, or -1 when no value was taken. NaNs are never taken.
-template <class Beyond>
-inline int32_t FindRunningExtreme(const float* values, int32_t n, float start, Beyond beyond)
+// Where a running extreme of key(value) over the n values, started at the key start and taking
+// a value only when beyond(its key, extreme so far) holds, would end: the index of the first
+// value whose key equals the final extreme, or -1 when no value was taken. beyond never holds
+// for a NaN key, so NaNs are never taken.
+template <class Key, class Beyond>
+inline int32_t FindRunningExtremeBy(const float* values, int32_t n, float start, Key key, Beyond beyond)
 {
     // A short stretch is folded as it stands; a long one in lanes, and then the first value
-    // equal to the result is found.
+    // whose key equals the result is found.
     constexpr int32_t kLanes = 8;
-    if (n < 4 * kScanGroup) {
+    if (n < kScanGroup) {
         float m = start;
         int32_t at = -1;
         for (int32_t i = 0; i < n; ++i) {
-            if (beyond(values[i], m)) {
-                m = values[i];
+            const float k = key(values[i]);
+            if (beyond(k, m)) {
+                m = k;
                 at = i;
             }
         }
@@ -77,15 +151,32 @@ inline int32_t FindRunningExtreme(const float* values, int32_t n, float start, B
     int32_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
 #pragma GCC unroll 1
-        for (int32_t j = 0; j < kLanes; ++j)
-            lanes[j] = beyond(values[i + j], lanes[j]) ? values[i + j] : lanes[j];
+        for (int32_t j = 0; j < kLanes; ++j) {
+            const float k = key(values[i + j]);
+            lanes[j] = beyond(k, lanes[j]) ? k : lanes[j];
+        }
     }
     float m = start;
     for (const float lane : lanes)
         m = beyond(lane, m) ? lane : m;
-    for (; i < n; ++i)
-        m = beyond(values[i], m) ? values[i] : m;
-    return beyond(m, start) ? FindFirstEqual(values, n, m) : -1;
+    for (; i < n; ++i) {
+        const float k = key(values[i]);
+        m = beyond(k, m) ? k : m;
+    }
+    if (!beyond(m, start))
+        return -1;
+    if constexpr (std::is_invocable_v<Key, TScanFloats>)
+        return FindFirst(values, n, [=](auto v) { return key(v) == m; });
+    else
+        return FindFirst(values, n, [=](float v) { return key(v) == m; });
+}
+
+// The same over the values themselves.
+template <class Beyond>
+inline int32_t FindRunningExtreme(const float* values, int32_t n, float start, Beyond beyond)
+{
+    return FindRunningExtremeBy(
+        values, n, start, [](auto v) { return v; }, beyond);
 }
 
 // The running maximum from floor and the running minimum from ceiling.
@@ -99,11 +190,51 @@ inline int32_t FindRunningMinimum(const float* values, int32_t n, float ceiling)
     return FindRunningExtreme(values, n, ceiling, [](float v, float m) { return v < m; });
 }
 
+// The running minimum and maximum of the n values from lowest and highest, as a loop that takes
+// a value below the lowest (above the highest) so far would leave them: a zero keeps the sign of
+// the first zero taken. NaNs are never taken.
+inline void FoldRange(const float* values, int32_t n, float& lowest, float& highest)
+{
+    constexpr int32_t kLanes = 8;
+    float lo = lowest, hi = highest;
+    int32_t i = 0;
+    if (n >= 4 * kScanGroup) {
+        float los[kLanes], his[kLanes];
+        for (int32_t j = 0; j < kLanes; ++j) {
+            los[j] = lo;
+            his[j] = hi;
+        }
+        for (; i + kLanes <= n; i += kLanes) {
+#pragma GCC unroll 1
+            for (int32_t j = 0; j < kLanes; ++j) {
+                los[j] = values[i + j] < los[j] ? values[i + j] : los[j];
+                his[j] = values[i + j] > his[j] ? values[i + j] : his[j];
+            }
+        }
+        for (int32_t j = 0; j < kLanes; ++j) {
+            lo = los[j] < lo ? los[j] : lo;
+            hi = his[j] > hi ? his[j] : hi;
+        }
+    }
+    for (; i < n; ++i) {
+        lo = values[i] < lo ? values[i] : lo;
+        hi = values[i] > hi ? values[i] : hi;
+    }
+    // Only a zero has two forms that compare equal: the first one in the values was taken.
+    if (lo < lowest)
+        lowest = lo == 0.0f ? values[FindFirstEqual(values, n, lo)] : lo;
+    if (hi > highest)
+        highest = hi == 0.0f ? values[FindFirstEqual(values, n, hi)] : hi;
+}
+
 // Index of the first of the n values whose distance from centre, |v - centre| taken in single
 // precision, is not within band, n when there is none. A NaN is never within it.
 inline int32_t FindFirstOutsideBand(const float* values, int32_t n, float centre, float band)
 {
-    return FindFirst(values, n, [=](float v) { return int32_t{!(std::fabs(v - centre) <= band)}; });
+    return FindFirst(values, n, [=](auto v) {
+        const auto d = ScanAbs(v - centre);
+        return (d > band) | (d != d);
+    });
 }
 
 // The scans below compare in single precision: for a float f, double(f) <= x exactly when
@@ -127,7 +258,7 @@ inline float FloatAtLeast(double x)
 // Index of the first of the n values v with v x sign >= level (sign +1 or -1), n when none.
 inline int32_t FindFirstSignedAtLeast(const float* values, int32_t n, float sign, float level)
 {
-    return FindFirst(values, n, [=](float v) { return int32_t{v * sign >= level}; });
+    return FindFirst(values, n, [=](auto v) { return v * sign >= level; });
 }
 
 // Index of the first of the n values v whose product p = v x factor (single precision) has
@@ -135,7 +266,7 @@ inline int32_t FindFirstSignedAtLeast(const float* values, int32_t n, float sign
 inline int32_t FindFirstProductOutside(const float* values, int32_t n, float factor, float atMost,
                                        float above)
 {
-    return FindFirst(values, n, [=](float v) { return (v * factor <= atMost) + (v * factor > above); });
+    return FindFirst(values, n, [=](auto v) { return (v * factor <= atMost) | (v * factor > above); });
 }
 
 // Index of the first of the n values v with v x scale >= level, all in double, n when none.

@@ -135,10 +135,19 @@ TEST(CAPPeakDet, FindsEveryPeakOfANoisyActionPotentialTrain)
     for (size_t i = 0; i < events.size(); ++i)
         EXPECT_NEAR(train.events[i].tick, events[i].mTick, 2) << "peak " << i;
 
-    // Sample by sample, the same peaks.
-    Detector single(train.recording.records[0]->samples[0], 0.04);
-    single.channel.SetBlock(1);
-    EXPECT_EQ(Ticks(events), Ticks(single.Run()));
+    // Sample by sample, the same peaks, also at heights where the noise makes peaks, troughs
+    // and runs of them.
+    for (const double height : {0.04, 0.004, 0.0005}) {
+        SCOPED_TRACE(height);
+        const auto blocks = Detector(train.recording.records[0]->samples[0], height, 3).Run();
+        Detector single(train.recording.records[0]->samples[0], height, 3);
+        single.channel.SetBlock(1);
+        const auto steps = single.Run();
+        EXPECT_EQ(Ticks(blocks), Ticks(steps));
+        ASSERT_EQ(blocks.size(), steps.size());
+        for (size_t i = 0; i < blocks.size(); ++i)
+            EXPECT_EQ(blocks[i].mValue, steps[i].mValue) << "peak " << i;
+    }
 }
 
 TEST(CAPPeakDet, HoldsItsPositionBeforeAnUndecidedPeakAndGivesTheOfflineEventsOnline)

@@ -1,6 +1,7 @@
 #include "host/docview/AnalysisManager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Host {
 
@@ -41,8 +42,10 @@ void AnalysisManager::DropObjectsOf(IUnknown* identity)
 
 HRESULT AnalysisManager::Fire(unsigned short event, ULONG value)
 {
-    // The value travels as the event's payload; the clients read it during the call.
-    return mEvents.Notify(static_cast<unsigned long>(mTypeIndex) << 16 | event, &value);
+    // The value travels as the event's payload; the clients read it during the call. It is
+    // widened, so that an observer that keeps a 64-bit payload reads no byte beyond it.
+    std::uint64_t payload = value;
+    return mEvents.Notify(static_cast<unsigned long>(mTypeIndex) << 16 | event, &payload);
 }
 
 HRESULT AnalysisManager::RegisterClient(BSTR name, BSTR key, LONG* id)
