@@ -11,7 +11,7 @@ namespace Bench {
 
 namespace {
 
-std::string Signature(const Host::SyntheticSpec& s)
+std::string Signature(const Host::SyntheticRecipe& s)
 {
     std::ostringstream out;
     out.precision(17);
@@ -80,7 +80,7 @@ private:
 } // namespace
 
 RecordingFile PrepareRecording(const std::string& dir, const std::string& name,
-                               const Host::SyntheticSpec& synth, double minHeight)
+                               const Host::SyntheticRecipe& synth, double minHeight)
 {
     CreateDirectoryA(dir.c_str(), nullptr);
     RecordingFile file;

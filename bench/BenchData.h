@@ -22,7 +22,7 @@ struct RecordingFile
 // dir/name.f32 from its settings, unless that file is there already with the same settings (kept in
 // dir/name.txt with the known event count). Throws std::runtime_error on a file fault.
 RecordingFile PrepareRecording(const std::string& dir, const std::string& name,
-                               const Host::SyntheticSpec& synth, double minHeight);
+                               const Host::SyntheticRecipe& synth, double minHeight);
 
 // The first maxSamples samples of the file (all when it has fewer), read straight into the
 // array so that no second copy raises the process's peak memory.

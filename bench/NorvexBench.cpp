@@ -328,7 +328,7 @@ void RunFind(Report& report, const Options& options, const RecordingFile& ap,
     }
     // Backwards across L ticks without events: a second of spikes, then noise alone.
     const int64_t lead = static_cast<int64_t>(rate);
-    Host::SyntheticSpec quiet;
+    Host::SyntheticRecipe quiet;
     quiet.kind = Host::SyntheticKind::ActionPotentials;
     quiet.seed = 77;
     quiet.sampleRate = rate;
@@ -576,7 +576,7 @@ int Main(const std::vector<std::wstring>& args)
     // The recordings: an action-potential train, cardiac action potentials, stimulated evoked
     // responses with population spikes, and a long train for scaling and memory.
     auto synth = [&](Host::SyntheticKind kind, double rate, int64_t samples, double events, double noise) {
-        Host::SyntheticSpec s;
+        Host::SyntheticRecipe s;
         s.kind = kind;
         s.seed = 1234;
         s.sampleRate = rate;
@@ -586,7 +586,7 @@ int Main(const std::vector<std::wstring>& args)
         return s;
     };
     // Levels in volts, as the host's samples are.
-    Host::SyntheticSpec evoked = synth(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.00005);
+    Host::SyntheticRecipe evoked = synth(Host::SyntheticKind::EvokedResponses, 20000, 10000000, 10, 0.00005);
     evoked.amplitude = -0.001;
     evoked.popSpikeAmplitude = 0.003;
     std::vector<RecordingFile> files = {

@@ -22,7 +22,7 @@ struct DumpRecording
 Host::Recording Synthetic(Host::SyntheticKind kind, double rate, double seconds, double events, double noise,
                           double amplitude = 0.1)
 {
-    Host::SyntheticSpec s;
+    Host::SyntheticRecipe s;
     s.kind = kind;
     s.seed = 4321;
     s.sampleRate = rate;

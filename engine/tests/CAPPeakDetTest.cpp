@@ -115,7 +115,7 @@ TEST(CAPPeakDet, DetectsPeaksThatRiseAndFallByMoreThanMinHeightAndAreWideEnough)
 
 Host::SyntheticRecording NoisyTrain()
 {
-    Host::SyntheticSpec synth;
+    Host::SyntheticRecipe synth;
     synth.kind = Host::SyntheticKind::ActionPotentials;
     synth.seed = 7;
     synth.sampleRate = 10000.0;

@@ -18,7 +18,7 @@ using NX::Enum::EventFCalc;
 const Host::SyntheticRecording& CardiacRecording()
 {
     static const Host::SyntheticRecording cardiac = [] {
-        Host::SyntheticSpec synth;
+        Host::SyntheticRecipe synth;
         synth.kind = Host::SyntheticKind::CardiacPotentials;
         synth.seed = 3;
         synth.sampleRate = 2000.0;

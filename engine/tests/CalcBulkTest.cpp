@@ -322,7 +322,7 @@ namespace {
 TEST(CalcBulkParams, ReadsSourceChannelFromDocumentChildData)
 {
     EnumeratorTest::InstallFakeTypeRegistry();
-    Host::SyntheticSpec synth;
+    Host::SyntheticRecipe synth;
     synth.recordSeconds = 0.1;
     auto* file = new Host::DataFile(Host::GenerateSynthetic(synth).recording);
 

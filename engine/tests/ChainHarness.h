@@ -129,7 +129,7 @@ constexpr long kEnd = kRecordEndOffset;
 inline const Host::SyntheticRecording& TrainRecording()
 {
     static const Host::SyntheticRecording train = [] {
-        Host::SyntheticSpec synth;
+        Host::SyntheticRecipe synth;
         synth.kind = Host::SyntheticKind::ActionPotentials;
         synth.seed = 21;
         synth.sampleRate = 20000.0;

@@ -128,7 +128,7 @@ TEST(ERPeakDet, ArgumentTextAndTicks)
 
 Host::SyntheticRecording Stimulated(int records, double seconds)
 {
-    Host::SyntheticSpec synth;
+    Host::SyntheticRecipe synth;
     synth.kind = Host::SyntheticKind::EvokedResponses;
     synth.seed = 11;
     synth.sampleRate = 10000.0;

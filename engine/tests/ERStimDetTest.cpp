@@ -130,9 +130,9 @@ TEST(ERStimDet, DefaultsAndArgumentText)
     EXPECT_EQ(p.mWidthTicks, 3);
 }
 
-Host::SyntheticSpec StimulatedSpec()
+Host::SyntheticRecipe StimulatedSpec()
 {
-    Host::SyntheticSpec synth;
+    Host::SyntheticRecipe synth;
     synth.kind = Host::SyntheticKind::EvokedResponses;
     synth.seed = 7;
     synth.sampleRate = 10000.0;

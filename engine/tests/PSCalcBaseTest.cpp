@@ -145,7 +145,7 @@ TEST(PSCalcBase, TStartCountsFromTheLimitStartTick)
 
 Host::SyntheticRecording PopulationSpikes(double seconds)
 {
-    Host::SyntheticSpec synth;
+    Host::SyntheticRecipe synth;
     synth.kind = Host::SyntheticKind::EvokedResponses;
     synth.seed = 3;
     synth.sampleRate = 10000.0;

@@ -150,7 +150,7 @@ TEST(PSPeakDet, CandidateRuleAndReduction)
 
 Host::SyntheticRecording PopulationSpikes(int records, double seconds)
 {
-    Host::SyntheticSpec synth;
+    Host::SyntheticRecipe synth;
     synth.kind = Host::SyntheticKind::EvokedResponses;
     synth.seed = 5;
     synth.sampleRate = 10000.0;

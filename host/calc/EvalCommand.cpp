@@ -99,9 +99,9 @@ std::vector<std::wstring> SyntheticRecordingNames()
     return {L"signal", L"sine", L"ap", L"cardiac", L"evoked"};
 }
 
-std::optional<SyntheticSpec> SyntheticSpecNamed(const std::wstring& name)
+std::optional<SyntheticRecipe> SyntheticRecipeNamed(const std::wstring& name)
 {
-    SyntheticSpec synth;
+    SyntheticRecipe synth;
     if (name == L"ap")
         synth.kind = SyntheticKind::ActionPotentials;
     else if (name == L"cardiac") {
@@ -128,7 +128,7 @@ Recording OpenRecording(const std::wstring& source)
         return FormulaRecording(kSignalFormula, 1000.0, 32599, L"Signal");
     if (source == L"sine")
         return FormulaRecording(L"5*sin(10*t)", 1000.0, 32599, L"Sine");
-    if (const std::optional<SyntheticSpec> synth = SyntheticSpecNamed(source))
+    if (const std::optional<SyntheticRecipe> synth = SyntheticRecipeNamed(source))
         return GenerateSynthetic(*synth).recording;
     return LoadCsvRecording(source);
 }

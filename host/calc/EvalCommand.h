@@ -18,7 +18,7 @@ namespace Host::Calc {
 std::vector<std::wstring> SyntheticRecordingNames();
 // The generator settings of the synthetic recordings "ap", "cardiac" and "evoked" (their
 // known events are GenerateSynthetic's), or nothing for any other name.
-std::optional<SyntheticSpec> SyntheticSpecNamed(const std::wstring& name);
+std::optional<SyntheticRecipe> SyntheticRecipeNamed(const std::wstring& name);
 // A synthetic recording by name, or a CSV file; throws std::runtime_error with the reason.
 Recording OpenRecording(const std::wstring& source);
 

@@ -91,7 +91,7 @@ void Check(bool ok, const char* what)
 
 } // namespace
 
-SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth)
+SyntheticRecording GenerateSynthetic(const SyntheticRecipe& synth)
 {
     Check(std::isfinite(synth.sampleRate) && synth.sampleRate >= 1.0,
           "the sample rate must be at least 1 per second");

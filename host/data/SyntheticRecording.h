@@ -16,7 +16,7 @@ enum class SyntheticKind {
     EvokedResponses,   // stimulus artefacts, each followed by an evoked response and a population spike
 };
 
-struct SyntheticSpec
+struct SyntheticRecipe
 {
     SyntheticKind kind = SyntheticKind::ActionPotentials;
     uint32_t seed = 1;
@@ -63,6 +63,6 @@ struct SyntheticRecording
 
 // Throws std::invalid_argument when the settings ask for nothing sensible (no samples, a
 // rate or length that is not positive, more than 2^31 ticks a record).
-SyntheticRecording GenerateSynthetic(const SyntheticSpec& synth);
+SyntheticRecording GenerateSynthetic(const SyntheticRecipe& synth);
 
 } // namespace Host

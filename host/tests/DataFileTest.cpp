@@ -175,7 +175,7 @@ TEST_F(DataFileTest, ReaderStopsAtItsMaximumCount)
 
 TEST(DataFileSynthetic, ReadsASyntheticRecordingInEngineSizedBlocks)
 {
-    SyntheticSpec synth;
+    SyntheticRecipe synth;
     synth.recordSeconds = 0.3071; // 3071 ticks: the last block is short
     synth.noiseRms = 1.0;
     const SyntheticRecording s = GenerateSynthetic(synth);

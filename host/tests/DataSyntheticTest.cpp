@@ -18,7 +18,7 @@ TEST(Synthetic, SameSeedSameRecordingOtherSeedOther)
 {
     for (SyntheticKind kind : {SyntheticKind::ActionPotentials, SyntheticKind::CardiacPotentials,
                                SyntheticKind::EvokedResponses}) {
-        SyntheticSpec synth;
+        SyntheticRecipe synth;
         synth.kind = kind;
         synth.seed = 42;
         synth.records = 2;
@@ -40,7 +40,7 @@ TEST(Synthetic, SameSeedSameRecordingOtherSeedOther)
 
 TEST(Synthetic, SpikesPeakAtTheReportedTicks)
 {
-    SyntheticSpec synth;
+    SyntheticRecipe synth;
     synth.sampleRate = 20000.0;
     synth.recordSeconds = 2.0;
     synth.eventRate = 20.0;
@@ -67,7 +67,7 @@ TEST(Synthetic, SpikesPeakAtTheReportedTicks)
 
 TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
 {
-    SyntheticSpec synth;
+    SyntheticRecipe synth;
     synth.kind = SyntheticKind::EvokedResponses;
     synth.eventRate = 5.0;
     synth.jitter = 0.0;
@@ -96,7 +96,7 @@ TEST(Synthetic, EvokedResponsesReportStimulusResponseAndPopulationSpike)
 
 TEST(Synthetic, RejectsSpecsThatMakeNoSense)
 {
-    SyntheticSpec synth;
+    SyntheticRecipe synth;
     synth.sampleRate = 0.0;
     EXPECT_THROW(GenerateSynthetic(synth), std::invalid_argument);
     synth = {};

@@ -214,8 +214,8 @@ void ExpectKnownPeaks(const SyntheticRecording& synth, const std::wstring& expre
 
 TEST(VYDetect, FindsEveryKnownPeakOfTheSyntheticRecordingsInBothModes)
 {
-    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap"));
-    const SyntheticRecording cardiac = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"cardiac"));
+    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticRecipeNamed(L"ap"));
+    const SyntheticRecording cardiac = GenerateSynthetic(*Calc::SyntheticRecipeNamed(L"cardiac"));
     ASSERT_GT(ap.events.size(), 10u);
     ASSERT_GT(cardiac.events.size(), 10u);
     // Spikes of 100 mV on -65 mV; cardiac upstrokes of 100 mV whose plateau starts at 80 mV.
@@ -238,10 +238,10 @@ TEST(VYDetect, FindsEveryKnownPeakOfTheSyntheticRecordingsInBothModes)
 
 TEST(VYDetect, FindsDownwardCyclesOnTheNegatedChannel)
 {
-    SyntheticSpec spec = *Calc::SyntheticSpecNamed(L"ap");
-    spec.amplitude = -spec.amplitude; // the spikes point down
-    spec.baseline = 0.065;
-    const SyntheticRecording down = GenerateSynthetic(spec);
+    SyntheticRecipe recipe = *Calc::SyntheticRecipeNamed(L"ap");
+    recipe.amplitude = -recipe.amplitude; // the spikes point down
+    recipe.baseline = 0.065;
+    const SyntheticRecording down = GenerateSynthetic(recipe);
     ASSERT_GT(down.events.size(), 10u);
     // As the extension's settings write the detector for downward cycles on ch1.
     VY::DetectionValues values;
@@ -267,7 +267,7 @@ TEST(VYDetect, FindsDownwardCyclesOnTheNegatedChannel)
 
 TEST(VYDetect, SameEventsSinglyInBulkAfterJumpsAndBackwards)
 {
-    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap"));
+    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticRecipeNamed(L"ap"));
     for (const wchar_t* expression : {L"vydetect( ch1, 3, 1 )", L"vydetect( ch1, -0.015, 0 )"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(expression)));
         Detect d(ap.recording);
@@ -330,7 +330,7 @@ TEST(VYDetect, SameEventsSinglyInBulkAfterJumpsAndBackwards)
 
 TEST(VYDetect, FollowsARecordWhileItIsSampledInAbsoluteMode)
 {
-    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap"));
+    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticRecipeNamed(L"ap"));
     const std::vector<float>& samples = ap.recording.records[0]->samples[0];
     const std::wstring expression = L"vydetect( ch1, -0.015, 0 )";
     Detect offline(ap.recording);
@@ -383,7 +383,7 @@ TEST(VYDetect, FollowsARecordWhileItIsSampledInAbsoluteMode)
 
 TEST(VYDetect, SDModeWaitsForTheWholeRecordWhileItIsSampled)
 {
-    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap"));
+    const SyntheticRecording ap = GenerateSynthetic(*Calc::SyntheticRecipeNamed(L"ap"));
     const std::vector<float>& samples = ap.recording.records[0]->samples[0];
     Detect offline(ap.recording);
     const std::vector<long> expected = Ticks(RecordEvents(offline, L"vydetect( ch1, 3, 1 )", 0, 64));
@@ -480,7 +480,7 @@ TEST(VYDetect, DescribesItselfToTheHost)
     EXPECT_EQ(f->params[2].name, L"SD Mode");
     EXPECT_FALSE(f->TemplateForm());
     // Its source is a channel or a formula, not events.
-    Detect d(GenerateSynthetic(*Calc::SyntheticSpecNamed(L"ap")).recording);
+    Detect d(GenerateSynthetic(*Calc::SyntheticRecipeNamed(L"ap")).recording);
     EXPECT_THROW(d.Chain(L"vydetect( vydetect( ch1 ), 3, 1 )"), Calc::ExpressionError);
     EXPECT_NO_THROW(d.Chain(L"vydetect( ch1 * 2 )"));
 }

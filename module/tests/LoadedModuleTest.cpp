@@ -95,7 +95,7 @@ EvalTable Eval(const Host::Calc::FunctionTable& functions, const std::wstring& e
 
 std::vector<Host::SyntheticEvent> KnownEvents(const wchar_t* source, Host::SyntheticEventKind kind)
 {
-    const std::optional<Host::SyntheticSpec> synth = Host::Calc::SyntheticSpecNamed(source);
+    const std::optional<Host::SyntheticRecipe> synth = Host::Calc::SyntheticRecipeNamed(source);
     EXPECT_TRUE(synth.has_value());
     std::vector<Host::SyntheticEvent> events;
     if (synth)
@@ -115,7 +115,7 @@ TEST(LoadedModule, MeasuresEveryPeakThroughItsRegisteredFunctions)
 
     // "ap" is this recording: the spikes are known.
     const auto peaks = KnownEvents(L"ap", Host::SyntheticEventKind::Peak);
-    const double amplitude = Host::Calc::SyntheticSpecNamed(L"ap")->amplitude;
+    const double amplitude = Host::Calc::SyntheticRecipeNamed(L"ap")->amplitude;
     ASSERT_FALSE(peaks.empty());
     ASSERT_EQ(peaks.size(), table.rows.size());
     for (size_t row = 0; row < peaks.size(); ++row) {
@@ -133,7 +133,7 @@ TEST(LoadedModule, FindsEveryStimulusResponseAndPopulationSpikeThroughItsRegiste
     const auto stimuli = KnownEvents(L"evoked", Host::SyntheticEventKind::Stimulus);
     const auto responses = KnownEvents(L"evoked", Host::SyntheticEventKind::Response);
     const auto spikes = KnownEvents(L"evoked", Host::SyntheticEventKind::PopulationSpike);
-    const Host::SyntheticSpec synth = *Host::Calc::SyntheticSpecNamed(L"evoked");
+    const Host::SyntheticRecipe synth = *Host::Calc::SyntheticRecipeNamed(L"evoked");
     ASSERT_GT(stimuli.size(), 10u);
     ASSERT_EQ(stimuli.size(), responses.size());
     ASSERT_EQ(stimuli.size(), spikes.size());
@@ -178,7 +178,7 @@ TEST(LoadedModule, ConvertsTheSiblingExtensionsCyclesAndMeasuresThem)
 {
     const Host::Calc::FunctionTable functions = RegisteredFunctions();
     ASSERT_NE(nullptr, functions.Find(L"VYDetect"));
-    const Host::SyntheticRecording ap = Host::GenerateSynthetic(*Host::Calc::SyntheticSpecNamed(L"ap"));
+    const Host::SyntheticRecording ap = Host::GenerateSynthetic(*Host::Calc::SyntheticRecipeNamed(L"ap"));
     const auto peaks = KnownEvents(L"ap", Host::SyntheticEventKind::Peak);
     ASSERT_GT(peaks.size(), 10u);
 
@@ -196,7 +196,7 @@ TEST(LoadedModule, ConvertsTheSiblingExtensionsCyclesAndMeasuresThem)
     }
 
     // The measurement chain over them, in absolute mode too.
-    const double amplitude = Host::Calc::SyntheticSpecNamed(L"ap")->amplitude;
+    const double amplitude = Host::Calc::SyntheticRecipeNamed(L"ap")->amplitude;
     for (const wchar_t* detector : {L"vydetect( ch1, 3, 1 )", L"vydetect( ch1, -0.015, 0 )"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(detector)));
         const EvalTable measured =
@@ -259,7 +259,7 @@ TEST(LoadedModule, MillivoltFileAndItsSITwinGiveTheSameEvents)
     EXPECT_EQ("12.3450", MillivoltsAsVolts("12345.0"));
 
     // The "ap" recording written to two files: once in mV, once in V.
-    const Host::SyntheticRecording ap = Host::GenerateSynthetic(*Host::Calc::SyntheticSpecNamed(L"ap"));
+    const Host::SyntheticRecording ap = Host::GenerateSynthetic(*Host::Calc::SyntheticRecipeNamed(L"ap"));
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     const std::wstring milli = std::wstring(folder) + L"norvex-twin-mv.csv";

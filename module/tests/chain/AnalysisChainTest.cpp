@@ -159,7 +159,7 @@ struct ChainCase
 {
     const wchar_t* label;
     int32_t type;
-    Host::SyntheticSpec recording;
+    Host::SyntheticRecipe recording;
     std::function<void(SettingsEdit&)> edit;
     bool downwardExpression; // the sibling detects on the negative of the channel
     Host::SyntheticEventKind peakKind;
@@ -169,15 +169,15 @@ struct ChainCase
     double heightTolerance;
 };
 
-Host::SyntheticSpec Named(const wchar_t* name)
+Host::SyntheticRecipe Named(const wchar_t* name)
 {
-    return *Host::Calc::SyntheticSpecNamed(name);
+    return *Host::Calc::SyntheticRecipeNamed(name);
 }
 
 // Synaptic potentials: small, slower than spikes, a few a second.
-Host::SyntheticSpec SynapticPotentials(double amplitude)
+Host::SyntheticRecipe SynapticPotentials(double amplitude)
 {
-    Host::SyntheticSpec synth;
+    Host::SyntheticRecipe synth;
     synth.kind = Host::SyntheticKind::ActionPotentials;
     synth.records = 2;
     synth.amplitude = amplitude;
@@ -207,9 +207,9 @@ std::vector<KnownPeak> KnownPeaks(const Host::SyntheticRecording& synthetic, con
 
 TEST(AnalysisChain, EveryTypeFindsTheKnownPeaksOfItsRecording)
 {
-    const Host::SyntheticSpec ap = Named(L"ap");
-    const Host::SyntheticSpec cardiac = Named(L"cardiac");
-    const Host::SyntheticSpec evoked = Named(L"evoked");
+    const Host::SyntheticRecipe ap = Named(L"ap");
+    const Host::SyntheticRecipe cardiac = Named(L"cardiac");
+    const Host::SyntheticRecipe evoked = Named(L"evoked");
     auto evokedSettings = [](int method) {
         return [method](SettingsEdit& edit) {
             edit.Int(Id::kStimulusMethod, method);

@@ -37,7 +37,7 @@ protected:
         Host::Framework& framework = ModuleTests::Loaded().host->GetFramework();
         // The framework's document sites, once for the process.
         ModuleTests::InstallDocViewServicesOnce();
-        Host::SyntheticRecording ap = Host::GenerateSynthetic(*Host::Calc::SyntheticSpecNamed(L"ap"));
+        Host::SyntheticRecording ap = Host::GenerateSynthetic(*Host::Calc::SyntheticRecipeNamed(L"ap"));
         known = ap.events;
         file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(ap.recording)));
         host = Host::CreateDataDocument(framework, file);

@@ -160,7 +160,7 @@ TEST(AnalysisRun, RegionsAreTakenStoredAndRefused)
         std::vector<int32_t> stored; // after the run
         int32_t from, to;            // ticks of record 0 the events lie in
     };
-    const Host::SyntheticSpec ap = *Host::Calc::SyntheticSpecNamed(L"ap");
+    const Host::SyntheticRecipe ap = *Host::Calc::SyntheticRecipeNamed(L"ap");
     const int32_t length = static_cast<int32_t>(ap.recordSeconds * ap.sampleRate);
     const int32_t last = ap.records - 1;
     auto select = [](HostPosition start, HostPosition end) {

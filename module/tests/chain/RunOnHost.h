@@ -39,7 +39,7 @@ inline Host::Recording FlatRecording(const std::vector<int32_t>& lengths)
 
 inline Host::Recording SyntheticNamed(const wchar_t* name)
 {
-    return Host::GenerateSynthetic(*Host::Calc::SyntheticSpecNamed(name)).recording;
+    return Host::GenerateSynthetic(*Host::Calc::SyntheticRecipeNamed(name)).recording;
 }
 
 // The module's document opened on a data document over a recording, as the host opens it.
