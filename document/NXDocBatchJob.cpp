@@ -101,7 +101,12 @@ HRESULT NXDocBatchJob::SetSetting(LONG id, BSTR value, BSTR* caption, BSTR* text
         SettingsCollection& settings = mDocument.GetSettings();
         NXSetting* setting = settings.Find(id);
         std::wstring canonical;
-        if (!setting || !ReadSettingText(setting->mKind, value ? value : L"", canonical))
+        if (!setting) {
+            PutText(caption, KVT::String(L"Unknown Setting"));
+            PutText(text, KVT::String((L"There is no setting " + std::to_wstring(id) + L".").c_str()));
+            return E_INVALIDARG;
+        }
+        if (!ReadSettingText(setting->mKind, value ? value : L"", canonical))
             return Refuse(id, caption, text);
         const KVT::String previous = setting->GetText(true);
         setting->FromText(KVT::String(canonical.c_str()), true);

@@ -4,10 +4,12 @@
 //   norvex-host eval EXPRESSION [SOURCE]
 //   norvex-host analyse [SOURCE] [options]   (analyse alone prints its options)
 //   norvex-host selfcheck [--seed N]
+//   norvex-host example                      writes the bundled example recording (CSV)
 #include "host/ModuleLoader.h"
 #include "host/SelfCheckCommand.h"
 #include "host/StandInHost.h"
 #include "host/analyse/AnalyseCommand.h"
+#include "host/analyse/ExampleRecording.h"
 #include "host/calc/CalcService.h"
 #include "host/calc/EvalCommand.h"
 #include "host/vy/CycleExtension.h"
@@ -39,11 +41,19 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 2) {
         std::wcerr
-            << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] [options] | selfcheck [--seed N]\n";
+            << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] [options] | selfcheck [--seed N] | example\n";
         return 2;
     }
     const std::wstring command = argv[1];
     std::vector<std::wstring> args(argv + 2, argv + argc);
+    if (command == L"example") {
+        // Needs neither the module nor the framework.
+        _setmode(_fileno(stdout), _O_BINARY);
+        std::cout << Host::Analyse::ExampleRecordingCsv();
+        std::cout.flush();
+        LocalFree(argv);
+        return std::cout ? 0 : 1;
+    }
     if (command != L"eval" && command != L"analyse" && command != L"analyze" && command != L"selfcheck") {
         std::wcerr << L"norvex-host: unknown command '" << command << L"'\n";
         return 2;
