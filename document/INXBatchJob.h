@@ -28,6 +28,11 @@ struct INXBatchJob : public IUnknown
     // Slot 6: the document's persistent stream (the one the host keeps in the data file),
     // with a reference.
     virtual HRESULT STDMETHODCALLTYPE GetSettingsStream(IPersistStreamInit** stream) = 0;
+    // Slot 7: the messages the document had for the user since the last call, one line each
+    // ("caption: text"), and how many of them report a fault (error or warning). While the
+    // document has a batch job it shows no message box: each is kept here and answered with
+    // its first button.
+    virtual HRESULT STDMETHODCALLTYPE TakeMessages(BSTR* lines, LONG* faults) = 0;
 };
 
 } // namespace NX::Doc

@@ -175,4 +175,34 @@ HRESULT NXDocBatchJob::GetSettingsStream(IPersistStreamInit** stream)
     return S_OK;
 }
 
+HRESULT NXDocBatchJob::TakeMessages(BSTR* lines, LONG* faults)
+{
+    if (!lines || !faults)
+        return E_POINTER;
+    *lines = mMessages.empty() ? nullptr : SysAllocString(mMessages.c_str());
+    *faults = mFaults;
+    mMessages.clear();
+    mFaults = 0;
+    return S_OK;
+}
+
+int NXDocBatchJob::KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style)
+{
+    mMessages += caption + L": " + text + L"\n";
+    const UINT icon = style & MB_ICONMASK;
+    if (icon == MB_ICONERROR || icon == MB_ICONWARNING)
+        ++mFaults;
+    switch (style & MB_TYPEMASK) {
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    case MB_RETRYCANCEL:
+        return IDRETRY;
+    default:
+        return IDOK;
+    }
+}
+
 } // namespace NX::Doc

@@ -4,6 +4,8 @@
 
 #include "document/INXBatchJob.h"
 
+#include <string>
+
 namespace NX::Doc {
 
 class NXDoc;
@@ -22,9 +24,15 @@ public:
     HRESULT STDMETHODCALLTYPE CheckSettings(LONG* id, BSTR* caption, BSTR* text) override;
     HRESULT STDMETHODCALLTYPE ExportTable(BSTR path, LONG format) override;
     HRESULT STDMETHODCALLTYPE GetSettingsStream(IPersistStreamInit** stream) override;
+    HRESULT STDMETHODCALLTYPE TakeMessages(BSTR* lines, LONG* faults) override;
+
+    // A message box the document would show: kept, and answered with its first button.
+    int KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style);
 
 private:
     NXDoc& mDocument;
+    std::wstring mMessages;
+    LONG mFaults = 0;
 };
 
 // The text read whole as a value of the setting's kind (Bool: "true", "false", "1" or "0";

@@ -87,17 +87,15 @@ ComRef<IMsgIdMessageClassObject> FindMessageClass(Framework& framework, const wc
     return {};
 }
 
-// The boxes the module showed since the last call, printed; true when one reports a fault.
-bool PrintBoxes(MessageBoxAnswerer& boxes, std::wostream& err)
+// The messages the module had since the last call, printed; true when one reports a fault.
+bool PrintMessages(INXBatchJob& job, std::wostream& err)
 {
-    bool fault = false;
-    for (const MessageBoxAnswerer::Box& box : boxes.Boxes()) {
-        err << box.caption << L": " << box.text << L"\n";
-        const UINT icon = box.style & MB_ICONMASK;
-        fault = fault || icon == MB_ICONERROR || icon == MB_ICONWARNING;
-    }
-    boxes.Clear();
-    return fault;
+    BSTR lines = nullptr;
+    LONG faults = 0;
+    if (FAILED(job.TakeMessages(&lines, &faults)))
+        return false;
+    err << TakeBstr(lines);
+    return faults > 0;
 }
 
 class AnalyseRun
@@ -178,7 +176,6 @@ void AnalyseRun::Open(const Options& options)
     mDocument = mDataDocument->OpenModuleDocument(framework.Objects().Find(GetNXDocTypeId()).Get());
     if (!mDocument || FAILED(mDocument->QueryInterface(NX::Doc::IID_INXBatchJob, mJob.OutVoid())))
         throw Failure{kExitFailed, L"the module made no analysis document"};
-    PrintBoxes(mHost.GetMessageBoxes(), mErr);
 }
 
 ComRef<IPersistStreamInit> AnalyseRun::SettingsStream()
@@ -267,7 +264,7 @@ void AnalyseRun::Analyse()
         throw Failure{kExitFailed, L"\"NX_Analyze\" made no message"};
     framework.Dispatcher().SendMessage(message, target.Get());
     message->Release();
-    if (PrintBoxes(mHost.GetMessageBoxes(), mErr))
+    if (PrintMessages(*mJob.Get(), mErr))
         throw Failure{kExitFailed, L"the analysis failed"};
 }
 
@@ -285,7 +282,7 @@ void AnalyseRun::Export(const Options& options)
     BSTR pathText = SysAllocString(path.c_str());
     const HRESULT hr = mJob->ExportTable(pathText, options.csv ? NX::Doc::kBatchExportCSV : NX::Doc::kBatchExportText);
     SysFreeString(pathText);
-    PrintBoxes(mHost.GetMessageBoxes(), mErr);
+    PrintMessages(*mJob.Get(), mErr);
     if (hr != S_OK) {
         if (toOut)
             DeleteFileW(path.c_str());

@@ -328,6 +328,7 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
         std::vector<std::wstring> args;
         DWORD code;
         std::vector<std::string> said;
+        bool table = false;
     };
     const Case cases[] = {
         {{L"analyse", bad}, 1, {"line 3", "column 2"}},
@@ -339,12 +340,17 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
         {{L"analyse", L"ap", L"--set", L"1006=abc"}, 2, {"Invalid Height"}},
         {{L"analyse", L"ap", L"--channel", L"2"}, 2, {"1 channel"}},
         {{L"analyse", L"ap", L"--settings", bad}, 2, {"--settings"}},
+        // A message the module has for the user is printed; the run goes on with its first answer.
+        {{L"analyse", L"ap", L"--set", L"2009=1", L"--selection", L"1:0-1:5000"},
+         0,
+         {"Online data would be discontinuous with the new analysis region."},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const HostRun run = RunHost(c.args);
         EXPECT_EQ(c.code, run.exitCode);
-        EXPECT_EQ("", run.out);
+        EXPECT_EQ(c.table, !run.out.empty());
         for (const std::string& text : c.said)
             EXPECT_NE(std::string::npos, run.err.find(text)) << run.err;
     }
