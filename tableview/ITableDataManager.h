@@ -38,4 +38,5 @@ struct ITableDataManager : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetTitle(LONG flags, IAutoKVTString** text) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetLongTitle(LONG flags, IAutoKVTString** text) = 0;
 };
-NORVEX_HOSTAPI_IID(ITableDataManager, 0x3615E566, 0x9882, 0x4951, 0x93, 0xB2, 0xB0, 0xEF, 0xA0, 0x76, 0x78, 0xC9)
+NORVEX_HOSTAPI_IID(ITableDataManager, 0x3615E566, 0x9882, 0x4951, 0x93, 0xB2, 0xB0, 0xEF, 0xA0, 0x76, 0x78,
+                   0xC9)

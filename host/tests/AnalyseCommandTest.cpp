@@ -66,8 +66,10 @@ HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAf
     const std::wstring outPath = ScratchPath(L"stdout.bin");
     const std::wstring errPath = ScratchPath(L"stderr.bin");
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out =
+        CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err =
+        CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -172,8 +174,8 @@ int Column(const std::vector<std::string>& header, const std::string& prefix)
 TEST(AnalyseOptions, OptionsAreReadOrRefused)
 {
     const Host::Analyse::Options o = Host::Analyse::ParseOptions(
-        {L"rec.csv", L"--type", L"Action potential", L"--channel", L"2", L"--selection", L"1:100-2:0", L"--set",
-         L"1006=0.002", L"--format", L"csv", L"--rate", L"2000", L"--output", L"t.csv"});
+        {L"rec.csv", L"--type", L"Action potential", L"--channel", L"2", L"--selection", L"1:100-2:0",
+         L"--set", L"1006=0.002", L"--format", L"csv", L"--rate", L"2000", L"--output", L"t.csv"});
     EXPECT_EQ(L"rec.csv", o.source);
     EXPECT_EQ(5, o.type.value());
     EXPECT_EQ(2, o.channel.value());
@@ -188,13 +190,25 @@ TEST(AnalyseOptions, OptionsAreReadOrRefused)
     EXPECT_EQ(3, Host::Analyse::ParseOptions({L"--type", L"3"}).type.value());
 
     const std::vector<std::vector<std::wstring>> refused = {
-        {L"--bogus"},           {L"a", L"b"},           {L"--type", L"6"},          {L"--type", L"Cardiac"},
-        {L"--channel", L"0"},   {L"--channel", L"1x"},  {L"--selection", L"1:5"},   {L"--selection", L"2:0-1:0"},
-        {L"--selection", L"0:0-1:0"}, {L"--set", L"1006"}, {L"--set", L"x=1"},      {L"--format", L"xls"},
-        {L"--rate", L"0"},      {L"--rate", L"1k"},     {L"--output"},
+        {L"--bogus"},
+        {L"a", L"b"},
+        {L"--type", L"6"},
+        {L"--type", L"Cardiac"},
+        {L"--channel", L"0"},
+        {L"--channel", L"1x"},
+        {L"--selection", L"1:5"},
+        {L"--selection", L"2:0-1:0"},
+        {L"--selection", L"0:0-1:0"},
+        {L"--set", L"1006"},
+        {L"--set", L"x=1"},
+        {L"--format", L"xls"},
+        {L"--rate", L"0"},
+        {L"--rate", L"1k"},
+        {L"--output"},
     };
     for (const auto& args : refused)
-        EXPECT_THROW(Host::Analyse::ParseOptions(args), Host::Analyse::OptionError) << testing::PrintToString(args);
+        EXPECT_THROW(Host::Analyse::ParseOptions(args), Host::Analyse::OptionError)
+            << testing::PrintToString(args);
 }
 
 TEST(AnalyseCommand, EveryTypeGivesOneRowPerGeneratedEvent)
@@ -205,13 +219,14 @@ TEST(AnalyseCommand, EveryTypeGivesOneRowPerGeneratedEvent)
         int type;
         std::vector<std::wstring> settings;
         Host::SyntheticEventKind kind;
-        bool popSpike;       // its height is the population spike's
-        double heightMv;     // expected height
+        bool popSpike;   // its height is the population spike's
+        double heightMv; // expected height
         double heightTolMv;
         double timeTolMs; // of the peak; without a time to peak, how long before it the event starts
     };
-    const std::vector<std::wstring> evoked = {L"--set", L"1000=3",     L"--set", L"1002=0.003", L"--set",
-                                              L"1006=0.0005", L"--set", L"1007=2.5", L"--set",   L"1008=50"};
+    const std::vector<std::wstring> evoked = {L"--set", L"1000=3",      L"--set", L"1002=0.003",
+                                              L"--set", L"1006=0.0005", L"--set", L"1007=2.5",
+                                              L"--set", L"1008=50"};
     const Case cases[] = {
         {L"ap", 0, {}, Host::SyntheticEventKind::Peak, false, 100.0, 1.0, 0.3},
         {L"ap", 2, {}, Host::SyntheticEventKind::Peak, false, 100.0, 1.0, 0.3},
@@ -228,7 +243,8 @@ TEST(AnalyseCommand, EveryTypeGivesOneRowPerGeneratedEvent)
          3.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.recording)) << " type " << c.type);
+        SCOPED_TRACE(testing::Message()
+                     << testing::PrintToString(std::wstring(c.recording)) << " type " << c.type);
         const Host::SyntheticRecipe recipe = *Host::Calc::SyntheticRecipeNamed(c.recording);
         std::vector<Host::SyntheticEvent> known;
         for (const Host::SyntheticEvent& e : Host::GenerateSynthetic(recipe).events)
@@ -298,11 +314,11 @@ TEST(AnalyseCommand, TextAndCsvHoldTheSameCellsAndSettingsRoundTrip)
     const std::wstring saved = ScratchPath(L"saved.norvex");
     const std::wstring again = ScratchPath(L"again.norvex");
     const std::wstring csvFile = ScratchPath(L"table.csv");
-    const HostRun text = RunHost({L"analyse", L"ap", L"--type", L"Action Potential", L"--set", L"1035=0.5", L"--set",
-                                  L"2002=1", L"--save-settings", saved});
+    const HostRun text = RunHost({L"analyse", L"ap", L"--type", L"Action Potential", L"--set", L"1035=0.5",
+                                  L"--set", L"2002=1", L"--save-settings", saved});
     ASSERT_EQ(0u, text.exitCode) << text.err;
-    const HostRun csv = RunHost({L"analyse", L"ap", L"--settings", saved, L"--save-settings", again, L"--format",
-                                 L"csv", L"--output", csvFile});
+    const HostRun csv = RunHost({L"analyse", L"ap", L"--settings", saved, L"--save-settings", again,
+                                 L"--format", L"csv", L"--output", csvFile});
     ASSERT_EQ(0u, csv.exitCode) << csv.err;
     EXPECT_EQ("", csv.out);
     const std::vector<std::vector<std::string>> cells = Cells(text.out, '\t');
@@ -373,8 +389,8 @@ TEST(AnalyseCommand, LongRecordingShowsProgressAndTheSameTable)
     }
     const std::wstring path = ScratchPath(L"long.csv");
     WriteBytes(path, csv);
-    const std::vector<std::wstring> args = {L"analyse",    path, L"--rate", L"10000",    L"--type",
-                                            L"5",          L"--set",     L"1035=0.5", L"--set", L"2002=0"};
+    const std::vector<std::wstring> args = {L"analyse", path,     L"--rate",   L"10000", L"--type",
+                                            L"5",       L"--set", L"1035=0.5", L"--set", L"2002=0"};
     const HostRun quiet = RunHost(args);
     const HostRun shown = RunHost(args, L"0");
     DeleteFileW(path.c_str());
@@ -384,8 +400,8 @@ TEST(AnalyseCommand, LongRecordingShowsProgressAndTheSameTable)
     EXPECT_EQ(quiet.out, shown.out);
     EXPECT_GT(MainRows(shown.out).size(), 1000u);
     // The title, the block, and every tenth up to 100 %.
-    for (const char* text : {"Processing\n", "  Block 1\n", "  10 %\n", "  50 %\n", "  100 %\n",
-                             "Exporting Table View\n"})
+    for (const char* text :
+         {"Processing\n", "  Block 1\n", "  10 %\n", "  50 %\n", "  100 %\n", "Exporting Table View\n"})
         EXPECT_NE(std::string::npos, shown.err.find(text)) << text << "\n" << shown.err;
 }
 

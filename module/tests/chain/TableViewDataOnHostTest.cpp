@@ -35,7 +35,8 @@ SetResult Set(NX::Doc::INXBatchJob& job, LONG id, const wchar_t* value)
 {
     BSTR text = SysAllocString(value);
     BSTR caption = nullptr, message = nullptr;
-    SetResult result{job.SetSetting(id, text, &caption, &message), caption ? caption : L"", message ? message : L""};
+    SetResult result{job.SetSetting(id, text, &caption, &message), caption ? caption : L"",
+                     message ? message : L""};
     SysFreeString(text);
     SysFreeString(caption);
     SysFreeString(message);
@@ -99,9 +100,12 @@ TEST(TableViewDataOnHost, BatchJobSetsChecksAndExports)
         const wchar_t* caption;
     };
     const Case refused[] = {
-        {Id::kMinPeakHeight, L"-1", L"Invalid Height"}, {Id::kMinPeakHeight, L"abc", L"Invalid Height"},
-        {Id::kMinPeakHeight, L"0.5x", L"Invalid Height"}, {Id::kMinPeakHeight, L"", L"Invalid Height"},
-        {Id::kStimulusMethod, L"3.5", L"Internal Error"}, {Id::kShowSummary, L"yes", L"invalid caption"},
+        {Id::kMinPeakHeight, L"-1", L"Invalid Height"},
+        {Id::kMinPeakHeight, L"abc", L"Invalid Height"},
+        {Id::kMinPeakHeight, L"0.5x", L"Invalid Height"},
+        {Id::kMinPeakHeight, L"", L"Invalid Height"},
+        {Id::kStimulusMethod, L"3.5", L"Internal Error"},
+        {Id::kShowSummary, L"yes", L"invalid caption"},
         {4321, L"1", L"Unknown Setting"},
     };
     const double height = run.Settings().FindAs<NX::Doc::TSettingDouble>(Id::kMinPeakHeight)->mValue;
