@@ -2,10 +2,13 @@
 
 #include "base/XKVT.h"
 #include "document/DrevikDataChildData.h"
+#include "document/NXDocBatchJob.h"
 #include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IHostDataFile.h"
+#include "views/DocTableViewSource.h"
+#include "views/TableViewData.h"
 
 namespace NX::Doc {
 
@@ -18,8 +21,8 @@ constexpr unsigned long kNXDocClassValue = 1;
 // Messages match on all of their id.
 constexpr std::uint16_t kMatchWholeId = 0xFFFF;
 
-// The table view manager's state record without columns, and the end of an empty list of
-// column formats: what the stream carries until the Table View's own records exist.
+// The table view manager's state record without columns: what the stream carries until the
+// manager keeps its own. The end of an empty list of column formats, and the size of an entry.
 constexpr uint32_t kTableStateVersion = 2;
 constexpr uint32_t kTableStateEnd = 1337;
 constexpr int32_t kColumnFormatsEnd = -1;
@@ -54,7 +57,11 @@ HRESULT NXDoc::QueryInterface(REFIID iid, void** object)
     else if (iid == IID_IOnlineDataSink)
         // The sink face that GetSubObject hands out answers for itself.
         *object = static_cast<IOnlineDataSink*>(this);
-    else
+    else if (iid == IID_INXBatchJob) {
+        if (!mBatchJob)
+            mBatchJob = std::make_unique<NXDocBatchJob>(*this);
+        *object = static_cast<INXBatchJob*>(mBatchJob.get());
+    } else
         return InternalQueryInterface(iid, object);
     AddRef();
     return S_OK;
@@ -93,7 +100,8 @@ HRESULT NXDoc::Attached()
         settings.AddChannel(settings.GetCurrentChannel(), -1, dataDocument);
         UpdateOnlineAdvise();
         GetCycleDetector();
-        // Here the Table View data and the table view manager join as they come.
+        EnsureTableViewData();
+        // Here the table view manager joins when it comes.
         CreateFormulaObjects();
     });
 }
@@ -141,15 +149,38 @@ HRESULT NXDoc::LoadTableState(KVT::BinIStream& in)
     return in.IsGood() && end == kTableStateEnd ? S_OK : E_FAIL;
 }
 
+TableViewData* NXDoc::EnsureTableViewData()
+{
+    if (!mTableData && GetCycleDetector())
+        mTableData = ComRef<TableViewData>(new TableViewData(std::make_unique<DocTableViewSource>(*this)));
+    return mTableData.Get();
+}
+
+void NXDoc::GetTableViewData(ITableStoredRowInfo** rows)
+{
+    if (!rows)
+        return;
+    *rows = nullptr;
+    if (GetDataDocument() && EnsureTableViewData())
+        mTableData->QueryInterface(IID_ITableStoredRowInfo, reinterpret_cast<void**>(rows));
+}
+
 void NXDoc::SaveColumnFormats(KVT::BinOStream& out)
 {
+    if (TableViewData* data = EnsureTableViewData()) {
+        data->SaveColumnFormats(out);
+        return;
+    }
     out.Write(kColumnFormatsEnd);
     out.Write(kColumnFormatsEnd);
 }
 
 bool NXDoc::LoadColumnFormats(KVT::BinIStream& in)
 {
-    // Entries of four values until the pair -1, -1; stored formats are read past for now.
+    if (TableViewData* data = EnsureTableViewData())
+        return data->LoadColumnFormats(in);
+    // Without a runner there is no table to keep them: entries of four values until the pair
+    // -1, -1 are read past.
     while (in.IsGood()) {
         int32_t first = 0;
         in.Read(first);

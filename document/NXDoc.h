@@ -22,9 +22,15 @@
 
 struct IHostProgress;
 struct IHostSelection;
+struct ITableStoredRowInfo;
+
+namespace NX {
+class TableViewData;
+}
 
 namespace NX::Doc {
 
+class NXDocBatchJob;
 class SettingsCollection;
 
 // What the settings dialog opens on: the host's current position and its timing, and the
@@ -177,6 +183,11 @@ public:
     // Event n, or the empty record when n is not below the event count.
     const StoredEvent& GetEventRecord(uint64_t n);
 
+    // The Table View's data over the runner, made once when there is a runner; null without.
+    TableViewData* EnsureTableViewData();
+    // Its row information with a reference, or null.
+    void GetTableViewData(ITableStoredRowInfo** rows);
+
     // The views' entries (kind 0 the Analysis View, 1 the Table View).
     void SetView(int kind, NXDocView* view);
     NXDocView* GetView(int kind) const;
@@ -296,6 +307,9 @@ private:
     };
     ViewEntry mViews[2];
     SettingsDialogRun mSettingsDialogRun;
+    ComRef<TableViewData> mTableData;
+    // The batch-job face, made on first request.
+    std::unique_ptr<NXDocBatchJob> mBatchJob;
 };
 
 // The message classes "NX_Analyze", "NX_TableView_CopyToDataSheet" and "NX_ClearAnalysis",

@@ -4,6 +4,8 @@
 // comment and position; the host events that clear or re-run the analysis.
 #include "document/NXDoc.h"
 
+#include "document/NXDocBatchJob.h"
+
 #include "base/Bitset.h"
 #include "base/ResourceString.h"
 #include "base/XKVT.h"
@@ -138,6 +140,9 @@ int NXDoc::ShowMessage(UINT text, UINT style)
     const HINSTANCE module = GetThisModuleInstance();
     const KVT::String message = KVT::LoadResourceString(module, text, true);
     const KVT::String caption = KVT::LoadResourceString(module, kCaptionString, true);
+    // A batch job has no one to answer a box: its caller reads the message afterwards.
+    if (mBatchJob)
+        return mBatchJob->KeepMessage(caption.ToWString(), message.ToWString(), style);
     return ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
 }
 

@@ -2,21 +2,37 @@
 // from its own folder and reaches the module's functions through the class objects that the
 // module registers with the framework.
 //   norvex-host eval EXPRESSION [SOURCE]
-//   norvex-host analyse [SOURCE]
+//   norvex-host analyse [SOURCE] [options]   (analyse alone prints its options)
 //   norvex-host selfcheck [--seed N]
-#include "host/AnalyseCommand.h"
+//   norvex-host example                      writes the bundled example recording (CSV)
 #include "host/ModuleLoader.h"
 #include "host/SelfCheckCommand.h"
 #include "host/StandInHost.h"
+#include "host/analyse/AnalyseCommand.h"
+#include "host/analyse/ExampleRecording.h"
 #include "host/calc/CalcService.h"
 #include "host/calc/EvalCommand.h"
 #include "host/vy/CycleExtension.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <objbase.h>
 #include <shellapi.h>
 
 #include <iostream>
 #include <stdexcept>
+
+namespace {
+
+// The folder of the host (and of the module beside it).
+std::wstring ExeFolder()
+{
+    const std::wstring module = Host::ModulePathBesideHost();
+    const size_t slash = module.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : module.substr(0, slash);
+}
+
+} // namespace
 
 int main()
 {
@@ -24,12 +40,20 @@ int main()
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 2) {
-        std::wcerr
-            << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] | selfcheck [--seed N]\n";
+        std::wcerr << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] [options] | selfcheck "
+                      L"[--seed N] | example\n";
         return 2;
     }
     const std::wstring command = argv[1];
     std::vector<std::wstring> args(argv + 2, argv + argc);
+    if (command == L"example") {
+        // Needs neither the module nor the framework.
+        _setmode(_fileno(stdout), _O_BINARY);
+        std::cout << Host::Analyse::ExampleRecordingCsv();
+        std::cout.flush();
+        LocalFree(argv);
+        return std::cout ? 0 : 1;
+    }
     if (command != L"eval" && command != L"analyse" && command != L"analyze" && command != L"selfcheck") {
         std::wcerr << L"norvex-host: unknown command '" << command << L"'\n";
         return 2;
@@ -61,8 +85,12 @@ int main()
                 result = Host::RunSelfCheck(args, host.GetTestRegistry(), std::wcout, std::wcerr);
             else if (command == L"eval")
                 result = Host::Calc::RunEval(args, functions, std::wcout, std::wcerr);
-            else
-                result = Host::Calc::RunAnalyse(args, functions, std::wcout, std::wcerr);
+            else {
+                // The table goes out as the file's bytes.
+                _setmode(_fileno(stdout), _O_BINARY);
+                result = Host::Analyse::RunAnalyse(args, host, ExeFolder(), std::cout, std::wcerr);
+                std::cout.flush();
+            }
             std::wcout.flush();
         }
     }

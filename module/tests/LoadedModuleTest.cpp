@@ -1,6 +1,5 @@
 // The module DLL as the stand-in host loads it: one export, the build caption at attach, and
 // its classes in the host's framework.
-#include "host/AnalyseCommand.h"
 #include "host/calc/EvalCommand.h"
 #include "host/calc/FunctionTable.h"
 #include "host/data/SyntheticRecording.h"
@@ -223,14 +222,6 @@ TEST(LoadedModule, ConvertsTheSiblingExtensionsCyclesAndMeasuresThem)
     ASSERT_EQ(expected.size(), limited.rows.size());
     for (size_t row = 0; row < expected.size(); ++row)
         EXPECT_EQ(expected[row], limited.Int(row, L"tick"));
-}
-
-TEST(LoadedModule, AnalysisChainOfTheFunctionsItRegisters)
-{
-    EXPECT_EQ(L"", Host::Calc::AnalysisExpression(Host::Calc::FunctionTable(), 0.02));
-    const Host::Calc::FunctionTable functions = RegisteredFunctions();
-    EXPECT_EQ(L"calcbulk(ch1, calcbase2(ch1, calcamax(ch1, calcbase(ch1, cappeakdet(ch1, 0.02)))))",
-              Host::Calc::AnalysisExpression(functions, 0.02));
 }
 
 // The text of a number written in mV moved three places to the left: the same number in V

@@ -1,0 +1,47 @@
+// What a program that runs the main job without a window asks of the analysis document: the
+// settings dialog's part (settings by number from text, their check) and the Table View's
+// export. Private to the module and the stand-in host's command line.
+#pragma once
+
+#include "platform/hostapi/HostApiIid.h"
+
+#include <ocidl.h>
+
+namespace NX::Doc {
+
+inline constexpr LONG kBatchExportText = 0;
+inline constexpr LONG kBatchExportCSV = 1;
+
+struct INXBatchJob : public IUnknown
+{
+    // Slot 3: the setting's value from text, read whole for its kind. E_INVALIDARG when the
+    // text is not a value of that kind, or the value fails the setting's check: the setting
+    // keeps its value and *caption and *text (each may be null) say why, as the settings
+    // dialog's balloon does. Setting 2001 (the source channel) also gets its settings group.
+    virtual HRESULT STDMETHODCALLTYPE SetSetting(LONG id, BSTR value, BSTR* caption, BSTR* text) = 0;
+    // Slot 4: S_OK when every setting of the analysis type is valid; else S_FALSE with the
+    // first invalid one's id, caption and text.
+    virtual HRESULT STDMETHODCALLTYPE CheckSettings(LONG* id, BSTR* caption, BSTR* text) = 0;
+    // Slot 5: the Table View's rows into the file as text or CSV (kBatchExport...), the
+    // summary recomputed first when it is shown.
+    virtual HRESULT STDMETHODCALLTYPE ExportTable(BSTR path, LONG format) = 0;
+    // Slot 6: the document's persistent stream (the one the host keeps in the data file),
+    // with a reference.
+    virtual HRESULT STDMETHODCALLTYPE GetSettingsStream(IPersistStreamInit** stream) = 0;
+    // Slot 7: the messages the document had for the user since the last call, one line each
+    // ("caption: text"), and how many of them report a fault (error or warning). While the
+    // document has a batch job it shows no message box: each is kept here and answered with
+    // its first button.
+    virtual HRESULT STDMETHODCALLTYPE TakeMessages(BSTR* lines, LONG* faults) = 0;
+};
+
+} // namespace NX::Doc
+
+// {D70027A8-1C09-4005-A34F-30FB192A8C67}: the module's own.
+__CRT_UUID_DECL(NX::Doc::INXBatchJob, 0xD70027A8, 0x1C09, 0x4005, 0xA3, 0x4F, 0x30, 0xFB, 0x19, 0x2A, 0x8C,
+                0x67)
+
+namespace NX::Doc {
+inline constexpr IID IID_INXBatchJob = {
+    0xD70027A8, 0x1C09, 0x4005, {0xA3, 0x4F, 0x30, 0xFB, 0x19, 0x2A, 0x8C, 0x67}};
+} // namespace NX::Doc

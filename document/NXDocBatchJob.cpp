@@ -1,0 +1,210 @@
+#include "document/NXDocBatchJob.h"
+
+#include "base/XKVT.h"
+#include "document/NXDoc.h"
+#include "document/SettingIds.h"
+#include "document/SettingMessage.h"
+#include "document/SettingsCollection.h"
+#include "views/TableViewData.h"
+
+#include <cmath>
+#include <cwctype>
+#include <locale>
+#include <sstream>
+
+namespace NX::Doc {
+
+namespace {
+
+void PutText(BSTR* out, const KVT::String& text)
+{
+    if (out)
+        *out = text.ToBSTR();
+}
+
+HRESULT Refuse(int32_t id, BSTR* caption, BSTR* text)
+{
+    const SettingMessage message = GetSettingMessage(id);
+    PutText(caption, message.caption);
+    PutText(text, message.text);
+    return E_INVALIDARG;
+}
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+} // namespace
+
+bool ReadSettingText(int32_t kind, const std::wstring& text, std::wstring& canonical)
+{
+    std::wistringstream in(text);
+    in.imbue(std::locale::classic());
+    switch (kind) {
+    case kKindBool: {
+        const std::wstring word = Lower(text);
+        if (word == L"true" || word == L"1")
+            canonical = L"true";
+        else if (word == L"false" || word == L"0")
+            canonical = L"false";
+        else
+            return false;
+        return true;
+    }
+    case kKindInt:
+    case kKindInt10:
+    case kKindLong: {
+        long long value = 0;
+        if (text.empty() || std::iswspace(text[0]) || !(in >> value) || in.peek() != WEOF ||
+            value < INT32_MIN || value > INT32_MAX)
+            return false;
+        canonical = std::to_wstring(value);
+        return true;
+    }
+    case kKindDouble: {
+        double value = 0.0;
+        if (text.empty() || std::iswspace(text[0]) || !(in >> value) || in.peek() != WEOF ||
+            !std::isfinite(value))
+            return false;
+        canonical = text;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+HRESULT NXDocBatchJob::QueryInterface(REFIID iid, void** object)
+{
+    return mDocument.QueryInterface(iid, object);
+}
+
+ULONG NXDocBatchJob::AddRef()
+{
+    return mDocument.AddRef();
+}
+
+ULONG NXDocBatchJob::Release()
+{
+    return mDocument.Release();
+}
+
+HRESULT NXDocBatchJob::SetSetting(LONG id, BSTR value, BSTR* caption, BSTR* text)
+{
+    if (caption)
+        *caption = nullptr;
+    if (text)
+        *text = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        SettingsCollection& settings = mDocument.GetSettings();
+        NXSetting* setting = settings.Find(id);
+        std::wstring canonical;
+        if (!setting) {
+            PutText(caption, KVT::String(L"Unknown Setting"));
+            PutText(text, KVT::String((L"There is no setting " + std::to_wstring(id) + L".").c_str()));
+            return E_INVALIDARG;
+        }
+        if (!ReadSettingText(setting->mKind, value ? value : L"", canonical))
+            return Refuse(id, caption, text);
+        const KVT::String previous = setting->GetText(true);
+        setting->FromText(KVT::String(canonical.c_str()), true);
+        if (!setting->IsValid()) {
+            setting->FromText(previous, true);
+            return Refuse(id, caption, text);
+        }
+        if (id == Id::kSourceChannel)
+            settings.AddChannel(settings.GetCurrentChannel(), -1, mDocument.GetDataDocument());
+        mDocument.MarkModified();
+        return S_OK;
+    });
+}
+
+HRESULT NXDocBatchJob::CheckSettings(LONG* id, BSTR* caption, BSTR* text)
+{
+    if (id)
+        *id = -1;
+    if (caption)
+        *caption = nullptr;
+    if (text)
+        *text = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        SettingsCollection& settings = mDocument.GetSettings();
+        const auto* type = settings.FindAs<TSettingInt>(Id::kAnalysisType);
+        const int32_t analysisType = type ? type->mValue : 0;
+        const SettingsGroup* groups[] = {&settings.GetGlobal(),
+                                         settings.FindChannel(settings.GetCurrentChannel())};
+        for (const SettingsGroup* group : groups) {
+            if (!group)
+                continue;
+            for (const NXSetting* s : *group) {
+                if (s && s->AppliesTo(analysisType) && !s->IsValid()) {
+                    if (id)
+                        *id = s->mId;
+                    Refuse(s->mId, caption, text);
+                    return S_FALSE;
+                }
+            }
+        }
+        return S_OK;
+    });
+}
+
+HRESULT NXDocBatchJob::ExportTable(BSTR path, LONG format)
+{
+    if (!path || !*path)
+        return E_INVALIDARG;
+    if (format != kBatchExportText && format != kBatchExportCSV)
+        return E_INVALIDARG;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        TableViewData* data = mDocument.EnsureTableViewData();
+        if (!data)
+            return E_FAIL;
+        if (mDocument.GetSettings().GetBool(Id::kShowSummary))
+            data->RecomputeSummary();
+        return format == kBatchExportCSV ? data->ExportCSV(path) : data->ExportText(path);
+    });
+}
+
+HRESULT NXDocBatchJob::GetSettingsStream(IPersistStreamInit** stream)
+{
+    if (!stream)
+        return E_POINTER;
+    *stream = &mDocument.GetPersist();
+    (*stream)->AddRef();
+    return S_OK;
+}
+
+HRESULT NXDocBatchJob::TakeMessages(BSTR* lines, LONG* faults)
+{
+    if (!lines || !faults)
+        return E_POINTER;
+    *lines = mMessages.empty() ? nullptr : SysAllocString(mMessages.c_str());
+    *faults = mFaults;
+    mMessages.clear();
+    mFaults = 0;
+    return S_OK;
+}
+
+int NXDocBatchJob::KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style)
+{
+    mMessages += caption + L": " + text + L"\n";
+    const UINT icon = style & MB_ICONMASK;
+    if (icon == MB_ICONERROR || icon == MB_ICONWARNING)
+        ++mFaults;
+    switch (style & MB_TYPEMASK) {
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    case MB_RETRYCANCEL:
+        return IDRETRY;
+    default:
+        return IDOK;
+    }
+}
+
+} // namespace NX::Doc

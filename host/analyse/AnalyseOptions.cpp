@@ -1,0 +1,166 @@
+#include "host/analyse/AnalyseOptions.h"
+
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+
+namespace Host::Analyse {
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string narrow;
+    for (wchar_t c : text)
+        narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    return narrow;
+}
+
+[[noreturn]] void Refuse(const std::wstring& what)
+{
+    throw OptionError(Narrow(what));
+}
+
+// A whole decimal integer in the range, or nothing.
+std::optional<int64_t> ReadInteger(const std::wstring& text, int64_t minimum, int64_t maximum)
+{
+    if (text.empty() || text.size() > 12)
+        return std::nullopt;
+    size_t i = text[0] == L'-' ? 1 : 0;
+    if (i == text.size())
+        return std::nullopt;
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::iswdigit(text[i]))
+            return std::nullopt;
+        value = value * 10 + (text[i] - L'0');
+    }
+    if (text[0] == L'-')
+        value = -value;
+    if (value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+// "R:T", R from 1, T from 0.
+bool ReadPosition(const std::wstring& text, int32_t& record, int32_t& tick)
+{
+    const size_t colon = text.find(L':');
+    if (colon == std::wstring::npos)
+        return false;
+    const auto r = ReadInteger(text.substr(0, colon), 1, INT32_MAX);
+    const auto t = ReadInteger(text.substr(colon + 1), 0, INT32_MAX - 1);
+    if (!r || !t)
+        return false;
+    record = static_cast<int32_t>(*r);
+    tick = static_cast<int32_t>(*t);
+    return true;
+}
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b)
+{
+    return _wcsicmp(a.c_str(), b.c_str()) == 0;
+}
+
+} // namespace
+
+const std::vector<std::wstring>& AnalysisTypeNames()
+{
+    static const std::vector<std::wstring> names = {
+        L"General - Unstimulated", L"Cardiac Action Potential", L"Synaptic",
+        L"Evoked Response",        L"Population Spike",         L"Action Potential"};
+    return names;
+}
+
+std::optional<int32_t> ParseAnalysisType(const std::wstring& text)
+{
+    const std::vector<std::wstring>& names = AnalysisTypeNames();
+    if (const auto number = ReadInteger(text, 0, static_cast<int64_t>(names.size()) - 1))
+        return static_cast<int32_t>(*number);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (SameNoCase(text, names[i]))
+            return static_cast<int32_t>(i);
+    return std::nullopt;
+}
+
+Options ParseOptions(const std::vector<std::wstring>& args)
+{
+    Options options;
+    bool haveSource = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::wstring& arg = args[i];
+        if (arg.size() < 2 || arg.compare(0, 2, L"--") != 0) {
+            if (haveSource)
+                Refuse(L"more than one recording: '" + options.source + L"' and '" + arg + L"'");
+            options.source = arg;
+            haveSource = true;
+            continue;
+        }
+        static const wchar_t* const withValue[] = {L"--type",   L"--channel",  L"--selection",
+                                                   L"--set",    L"--format",   L"--rate",
+                                                   L"--output", L"--settings", L"--save-settings"};
+        bool known = false;
+        for (const wchar_t* name : withValue)
+            known = known || arg == name;
+        if (!known)
+            Refuse(L"unknown option '" + arg + L"'");
+        if (i + 1 >= args.size())
+            Refuse(arg + L" needs a value");
+        const std::wstring& value = args[++i];
+        if (arg == L"--type") {
+            options.type = ParseAnalysisType(value);
+            if (!options.type)
+                Refuse(L"--type " + value + L": not an analysis type (0 to 5 or its name)");
+        } else if (arg == L"--channel") {
+            const auto channel = ReadInteger(value, 1, 100000);
+            if (!channel)
+                Refuse(L"--channel " + value + L": not a channel number (from 1)");
+            options.channel = static_cast<int32_t>(*channel);
+        } else if (arg == L"--selection") {
+            const size_t dash = value.find(L'-');
+            SelectionOption s;
+            if (dash == std::wstring::npos ||
+                !ReadPosition(value.substr(0, dash), s.startRecord, s.startTick) ||
+                !ReadPosition(value.substr(dash + 1), s.endRecord, s.endTick))
+                Refuse(L"--selection " + value + L": not RECORD:TICK-RECORD:TICK");
+            if (s.endRecord < s.startRecord || (s.endRecord == s.startRecord && s.endTick <= s.startTick))
+                Refuse(L"--selection " + value + L": the end is not after the start");
+            options.selection = s;
+        } else if (arg == L"--set") {
+            const size_t equals = value.find(L'=');
+            const auto id =
+                equals == std::wstring::npos ? std::nullopt : ReadInteger(value.substr(0, equals), 0, 9999);
+            if (!id)
+                Refuse(L"--set " + value + L": not ID=VALUE");
+            options.settings.emplace_back(static_cast<int32_t>(*id), value.substr(equals + 1));
+        } else if (arg == L"--format") {
+            if (value != L"tsv" && value != L"csv")
+                Refuse(L"--format " + value + L": tsv or csv");
+            options.csv = value == L"csv";
+        } else if (arg == L"--rate") {
+            wchar_t* end = nullptr;
+            const double rate = std::wcstod(value.c_str(), &end);
+            if (value.empty() || *end != L'\0' || !std::isfinite(rate) || rate <= 0.0)
+                Refuse(L"--rate " + value + L": not a sampling rate in Hz");
+            options.rate = rate;
+        } else if (arg == L"--output") {
+            options.output = value;
+        } else if (arg == L"--settings") {
+            options.settingsFile = value;
+        } else {
+            options.saveSettingsFile = value;
+        }
+    }
+    return options;
+}
+
+std::wstring AnalyseUsage()
+{
+    return L"usage: analyse [FILE.csv | ap | cardiac | evoked | signal | sine] [--type N|NAME] [--channel "
+           L"N]\n"
+           L"       [--selection R:T-R:T] [--set ID=VALUE]... [--format tsv|csv] [--rate HZ] [--output "
+           L"FILE]\n"
+           L"       [--settings FILE] [--save-settings FILE]\n";
+}
+
+} // namespace Host::Analyse

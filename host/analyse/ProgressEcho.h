@@ -1,0 +1,35 @@
+// The progress displays of a command-line run, echoed to the error stream once the run has
+// lasted long enough to want them: each display's title, its texts, and every tenth percent.
+#pragma once
+
+#include "host/data/Progress.h"
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+
+namespace Host::Analyse {
+
+class ProgressEcho
+{
+public:
+    // From the time now on, displays are echoed once delayMs have passed (0: at once).
+    // NORVEX_PROGRESS_AFTER_MS in the environment overrides the delay.
+    ProgressEcho(ProgressService& service, std::wostream& err, uint64_t delayMs = 1000);
+    ~ProgressEcho();
+    ProgressEcho(const ProgressEcho&) = delete;
+    ProgressEcho& operator=(const ProgressEcho&) = delete;
+
+private:
+    void OnStep(LONG percent);
+
+    ProgressService& mService;
+    std::wostream& mErr;
+    uint64_t mStart;
+    uint64_t mDelay;
+    const ProgressLog* mShown = nullptr; // the display echoed last
+    size_t mTexts = 0;                   // its texts echoed
+    LONG mTenths = -1;                   // its last tenth echoed
+};
+
+} // namespace Host::Analyse

@@ -1,0 +1,408 @@
+// "norvex-host analyse" run as a user runs it: a process of its own, its table on the
+// standard output and its messages on the error stream, against the known events of
+// synthetic recordings.
+#include "host/analyse/AnalyseOptions.h"
+#include "host/analyse/ExampleRecording.h"
+#include "host/calc/EvalCommand.h"
+#include "host/data/SyntheticRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace AnalyseTests {
+
+struct HostRun
+{
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out;
+    std::string err;
+};
+
+std::wstring Folder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+std::wstring ScratchPath(const std::wstring& name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + L"norvex-analyse-" + name;
+}
+
+std::string ReadBytes(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out << bytes;
+}
+
+// Runs norvex-host.exe from the test's folder; progress is echoed after progressAfterMs.
+HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs = L"100000000")
+{
+    const std::wstring exe = Folder() + L"norvex-host.exe";
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    for (const std::wstring& arg : args)
+        commandLine += L" \"" + arg + L"\"";
+    const std::wstring outPath = ScratchPath(L"stdout.bin");
+    const std::wstring errPath = ScratchPath(L"stderr.bin");
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out =
+        CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err =
+        CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    SetEnvironmentVariableW(L"NORVEX_PROGRESS_AFTER_MS", progressAfterMs);
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    SetEnvironmentVariableW(L"NORVEX_PROGRESS_AFTER_MS", nullptr);
+    CloseHandle(out);
+    CloseHandle(err);
+    HostRun run;
+    EXPECT_TRUE(started);
+    if (started) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    run.out = ReadBytes(outPath);
+    // The error stream is text: its line ends are the system's.
+    for (char c : ReadBytes(errPath))
+        if (c != '\r')
+            run.err += c;
+    DeleteFileW(outPath.c_str());
+    DeleteFileW(errPath.c_str());
+    return run;
+}
+
+// Rows of cells: split at the separator, CSV cells unquoted (RFC 4180), lines ending CR LF.
+std::vector<std::vector<std::string>> Cells(const std::string& text, char separator)
+{
+    std::vector<std::vector<std::string>> rows(1);
+    std::string cell;
+    bool quoted = false;
+    bool any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == '"' && separator == ',') {
+            quoted = true;
+        } else if (c == separator) {
+            rows.back().push_back(cell);
+            cell.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.back().push_back(cell);
+            cell.clear();
+            rows.emplace_back();
+            ++i;
+        } else {
+            cell += c;
+        }
+        any = true;
+    }
+    if (!any)
+        return {};
+    rows.pop_back(); // after the last CR LF
+    return rows;
+}
+
+// The main grid's rows: those before the empty line of the summary.
+std::vector<std::vector<std::string>> MainRows(const std::string& text, char separator = '\t')
+{
+    std::vector<std::vector<std::string>> rows = Cells(text, separator);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].size() == 1 && rows[i][0].empty()) {
+            rows.resize(i);
+            break;
+        }
+    return rows;
+}
+
+// These table columns shown (where the type has them).
+std::vector<std::wstring> ShowColumns(std::initializer_list<int> ids)
+{
+    std::vector<std::wstring> args;
+    for (int id : ids) {
+        args.push_back(L"--set");
+        args.push_back(std::to_wstring(id) + L"=1");
+    }
+    return args;
+}
+
+int Column(const std::vector<std::string>& header, const std::string& prefix)
+{
+    for (size_t i = 0; i < header.size(); ++i)
+        if (header[i].compare(0, prefix.size(), prefix) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TEST(AnalyseOptions, OptionsAreReadOrRefused)
+{
+    const Host::Analyse::Options o = Host::Analyse::ParseOptions(
+        {L"rec.csv", L"--type", L"Action potential", L"--channel", L"2", L"--selection", L"1:100-2:0",
+         L"--set", L"1006=0.002", L"--format", L"csv", L"--rate", L"2000", L"--output", L"t.csv"});
+    EXPECT_EQ(L"rec.csv", o.source);
+    EXPECT_EQ(5, o.type.value());
+    EXPECT_EQ(2, o.channel.value());
+    EXPECT_EQ(100, o.selection->startTick);
+    EXPECT_EQ(2, o.selection->endRecord);
+    ASSERT_EQ(1u, o.settings.size());
+    EXPECT_EQ(1006, o.settings[0].first);
+    EXPECT_EQ(L"0.002", o.settings[0].second);
+    EXPECT_TRUE(o.csv);
+    EXPECT_EQ(2000.0, o.rate);
+    EXPECT_EQ(L"t.csv", o.output);
+    EXPECT_EQ(3, Host::Analyse::ParseOptions({L"--type", L"3"}).type.value());
+
+    const std::vector<std::vector<std::wstring>> refused = {
+        {L"--bogus"},
+        {L"a", L"b"},
+        {L"--type", L"6"},
+        {L"--type", L"Cardiac"},
+        {L"--channel", L"0"},
+        {L"--channel", L"1x"},
+        {L"--selection", L"1:5"},
+        {L"--selection", L"2:0-1:0"},
+        {L"--selection", L"0:0-1:0"},
+        {L"--set", L"1006"},
+        {L"--set", L"x=1"},
+        {L"--format", L"xls"},
+        {L"--rate", L"0"},
+        {L"--rate", L"1k"},
+        {L"--output"},
+    };
+    for (const auto& args : refused)
+        EXPECT_THROW(Host::Analyse::ParseOptions(args), Host::Analyse::OptionError)
+            << testing::PrintToString(args);
+}
+
+TEST(AnalyseCommand, EveryTypeGivesOneRowPerGeneratedEvent)
+{
+    struct Case
+    {
+        const wchar_t* recording;
+        int type;
+        std::vector<std::wstring> settings;
+        Host::SyntheticEventKind kind;
+        bool popSpike;   // its height is the population spike's
+        double heightMv; // expected height
+        double heightTolMv;
+        double timeTolMs; // of the peak; without a time to peak, how long before it the event starts
+    };
+    const std::vector<std::wstring> evoked = {L"--set", L"1000=3",      L"--set", L"1002=0.003",
+                                              L"--set", L"1006=0.0005", L"--set", L"1007=2.5",
+                                              L"--set", L"1008=50"};
+    const Case cases[] = {
+        {L"ap", 0, {}, Host::SyntheticEventKind::Peak, false, 100.0, 1.0, 0.3},
+        {L"ap", 2, {}, Host::SyntheticEventKind::Peak, false, 100.0, 1.0, 0.3},
+        {L"ap", 5, {L"--set", L"1035=0.5"}, Host::SyntheticEventKind::Peak, false, 100.0, 1.0, 0.3},
+        {L"cardiac", 1, {}, Host::SyntheticEventKind::Peak, false, 100.0, 0.5, 10.0},
+        {L"evoked", 3, evoked, Host::SyntheticEventKind::Response, false, 0.85, 0.15, 0.5},
+        {L"evoked",
+         4,
+         {L"--set", L"1000=3", L"--set", L"1028=0.003", L"--set", L"1007=0.5", L"--set", L"1008=10"},
+         Host::SyntheticEventKind::PopulationSpike,
+         true,
+         3.0,
+         0.5,
+         3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << testing::PrintToString(std::wstring(c.recording)) << " type " << c.type);
+        const Host::SyntheticRecipe recipe = *Host::Calc::SyntheticRecipeNamed(c.recording);
+        std::vector<Host::SyntheticEvent> known;
+        for (const Host::SyntheticEvent& e : Host::GenerateSynthetic(recipe).events)
+            if (e.kind == c.kind)
+                known.push_back(e);
+        ASSERT_GT(known.size(), 1u);
+
+        std::vector<std::wstring> args = {L"analyse", c.recording, L"--type", std::to_wstring(c.type)};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        const std::vector<std::wstring> columns = ShowColumns({0, 3, 5, 49});
+        args.insert(args.end(), columns.begin(), columns.end());
+        const HostRun run = RunHost(args);
+        SCOPED_TRACE(run.err);
+        ASSERT_EQ(0u, run.exitCode);
+        const std::vector<std::vector<std::string>> rows = MainRows(run.out);
+        ASSERT_FALSE(rows.empty());
+        const std::vector<std::string>& header = rows[0];
+        const int start = Column(header, "TStart (s)");
+        const int toPeak = Column(header, "TimeToPeak (ms)");
+        const int height = c.popSpike ? Column(header, "PopSpikeHeight (mV)")
+                                      : std::max(Column(header, "Height (mV)"), Column(header, "APA (mV)"));
+        ASSERT_GE(start, 1);
+        ASSERT_GE(height, 1);
+        ASSERT_EQ(known.size() + 1, rows.size());
+        for (size_t i = 0; i < known.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "event " << i);
+            const std::vector<std::string>& row = rows[i + 1];
+            ASSERT_EQ(header.size(), row.size());
+            EXPECT_EQ(std::to_string(i + 1), row[0]);
+            const double knownMs = 1000.0 * known[i].tick / recipe.sampleRate;
+            double ms = 1000.0 * std::stod(row[start]);
+            if (toPeak < 0) {
+                // Types without a time to peak: the event starts shortly before its peak.
+                EXPECT_LE(ms, knownMs + 1.0);
+                EXPECT_GE(ms, knownMs - c.timeTolMs);
+            } else {
+                ms += std::stod(row[toPeak]);
+                EXPECT_NEAR(knownMs, ms, c.timeTolMs);
+            }
+            EXPECT_NEAR(c.heightMv, std::stod(row[height]), c.heightTolMv);
+        }
+    }
+}
+
+TEST(AnalyseCommand, WithoutArgumentsTheExampleIsAnalysed)
+{
+    // The bundled recording is what its generator gives.
+    const HostRun generated = RunHost({L"example"});
+    ASSERT_EQ(0u, generated.exitCode);
+    EXPECT_EQ(Host::Analyse::ExampleRecordingCsv(), generated.out);
+    EXPECT_EQ(ReadBytes(Folder() + L"examples\\ap.csv"), generated.out);
+    EXPECT_LT(generated.out.size(), 200000u);
+
+    const HostRun run = RunHost({L"analyse"});
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_EQ("", run.err);
+    size_t peaks = 0;
+    for (const Host::SyntheticEvent& e : Host::GenerateSynthetic(Host::Analyse::ExampleRecipe()).events)
+        peaks += e.kind == Host::SyntheticEventKind::Peak ? 1 : 0;
+    const std::vector<std::vector<std::string>> rows = MainRows(run.out);
+    ASSERT_EQ(peaks + 1, rows.size());
+    EXPECT_EQ("RMP (mV)", rows[0].at(1));
+}
+
+TEST(AnalyseCommand, TextAndCsvHoldTheSameCellsAndSettingsRoundTrip)
+{
+    const std::wstring saved = ScratchPath(L"saved.norvex");
+    const std::wstring again = ScratchPath(L"again.norvex");
+    const std::wstring csvFile = ScratchPath(L"table.csv");
+    const HostRun text = RunHost({L"analyse", L"ap", L"--type", L"Action Potential", L"--set", L"1035=0.5",
+                                  L"--set", L"2002=1", L"--save-settings", saved});
+    ASSERT_EQ(0u, text.exitCode) << text.err;
+    const HostRun csv = RunHost({L"analyse", L"ap", L"--settings", saved, L"--save-settings", again,
+                                 L"--format", L"csv", L"--output", csvFile});
+    ASSERT_EQ(0u, csv.exitCode) << csv.err;
+    EXPECT_EQ("", csv.out);
+    const std::vector<std::vector<std::string>> cells = Cells(text.out, '\t');
+    EXPECT_GT(cells.size(), 10u);
+    EXPECT_EQ(cells, Cells(ReadBytes(csvFile), ','));
+    // The summary follows the events.
+    EXPECT_NE(std::string::npos, text.out.find("\r\n\r\n\t"));
+    EXPECT_NE(std::string::npos, text.out.find("\r\nCount\t"));
+
+    const std::string first = ReadBytes(saved);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, ReadBytes(again));
+    for (const std::wstring& path : {saved, again, csvFile})
+        DeleteFileW(path.c_str());
+}
+
+TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
+{
+    const std::wstring bad = ScratchPath(L"bad.csv");
+    WriteBytes(bad, "Time (ms),Vm (mV)\n0.0,-65\n0.1,-6x5\n0.2,-65\n");
+    struct Case
+    {
+        std::vector<std::wstring> args;
+        DWORD code;
+        std::vector<std::string> said;
+        bool table = false;
+    };
+    const Case cases[] = {
+        {{L"analyse", bad}, 1, {"line 3", "column 2"}},
+        {{L"analyse", ScratchPath(L"missing.csv")}, 1, {"cannot be opened"}},
+        {{L"analyse", L"ap", L"--colour", L"red"}, 2, {"unknown option '--colour'"}},
+        {{L"analyse", L"ap", L"--set", L"1006=-1"},
+         2,
+         {"Invalid Height", "The Minimum Peak Height must be zero or larger."}},
+        {{L"analyse", L"ap", L"--set", L"1006=abc"}, 2, {"Invalid Height"}},
+        {{L"analyse", L"ap", L"--channel", L"2"}, 2, {"1 channel"}},
+        {{L"analyse", L"ap", L"--settings", bad}, 2, {"--settings"}},
+        // A message the module has for the user is printed; the run goes on with its first answer.
+        {{L"analyse", L"ap", L"--set", L"2009=1", L"--selection", L"1:0-1:5000"},
+         0,
+         {"Online data would be discontinuous with the new analysis region."},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const HostRun run = RunHost(c.args);
+        EXPECT_EQ(c.code, run.exitCode);
+        EXPECT_EQ(c.table, !run.out.empty());
+        for (const std::string& text : c.said)
+            EXPECT_NE(std::string::npos, run.err.find(text)) << run.err;
+    }
+    DeleteFileW(bad.c_str());
+}
+
+TEST(AnalyseCommand, LongRecordingShowsProgressAndTheSameTable)
+{
+    // 10^6 ticks of action potentials as a CSV without a time column.
+    Host::SyntheticRecipe recipe = Host::Analyse::ExampleRecipe();
+    recipe.recordSeconds = 100.0;
+    const Host::SyntheticRecording synthetic = Host::GenerateSynthetic(recipe);
+    const std::vector<float>& samples = synthetic.recording.records.front()->samples[0];
+    ASSERT_EQ(1000000u, samples.size());
+    std::string csv = "Vm (V)\n";
+    char line[32];
+    for (float v : samples) {
+        std::snprintf(line, sizeof line, "%.6f\n", v);
+        csv += line;
+    }
+    const std::wstring path = ScratchPath(L"long.csv");
+    WriteBytes(path, csv);
+    const std::vector<std::wstring> args = {L"analyse", path,     L"--rate",   L"10000", L"--type",
+                                            L"5",       L"--set", L"1035=0.5", L"--set", L"2002=0"};
+    const HostRun quiet = RunHost(args);
+    const HostRun shown = RunHost(args, L"0");
+    DeleteFileW(path.c_str());
+    ASSERT_EQ(0u, quiet.exitCode) << quiet.err;
+    ASSERT_EQ(0u, shown.exitCode) << shown.err;
+    EXPECT_EQ("", quiet.err);
+    EXPECT_EQ(quiet.out, shown.out);
+    EXPECT_GT(MainRows(shown.out).size(), 1000u);
+    // The title, the block, and every tenth up to 100 %.
+    for (const char* text :
+         {"Processing\n", "  Block 1\n", "  10 %\n", "  50 %\n", "  100 %\n", "Exporting Table View\n"})
+        EXPECT_NE(std::string::npos, shown.err.find(text)) << text << "\n" << shown.err;
+}
+
+} // namespace AnalyseTests

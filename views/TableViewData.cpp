@@ -1,0 +1,440 @@
+#include "views/TableViewData.h"
+
+#include "base/CsvText.h"
+#include "base/XKVT.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <locale>
+#include <regex>
+#include <sstream>
+
+namespace NX {
+
+namespace {
+
+constexpr uint32_t kSummaryRows = 4;
+const wchar_t* const kSummaryLabels[kSummaryRows] = {L"Avg", L"Min", L"Max", L"Count"};
+constexpr int32_t kFormatEntryTag = 1;
+constexpr int32_t kFormatBlockEnd = -1;
+
+bool IsSummaryGrid(LONG flags)
+{
+    return (flags & kTableSummaryGrid) != 0;
+}
+
+HRESULT HandOut(const KVT::String& text, IAutoKVTString** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = text.GetInterfaceAddRef();
+    return S_OK;
+}
+
+std::wstring Decimal(long long value)
+{
+    return std::to_wstring(value);
+}
+
+// Rows are written to the file in pieces of this size.
+constexpr size_t kWriteChunk = 64 * 1024;
+
+class ExportFile
+{
+public:
+    explicit ExportFile(const wchar_t* path) : mPath(path)
+    {
+        mHandle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (mHandle == INVALID_HANDLE_VALUE)
+            mError = HRESULT_FROM_WIN32(GetLastError());
+    }
+    ~ExportFile() { Discard(); }
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    HRESULT Error() const { return mError; }
+    // One byte per character: Latin-1 as it is, anything above it as "?".
+    void Append(const std::wstring& text)
+    {
+        for (wchar_t c : text)
+            mBuffer += static_cast<char>(c <= 0xFF ? c : L'?');
+        if (mBuffer.size() >= kWriteChunk)
+            Flush();
+    }
+    bool Flush()
+    {
+        if (FAILED(mError))
+            return false;
+        const char* data = mBuffer.data();
+        size_t left = mBuffer.size();
+        while (left > 0) {
+            DWORD written = 0;
+            const DWORD piece = static_cast<DWORD>(std::min<size_t>(left, 1u << 30));
+            if (!WriteFile(mHandle, data, piece, &written, nullptr) || written == 0) {
+                mError = HRESULT_FROM_WIN32(GetLastError());
+                if (SUCCEEDED(mError))
+                    mError = E_FAIL;
+                return false;
+            }
+            data += written;
+            left -= written;
+        }
+        mBuffer.clear();
+        return true;
+    }
+    // The last bytes out and the file closed; its failure is the result (the file deleted).
+    HRESULT Close()
+    {
+        Flush();
+        if (!CloseHandle(mHandle) && SUCCEEDED(mError))
+            mError = HRESULT_FROM_WIN32(GetLastError());
+        mHandle = INVALID_HANDLE_VALUE;
+        if (FAILED(mError))
+            DeleteFileW(mPath.c_str());
+        return mError;
+    }
+    // A file still open (a cancelled or failed export) is closed and deleted; a file that
+    // could not be made was never ours to delete.
+    void Discard()
+    {
+        if (mHandle == INVALID_HANDLE_VALUE)
+            return;
+        CloseHandle(mHandle);
+        mHandle = INVALID_HANDLE_VALUE;
+        DeleteFileW(mPath.c_str());
+    }
+
+private:
+    std::wstring mPath;
+    HANDLE mHandle = INVALID_HANDLE_VALUE;
+    HRESULT mError = S_OK;
+    std::string mBuffer;
+};
+
+} // namespace
+
+TableViewData::TableViewData(std::unique_ptr<TableViewSource> source) : mSource(std::move(source)) {}
+
+TableViewData::~TableViewData() = default;
+
+HRESULT TableViewData::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_ITableDataManager)
+        *object = static_cast<ITableDataManager*>(this);
+    else if (iid == IID_ITableStoredRowInfo)
+        *object = static_cast<ITableStoredRowInfo*>(&mRowInfo);
+    else {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG TableViewData::AddRef()
+{
+    return static_cast<ULONG>(++mRefs);
+}
+
+ULONG TableViewData::Release()
+{
+    const long left = --mRefs;
+    if (left == 0)
+        delete this;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT TableViewData::GetCellText(LONG flags, ULONGLONG cell, IAutoKVTString** text)
+{
+    if (!text)
+        return E_POINTER;
+    *text = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        KVT::String value;
+        if (!CellText(flags, cell, value))
+            return S_FALSE;
+        return HandOut(value, text);
+    });
+}
+
+HRESULT TableViewData::GetCellStyle(LONG, ULONGLONG cell, LONG* style)
+{
+    if (!style)
+        return E_POINTER;
+    const bool header = TableCellRow(cell) == 0;
+    if (TableCellColumn(cell) >= 1)
+        *style = header ? kStyleHeader : kStyleData;
+    else
+        *style = header ? kStyleCorner : kStyleRowNumber;
+    return S_OK;
+}
+
+HRESULT TableViewData::GetColumnCount(LONG, LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    return KVT::CallAtBoundary([&] { *count = mSource->CollectDisplayedParams() + 1; });
+}
+
+HRESULT TableViewData::GetTitle(LONG, IAutoKVTString** text)
+{
+    return HandOut(KVT::String(L"Norvex"), text);
+}
+
+HRESULT TableViewData::GetLongTitle(LONG, IAutoKVTString** text)
+{
+    return HandOut(KVT::String(L"Norvex Table View"), text);
+}
+
+HRESULT TableViewData::GetRowCount(LONG flags, LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = RowCount(flags);
+    return S_OK;
+}
+
+LONG TableViewData::RowCount(LONG flags) const
+{
+    const uint64_t events = mSource->GetEventCount();
+    if (IsSummaryGrid(flags))
+        return events > 0 ? static_cast<LONG>(kSummaryRows + 1) : 1;
+    // The grids count rows in 32 bits.
+    return static_cast<LONG>(std::min<uint64_t>(events, INT32_MAX - 1) + 1);
+}
+
+bool TableViewData::CellText(LONG flags, uint64_t cell, KVT::String& text) const
+{
+    text = KVT::String();
+    const uint32_t column = TableCellColumn(cell);
+    const uint32_t row = TableCellRow(cell);
+    const bool summary = IsSummaryGrid(flags);
+    if (column == 0) {
+        if (summary) {
+            if (row >= 1 && row <= kSummaryRows)
+                text = kSummaryLabels[row - 1];
+        } else if (row >= 1) {
+            text = KVT::String(Decimal(row).c_str());
+        }
+        return true;
+    }
+    // A column past the displayed parameters (the list shrank since the grid last asked)
+    // has nothing to show.
+    const std::vector<int32_t>& params = mSource->GetDisplayedParams();
+    if (column - 1 >= params.size())
+        return false;
+    const int32_t paramId = params[column - 1];
+    if (row == 0) {
+        mSource->GetParamHeading(text, paramId);
+        return true;
+    }
+    if (summary) {
+        if (column - 1 >= mSummary.size())
+            return false;
+        const ColumnFormat& format = const_cast<TableViewData*>(this)->FindColumnFormat(paramId);
+        text = KVT::String(SummaryText(mSummary[column - 1], format, paramId, row).c_str());
+        return true;
+    }
+    if (row - 1 >= mSource->GetEventCount())
+        return false;
+    double value = 0.0;
+    mSource->GetEventValue(text, paramId, row - 1, &value);
+    if (text.IsEmpty()) {
+        const ColumnFormat& format = const_cast<TableViewData*>(this)->FindColumnFormat(paramId);
+        text = KVT::String(FormatValue(format, value).c_str());
+    }
+    return true;
+}
+
+std::wstring TableViewData::SummaryText(const ColumnSummary& summary, const ColumnFormat& format,
+                                        int32_t paramId, uint32_t row) const
+{
+    if (row == kSummaryRows)
+        return Decimal(summary.count);
+    if (paramId == kParamCount || paramId == kParamTimeDate || row > kSummaryRows)
+        return std::wstring();
+    const double values[] = {summary.average, summary.minimum, summary.maximum};
+    return FormatValue(format, values[row - 1]);
+}
+
+TableViewData::ColumnFormat& TableViewData::FindColumnFormat(int32_t paramId)
+{
+    ColumnFormat& format = mColumnFormats[paramId];
+    if (format.paramId == -1)
+        format = ColumnFormat{kDefaultFigures, paramId};
+    return format;
+}
+
+void TableViewData::RecomputeSummary()
+{
+    const int32_t columns = mSource->CollectDisplayedParams();
+    const std::vector<int32_t>& params = mSource->GetDisplayedParams();
+    const uint64_t events = mSource->GetEventCount();
+    mSummary.assign(static_cast<size_t>(std::max(columns, 0)), ColumnSummary{});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (size_t i = 0; i < mSummary.size() && i < params.size(); ++i) {
+        ColumnSummary& record = mSummary[i];
+        if (params[i] == kParamTimeDate) {
+            // Its values are texts: every event counts.
+            record = {nan, nan, nan, static_cast<int32_t>(std::min<uint64_t>(events, INT32_MAX))};
+            continue;
+        }
+        double sum = 0.0;
+        double maximum = -DBL_MAX;
+        double minimum = DBL_MAX;
+        int32_t count = 0;
+        KVT::String text;
+        for (uint64_t j = 0; j < events; ++j) {
+            double value = nan;
+            mSource->GetEventValue(text, params[i], j, &value);
+            if (!std::isfinite(value))
+                continue;
+            ++count;
+            sum += value;
+            maximum = std::max(maximum, value);
+            minimum = std::min(minimum, value);
+        }
+        if (count == 0)
+            record = {nan, nan, nan, 0};
+        else
+            record = {sum / count, maximum, minimum, count};
+    }
+}
+
+bool TableViewData::SaveColumnFormats(KVT::BinOStream& out) const
+{
+    for (const auto& [id, format] : mColumnFormats) {
+        out.Write(id);
+        out.Write(kFormatEntryTag);
+        out.Write(format.figures);
+        out.Write(format.paramId);
+    }
+    out.Write(kFormatBlockEnd);
+    out.Write(kFormatBlockEnd);
+    return true;
+}
+
+bool TableViewData::LoadColumnFormats(KVT::BinIStream& in)
+{
+    int32_t key = 0;
+    if (!in.Read(key))
+        return false;
+    while (key != kFormatBlockEnd) {
+        int32_t tag = 0;
+        ColumnFormat format;
+        if (!in.Read(tag) || !in.Read(format.figures) || !in.Read(format.paramId))
+            return false;
+        mColumnFormats[key] = format;
+        if (!in.Read(key))
+            return false;
+    }
+    int32_t end = 0;
+    return in.Read(end) && end == kFormatBlockEnd;
+}
+
+std::wstring TableViewData::FormatValue(const ColumnFormat& format, double x)
+{
+    if (!std::isfinite(x))
+        return L" ";
+    if (format.paramId == kParamCount || format.paramId == kParamTimeDate) {
+        const double rounded = x > 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
+        if (rounded >= static_cast<double>(INT32_MAX))
+            return Decimal(INT32_MAX);
+        if (rounded <= static_cast<double>(INT32_MIN))
+            return Decimal(INT32_MIN);
+        return Decimal(static_cast<long long>(rounded));
+    }
+    // A stored format is taken as it was stored; only its use is held to what printf can do.
+    const int32_t figures = std::clamp(format.figures, kMinFigures, kMaxFigures);
+    std::wostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::showpoint << std::setprecision(figures) << x;
+    std::wstring text = out.str();
+    if (!text.empty() && text.back() == L'.')
+        text.pop_back();
+    return ShortenExponent(text);
+}
+
+std::wstring TableViewData::ShortenExponent(const std::wstring& text)
+{
+    static const std::wregex pattern(L"(-?\\d*\\.\\d+)(e(?:\\+|-))?0*(\\d*)", std::regex::ECMAScript);
+    std::wsmatch match;
+    if (!std::regex_match(text, match, pattern))
+        return text;
+    std::wstring result = match[1].str();
+    if (match[3].length() > 0) {
+        result += match[2].str() == L"e-" ? L"e-" : L"e";
+        result += match[3].str();
+    }
+    return result;
+}
+
+HRESULT TableViewData::ExportText(const wchar_t* path)
+{
+    return WriteTable(path, L'\t', false);
+}
+
+HRESULT TableViewData::ExportCSV(const wchar_t* path)
+{
+    return WriteTable(path, L',', true);
+}
+
+HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool quote)
+{
+    if (!path)
+        return E_POINTER;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        ExportFile file(path);
+        if (FAILED(file.Error()))
+            return file.Error();
+        ComRef<IHostProgress> progress = mSource->OpenProgress(L"Exporting Table View");
+
+        const LONG columns = mSource->CollectDisplayedParams() + 1;
+        const bool withSummary = mSource->IsSummaryShown();
+        const LONG mainRows = RowCount(kTableMainGrid);
+        const LONG summaryRows = withSummary ? RowCount(kTableSummaryGrid) : 0;
+        const int64_t total = static_cast<int64_t>(mainRows) + summaryRows;
+        int64_t written = 0;
+        LONG shown = -1;
+        auto writeRow = [&](LONG flags, LONG row) -> bool {
+            KVT::String cell;
+            for (LONG c = 0; c < columns; ++c) {
+                CellText(flags, MakeTableCell(static_cast<uint32_t>(c), static_cast<uint32_t>(row)), cell);
+                file.Append(quote ? KVT::QuoteDelimitedCell(cell.ToWString(), separator) : cell.ToWString());
+                file.Append(c + 1 < columns ? std::wstring(1, separator) : std::wstring(L"\r\n"));
+            }
+            if (FAILED(file.Error()))
+                return false;
+            ++written;
+            if (!progress)
+                return true;
+            const LONG percent = static_cast<LONG>(written * 100 / total);
+            if (percent != shown) {
+                shown = percent;
+                const KVT::String text((std::to_wstring(percent) + L" %").c_str());
+                BSTR bstr = text.ToBSTR();
+                progress->SetText(bstr);
+                SysFreeString(bstr);
+            }
+            return progress->Step(percent) == S_OK;
+        };
+        for (LONG row = 0; row < mainRows; ++row)
+            if (!writeRow(kTableMainGrid, row))
+                return FAILED(file.Error()) ? file.Error() : E_ABORT;
+        if (withSummary) {
+            file.Append(L"\r\n");
+            for (LONG row = 0; row < summaryRows; ++row)
+                if (!writeRow(kTableSummaryGrid, row))
+                    return FAILED(file.Error()) ? file.Error() : E_ABORT;
+        }
+        return file.Close();
+    });
+}
+
+} // namespace NX

@@ -1,0 +1,133 @@
+// The Table View's client data: rows, columns and cell texts of the main grid (one row per
+// detected event) and the summary grid (average, minimum, maximum and count per parameter),
+// the number format of each parameter, and the text export of both grids.
+#pragma once
+
+#include "base/BinIStream.h"
+#include "base/BinOStream.h"
+#include "base/String.h"
+#include "tableview/ITableDataManager.h"
+#include "tableview/ITableStoredRowInfo.h"
+#include "views/TableViewSource.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace NX {
+
+class TableViewData : public ITableDataManager, public ITableStoredRowInfo
+{
+public:
+    struct ColumnFormat
+    {
+        int32_t figures = 4;
+        int32_t paramId = -1; // -1: a new entry
+    };
+    struct ColumnSummary
+    {
+        double average = 0.0;
+        double maximum = 0.0;
+        double minimum = 0.0;
+        int32_t count = 0;
+    };
+
+    // Cell styles, the same in both grids.
+    static constexpr LONG kStyleData = 0;
+    static constexpr LONG kStyleHeader = 16;
+    static constexpr LONG kStyleRowNumber = 32;
+    static constexpr LONG kStyleCorner = 48;
+    static constexpr int32_t kDefaultFigures = 4;
+    static constexpr int32_t kMinFigures = 1;
+    static constexpr int32_t kMaxFigures = 10;
+    static constexpr int32_t kParamCount = 1;
+    static constexpr int32_t kParamTimeDate = 58;
+
+    // Starts with no reference: the document's is the first.
+    explicit TableViewData(std::unique_ptr<TableViewSource> source);
+    virtual ~TableViewData();
+    TableViewData(const TableViewData&) = delete;
+    TableViewData& operator=(const TableViewData&) = delete;
+
+    // IUnknown: ITableDataManager is the object itself, ITableStoredRowInfo its second face.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // ITableDataManager
+    HRESULT STDMETHODCALLTYPE GetCellText(LONG flags, ULONGLONG cell, IAutoKVTString** text) override;
+    HRESULT STDMETHODCALLTYPE GetCellStyle(LONG flags, ULONGLONG cell, LONG* style) override;
+    HRESULT STDMETHODCALLTYPE GetColumnCount(LONG flags, LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetTitle(LONG flags, IAutoKVTString** text) override;
+    HRESULT STDMETHODCALLTYPE GetLongTitle(LONG flags, IAutoKVTString** text) override;
+    // ITableStoredRowInfo
+    HRESULT STDMETHODCALLTYPE GetRowCount(LONG flags, LONG* count) override;
+
+    // The cell's text; false (and an empty text) for a cell without one.
+    bool CellText(LONG flags, uint64_t cell, KVT::String& text) const;
+    LONG RowCount(LONG flags) const;
+
+    // The entry of a parameter, made when absent; a new entry becomes {4, id}.
+    ColumnFormat& FindColumnFormat(int32_t paramId);
+    const std::map<int32_t, ColumnFormat>& GetColumnFormats() const { return mColumnFormats; }
+    bool& ApplyToAll() { return mApplyToAll; }
+
+    void RecomputeSummary();
+    const std::vector<ColumnSummary>& GetSummary() const { return mSummary; }
+
+    // The column-format block of the document stream; Load answers true only when it was
+    // read whole (entries read before a failure stay).
+    bool SaveColumnFormats(KVT::BinOStream& out) const;
+    bool LoadColumnFormats(KVT::BinIStream& in);
+
+    // Both grids as tab-separated 8-bit text, with progress; see WriteTable.
+    HRESULT ExportText(const wchar_t* path);
+    // The same rows as CSV: cells holding a comma, a quote, CR or LF are quoted.
+    HRESULT ExportCSV(const wchar_t* path);
+
+    // A number as the grids show it: " " when not finite, Count and TimeDate as integers,
+    // anything else with the format's significant figures (held to 1 to 10).
+    static std::wstring FormatValue(const ColumnFormat& format, double x);
+    // "1.235e+05" -> "1.235e5", "1.000e-07" -> "1.000e-7", "1.5e+00" -> "1.5".
+    static std::wstring ShortenExponent(const std::wstring& text);
+
+private:
+    class RowInfo : public ITableStoredRowInfo
+    {
+    public:
+        explicit RowInfo(TableViewData& owner) : mOwner(owner) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+        {
+            return mOwner.QueryInterface(iid, object);
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return mOwner.AddRef(); }
+        ULONG STDMETHODCALLTYPE Release() override { return mOwner.Release(); }
+        HRESULT STDMETHODCALLTYPE GetRowCount(LONG flags, LONG* count) override
+        {
+            return mOwner.GetRowCount(flags, count);
+        }
+
+    private:
+        TableViewData& mOwner;
+    };
+
+    // Writes main grid rows, then (setting 2002 on) an empty line and the summary rows, each
+    // cell followed by the separator or CR LF, one byte per character ("?" above U+00FF).
+    // Fails when the file cannot be made or written; the user's cancel deletes the file
+    // (E_ABORT). Without a progress display the file is still written.
+    HRESULT WriteTable(const wchar_t* path, wchar_t separator, bool quote);
+    std::wstring SummaryText(const ColumnSummary& summary, const ColumnFormat& format, int32_t paramId,
+                             uint32_t row) const;
+
+    std::atomic<long> mRefs{0};
+    RowInfo mRowInfo{*this};
+    std::vector<ColumnSummary> mSummary;
+    bool mApplyToAll = false;
+    std::map<int32_t, ColumnFormat> mColumnFormats;
+    std::unique_ptr<TableViewSource> mSource;
+};
+
+} // namespace NX
