@@ -101,8 +101,7 @@ HRESULT DataPane::OnRecordStarted(ULONG record, LONGLONG, double x, LONGLONG pos
                                   short continues)
 {
     if (mPixelMap)
-        mPixelMap->OnRecordStarted(static_cast<LONG>(record), static_cast<LONG>(x), position,
-                                   static_cast<LONG>(c), d, continues ? -1 : 0);
+        mPixelMap->OnRecordStarted(static_cast<LONG>(record), x, position, c, d, continues ? -1 : 0);
     return S_OK;
 }
 

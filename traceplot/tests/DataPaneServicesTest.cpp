@@ -126,6 +126,9 @@ TEST_F(DataPaneServicesFixture, DataExtentIsShownInTheUnitsOfLaneZerosPrefix)
 {
     double bottom = 0, top = 0;
     EXPECT_EQ(pane.GetDataExtent(1, &bottom, &top), E_FAIL) << "no lane";
+    pane.SetLaneCount(1);
+    EXPECT_EQ(pane.GetDataExtent(1, &bottom, &top), E_FAIL) << "a lane without its axis control";
+    pane.SetLaneCount(0);
     ASSERT_EQ(pane.AttachWindow(parent.handle, parent.handle), S_OK);
     const double range[2] = {3.0, -1.5};
     ASSERT_EQ(Lane0Control(1)->SetAutoScaleRange(range), S_OK); // what the control says of its data

@@ -273,3 +273,80 @@ TEST_F(DataPaneFixture, PreferencesAreVersionedAndHoldTheObjectsThenTheLanes)
             EXPECT_TRUE(DataPaneTest::EntriesOf(log, "load").empty()) << "nothing read before the check";
     }
 }
+
+TEST_F(DataPaneFixture, BoundsPlaceTheWindowBetweenTheAxisColumnsAndTheControlsBelowIt)
+{
+    RecordingDataPane pane(source.Get());
+    pane.SetBounds(OWL::TRect(10, 20, 410, 320));
+    EXPECT_TRUE(pane.moves.empty()) << "nothing to place without lanes";
+    ASSERT_EQ(pane.AttachWindow(parent.handle, parent.handle), S_OK);
+    pane.SetBounds(OWL::TRect(10, 20, 410, 320));
+    const int left = pane.GetLeftAxisWidth(), right = pane.GetRightAxisWidth();
+    ASSERT_GT(left, 0);
+    ASSERT_GT(right, 0);
+    ASSERT_EQ(pane.moves.size(), 1u);
+    EXPECT_EQ(pane.moves[0].left, 10 + left);
+    EXPECT_EQ(pane.moves[0].top, 20);
+    EXPECT_EQ(pane.moves[0].right - pane.moves[0].left, 400 - left - right);
+    EXPECT_EQ(pane.moves[0].bottom, 320 - 18) << "the zoom control's row below";
+
+    // A wider minimum column narrows the window but does not move it.
+    pane.SetMinAxisWidths(left + 30, 0);
+    pane.SetBounds(OWL::TRect(10, 20, 410, 320));
+    EXPECT_EQ(pane.moves[1].left, 10 + left);
+    EXPECT_EQ(pane.moves[1].right - pane.moves[1].left, 400 - left - 30 - right);
+
+    pane.SetSize(OWL::TSize(300, 150));
+    auto* bar = static_cast<DataPaneTest::FakeScrollBar*>(pane.GetScrollBar());
+    auto* zoom = static_cast<DataPaneTest::FakeZoomControl*>(pane.GetZoomControl());
+    ASSERT_FALSE(bar->bounds.empty());
+    EXPECT_EQ(bar->bounds.back(), OWL::TRect(1, 151, 1 + 298 - 60, 169));
+    EXPECT_EQ(zoom->bounds.back(), OWL::TRect(239, 151, 299, 169));
+}
+
+TEST_F(DataPaneFixture, DisplaySettingsGiveTheBackgroundAndEachLanesSetting)
+{
+    RecordingDataPane pane(source.Get());
+    pane.SetLaneCount(2);
+    AddObject(pane, 1, 0);
+    auto settings = ComRef<TraceplotTest::FakeDisplaySettings>::Adopt(new TraceplotTest::FakeDisplaySettings);
+    settings->traceColour = RGB(0, 0, 0);
+    settings->traceStyle = 3;
+    ASSERT_EQ(pane.ApplyDisplaySettings(settings.Get(), nullptr, -1), S_OK);
+    EXPECT_EQ(pane.GetBackgroundColour(), RGB(0, 0, 0));
+    int value = 0;
+    EXPECT_EQ(pane.GetLaneSetting(MakeDrawerChannel(1, 0), &value), S_OK);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(pane.GetLaneSetting(MakeDrawerChannel(2, 0), &value), E_INVALIDARG);
+    EXPECT_NE(std::find(settings->asked.begin(), settings->asked.end(), "value 1 1"), settings->asked.end());
+    EXPECT_EQ(DataPaneTest::EntriesOf(log, "settings"), std::vector<std::string>{"settings:1"});
+}
+
+TEST_F(DataPaneFixture, AutoScaleGivesAPendingLaneTheChannelsFullRawRange)
+{
+    RecordingDataPane pane(source.Get());
+    ASSERT_EQ(pane.AttachWindow(parent.handle, parent.handle), S_OK);
+    DrevikDraw::ChannelPane* lane = pane.GetLane(0);
+    lane->SetAxisChannels(MakeDrawerChannel(0, 0), kDrawerNoChannel);
+    ComRef<IHostRecordData> data;
+    file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    double factor = 0, offset = 0;
+    ASSERT_EQ(data->GetChannelScale(0x2000, 1, 0, &factor, &offset), S_OK);
+
+    EXPECT_FALSE(pane.AutoScaleLane(data.Get(), 0, 1)) << "no such lane";
+    EXPECT_FALSE(pane.AutoScaleLane(data.Get(), 7, 0)) << "no such record";
+    lane->SetPendingRanges(0x3);
+    lane->SetAxisUnitPrefix(1, 7);
+    ASSERT_TRUE(pane.AutoScaleLane(data.Get(), 1, 0));
+    double range[2] = {};
+    lane->GetControl(1)->GetRange(range);
+    EXPECT_DOUBLE_EQ(range[0], (offset + 32000) * factor * 1000);
+    EXPECT_DOUBLE_EQ(range[1], (offset - 32000) * factor * 1000);
+    EXPECT_EQ(lane->GetPendingRanges(), 0x2u) << "axis 1's range is no longer pending";
+
+    // A lane that does not scale by itself is left as it is.
+    lane->SetPendingRanges(0x1);
+    lane->SetAxisOptions(0);
+    EXPECT_TRUE(pane.AutoScaleLane(data.Get(), 1, 0));
+    EXPECT_EQ(lane->GetPendingRanges(), 0x1u);
+}
