@@ -189,7 +189,8 @@ struct LaneWindowTest : ::testing::Test
 
     int LaneTop(size_t lane) const { return kDataOrigin.y + lanes[lane]->GetRect().top; }
 
-    void PaintLanes(HDC hdc)
+    // Paints every lane; off screen through the lanes' layer bitmaps, then composed.
+    void PaintLanes(HDC hdc, bool offscreen = false)
     {
         OWL::TDC dc(hdc);
         OWL::TSavedDC saved(dc);
@@ -199,8 +200,10 @@ struct LaneWindowTest : ::testing::Test
         DrevikDraw::TimeGrid grid = kLaneTimeGrid;
         for (const auto& lane : lanes) {
             lane->InvalidateAllLayers();
-            lane->PaintLayers(dc, 0, kLaneWidth, PixMapPosition{0, 0}, 0, lane->GetRect(), 0, &grid, nullptr,
-                              layers);
+            lane->PaintLayers(dc, 0, kLaneWidth, PixMapPosition{0, 0}, 0, lane->GetRect(),
+                              offscreen ? ChannelPane::kPaintOffscreen : 0, &grid, nullptr, layers);
+            if (offscreen)
+                lane->ComposeToScreen(dc, 0, false);
         }
     }
 
@@ -393,22 +396,7 @@ TEST_F(LaneWindowTest, ALowerLaneDrawsItsTraceAndGridInItsOwnRows)
         AddLane(0);
         AddLane(1);
         ASSERT_EQ(lanes[1]->GetRect().top, kLaneHeight + kLaneGap);
-        window.paint = [&](HDC hdc) {
-            if (!offscreen)
-                return PaintLanes(hdc);
-            OWL::TDC dc(hdc);
-            OWL::TSavedDC saved(dc);
-            ::SetViewportOrgEx(hdc, kDataOrigin.x, kDataOrigin.y, nullptr);
-            KVT::Bitset layers;
-            layers.SetFirst(ChannelPane::kLayerCount);
-            DrevikDraw::TimeGrid grid = kLaneTimeGrid;
-            for (const auto& lane : lanes) {
-                lane->InvalidateAllLayers();
-                lane->PaintLayers(dc, 0, kLaneWidth, PixMapPosition{0, 0}, 0, lane->GetRect(),
-                                  ChannelPane::kPaintOffscreen, &grid, nullptr, layers);
-                lane->ComposeToScreen(dc, 0, false);
-            }
-        };
+        window.paint = [&](HDC hdc) { PaintLanes(hdc, offscreen); };
         const TestSupport::WindowPicture picture = Capture();
         TestSupport::SaveShot(picture, offscreen ? L"lanes_two_offscreen" : L"lanes_two_on_window");
 
