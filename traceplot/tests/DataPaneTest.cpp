@@ -4,6 +4,7 @@
 #include "base/BinOStream.h"
 #include "base/XKVT.h"
 #include "host/data/PaneDataSource.h"
+#include "host/data/RecordPixMap.h"
 #include "traceplot/tests/DataPaneTestSupport.h"
 #include "traceplot/tests/TraceplotTestSupport.h"
 
@@ -349,4 +350,114 @@ TEST_F(DataPaneFixture, AutoScaleGivesAPendingLaneTheChannelsFullRawRange)
     lane->SetAxisOptions(0);
     EXPECT_TRUE(pane.AutoScaleLane(data.Get(), 1, 0));
     EXPECT_EQ(lane->GetPendingRanges(), 0x1u);
+}
+
+namespace {
+
+// A pixel map that logs what the pane's online sink hands it.
+class OnlineLogPixMap : public Host::RecordPixMap
+{
+public:
+    OnlineLogPixMap(IUnknown* source, std::vector<std::string>* log) : RecordPixMap(source), mLog(log) {}
+
+    HRESULT STDMETHODCALLTYPE OnSamplingStarted(LONG, LONG, LONG) override { return Note("started"); }
+    HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG record, double, LONGLONG position, LONGLONG, LONG,
+                                              LONG continues) override
+    {
+        return Note("record " + std::to_string(record) + " at " + std::to_string(position >> 32) + " " +
+                    std::to_string(continues));
+    }
+    HRESULT STDMETHODCALLTYPE OnDataAdded(LONG, LONG count, LONGLONG* extent) override
+    {
+        *extent = 0;
+        return Note("added " + std::to_string(count));
+    }
+    HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG record, LONG ticks, LONG) override
+    {
+        return Note("ended " + std::to_string(record) + " " + std::to_string(ticks));
+    }
+    HRESULT STDMETHODCALLTYPE OnSamplingStopped(short flag, LONG, LONG) override
+    {
+        return Note("stopped " + std::to_string(flag));
+    }
+
+private:
+    HRESULT Note(const std::string& what)
+    {
+        mLog->push_back(what);
+        return S_OK;
+    }
+    std::vector<std::string>* mLog;
+};
+
+// The stand-in's pane source, with logging pixel maps.
+class LoggingMapSource : public Host::ComObject<IPaneDataSource>
+{
+public:
+    LoggingMapSource(Host::DataFile* file, std::vector<std::string>* log)
+        : mFile(file), mInner(file->CreatePaneDataSource()), mLog(log)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE CreatePixMap(ULONG, IRecordDataPixMap** map) override
+    {
+        *map = new OnlineLogPixMap(static_cast<IHostDataFile*>(mFile.Get()), mLog);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AttachPane(ULONG flags, IUnknown* pane) override
+    {
+        return mInner->AttachPane(flags, pane);
+    }
+    HRESULT STDMETHODCALLTYPE DetachPane(ULONG flags, IUnknown* pane) override
+    {
+        return mInner->DetachPane(flags, pane);
+    }
+    HRESULT STDMETHODCALLTYPE GetSampledRecord(LONG* record) override
+    {
+        return mInner->GetSampledRecord(record);
+    }
+
+private:
+    ComRef<Host::DataFile> mFile;
+    ComRef<IPaneDataSource> mInner;
+    std::vector<std::string>* mLog;
+};
+
+} // namespace
+
+TEST_F(DataPaneFixture, TheAttachedPaneHandsTheFilesSamplingToItsPixelMap)
+{
+    auto logging = ComRef<LoggingMapSource>::Adopt(new LoggingMapSource(file.Get(), &log));
+    RecordingDataPane pane(logging.Get());
+    file->BeginSampling();
+    file->BeginRecord(0.001, 20.0, true);
+    file->AppendSamples({{0.1f, 0.2f, 0.3f}});
+    file->EndRecord();
+    file->EndSampling();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"started", "record 2 at 2 -1", "added 3", "ended 2 3", "stopped 0"}));
+    EXPECT_FALSE(pane.IsSampling()) << "drawing the new data comes with the pane's drawing";
+
+    // Let go, the pane hears nothing more.
+    ASSERT_EQ(pane.SetDataSource(0, nullptr, nullptr), S_OK);
+    log.clear();
+    file->BeginSampling();
+    file->EndSampling();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(DataPaneFixture, TheVisiblePositionsRunFromTheLeftEdgeToTheRightEdge)
+{
+    RecordingDataPane pane;
+    LONGLONG first = 0, last = 0;
+    EXPECT_EQ(pane.GetVisiblePositionRange(0, &first, &last), E_POINTER) << "no pixel map";
+    // Records of 20 and 10 pixels at 10 ticks a pixel; 20 pixels in view.
+    pane.SetSize(OWL::TSize(22, 50));
+    const LONGLONG edge = 25;
+    ASSERT_EQ(pane.SetDataSource(0x80000000u, source.Get(), &edge), S_OK);
+    ASSERT_EQ(pane.GetVisiblePositionRange(0, &first, &last), S_OK);
+    EXPECT_EQ(first, 50) << "record 0, tick 50";
+    EXPECT_EQ(last, (1LL << 32) | 50) << "record 1, tick 50";
+
+    pane.SetSize(OWL::TSize(2, 50)); // nothing in view
+    EXPECT_EQ(pane.GetVisiblePositionRange(0, &first, &last), S_FALSE);
 }
