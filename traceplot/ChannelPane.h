@@ -110,6 +110,8 @@ public:
     void SetAxisMode(int mode) { mAxisMode = mode; }
     int GetAxisMode() const { return mAxisMode; }
     void SetAxisOptions(int options) { mAxisOptions = options; }
+    int GetAxisOptions() const { return mAxisOptions; }
+    LONGLONG GetAxisChannel(int axis) const { return axis == 2 ? mAxis2Channel : mAxis1Channel; }
     void SetAxisChannels(LONGLONG axis1, LONGLONG axis2)
     {
         mAxis1Channel = axis1;

@@ -3,6 +3,7 @@
 #include "hostclient/HostAccessors.h"
 #include "platform/hostapi/IObjectFactory.h"
 #include "platform/owl/Brush.h"
+#include "platform/owl/DC.h"
 #include "platform/owl/Pen.h"
 #include "platform/owl/SavedDC.h"
 #include "traceplot/IDrawerDataPane.h"

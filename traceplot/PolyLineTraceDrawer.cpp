@@ -256,6 +256,9 @@ HRESULT PolyLineTraceDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const 
     }
 
     if (draw && mCursor && last > first) {
+        // The cursor's rows count from the lane's top, as the axis control's do; the lane lies
+        // at its pane rectangle's top in the data area, where the graticule draws its rows too.
+        dc.OffsetWindowOrg(OWL::TPoint(0, -GetPaneRect().top));
         const int count = static_cast<int>(std::min<LONGLONG>(last - first, 0x7FFFFFFF));
         BeforeDraw(dc, count, x);
         DrawPoints(dc, count, x, state, extra);

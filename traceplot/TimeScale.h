@@ -39,6 +39,8 @@ public:
     void MeasureLabel(int* width, int* height, HDC dc);
 
     int GetBandHeight() const { return mBandHeight; }
+    // Holds until the label font is chosen again (UpdateFont).
+    void SetBandHeight(int height) { mBandHeight = height; }
     int GetLabelWidth() const { return mLabelWidth; }
     void SetLabelWidth(int width) { mLabelWidth = width; }
     uint32_t GetLabelMode() const { return mLabelMode; }

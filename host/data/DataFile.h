@@ -15,6 +15,7 @@
 #include "platform/hostapi/IHostDataSourceDoc.h"
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IOnlineDataSource.h"
+#include "platform/hostapi/IPaneDataSource.h"
 
 #include "platform/hostapi/ComRef.h"
 
@@ -45,6 +46,8 @@ public:
     void EndRecord();
     void EndSampling();
     bool IsSampling() const { return mSampling; }
+    // A new data source for trace panes over this file (PaneDataSource.cpp).
+    ComRef<IPaneDataSource> CreatePaneDataSource();
     // How many online sinks are advised.
     size_t SinkCount() const { return mSinks.size(); }
     // How many sources the source factories of slot 46 have opened.

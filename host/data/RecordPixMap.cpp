@@ -172,7 +172,7 @@ HRESULT RecordPixMap::Retarget(LONG flags, IUnknown* source)
     return S_OK;
 }
 
-HRESULT RecordPixMap::OnRecordStarted(LONG, LONG, LONGLONG, LONG, LONG, LONG)
+HRESULT RecordPixMap::OnRecordStarted(LONG, double, LONGLONG, LONGLONG, LONG, LONG)
 {
     return E_NOTIMPL;
 }

@@ -30,7 +30,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetScale(const HostRational* ticksPerPixel) override;
     HRESULT STDMETHODCALLTYPE GetScale(HostRational* ticksPerPixel) override;
     HRESULT STDMETHODCALLTYPE Retarget(LONG flags, IUnknown* source) override;
-    HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG record, LONG x, LONGLONG position, LONG c, LONG d,
+    HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG record, double x, LONGLONG position, LONGLONG c, LONG d,
                                               LONG continues) override;
     HRESULT STDMETHODCALLTYPE OnDataAdded(LONG reserved, LONG count, LONGLONG* extent) override;
     HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG a, LONG b, LONG c) override;

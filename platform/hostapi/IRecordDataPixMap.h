@@ -57,8 +57,9 @@ struct IRecordDataPixMap : public IUnknown
     // Slot 12: lays out another source's records (flags kPixMapRetargetSource).
     virtual HRESULT STDMETHODCALLTYPE Retarget(LONG flags, IUnknown* source) = 0;
     // Slots 13 to 15: online sampling, as the pane's sink hears it.
-    virtual HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG record, LONG x, LONGLONG position, LONG c, LONG d,
-                                                      LONG continues) = 0;
+    // As the pane's sink hears a record start: x is its start time, continues -1 or 0.
+    virtual HRESULT STDMETHODCALLTYPE OnRecordStarted(LONG record, double x, LONGLONG position, LONGLONG c,
+                                                      LONG d, LONG continues) = 0;
     virtual HRESULT STDMETHODCALLTYPE OnDataAdded(LONG reserved, LONG count, LONGLONG* extent) = 0;
     virtual HRESULT STDMETHODCALLTYPE OnRecordEnded(LONG a, LONG b, LONG c) = 0;
     // Slot 16: the pixel at which the current record (the one sampled, else the last) begins.

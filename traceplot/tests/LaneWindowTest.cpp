@@ -169,7 +169,8 @@ struct LaneWindowTest : ::testing::Test
         ComRef<DrevikDraw::PolyLineTraceDrawer> trace(
             new DrevikDraw::PolyLineTraceDrawer(0, 0, 1, &kLaneTraceColour));
         ASSERT_EQ(lane->AddDrawer(0, graticule.Get(), 255), S_OK);
-        ASSERT_EQ(lane->AddDrawer(0, trace.Get(), 255), S_OK);
+        // Off screen the trace gets a layer bitmap of its own, composed over the graticule's.
+        ASSERT_EQ(lane->AddDrawer(owner.offscreen ? ChannelPane::kAddOwnBitmap : 0, trace.Get(), 255), S_OK);
         graticule->SetRecordDataPixMap(0, map.Get());
         trace->SetRecordDataPixMap(0, map.Get());
 
@@ -188,7 +189,8 @@ struct LaneWindowTest : ::testing::Test
 
     int LaneTop(size_t lane) const { return kDataOrigin.y + lanes[lane]->GetRect().top; }
 
-    void PaintLanes(HDC hdc)
+    // Paints every lane; off screen through the lanes' layer bitmaps, then composed.
+    void PaintLanes(HDC hdc, bool offscreen = false)
     {
         OWL::TDC dc(hdc);
         OWL::TSavedDC saved(dc);
@@ -198,8 +200,10 @@ struct LaneWindowTest : ::testing::Test
         DrevikDraw::TimeGrid grid = kLaneTimeGrid;
         for (const auto& lane : lanes) {
             lane->InvalidateAllLayers();
-            lane->PaintLayers(dc, 0, kLaneWidth, PixMapPosition{0, 0}, 0, lane->GetRect(), 0, &grid, nullptr,
-                              layers);
+            lane->PaintLayers(dc, 0, kLaneWidth, PixMapPosition{0, 0}, 0, lane->GetRect(),
+                              offscreen ? ChannelPane::kPaintOffscreen : 0, &grid, nullptr, layers);
+            if (offscreen)
+                lane->ComposeToScreen(dc, 0, false);
         }
     }
 
@@ -375,5 +379,37 @@ TEST_F(LaneWindowTest, LaneWithBothAxesOverTimeScalesOfEachKind)
                                             y + height),
                   0);
         y += height + 6;
+    }
+}
+
+// Rows a drawer computes count from its lane's top, in the data area where the lane lies: the
+// trace and the grid of a lower lane fall in its own rows, drawn directly on the window or
+// through the lanes' off-screen bitmaps.
+TEST_F(LaneWindowTest, ALowerLaneDrawsItsTraceAndGridInItsOwnRows)
+{
+    for (const bool offscreen : {false, true}) {
+        SCOPED_TRACE(offscreen ? "off-screen" : "on the window");
+        lanes.clear();
+        graticules.clear();
+        owner.lanes.clear();
+        owner.offscreen = offscreen;
+        AddLane(0);
+        AddLane(1);
+        ASSERT_EQ(lanes[1]->GetRect().top, kLaneHeight + kLaneGap);
+        window.paint = [&](HDC hdc) { PaintLanes(hdc, offscreen); };
+        const TestSupport::WindowPicture picture = Capture();
+        TestSupport::SaveShot(picture, offscreen ? L"lanes_two_offscreen" : L"lanes_two_on_window");
+
+        const std::set<int> rows = GridRows(picture, 0);
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(GridRows(picture, 1), rows);
+        EXPECT_EQ(TickRows(1), rows);
+        for (int x : {30, 90, 150, 210, 270}) {
+            SCOPED_TRACE(x);
+            const double upper = TraceRow(picture, 0, x);
+            ASSERT_GE(upper, 0.0);
+            EXPECT_NEAR(TraceRow(picture, 1, x), upper, 0.5) << "the same data at the same rows of its lane";
+        }
+        window.paint = nullptr;
     }
 }

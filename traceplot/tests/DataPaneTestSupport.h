@@ -1,0 +1,235 @@
+// Test doubles of the data pane tests: a pane whose window operations are recorded and whose
+// lanes show channels 0 to n - 1, its control windows, an interactive object that logs what it
+// is told, and a two-record data file with its pane data source.
+#pragma once
+
+#include "host/com/ComObject.h"
+#include "host/data/DataFile.h"
+#include "traceplot/DataPane.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DataPaneTest {
+
+class FakeScrollBar : public DrevikDraw::ScrollBar
+{
+public:
+    int invalidated = 0;
+    std::vector<OWL::TRect> bounds;
+
+    bool SetBounds(const OWL::TRect& rect) override { return bounds.push_back(rect), true; }
+    bool IsEnabled() override { return true; }
+    bool Enable(bool) override { return true; }
+    int GetPosition() override { return 0; }
+    void SetPosition(int, bool) override {}
+    void GetScrollInfo(SCROLLINFO&) override {}
+    void SetScrollInfo(const SCROLLINFO&, bool) override {}
+    int GetLineMagnitude() override { return 1; }
+    int GetPageMagnitude() override { return 1; }
+    void SetLineMagnitude(int) override {}
+    void SetPageMagnitude(int) override {}
+    void Invalidate() override { ++invalidated; }
+};
+
+class FakeZoomControl : public DrevikDraw::ZoomControl
+{
+public:
+    OWL::TSize wanted{60, 18};
+    int invalidated = 0;
+    std::vector<OWL::TRect> bounds;
+    std::vector<bool> following;
+
+    bool SetBounds(const OWL::TRect& rect) override { return bounds.push_back(rect), true; }
+    bool IsEnabled() override { return true; }
+    bool Enable(bool) override { return true; }
+    KVT::String FormatRatio(const KVTRationalImp::rational&) override { return KVT::String(); }
+    void SetRatio(const KVTRationalImp::rational&) override {}
+    void GetDesiredSize(OWL::TSize& size) override { size = wanted; }
+    void SetRatioText(const KVT::String&) override {}
+    void SetAutoScaleTooltip(const KVT::String&) override {}
+    void SetSamplingIndicator(bool follow) override { following.push_back(follow); }
+    KVTRationalImp::rational RatioForCommand(int) override { return {10, 1}; }
+    void Invalidate() override { ++invalidated; }
+};
+
+// The window's part recorded; lane i shows channel i.
+class RecordingDataPane : public DrevikDraw::DataPane
+{
+public:
+    using DataPane::DataPane;
+
+    int scrollBarsMade = 0;
+    int zoomControlsMade = 0;
+    int windowInvalidations = 0;
+    std::vector<RECT> moves;
+
+    void InvalidateWindow(bool) override { ++windowInvalidations; }
+    void ScrollWindow(int, const OWL::TRect&) override {}
+    void CreateScrollBar(std::unique_ptr<DrevikDraw::ScrollBar>& bar, DataPane*) override
+    {
+        ++scrollBarsMade;
+        bar = std::make_unique<FakeScrollBar>();
+    }
+    void CreateZoomControl(std::unique_ptr<DrevikDraw::ZoomControl>& control, DataPane*, LONG) override
+    {
+        ++zoomControlsMade;
+        control = std::make_unique<FakeZoomControl>();
+    }
+    void MoveWindow(int x, int y, int width, int height, bool) override
+    {
+        moves.push_back({x, y, x + width, y + height});
+    }
+    void UpdateWindow() override {}
+
+    void ChannelOfLane(LONGLONG* key, int lane) override
+    {
+        *key = lane >= 0 && lane < GetLaneCount() ? MakeDrawerChannel(lane, 0xC0000000u) : kDrawerNoChannel;
+    }
+    int LaneOfChannel(LONGLONG key) override
+    {
+        return DrawerChannelIndex(key) < GetLaneCount() ? DrawerChannelIndex(key) : DrevikDraw::kPaneNoLane;
+    }
+    void FilterChannel(LONGLONG* out, LONGLONG key) override
+    {
+        *out = DrawerChannelIndex(key) < GetLaneCount() ? key : kDrawerNoChannel;
+    }
+    void FilterSecondChannel(LONGLONG* out, LONGLONG key) override { FilterChannel(out, key); }
+};
+
+// An interactive object that logs every call it gets as "name:id" (with arguments where they
+// matter), into a log shared by several objects.
+class LoggingObject : public Host::ComObject<IInteractiveObject>
+{
+public:
+    LoggingObject(std::vector<std::string>* log, int id, int group = 0, bool allowsOthers = true)
+        : mLog(log), mId(id), mGroup(group), mAllowsOthers(allowsOthers)
+    {
+    }
+
+    bool notifyAnswer = false;
+    bool handlesSize = false;
+    IRecordDataPixMap* lastMap = nullptr;
+    int pixMapsGiven = 0;
+    int32_t savedMarker = 0x0B0B0000;
+
+    HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnAttached() override { return Note("attached"); }
+    HRESULT STDMETHODCALLTYPE OnSize(const RECT*, bool* handled) override
+    {
+        if (handlesSize)
+            *handled = true;
+        return Note("size");
+    }
+    HRESULT STDMETHODCALLTYPE OnLaneRect(int lane, const RECT*) override { return Note("rect", lane); }
+    HRESULT STDMETHODCALLTYPE OnLButtonDown(UINT, POINT) override { return Note("down"); }
+    HRESULT STDMETHODCALLTYPE OnLButtonUp(UINT, POINT) override { return Note("up"); }
+    HRESULT STDMETHODCALLTYPE OnLButtonDblClk(UINT, POINT, bool*) override { return Note("dblclk"); }
+    HRESULT STDMETHODCALLTYPE OnMouseMove(UINT, POINT) override { return Note("move"); }
+    HRESULT STDMETHODCALLTYPE OnMouseLeave() override { return Note("leave"); }
+    bool STDMETHODCALLTYPE OnSetCursor(HWND, UINT, UINT, bool*) override { return Note("cursor"), false; }
+    HRESULT STDMETHODCALLTYPE OnLaneAdded(int lane) override { return Note("added", lane); }
+    HRESULT STDMETHODCALLTYPE OnLaneRemoved(int lane) override { return Note("removed", lane); }
+    HRESULT STDMETHODCALLTYPE OnLaneCount(int count) override { return Note("count", count); }
+    HRESULT STDMETHODCALLTYPE OnBeginPaint() override { return Note("paint"); }
+    HRESULT STDMETHODCALLTYPE Draw(HDC, const RECT*) override { return Note("draw"); }
+    HRESULT STDMETHODCALLTYPE OnScrollBarUpdated() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved19() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnBeginScroll() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnScrolled(int, ULONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnRButtonDown(UINT, POINT) override { return Note("rdown"); }
+    HRESULT STDMETHODCALLTYPE OnRButtonUp(UINT, POINT) override { return Note("rup"); }
+    HRESULT STDMETHODCALLTYPE OnTimer(UINT_PTR) override { return Note("timer"); }
+    bool STDMETHODCALLTYPE OnNotify(WPARAM, LPARAM) override { return Note("notify"), notifyAnswer; }
+    HRESULT STDMETHODCALLTYPE OnUpdate(int) override { return Note("update"); }
+    HRESULT STDMETHODCALLTYPE OnAxisScaleChanged() override { return Note("axis"); }
+    HRESULT STDMETHODCALLTYPE SetPixelMap(IRecordDataPixMap* map) override
+    {
+        lastMap = map;
+        ++pixMapsGiven;
+        return Note("map");
+    }
+    HRESULT STDMETHODCALLTYPE Reserved30() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnCommand(LONG, LONG, LONG) override { return Note("command"); }
+    HRESULT STDMETHODCALLTYPE OnDisplaySettings(IUnknown*, IUnknown*, LONG) override
+    {
+        return Note("settings");
+    }
+    HRESULT STDMETHODCALLTYPE OnSamplingStarted(LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnSamplingStopped() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnSamplingTick() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved36() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved37() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LoadPreferences(IBinInStream* stream) override
+    {
+        int32_t marker = 0;
+        const HRESULT hr = stream->ReadLong(&marker);
+        Note("load", marker - savedMarker);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SavePreferences(IBinOutStream* stream) override
+    {
+        Note("save");
+        return stream->WriteLong(savedMarker + mId);
+    }
+    bool STDMETHODCALLTYPE AllowsOthers(int) override { return mAllowsOthers; }
+    int STDMETHODCALLTYPE GetGroup() override { return mGroup; }
+    HRESULT STDMETHODCALLTYPE Reserved42() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnTimeDisplayMode(int, ULONG) override { return S_OK; }
+
+    ULONG References()
+    {
+        AddRef();
+        return Release();
+    }
+
+protected:
+    HRESULT Note(const char* what, int value = -1)
+    {
+        if (mLog)
+            mLog->push_back(std::string(what) + ":" + std::to_string(mId) +
+                            (value >= 0 ? "/" + std::to_string(value) : std::string()));
+        return S_OK;
+    }
+
+private:
+    std::vector<std::string>* mLog;
+    int mId;
+    int mGroup;
+    bool mAllowsOthers;
+};
+
+// The log entries that begin with prefix, in order.
+inline std::vector<std::string> EntriesOf(const std::vector<std::string>& log, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& entry : log)
+        if (entry.rfind(prefix, 0) == 0)
+            found.push_back(entry);
+    return found;
+}
+
+// Two records of one channel: 200 ticks of a ramp, then 100 of a constant.
+inline ComRef<Host::DataFile> TwoRecordFile()
+{
+    Host::Recording recording;
+    recording.channels = {{L"Vm", Host::SplitUnit(L"mV")}};
+    auto& first = recording.AddRecord(0.001, 0.0).samples[0];
+    for (int i = 0; i < 200; ++i)
+        first.push_back(0.001f * static_cast<float>(i % 20));
+    recording.AddRecord(0.001, 10.0).samples[0].assign(100, 0.002f);
+    return ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
+}
+
+// A hidden parent for the lanes' windowed axis controls.
+struct ControlParent
+{
+    HWND handle =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ~ControlParent() { ::DestroyWindow(handle); }
+};
+
+} // namespace DataPaneTest
