@@ -36,8 +36,8 @@ namespace NX::Doc {
 
 namespace {
 
-constexpr UINT kCaptionString = 119;  // "Norvex"
-constexpr UINT kNoMemoryString = 150; // "Not enough memory for the whole analysis. ..."
+constexpr UINT kRunCaptionString = 119; // "Norvex"
+constexpr UINT kNoMemoryString = 150;   // "Not enough memory for the whole analysis. ..."
 constexpr LONG kRegionNone = -1;
 // SetCurrentEvent's flags.
 constexpr uint32_t kSelectRow = 0x80000000u;
@@ -66,8 +66,7 @@ struct CallBstr
 
 int32_t TypeOf(const SettingsCollection& settings)
 {
-    const NXSetting* type = settings.Find(Id::kAnalysisType);
-    return type ? static_cast<int32_t>(type->AsDouble()) : 0;
+    return settings.GetAnalysisType();
 }
 
 bool operator==(const HostPosition& a, const HostPosition& b)
@@ -137,7 +136,7 @@ int NXDoc::ShowMessage(UINT text, UINT style)
 {
     const HINSTANCE module = GetThisModuleInstance();
     const KVT::String message = KVT::LoadResourceString(module, text, true);
-    const KVT::String caption = KVT::LoadResourceString(module, kCaptionString, true);
+    const KVT::String caption = KVT::LoadResourceString(module, kRunCaptionString, true);
     return ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
 }
 
@@ -267,12 +266,6 @@ void NXDoc::UpdateViews()
             entry.mView->RefreshView();
         }
     RefreshChannelCalcs();
-}
-
-void NXDoc::RefreshChannelCalcs()
-{
-    // The channel calculations that show a parameter are refreshed here once their class
-    // exists; until then no channel carries one.
 }
 
 void NXDoc::ClearResults()
