@@ -16,6 +16,14 @@ HRESULT HandOutName(const wchar_t* text, BSTR* name)
     return *name ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT HandOutCategory(const GUID& own, const GUID** category)
+{
+    if (!category)
+        return E_POINTER;
+    *category = &own;
+    return S_OK;
+}
+
 HRESULT AnswerCategory(const GUID& own, const GUID* category)
 {
     return category == &own || (category && *category == own) ? S_OK : S_FALSE;
@@ -73,10 +81,7 @@ HRESULT CalcClassBase::GetClassId(unsigned long* classId)
 
 HRESULT CalcClassBase::GetCategory(const GUID** category)
 {
-    if (!category)
-        return E_POINTER;
-    *category = &kCalculationCategory;
-    return S_OK;
+    return HandOutCategory(kCalculationCategory, category);
 }
 
 HRESULT CalcClassBase::GetName(BSTR* name)
@@ -139,10 +144,7 @@ HRESULT CalcSettingClassBase::GetClassId(unsigned long* classId)
 
 HRESULT CalcSettingClassBase::GetCategory(const GUID** category)
 {
-    if (!category)
-        return E_POINTER;
-    *category = &kCalcSettingsCategory;
-    return S_OK;
+    return HandOutCategory(kCalcSettingsCategory, category);
 }
 
 HRESULT CalcSettingClassBase::GetName(BSTR* name)

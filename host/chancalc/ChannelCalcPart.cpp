@@ -3,6 +3,7 @@
 #include "base/String.h"
 #include "host/chancalc/HostCalculation.h"
 #include "host/com/ComObject.h"
+#include "host/com/PlainClassObject.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IEnumFloatEx.h"
@@ -336,74 +337,22 @@ HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double*
     }
 }
 
-namespace {
-
-class ChannelCalcPartClass : public ComObject<IGenericClassObject>
-{
-public:
-    explicit ChannelCalcPartClass(unsigned long classId) : mClassId(classId) {}
-
-    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* classId) override
-    {
-        if (!classId)
-            return E_POINTER;
-        *classId = mClassId;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override
-    {
-        if (category)
-            *category = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
-    {
-        if (!name)
-            return E_POINTER;
-        SysFreeString(*name);
-        *name = SysAllocString(L"Channel calculation part");
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE IsCategory(const GUID*) override { return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer && iid != IID_IUnknown)
-            return CLASS_E_NOAGGREGATION;
-        try {
-            auto* part = new ChannelCalcPart(outer);
-            const HRESULT hr = part->Inner()->QueryInterface(iid, object);
-            part->Inner()->Release();
-            return hr;
-        } catch (...) {
-            return E_OUTOFMEMORY;
-        }
-    }
-
-protected:
-    void* FindInterface(REFIID iid) override
-    {
-        if (iid == IID_IHUXClassObject)
-            return static_cast<IHUXClassObject*>(this);
-        return ComObject::FindInterface(iid);
-    }
-
-private:
-    unsigned long mClassId;
-};
-
-} // namespace
-
 HRESULT InstallChannelCalcPart(Framework& framework)
 {
     try {
         const unsigned short index = framework.Types().IndexOf(kHostPropertyGUID);
         if (index == 0)
             return E_FAIL;
-        auto partClass = ComRef<ChannelCalcPartClass>::Adopt(
-            new ChannelCalcPartClass((static_cast<unsigned long>(index) << 16) | 17));
+        auto partClass = ComRef<PlainClassObject>::Adopt(
+            new PlainClassObject((static_cast<unsigned long>(index) << 16) | 17, L"Channel calculation part",
+                                 [](IUnknown* outer, REFIID iid, void** object) {
+                                     if (outer && iid != IID_IUnknown)
+                                         return CLASS_E_NOAGGREGATION;
+                                     auto* part = new ChannelCalcPart(outer);
+                                     const HRESULT hr = part->Inner()->QueryInterface(iid, object);
+                                     part->Inner()->Release();
+                                     return hr;
+                                 }));
         return framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(partClass.Get()));
     } catch (...) {
         return E_FAIL;

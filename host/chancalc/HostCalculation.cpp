@@ -2,6 +2,7 @@
 
 #include "base/String.h"
 #include "host/data/DataDocument.h"
+#include "host/com/PlainClassObject.h"
 #include "host/data/SampleEnumerator.h"
 #include "host/framework/Framework.h"
 #include "host/framework/Message.h"
@@ -186,62 +187,6 @@ private:
     LONG mChannel = -1;
 };
 
-class ChannelCommandClass : public ComObject<IGenericClassObject>
-{
-public:
-    explicit ChannelCommandClass(unsigned long classId) : mClassId(classId) {}
-
-    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* classId) override
-    {
-        if (!classId)
-            return E_POINTER;
-        *classId = mClassId;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override
-    {
-        if (category)
-            *category = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
-    {
-        if (!name)
-            return E_POINTER;
-        SysFreeString(*name);
-        *name = SysAllocString(L"Channel calculation off");
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE IsCategory(const GUID*) override { return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        try {
-            auto* command = new ChannelCommand(mClassId);
-            const HRESULT hr = command->QueryInterface(iid, object);
-            command->Release();
-            return hr;
-        } catch (...) {
-            return E_OUTOFMEMORY;
-        }
-    }
-
-protected:
-    void* FindInterface(REFIID iid) override
-    {
-        if (iid == IID_IHUXClassObject)
-            return static_cast<IHUXClassObject*>(this);
-        return ComObject::FindInterface(iid);
-    }
-
-private:
-    unsigned long mClassId;
-};
-
 } // namespace
 
 HRESULT InstallChannelCommands(Framework& framework)
@@ -250,8 +195,16 @@ HRESULT InstallChannelCommands(Framework& framework)
         const unsigned short index = framework.Types().IndexOf(kHostChannelCommandGUID);
         if (index == 0)
             return E_FAIL;
-        auto commands = ComRef<ChannelCommandClass>::Adopt(
-            new ChannelCommandClass((static_cast<unsigned long>(index) << 16) + kChannelCalcOffCommand));
+        const unsigned long classId = (static_cast<unsigned long>(index) << 16) + kChannelCalcOffCommand;
+        auto commands = ComRef<PlainClassObject>::Adopt(new PlainClassObject(
+            classId, L"Channel calculation off", [classId](IUnknown* outer, REFIID iid, void** object) {
+                if (outer)
+                    return CLASS_E_NOAGGREGATION;
+                auto* command = new ChannelCommand(classId);
+                const HRESULT hr = command->QueryInterface(iid, object);
+                command->Release();
+                return hr;
+            }));
         return framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(commands.Get()));
     } catch (...) {
         return E_FAIL;
