@@ -656,8 +656,14 @@ HRESULT DataFile::GetChannel(LONGLONG reference, IUnknown** channel)
         if (IUnknown* computed = calculation->Calculation())
             return computed->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(channel));
     return Guard([&] {
-        *channel =
-            static_cast<IHostChannel*>(new Channel(index, mRecording.channels[static_cast<size_t>(index)]));
+        const size_t at = static_cast<size_t>(index);
+        if (mChannelObjects.size() < mRecording.channels.size())
+            mChannelObjects.resize(mRecording.channels.size());
+        if (!mChannelObjects[at])
+            mChannelObjects[at] = ComRef<IUnknown>::Adopt(
+                static_cast<IHostChannel*>(new Channel(index, mRecording.channels[at])));
+        *channel = mChannelObjects[at].Get();
+        (*channel)->AddRef();
         return S_OK;
     });
 }

@@ -182,6 +182,8 @@ private:
     bool mSampling = false;
     std::map<LONG, std::vector<LONG>> mDependents;
     std::map<LONG, ComRef<HostCalculation>> mCalculations;
+    // The channel list keeps its channel objects: made once each, handed out again.
+    std::vector<ComRef<IUnknown>> mChannelObjects;
     int mCalcReadsBegun = 0;
 
     // Sampling through the sink: the source, how it described the channels (the selected
