@@ -15,6 +15,8 @@ constexpr double kAxisRelativeResolution = 1e-12;
 constexpr double kAxisMinSpan = 1e-290;
 // Ticks an axis draws at most, however long it is.
 constexpr int kAxisMaxTicks = 1000;
+// Widest inset taken from an offset; beyond any window, and keeps the negation within int.
+constexpr int kAxisMaxInset = 1 << 20;
 
 int FloorLog10(double positive)
 {
@@ -152,6 +154,11 @@ int AxisPixel(const AxisMap& map, double value)
     if (!(pixel == pixel))
         return 0;
     return static_cast<int>(std::clamp(pixel, -1e9, 1e9));
+}
+
+int AxisInset(int offset)
+{
+    return -std::clamp(offset, -kAxisMaxInset, 0);
 }
 
 } // namespace Host

@@ -56,4 +56,9 @@ std::wstring AxisTickLabel(double value, double step);
 // Pixel offset of a value from the axis origin, rounded and kept within int.
 int AxisPixel(const AxisMap& map, double value);
 
+// The pixels an end of an axis keeps free when its control was made with that offset: a
+// negative offset says the control reaches that far beyond the rows it stands for (a lane's
+// raised axis), so its axis starts that far inside; zero or a positive one changes nothing.
+int AxisInset(int offset);
+
 } // namespace Host

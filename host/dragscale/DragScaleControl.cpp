@@ -69,7 +69,10 @@ private:
 
 } // namespace
 
-DragScaleControl::DragScaleControl(int style, int id) : mStyle(style), mId(id) {}
+DragScaleControl::DragScaleControl(int style, int id, int offset)
+    : mStyle(style), mId(id), mInset(AxisInset(offset))
+{
+}
 
 DragScaleControl::~DragScaleControl()
 {
@@ -186,7 +189,13 @@ LRESULT DragScaleControl::OnMessage(UINT msg, WPARAM wp, LPARAM lp)
 
 int DragScaleControl::Length() const
 {
-    return Vertical() ? mBounds.bottom - mBounds.top : mBounds.right - mBounds.left;
+    const long extent = Vertical() ? mBounds.bottom - mBounds.top : mBounds.right - mBounds.left;
+    return static_cast<int>(std::max(0L, extent - 2L * mInset));
+}
+
+int DragScaleControl::Origin() const
+{
+    return (Vertical() ? mBounds.top : mBounds.left) + mInset;
 }
 
 AxisMap DragScaleControl::Map() const
@@ -258,8 +267,8 @@ void DragScaleControl::DrawAxis(HDC dc, HDC attributeDc) const
         SIZE size{};
         GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
         if (Vertical()) {
-            const int y = b.top + AxisPixel(map, ValueOfDisplay(mark.value));
-            if (y < b.top || y >= b.bottom)
+            const int y = Origin() + AxisPixel(map, ValueOfDisplay(mark.value));
+            if (y < Origin() || y >= Origin() + Length())
                 continue;
             const int edge = opposite ? b.left : b.right;
             const int inward = opposite ? 1 : -1;
@@ -269,8 +278,8 @@ void DragScaleControl::DrawAxis(HDC dc, HDC attributeDc) const
             const int lx = opposite ? edge + kTickLength + 2 : edge - kTickLength - 2 - size.cx;
             TextOutW(dc, lx, ly, label.c_str(), static_cast<int>(label.size()));
         } else {
-            const int x = b.left + AxisPixel(map, ValueOfDisplay(mark.value));
-            if (x < b.left || x >= b.right)
+            const int x = Origin() + AxisPixel(map, ValueOfDisplay(mark.value));
+            if (x < Origin() || x >= Origin() + Length())
                 continue;
             const int edge = opposite ? b.top : b.bottom - 1;
             const int inward = opposite ? 1 : -1;
@@ -651,6 +660,7 @@ HRESULT DragScaleControl::CloneScaling(int, IDragScale** clone)
     *clone = nullptr;
     return Guard([&] {
         auto copy = ComRef<DragScaleControl>::Adopt(new DragScaleControl(mStyle, mId));
+        copy->mInset = mInset;
         copy->mBounds = mBounds;
         copy->mLower = mLower;
         copy->mUpper = mUpper;

@@ -20,7 +20,10 @@ namespace Host {
 class DragScaleControl : public ComObject<IDragScale, IDragScaleTicks, IOleWindow>
 {
 public:
-    DragScaleControl(int style, int id);
+    // offset is the first value the control was made with: a negative one says how far the
+    // control reaches beyond the rows (columns) its axis stands for at both ends, as the
+    // controls beside a raised lane do, and keeps that many pixels free at each end.
+    DragScaleControl(int style, int id, int offset = 0);
     ~DragScaleControl() override;
 
     // Makes the control's child window of parent; false when it cannot be made.
@@ -91,7 +94,10 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
 
     bool Vertical() const { return (mStyle & kDragScaleHorizontal) == 0; }
+    // The pixels of the axis inside the bounds, between the insets at both ends, and the
+    // first of them: ticks, labels and the map count from there.
     int Length() const;
+    int Origin() const;
     AxisMap Map() const;
     // Ticks in display units, and the value each one stands for.
     AxisTicks DisplayTicks() const;
@@ -114,6 +120,7 @@ private:
 
     int mStyle;
     int mId;
+    int mInset;
     HWND mWindow = nullptr;
     RECT mBounds{0, 0, 0, 0};
     double mLower = 0.0, mUpper = 1.0;

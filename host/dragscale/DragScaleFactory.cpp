@@ -21,7 +21,11 @@ void* DragScaleFactory::FindInterface(REFIID iid)
     return found;
 }
 
-HRESULT DragScaleFactory::CreateWindowed(HWND parent, int, int, int style, int id, IDragScale** control)
+// The first value is how far a control reaches beyond its lane at both ends (the channel pane
+// gives -2 for both values, beside a lane raised by 2 pixels each way). The second is not a
+// reach: the graph gives 0 or -1 for a control in a window or free-standing, with bounds that
+// are exactly its plot's, so it changes no pixel here.
+HRESULT DragScaleFactory::CreateWindowed(HWND parent, int first, int, int style, int id, IDragScale** control)
 {
     if (!control)
         return E_POINTER;
@@ -29,7 +33,7 @@ HRESULT DragScaleFactory::CreateWindowed(HWND parent, int, int, int style, int i
     if (!IsWindow(parent))
         return E_INVALIDARG;
     return Guard([&] {
-        auto made = ComRef<DragScaleControl>::Adopt(new DragScaleControl(style, id));
+        auto made = ComRef<DragScaleControl>::Adopt(new DragScaleControl(style, id, first));
         if (!made->CreateWindowIn(parent))
             return E_FAIL;
         *control = static_cast<IDragScale*>(made.Detach());
@@ -37,13 +41,13 @@ HRESULT DragScaleFactory::CreateWindowed(HWND parent, int, int, int style, int i
     });
 }
 
-HRESULT DragScaleFactory::Create(int, int, int style, IDragScale** control)
+HRESULT DragScaleFactory::Create(int first, int, int style, IDragScale** control)
 {
     if (!control)
         return E_POINTER;
     *control = nullptr;
     return Guard([&] {
-        *control = static_cast<IDragScale*>(new DragScaleControl(style, 0));
+        *control = static_cast<IDragScale*>(new DragScaleControl(style, 0, first));
         return S_OK;
     });
 }

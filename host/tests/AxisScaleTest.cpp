@@ -1,10 +1,17 @@
 #include "host/dragscale/AxisScale.h"
 #include "host/dragscale/DragScaleControl.h"
+#include "host/dragscale/DragScaleFactory.h"
+
+#include "base/String.h"
+#include "base/tests/support/WindowShot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -247,5 +254,193 @@ TEST(DragScaleControlTicks, UnitsPairTurnsShownValuesIntoValuesAsFactorTimesShow
         double start = 0, step = 0;
         ASSERT_EQ(S_OK, control->GetTickSpacing(&info, &start, &step));
         EXPECT_NEAR(c.stepRows, step, 1e-9);
+    }
+}
+
+namespace {
+
+// A top-level window that paints a lane-like box: grey, with a row line at every tick the
+// lane's graticule would take from an axis control (dark at labelled ticks, light between).
+class AxisLaneWindow
+{
+public:
+    AxisLaneWindow(int width, int height, RECT lane) : mLane(lane)
+    {
+        static const ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &AxisLaneWindow::Proc;
+            wc.hInstance = ::GetModuleHandleW(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+            wc.lpszClassName = L"NorvexTestAxisLane";
+            return ::RegisterClassW(&wc);
+        }();
+        mHandle = ::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)), L"lane",
+                                    WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height, nullptr,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ::SetWindowLongPtrW(mHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    AxisLaneWindow(const AxisLaneWindow&) = delete;
+    AxisLaneWindow& operator=(const AxisLaneWindow&) = delete;
+    ~AxisLaneWindow()
+    {
+        if (mHandle)
+            ::DestroyWindow(mHandle);
+    }
+    HWND Get() const { return mHandle; }
+    void SetRows(std::vector<DragScaleTick> rows)
+    {
+        mRows = std::move(rows);
+        ::InvalidateRect(mHandle, nullptr, TRUE);
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp) noexcept
+    {
+        auto* self = reinterpret_cast<AxisLaneWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (msg != WM_PAINT || !self)
+            return ::DefWindowProcW(window, msg, wp, lp);
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(window, &ps);
+        const OWL::TGdiHandle<HBRUSH> fill(::CreateSolidBrush(RGB(235, 235, 235)));
+        ::FillRect(dc, &self->mLane, fill.Get());
+        for (const DragScaleTick& row : self->mRows) {
+            const RECT line{self->mLane.left, self->mLane.top + row.position, self->mLane.right,
+                            self->mLane.top + row.position + 1};
+            const OWL::TGdiHandle<HBRUSH> brush(
+                ::CreateSolidBrush(row.kind == 2 ? RGB(90, 90, 200) : RGB(190, 190, 225)));
+            ::FillRect(dc, &line, brush.Get());
+        }
+        ::EndPaint(window, &ps);
+        return 0;
+    }
+
+    HWND mHandle = nullptr;
+    RECT mLane;
+    std::vector<DragScaleTick> mRows;
+};
+
+std::vector<DragScaleTick> AxisTicksOf(IDragScale* control)
+{
+    ComRef<IDragScaleTicks> ticks;
+    int count = 0, written = 0;
+    if (FAILED(control->QueryInterface(IID_IDragScaleTicks, ticks.OutVoid())) ||
+        FAILED(ticks->GetTickCount(&count)) || count < 1)
+        return {};
+    std::vector<DragScaleTick> rows(static_cast<size_t>(count));
+    if (FAILED(ticks->GetTicks(count, rows.data(), &written)))
+        return {};
+    rows.resize(static_cast<size_t>(std::clamp(written, 0, count)));
+    return rows;
+}
+
+std::vector<int> AxisMajorPositions(const std::vector<DragScaleTick>& ticks)
+{
+    std::vector<int> majors;
+    for (const DragScaleTick& tick : ticks)
+        if (tick.kind == 2)
+            majors.push_back(tick.position);
+    std::sort(majors.begin(), majors.end());
+    return majors;
+}
+
+} // namespace
+
+TEST(DragScaleControlTicks, ANegativeFirstOffsetKeepsTheAxisOnTheRowsOfTheLaneItReachesBeyond)
+{
+    // A lane of 201 pixels showing 0..1. A control made with a negative first value reaches
+    // that far beyond the lane at both ends and still counts its rows from the lane's first;
+    // zero or positive values, and the second value (the graph's 0 or -1), change nothing.
+    struct Case
+    {
+        const char* label;
+        int style, first, second;
+        int reach; // how far the control's bounds reach beyond the lane at each end
+        std::vector<int> majors;
+        int lowerPixel, upperPixel;
+    };
+    const std::vector<int> rows{0, 40, 80, 120, 160, 200};
+    const std::vector<int> columns{0, 100, 200};
+    const int across = kDragScaleHorizontal;
+    const Case cases[] = {
+        {"raised lane", 0, -2, -2, 2, rows, 200, 0},
+        {"first value only", 0, -3, 0, 3, rows, 200, 0},
+        {"as a graph's axis", 0, 0, -1, 0, rows, 200, 0},
+        {"zero", 0, 0, 0, 0, rows, 200, 0},
+        {"positive", 0, 4, 7, 0, rows, 200, 0},
+        {"horizontal, raised", across, -2, -2, 2, columns, 0, 200},
+        {"horizontal, as a graph's axis", across, 0, -1, 0, columns, 0, 200},
+        {"horizontal, positive", across, 3, 1, 0, columns, 0, 200},
+    };
+    const AxisLaneWindow window(400, 400, RECT{0, 0, 0, 0});
+    const HWND parent = window.Get();
+    ASSERT_NE(nullptr, parent);
+    const auto factory = ComRef<Host::DragScaleFactory>::Adopt(new Host::DragScaleFactory);
+    for (const Case& c : cases) {
+        for (const bool windowed : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (windowed ? ", windowed" : ", without window"));
+            ComRef<IDragScale> control;
+            ASSERT_EQ(S_OK,
+                      windowed ? factory->CreateWindowed(parent, c.first, c.second, c.style, 7, control.Out())
+                               : factory->Create(c.first, c.second, c.style, control.Out()));
+            const bool vertical = (c.style & kDragScaleHorizontal) == 0;
+            const RECT bounds = vertical ? RECT{10, 30 - c.reach, 50, 231 + c.reach}
+                                         : RECT{30 - c.reach, 10, 231 + c.reach, 50};
+            const double range[2] = {1.0, 0.0};
+            ASSERT_EQ(S_OK, control->SetBounds(&bounds));
+            ASSERT_EQ(S_OK, control->SetRange(range));
+
+            EXPECT_EQ(c.majors, AxisMajorPositions(AxisTicksOf(control.Get())));
+            double map[2] = {1.0, 0.0};
+            ASSERT_EQ(S_OK, control->GetMap(nullptr, map));
+            EXPECT_NEAR(c.lowerPixel, (0.0 + map[1]) * map[0], 1e-9);
+            EXPECT_NEAR(c.upperPixel, (1.0 + map[1]) * map[0], 1e-9);
+
+            // A copy keeps the reach along with the bounds.
+            ComRef<IDragScale> copy;
+            ASSERT_EQ(S_OK, control->CloneScaling(0, copy.Out()));
+            EXPECT_EQ(c.majors, AxisMajorPositions(AxisTicksOf(copy.Get())));
+        }
+    }
+}
+
+TEST(DragScaleControlTicks, WindowedAxesBesideARaisedLaneDrawTheirTicksOnItsRows)
+{
+    // The lane's rows 20..220; its axis controls reach 2 pixels beyond it at the top and bottom.
+    const RECT lane{80, 20, 260, 221};
+    AxisLaneWindow window(340, 241, lane);
+    ASSERT_NE(nullptr, window.Get());
+    const auto factory = ComRef<Host::DragScaleFactory>::Adopt(new Host::DragScaleFactory);
+    ComRef<IDragScale> left, right;
+    ASSERT_EQ(S_OK, factory->CreateWindowed(window.Get(), -2, -2, 0, 1, left.Out()));
+    ASSERT_EQ(S_OK, factory->CreateWindowed(window.Get(), -2, -2, kDragScaleOppositeSide, 2, right.Out()));
+    const RECT leftBounds{10, lane.top - 2, lane.left, lane.bottom + 2};
+    const RECT rightBounds{lane.right, lane.top - 2, 330, lane.bottom + 2};
+    const double range[2] = {1.0, -1.0};
+    for (const auto& [control, bounds] :
+         {std::pair{left.Get(), &leftBounds}, std::pair{right.Get(), &rightBounds}}) {
+        ASSERT_EQ(S_OK, control->SetBounds(bounds));
+        ASSERT_EQ(S_OK, control->SetRange(range));
+        ASSERT_EQ(S_OK, control->SetUnits(nullptr, KVT::String(L"mV").GetInterface()));
+    }
+    const std::vector<DragScaleTick> rows = AxisTicksOf(left.Get());
+    ASSERT_FALSE(rows.empty());
+    window.SetRows(rows);
+    ::RedrawWindow(window.Get(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(window.Get());
+    ASSERT_FALSE(picture.IsEmpty());
+    TestSupport::SaveShot(picture, L"axis-controls-beside-raised-lane");
+    const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+    for (const DragScaleTick& tick : rows) {
+        const int y = lane.top + tick.position;
+        SCOPED_TRACE(y);
+        // Each tick ends on the lane's edge in the row of the lane's line for it; two rows
+        // higher, where the ticks stood when they were counted from the control's top, is blank.
+        EXPECT_EQ(black, picture.Pixel(lane.left - 1, y));
+        EXPECT_EQ(black, picture.Pixel(lane.right, y));
+        EXPECT_NE(RGB(235, 235, 235), picture.Pixel(lane.left, y)) << "the lane's line for this tick";
+        EXPECT_EQ(white, picture.Pixel(lane.left - 1, y - 2));
+        EXPECT_EQ(white, picture.Pixel(lane.right, y - 2));
     }
 }
