@@ -4,7 +4,8 @@ namespace KVT {
 
 std::wstring QuoteDelimitedCell(std::wstring_view cell, wchar_t separator)
 {
-    const bool quoted = cell.find_first_of(std::wstring{separator, L'"', L'\r', L'\n'}) != std::wstring_view::npos;
+    const bool quoted =
+        cell.find_first_of(std::wstring{separator, L'"', L'\r', L'\n'}) != std::wstring_view::npos;
     if (!quoted)
         return std::wstring(cell);
     std::wstring text;

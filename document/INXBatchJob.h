@@ -33,7 +33,8 @@ struct INXBatchJob : public IUnknown
 } // namespace NX::Doc
 
 // {D70027A8-1C09-4005-A34F-30FB192A8C67}: the module's own.
-__CRT_UUID_DECL(NX::Doc::INXBatchJob, 0xD70027A8, 0x1C09, 0x4005, 0xA3, 0x4F, 0x30, 0xFB, 0x19, 0x2A, 0x8C, 0x67)
+__CRT_UUID_DECL(NX::Doc::INXBatchJob, 0xD70027A8, 0x1C09, 0x4005, 0xA3, 0x4F, 0x30, 0xFB, 0x19, 0x2A, 0x8C,
+                0x67)
 
 namespace NX::Doc {
 inline constexpr IID IID_INXBatchJob = {

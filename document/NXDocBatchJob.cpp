@@ -58,15 +58,16 @@ bool ReadSettingText(int32_t kind, const std::wstring& text, std::wstring& canon
     case kKindInt10:
     case kKindLong: {
         long long value = 0;
-        if (text.empty() || std::iswspace(text[0]) || !(in >> value) || in.peek() != WEOF || value < INT32_MIN ||
-            value > INT32_MAX)
+        if (text.empty() || std::iswspace(text[0]) || !(in >> value) || in.peek() != WEOF ||
+            value < INT32_MIN || value > INT32_MAX)
             return false;
         canonical = std::to_wstring(value);
         return true;
     }
     case kKindDouble: {
         double value = 0.0;
-        if (text.empty() || std::iswspace(text[0]) || !(in >> value) || in.peek() != WEOF || !std::isfinite(value))
+        if (text.empty() || std::iswspace(text[0]) || !(in >> value) || in.peek() != WEOF ||
+            !std::isfinite(value))
             return false;
         canonical = text;
         return true;
@@ -128,7 +129,8 @@ HRESULT NXDocBatchJob::CheckSettings(LONG* id, BSTR* caption, BSTR* text)
         SettingsCollection& settings = mDocument.GetSettings();
         const auto* type = settings.FindAs<TSettingInt>(Id::kAnalysisType);
         const int32_t analysisType = type ? type->mValue : 0;
-        const SettingsGroup* groups[] = {&settings.GetGlobal(), settings.FindChannel(settings.GetCurrentChannel())};
+        const SettingsGroup* groups[] = {&settings.GetGlobal(),
+                                         settings.FindChannel(settings.GetCurrentChannel())};
         for (const SettingsGroup* group : groups) {
             if (!group)
                 continue;

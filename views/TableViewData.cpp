@@ -252,8 +252,8 @@ bool TableViewData::CellText(LONG flags, uint64_t cell, KVT::String& text) const
     return true;
 }
 
-std::wstring TableViewData::SummaryText(const ColumnSummary& summary, const ColumnFormat& format, int32_t paramId,
-                                        uint32_t row) const
+std::wstring TableViewData::SummaryText(const ColumnSummary& summary, const ColumnFormat& format,
+                                        int32_t paramId, uint32_t row) const
 {
     if (row == kSummaryRows)
         return Decimal(summary.count);

@@ -61,8 +61,10 @@ Recording OpenSource(const std::wstring& source, double rate)
 ComRef<IStream> OpenFileStream(const std::wstring& path, bool write)
 {
     ComRef<IStream> stream;
-    const DWORD mode = write ? (STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE) : (STGM_READ | STGM_SHARE_DENY_WRITE);
-    if (FAILED(SHCreateStreamOnFileEx(path.c_str(), mode, FILE_ATTRIBUTE_NORMAL, write, nullptr, stream.Out())))
+    const DWORD mode =
+        write ? (STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE) : (STGM_READ | STGM_SHARE_DENY_WRITE);
+    if (FAILED(
+            SHCreateStreamOnFileEx(path.c_str(), mode, FILE_ATTRIBUTE_NORMAL, write, nullptr, stream.Out())))
         stream.Reset();
     return stream;
 }
@@ -154,7 +156,8 @@ void AnalyseRun::Run(const Options& given)
     BSTR caption = nullptr, text = nullptr;
     if (mJob->CheckSettings(&invalid, &caption, &text) != S_OK) {
         const std::wstring c = TakeBstr(caption);
-        throw Failure{kExitUsage, L"setting " + std::to_wstring(invalid) + L": " + c + L": " + TakeBstr(text)};
+        throw Failure{kExitUsage,
+                      L"setting " + std::to_wstring(invalid) + L": " + c + L": " + TakeBstr(text)};
     }
     Analyse();
     Export(options);
@@ -229,15 +232,15 @@ void AnalyseRun::ApplyOptions(const Options& options)
     if (options.channel) {
         const std::wstring option = L"--channel " + std::to_wstring(*options.channel);
         if (static_cast<size_t>(*options.channel) > recording.channels.size())
-            throw Failure{kExitUsage, option + L": the recording has " + std::to_wstring(recording.channels.size()) +
-                                          L" channel(s)"};
+            throw Failure{kExitUsage, option + L": the recording has " +
+                                          std::to_wstring(recording.channels.size()) + L" channel(s)"};
         SetSetting(2001, std::to_wstring(*options.channel - 1), option);
     }
     if (options.selection) {
         const SelectionOption& s = *options.selection;
         const std::wstring option = L"--selection " + std::to_wstring(s.startRecord) + L":" +
-                                    std::to_wstring(s.startTick) + L"-" + std::to_wstring(s.endRecord) + L":" +
-                                    std::to_wstring(s.endTick);
+                                    std::to_wstring(s.startTick) + L"-" + std::to_wstring(s.endRecord) +
+                                    L":" + std::to_wstring(s.endTick);
         auto inside = [&](int32_t record, int32_t tick) {
             return static_cast<size_t>(record) <= recording.records.size() &&
                    tick <= recording.records[static_cast<size_t>(record) - 1]->LengthTicks();
@@ -283,7 +286,8 @@ void AnalyseRun::Export(const Options& options)
         path = name;
     }
     BSTR pathText = SysAllocString(path.c_str());
-    const HRESULT hr = mJob->ExportTable(pathText, options.csv ? NX::Doc::kBatchExportCSV : NX::Doc::kBatchExportText);
+    const HRESULT hr =
+        mJob->ExportTable(pathText, options.csv ? NX::Doc::kBatchExportCSV : NX::Doc::kBatchExportText);
     SysFreeString(pathText);
     PrintBoxes(mHost.GetMessageBoxes(), mErr);
     if (hr != S_OK) {

@@ -66,9 +66,9 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b)
 
 const std::vector<std::wstring>& AnalysisTypeNames()
 {
-    static const std::vector<std::wstring> names = {L"General - Unstimulated", L"Cardiac Action Potential",
-                                                    L"Synaptic",               L"Evoked Response",
-                                                    L"Population Spike",       L"Action Potential"};
+    static const std::vector<std::wstring> names = {
+        L"General - Unstimulated", L"Cardiac Action Potential", L"Synaptic",
+        L"Evoked Response",        L"Population Spike",         L"Action Potential"};
     return names;
 }
 
@@ -119,7 +119,8 @@ Options ParseOptions(const std::vector<std::wstring>& args)
         } else if (arg == L"--selection") {
             const size_t dash = value.find(L'-');
             SelectionOption s;
-            if (dash == std::wstring::npos || !ReadPosition(value.substr(0, dash), s.startRecord, s.startTick) ||
+            if (dash == std::wstring::npos ||
+                !ReadPosition(value.substr(0, dash), s.startRecord, s.startTick) ||
                 !ReadPosition(value.substr(dash + 1), s.endRecord, s.endTick))
                 Refuse(L"--selection " + value + L": not RECORD:TICK-RECORD:TICK");
             if (s.endRecord < s.startRecord || (s.endRecord == s.startRecord && s.endTick <= s.startTick))
@@ -127,7 +128,8 @@ Options ParseOptions(const std::vector<std::wstring>& args)
             options.selection = s;
         } else if (arg == L"--set") {
             const size_t equals = value.find(L'=');
-            const auto id = equals == std::wstring::npos ? std::nullopt : ReadInteger(value.substr(0, equals), 0, 9999);
+            const auto id =
+                equals == std::wstring::npos ? std::nullopt : ReadInteger(value.substr(0, equals), 0, 9999);
             if (!id)
                 Refuse(L"--set " + value + L": not ID=VALUE");
             options.settings.emplace_back(static_cast<int32_t>(*id), value.substr(equals + 1));
@@ -154,8 +156,10 @@ Options ParseOptions(const std::vector<std::wstring>& args)
 
 std::wstring AnalyseUsage()
 {
-    return L"usage: analyse [FILE.csv | ap | cardiac | evoked | signal | sine] [--type N|NAME] [--channel N]\n"
-           L"       [--selection R:T-R:T] [--set ID=VALUE]... [--format tsv|csv] [--rate HZ] [--output FILE]\n"
+    return L"usage: analyse [FILE.csv | ap | cardiac | evoked | signal | sine] [--type N|NAME] [--channel "
+           L"N]\n"
+           L"       [--selection R:T-R:T] [--set ID=VALUE]... [--format tsv|csv] [--rate HZ] [--output "
+           L"FILE]\n"
            L"       [--settings FILE] [--save-settings FILE]\n";
 }
 

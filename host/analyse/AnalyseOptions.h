@@ -25,15 +25,15 @@ struct SelectionOption
 
 struct Options
 {
-    std::wstring source;           // empty: the bundled example
-    std::optional<int32_t> type;   // analysis type 0 to 5
+    std::wstring source;            // empty: the bundled example
+    std::optional<int32_t> type;    // analysis type 0 to 5
     std::optional<int32_t> channel; // 1-based
     std::optional<SelectionOption> selection;
     std::vector<std::pair<int32_t, std::wstring>> settings; // --set ID=VALUE, in order
     bool csv = false;
-    double rate = 0.0;            // Hz; 0 when not given
-    std::wstring output;          // empty: standard output
-    std::wstring settingsFile;    // --settings
+    double rate = 0.0;             // Hz; 0 when not given
+    std::wstring output;           // empty: standard output
+    std::wstring settingsFile;     // --settings
     std::wstring saveSettingsFile; // --save-settings
 };
 

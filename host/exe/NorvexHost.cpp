@@ -38,8 +38,8 @@ int main()
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 2) {
-        std::wcerr
-            << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] [options] | selfcheck [--seed N]\n";
+        std::wcerr << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] [options] | selfcheck "
+                      L"[--seed N]\n";
         return 2;
     }
     const std::wstring command = argv[1];

@@ -47,7 +47,10 @@ public:
             delete this;
         return left;
     }
-    HRESULT STDMETHODCALLTYPE Open(LONG, BSTR, BSTR, BSTR, LONG, IHostProgress**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Open(LONG, BSTR, BSTR, BSTR, LONG, IHostProgress**) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE Step(LONG percent) override
     {
         mScript.steps.push_back(percent);
@@ -376,7 +379,8 @@ TEST(TableViewData, ColumnFormatBlockRoundTrips)
     }
     // Truncated blocks: false, without hanging; the entries before the cut stay.
     const std::string cuts[] = {
-        Words({3, 1}), Words({3, 1, 6, 3}), Words({3, 1, 6, 3, -1}), Words({3, 1, 6, 3, -1, 0}), "", Words({-1})};
+        Words({3, 1}), Words({3, 1, 6, 3}), Words({3, 1, 6, 3, -1}), Words({3, 1, 6, 3, -1, 0}), "",
+        Words({-1})};
     for (const std::string& cut : cuts) {
         Script other = ThreeEvents();
         ComRef<TableViewData> loaded = MakeData(other);
