@@ -9,9 +9,10 @@
 
 namespace {
 
-std::wstring Text(const KVT::String& s)
+// The helper of the string-stream tests, which share this test target.
+std::wstring ResultText(const KVT::String& s)
 {
-    return std::wstring(s.CStr(), s.Length());
+    return s.ToWString();
 }
 
 // Captures what is written to the wide error stream while it lives.
@@ -67,7 +68,7 @@ TEST(ResultText, RangeCodesUseHostStrings)
     };
     for (const auto& c : cases) {
         const auto code = static_cast<HRESULT>(c.code);
-        EXPECT_EQ(Text(KVT::GetResultText(code)), c.text) << std::hex << c.code;
+        EXPECT_EQ(ResultText(KVT::GetResultText(code)), c.text) << std::hex << c.code;
     }
 }
 
@@ -83,7 +84,7 @@ TEST(ResultText, RangeNeedsFacilityCustomerBitAndBit15)
 TEST(ResultText, SystemTextsEndInOneFullStopWithoutLineBreak)
 {
     for (HRESULT code : {E_FAIL, E_OUTOFMEMORY, E_INVALIDARG, static_cast<HRESULT>(0x80070002u)}) {
-        const std::wstring text = Text(KVT::GetResultText(code));
+        const std::wstring text = ResultText(KVT::GetResultText(code));
         EXPECT_TRUE(EndsWithOneFullStop(text)) << std::hex << code << ": " << text.c_str();
         EXPECT_EQ(text.find_first_of(L"\r\n"), std::wstring::npos) << std::hex << code;
     }
@@ -91,15 +92,15 @@ TEST(ResultText, SystemTextsEndInOneFullStopWithoutLineBreak)
 
 TEST(ResultText, Win32CodeGivesTheTextOfItsError)
 {
-    const std::wstring wrapped = Text(KVT::GetResultText(static_cast<HRESULT>(0x80070002u)));
+    const std::wstring wrapped = ResultText(KVT::GetResultText(static_cast<HRESULT>(0x80070002u)));
     EXPECT_FALSE(wrapped.empty());
-    EXPECT_EQ(wrapped, Text(KVT::GetResultText(ERROR_FILE_NOT_FOUND)));
-    EXPECT_NE(wrapped, Text(KVT::GetResultText(ERROR_ACCESS_DENIED)));
+    EXPECT_EQ(wrapped, ResultText(KVT::GetResultText(ERROR_FILE_NOT_FOUND)));
+    EXPECT_NE(wrapped, ResultText(KVT::GetResultText(ERROR_ACCESS_DENIED)));
 }
 
 TEST(ResultText, UnknownSystemCodeIsEmpty)
 {
-    EXPECT_EQ(Text(KVT::GetResultText(static_cast<HRESULT>(0x8FFF7FFFu))), L"");
+    EXPECT_EQ(ResultText(KVT::GetResultText(static_cast<HRESULT>(0x8FFF7FFFu))), L"");
 }
 
 TEST(ResultText, Win32ErrorsBecomeCodesAsXKVTExpectsThem)
@@ -114,33 +115,34 @@ TEST(XKVT, CodeAloneTakesItsResultText)
     BootLogCapture log;
     const XKVT bad(KVT::kResultStringLength);
     EXPECT_EQ(bad.GetCode(), KVT::kResultStringLength);
-    EXPECT_EQ(Text(bad.GetText()), L"A stored text has an invalid length.");
+    EXPECT_EQ(ResultText(bad.GetText()), L"A stored text has an invalid length.");
     EXPECT_STREQ(bad.what(), "A stored text has an invalid length.");
 
     const XKVT none(static_cast<HRESULT>(0xA004820Au));
-    EXPECT_EQ(Text(none.GetText()), L"");
+    EXPECT_EQ(ResultText(none.GetText()), L"");
 
     const XKVT old(static_cast<HRESULT>(0x80030105u));
     EXPECT_EQ(old.GetCode(), static_cast<HRESULT>(0x80030105u));
-    EXPECT_EQ(Text(old.GetText()), L"The data was saved by a newer version of Plotvane and cannot be read.");
+    EXPECT_EQ(ResultText(old.GetText()),
+              L"The data was saved by a newer version of Plotvane and cannot be read.");
 }
 
 TEST(XKVT, GivenTextIsFollowedByTheResultTextUnlessTheCodeSaysNot)
 {
     BootLogCapture log;
     const KVT::String given(L"Cannot open the storage");
-    EXPECT_EQ(Text(XKVT(given, 0).GetText()), L"Cannot open the storage");
-    EXPECT_EQ(Text(XKVT(given, KVT::kResultTextOnly).GetText()), L"Cannot open the storage");
-    EXPECT_EQ(Text(XKVT(given, KVT::kResultTextOnly2).GetText()), L"Cannot open the storage");
+    EXPECT_EQ(ResultText(XKVT(given, 0).GetText()), L"Cannot open the storage");
+    EXPECT_EQ(ResultText(XKVT(given, KVT::kResultTextOnly).GetText()), L"Cannot open the storage");
+    EXPECT_EQ(ResultText(XKVT(given, KVT::kResultTextOnly2).GetText()), L"Cannot open the storage");
 
-    const std::wstring failed = Text(XKVT(given, E_FAIL).GetText());
-    EXPECT_EQ(failed, L"Cannot open the storage\n" + Text(KVT::GetResultText(E_FAIL)));
+    const std::wstring failed = ResultText(XKVT(given, E_FAIL).GetText());
+    EXPECT_EQ(failed, L"Cannot open the storage\n" + ResultText(KVT::GetResultText(E_FAIL)));
     EXPECT_TRUE(EndsWithOneFullStop(failed));
 
-    EXPECT_EQ(Text(XKVT(given, KVT::kResultStringLength).GetText()),
+    EXPECT_EQ(ResultText(XKVT(given, KVT::kResultStringLength).GetText()),
               L"Cannot open the storage\nA stored text has an invalid length.");
     // The caller's string is not changed by the appended text.
-    EXPECT_EQ(Text(given), L"Cannot open the storage");
+    EXPECT_EQ(ResultText(given), L"Cannot open the storage");
 }
 
 TEST(XKVT, CopiesShareTheText)
@@ -168,7 +170,7 @@ TEST(XKVT, EveryConstructionWritesOneBootLogLine)
     {
         BootLogCapture log;
         KVT::XLockBytesCreate error(KVT::String(L"No scratch file"), E_FAIL);
-        EXPECT_EQ(log.Text(), L"KVTBOOTLOG: XKVT: " + Text(error.GetText()) + L"\n");
+        EXPECT_EQ(log.Text(), L"KVTBOOTLOG: XKVT: " + ResultText(error.GetText()) + L"\n");
     }
     {
         BootLogCapture log;
