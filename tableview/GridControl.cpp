@@ -10,6 +10,7 @@
 #include "platform/owl/WindowDC.h"
 
 #include <algorithm>
+#include <string>
 
 namespace TVF_Grid {
 
@@ -55,7 +56,8 @@ void GridControl::GetRowHeaderText(const GridCoord& row, KVT::OStringStream& out
         return;
     }
     out.Reset();
-    out << (row.Relative() + 1) << L'\0';
+    // Plain digits, whatever the stream's locale would group.
+    out << std::to_wstring(row.Relative() + 1) << L'\0';
 }
 
 int32_t GridControl::GetColumnKind(int32_t column) const

@@ -232,6 +232,14 @@ HRESULT TVF_TableViewMgr::MoveColumn(LONG, LONG from, LONG to)
     return S_OK;
 }
 
+int32_t* TVF_TableViewMgr::StoredWidthAt(LONG position)
+{
+    if (position < 0 || static_cast<size_t>(position) >= mStoredWidths.size())
+        return nullptr;
+    const uint32_t column = RemapColumn(static_cast<uint32_t>(position));
+    return column < mStoredWidths.size() ? &mStoredWidths[column] : nullptr;
+}
+
 HRESULT TVF_TableViewMgr::GetColumnWidth(LONG, LONG position, LONG* width)
 {
     if (!width)
@@ -239,12 +247,10 @@ HRESULT TVF_TableViewMgr::GetColumnWidth(LONG, LONG position, LONG* width)
     *width = mDefaultWidth;
     if (IsTableEmpty())
         return S_OK;
-    if (position < 0 || static_cast<size_t>(position) >= mStoredWidths.size())
+    const int32_t* stored = StoredWidthAt(position);
+    if (!stored)
         return E_FAIL;
-    const uint32_t column = RemapColumn(static_cast<uint32_t>(position));
-    if (column >= mStoredWidths.size())
-        return E_FAIL;
-    *width = mStoredWidths[column] - kStoredWidthExtra;
+    *width = *stored - kStoredWidthExtra;
     return S_OK;
 }
 
@@ -252,12 +258,10 @@ HRESULT TVF_TableViewMgr::SetColumnWidth(LONG, LONG position, LONG width)
 {
     if (IsTableEmpty())
         return S_OK;
-    if (position < 0 || static_cast<size_t>(position) >= mStoredWidths.size())
+    int32_t* stored = StoredWidthAt(position);
+    if (!stored)
         return E_FAIL;
-    const uint32_t column = RemapColumn(static_cast<uint32_t>(position));
-    if (column >= mStoredWidths.size())
-        return E_FAIL;
-    mStoredWidths[column] = width + kStoredWidthExtra;
+    *stored = width + kStoredWidthExtra;
     return S_OK;
 }
 

@@ -93,6 +93,8 @@ private:
     // The cell with its display column turned into the data column.
     ULONGLONG RemapCell(ULONGLONG cell) const;
     uint32_t RemapColumn(uint32_t column) const;
+    // The stored width of the data column shown at a display position; null past the list.
+    int32_t* StoredWidthAt(LONG position);
     // Reads the record into the lists; false for a truncated record or an order that is not a
     // permutation. Throws for a version this module cannot read.
     bool ReadState(KVT::BinIStream& in, bool& endMarkRead);

@@ -4,11 +4,13 @@
 #include "tableview/RowPosCursor.h"
 #include "tableview/tests/GridTestSupport.h"
 
+#include "base/StringStream.h"
 #include "platform/owl/DibSection.h"
 #include "platform/owl/MemoryDC.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,10 @@ public:
         cells.push_back({cell.row.position, cell.column.position, rect, selected});
     }
     void EndPaint() override { calls.push_back("EndPaint"); }
+    void GetRowHeaderText(const GridCoord& row, KVT::OStringStream& out) override
+    {
+        out << L"Event " << row.position << L'\0';
+    }
 
     std::vector<std::string> calls;
     std::vector<GridCell> columnStarts;
@@ -164,6 +170,27 @@ TEST(GridPanePaint, APaneWithoutColumnsPaintsWhiteAndAsksNothing)
     pane.PaintCells(target.dc, OWL::TRect(0, 0, 80, 40));
     EXPECT_TRUE(target.AllWhite());
     EXPECT_TRUE(renderer.calls.empty());
+}
+
+TEST(GridRowHeaders, NumbersFromOneOrTheRenderersText)
+{
+    TestGrid grid;
+    TVF_Grid::GridPane& pane = MakePane(grid, {50});
+    pane.SetRowCount(3);
+    const auto header = [&](int position) {
+        KVT::OStringStream out(L"before");
+        grid.GetRowHeaderText(GridCoord{position, 1}, out);
+        return out.GetString().ToWString();
+    };
+    EXPECT_EQ(std::wstring(L"2\0", 2), header(2));
+    EXPECT_EQ(L"before", header(4)); // past the rows: nothing
+
+    RecordingRenderer renderer;
+    pane.SetRenderer(&renderer);
+    EXPECT_EQ(std::wstring(L"2\0", 2), header(2)); // until the table view asks for the renderer's
+    grid.SetRowHeadersFromRenderer(true);
+    EXPECT_EQ(std::wstring(L"Event 2\0", 8), header(2));
+    EXPECT_EQ(L"before", header(4));
 }
 
 } // namespace
