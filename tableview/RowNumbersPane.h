@@ -40,6 +40,7 @@ private:
     GridControl& mGrid;
     GridPane& mPane;
     int32_t mLastFirstRow = -1;
+    // The drag auto-scroll of the selection: its target row and whether one is pending.
     int32_t mPendingRow = -1;
     bool mScrollPending = false;
     bool mFocus = false;

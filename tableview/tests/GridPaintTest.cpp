@@ -177,20 +177,22 @@ TEST(GridRowHeaders, NumbersFromOneOrTheRenderersText)
     TestGrid grid;
     TVF_Grid::GridPane& pane = MakePane(grid, {50});
     pane.SetRowCount(3);
+    // Everything written, the closing NUL included.
     const auto header = [&](int position) {
-        KVT::OStringStream out(L"before");
+        KVT::OStringStream out;
         grid.GetRowHeaderText(GridCoord{position, 1}, out);
-        return out.GetString().ToWString();
+        out.flush();
+        return std::wstring(out.rdbuf()->Data(), static_cast<size_t>(out.rdbuf()->WrittenCount()));
     };
     EXPECT_EQ(std::wstring(L"2\0", 2), header(2));
-    EXPECT_EQ(L"before", header(4)); // past the rows: nothing
+    EXPECT_EQ(L"", header(4)); // past the rows: nothing
 
     RecordingRenderer renderer;
     pane.SetRenderer(&renderer);
-    EXPECT_EQ(std::wstring(L"2\0", 2), header(2)); // until the table view asks for the renderer's
+    EXPECT_EQ(std::wstring(L"3\0", 2), header(3)); // until the table view asks for the renderer's
     grid.SetRowHeadersFromRenderer(true);
     EXPECT_EQ(std::wstring(L"Event 2\0", 8), header(2));
-    EXPECT_EQ(L"before", header(4));
+    EXPECT_EQ(L"", header(4));
 }
 
 } // namespace
