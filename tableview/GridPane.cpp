@@ -8,6 +8,7 @@
 #include "platform/owl/PaintDC.h"
 #include "platform/owl/Pen.h"
 #include "platform/owl/SavedDC.h"
+#include "platform/owl/WindowDC.h"
 
 #include <algorithm>
 #include <cmath>
