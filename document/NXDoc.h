@@ -23,6 +23,7 @@
 struct IHostProgress;
 struct IHostSelection;
 struct ITableStoredRowInfo;
+class TVF_TableViewMgr;
 
 namespace NX {
 class TableViewData;
@@ -187,6 +188,8 @@ public:
     TableViewData* EnsureTableViewData();
     // Its row information with a reference, or null.
     void GetTableViewData(ITableStoredRowInfo** rows);
+    // The table view manager (default column width 100), made once; no reference added.
+    TVF_TableViewMgr* GetTableViewMgr();
 
     // The views' entries (kind 0 the Analysis View, 1 the Table View).
     void SetView(int kind, NXDocView* view);
@@ -308,6 +311,7 @@ private:
     ViewEntry mViews[2];
     SettingsDialogRun mSettingsDialogRun;
     ComRef<TableViewData> mTableData;
+    ComRef<TVF_TableViewMgr> mTableViewMgr;
     // The batch-job face, made on first request.
     std::unique_ptr<NXDocBatchJob> mBatchJob;
 };
