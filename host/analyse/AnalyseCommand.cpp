@@ -293,12 +293,19 @@ void AnalyseRun::Export(const Options& options)
         throw Failure{kExitFailed, L"the table cannot be written to " + path + L" (" + HexResult(hr) + L")"};
     }
     if (toOut) {
+        bool copied = false;
         {
             std::ifstream in(path.c_str(), std::ios::binary);
-            mOut << in.rdbuf();
+            if (in) {
+                mOut << in.rdbuf();
+                mOut.flush();
+                copied = !in.bad() && mOut.good();
+            }
         }
         DeleteFileW(path.c_str());
-        mOut.flush();
+        // A table that did not reach its reader is a failed run, not a done one.
+        if (!copied)
+            throw Failure{kExitFailed, L"the table cannot be written to the standard output"};
     }
 }
 
