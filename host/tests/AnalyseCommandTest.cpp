@@ -362,6 +362,7 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
          {"Invalid Height", "The Minimum Peak Height must be zero or larger."}},
         {{L"analyse", L"ap", L"--set", L"1006=abc"}, 2, {"Invalid Height"}},
         {{L"analyse", L"ap", L"--channel", L"2"}, 2, {"1 channel"}},
+        {{L"analyse", L"ap", L"--set", L"2001=1"}, 2, {"--set 2001=1", "1 channel"}},
         {{L"analyse", L"ap", L"--settings", bad}, 2, {"--settings"}},
         // A message the module has for the user is printed; the run goes on with its first answer.
         {{L"analyse", L"ap", L"--set", L"2009=1", L"--selection", L"1:0-1:5000"},
