@@ -203,6 +203,8 @@ TEST(AnalyseOptions, OptionsAreReadOrRefused)
         {L"--type", L"Cardiac"},
         {L"--channel", L"0"},
         {L"--channel", L"1x"},
+        {L"--channel", L"\u0662"}, // a digit of another script is no number here
+        {L"--selection", L"1:0-1:\u0665"},
         {L"--selection", L"1:5"},
         {L"--selection", L"2:0-1:0"},
         {L"--selection", L"0:0-1:0"},
