@@ -279,6 +279,14 @@ void AnalyseRun::Analyse()
     message->Release();
     if (PrintMessages(*mJob.Get(), mErr))
         throw Failure{kExitFailed, L"the analysis failed"};
+    // The document refuses an empty or invalid region without a word: that is no analysis
+    // that found nothing.
+    LONG result = NX::Doc::kBatchRunStopped;
+    if (FAILED(mJob->GetRunResult(&result)) || result == NX::Doc::kBatchRunStopped)
+        throw Failure{kExitFailed, L"the analysis stopped before the end of its region"};
+    if (result == NX::Doc::kBatchRunNotStarted)
+        throw Failure{kExitFailed,
+                      L"nothing was analysed: the region to analyse is empty or outside the recording"};
 }
 
 void AnalyseRun::Export(const Options& options)

@@ -366,6 +366,8 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
         {{L"analyse", L"ap", L"--channel", L"2"}, 2, {"1 channel"}},
         {{L"analyse", L"ap", L"--set", L"2001=1"}, 2, {"--set 2001=1", "1 channel"}},
         {{L"analyse", L"ap", L"--settings", bad}, 2, {"--settings"}},
+        // Analysing the selection with none made: the document refuses the empty region.
+        {{L"analyse", L"ap", L"--set", L"2004=1"}, 1, {"nothing was analysed"}},
         // A message the module has for the user is printed; the run goes on with its first answer.
         {{L"analyse", L"ap", L"--set", L"2009=1", L"--selection", L"1:0-1:5000"},
          0,
