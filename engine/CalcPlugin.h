@@ -10,6 +10,7 @@
 #include "engine/EventMarkers.h"
 #include "engine/MsTicks.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleSum.h"
 
 #include <algorithm>
 #include <bit>
@@ -101,8 +102,7 @@ private:
 // the area plug-ins.
 inline void AddDifferences(double& sum, const float* values, int32_t n, float base)
 {
-    for (int32_t i = 0; i < n; ++i)
-        sum += static_cast<float>(values[i] - base);
+    EEH3::AddInOrder(sum, values, n, [=](auto v) { return v - base; });
 }
 
 // Least-squares slope, per sample, of the values of a ring read oldest first from index
