@@ -118,14 +118,17 @@ void BackSearch::Add(int32_t t, float v)
 void BackSearch::AddBlock(int32_t first, const float* values, int32_t n)
 {
     // Where the signal moves, most runs end within a few samples: a run's first samples are
-    // tested one by one, and only one that goes on is scanned and summed in lanes.
+    // tested one by one, and only one that goes on is scanned. When no sum of a run's samples
+    // can round, they are summed in lanes, else in order.
     constexpr int32_t kSteppedSamples = 16;
+    const bool anyOrder = EEH3::SumsAreExact(EEH3::RangeOfSummands(values, n, [](auto v) { return v; }),
+                                             int64_t{mMaxBaselineTicks} + 2, mNewRun ? 0.0 : mRunSum);
     int32_t i = 0;
     while (i < n) {
         if (!mNewRun) {
             // The samples that only extend the run (within the band and the run's length, and
-            // not the last one before the reference) are summed in order; the one that ends
-            // the run goes through Add.
+            // not the last one before the reference) are summed; the one that ends the run goes
+            // through Add.
             const int64_t end = std::min<int64_t>(int64_t{mRunStart.mTick} + mMaxBaselineTicks + 1,
                                                   int64_t{mReferenceTick} - 1) -
                                 first;
@@ -133,14 +136,14 @@ void BackSearch::AddBlock(int32_t first, const float* values, int32_t n)
             const float centre = mRunStart.mValue;
             int32_t k = i;
             const int32_t stepped = std::min(limit, i + kSteppedSamples);
-            for (; k < stepped && std::fabs(values[k] - centre) <= mBandAtMost; ++k)
-                mRunSum += values[k];
-            if (k == stepped && k < limit) {
-                const int32_t scanned =
-                    k + EEH3::FindFirstOutsideBand(values + k, limit - k, centre, mBandAtMost);
-                EEH3::AddInOrder(mRunSum, values + k, scanned - k);
-                k = scanned;
-            }
+            while (k < stepped && std::fabs(values[k] - centre) <= mBandAtMost)
+                ++k;
+            if (k == stepped && k < limit)
+                k += EEH3::FindFirstOutsideBand(values + k, limit - k, centre, mBandAtMost);
+            if (anyOrder)
+                mRunSum += EEH3::LaneSum(values + i, k - i, [](auto v) { return v; });
+            else
+                EEH3::AddInOrder(mRunSum, values + i, k - i);
             mRunCount += k - i;
             i = k;
             if (i == n)
