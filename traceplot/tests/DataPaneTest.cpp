@@ -92,7 +92,7 @@ TEST_F(DataPaneFixture, SetDataSourceAttachesThePaneAndHandsOrRemovesTheDrawers)
     EXPECT_EQ(Source()->PixMapsMade(), 1u);
     EXPECT_EQ(Source()->AttachedCount(), 1u);
     EXPECT_EQ(file->SinkCount(), 1u) << "attached as the file's online sink";
-    EXPECT_EQ(pane.GetRightEdge(), edge);
+    EXPECT_EQ(pane.GetRightEdge(), 30) << "the given edge, kept inside the 30 pixels of the recording";
     ASSERT_EQ(pane.GetLane(0)->GetDrawerCount(), 1u);
     EXPECT_EQ(drawer->GetPixMap(), pane.GetPixMap());
     EXPECT_EQ(object->lastMap, pane.GetPixMap());
