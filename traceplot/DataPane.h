@@ -235,6 +235,8 @@ public:
     bool IsLayoutPending() const { return mLayoutPending; }
     LONGLONG GetExtentAtStart() const { return mExtentAtStart; }
     const TimeTickPlan& GetTimeLabelState() const { return mTimeLabelState; }
+    // Half the width of a comment marker; -1 until a comment was placed.
+    int GetCommentMarkHalfWidth() const { return mCommentMarkSize[0]; }
     bool IsOffscreenEnabled() const { return mOffscreenEnabled != 0; }
 
     // Mouse messages of the window for the interactive objects.
