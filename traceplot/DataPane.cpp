@@ -128,7 +128,8 @@ HRESULT DataPane::OnRecordStarted(ULONG record, LONGLONG, double x, LONGLONG pos
         mInRecord = true;
         mRecordContinues = continues ? -1 : 0;
         mCurrentRecord = static_cast<LONG>(record);
-        ForEachPane([&](ChildPaneBase* pane) { pane->SetCurrentRecord(mCurrentRecord, mRecordContinues != 0); });
+        ForEachPane(
+            [&](ChildPaneBase* pane) { pane->SetCurrentRecord(mCurrentRecord, mRecordContinues != 0); });
         mLastObjectRefresh = Now();
         return S_OK;
     });

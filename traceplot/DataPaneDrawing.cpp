@@ -62,6 +62,10 @@ bool DataPane::FlushPendingUpdates()
     const ULONG pending = mPendingUpdates | mapFlags;
     if (pending == 0)
         return false;
+    // Taken before they are applied: a lane rescaled by the update flushes again, and must
+    // find nothing left to apply.
+    mPixelMap->AcknowledgeFlags(0, 0, pending);
+    mPendingUpdates &= ~pending;
     if (pending & kPaneUpdateAll)
         Update(pending);
     if (!mAxis1RefreshLanes.IsEmpty() || !mAxis2RefreshLanes.IsEmpty()) {
@@ -75,8 +79,6 @@ bool DataPane::FlushPendingUpdates()
         mAxis1RefreshLanes.ClearAll();
         mAxis2RefreshLanes.ClearAll();
     }
-    mPixelMap->AcknowledgeFlags(0, 0, pending);
-    mPendingUpdates &= ~pending;
     return true;
 }
 
@@ -189,7 +191,8 @@ void DataPane::DrawData(OWL::TDC& dc, LONG, const OWL::TRect& clip, int left, in
         PixMapTimeInfo info{};
         double secondsPerPixel = -1.0;
         double time = 0.0;
-        mPixelMap->GetPositionInfo(0, &position, static_cast<LONG>(sizeof info), &info, &secondsPerPixel, &time);
+        mPixelMap->GetPositionInfo(0, &position, static_cast<LONG>(sizeof info), &info, &secondsPerPixel,
+                                   &time);
         double pixelsPerMm = kPixelsPerMm;
         GetPixelsPerMmX(0, dc, &pixelsPerMm);
         mTimeLabelState.mode &= ~0x10000000u;

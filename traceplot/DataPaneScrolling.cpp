@@ -343,8 +343,8 @@ void DataPane::FillZoomMenu(HMENU menu, int first, int end)
     for (int id = first; id < end; ++id) {
         const KVTRationalImp::rational ratio = mZoomControl->RatioForCommand(id);
         const KVT::String text = mZoomControl->FormatRatio(ratio);
-        ::AppendMenuW(menu, MF_STRING | (ratio == current ? MF_CHECKED : MF_UNCHECKED), static_cast<UINT_PTR>(id),
-                      text.CStr());
+        ::AppendMenuW(menu, MF_STRING | (ratio == current ? MF_CHECKED : MF_UNCHECKED),
+                      static_cast<UINT_PTR>(id), text.CStr());
     }
 }
 

@@ -32,8 +32,8 @@ struct DrawFixture : ::testing::Test
         pane->SetLaneCount(lanes);
         pane->SetSize(OWL::TSize(kDrawWidth, kDrawHeight));
         for (int lane = 0; lane < lanes; ++lane)
-            pane->AddDrawer(lane, 0,
-                            new TraceplotTest::TestDrawer(lane + 1, 0, &calls, TraceplotTest::Picture::Trace));
+            pane->AddDrawer(
+                lane, 0, new TraceplotTest::TestDrawer(lane + 1, 0, &calls, TraceplotTest::Picture::Trace));
         pane->SetScale({1, 1}, nullptr, false);
         IInteractiveObject* object = new DataPaneTest::LoggingObject(&log, 1);
         pane->AddObjectTake(&object, 0, 0);
@@ -172,7 +172,8 @@ TEST_F(DrawFixture, AChangedCommentRedrawsOnlyTheColumnsAroundIt)
     pane->SetRightEdge(200);
     // Record 0, tick 50: pixel 50 at x 50 + 202 - 1 - 200 = 51.
     const auto comment = [](LONG channel, LONG record, LONG tick) {
-        auto made = ComRef<HostClientTests::TestComment>::Adopt(HostClientTests::TestComment::Make(0, channel));
+        auto made =
+            ComRef<HostClientTests::TestComment>::Adopt(HostClientTests::TestComment::Make(0, channel));
         made->SetRecord(record);
         made->SetTickOffset(tick);
         return made;
@@ -182,7 +183,8 @@ TEST_F(DrawFixture, AChangedCommentRedrawsOnlyTheColumnsAroundIt)
     const int half = pane->GetCommentMarkHalfWidth();
     ASSERT_GT(half, 0);
     const OWL::TRect lane1 = pane->GetLane(1)->GetRect();
-    EXPECT_EQ(pane->GetLane(1)->GetLayer(0).invalid, OWL::TRect(51 - half, lane1.top, 51 + half, lane1.bottom));
+    EXPECT_EQ(pane->GetLane(1)->GetLayer(0).invalid,
+              OWL::TRect(51 - half, lane1.top, 51 + half, lane1.bottom));
     EXPECT_TRUE(pane->GetLane(0)->GetLayer(0).invalid.IsEmpty()) << "the other lane keeps its pixels";
     EXPECT_TRUE(pane->GetTimeScale()->GetLayer(0).invalid.IsEmpty());
 

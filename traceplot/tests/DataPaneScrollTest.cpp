@@ -49,7 +49,10 @@ struct ScrollFixture : ::testing::Test
         pane->AddObjectTake(&object, 0, 0);
         return pane;
     }
-    static FakeScrollBar& Bar(RecordingDataPane& pane) { return *static_cast<FakeScrollBar*>(pane.GetScrollBar()); }
+    static FakeScrollBar& Bar(RecordingDataPane& pane)
+    {
+        return *static_cast<FakeScrollBar*>(pane.GetScrollBar());
+    }
     static FakeZoomControl& Zoom(RecordingDataPane& pane)
     {
         return *static_cast<FakeZoomControl*>(pane.GetZoomControl());
