@@ -384,8 +384,6 @@ private:
     void FillPanes(OWL::TDC& dc, bool off);
     // The data area filled and hatched: what a pane without lanes shows.
     void DrawEmptyPane(OWL::TDC& dc);
-    // Tells the scale and view hooks; none is set in this module.
-    void NotifyView() {}
     // The factor by which lane 0 shows values of the axis; 1.0 for no prefix.
     double Lane0Factor(int axis) const;
 

@@ -152,7 +152,6 @@ void DataPane::ScrollBy(int code, double multiplier)
 void DataPane::EndScroll(bool)
 {
     mScrolling = false;
-    NotifyView();
 }
 
 void DataPane::ScrollByPixels(LONGLONG shift)
@@ -293,7 +292,6 @@ void DataPane::SetScale(const KVTRationalImp::rational& scale, const POINT* anch
         ApplyScale(scale);
         mRightEdge = Extent();
         Update(kPaneUpdateAll);
-        NotifyView();
         return;
     }
     const int border = GetBorderWidth();
@@ -330,7 +328,6 @@ void DataPane::SetScale(const KVTRationalImp::rational& scale, const POINT* anch
         mRightEdge = Extent();
     // ClampView keeps the view within the recording.
     Update(kPaneUpdateAll);
-    NotifyView();
 }
 
 void DataPane::FillZoomMenu(HMENU menu, int first, int end)

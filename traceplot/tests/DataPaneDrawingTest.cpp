@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using DataPaneTest::RecordingDataPane;
 using TraceplotTest::Canvas;
 using TraceplotTest::DrawCall;
@@ -206,4 +208,40 @@ TEST_F(DrawFixture, AChangedCommentRedrawsOnlyTheColumnsAroundIt)
     pane->OnCommentChanged(0, comment(-1, 0, 50)->GetFirstFace());
     for (int lane = 0; lane < 2; ++lane)
         EXPECT_TRUE(pane->GetLane(lane)->GetLayer(0).invalid.IsEmpty());
+}
+
+TEST_F(DrawFixture, NewDataRedrawsOneLayerOfTheLanesAsked)
+{
+    auto pane = MakePane(2);
+    // The view ends inside record 0, so its run reaches the right edge.
+    pane->SetRightEdge(150);
+    std::vector<DrawCall> layerCalls;
+    for (int lane = 0; lane < 2; ++lane)
+        pane->AddDrawer(lane, DrevikDraw::ChildPaneBase::kAddOwnBitmap,
+                        new TraceplotTest::TestDrawer(10 + lane, 512, &layerCalls));
+    ForgetRanges(*pane);
+    calls.clear();
+
+    // Lane 1 alone, into the bitmaps (no DC), left open for the next block.
+    pane->DrawNewData(2, false, 0, nullptr, 1, true);
+    ASSERT_FALSE(layerCalls.empty());
+    for (const DrawCall& call : layerCalls) {
+        EXPECT_EQ(call.id, 11);
+        EXPECT_EQ(call.flags & 0x04400000u, 0x04400000u);
+    }
+    EXPECT_TRUE(calls.empty()) << "layer 0 is not drawn";
+    EXPECT_EQ(pane->GetLane(1)->GetLayer(2).invalid, pane->GetLane(1)->GetRect()) << "kept open";
+    EXPECT_TRUE(pane->GetLane(0)->GetLayer(2).invalid.IsEmpty());
+
+    // Every lane, completed; a lane beyond the lanes draws nothing.
+    layerCalls.clear();
+    pane->DrawNewData(2, true, 0, nullptr, -1, true);
+    std::set<int> ids;
+    for (const DrawCall& call : layerCalls)
+        ids.insert(call.id);
+    EXPECT_EQ(ids, (std::set<int>{10, 11}));
+    EXPECT_TRUE(pane->GetLane(0)->GetLayer(2).invalid.IsEmpty()) << "completed";
+    layerCalls.clear();
+    pane->DrawNewData(2, true, 0, nullptr, 7, true);
+    EXPECT_TRUE(layerCalls.empty());
 }
