@@ -7,6 +7,7 @@
 #include "base/XKVT.h"
 #include "platform/hostapi/IDrevikComment.h"
 #include "platform/owl/SavedDC.h"
+#include "traceplot/TimeGrid.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,6 +42,16 @@ private:
 public:
     OWL::TDC dc;
 };
+
+// The columns of a record's time ticks: minor ticks and the long ones, in pixels from the
+// record's start. False when the plan has no ticks.
+bool TimeGridOf(const TimeTickPlan& plan, TimeGrid& grid)
+{
+    if (!std::isfinite(plan.firstLabelX) || !(plan.minorSpacing > 0) || plan.minorPerStep <= 0)
+        return false;
+    grid = {plan.tickX, plan.stepX, plan.minorSpacing, plan.minorPerStep};
+    return true;
+}
 
 KVT::Bitset LayerMask(int first, int end)
 {
@@ -199,9 +210,13 @@ void DataPane::DrawData(OWL::TDC& dc, LONG, const OWL::TRect& clip, int left, in
         mTimeLabelState.ChooseStep(secondsPerPixel, pixelsPerMm, mTimeScale->GetLabelWidth());
         mTimeLabelState.Align(time, info, secondsPerPixel, nullptr);
         const int runX = static_cast<int>(std::clamp<LONGLONG>(x, INT_MIN / 2, INT_MAX / 2));
-        ForEachPane([&](ChildPaneBase* pane) {
-            pane->PaintLayers(dc, first, end, position, runX, clip, flags, &mTimeLabelState, &info, mask);
-        });
+        // The lanes' graticules take the plan's ticks as their time columns.
+        TimeGrid grid{};
+        const bool columns = TimeGridOf(mTimeLabelState, grid);
+        mTimeScale->PaintLayers(dc, first, end, position, runX, clip, flags, &mTimeLabelState, &info, mask);
+        for (int lane = 0; lane < GetLaneCount(); ++lane)
+            GetLane(lane)->PaintLayers(dc, first, end, position, runX, clip, flags, columns ? &grid : nullptr,
+                                       &info, mask);
         x = endX;
         first = recordEnd;
         if (last <= recordEnd || mPixelMap->PixelToPosition(first, &position, &recordEnd) != S_OK)
