@@ -7,6 +7,7 @@
 #include "document/SettingsCollection.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IHostDataFile.h"
+#include "tableview/TableViewMgr.h"
 #include "views/DocTableViewSource.h"
 #include "views/TableViewData.h"
 
@@ -21,10 +22,7 @@ constexpr unsigned long kNXDocClassValue = 1;
 // Messages match on all of their id.
 constexpr std::uint16_t kMatchWholeId = 0xFFFF;
 
-// The table view manager's state record without columns: what the stream carries until the
-// manager keeps its own. The end of an empty list of column formats, and the size of an entry.
-constexpr uint32_t kTableStateVersion = 2;
-constexpr uint32_t kTableStateEnd = 1337;
+// The end of an empty list of column formats, and the size of an entry.
 constexpr int32_t kColumnFormatsEnd = -1;
 constexpr int32_t kColumnFormatFields = 4;
 
@@ -101,7 +99,7 @@ HRESULT NXDoc::Attached()
         UpdateOnlineAdvise();
         GetCycleDetector();
         EnsureTableViewData();
-        // Here the table view manager joins when it comes.
+        GetTableViewMgr();
         CreateFormulaObjects();
     });
 }
@@ -123,30 +121,23 @@ bool NXDoc::HasAnalysis() const
 
 void NXDoc::SaveTableState(KVT::BinOStream& out)
 {
-    out.Write(kTableStateVersion);
-    out.Write(uint32_t{0});
-    out.Write(kTableStateEnd);
+    GetTableViewMgr()->SaveState(0, &out);
 }
 
 HRESULT NXDoc::LoadTableState(KVT::BinIStream& in)
 {
-    // A stored layout is read past: its columns come back once the Table View keeps them.
-    uint32_t version = 0;
-    uint32_t columns = 0;
-    in.Read(version);
-    if (version > kTableStateVersion)
-        throw XKVT(KVT::kResultNewerVersion);
-    in.Read(columns);
-    // Each column has its index, and from version 2 its width; a count beyond the stream
-    // ends at its end.
-    const uint64_t values = (version > 1 ? 2ull : 1ull) * columns;
-    for (uint64_t i = 0; i < values && in.IsGood(); ++i) {
-        uint32_t skipped = 0;
-        in.Read(skipped);
-    }
-    uint32_t end = 0;
-    in.Read(end);
-    return in.IsGood() && end == kTableStateEnd ? S_OK : E_FAIL;
+    const HRESULT result = GetTableViewMgr()->LoadState(0, &in);
+    // A record of a newer version stops the whole stream, as any newer part does.
+    if (result == KVT::kResultNewerVersion)
+        throw XKVT(result);
+    return result;
+}
+
+TVF_TableViewMgr* NXDoc::GetTableViewMgr()
+{
+    if (!mTableViewMgr)
+        mTableViewMgr = ComRef<TVF_TableViewMgr>(new TVF_TableViewMgr(TVF_TableViewMgr::kDefaultColumnWidth));
+    return mTableViewMgr.Get();
 }
 
 TableViewData* NXDoc::EnsureTableViewData()

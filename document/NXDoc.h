@@ -7,6 +7,7 @@
 
 #include "document/AnalysisClientBase.h"
 #include "document/CycleDetector.h"
+#include "document/INXBatchJob.h"
 #include "document/IPersistSettingsOwner.h"
 #include "document/ParamTable.h"
 #include "document/PersistSettings.h"
@@ -23,6 +24,7 @@
 struct IHostProgress;
 struct IHostSelection;
 struct ITableStoredRowInfo;
+class TVF_TableViewMgr;
 
 namespace NX {
 class TableViewData;
@@ -168,6 +170,8 @@ public:
     bool ShowPositionInHost(double time);
     uint64_t GetCurrentEvent() const { return mCurrentEvent; }
     bool IsRunning() const { return mRunning; }
+    // How the last analysis run ended: kBatchRunDone, kBatchRunNotStarted or kBatchRunStopped.
+    LONG GetLastRunResult() const { return mLastRunResult; }
     // Whether the host samples into the data file.
     bool IsSampling();
 
@@ -187,6 +191,8 @@ public:
     TableViewData* EnsureTableViewData();
     // Its row information with a reference, or null.
     void GetTableViewData(ITableStoredRowInfo** rows);
+    // The table view manager (default column width 100), made once; no reference added.
+    TVF_TableViewMgr* GetTableViewMgr();
 
     // The views' entries (kind 0 the Analysis View, 1 the Table View).
     void SetView(int kind, NXDocView* view);
@@ -288,6 +294,7 @@ private:
     const ParamTable& mParams;
     bool mFirstReady = true;
     bool mRunning = false;
+    LONG mLastRunResult = kBatchRunNotStarted;
     uint64_t mCurrentEvent = 0;
     bool mNotifyManager = true;
     // Online mode: the record being sampled, the host's key of it, whether it is analysed,
@@ -308,6 +315,7 @@ private:
     ViewEntry mViews[2];
     SettingsDialogRun mSettingsDialogRun;
     ComRef<TableViewData> mTableData;
+    ComRef<TVF_TableViewMgr> mTableViewMgr;
     // The batch-job face, made on first request.
     std::unique_ptr<NXDocBatchJob> mBatchJob;
 };

@@ -38,8 +38,8 @@ namespace NX::Doc {
 
 namespace {
 
-constexpr UINT kCaptionString = 119;  // "Norvex"
-constexpr UINT kNoMemoryString = 150; // "Not enough memory for the whole analysis. ..."
+constexpr UINT kRunCaptionString = 119; // "Norvex"
+constexpr UINT kNoMemoryString = 150;   // "Not enough memory for the whole analysis. ..."
 constexpr LONG kRegionNone = -1;
 // SetCurrentEvent's flags.
 constexpr uint32_t kSelectRow = 0x80000000u;
@@ -68,8 +68,7 @@ struct CallBstr
 
 int32_t TypeOf(const SettingsCollection& settings)
 {
-    const NXSetting* type = settings.Find(Id::kAnalysisType);
-    return type ? static_cast<int32_t>(type->AsDouble()) : 0;
+    return settings.GetAnalysisType();
 }
 
 bool operator==(const HostPosition& a, const HostPosition& b)
@@ -139,7 +138,7 @@ int NXDoc::ShowMessage(UINT text, UINT style)
 {
     const HINSTANCE module = GetThisModuleInstance();
     const KVT::String message = KVT::LoadResourceString(module, text, true);
-    const KVT::String caption = KVT::LoadResourceString(module, kCaptionString, true);
+    const KVT::String caption = KVT::LoadResourceString(module, kRunCaptionString, true);
     // A batch job has no one to answer a box: its caller reads the message afterwards.
     if (mBatchJob)
         return mBatchJob->KeepMessage(caption.ToWString(), message.ToWString(), style);
@@ -274,12 +273,6 @@ void NXDoc::UpdateViews()
     RefreshChannelCalcs();
 }
 
-void NXDoc::RefreshChannelCalcs()
-{
-    // The channel calculations that show a parameter are refreshed here once their class
-    // exists; until then no channel carries one.
-}
-
 void NXDoc::ClearResults()
 {
     SettingsCollection& settings = GetSettings();
@@ -368,6 +361,7 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
         end = {kRegionNone, kRegionNone};
 
     ClearResults();
+    mLastRunResult = kBatchRunNotStarted;
 
     // An end before the start is as empty as one equal to it.
     const bool open = end.record == kRegionNone && end.tick == kRegionNone;
@@ -441,6 +435,7 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
         runner->DropGetter();
         if (!ok) {
             ClearResults();
+            mLastRunResult = kBatchRunStopped;
             if (readFailed)
                 ShowMessage(kNoMemoryString, MB_ICONERROR);
             break;
@@ -449,6 +444,10 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
             break;
     }
 
+    if (cancelled)
+        mLastRunResult = kBatchRunStopped;
+    else if (mLastRunResult != kBatchRunStopped)
+        mLastRunResult = runner ? kBatchRunDone : kBatchRunStopped;
     if (cancelled) {
         ClearResults();
     } else if (progress) {

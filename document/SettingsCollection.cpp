@@ -23,6 +23,12 @@ int32_t SettingsCollection::GetCurrentChannel() const
     return channel ? static_cast<int32_t>(channel->mValue) : -1;
 }
 
+int32_t SettingsCollection::GetAnalysisType() const
+{
+    const NXSetting* type = Find(Id::kAnalysisType);
+    return type ? static_cast<int32_t>(type->AsDouble()) : 0;
+}
+
 Settings1* SettingsCollection::FindChannel(int32_t channel) const
 {
     for (Settings1* group : mChannels)

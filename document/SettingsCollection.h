@@ -65,6 +65,8 @@ public:
     Settings1* FindChannel(int32_t channel) const;
     // The value of setting 2001.
     int32_t GetCurrentChannel() const;
+    // The value of setting 2000; 0 without it.
+    int32_t GetAnalysisType() const;
 
 private:
     const ParamTable* mParamTable;

@@ -20,18 +20,43 @@ unsigned long HostChannelCalcPartTypeId()
 
 } // namespace
 
-ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList, LONGLONG channel)
-    : mChannelList(channelList), mOwner(owner), mChannel(channel)
+ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IUnknown* host, LONGLONG channel)
+    : mOwner(owner), mChannel(channel)
 {
-    if (channelList) {
+    // Every data object is kept without a reference: the host keeps its calculation, data
+    // file and channel list alive while the calculation lives.
+    ComRef<IUnknown> file;
+    if (host) {
+        ComRef<IHostCalculation> calculation;
+        if (SUCCEEDED(host->QueryInterface(IID_IHostCalculation, calculation.OutVoid())) && calculation) {
+            mHostCalculation = calculation.Get();
+            calculation->GetDataFile(file.Out());
+        }
+    }
+    if (IUnknown* lists = file ? file.Get() : host) {
+        ComRef<IHostChannelList> list;
+        if (SUCCEEDED(lists->QueryInterface(IID_IHostChannelList, list.OutVoid())))
+            mChannelList = list.Get();
+    }
+    if (file) {
+        ComRef<IHostDataFile> dataFile;
+        if (SUCCEEDED(file->QueryInterface(IID_IHostDataFile, dataFile.OutVoid())))
+            mDataFile = dataFile.Get();
+    }
+    if (mChannelList) {
         ComRef<IUnknown> source;
-        if (SUCCEEDED(channelList->GetChannel(channel, source.Out())) && source) {
-            // Kept without a reference: the channel list keeps its channels.
+        if (SUCCEEDED(mChannelList->GetChannel(channel, source.Out())) && source) {
             mDataSource = source.Get();
             ComRef<IHostRecordData> data;
             if (SUCCEEDED(source->QueryInterface(IID_IHostRecordData, data.OutVoid())) && data)
                 mRecordData = data.Get();
         }
+    }
+    // A host calculation's channel is no record data of its own: its data file's is.
+    if (!mRecordData && file) {
+        ComRef<IHostRecordData> data;
+        if (SUCCEEDED(file->QueryInterface(IID_IHostRecordData, data.OutVoid())) && data)
+            mRecordData = data.Get();
     }
     try {
         if (IObjectFactory* factory = ObjectFactoryAccessor::Get()) {
@@ -55,8 +80,8 @@ ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList,
 
 ChannelCalcBase::~ChannelCalcBase()
 {
-    if (mHostChannel)
-        mHostChannel->Release();
+    if (mOutput)
+        mOutput->Release();
     if (mInner)
         mInner->Release();
 }
@@ -145,10 +170,10 @@ HRESULT CreateChannelCalc(int32_t sourceCount, const HostFormulaSource* sources,
         if (data)
             data->QueryInterface(IID_IHostChannelList, list2.OutVoid());
 
-        part->SetSource(0, channel, list2.Get(), enumerator.Get());
+        part->SetSource(nullptr, channel, list2.Get(), enumerator.Get());
         LONG unused = 0;
         part->SetExpression(expression.GetInterface(), &unused);
-        part->SetSourceList(sourceCount, sources, 0);
+        part->SetSourceList(sourceCount, sources, nullptr);
         return part->Setup(document, first, last, top, bottom, flag ? kSetupCallerFlag : 0u);
     });
 }

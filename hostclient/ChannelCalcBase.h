@@ -7,22 +7,13 @@
 #include "hostclient/SimpleUnknownImp1.h"
 #include "platform/hostapi/IChannelCalc.h"
 #include "platform/hostapi/IHostChannelList.h"
+#include "platform/hostapi/IHostDataFile.h"
 #include "platform/hostapi/IHostRecordData.h"
 
 #include <cstdint>
-#include <limits>
 
-// The description record of a calculated channel.
-struct ChannelCalcDescription
-{
-    double scale = 1.0;
-    LONGLONG offset = 0;
-    float lowest = std::numeric_limits<float>::infinity();
-    float highest = -std::numeric_limits<float>::infinity();
-    int32_t decimals = 2;
-    int32_t prefixCode = 1;
-    int16_t reserved = 0;
-};
+// The description record of a calculated channel, as the host reads it.
+using ChannelCalcDescription = HostCalcOutputDescription;
 
 // The count starts at 1 (the creator's reference) and is marked as destroyed at its last
 // release, so that the host part's references on this object while it is destroyed (the
@@ -31,8 +22,10 @@ struct ChannelCalcDescription
 class ChannelCalcBase : public SimpleUnknownImp1<IChannelCalc, 1>
 {
 public:
-    // channelList may be null: the data source and record data then stay null.
-    ChannelCalcBase(IUnknown* owner, IHostChannelList* channelList, LONGLONG channel);
+    // host: the host calculation (IHostCalculation) the calculation is made for, whose data
+    // file gives the channel list and record data, or the channel list itself. Null, or a
+    // host without them: the data objects stay null.
+    ChannelCalcBase(IUnknown* owner, IUnknown* host, LONGLONG channel);
     ~ChannelCalcBase() override;
 
     // Itself for IUnknown and IChannelCalc; any other interface is the host part's.
@@ -46,7 +39,10 @@ public:
     IHostChannelCalcPart* GetHostPart() const { return mHostPart; }
     IUnknown* GetDataSource() const { return mDataSource; }
     IHostRecordData* GetRecordData() const { return mRecordData; }
+    IHostDataFile* GetDataFile() const { return mDataFile; }
+    IHostCalculation* GetHostCalculation() const { return mHostCalculation; }
     LONGLONG GetChannel() const { return mChannel; }
+    const ChannelCalcDescription& GetDescription() const { return mDescription; }
 
 protected:
     IUnknown* mInner = nullptr;                // owned
@@ -57,8 +53,10 @@ protected:
     IUnknown* mOwner = nullptr;                // no reference
     LONGLONG mChannel = 0;
     ChannelCalcDescription mDescription;
-    IUnknown* mHostChannel = nullptr; // owned
-    int32_t mValue = 0;
+    IUnknown* mOutput = nullptr; // owned
+    unsigned long mTypeId = 0;
+    IHostCalculation* mHostCalculation = nullptr; // no reference: the host keeps it
+    IHostDataFile* mDataFile = nullptr;           // no reference
 };
 
 // Creates a temporary host calculation of calcClass on the channel, evaluates the expression

@@ -1,6 +1,7 @@
 #include "module/ModuleRegistration.h"
 
 #include "base/XKVT.h"
+#include "document/ChanCalcClass.h"
 #include "document/EventDrawClass.h"
 #include "document/NXDoc.h"
 #include "engine/CAPPWF.h"
@@ -52,8 +53,8 @@ void BuildStaticLists()
         // 17 to 19: the document's message classes "NX_Analyze", "NX_TableView_CopyToDataSheet"
         // and "NX_ClearAnalysis", in this order, so that they are registered in reverse.
         NX::Doc::BuildMessageClasses();
-        // 20 (the channel calculation's class and settings class) comes with the channel
-        // calculation.
+        // 20: the channel calculation's class, then its settings class, which so heads the list.
+        NX::ChanCalc::BuildClassObjects();
         return true;
     }();
     (void)built;

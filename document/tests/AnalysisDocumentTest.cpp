@@ -8,12 +8,15 @@
 #include "host/docview/AnalysisManager.h"
 #include "host/docview/DocumentSites.h"
 #include "host/tests/DocViewServicesForTests.h"
+#include "base/BinIStream.h"
 #include "platform/hostapi/ComRef.h"
+#include "tableview/TableViewMgr.h"
 
 #include <gtest/gtest.h>
 
 #include <objbase.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,27 @@ TEST_F(AnalysisDocument, MarkModifiedHandsTheStreamToTheHostOnceAndTellsTheManag
     Doc().MarkModified();
     EXPECT_EQ(1, Manager().Clients()[0].modified);
     EXPECT_EQ(1, Site().AddStreamCalls());
+}
+
+TEST_F(AnalysisDocument, TheTableViewColumnStateTravelsInTheDocumentStream)
+{
+    TVF_TableViewMgr* manager = Doc().GetTableViewMgr();
+    ASSERT_NE(nullptr, manager);
+    EXPECT_EQ(manager, Doc().GetTableViewMgr());
+    EXPECT_EQ(100, manager->GetDefaultWidth());
+    const uint32_t words[] = {2, 3, 2, 0, 1, 90, 110, 130, 1337};
+    std::stringbuf record(std::string(reinterpret_cast<const char*>(words), sizeof words),
+                          std::ios::in | std::ios::binary);
+    KVT::BinIStream in(&record);
+    ASSERT_EQ(S_OK, manager->LoadState(0, &in));
+
+    Doc().MarkModified();
+    Host::StreamStore& streams = host->File().GetStreams();
+    ASSERT_EQ(S_OK, streams.Save());
+    ASSERT_EQ(S_OK, manager->MoveColumn(0, 0, 2));
+    ASSERT_EQ(S_OK, streams.Reopen());
+    EXPECT_EQ((std::vector<uint32_t>{2, 0, 1}), manager->GetColumnOrder());
+    EXPECT_EQ((std::vector<int32_t>{90, 110, 130}), manager->GetStoredWidths());
 }
 
 TEST_F(AnalysisDocument, ChangedSettingSurvivesSaveAndReopen)

@@ -13,10 +13,6 @@ namespace Host::Calc {
 
 namespace {
 
-// The category of the host's calculation settings classes.
-constexpr GUID kCalcSettingsCategory = {
-    0x0109431A, 0x5935, 0x4D5D, {0xB8, 0x44, 0x6F, 0x30, 0xBA, 0x84, 0x82, 0x5E}};
-
 HRESULT HandOut(const wchar_t* text, IAutoKVTString** out)
 {
     if (!out)

@@ -69,6 +69,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeId(unsigned long* typeId) override;
     HRESULT STDMETHODCALLTYPE Detach() override;
     HRESULT STDMETHODCALLTYPE SetSettings(IUnknown* settings, LONG flags) override;
+    // A formula is read anew whenever it is read.
+    HRESULT STDMETHODCALLTYPE Refresh(IUnknown*, LONG, LONG) override { return S_OK; }
 
 private:
     ComRef<HostObject> mTarget;

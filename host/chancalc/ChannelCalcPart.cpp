@@ -1,13 +1,16 @@
 #include "host/chancalc/ChannelCalcPart.h"
 
 #include "base/String.h"
+#include "host/chancalc/HostCalculation.h"
 #include "host/com/ComObject.h"
+#include "host/com/PlainClassObject.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IEnumFloatEx.h"
 #include "platform/hostapi/IHUXClassObject.h"
 #include "platform/hostapi/IHostDataDocument.h"
 #include "platform/hostapi/IHostRecordData.h"
+#include "platform/hostapi/IPersistObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +38,8 @@ HRESULT ChannelCalcPart::NonDelegating::QueryInterface(REFIID iid, void** object
         *object = static_cast<IHostChannelCalcPart*>(&mPart);
     else if (iid == IID_ICalculation)
         *object = static_cast<ICalculation*>(&mPart);
+    else if (iid == IID_IHostCalcCounts)
+        *object = static_cast<IHostCalcCounts*>(&mPart);
     else
         return E_NOINTERFACE;
     static_cast<IUnknown*>(*object)->AddRef();
@@ -49,8 +54,10 @@ ULONG ChannelCalcPart::NonDelegating::Release()
     return left;
 }
 
-HRESULT ChannelCalcPart::SetSource(LONG, LONGLONG channel, IUnknown*, ICalcEnum* enumerator)
+HRESULT ChannelCalcPart::SetSource(IUnknown* owner, LONGLONG channel, IUnknown* host, ICalcEnum* enumerator)
 {
+    mOwner = ComRef<IUnknown>(owner);
+    mHost = host;
     mChannel = channel;
     mEnum = ComRef<ICalcEnum>(enumerator);
     return S_OK;
@@ -68,12 +75,30 @@ HRESULT ChannelCalcPart::SetExpression(IAutoKVTString* text, LONG* result)
     return S_OK;
 }
 
-HRESULT ChannelCalcPart::SetSourceList(LONG count, const HostFormulaSource* sources, LONG)
+HRESULT ChannelCalcPart::SetSourceList(LONG count, const HostFormulaSource* sources, const double* pair)
 {
     if (count < 0 || (count > 0 && !sources))
         return E_INVALIDARG;
+    try {
+        mSources.assign(sources, sources + count);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
     mSourceCount = count;
+    if (pair) {
+        mPair[0] = pair[0];
+        mPair[1] = pair[1];
+    }
     return S_OK;
+}
+
+HRESULT ChannelCalcPart::SetFormula(IAutoKVTString* text, ULONG flags)
+{
+    LONG unused = 0;
+    const HRESULT hr = SetExpression(text, &unused);
+    if (SUCCEEDED(hr))
+        mFormulaFlags = flags;
+    return hr;
 }
 
 namespace {
@@ -196,6 +221,10 @@ HRESULT ChannelCalcPart::GetTypeId(unsigned long* typeId)
 {
     if (!typeId)
         return E_POINTER;
+    // A module's calculation is of its class; a temporary one of its enumerator's.
+    ComRef<IHUXClassObject> owner;
+    if (mOwner && SUCCEEDED(mOwner->QueryInterface(IID_IHUXClassObject, owner.OutVoid())) && owner)
+        return owner->GetClassId(typeId);
     long id = 0;
     if (mEnum)
         mEnum->GetClassId(&id);
@@ -215,65 +244,98 @@ HRESULT ChannelCalcPart::SetSettings(IUnknown* settings, LONG)
     return S_OK;
 }
 
-namespace {
-
-class ChannelCalcPartClass : public ComObject<IGenericClassObject>
+HRESULT ChannelCalcPart::Refresh(IUnknown* settings, LONG, LONG)
 {
-public:
-    explicit ChannelCalcPartClass(unsigned long classId) : mClassId(classId) {}
+    ++mRefreshes;
+    ComRef<IChannelCalc> calculation;
+    ComRef<IPersistObject> persist;
+    if (FAILED(mOuter->QueryInterface(IID_IChannelCalc, calculation.OutVoid())) || !calculation)
+        return E_NOINTERFACE;
+    if (settings)
+        settings->QueryInterface(IID_IPersistObject, persist.OutVoid());
+    HRESULT hr = calculation->SetSettings(persist.Get());
+    if (FAILED(hr))
+        return hr;
+    // The settings may have made a new output description: the channel reads through the
+    // output of a new Begin.
+    ComRef<IUnknown> output;
+    HostCalcRange range{};
+    LONG began = 0;
+    hr = calculation->Begin(0, nullptr, output.Out(), &range, 0, &began);
+    if (auto* site = dynamic_cast<HostCalculation*>(mHost))
+        site->SetOutput(output.Get());
+    return hr;
+}
 
-    HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* classId) override
-    {
-        if (!classId)
-            return E_POINTER;
-        *classId = mClassId;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override
-    {
-        if (category)
-            *category = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override
-    {
-        if (!name)
-            return E_POINTER;
-        SysFreeString(*name);
-        *name = SysAllocString(L"Channel calculation part");
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE IsCategory(const GUID*) override { return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer && iid != IID_IUnknown)
-            return CLASS_E_NOAGGREGATION;
-        try {
-            auto* part = new ChannelCalcPart(outer);
-            const HRESULT hr = part->Inner()->QueryInterface(iid, object);
-            part->Inner()->Release();
+HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double* counts)
+{
+    if (!counts || first < 0 || count < 0)
+        return E_INVALIDARG;
+    if (!mEnum)
+        return E_UNEXPECTED;
+    try {
+        const auto toCount = [this](double v) {
+            const double c = std::nearbyint((v + mPair[1]) * mPair[0]);
+            return std::isnan(c) ? c : std::clamp(c, -32768.0, 32767.0);
+        };
+        std::fill(counts, counts + count, toCount(0.0));
+        long flags = 0;
+        HRESULT hr = mEnum->SetArgumentText(KVT::String(mExpression).GetInterface(), &flags);
+        if (FAILED(hr))
             return hr;
-        } catch (...) {
-            return E_OUTOFMEMORY;
+        ComRef<IHostRecordData> data;
+        if (mHost) {
+            ComRef<IHostCalculation> host;
+            ComRef<IUnknown> file;
+            if (SUCCEEDED(mHost->QueryInterface(IID_IHostCalculation, host.OutVoid())) && host)
+                host->GetDataFile(file.Out());
+            if (file)
+                file->QueryInterface(IID_IHostRecordData, data.OutVoid());
         }
+        double seconds = 0.0;
+        if (data)
+            data->GetSecondsPerTick(0, record, &seconds);
+        ComRef<IEnumEventEx> events;
+        mEnum->QueryInterface(IID_IEnumEventEx, events.OutVoid());
+        long size = 0;
+        if (!events || FAILED(events->GetEventSize(&size)) || size < 16)
+            return E_UNEXPECTED;
+        if (FAILED(hr = mEnum->Initialise(record, 0, nullptr, nullptr, seconds, 0)))
+            return hr;
+        struct ReleaseAtEnd
+        {
+            ICalcEnum* calc;
+            ~ReleaseAtEnd() { calc->ReleaseSources(); }
+        } releasing{mEnum.Get()};
+        if (FAILED(hr = mEnum->SetStartPosition(0)))
+            return hr;
+        // Each event's count holds from its tick on; the ticks before hold what came before.
+        std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
+        const LONG end = first + count;
+        for (int guard = 0; guard < 1000000; ++guard) {
+            ULONG got = 0;
+            long next = 0;
+            hr =
+                events->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &got, &next);
+            for (ULONG i = 0; i < got && i < 64; ++i) {
+                const unsigned char* event =
+                    buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(size);
+                int32_t tick = 0;
+                double value = 0.0;
+                std::memcpy(&tick, event, sizeof tick);
+                std::memcpy(&value, event + 8, sizeof value);
+                const LONG from = std::max<LONG>(tick, first);
+                if (from < end)
+                    std::fill(counts + (from - first), counts + count, toCount(value));
+            }
+            if (hr != S_OK || got == 0)
+                break;
+        }
+        return FAILED(hr) ? hr : S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;
     }
-
-protected:
-    void* FindInterface(REFIID iid) override
-    {
-        if (iid == IID_IHUXClassObject)
-            return static_cast<IHUXClassObject*>(this);
-        return ComObject::FindInterface(iid);
-    }
-
-private:
-    unsigned long mClassId;
-};
-
-} // namespace
+}
 
 HRESULT InstallChannelCalcPart(Framework& framework)
 {
@@ -281,8 +343,16 @@ HRESULT InstallChannelCalcPart(Framework& framework)
         const unsigned short index = framework.Types().IndexOf(kHostPropertyGUID);
         if (index == 0)
             return E_FAIL;
-        auto partClass = ComRef<ChannelCalcPartClass>::Adopt(
-            new ChannelCalcPartClass((static_cast<unsigned long>(index) << 16) | 17));
+        auto partClass = ComRef<PlainClassObject>::Adopt(
+            new PlainClassObject((static_cast<unsigned long>(index) << 16) | 17, L"Channel calculation part",
+                                 [](IUnknown* outer, REFIID iid, void** object) {
+                                     if (outer && iid != IID_IUnknown)
+                                         return CLASS_E_NOAGGREGATION;
+                                     auto* part = new ChannelCalcPart(outer);
+                                     const HRESULT hr = part->Inner()->QueryInterface(iid, object);
+                                     part->Inner()->Release();
+                                     return hr;
+                                 }));
         return framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(partClass.Get()));
     } catch (...) {
         return E_FAIL;

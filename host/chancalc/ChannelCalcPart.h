@@ -1,6 +1,8 @@
 // The host part of a channel calculation, aggregated by the module's calculation: it takes
 // the channel, the enumerator and the expression, and its set-up evaluates the expression
-// over a range of records and reports the highest and lowest value found.
+// over a range of records and reports the highest and lowest value found. Once attached to
+// a channel it gives the host the channel's sample counts: each event's value, mapped by the
+// pair of its source list, held from the event's tick to the next event's.
 #pragma once
 
 #include "host/docview/Aggregated.h"
@@ -11,10 +13,11 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace Host {
 
-class ChannelCalcPart : public IHostChannelCalcPart, public ICalculation
+class ChannelCalcPart : public IHostChannelCalcPart, public ICalculation, public IHostCalcCounts
 {
 public:
     // outer: the aggregating object (or null: the part stands alone).
@@ -32,20 +35,32 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return mOuter->Release(); }
 
     // IHostChannelCalcPart
-    HRESULT STDMETHODCALLTYPE SetSource(LONG reserved, LONGLONG channel, IUnknown* channelList,
+    HRESULT STDMETHODCALLTYPE SetSource(IUnknown* owner, LONGLONG channel, IUnknown* host,
                                         ICalcEnum* enumerator) override;
     HRESULT STDMETHODCALLTYPE SetExpression(IAutoKVTString* text, LONG* result) override;
     HRESULT STDMETHODCALLTYPE SetSourceList(LONG count, const HostFormulaSource* sources,
-                                            LONG reserved) override;
+                                            const double* pair) override;
     HRESULT STDMETHODCALLTYPE Setup(IUnknown* hostDocument, LONGLONG first, LONGLONG last, float* top,
                                     float* bottom, ULONG flags) override;
     HRESULT STDMETHODCALLTYPE Close() override;
+    HRESULT STDMETHODCALLTYPE SetFormula(IAutoKVTString* text, ULONG flags) override;
     // ICalculation
     HRESULT STDMETHODCALLTYPE GetTypeId(unsigned long* typeId) override;
     HRESULT STDMETHODCALLTYPE Detach() override;
     HRESULT STDMETHODCALLTYPE SetSettings(IUnknown* settings, LONG flags) override;
+    // Gives the settings to the calculation again (its IChannelCalc), which installs them anew.
+    HRESULT STDMETHODCALLTYPE Refresh(IUnknown* settings, LONG reserved, LONG count) override;
+    // IHostCalcCounts
+    HRESULT STDMETHODCALLTYPE ReadCounts(LONG record, LONG first, LONG count, double* counts) override;
 
     LONGLONG Channel() const { return mChannel; }
+    IUnknown* Owner() const { return mOwner.Get(); }
+    IUnknown* Host() const { return mHost; }
+    const std::vector<HostFormulaSource>& Sources() const { return mSources; }
+    // {a, b}: a value v is the count (v + b) x a.
+    const double* Pair() const { return mPair; }
+    ULONG FormulaFlags() const { return mFormulaFlags; }
+    int Refreshes() const { return mRefreshes; }
     const std::wstring& Expression() const { return mExpression; }
     IUnknown* Settings() const { return mSettings.Get(); }
 
@@ -70,6 +85,12 @@ private:
     ComRef<ICalcEnum> mEnum;
     std::wstring mExpression;
     LONG mSourceCount = 0;
+    std::vector<HostFormulaSource> mSources;
+    double mPair[2] = {1.0, 0.0};
+    ULONG mFormulaFlags = 0;
+    ComRef<IUnknown> mOwner;
+    IUnknown* mHost = nullptr; // the host calculation: no reference, it keeps the calculation
+    int mRefreshes = 0;
     ComRef<IUnknown> mSettings;
     bool mAttached = true;
 };

@@ -75,6 +75,8 @@ DataDocument::DataDocument(ComRef<DataFile> file)
 
 DataDocument::~DataDocument()
 {
+    // The calculations on the file's channels were made for this document.
+    mFile->ClearChannelCalculations();
     // The registry keeps no references: a subject that goes takes its registrations along.
     if (mFramework)
         mFramework->Observers().DropSubject(static_cast<ISubject*>(this));

@@ -2,6 +2,7 @@
 
 #include "base/String.h"
 #include "host/com/ComGuard.h"
+#include "host/chancalc/HostCalculation.h"
 #include "host/com/HostBitset.h"
 #include "host/data/SampleEnumerator.h"
 #include "host/data/SourceFactory.h"
@@ -115,6 +116,7 @@ DataFile::DataFile(Recording recording)
 
 DataFile::~DataFile()
 {
+    ClearChannelCalculations();
     ReleaseSamplingSource();
     for (IOnlineDataSink* sink : mSinks)
         sink->Release();
@@ -502,6 +504,10 @@ HRESULT DataFile::OpenSampleReader(LONG flags, LONG channel, LONGLONG position, 
             return *reader ? S_OK : S_FALSE;
         });
     }
+    // A channel with an extension's calculation reads the calculation's values.
+    if (HostCalculation* calculation = FindChannelCalculation(channel);
+        calculation && calculation->IsAttached())
+        return calculation->OpenSamples(recordIndex, tick, maxCount, reader);
     const Record* r = FindRecord(recordIndex);
     if (!r || channel < 0 || static_cast<size_t>(channel) >= r->samples.size() || tick < 0 || maxCount <= 0 ||
         (!r->open && tick >= r->LengthTicks()))
@@ -545,6 +551,42 @@ HRESULT DataFile::GetSourceFactory(LONG kind, LONG record, LONG index, IUnknown*
 HRESULT DataFile::GetCount(LONG* count)
 {
     return GetChannelCount(count);
+}
+
+void DataFile::SetChannelCalculation(LONG channel, const ComRef<HostCalculation>& calculation)
+{
+    // The one that goes lets go of its calculation outside the map.
+    ComRef<HostCalculation> previous;
+    if (auto found = mCalculations.find(channel); found != mCalculations.end())
+        previous = found->second;
+    mCalculations[channel] = calculation;
+    if (previous && previous.Get() != calculation.Get())
+        previous->TurnOff();
+}
+
+HostCalculation* DataFile::FindChannelCalculation(LONG channel) const
+{
+    const auto found = mCalculations.find(channel);
+    return found == mCalculations.end() ? nullptr : found->second.Get();
+}
+
+bool DataFile::TurnOffChannelCalculation(LONG channel)
+{
+    const auto found = mCalculations.find(channel);
+    if (found == mCalculations.end())
+        return false;
+    const ComRef<HostCalculation> calculation = found->second;
+    mCalculations.erase(found);
+    calculation->TurnOff();
+    return true;
+}
+
+void DataFile::ClearChannelCalculations()
+{
+    std::map<LONG, ComRef<HostCalculation>> calculations;
+    calculations.swap(mCalculations);
+    for (auto& entry : calculations)
+        entry.second->TurnOff();
 }
 
 void DataFile::SetChannelDependents(LONG channel, std::vector<LONG> dependents)
@@ -609,9 +651,19 @@ HRESULT DataFile::GetChannel(LONGLONG reference, IUnknown** channel)
     if ((kind != kRefKindChannel && kind != 2) || index < 0 ||
         static_cast<size_t>(index) >= mRecording.channels.size())
         return E_INVALIDARG;
+    // A channel that computes is its calculation.
+    if (HostCalculation* calculation = FindChannelCalculation(index))
+        if (IUnknown* computed = calculation->Calculation())
+            return computed->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(channel));
     return Guard([&] {
-        *channel =
-            static_cast<IHostChannel*>(new Channel(index, mRecording.channels[static_cast<size_t>(index)]));
+        const size_t at = static_cast<size_t>(index);
+        if (mChannelObjects.size() < mRecording.channels.size())
+            mChannelObjects.resize(mRecording.channels.size());
+        if (!mChannelObjects[at])
+            mChannelObjects[at] = ComRef<IUnknown>::Adopt(
+                static_cast<IHostChannel*>(new Channel(index, mRecording.channels[at])));
+        *channel = mChannelObjects[at].Get();
+        (*channel)->AddRef();
         return S_OK;
     });
 }

@@ -24,6 +24,8 @@
 
 namespace Host {
 
+class HostCalculation;
+
 class DataFile : public ComObject<IHostDataFile, IHostRecordData, IHostChannelList, IOnlineDataSource,
                                   IHostSampleTarget, IHostDataSourceDoc, IHostChannelDependencies>
 {
@@ -69,6 +71,14 @@ public:
 
     // The channels computed directly from a channel (a calculation that reads it).
     void SetChannelDependents(LONG channel, std::vector<LONG> dependents);
+
+    // An extension's calculation on a recorded channel: while it is there, the channel reads
+    // its values and the channel list answers the calculation for the channel.
+    void SetChannelCalculation(LONG channel, const ComRef<HostCalculation>& calculation);
+    HostCalculation* FindChannelCalculation(LONG channel) const;
+    // False when the channel had none.
+    bool TurnOffChannelCalculation(LONG channel);
+    void ClearChannelCalculations();
 
     // IHostDataFile
     HRESULT STDMETHODCALLTYPE GetRecordInfo(LONG record, HostRecordInfo* info) override;
@@ -120,6 +130,9 @@ public:
     HRESULT STDMETHODCALLTYPE CreateEventEnumerator(LONG flags, LONG channel, LONG what,
                                                     const HostPosition* start, LONG maxCount, LONG reserved,
                                                     IUnknown** enumerator) override;
+    HRESULT STDMETHODCALLTYPE BeginCalcRead(LONG, LONG, LONGLONG) override { return ++mCalcReadsBegun, S_OK; }
+    // How often a channel calculation began to give values.
+    int CalcReadsBegun() const { return mCalcReadsBegun; }
     // How many point cursors CreatePointCursor has made.
     size_t PointCursorsMade() const { return mPointCursors; }
 
@@ -171,6 +184,10 @@ private:
     size_t mPointCursors = 0;
     bool mSampling = false;
     std::map<LONG, std::vector<LONG>> mDependents;
+    std::map<LONG, ComRef<HostCalculation>> mCalculations;
+    // The channel list keeps its channel objects: made once each, handed out again.
+    std::vector<ComRef<IUnknown>> mChannelObjects;
+    int mCalcReadsBegun = 0;
 
     // Sampling through the sink: the source, how it described the channels (the selected
     // ones it feeds), their readers.

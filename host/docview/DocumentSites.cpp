@@ -1,6 +1,8 @@
 #include "host/docview/DocumentSites.h"
 
+#include "host/data/DataDocument.h"
 #include "host/data/DataFile.h"
+#include "platform/hostapi/IHostChannelCommand.h"
 #include "platform/hostapi/IHostDataFile.h"
 
 #include <cstring>
@@ -41,6 +43,7 @@ HRESULT DocumentSite::HandleMessage(IMessage* message)
     ++mMessages;
     if (message) {
         mKept.emplace_back(message);
+        RunChannelCommand(message);
         if (mSenderToCheck) {
             VARIANT_BOOL is = VARIANT_FALSE;
             message->IsSender(mSenderToCheck, &is);
@@ -48,6 +51,21 @@ HRESULT DocumentSite::HandleMessage(IMessage* message)
         }
     }
     return mMessageAnswer;
+}
+
+void DocumentSite::RunChannelCommand(IMessage* message)
+{
+    ComRef<IHostChannelCommand> command;
+    if (FAILED(message->QueryInterface(IID_IHostChannelCommand, command.OutVoid())) || !command ||
+        !mHostObject)
+        return;
+    LONG channel = -1;
+    command->GetChannel(&channel);
+    ComRef<IHostDataDocument> face;
+    mHostObject->QueryInterface(IID_IHostDataDocument, face.OutVoid());
+    if (auto* document = dynamic_cast<DataDocument*>(face.Get()))
+        if (document->File().TurnOffChannelCalculation(channel))
+            ++mChannelsTurnedOff;
 }
 
 HRESULT DocumentSite::GetRootHandler(IMessageHandler** root)

@@ -44,6 +44,9 @@ public:
     // view keeps what it is handed.
     const std::vector<ComRef<IMessage>>& KeptMessages() const { return mKept; }
     void ClearKeptMessages() { mKept.clear(); }
+    // Channel commands that reached the site are carried out on its host document's data:
+    // the channel calculations they turned off.
+    int ChannelsTurnedOff() const { return mChannelsTurnedOff; }
     // While a message is being handled, the site asks it whether this sender sent it; the
     // answers, one per message.
     void CheckSender(void* sender) { mSenderToCheck = sender; }
@@ -102,8 +105,11 @@ protected:
     void* FindInterface(REFIID iid) override;
 
 private:
+    void RunChannelCommand(IMessage* message);
+
     ComRef<IUnknown> mDocumentClass;
     IUnknown* mHostObject; // the host's document outlives its module document
+    int mChannelsTurnedOff = 0;
     unsigned long mFlags;
     HRESULT mMessageAnswer = 0;
     int mMessages = 0;

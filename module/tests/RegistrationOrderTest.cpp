@@ -7,11 +7,13 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/FrameworkIds.h"
 #include "platform/hostapi/ICalcEnumClass2.h"
+#include "platform/hostapi/ICalculationClass.h"
 #include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IPODEventDrawClass.h"
 #include "platform/hostapi/IKVTString.h"
 #include "platform/hostapi/IMessageFactory.h"
 #include "platform/hostapi/IObjectFactory.h"
+#include "platform/hostapi/IPersistObject.h"
 #include "platform/hostapi/ITypeRegistry.h"
 #include "platform/hostapi/IUnitTest.h"
 #include "platform/hostapi/IUnitTestRegistry.h"
@@ -237,7 +239,7 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
 
     // The document class first, then the list (the latest node first), then the five
     // event-draw classes of kinds 0 to 4.
-    ASSERT_GE(firstMessageAt - got.begin(), 8);
+    ASSERT_GE(firstMessageAt - got.begin(), 10);
     ComRef<ICustomDocClass> documentClass;
     ASSERT_EQ(S_OK, got[0].object->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid()));
     unsigned long classId = 0;
@@ -261,9 +263,32 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
         SysFreeString(name);
     }
 
+    // Then the channel calculation's settings class and its class, made last of the module's
+    // statics: ids index << 16 | 1 and | 0, names "NorvexSettings" and "Norvex".
+    const struct
+    {
+        unsigned long id;
+        const wchar_t* name;
+        const IID& face;
+    } channelCalcClasses[] = {{0x420001ul, L"NorvexSettings", IID_IPersistClassObject},
+                              {0x420000ul, L"Norvex", IID_ICalculationClass}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "channel calculation class " << i);
+        ComRef<IHUXClassObject> classObject;
+        ASSERT_EQ(S_OK, got[3 + i].object->QueryInterface(IID_IHUXClassObject, classObject.OutVoid()));
+        ComRef<IUnknown> face;
+        EXPECT_EQ(S_OK, got[3 + i].object->QueryInterface(channelCalcClasses[i].face, face.OutVoid()));
+        EXPECT_EQ(S_OK, classObject->GetClassId(&classId));
+        EXPECT_EQ(channelCalcClasses[i].id, classId);
+        BSTR name = nullptr;
+        EXPECT_EQ(S_OK, classObject->GetName(&name));
+        EXPECT_STREQ(channelCalcClasses[i].name, name);
+        SysFreeString(name);
+    }
+
     // The module's own function class objects between, in reverse order of their making.
     std::vector<std::wstring> functions;
-    for (auto it = got.begin() + 3; it != drawClassesAt; ++it)
+    for (auto it = got.begin() + 5; it != drawClassesAt; ++it)
         functions.push_back(FunctionName(it->object));
     EXPECT_EQ(kFunctionsRegistered, functions);
 

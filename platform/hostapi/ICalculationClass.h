@@ -10,6 +10,10 @@
 inline constexpr GUID kCalculationCategory = {
     0x9E391917, 0x9A67, 0x4B78, {0x8B, 0x26, 0xA8, 0xC4, 0x62, 0xC6, 0xFF, 0xEB}};
 
+// The category of calculation settings classes.
+inline constexpr GUID kCalcSettingsCategory = {
+    0x0109431A, 0x5935, 0x4D5D, {0xB8, 0x44, 0x6F, 0x30, 0xBA, 0x84, 0x82, 0x5E}};
+
 struct ICalculationClass : public IHUXClassObject
 {
     virtual HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** title) = 0;             // 7

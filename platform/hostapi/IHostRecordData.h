@@ -125,7 +125,12 @@ struct IHostRecordData : public IUnknown
     {
         return E_NOTIMPL;
     }
-    NORVEX_HOSTAPI_RESERVED(25)
+    // Slot 25: a channel calculation begins to give values (flags 0, the two host values
+    // its Begin was handed).
+    virtual HRESULT STDMETHODCALLTYPE BeginCalcRead(LONG /*flags*/, LONG /*value*/, LONGLONG /*value64*/)
+    {
+        return E_NOTIMPL;
+    }
     NORVEX_HOSTAPI_RESERVED(26)
     NORVEX_HOSTAPI_RESERVED(27)
     NORVEX_HOSTAPI_RESERVED(28)

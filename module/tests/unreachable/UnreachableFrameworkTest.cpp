@@ -18,6 +18,7 @@
 #include "platform/hostapi/ICalcEnumClass2.h"
 #include "platform/hostapi/IChannelCalc.h"
 #include "platform/hostapi/IEnumEventEx.h"
+#include "platform/hostapi/IPersistObject.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ TEST_F(UnreachableFramework, RegistrationStopsAtTheFirstStepWithTheReasonAndOneM
 TEST_F(UnreachableFramework, FunctionClassObjectsAndTheirEnumeratorsFailCleanly)
 {
     int classes = 0;
+    int channelCalcClasses = 0;
     for (HUXClassObject* node = HUXClassObject::GetHead(); node; node = node->GetNext()) {
         IHUXClassObject* object = node->GetClassObject();
         SCOPED_TRACE(classes);
@@ -98,7 +100,14 @@ TEST_F(UnreachableFramework, FunctionClassObjectsAndTheirEnumeratorsFailCleanly)
         EXPECT_NO_THROW(object->IsCategory(category));
 
         ComRef<ICalcEnumClass2> function;
-        ASSERT_EQ(S_OK, object->QueryInterface(IID_ICalcEnumClass2, function.OutVoid()));
+        if (FAILED(object->QueryInterface(IID_ICalcEnumClass2, function.OutVoid()))) {
+            // The channel calculation's class and settings class.
+            ComRef<IUnknown> face;
+            EXPECT_TRUE(SUCCEEDED(object->QueryInterface(IID_ICalculationClass, face.OutVoid())) ||
+                        SUCCEEDED(object->QueryInterface(IID_IPersistClassObject, face.OutVoid())));
+            ++channelCalcClasses;
+            continue;
+        }
         ComRef<ICalcEnum> calc;
         EXPECT_NO_THROW(hr = function->CreateEnum(nullptr, calc.Out()));
         if (FAILED(hr) || !calc)
@@ -120,7 +129,8 @@ TEST_F(UnreachableFramework, FunctionClassObjectsAndTheirEnumeratorsFailCleanly)
         }
         EXPECT_NO_THROW(calc->ReleaseSources());
     }
-    EXPECT_EQ(15, classes);
+    EXPECT_EQ(17, classes);
+    EXPECT_EQ(2, channelCalcClasses);
 }
 
 unsigned long gCommandRuns = 0;
@@ -199,14 +209,18 @@ TEST_F(UnreachableFramework, DocumentsClassesAndViewsWorkWithoutTheirPartsAndThe
 class FakeCalculation : public Host::ComObject<IHostChannelCalcPart>
 {
 public:
-    HRESULT STDMETHODCALLTYPE SetSource(LONG, LONGLONG, IUnknown*, ICalcEnum*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetSource(IUnknown*, LONGLONG, IUnknown*, ICalcEnum*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetExpression(IAutoKVTString*, LONG*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetSourceList(LONG, const HostFormulaSource*, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetSourceList(LONG, const HostFormulaSource*, const double*) override
+    {
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Setup(IUnknown*, LONGLONG, LONGLONG, float*, float*, ULONG) override
     {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Close() override { return ++closed, S_OK; }
+    HRESULT STDMETHODCALLTYPE SetFormula(IAutoKVTString*, ULONG) override { return S_OK; }
     int closed = 0;
 };
 

@@ -1,0 +1,291 @@
+#include "document/ChanCalc.h"
+
+#include "base/XKVT.h"
+#include "document/ChanCalcSettings.h"
+#include "document/DrevikDataChildData.h"
+#include "document/ExpressionBuilder.h"
+#include "document/NXDoc.h"
+#include "document/ParamTable.h"
+#include "document/ParamUnits.h"
+#include "document/SettingIds.h"
+#include "document/SettingsCollection.h"
+#include "hostclient/DocumentHelpers.h"
+#include "hostclient/HostAccessors.h"
+#include "hostclient/TypeIds.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICalcEnum.h"
+#include "platform/hostapi/ICalcEnumClass2.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IHostRecordData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace NX::ChanCalc {
+
+namespace {
+
+constexpr float kEqualScaleGap = 1e-5f;
+constexpr float kScaleLimit = 1e24f;
+constexpr double kLargestScale = 3.4028234663852886e38;
+// The source list's entry: the measurement chain's host object, as a formula source.
+constexpr ULONG kSourceKind = 0x80001004u;
+constexpr ULONG kSourceFlags = 0x40000000u;
+
+float ClampScaleEnd(float value)
+{
+    if (std::isnan(value))
+        return kScaleLimit;
+    return std::clamp(value, -kScaleLimit, kScaleLimit);
+}
+
+// The analysis settings of a data file, or null.
+Doc::SettingsCollection* FileSettings(IHostDataFile* dataFile)
+{
+    Doc::DrevikDataChildData* child = Doc::DrevikDataChildData::GetOrCreate(dataFile);
+    return child ? child->mSettings.get() : nullptr;
+}
+
+bool IsParamId(int32_t id)
+{
+    return id >= 0 && id < Doc::kParamIdCount;
+}
+
+} // namespace
+
+OutputScale ComputeOutputScale(float top, float bottom)
+{
+    if (std::fabs(top - bottom) < kEqualScaleGap) {
+        top += kEqualScaleGap;
+        bottom -= kEqualScaleGap;
+    }
+    top = ClampScaleEnd(top);
+    bottom = ClampScaleEnd(bottom);
+    float range = top - bottom;
+    // Both ends clamped onto one bound (or both not numbers) leave no range to divide by:
+    // the widest one keeps every count finite.
+    if (!std::isfinite(range) || range == 0.0f)
+        range = std::numeric_limits<float>::max();
+    double scale = static_cast<float>(range / static_cast<float>(kSampleSpan));
+    if (!std::isfinite(scale) || scale == 0.0)
+        scale = kLargestScale;
+    const double offset = -(-kSampleHalfSpan - static_cast<double>(bottom) * kSampleSpan / range);
+    return {scale, offset};
+}
+
+Calc::Calc(IUnknown* owner, IUnknown* host, LONGLONG channel) : ChannelCalcBase(owner, host, channel)
+{
+    if (mHostCalculation) {
+        ComRef<IUnknown> document;
+        mHostCalculation->GetDocument(document.Out());
+        ComRef<IHostDrevikDocument> face;
+        if (document && SUCCEEDED(document->QueryInterface(IID_IHostDrevikDocument, face.OutVoid())))
+            mHostDocument = face.Get(); // the host keeps its document while the calculation lives
+    }
+}
+
+Calc::~Calc()
+{
+    if (mCalcSettings)
+        mCalcSettings->Release();
+}
+
+int32_t Calc::ChannelIndex() const
+{
+    return ReferenceIndex(mChannel);
+}
+
+HRESULT Calc::Begin(LONG hostValue, void*, IUnknown** output, HostCalcRange* range, LONGLONG hostValue64,
+                    LONG* result)
+{
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (output)
+            *output = nullptr;
+        if (mOutput) {
+            IUnknown* previous = mOutput;
+            mOutput = nullptr;
+            previous->Release();
+        }
+        HRESULT hr = E_FAIL;
+        if (mHostCalculation)
+            hr = mHostCalculation->CreateOutput(
+                &mDescription, KVT::String(mUnits.GetUnit().c_str()).GetInterface(), 0, 0, &mOutput);
+        if (output && mOutput) {
+            mOutput->AddRef();
+            *output = mOutput;
+        }
+        if (range)
+            *range = HostCalcRange{1, 1, 0.0};
+        if (mRecordData)
+            mRecordData->BeginCalcRead(0, hostValue, hostValue64);
+        if (result)
+            *result = 0;
+        return hr;
+    });
+}
+
+HRESULT Calc::SetSettings(IPersistObject* settings)
+{
+    return KVT::CallAtBoundary([&]() -> HRESULT { return ApplySettings(settings); });
+}
+
+HRESULT Calc::ApplySettings(IPersistObject* settings)
+{
+    auto* fresh = new SettingsCOM(dynamic_cast<SettingsCOM*>(settings), ChannelIndex());
+    fresh->AddRef();
+    if (mCalcSettings)
+        mCalcSettings->Release();
+    mCalcSettings = fresh;
+
+    Doc::DrevikDataChildData* child = Doc::DrevikDataChildData::GetOrCreate(mDataFile);
+    const Doc::SettingsCollection* analysis = child ? child->mSettings.get() : nullptr;
+
+    mTypeId = GetFormulaSourceTypeId();
+    if (mHostPart) {
+        ComRef<ICalcEnumClass2> formulas;
+        if (IObjectFactory* factory = ObjectFactoryAccessor::Get())
+            factory->GetObject(mTypeId, IID_ICalcEnumClass2, formulas.OutVoid());
+        if (formulas) {
+            ComRef<ICalcEnum> enumerator;
+            formulas->CreateEnum(mDataFile, enumerator.Out());
+            mHostPart->SetSource(mOwner, mChannel, mHostCalculation, enumerator.Get());
+        }
+    }
+
+    const OutputScale scale = ComputeOutputScale(mCalcSettings->mTop, mCalcSettings->mBottom);
+    mDescription = ChannelCalcDescription{};
+    mDescription.scale = scale.scale;
+    mDescription.offset = scale.offset;
+    mDescription.decimals = mCalcSettings->mDecimals;
+    if (mOutput) {
+        IUnknown* previous = mOutput;
+        mOutput = nullptr;
+        previous->Release();
+    }
+
+    // An id outside the parameter table has no unit.
+    mUnits = KVT::PrefixedUnit();
+    if (analysis) {
+        // The source's unit as the document reads it (the title's text is the channel's name).
+        KVT::PrefixedUnit source;
+        GetChannelUnitsText(mDataFile, analysis->GetCurrentChannel(), 0, source, false);
+        if (IsParamId(mCalcSettings->mParam))
+            mUnits = Doc::GetParamUnits(source, mCalcSettings->mParam);
+        mDescription.prefixCode = mUnits.GetPrefixCode();
+    }
+
+    if (mHostPart) {
+        std::vector<HostFormulaSource> sources;
+        GetSourceList(sources, mDataFile);
+        const double pair[2] = {1.0 / scale.scale, -(scale.offset * scale.scale)};
+        mHostPart->SetSourceList(static_cast<LONG>(sources.size()), sources.data(), pair);
+        KVT::String text;
+        GetSelectorText(mCalcSettings->mParam, text, mDataFile);
+        mHostPart->SetFormula(text.GetInterface(), kCalcFormulaFlags);
+    }
+
+    HRESULT hr = E_FAIL;
+    if (mHostCalculation) {
+        ComRef<IUnknown> counts;
+        QueryInterface(IID_IHostCalcCounts, counts.OutVoid());
+        hr = mHostCalculation->Attach(mChannel, kCalcFormulaFlags, counts.Get());
+    }
+    // The dialog began an update for the automatic scaling it asked for: this closes it,
+    // whatever the host's flag says by now, so that the host never stays in update mode.
+    if (hr == S_OK && child && (child->mFlags & Doc::DrevikDataChildData::kAutoScalePending)) {
+        child->mFlags &= ~Doc::DrevikDataChildData::kAutoScalePending;
+        if (mHostDocument)
+            mHostDocument->EndUpdate(0);
+    }
+    return hr;
+}
+
+HRESULT Calc::GetSettings(IPersistObject** settings)
+{
+    if (!settings)
+        return E_POINTER;
+    *settings = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        auto* copy = new SettingsCOM(mCalcSettings, ChannelIndex());
+        copy->AddRef();
+        *settings = copy;
+        return S_OK;
+    });
+}
+
+HRESULT Calc::GetFlags(LONG* flags)
+{
+    if (!flags)
+        return E_POINTER;
+    *flags = kCalcFlags;
+    return S_OK;
+}
+
+HRESULT Calc::GetValue(LONG* value)
+{
+    if (value)
+        *value = 0;
+    return E_NOTIMPL;
+}
+
+KVT::String Calc::MakeTitle() const
+{
+    const int32_t param = mCalcSettings ? mCalcSettings->mParam : SettingsCOM().mParam;
+    KVT::String name(L"?");
+    KVT::String channelTitle;
+    if (const Doc::SettingsCollection* analysis = FileSettings(mDataFile)) {
+        name = analysis->GetParamTable().GetShortName(analysis->GetAnalysisType(), param);
+        if (mRecordData) {
+            KVT::StringOutParam out(channelTitle);
+            mRecordData->GetReferenceText(static_cast<LONG>(kRefKindChannel), analysis->GetCurrentChannel(),
+                                          0, out);
+        }
+    }
+    KVT::OStringStream title;
+    title << L"Norvex, " << name;
+    if (channelTitle.Length() > 0)
+        title << L" of " << channelTitle;
+    return title.GetString();
+}
+
+HRESULT Calc::GetTitle(LONG, IAutoKVTString** title)
+{
+    if (!title)
+        return E_POINTER;
+    *title = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        *title = MakeTitle().GetInterfaceAddRef();
+        return S_OK;
+    });
+}
+
+bool IsChannelFree(IUnknown* hostDocument, int32_t channel)
+{
+    Doc::NXDoc* document = nullptr;
+    Doc::FindNXDoc(&document, hostDocument);
+    if (!document)
+        return true;
+    const bool isSource = document->GetSettings().GetCurrentChannel() == channel;
+    Doc::ReleaseNXDoc(document);
+    return !isSource;
+}
+
+void GetSelectorText(int32_t paramId, KVT::String& text, IHostDataFile* dataFile)
+{
+    text = KVT::String(L"99");
+    const Doc::SettingsCollection* analysis = FileSettings(dataFile);
+    if (!analysis)
+        return;
+    ExpressionBuilder builder(*analysis, dataFile, text, ExpressionBuilder::kCalculationText);
+    builder.BuildSelector(paramId, text);
+}
+
+void GetSourceList(std::vector<HostFormulaSource>& list, IHostDataFile* dataFile)
+{
+    list.clear();
+    if (const Doc::SettingsCollection* analysis = FileSettings(dataFile))
+        list.push_back({analysis->GetLongValue(Doc::Id::kCalculationObject), kSourceKind, kSourceFlags});
+}
+
+} // namespace NX::ChanCalc

@@ -1,0 +1,214 @@
+#include "host/chancalc/HostCalculation.h"
+
+#include "base/String.h"
+#include "host/data/DataDocument.h"
+#include "host/com/PlainClassObject.h"
+#include "host/data/SampleEnumerator.h"
+#include "host/framework/Framework.h"
+#include "host/framework/Message.h"
+#include "platform/hostapi/IHUXClassObject.h"
+#include "platform/hostapi/IHostChannelCommand.h"
+
+#include <vector>
+
+namespace Host {
+
+HostCalculation::HostCalculation(DataDocument& document, LONG channel)
+    : mDocument(&document), mChannel(channel)
+{
+}
+
+HostCalculation::~HostCalculation() = default;
+
+void HostCalculation::SetOutput(IUnknown* output)
+{
+    // Only outputs of this host read back.
+    mOutput = ComRef<CalcOutput>(dynamic_cast<CalcOutput*>(output));
+}
+
+void HostCalculation::TurnOff()
+{
+    mCounts.Reset();
+    mOutput.Reset();
+    mCalculation.Reset();
+}
+
+HRESULT HostCalculation::GetDocument(IUnknown** document)
+{
+    if (!document)
+        return E_POINTER;
+    *document = static_cast<IHostDrevikDocument*>(mDocument);
+    (*document)->AddRef();
+    return S_OK;
+}
+
+HRESULT HostCalculation::GetDataFile(IUnknown** file)
+{
+    if (!file)
+        return E_POINTER;
+    *file = static_cast<IHostDataFile*>(&mDocument->File());
+    (*file)->AddRef();
+    return S_OK;
+}
+
+HRESULT HostCalculation::CreateOutput(const HostCalcOutputDescription* description, IAutoKVTString* units,
+                                      LONG, LONG, IUnknown** output)
+{
+    if (!output)
+        return E_POINTER;
+    *output = nullptr;
+    if (!description)
+        return E_POINTER;
+    try {
+        *output = new CalcOutput(*description, KVT::String(units).ToWString());
+        ++mOutputsMade;
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT HostCalculation::Attach(LONGLONG channel, ULONG flags, IUnknown* counts)
+{
+    if (!counts)
+        return E_POINTER;
+    if (ReferenceIndex(channel) != mChannel)
+        return E_INVALIDARG;
+    ComRef<IHostCalcCounts> face;
+    if (FAILED(counts->QueryInterface(IID_IHostCalcCounts, face.OutVoid())) || !face)
+        return E_NOINTERFACE;
+    mCounts = face;
+    mAttachFlags = flags;
+    return S_OK;
+}
+
+HRESULT HostCalculation::OpenSamples(LONG record, LONG tick, LONG maxCount, IEnumFloatEx** reader)
+{
+    if (!reader)
+        return E_POINTER;
+    *reader = nullptr;
+    LONG length = 0;
+    DataFile& file = mDocument->File();
+    if (!mCounts || !mOutput || tick < 0 || maxCount <= 0 ||
+        FAILED(file.GetRecordLength(0, record, &length)) || tick >= length)
+        return S_FALSE;
+    try {
+        std::vector<double> counts(static_cast<size_t>(length));
+        const HRESULT hr = mCounts->ReadCounts(record, 0, length, counts.data());
+        if (FAILED(hr))
+            return hr;
+        // A count c reads back as (c + offset) x scale.
+        const HostCalcOutputDescription& d = mOutput->Description();
+        auto values = std::make_shared<Record>();
+        file.GetSecondsPerTick(0, record, &values->secondsPerTick);
+        values->samples.emplace_back();
+        values->samples[0].reserve(counts.size());
+        for (double c : counts)
+            values->samples[0].push_back(static_cast<float>((c + d.offset) * d.scale));
+        *reader = new SampleEnumerator(values, 0, tick, maxCount);
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT InstallModuleCalculation(Framework& framework, DataDocument& document, LONG channel,
+                                 unsigned long classId, IPersistObject* settings)
+{
+    try {
+        ComRef<ICalculationClass> calcClass;
+        HRESULT hr = framework.Objects().GetObject(classId, IID_ICalculationClass, calcClass.OutVoid());
+        if (FAILED(hr) || !calcClass)
+            return FAILED(hr) ? hr : E_FAIL;
+        auto site = ComRef<HostCalculation>::Adopt(new HostCalculation(document, channel));
+        ComRef<IUnknown> calculation;
+        hr = calcClass->CreateCalculation(MakeChannelReference(channel, kRefKindChannel),
+                                          static_cast<IHostCalculation*>(site.Get()), calculation.Out());
+        if (FAILED(hr) || !calculation)
+            return FAILED(hr) ? hr : E_FAIL;
+        site->SetCalculation(calculation.Get());
+        document.File().SetChannelCalculation(channel, site);
+        ComRef<IChannelCalc> channelCalc;
+        if (FAILED(hr = calculation->QueryInterface(IID_IChannelCalc, channelCalc.OutVoid())))
+            return hr;
+        if (FAILED(hr = channelCalc->SetSettings(settings)))
+            return hr;
+        ComRef<IUnknown> output;
+        HostCalcRange range{};
+        LONG began = 0;
+        hr = channelCalc->Begin(0, nullptr, output.Out(), &range, 0, &began);
+        if (FAILED(hr))
+            return hr;
+        site->SetOutput(output.Get());
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+namespace {
+
+// The command that turns a channel's calculation off: a framework message of the command's
+// class id that names its channel.
+class ChannelCommand : public Message, public IHostChannelCommand
+{
+public:
+    explicit ChannelCommand(unsigned long id) : Message(id, 0, 0, nullptr) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        return Message::QueryInterface(iid, object);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return Message::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return Message::Release(); }
+
+    HRESULT STDMETHODCALLTYPE Set(LONG, LONG channel, LONG) override
+    {
+        mChannel = channel;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetChannel(LONG* channel) override
+    {
+        if (!channel)
+            return E_POINTER;
+        *channel = mChannel;
+        return S_OK;
+    }
+
+protected:
+    void* FindInterface(REFIID iid) override
+    {
+        if (iid == IID_IHostChannelCommand)
+            return static_cast<IHostChannelCommand*>(this);
+        return Message::FindInterface(iid);
+    }
+
+private:
+    LONG mChannel = -1;
+};
+
+} // namespace
+
+HRESULT InstallChannelCommands(Framework& framework)
+{
+    try {
+        const unsigned short index = framework.Types().IndexOf(kHostChannelCommandGUID);
+        if (index == 0)
+            return E_FAIL;
+        const unsigned long classId = (static_cast<unsigned long>(index) << 16) + kChannelCalcOffCommand;
+        auto commands = ComRef<PlainClassObject>::Adopt(new PlainClassObject(
+            classId, L"Channel calculation off", [classId](IUnknown* outer, REFIID iid, void** object) {
+                if (outer)
+                    return CLASS_E_NOAGGREGATION;
+                auto* command = new ChannelCommand(classId);
+                const HRESULT hr = command->QueryInterface(iid, object);
+                command->Release();
+                return hr;
+            }));
+        return framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(commands.Get()));
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+} // namespace Host

@@ -1,0 +1,92 @@
+// The host's side of an extension's calculation on a recorded channel: what the calculation
+// is made for (the document, its data file, the output object of its values), the channel
+// it attaches to, and the samples the host then reads from the channel, the calculation's
+// counts mapped through its output description.
+#pragma once
+
+#include "host/com/ComObject.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IChannelCalc.h"
+#include "platform/hostapi/IEnumFloatEx.h"
+#include "platform/hostapi/IPersistObject.h"
+
+#include <string>
+
+namespace Host {
+
+class DataDocument;
+class Framework;
+
+// The output object that a calculation's Begin hands the host: how its counts read back.
+class CalcOutput : public ComObject<IUnknown>
+{
+public:
+    CalcOutput(const HostCalcOutputDescription& description, std::wstring units)
+        : mDescription(description), mUnits(std::move(units))
+    {
+    }
+    const HostCalcOutputDescription& Description() const { return mDescription; }
+    const std::wstring& Units() const { return mUnits; }
+
+private:
+    HostCalcOutputDescription mDescription;
+    std::wstring mUnits;
+};
+
+class HostCalculation : public ComObject<IHostCalculation>
+{
+public:
+    // document: the data document whose data file keeps this object (no reference: the
+    // document lets go of its calculations before it goes).
+    HostCalculation(DataDocument& document, LONG channel);
+    ~HostCalculation() override;
+
+    LONG Channel() const { return mChannel; }
+    // The calculation the class made for this channel, and what the channel reads once it
+    // has attached and begun.
+    void SetCalculation(IUnknown* calculation) { mCalculation = ComRef<IUnknown>(calculation); }
+    IUnknown* Calculation() const { return mCalculation.Get(); }
+    void SetOutput(IUnknown* output);
+    CalcOutput* Output() const { return mOutput.Get(); }
+    bool IsAttached() const { return static_cast<bool>(mCounts); }
+    ULONG AttachFlags() const { return mAttachFlags; }
+    // The outputs the calculation asked for.
+    int OutputsMade() const { return mOutputsMade; }
+    // Lets go of the calculation (the channel no longer computes).
+    void TurnOff();
+
+    // The channel's samples of a record from a tick, at most maxCount; S_FALSE and null when
+    // the calculation gives none.
+    HRESULT OpenSamples(LONG record, LONG tick, LONG maxCount, IEnumFloatEx** reader);
+
+    // IHostCalculation
+    HRESULT STDMETHODCALLTYPE GetDocument(IUnknown** document) override;
+    HRESULT STDMETHODCALLTYPE GetDataFile(IUnknown** file) override;
+    HRESULT STDMETHODCALLTYPE CreateOutput(const HostCalcOutputDescription* description,
+                                           IAutoKVTString* units, LONG reserved, LONG reserved2,
+                                           IUnknown** output) override;
+    HRESULT STDMETHODCALLTYPE Attach(LONGLONG channel, ULONG flags, IUnknown* counts) override;
+
+private:
+    DataDocument* mDocument;
+    LONG mChannel;
+    ComRef<IUnknown> mCalculation;
+    ComRef<IHostCalcCounts> mCounts;
+    ULONG mAttachFlags = 0;
+    ComRef<CalcOutput> mOutput;
+    int mOutputsMade = 0;
+};
+
+// Puts a calculation of the class (classId, registered with the framework) on a recorded
+// channel of the document as the host does once the user has chosen its settings: made for
+// the channel (CreateCalculation), given the settings (IChannelCalc::SetSettings), begun
+// (IChannelCalc::Begin); the channel then reads the calculation's values. The result of the
+// first step that fails, else S_OK.
+HRESULT InstallModuleCalculation(Framework& framework, DataDocument& document, LONG channel,
+                                 unsigned long classId, IPersistObject* settings);
+
+// Registers the class of the host's channel commands (the command that turns a channel's
+// calculation off) with the framework.
+HRESULT InstallChannelCommands(Framework& framework);
+
+} // namespace Host

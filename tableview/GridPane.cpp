@@ -1,0 +1,298 @@
+#include "tableview/GridPane.h"
+
+#include "tableview/GridControl.h"
+#include "tableview/GridRenderer.h"
+#include "tableview/RowPosCursor.h"
+
+#include "platform/owl/MemoryDC.h"
+#include "platform/owl/PaintDC.h"
+#include "platform/owl/Pen.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/WindowDC.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TVF_Grid {
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(GridPane, OWL::TWindow)
+    EV_WM_PAINT,
+    EV_WM_ERASEBKGND,
+    EV_WM_SIZE,
+END_RESPONSE_TABLE;
+// clang-format on
+
+GridPane::GridPane(GridControl& grid) : OWL::TWindow(&grid), mGrid(grid), mRenderer(&grid) {}
+
+GridPane::~GridPane() = default;
+
+void GridPane::SetRenderer(GridRenderer* renderer)
+{
+    mRenderer = renderer ? renderer : &mGrid;
+}
+
+GridColumn* GridPane::GetColumn(int32_t index) const
+{
+    if (index < 0 || index >= GetColumnCount())
+        return nullptr;
+    return mColumns[static_cast<uint32_t>(index)];
+}
+
+void GridPane::AppendColumn(GridColumn* column)
+{
+    column->pane = this;
+    column->x = mColumns.IsEmpty() ? 0 : mColumns[mColumns.GetCount() - 1]->Right() + 1;
+    mColumns.Append(column);
+}
+
+int32_t GridPane::ColumnAtUnscrolled(int32_t x) const
+{
+    const int32_t count = GetColumnCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const GridColumn& column = *mColumns[static_cast<uint32_t>(i)];
+        if (column.x <= x && x <= column.Right())
+            return i;
+    }
+    return count - 1;
+}
+
+int32_t GridPane::ColumnAt(int32_t x) const
+{
+    return ColumnAtUnscrolled(x + mHOffset);
+}
+
+int32_t GridPane::RowAt(int32_t y) const
+{
+    return static_cast<int32_t>(static_cast<double>(mVOffset + y) / mRowHeight);
+}
+
+bool GridPane::GetCellRect(int32_t row, int32_t column, OWL::TRect& rect) const
+{
+    if (mColumns.IsEmpty() || row >= mFirstRow + mVisibleRows)
+        return false;
+    const GridColumn* c = GetColumn(column);
+    if (!c)
+        c = mColumns[0];
+    const int32_t left = c->x - mHOffset;
+    const int32_t right = left + c->width;
+    if (right < 0 || left >= mWidth)
+        return false;
+    const int32_t top = row * mRowHeight - mVOffset;
+    rect = OWL::TRect(left, top, right, top + mRowHeight - 1);
+    return true;
+}
+
+int32_t GridPane::GetMaxFirstColumn() const
+{
+    const int32_t count = GetColumnCount();
+    int32_t sum = 0;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        sum += mColumns[static_cast<uint32_t>(i)]->width + 1;
+        if (sum > mWidth)
+            return i == count - 1 ? i : i + 1;
+    }
+    return 0;
+}
+
+int32_t GridPane::GetVisibleColumnCount() const
+{
+    const int32_t count = GetColumnCount();
+    int32_t sum = 0;
+    int32_t visible = 0;
+    for (int32_t i = mFirstColumn; i < count; ++i) {
+        sum += mColumns[static_cast<uint32_t>(i)]->width + 1;
+        if (sum > mWidth)
+            break;
+        ++visible;
+    }
+    if (visible == 0 && mFirstColumn < count)
+        return mFirstColumn == 0 ? 1 : 0;
+    return visible;
+}
+
+void GridPane::SetFirstColumn(int32_t index)
+{
+    index = std::max(index, 0);
+    if (index == mFirstColumn || index >= GetColumnCount())
+        return;
+    mFirstColumn = std::min(index, GetMaxFirstColumn());
+    const int32_t oldOffset = mHOffset;
+    mHOffset = mColumns[static_cast<uint32_t>(mFirstColumn)]->x;
+    mVOffset = mFirstRow * mRowHeight;
+    if (!IsWindow())
+        return;
+    const int32_t shift = oldOffset - mHOffset;
+    if (std::abs(shift) < mWidth)
+        ::ScrollWindowEx(Handle, shift, 0, nullptr, nullptr, nullptr, nullptr,
+                         SW_ERASE | SW_INVALIDATE | SW_SCROLLCHILDREN);
+    else
+        Invalidate();
+    UpdateWindow();
+}
+
+void GridPane::SetColumnRightEdge(int32_t index, int32_t right)
+{
+    GridColumn* column = GetColumn(index);
+    if (!column)
+        return;
+    int32_t stop = index;
+    if (right > column->Right()) {
+        column->width = right - column->x;
+    } else {
+        // The edge can go no further left than where every column up to this one keeps its
+        // minimum width from pixel 0 on.
+        int32_t least = -1;
+        for (int32_t i = 0; i <= index; ++i)
+            least += mColumns[static_cast<uint32_t>(i)]->minimumWidth + 1;
+        int32_t b = std::max(right, least);
+        for (int32_t i = index; i >= 0; --i) {
+            GridColumn& c = *mColumns[static_cast<uint32_t>(i)];
+            stop = i;
+            if (c.x + c.minimumWidth < b || i == 0) {
+                c.width = std::max(b - c.x, c.minimumWidth);
+                break;
+            }
+            // Too narrow: the column keeps its minimum width and pushes its left neighbour,
+            // whose separator comes just before it.
+            c.width = c.minimumWidth;
+            c.x = b - c.minimumWidth;
+            b = c.x - 1;
+        }
+    }
+    mLeftmostChanged = std::min(mLeftmostChanged, mColumns[static_cast<uint32_t>(stop)]->x);
+    PlaceColumnsFrom(stop + 1);
+    mLargestRight = std::max(mLargestRight, mColumns[mColumns.GetCount() - 1]->Right());
+}
+
+void GridPane::PlaceColumnsFrom(int32_t index)
+{
+    for (int32_t i = std::max(index, 1); i < GetColumnCount(); ++i)
+        mColumns[static_cast<uint32_t>(i)]->x = mColumns[static_cast<uint32_t>(i - 1)]->Right() + 1;
+}
+
+void GridPane::ResetResizeMarks()
+{
+    mLeftmostChanged = INT32_MAX;
+    mLargestRight = 0;
+}
+
+void GridPane::SetRowHeight(int32_t height)
+{
+    mRowHeight = std::max(height, 1);
+    mVOffset = mFirstRow * mRowHeight;
+    mVisibleRows = mHeight / mRowHeight;
+}
+
+void GridPane::SetFirstRow(int32_t row)
+{
+    mFirstRow = std::max(row, 0);
+    mVOffset = mFirstRow * mRowHeight;
+}
+
+void GridPane::Resize(int32_t width, int32_t height)
+{
+    mWidth = std::max(width, 0);
+    mHeight = std::max(height, 0);
+    mVisibleRows = mHeight / mRowHeight;
+}
+
+void GridPane::PaintCells(OWL::TDC& dc, const OWL::TRect& dirty)
+{
+    dc.FillSolidRect(OWL::TRect(0, 0, mWidth, mHeight), OWL::TColor(255, 255, 255));
+    if (mColumns.IsEmpty())
+        return;
+
+    const int32_t firstColumn = ColumnAt(dirty.left);
+    const int32_t lastColumn = ColumnAt(dirty.right);
+    const int32_t firstRow =
+        static_cast<int32_t>(std::floor(static_cast<double>(mVOffset + dirty.top) / mRowHeight));
+    const int32_t endRow =
+        static_cast<int32_t>(std::ceil(static_cast<double>(mVOffset + dirty.bottom) / mRowHeight)) + 1;
+    const int32_t dataEnd = std::min(endRow, mRowCount);
+    const int32_t fixedRows = mGrid.GetFixedRows();
+    const int32_t fixedColumns = mGrid.GetFixedColumns();
+    const GridCoord first{firstRow + fixedRows, fixedRows};
+    const GridCoord end{endRow + fixedRows, fixedRows};
+    const CellBlock& selection = mGrid.GetSelectionBlock();
+
+    mRenderer->BeginPaint();
+    const OWL::TRect client(0, 0, mWidth, mHeight);
+    OWL::TPen linePen(OWL::TColor(::GetSysColor(COLOR_3DLIGHT)));
+    for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+        const GridColumn& column = *mColumns[static_cast<uint32_t>(c)];
+        const GridCoord columnCoord{column.id + fixedColumns, fixedColumns};
+        mGrid.OnPaintColumn(columnCoord);
+        mRenderer->BeginColumn(GridCell{first, columnCoord});
+
+        const int32_t left = column.x - mHOffset;
+        const int32_t right = left + column.width;
+        if (mGridLines) {
+            OWL::TSavedDC saved(dc);
+            ::SelectObject(dc, linePen.GetGdiHandle());
+            dc.MoveTo(right, 0);
+            dc.LineTo(right, mHeight);
+        }
+
+        bool oneByOne = false;
+        {
+            std::unique_ptr<RowPosCursor> cursor = column.CreateRowPosCursor(first, end);
+            const ColumnPaintInfo info{static_cast<uint32_t>(column.id), left, right, client.left,
+                                       client.right};
+            OWL::TSavedDC saved(dc);
+            ::SelectObject(dc, mGrid.GetCellFont().GetGdiHandle());
+            oneByOne = mRenderer->DrawColumn(dc, info, *cursor, GridCoord{dataEnd + fixedRows, fixedRows},
+                                             nullptr, nullptr);
+        }
+
+        std::unique_ptr<RowPosCursor> rows = column.CreateRowPosCursor(first, end);
+        auto* uniform = dynamic_cast<UniformRowPosCursor*>(rows.get());
+        if (!uniform)
+            continue;
+        UniformRowPosCursor& cursor = *uniform;
+        const int32_t kind = mGrid.GetColumnKind(c);
+        for (; cursor.HasMore(); cursor.Next()) {
+            if (mGridLines) {
+                OWL::TSavedDC saved(dc);
+                ::SelectObject(dc, linePen.GetGdiHandle());
+                dc.MoveTo(client.left, cursor.bottom - 1);
+                dc.LineTo(client.right, cursor.bottom - 1);
+            }
+            if (!oneByOne || cursor.current.Relative() >= mRowCount || c >= GetColumnCount())
+                continue;
+            const GridCell cell{cursor.current, columnCoord};
+            mRenderer->BeginCell(cell);
+            mRenderer->SetCellColours(dc, cell, kind, nullptr);
+            mRenderer->DrawCell(dc, cell, OWL::TRect(left, cursor.top, right, cursor.bottom - 1),
+                                selection.Contains(cell.row.position, cell.column.position));
+        }
+    }
+    mRenderer->EndPaint();
+}
+
+void GridPane::EvPaint()
+{
+    OWL::TPaintDC dc(Handle);
+    const OWL::TRect dirty(dc.Ps.rcPaint);
+    if (!mBuffer || mBuffer->Width() < mWidth || mBuffer->Height() < mHeight) {
+        OWL::TScreenDC screen;
+        mBuffer = std::make_unique<OWL::TBitmap>(screen, std::max(mWidth, 1), std::max(mHeight, 1));
+    }
+    OWL::TMemoryDC memory(dc);
+    memory.SelectObject(*mBuffer);
+    PaintCells(memory, dirty);
+    // Also without columns: the white pane must reach the screen.
+    dc.BitBlt(dirty, memory, dirty.TopLeft());
+}
+
+bool GridPane::EvEraseBkgnd(HDC)
+{
+    return true;
+}
+
+void GridPane::EvSize(UINT, const OWL::TSize& size)
+{
+    Resize(size.cx, size.cy);
+}
+
+} // namespace TVF_Grid

@@ -1,0 +1,118 @@
+// The cell area of a grid: its columns with their pixel places, rows of one height, the first
+// visible column and row with the pixel offsets that go with them, and the painting of the
+// invalid rectangle through the grid's renderer. The geometry works without a window, so that
+// it can be checked on its own; the window only turns messages into calls.
+#pragma once
+
+#include "tableview/GridColumn.h"
+#include "tableview/GridCoord.h"
+
+#include "base/CIArray.h"
+#include "platform/owl/Bitmap.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Window.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace TVF_Grid {
+
+class GridControl;
+class GridRenderer;
+
+class GridPane : public OWL::TWindow
+{
+public:
+    explicit GridPane(GridControl& grid);
+    ~GridPane() override;
+
+    LPCWSTR GetClassName() override { return L"GridPane"; }
+
+    GridControl& GetGrid() const { return mGrid; }
+    GridRenderer& GetRenderer() const { return *mRenderer; }
+    // The grid draws the cells until the table view installs its renderer.
+    void SetRenderer(GridRenderer* renderer);
+
+    // Columns.
+    int32_t GetColumnCount() const { return static_cast<int32_t>(mColumns.GetCount()); }
+    GridColumn* GetColumn(int32_t index) const;
+    // Takes the column over and places it one pixel right of the previous one.
+    void AppendColumn(GridColumn* column);
+    // The column under pane x: the first whose x <= x + offset <= x + width, else the last;
+    // -1 without columns.
+    int32_t ColumnAt(int32_t x) const;
+    // The relative row under pane y.
+    int32_t RowAt(int32_t y) const;
+    // The pane rectangle of a cell; false when it lies below the visible rows or wholly beside
+    // the pane. A column index out of range takes column 0.
+    bool GetCellRect(int32_t row, int32_t column, OWL::TRect& rect) const;
+    // The last column that can be the first visible one.
+    int32_t GetMaxFirstColumn() const;
+    int32_t GetVisibleColumnCount() const;
+    void SetFirstColumn(int32_t index);
+    // Moves the right edge of a column (unscrolled pane pixels); a column that would become too
+    // narrow pushes itself and those left of it to the left, never past pixel 0.
+    void SetColumnRightEdge(int32_t index, int32_t right);
+    // The marks of the columns changed by SetColumnRightEdge since the last reset.
+    int32_t GetLeftmostChanged() const { return mLeftmostChanged; }
+    int32_t GetLargestRight() const { return mLargestRight; }
+    void ResetResizeMarks();
+
+    // Rows.
+    int32_t GetRowHeight() const { return mRowHeight; }
+    void SetRowHeight(int32_t height);
+    int32_t GetRowCount() const { return mRowCount; }
+    void SetRowCount(int32_t count) { mRowCount = count; }
+    int32_t GetFirstColumn() const { return mFirstColumn; }
+    int32_t GetFirstRow() const { return mFirstRow; }
+    void SetFirstRow(int32_t row);
+    int32_t GetHOffset() const { return mHOffset; }
+    int32_t GetVOffset() const { return mVOffset; }
+    int32_t GetVisibleRowCount() const { return mVisibleRows; }
+
+    // The pane's client size (WM_SIZE).
+    void Resize(int32_t width, int32_t height);
+    int32_t GetWidth() const { return mWidth; }
+    int32_t GetHeight() const { return mHeight; }
+
+    bool GetGridLines() const { return mGridLines; }
+    void SetGridLines(bool on) { mGridLines = on; }
+
+    // Paints the dirty rectangle into dc, which shows the whole pane at its origin: white
+    // first, then the columns and rows that meet the rectangle.
+    void PaintCells(OWL::TDC& dc, const OWL::TRect& dirty);
+
+    static constexpr int32_t kDefaultRowHeight = 16;
+
+protected:
+    void EvPaint();
+    bool EvEraseBkgnd(HDC);
+    void EvSize(UINT sizeType, const OWL::TSize& size);
+
+private:
+    // The column containing unscrolled x, else the last one.
+    int32_t ColumnAtUnscrolled(int32_t x) const;
+    // Places the columns from index on after their left neighbours.
+    void PlaceColumnsFrom(int32_t index);
+
+    GridControl& mGrid;
+    std::unique_ptr<OWL::TBitmap> mBuffer;
+    CIArray<GridColumn> mColumns;
+    int32_t mLeftmostChanged = INT32_MAX;
+    int32_t mLargestRight = 0;
+    int32_t mRowHeight = kDefaultRowHeight;
+    int32_t mRowCount = 0;
+    int32_t mFirstColumn = 0;
+    int32_t mFirstRow = 0;
+    int32_t mHOffset = 0;
+    int32_t mVOffset = 0;
+    int32_t mVisibleRows = 0;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    GridRenderer* mRenderer;
+    bool mGridLines = true;
+
+    DECLARE_RESPONSE_TABLE(GridPane);
+};
+
+} // namespace TVF_Grid

@@ -1,0 +1,109 @@
+// The table view framework's entry for its client: one per document. It keeps the display
+// order of the table's columns and the width of each, maps display columns to data columns
+// between the grids and the client, forwards the grids' data requests and the users' actions to
+// the client, keeps quiet towards the client while the table has no data columns, and stores
+// its column state in the document stream.
+#pragma once
+
+#include "tableview/ITableDataManager.h"
+
+#include "hostclient/SimpleUnknownImp5.h"
+
+#include <cstdint>
+#include <vector>
+
+class TVF_TableViewMgr final
+    : public SimpleUnknownImp5<ITableViewManager, ITableViewManagerMac, ITableViewMgrInternal,
+                               ITableUserActionHandler, ITableDataManager, 0>
+{
+public:
+    static constexpr int32_t kDefaultColumnWidth = 100;
+    // A width set by a grid is stored with this added.
+    static constexpr int32_t kStoredWidthExtra = 10;
+    static constexpr uint32_t kTvfStateVersion = 2;
+    static constexpr uint32_t kTvfStateEndMark = 1337;
+    // Style of every cell while the table has no data columns.
+    static constexpr LONG kEmptyTableStyle = 1;
+
+    explicit TVF_TableViewMgr(int32_t defaultWidth = kDefaultColumnWidth) : mDefaultWidth(defaultWidth) {}
+    ~TVF_TableViewMgr() override;
+
+    // ITableViewManager
+    HRESULT STDMETHODCALLTYPE CreateView(LONG flags, HWND parent, IHostDocument* document,
+                                         IMessageHandler* client, ITableDataManager* data,
+                                         ITableStoredRowInfo* rows, ITableUserActionHandler* actions,
+                                         ITableContextMenuSource* menu) override;
+    HRESULT STDMETHODCALLTYPE SetPos(LONG flags, LONG x, LONG y, LONG width, LONG height, LONG rowNumberWidth,
+                                     LONG defaultColumnWidth, LONG sizeValue) override;
+    HRESULT STDMETHODCALLTYPE DestroyView() override;
+    HRESULT STDMETHODCALLTYPE SyncColumnCount(LONG flags) override;
+    HRESULT STDMETHODCALLTYPE ScrollToCell(LONG flags, ULONGLONG cell) override;
+    HRESULT STDMETHODCALLTYPE SelectRows(LONG flags, LONG firstRow, LONG endRow) override;
+    HRESULT STDMETHODCALLTYPE SelectCells(LONG flags, const SelectionColumnRange* cells) override;
+    HRESULT STDMETHODCALLTYPE Refresh(LONG flags) override;
+    HRESULT STDMETHODCALLTYPE AddToDataSheet(LONG flags) override;
+    HRESULT STDMETHODCALLTYPE LoadState(LONG flags, KVT::BinIStream* in) override;
+    HRESULT STDMETHODCALLTYPE SaveState(LONG flags, KVT::BinOStream* out) override;
+    HRESULT STDMETHODCALLTYPE Reserved14() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ShowRow(LONG flags, LONG row) override;
+    HRESULT STDMETHODCALLTYPE SetShowLatestRow(LONG flags, SHORT state) override;
+    HRESULT STDMETHODCALLTYPE ExportCSV(LONG flags, LPCWSTR fileName) override;
+    HRESULT STDMETHODCALLTYPE CreatePrintout(LONG flags, IHUXPrintout** printout) override;
+
+    // ITableViewManagerMac
+    HRESULT STDMETHODCALLTYPE DisplayToDataCell(LONG flags, ULONGLONG cell, ULONGLONG* out) override;
+    HRESULT STDMETHODCALLTYPE DataToDisplayCell(LONG flags, ULONGLONG cell, ULONGLONG* out) override;
+
+    // ITableViewMgrInternal
+    HRESULT STDMETHODCALLTYPE MoveColumn(LONG flags, LONG from, LONG to) override;
+    HRESULT STDMETHODCALLTYPE GetColumnWidth(LONG flags, LONG position, LONG* width) override;
+    HRESULT STDMETHODCALLTYPE SetColumnWidth(LONG flags, LONG position, LONG width) override;
+
+    // ITableUserActionHandler
+    HRESULT STDMETHODCALLTYPE OnSelectionChanged(LONG flags, const SelectionColumnRange* records,
+                                                 LONG count) override;
+    HRESULT STDMETHODCALLTYPE OnCellAction(LONG flags, ULONGLONG cell) override;
+    HRESULT STDMETHODCALLTYPE OnCellEdited(LONG flags, ULONGLONG cell, IAutoKVTString* text) override;
+    HRESULT STDMETHODCALLTYPE OnCellCommand(LONG flags, LONG kind, ULONGLONG cell, LONG index) override;
+    HRESULT STDMETHODCALLTYPE OnShowLatestRowToggled(LONG flags, VARIANT_BOOL state) override;
+
+    // ITableDataManager
+    HRESULT STDMETHODCALLTYPE GetCellText(LONG flags, ULONGLONG cell, IAutoKVTString** text) override;
+    HRESULT STDMETHODCALLTYPE GetCellStyle(LONG flags, ULONGLONG cell, LONG* style) override;
+    HRESULT STDMETHODCALLTYPE GetColumnCount(LONG flags, LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetTitle(LONG flags, IAutoKVTString** text) override;
+    HRESULT STDMETHODCALLTYPE GetLongTitle(LONG flags, IAutoKVTString** text) override;
+
+    // Every column's order and width starts again from the client's column count.
+    void ResetColumns();
+
+    // Data column index by display position; position 0 is the row-number column.
+    const std::vector<uint32_t>& GetColumnOrder() const { return mColumnOrder; }
+    // Stored width (width + kStoredWidthExtra) by data column.
+    const std::vector<int32_t>& GetStoredWidths() const { return mStoredWidths; }
+    int32_t GetDefaultWidth() const { return mDefaultWidth; }
+    bool GetShowLatestRow() const { return mShowLatestRow; }
+
+private:
+    // No data columns to show: no window yet, or its main grid holds only the row numbers. The
+    // manager makes no table view window yet (TVF_TableView comes with the window), so the table
+    // counts as empty and every operation that needs the window answers E_FAIL, as it does
+    // without one.
+    bool IsTableEmpty() const { return true; }
+    // The cell with its display column turned into the data column.
+    ULONGLONG RemapCell(ULONGLONG cell) const;
+    uint32_t RemapColumn(uint32_t column) const;
+    // The stored width of the data column shown at a display position; null past the list.
+    int32_t* StoredWidthAt(LONG position);
+    // Reads the record into the lists; false for a truncated record or an order that is not a
+    // permutation. Throws for a version this module cannot read.
+    bool ReadState(KVT::BinIStream& in, bool& endMarkRead);
+    static bool IsPermutation(const std::vector<uint32_t>& order);
+
+    std::vector<uint32_t> mColumnOrder;
+    std::vector<int32_t> mStoredWidths;
+    ITableDataManager* mDataManager = nullptr;
+    ITableUserActionHandler* mActionHandler = nullptr;
+    int32_t mDefaultWidth;
+    bool mShowLatestRow = false;
+};
