@@ -64,7 +64,10 @@ TEST_F(DrawFixture, APaintWithNothingMarkedOnlyCopiesTheBitmaps)
 {
     auto pane = MakePane(1);
     pane->SetRightEdge(250);
-    pane->FlushPendingUpdates();
+    ASSERT_NE(pane->GetPendingUpdates(), 0u) << "the drawer added";
+    EXPECT_TRUE(pane->FlushPendingUpdates());
+    EXPECT_EQ(pane->GetPendingUpdates(), 0u);
+    EXPECT_FALSE(pane->FlushPendingUpdates()) << "nothing left, in the pane or its pixel map";
     const OWL::TRect all(0, 0, kDrawWidth, kDrawHeight);
     const OWL::TRect lane = pane->GetLane(0)->GetRect();
     Canvas canvas(kDrawWidth, kDrawHeight);

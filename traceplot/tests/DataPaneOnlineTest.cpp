@@ -190,8 +190,14 @@ struct OnlineFixture : ::testing::Test
 TEST_F(OnlineFixture, FollowingTheSamplingShowsTheNewSamplesAtTheRightEdge)
 {
     auto pane = MakePane();
-    TestSupport::SaveWindowShot(pane->handle, L"data_pane_before_sampling");
+    const TestSupport::WindowPicture before = TestSupport::CaptureWindow(pane->handle);
+    TestSupport::SaveShot(before, L"data_pane_before_sampling");
     const OWL::TRect lane = pane->GetLane(0)->GetRect();
+    // The time labels sit in their band below the lane, on white.
+    const OWL::TRect band = pane->GetTimeScale()->GetRect();
+    EXPECT_GT(TraceplotTest::DarkPixels(before, 260, band.top, 400, band.bottom), 10);
+    EXPECT_LT(TraceplotTest::DarkPixels(before, 260, band.top, 400, band.bottom),
+              (400 - 260) * band.Height() / 4);
     EXPECT_EQ(pane->GetRightEdge(), 150) << "a short recording ends at the right edge";
 
     file->BeginSampling();
