@@ -141,6 +141,9 @@ HRESULT PointCursor::FetchPoints(int x, LONG pixels, LONG maxPoints, POINT* poin
         double low = std::numeric_limits<double>::infinity();
         double high = -low;
         bool any = false;
+        // The column's line starts where the one before ended, so a step between two
+        // columns is drawn as the trace's own vertical stroke, not left as a gap.
+        const double before = mLast;
         float value = 0.0f;
         while (NextSample(end, value)) {
             if (std::isfinite(value)) {
@@ -161,6 +164,10 @@ HRESULT PointCursor::FetchPoints(int x, LONG pixels, LONG maxPoints, POINT* poin
         } else {
             if (!any && std::isfinite(mLast))
                 low = high = mLast;
+            else if (any && std::isfinite(before)) {
+                low = std::min(low, before);
+                high = std::max(high, before);
+            }
             if (any || std::isfinite(mLast)) {
                 int top = Row(low);
                 int bottom = Row(high);

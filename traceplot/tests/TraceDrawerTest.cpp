@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using DrevikDraw::PolyLineTraceDrawer;
 using TraceplotTest::Canvas;
 
@@ -136,6 +138,26 @@ TEST_F(TraceTest, AKnownSpikeLandsInItsColumn)
     EXPECT_EQ(canvas.Pixel(20, 39), kWhite);
     EXPECT_EQ(canvas.Pixel(20, 41), kWhite);
     EXPECT_EQ(file->PointCursorsMade(), 1u);
+}
+
+TEST_F(TraceTest, AStepBetweenTwoColumnsIsDrawnAsOneVerticalStroke)
+{
+    // 0 up to tick 499, 1 from tick 500 (column 50): column 50's line reaches back to the 0
+    // that column 49 ended on, and no other column crosses the middle row.
+    Host::Recording recording;
+    recording.channels = {{L"Vm", Host::SplitUnit(L"V")}};
+    auto& samples = recording.AddRecord(0.001, 0.0).samples[0];
+    samples.assign(1000, 0.0f);
+    std::fill(samples.begin() + 500, samples.end(), 1.0f);
+    file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
+    map = ComRef<StatePixMap>::Adopt(new StatePixMap(static_cast<IHostDataFile*>(file.Get())));
+    const auto drawer = Make();
+    Canvas canvas(kTraceWidth, kTraceHeight);
+    Draw(drawer.Get(), canvas, 0, kTraceWidth, {0, 0}, 0);
+    for (int y : {0, 20, 40})
+        EXPECT_EQ(canvas.Pixel(50, y), kTraceColour) << y;
+    for (int x : {0, 49, 51, 99})
+        EXPECT_EQ(canvas.Pixel(x, 20), kWhite) << x;
 }
 
 TEST_F(TraceTest, NothingLeftOfARecordStart)
