@@ -112,6 +112,36 @@ TEST_F(GridControlWindow, WithoutDataColumnsOnlyWidthChangesAreNotified)
     EXPECT_EQ(1, observer->Count(TVF_Grid::kGridFirstColumnChanged));
 }
 
+TEST_F(GridControlWindow, TheHorizontalBarFollowsColumnsThatOverflow)
+{
+    grid.SetHScrollAllowed(true);
+    MakeGrid(3, 10, 60);
+    grid.SetHScrollAllowed(true);
+    grid.UpdateScrollBars(true);
+    ASSERT_TRUE(grid.IsHScrollShown());
+    ASSERT_TRUE(grid.GetHScrollBar().IsWindowVisible());
+    int minimum = -1;
+    int maximum = -1;
+    grid.GetHScrollBar().GetRange(minimum, maximum);
+    EXPECT_EQ(0, minimum);
+    EXPECT_EQ(10 * 61, maximum);
+    // The page spans the columns that fit wholly in the pane.
+    const int fit = (Pane().GetClientRect().Width()) / 61;
+    EXPECT_EQ(static_cast<UINT>(fit * 61), grid.GetHScrollBar().GetPageSize());
+    EXPECT_DOUBLE_EQ(static_cast<double>(fit * 61) / (10 * 61), grid.GetHScrollFraction());
+
+    // The thumb lands on the column under it; with snap the bar takes that column's x.
+    grid.TrackColumnThumb(130, true);
+    EXPECT_EQ(2, Pane().GetFirstColumn());
+    EXPECT_EQ(122, grid.GetHScrollBar().GetPosition());
+    grid.TrackColumnThumb(70, false);
+    EXPECT_EQ(1, Pane().GetFirstColumn());
+    EXPECT_EQ(70, grid.GetHScrollBar().GetPosition());
+    // Near the end the last columns fill the pane.
+    grid.TrackColumnThumb(maximum - 5, true);
+    EXPECT_EQ(Pane().GetMaxFirstColumn(), Pane().GetFirstColumn());
+}
+
 TEST_F(GridControlWindow, APressOnTheGridsOwnFrameIsAClick)
 {
     MakeGrid(5, 2);
@@ -167,11 +197,10 @@ TEST_F(SnapToggle, TheMainGridsToggleSitsAtTheFootOfTheVerticalBar)
     EXPECT_NEAR(scroll.bottom, barRect.top, 3);
     EXPECT_LE(barRect.bottom, grid.GetWindowRect().bottom + 1);
 
-    // The command's state as the bar answers it.
-    OWL::TCommandEnabler enabler(TVF_Grid::SnapGadgetWindowBase::kToggleCommand);
-    bar.HandleMessage(OWL::WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&enabler));
-    EXPECT_TRUE(enabler.WasHandled());
-    EXPECT_TRUE(enabler.GetEnabled());
+    // The button asks its bar for the command's state, and the bar enables it.
+    button->SetEnabled(false);
+    button->CommandEnable();
+    EXPECT_TRUE(button->GetEnabled());
     TestSupport::SaveWindowShot(grid.GetHandle(), L"grid_snap_toggle");
 }
 

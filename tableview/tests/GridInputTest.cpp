@@ -75,6 +75,32 @@ TEST_F(GridInput, AClickSelectsOnThePressAndActsOnTheRelease)
     EXPECT_EQ((std::vector<std::array<ULONG, 3>>{{0, 0, 0}}), Records(actions.calls[0]));
 }
 
+TEST_F(GridInput, RightAndDoubleClicksActWithTheirCodes)
+{
+    MakeGrid(10, 4);
+    ::SendMessageW(PaneWindow(), WM_RBUTTONDOWN, MK_RBUTTON, At(45, 36)); // row 2, column 1
+    ::SendMessageW(PaneWindow(), WM_RBUTTONUP, 0, At(45, 36));
+    ASSERT_EQ((std::vector<std::string>{"selection", "action"}), actions.Kinds());
+    EXPECT_EQ(kTableMainGrid | 4, actions.calls[1].flags);
+    EXPECT_EQ(Cell(3, 2), actions.calls[1].cell);
+    actions.calls.clear();
+    ::SendMessageW(PaneWindow(), WM_LBUTTONDBLCLK, MK_LBUTTON, At(90, 36)); // column 2
+    ASSERT_FALSE(actions.calls.empty());
+    EXPECT_EQ(kTableMainGrid | 2, actions.calls.back().flags);
+    EXPECT_EQ(Cell(3, 3), actions.calls.back().cell);
+    EXPECT_EQ(Block(3, 4, 3, 4), grid.GetSelectionBlock());
+    // On the row numbers a double click selects the row; a row of several cells is reported
+    // as a selection, not acted on.
+    actions.calls.clear();
+    ::SendMessageW(RowNumbersWindow(), WM_LBUTTONDBLCLK, MK_LBUTTON, At(10, 5));
+    EXPECT_EQ(std::vector<std::string>{"selection"}, actions.Kinds());
+    EXPECT_EQ(Block(1, 2, 1, 5), grid.GetSelectionBlock());
+    // Below the rows the selection goes.
+    grid.SetRowCount({3, 1});
+    ::SendMessageW(RowNumbersWindow(), WM_LBUTTONDOWN, MK_LBUTTON, At(10, 60));
+    EXPECT_FALSE(grid.GetSelectionBlock().IsValid());
+}
+
 TEST_F(GridInput, ShiftAndCtrlClicksGrowTheBlock)
 {
     MakeGrid(10, 4);

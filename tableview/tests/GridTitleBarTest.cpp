@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,21 @@ TEST_F(GridTitles, APressThreePixelsLeftOfAnEdgeResizesFourPixelsDoesNot)
     }
     // Every press in an edge band was a resize that told its width.
     EXPECT_EQ(3, observer->Count(TVF_Grid::kGridColumnWidthChanged));
+}
+
+TEST_F(GridTitles, TheCursorTurnsIntoASizerOverAnEdge)
+{
+    MakeGrid(5, 4);
+    const HCURSOR sizer = ::LoadCursorW(nullptr, IDC_SIZEWE);
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    for (const auto& [x, cursor] : {std::pair{79, sizer}, std::pair{60, arrow}}) {
+        POINT point{x, 5};
+        ::ClientToScreen(TitleWindow(), &point);
+        ::SetCursorPos(point.x, point.y);
+        EXPECT_EQ(TRUE, ::SendMessageW(TitleWindow(), WM_SETCURSOR, reinterpret_cast<WPARAM>(TitleWindow()),
+                                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+        EXPECT_EQ(cursor, ::GetCursor()) << x;
+    }
 }
 
 TEST_F(GridTitles, ResizingFollowsTheMouseAndStopsAtTheMinimumWidths)
