@@ -87,116 +87,49 @@ GridCell EventGridControl::KeyCursor() const
     return GridCell{block.rowStart, block.columnStart};
 }
 
-void EventGridControl::MoveRight(bool shift)
+void EventGridControl::MoveSelection(bool rows, int32_t step, bool shift)
 {
     GridSelection& selection = GetSelection();
     CellBlock block = selection.GetBlock();
-    if (selection.IsWholeRow() || !block.IsValid()) {
-        ScrollColumnsBy(1);
+    if (!block.IsValid() || (!rows && selection.IsWholeRow())) {
+        if (rows)
+            ScrollRowsBy(step);
+        else
+            ScrollColumnsBy(step);
         return;
     }
-    const int32_t origin = GetFixedColumns();
-    const int32_t last = origin + GetPane().GetColumnCount() - 1;
+    const int32_t origin = rows ? GetFixedRows() : GetFixedColumns();
+    const int32_t last = origin + (rows ? GetPane().GetRowCount() : GetPane().GetColumnCount()) - 1;
+    GridCoord& start = rows ? block.rowStart : block.columnStart;
+    GridCoord& end = rows ? block.rowEnd : block.columnEnd;
     GridCoord target;
     if (shift) {
-        if (block.columnEnd.position > last)
+        // The block grows by the row or column beyond the edge it moves.
+        if (step > 0 ? end.position > last : start.position - 1 < origin)
             return;
-        block.columnEnd.position += 1;
-        target = block.columnEnd;
+        GridCoord& edge = step > 0 ? end : start;
+        edge.position += step;
+        target = edge;
     } else {
         const GridCell cursor = KeyCursor();
-        target = {std::min(cursor.column.position + 1, last), origin};
-        block = {
-            cursor.row, {cursor.row.position + 1, cursor.row.origin}, target, {target.position + 1, origin}};
+        const GridCoord& from = rows ? (selection.IsWholeRow() ? block.rowStart : cursor.row) : cursor.column;
+        target = {std::max(std::min(from.position + step, last), origin), origin};
+        const GridCell cell = rows ? GridCell{target, cursor.column} : GridCell{cursor.row, target};
+        block = {cell.row,
+                 {cell.row.position + 1, cell.row.origin},
+                 cell.column,
+                 {cell.column.position + 1, cell.column.origin}};
     }
     selection.SetBlock(block);
-    if (!IsColumnVisible(target))
-        ScrollColumnsTo(target);
-}
-
-void EventGridControl::MoveLeft(bool shift)
-{
-    GridSelection& selection = GetSelection();
-    CellBlock block = selection.GetBlock();
-    if (selection.IsWholeRow() || !block.IsValid()) {
-        ScrollColumnsBy(-1);
-        return;
+    if (!rows) {
+        if (!IsColumnVisible(target))
+            ScrollColumnsTo(target);
+    } else if (!IsRowVisible(target)) {
+        if (step > 0)
+            ShowRowAtBottom(target);
+        else
+            ScrollRowsTo(target);
     }
-    const int32_t origin = GetFixedColumns();
-    GridCoord target;
-    if (shift) {
-        if (block.columnStart.position - 1 < origin)
-            return;
-        block.columnStart.position -= 1;
-        target = block.columnStart;
-    } else {
-        const GridCell cursor = KeyCursor();
-        target = {std::max(cursor.column.position - 1, origin), origin};
-        block = {
-            cursor.row, {cursor.row.position + 1, cursor.row.origin}, target, {target.position + 1, origin}};
-    }
-    selection.SetBlock(block);
-    if (!IsColumnVisible(target))
-        ScrollColumnsTo(target);
-}
-
-void EventGridControl::MoveDown(bool shift)
-{
-    GridSelection& selection = GetSelection();
-    CellBlock block = selection.GetBlock();
-    if (!block.IsValid()) {
-        ScrollRowsBy(1);
-        return;
-    }
-    const int32_t origin = GetFixedRows();
-    const int32_t last = origin + GetPane().GetRowCount() - 1;
-    GridCoord target;
-    if (shift) {
-        if (block.rowEnd.position > last)
-            return;
-        block.rowEnd.position += 1;
-        target = block.rowEnd;
-    } else {
-        const GridCell cursor = KeyCursor();
-        const int32_t from = selection.IsWholeRow() ? block.rowStart.position : cursor.row.position;
-        target = {std::min(from + 1, last), origin};
-        block = {target,
-                 {target.position + 1, origin},
-                 cursor.column,
-                 {cursor.column.position + 1, cursor.column.origin}};
-    }
-    selection.SetBlock(block);
-    if (!IsRowVisible(target))
-        ShowRowAtBottom(target);
-}
-
-void EventGridControl::MoveUp(bool shift)
-{
-    GridSelection& selection = GetSelection();
-    CellBlock block = selection.GetBlock();
-    if (!block.IsValid()) {
-        ScrollRowsBy(-1);
-        return;
-    }
-    const int32_t origin = GetFixedRows();
-    GridCoord target;
-    if (shift) {
-        if (block.rowStart.position - 1 < origin)
-            return;
-        block.rowStart.position -= 1;
-        target = block.rowStart;
-    } else {
-        const GridCell cursor = KeyCursor();
-        const int32_t from = selection.IsWholeRow() ? block.rowStart.position : cursor.row.position;
-        target = {std::max(from - 1, origin), origin};
-        block = {target,
-                 {target.position + 1, origin},
-                 cursor.column,
-                 {cursor.column.position + 1, cursor.column.origin}};
-    }
-    selection.SetBlock(block);
-    if (!IsRowVisible(target))
-        ScrollRowsTo(target);
 }
 
 bool EventGridControl::OnKeyDown(UINT key, UINT, UINT)
@@ -269,17 +202,17 @@ bool EventGridControl::OnKeyDown(UINT key, UINT, UINT)
     }
     case VK_TAB:
     case VK_RIGHT:
-        MoveRight(shift);
+        MoveSelection(false, 1, shift);
         return true;
     case VK_LEFT:
-        MoveLeft(shift);
+        MoveSelection(false, -1, shift);
         return true;
     case VK_RETURN:
     case VK_DOWN:
-        MoveDown(shift);
+        MoveSelection(true, 1, shift);
         return true;
     case VK_UP:
-        MoveUp(shift);
+        MoveSelection(true, -1, shift);
         return true;
     case VK_ESCAPE:
         selection.Clear();

@@ -39,11 +39,9 @@ public:
     const GridCoord& GetLastFirstColumn() const { return mLastFirstColumn; }
 
 private:
-    // The keys that move or grow the selection; key is the effective one (Tab may act as Down).
-    void MoveRight(bool shift);
-    void MoveLeft(bool shift);
-    void MoveDown(bool shift);
-    void MoveUp(bool shift);
+    // The arrow keys, Tab and Enter: the next cell by step rows or columns, or with Shift the
+    // block grown by one; the grid scrolls it into view.
+    void MoveSelection(bool rows, int32_t step, bool shift);
     // The selection's cursor, or the block's start cell while the cursor is unset.
     GridCell KeyCursor() const;
 

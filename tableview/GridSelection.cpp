@@ -72,71 +72,55 @@ void GridSelection::SpanColumns(CellBlock& block, const GridCoord& a, const Grid
     block.columnEnd = {last.position + 1, last.origin};
 }
 
+void GridSelection::ApplyModifiers(CellBlock& block, const CellBlock& old, const GridCell& c, UINT flags,
+                                   bool rows, bool columns)
+{
+    if (!(flags & GridControl::kShift)) {
+        mCursor = c;
+        // Ctrl adds to a block that exists; without one it selects as a plain click.
+        if ((flags & GridControl::kCtrl) && old.IsValid()) {
+            block = old;
+            if (rows)
+                IncludeRow(block, c.row);
+            if (columns)
+                IncludeColumn(block, c.column);
+        }
+        return;
+    }
+    if (!IsCellSet(mCursor))
+        mCursor = c;
+    if (rows)
+        SpanRows(block, mCursor.row, c.row);
+    if (columns)
+        SpanColumns(block, mCursor.column, c.column);
+}
+
 bool GridSelection::SelectAt(const GridCell& c, UINT flags)
 {
     mUserFlag = true;
     mAnchor = c;
     const CellBlock old = mBlock;
-    const bool shift = (flags & GridControl::kShift) != 0;
-    // Ctrl adds to a block that exists; without one it selects as a plain click.
-    const bool add = (flags & GridControl::kCtrl) != 0 && old.IsValid();
-
+    CellBlock block;
     if (c.row.position < c.row.origin) {
         // A column title: every row of that column.
         if (mWholeRow)
             return false;
-        CellBlock block;
         SetAllRows(block);
         block.columnStart = c.column;
         block.columnEnd = {c.column.position + 1, c.column.origin};
-        if (!shift) {
-            mCursor = c;
-            if (add) {
-                block = old;
-                IncludeColumn(block, c.column);
-            }
-        } else {
-            if (!IsCellSet(mCursor))
-                mCursor = c;
-            SpanColumns(block, mCursor.column, c.column);
-        }
-        mBlock = block;
+        ApplyModifiers(block, old, c, flags, false, true);
     } else if (c.column.position < c.column.origin || mWholeRow) {
         // A row number, or any cell in whole-row mode: the whole row.
-        CellBlock block;
         SetAllColumns(block);
         block.rowStart = c.row;
         block.rowEnd = {c.row.position + 1, c.row.origin};
-        if (!shift) {
-            mCursor = c;
-            if (add) {
-                block = old;
-                IncludeRow(block, c.row);
-            }
-        } else {
-            if (!IsCellSet(mCursor))
-                mCursor = c;
-            SpanRows(block, mCursor.row, c.row);
-        }
-        mBlock = block;
+        ApplyModifiers(block, old, c, flags, true, false);
     } else {
-        CellBlock block{
+        block = {
             c.row, {c.row.position + 1, c.row.origin}, c.column, {c.column.position + 1, c.column.origin}};
-        if (!shift) {
-            mCursor = c;
-            if (add) {
-                block = old;
-                IncludeRow(block, c.row);
-                IncludeColumn(block, c.column);
-            }
-        } else {
-            if (!IsCellSet(mCursor))
-                mCursor = c;
-            SpanRows(block, mCursor.row, c.row);
-            SpanColumns(block, mCursor.column, c.column);
-        }
-        mBlock = block;
+        ApplyModifiers(block, old, c, flags, true, true);
     }
+    mBlock = block;
 
     if (mBlock == old)
         return false;

@@ -41,6 +41,11 @@ private:
     // Every row of the grid, from its origin; with no rows the title row and the first row.
     void SetAllRows(CellBlock& block) const;
     void SetAllColumns(CellBlock& block) const;
+    // Without Shift the cursor moves to c, and Ctrl brings the old block back widened to take
+    // in c; with Shift the block spans from the cursor to c. rows and columns: the directions
+    // in which the block follows c.
+    void ApplyModifiers(CellBlock& block, const CellBlock& old, const GridCell& c, UINT flags, bool rows,
+                        bool columns);
     static void IncludeRow(CellBlock& block, const GridCoord& row);
     static void IncludeColumn(CellBlock& block, const GridCoord& column);
     static void SpanRows(CellBlock& block, const GridCoord& a, const GridCoord& b);
