@@ -360,9 +360,7 @@ void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point)
     const GridCoord byId{column->id + columns, columns};
     selection.SetBlock(
         CellBlock{cell.row, {cell.row.position + 1, cell.row.origin}, byId, {byId.position + 1, columns}});
-    const UINT flags = mGrid.GetMouseModifiers() | GridControl::kDoubleClick;
-    selection.SelectAt(cell, flags);
-    selection.CompleteClick(cell, flags);
+    selection.SelectAndComplete(cell, mGrid.GetMouseModifiers() | GridControl::kDoubleClick);
 }
 
 void GridPane::EvRButtonDown(UINT, const OWL::TPoint& point)

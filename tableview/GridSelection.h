@@ -22,6 +22,12 @@ public:
     bool ExtendTo(const GridCell& cell, UINT flags);
     // A button released, or a double click completed, on cell.
     void CompleteClick(const GridCell& cell, UINT flags);
+    // A press and its completion at once: double and right clicks on titles and row numbers.
+    void SelectAndComplete(const GridCell& cell, UINT flags)
+    {
+        SelectAt(cell, flags);
+        CompleteClick(cell, flags);
+    }
     bool SetBlock(CellBlock block);
     void Clear();
     void NotifyChanged();

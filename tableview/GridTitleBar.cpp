@@ -289,9 +289,8 @@ void GridTitleBar::EvLButtonDblClk(UINT, const OWL::TPoint& point)
     const int32_t column = edge >= 0 ? edge : ColumnUnder(point.x);
     if (column < 0)
         return;
-    const UINT flags = mGrid.GetMouseModifiers() | GridControl::kDoubleClick;
-    mGrid.GetSelection().SelectAt(TitleCell(column), flags);
-    mGrid.GetSelection().CompleteClick(TitleCell(column), flags);
+    mGrid.GetSelection().SelectAndComplete(TitleCell(column),
+                                           mGrid.GetMouseModifiers() | GridControl::kDoubleClick);
 }
 
 void GridTitleBar::EvRButtonUp(UINT, const OWL::TPoint& point)
@@ -301,11 +300,9 @@ void GridTitleBar::EvRButtonUp(UINT, const OWL::TPoint& point)
         return;
     }
     const int32_t column = ColumnUnder(point.x);
-    if (column >= 0) {
-        const UINT flags = mGrid.GetMouseModifiers() | GridControl::kRightButton;
-        mGrid.GetSelection().SelectAt(TitleCell(column), flags);
-        mGrid.GetSelection().CompleteClick(TitleCell(column), flags);
-    }
+    if (column >= 0)
+        mGrid.GetSelection().SelectAndComplete(TitleCell(column),
+                                               mGrid.GetMouseModifiers() | GridControl::kRightButton);
     DefaultProcessing();
 }
 

@@ -171,29 +171,25 @@ void RowNumbersPane::EvLButtonUp(UINT, const OWL::TPoint& point)
     mGrid.GetSelection().CompleteClick(CellAt(point), mGrid.GetMouseModifiers());
 }
 
+bool RowNumbersPane::ClickRow(const OWL::TPoint& point, UINT flags)
+{
+    if (IsBelowRows(point)) {
+        mGrid.GetSelection().Clear();
+        return false;
+    }
+    mGrid.GetSelection().SelectAndComplete(CellAt(point), mGrid.GetMouseModifiers() | flags);
+    return true;
+}
+
 void RowNumbersPane::EvLButtonDblClk(UINT, const OWL::TPoint& point)
 {
-    GridSelection& selection = mGrid.GetSelection();
-    if (IsBelowRows(point)) {
-        selection.Clear();
-        return;
-    }
-    const UINT flags = mGrid.GetMouseModifiers() | GridControl::kDoubleClick;
-    selection.SelectAt(CellAt(point), flags);
-    selection.CompleteClick(CellAt(point), flags);
+    ClickRow(point, GridControl::kDoubleClick);
 }
 
 void RowNumbersPane::EvRButtonUp(UINT, const OWL::TPoint& point)
 {
-    GridSelection& selection = mGrid.GetSelection();
-    if (IsBelowRows(point)) {
-        selection.Clear();
-        return;
-    }
-    const UINT flags = mGrid.GetMouseModifiers() | GridControl::kRightButton;
-    selection.SelectAt(CellAt(point), flags);
-    selection.CompleteClick(CellAt(point), flags);
-    DefaultProcessing();
+    if (ClickRow(point, GridControl::kRightButton))
+        DefaultProcessing();
 }
 
 void RowNumbersPane::EvContextMenu(HWND, int, int)

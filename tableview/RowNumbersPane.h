@@ -58,6 +58,8 @@ protected:
 
 private:
     bool IsBelowRows(const OWL::TPoint& point) const;
+    // Below the rows the selection goes (false); else a press and release on the row's number.
+    bool ClickRow(const OWL::TPoint& point, UINT flags);
     // The row-number cell of the row under the point.
     GridCell CellAt(const OWL::TPoint& point) const;
 
