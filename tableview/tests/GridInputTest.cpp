@@ -304,3 +304,53 @@ TEST_F(GridInput, ADragBelowTheRowNumbersScrollsOneRowPerTimerTick)
 }
 
 } // namespace
+
+namespace {
+
+// A context-menu source without items: the grid asks it and shows nothing.
+class EmptyMenuSource : public ITableContextMenuSource
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        return *out = nullptr, E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetMenuItemCount(LONG flags, ULONGLONG cell, LONG* count) override
+    {
+        asked.push_back({flags, cell});
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetMenuItemText(LONG, ULONGLONG, LONG, IAutoKVTString**) override
+    {
+        return E_FAIL;
+    }
+
+    std::vector<std::pair<LONG, ULONGLONG>> asked;
+};
+
+TEST_F(GridInput, TheContextMenuIsAskedForTheCellItBelongsTo)
+{
+    MakeGrid(10, 4);
+    EmptyMenuSource menu;
+    grid.SetMenuSource(&menu);
+    ClickCell(2, 1);
+    ::SendMessageW(PaneWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(PaneWindow()), MAKELPARAM(-1, -1));
+    ::SendMessageW(RowNumbersWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(RowNumbersWindow()),
+                   MAKELPARAM(-1, -1));
+    POINT title{50, 5}; // column 1
+    ::ClientToScreen(TitleWindow(), &title);
+    ::SendMessageW(TitleWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(TitleWindow()),
+                   MAKELPARAM(title.x, title.y));
+    EXPECT_EQ((std::vector<std::pair<LONG, ULONGLONG>>{{0, Cell(3, 2)}, {0, Cell(3, 0)}, {0, Cell(0, 2)}}),
+              menu.asked);
+
+    // Without an action handler there is no menu.
+    grid.SetActionHandler(nullptr);
+    ::SendMessageW(PaneWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(PaneWindow()), MAKELPARAM(-1, -1));
+    EXPECT_EQ(3u, menu.asked.size());
+}
+
+} // namespace
