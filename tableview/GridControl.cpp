@@ -511,6 +511,12 @@ bool GridControl::IsPrimaryButtonDown() const
     return (::GetAsyncKeyState(button) & 0x8000) != 0;
 }
 
+void GridControl::FocusCellArea()
+{
+    if (mPane->IsWindow())
+        ::SetFocus(mPane->GetHandle());
+}
+
 void GridControl::ShowContextMenu(HWND window, const GridCell& cell)
 {
     if (!mActionHandler || !mMenuSource)

@@ -202,6 +202,8 @@ public:
     virtual UINT GetMouseModifiers() const;
     // The primary mouse button (the right one when the buttons are swapped).
     virtual bool IsPrimaryButtonDown() const;
+    // Keys go to the cell area after a press anywhere in the grid.
+    virtual void FocusCellArea();
     // The client's context menu for the cell, when the grid has an action handler and a menu
     // source; window is the one that was clicked.
     void ShowContextMenu(HWND window, const GridCell& cell);

@@ -326,7 +326,7 @@ GridCell GridPane::CellAt(const OWL::TPoint& point) const
 
 void GridPane::EvLButtonDown(UINT, const OWL::TPoint& point)
 {
-    ::SetFocus(Handle);
+    mGrid.FocusCellArea();
     if (!IsInsideCells(point)) {
         mGrid.GetSelection().Clear();
         return;
@@ -365,7 +365,7 @@ void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point)
 
 void GridPane::EvRButtonDown(UINT, const OWL::TPoint& point)
 {
-    ::SetFocus(Handle);
+    mGrid.FocusCellArea();
     if (IsInsideCells(point))
         mGrid.GetSelection().SelectAt(CellAt(point), mGrid.GetMouseModifiers() | GridControl::kRightButton);
     else

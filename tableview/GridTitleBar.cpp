@@ -190,8 +190,7 @@ bool GridTitleBar::EvSetCursor(HWND window, UINT hitTest, UINT)
 
 void GridTitleBar::EvLButtonDown(UINT, const OWL::TPoint& point)
 {
-    if (mPane.IsWindow())
-        ::SetFocus(mPane.GetHandle());
+    mGrid.FocusCellArea();
     mColumn = HitColumn(point.x);
     const int32_t edge = EdgeHit(point.x);
     if (edge >= 0) {

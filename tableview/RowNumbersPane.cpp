@@ -162,8 +162,7 @@ void RowNumbersPane::EvLButtonDown(UINT, const OWL::TPoint& point)
         return;
     }
     mGrid.GetSelection().SelectAt(CellAt(point), mGrid.GetMouseModifiers());
-    if (mPane.IsWindow())
-        ::SetFocus(mPane.GetHandle());
+    mGrid.FocusCellArea();
 }
 
 void RowNumbersPane::EvLButtonUp(UINT, const OWL::TPoint& point)

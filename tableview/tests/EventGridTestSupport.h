@@ -126,14 +126,19 @@ public:
     explicit TestEventGrid(OWL::TModule* module = nullptr) : EventGridControl(nullptr, module)
     {
         Attr.Style = WS_POPUP | WS_CLIPCHILDREN;
-        Attr.X = 50;
-        Attr.Y = 50;
+        // Away from the corner where the other test programs put their windows.
+        Attr.X = 760;
+        Attr.Y = 560;
     }
     UINT GetMouseModifiers() const override { return modifiers; }
     bool IsPrimaryButtonDown() const override { return primaryDown; }
+    // Counted, not done: the focus would activate the test's window and take the focus from
+    // the other test programs that run at the same time on the display.
+    void FocusCellArea() override { ++focusRequests; }
 
     UINT modifiers = 0;
     bool primaryDown = false;
+    int focusRequests = 0;
 };
 
 inline LPARAM At(int x, int y)

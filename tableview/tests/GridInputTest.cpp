@@ -55,6 +55,7 @@ TEST_F(GridInput, AClickSelectsOnThePressAndActsOnTheRelease)
 {
     MakeGrid(10, 4);
     ::SendMessageW(PaneWindow(), WM_LBUTTONDOWN, MK_LBUTTON, At(45, 20)); // row 1, column 1
+    EXPECT_EQ(1, grid.focusRequests);
     ASSERT_EQ(std::vector<std::string>{"selection"}, actions.Kinds());
     EXPECT_EQ(kTableMainGrid | 1, actions.calls[0].flags);
     EXPECT_EQ((std::vector<std::array<ULONG, 3>>{{2, 2, 3}}), Records(actions.calls[0]));

@@ -45,6 +45,8 @@ TEST_F(GridTitles, TheCursorTurnsIntoASizerOverAnEdge)
     MakeGrid(5, 4);
     const HCURSOR sizer = ::LoadCursorW(nullptr, IDC_SIZEWE);
     const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    POINT saved{};
+    ::GetCursorPos(&saved);
     for (const auto& [x, cursor] : {std::pair{79, sizer}, std::pair{60, arrow}}) {
         POINT point{x, 5};
         ::ClientToScreen(TitleWindow(), &point);
@@ -53,6 +55,7 @@ TEST_F(GridTitles, TheCursorTurnsIntoASizerOverAnEdge)
                                        MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
         EXPECT_EQ(cursor, ::GetCursor()) << x;
     }
+    ::SetCursorPos(saved.x, saved.y);
 }
 
 TEST_F(GridTitles, ResizingFollowsTheMouseAndStopsAtTheMinimumWidths)
