@@ -8,6 +8,8 @@
 #include "tableview/RowNumbersPane.h"
 #include "tableview/SnapGadgetWindowBase.h"
 
+#include "controls/UxCustomButtonGadget.h"
+
 #include "base/Fonts.h"
 #include "base/StringStream.h"
 #include "platform/owl/Menu.h"
@@ -493,6 +495,13 @@ void GridControl::OnSnapToggle()
     mShowLatestRow = !mShowLatestRow;
     if (mActionHandler && HasDataColumns())
         mActionHandler->OnShowLatestRowToggled(mFlags, mShowLatestRow ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+void GridControl::SetShowLatestRow(bool on)
+{
+    mShowLatestRow = on;
+    if (mSnapBar && mSnapBar->GetButton())
+        mSnapBar->GetButton()->SetButtonState(on ? OWL::TButtonGadget::Down : OWL::TButtonGadget::Up);
 }
 
 UINT GridControl::GetMouseModifiers() const

@@ -187,7 +187,8 @@ public:
     bool HasToggleBarOption() const { return mToggleBarOption; }
     void SetToggleBarOption(bool on) { mToggleBarOption = on; }
     bool GetShowLatestRow() const { return mShowLatestRow; }
-    void SetShowLatestRow(bool on) { mShowLatestRow = on; }
+    // The state as the table view manager sets it; the toggle button shows it pressed or not.
+    void SetShowLatestRow(bool on);
     // Command 1006 of the toggle button.
     void OnSnapToggle();
 

@@ -218,6 +218,14 @@ TEST_F(SnapToggle, PressingTheButtonTellsTheHandlerOnlyWhileThereAreDataColumns)
     ::SendMessageW(grid.GetHandle(), WM_COMMAND, TVF_Grid::SnapGadgetWindowBase::kToggleCommand, 0);
     EXPECT_FALSE(grid.GetShowLatestRow());
     EXPECT_EQ(1u, actions.calls.size());
+    // The manager's setter shows the state on the button and tells no one.
+    UxCustomButtonGadget& button = *grid.GetSnapBar()->GetButton();
+    grid.SetShowLatestRow(true);
+    EXPECT_TRUE(grid.GetShowLatestRow());
+    EXPECT_EQ(OWL::TButtonGadget::Down, button.GetButtonState());
+    grid.SetShowLatestRow(false);
+    EXPECT_EQ(OWL::TButtonGadget::Up, button.GetButtonState());
+    EXPECT_EQ(1u, actions.calls.size());
 }
 
 TEST_F(SnapToggle, TheSummaryGridHasNone)
