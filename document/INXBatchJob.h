@@ -12,6 +12,11 @@ namespace NX::Doc {
 inline constexpr LONG kBatchExportText = 0;
 inline constexpr LONG kBatchExportCSV = 1;
 
+// How the document's last analysis run ended (GetRunResult).
+inline constexpr LONG kBatchRunDone = 0;       // it went through its whole region
+inline constexpr LONG kBatchRunNotStarted = 1; // no run yet, or its region was empty or invalid
+inline constexpr LONG kBatchRunStopped = 2;    // it failed or was cancelled; its results are cleared
+
 struct INXBatchJob : public IUnknown
 {
     // Slot 3: the setting's value from text, read whole for its kind. E_INVALIDARG when the
@@ -33,6 +38,9 @@ struct INXBatchJob : public IUnknown
     // document has a batch job it shows no message box: each is kept here and answered with
     // its first button.
     virtual HRESULT STDMETHODCALLTYPE TakeMessages(BSTR* lines, LONG* faults) = 0;
+    // Slot 8: how the last analysis run ended (kBatchRun...): a run the document refuses
+    // without a message must not pass for an analysis that found nothing.
+    virtual HRESULT STDMETHODCALLTYPE GetRunResult(LONG* result) = 0;
 };
 
 } // namespace NX::Doc

@@ -7,6 +7,7 @@
 
 #include "document/AnalysisClientBase.h"
 #include "document/CycleDetector.h"
+#include "document/INXBatchJob.h"
 #include "document/IPersistSettingsOwner.h"
 #include "document/ParamTable.h"
 #include "document/PersistSettings.h"
@@ -169,6 +170,8 @@ public:
     bool ShowPositionInHost(double time);
     uint64_t GetCurrentEvent() const { return mCurrentEvent; }
     bool IsRunning() const { return mRunning; }
+    // How the last analysis run ended: kBatchRunDone, kBatchRunNotStarted or kBatchRunStopped.
+    LONG GetLastRunResult() const { return mLastRunResult; }
     // Whether the host samples into the data file.
     bool IsSampling();
 
@@ -291,6 +294,7 @@ private:
     const ParamTable& mParams;
     bool mFirstReady = true;
     bool mRunning = false;
+    LONG mLastRunResult = kBatchRunNotStarted;
     uint64_t mCurrentEvent = 0;
     bool mNotifyManager = true;
     // Online mode: the record being sampled, the host's key of it, whether it is analysed,

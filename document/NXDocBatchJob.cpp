@@ -188,6 +188,14 @@ HRESULT NXDocBatchJob::TakeMessages(BSTR* lines, LONG* faults)
     return S_OK;
 }
 
+HRESULT NXDocBatchJob::GetRunResult(LONG* result)
+{
+    if (!result)
+        return E_POINTER;
+    *result = mDocument.GetLastRunResult();
+    return S_OK;
+}
+
 int NXDocBatchJob::KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style)
 {
     mMessages += caption + L": " + text + L"\n";

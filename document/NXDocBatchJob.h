@@ -25,6 +25,7 @@ public:
     HRESULT STDMETHODCALLTYPE ExportTable(BSTR path, LONG format) override;
     HRESULT STDMETHODCALLTYPE GetSettingsStream(IPersistStreamInit** stream) override;
     HRESULT STDMETHODCALLTYPE TakeMessages(BSTR* lines, LONG* faults) override;
+    HRESULT STDMETHODCALLTYPE GetRunResult(LONG* result) override;
 
     // A message box the document would show: kept, and answered with its first button.
     int KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style);

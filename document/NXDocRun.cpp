@@ -361,6 +361,7 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
         end = {kRegionNone, kRegionNone};
 
     ClearResults();
+    mLastRunResult = kBatchRunNotStarted;
 
     // An end before the start is as empty as one equal to it.
     const bool open = end.record == kRegionNone && end.tick == kRegionNone;
@@ -434,6 +435,7 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
         runner->DropGetter();
         if (!ok) {
             ClearResults();
+            mLastRunResult = kBatchRunStopped;
             if (readFailed)
                 ShowMessage(kNoMemoryString, MB_ICONERROR);
             break;
@@ -442,6 +444,10 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
             break;
     }
 
+    if (cancelled)
+        mLastRunResult = kBatchRunStopped;
+    else if (mLastRunResult != kBatchRunStopped)
+        mLastRunResult = runner ? kBatchRunDone : kBatchRunStopped;
     if (cancelled) {
         ClearResults();
     } else if (progress) {

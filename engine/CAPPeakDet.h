@@ -52,9 +52,15 @@ public:
     int32_t GetPosition() const override { return mPosition; }
 
     int32_t mPosition;
-    Sample mTrough; // lowest sample since the last reset
-    Sample mPeak;   // highest sample since the trough
-    Sample mFall;   // lowest sample since the peak
+    // The lowest sample since the last reset; while falling, the highest since it; the lowest
+    // since the peak. Only the trough while rising and the peak while falling must be exact:
+    // a rise ends at the sample that passes Min Height over the trough, which is then above
+    // every sample before it, and a fall at the one that falls by more than Min Height below
+    // the peak, which is then below every sample before it. The others may be passed over by
+    // a scan and stay as a step left them.
+    Sample mTrough;
+    Sample mPeak;
+    Sample mFall;
     int32_t mPhase = kStart;
 };
 
@@ -146,10 +152,10 @@ template <class Channel> bool Algorithm::Run(State& s, const Params& params, Cha
         decided = false;
         while (c.HasData()) {
             // While rising, the samples up to the next one below the trough or risen by more
-            // than Min Height above it only raise the peak; while falling, those up to the next
-            // one above the peak or fallen by more than Min Height below it only lower the fall.
-            // A scan finds that sample, and the block's running maximum or minimum and the
-            // position are set as the steps of the samples before it would set them.
+            // than Min Height above it change nothing but the position; while falling, so do
+            // those up to the next one above the peak or fallen by more than Min Height below
+            // it. A scan finds that sample, and the position is set as the steps of the samples
+            // before it would set it.
             const int32_t first = c.Tick();
             int32_t n = c.Buffered();
             if (phase == State::kRising) {
@@ -161,20 +167,12 @@ template <class Channel> bool Algorithm::Run(State& s, const Params& params, Cha
             int32_t skipped = 0;
             if (phase == State::kRising) {
                 skipped = EEH3::FindFirstBelowOrRisen(values, n, trough.mValue, heightAtMost);
-                if (skipped > 0) {
-                    const int32_t top = EEH3::FindRunningMaximum(values, skipped, peak.mValue);
-                    if (top >= 0)
-                        peak = Sample{first + top, values[top]};
+                if (skipped > 0)
                     position = std::max(position, first + skipped);
-                }
             } else {
                 skipped = EEH3::FindFirstAboveOrFallen(values, n, peak.mValue, heightAtMost);
-                if (skipped > 0) {
-                    const int32_t low = EEH3::FindRunningMinimum(values, skipped, fall.mValue);
-                    if (low >= 0)
-                        fall = Sample{first + low, values[low]};
+                if (skipped > 0)
                     position = std::max(position, peak.mTick - 1);
-                }
             }
             if (skipped > 0) {
                 c.Skip(skipped);
@@ -195,34 +193,46 @@ template <class Channel> bool Algorithm::Run(State& s, const Params& params, Cha
                     continue;
                 }
             }
-            const int32_t t = first + skipped;
-            const float v = values[skipped];
-            c.Advance();
-            if (phase == State::kFalling && v < fall.mValue) {
-                fall = Sample{t, v};
-                if (static_cast<double>(peak.mValue - v) > minHeight) {
-                    phase =
-                        2 * (int64_t{t} - peak.mTick) >= minWidthTicks ? State::kConfirmed : State::kStart;
-                    decided = true;
-                    break;
-                }
-                position = std::max(position, peak.mTick - 1);
-            } else if (v < trough.mValue) {
-                trough = peak = Sample{t, v};
-                phase = State::kRising;
-                position = std::max(position, t + 1);
-            } else if (v > peak.mValue) {
-                peak = Sample{t, v};
-                if (static_cast<double>(v - trough.mValue) > minHeight) {
-                    fall = peak;
-                    phase = State::kFalling;
-                    position = std::max(position, t - 1);
-                } else {
+            // Otherwise the samples from the hit on are stepped one by one, a group's worth at
+            // most: a spike's upstroke and the fall after it make a new extreme at nearly every
+            // sample, where scanning again after each would cost more than the steps.
+            const int32_t end = std::min(n, skipped + EEH3::kScanGroup);
+            int32_t i = skipped;
+            while (i < end) {
+                const int32_t t = first + i;
+                if (phase == State::kRising && t >= stepEnd)
+                    break; // a new trough while falling: rising stops at the step end
+                const float v = values[i++];
+                if (phase == State::kFalling && v < fall.mValue) {
+                    fall = Sample{t, v};
+                    if (static_cast<double>(peak.mValue - v) > minHeight) {
+                        phase = 2 * (int64_t{t} - peak.mTick) >= minWidthTicks ? State::kConfirmed
+                                                                               : State::kStart;
+                        decided = true;
+                        break;
+                    }
+                    position = std::max(position, peak.mTick - 1);
+                } else if (v < trough.mValue) {
+                    trough = peak = Sample{t, v};
+                    phase = State::kRising;
                     position = std::max(position, t + 1);
+                } else if (v > peak.mValue) {
+                    peak = Sample{t, v};
+                    if (static_cast<double>(v - trough.mValue) > minHeight) {
+                        fall = peak;
+                        phase = State::kFalling;
+                        position = std::max(position, t - 1);
+                    } else {
+                        position = std::max(position, t + 1);
+                    }
+                } else {
+                    position = std::max(position, phase == State::kFalling ? peak.mTick - 1 : t + 1);
                 }
-            } else {
-                position = std::max(position, phase == State::kFalling ? peak.mTick - 1 : t + 1);
             }
+            if (i > skipped)
+                c.Skip(i - skipped);
+            if (decided)
+                break;
         }
     }
 

@@ -5,6 +5,7 @@
 #include "engine/MsTicks.h"
 #include "engine/ChannelReader.h"
 #include "engine/EventReader.h"
+#include "engine/SampleSum.h"
 
 namespace NX::Enum::CalcBase {
 
@@ -78,6 +79,7 @@ void BackSearch::StartRun(int32_t t, float v)
     mRunStart = Sample{t, v};
     mNoiseBand =
         static_cast<double>(mNoiseTolerance) * 0.01 * static_cast<double>(std::fabs(mReferenceValue - v));
+    mBandAtMost = EEH3::FloatAtMost(mNoiseBand);
     mRunSum = v;
     mRunCount = 1;
     mNewRun = false;
@@ -115,21 +117,35 @@ void BackSearch::Add(int32_t t, float v)
 
 void BackSearch::AddBlock(int32_t first, const float* values, int32_t n)
 {
+    // Where the signal moves, most runs end within a few samples: a run's first samples are
+    // tested one by one, and only one that goes on is scanned. When no sum of a run's samples
+    // can round, they are summed in lanes, else in order.
+    constexpr int32_t kSteppedSamples = 16;
+    const bool anyOrder = EEH3::SumsAreExact(EEH3::RangeOfSummands(values, n, [](auto v) { return v; }),
+                                             int64_t{mMaxBaselineTicks} + 2, mNewRun ? 0.0 : mRunSum);
     int32_t i = 0;
     while (i < n) {
         if (!mNewRun) {
             // The samples that only extend the run (within the band and the run's length, and
-            // not the last one before the reference) are summed in order; the one that ends
-            // the run goes through Add.
+            // not the last one before the reference) are summed; the one that ends the run goes
+            // through Add.
             const int64_t end = std::min<int64_t>(int64_t{mRunStart.mTick} + mMaxBaselineTicks + 1,
                                                   int64_t{mReferenceTick} - 1) -
                                 first;
             const int32_t limit = static_cast<int32_t>(std::clamp<int64_t>(end, i, n));
-            const int32_t k = i + EEH3::FindFirstOutsideBand(values + i, limit - i, mRunStart.mValue,
-                                                             EEH3::FloatAtMost(mNoiseBand));
+            const float centre = mRunStart.mValue;
+            int32_t k = i;
+            const int32_t stepped = std::min(limit, i + kSteppedSamples);
+            while (k < stepped && std::fabs(values[k] - centre) <= mBandAtMost)
+                ++k;
+            if (k == stepped && k < limit)
+                k += EEH3::FindFirstOutsideBand(values + k, limit - k, centre, mBandAtMost);
+            if (anyOrder)
+                mRunSum += EEH3::LaneSum(values + i, k - i, [](auto v) { return v; });
+            else
+                EEH3::AddInOrder(mRunSum, values + i, k - i);
             mRunCount += k - i;
-            for (; i < k; ++i)
-                mRunSum += values[i];
+            i = k;
             if (i == n)
                 break;
         } else if (mWindowEnd > 0 && int64_t{first} + i > mWindowEnd) {

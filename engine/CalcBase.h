@@ -79,6 +79,9 @@ struct BackSearch
     bool mNewRun = true;
     double mBestScore = 0.0;
     double mNoiseBand = 0.0;
+    // A sample's distance d from the run's first, in single precision, is within the band
+    // exactly when d <= mBandAtMost.
+    float mBandAtMost = 0.0f;
     double mRunSum = 0.0;
     int32_t mRunCount = 0;
     float mNoiseTolerance = 0.0f;

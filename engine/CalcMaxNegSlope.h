@@ -39,9 +39,17 @@ public:
         mMax = UnsetFloat();
     }
 
+    // As AddSample for each: the samples go through the ring up to the start of a window,
+    // the whole windows of the block are read where they stand, and the rest goes through
+    // the ring again.
     void AddSamples(const S& state, const P& params, int32_t first, const float* values, int32_t n) override
     {
-        for (int32_t i = 0; i < n; ++i)
+        int32_t i = 0;
+        for (; i < n && mRingIndex != 0; ++i)
+            CalcMaxNegSlope::AddSample(state, params, CalcSample{first + i, values[i]});
+        for (; i + mWindow <= n; i += mWindow)
+            TakeWindow(SlopeOfPieces(values + i, mWindow, nullptr, 0), params);
+        for (; i < n; ++i)
             CalcMaxNegSlope::AddSample(state, params, CalcSample{first + i, values[i]});
     }
 
@@ -53,11 +61,7 @@ public:
         mFull = mFull || mRingIndex == 0;
         if (!mFull)
             return;
-        const double g = -(RingSlope(mRing, mRingIndex) / params.mTickInterval);
-        if (!mFound || g > static_cast<double>(mMax)) {
-            mMax = static_cast<float>(g);
-            mFound = true;
-        }
+        TakeWindow(RingSlope(mRing, mRingIndex), params);
         // The next slope comes from the next window of samples.
         mRingIndex = 0;
         mFull = false;
@@ -75,6 +79,15 @@ public:
     }
 
 private:
+    void TakeWindow(double slope, const P& params)
+    {
+        const double g = -(slope / params.mTickInterval);
+        if (!mFound || g > static_cast<double>(mMax)) {
+            mMax = static_cast<float>(g);
+            mFound = true;
+        }
+    }
+
     int32_t mRangeStart = -1;
     int32_t mRangeEnd = -1;
     std::vector<float> mRing;

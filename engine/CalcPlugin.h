@@ -10,6 +10,7 @@
 #include "engine/EventMarkers.h"
 #include "engine/MsTicks.h"
 #include "engine/ParamsBase.h"
+#include "engine/SampleSum.h"
 
 #include <algorithm>
 #include <bit>
@@ -101,29 +102,36 @@ private:
 // the area plug-ins.
 inline void AddDifferences(double& sum, const float* values, int32_t n, float base)
 {
-    for (int32_t i = 0; i < n; ++i)
-        sum += static_cast<float>(values[i] - base);
+    EEH3::AddInOrder(sum, values, n, [=](auto v) { return v - base; });
 }
 
-// Least-squares slope, per sample, of the values of a ring read oldest first from index
-// oldest: with x_j = 1..n, (n Sxy - Sy S1) / (n Sxx - S1 S1).
-inline double RingSlope(const std::vector<float>& ring, int32_t oldest)
+// Least-squares slope, per sample, of the values a[0 .. na) followed by b[0 .. nb): with
+// x_j = 1..n, (n Sxy - Sy S1) / (n Sxx - S1 S1).
+inline double SlopeOfPieces(const float* a, int32_t na, const float* b, int32_t nb)
 {
-    const int32_t n = static_cast<int32_t>(ring.size());
+    const int32_t n = na + nb;
     double sy = 0.0, sxy = 0.0, sxx = 0.0;
-    // Runs once per sample of a peak: the ring is walked without a division per element,
-    // summing in the same order as ever.
-    size_t at = n > 0 ? static_cast<size_t>(oldest % n) : 0;
-    for (int32_t j = 1; j <= n; ++j) {
-        const double y = ring[at];
-        if (++at == ring.size())
-            at = 0;
+    int32_t j = 1;
+    auto add = [&](double y) {
         sy += y;
         sxy += j * y;
         sxx += static_cast<double>(1.0) * j * j;
-    }
+        ++j;
+    };
+    for (int32_t i = 0; i < na; ++i)
+        add(a[i]);
+    for (int32_t i = 0; i < nb; ++i)
+        add(b[i]);
     const double s1 = n * (n + 1) * 0.5;
     return (n * sxy - sy * s1) / (n * sxx - s1 * s1);
+}
+
+// The same of the values of a ring read oldest first from index oldest.
+inline double RingSlope(const std::vector<float>& ring, int32_t oldest)
+{
+    const int32_t n = static_cast<int32_t>(ring.size());
+    const int32_t at = n > 0 ? oldest % n : 0;
+    return SlopeOfPieces(ring.data() + at, n - at, ring.data(), at);
 }
 
 } // namespace NX::Enum

@@ -39,45 +39,59 @@ struct Exponentials
     bool mValid = false;
 };
 
-// The model at the parameters: curvature (fitted block), gradient and chi-square.
+// The sums of one evaluation over the samples, with A and Tau fitted and B where kFitB: the
+// fitted set is fixed per call, so that nothing branches per sample. Every sum adds its terms
+// in sample order; the derivative by B is 1, whose products are the other factor itself.
+template <bool kFitB>
+void AddSampleSums(const std::vector<double>& y, const std::vector<double>& seconds,
+                   const std::vector<double>& exps, const FitVector& p, FitMatrix& alpha, FitVector& beta,
+                   double& chisq)
+{
+    const double a = p[0], tau = p[1], b = p[2];
+    const double tauSquared = tau * tau;
+    double aa = 0.0, ta = 0.0, tt = 0.0, ba = 0.0, bt = 0.0, bb = 0.0;
+    double ga = 0.0, gt = 0.0, gb = 0.0, c = 0.0;
+    for (size_t n = 0; n < y.size(); ++n) {
+        const double e = exps[n];
+        const double dTau = (a * seconds[n] * e) / tauSquared;
+        const double dy = y[n] - (a * e + b);
+        aa += e * e;
+        ta += dTau * e;
+        tt += dTau * dTau;
+        ga += dy * e;
+        gt += dy * dTau;
+        if constexpr (kFitB) {
+            ba += e;
+            bt += dTau;
+            bb += 1.0;
+            gb += dy;
+        }
+        c += dy * dy;
+    }
+    alpha[0][0] = aa;
+    alpha[1][0] = alpha[0][1] = ta;
+    alpha[1][1] = tt;
+    beta[0] = ga;
+    beta[1] = gt;
+    if constexpr (kFitB) {
+        alpha[2][0] = alpha[0][2] = ba;
+        alpha[2][1] = alpha[1][2] = bt;
+        alpha[2][2] = bb;
+        beta[2] = gb;
+    }
+    chisq = c;
+}
+
+// The model at the parameters: curvature (fitted block), gradient and chi-square. A and Tau
+// are always fitted.
 void Evaluate(const std::vector<double>& y, Exponentials& exponentials, const FitVector& p,
               const std::array<bool, 3>& fitted, FitMatrix& alpha, FitVector& beta, double& chisq)
 {
-    int mfit = 0;
-    for (bool f : fitted)
-        mfit += f ? 1 : 0;
-    for (int j = 0; j < mfit; ++j) {
-        beta[j] = 0.0;
-        for (int k = 0; k <= j; ++k)
-            alpha[j][k] = 0.0;
-    }
-    chisq = 0.0;
-    const double a = p[0], tau = p[1], b = p[2];
-    const std::vector<double>& seconds = exponentials.mSeconds;
-    const std::vector<double>& exps = exponentials.At(tau);
-    for (size_t n = 0; n < y.size(); ++n) {
-        const double s = seconds[n];
-        const double e = exps[n];
-        const double model = a * e + b;
-        const double d[kParams] = {e, (a * s * e) / (tau * tau), 1.0};
-        const double dy = y[n] - model;
-        for (int l = 0, j = 0; l < kParams; ++l) {
-            if (!fitted[l])
-                continue;
-            for (int m = 0, k = 0; m <= l; ++m) {
-                if (!fitted[m])
-                    continue;
-                alpha[j][k] += d[l] * d[m];
-                ++k;
-            }
-            beta[j] += dy * d[l];
-            ++j;
-        }
-        chisq += dy * dy;
-    }
-    for (int j = 1; j < mfit; ++j)
-        for (int k = 0; k < j; ++k)
-            alpha[k][j] = alpha[j][k];
+    const std::vector<double>& exps = exponentials.At(p[1]);
+    if (fitted[2])
+        AddSampleSums<true>(y, exponentials.mSeconds, exps, p, alpha, beta, chisq);
+    else
+        AddSampleSums<false>(y, exponentials.mSeconds, exps, p, alpha, beta, chisq);
 }
 
 // Spreads the fitted block of a matrix back over the parameter positions, zeros for the

@@ -3,8 +3,10 @@
 // compares that the compiler turns into vector instructions.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace EEH3 {
@@ -239,11 +241,28 @@ inline int32_t FindFirstOutsideBand(const float* values, int32_t n, float centre
 
 // The scans below compare in single precision: for a float f, double(f) <= x exactly when
 // f <= FloatAtMost(x), and double(f) >= x exactly when f >= FloatAtLeast(x).
+// The float next to f towards -infinity (+infinity), as std::nextafter gives it, without its
+// call: the bounds are taken once per run of samples in some scans. f is not NaN.
+inline float NextFloatDown(float f)
+{
+    if (f == 0.0f)
+        return -std::numeric_limits<float>::denorm_min();
+    if (f == -INFINITY)
+        return f;
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    return std::bit_cast<float>(f > 0.0f ? bits - 1 : bits + 1);
+}
+
+inline float NextFloatUp(float f)
+{
+    return -NextFloatDown(-f);
+}
+
 inline float FloatAtMost(double x)
 {
     float f = static_cast<float>(x);
     if (static_cast<double>(f) > x)
-        f = std::nextafter(f, -INFINITY);
+        f = NextFloatDown(f);
     return f;
 }
 
@@ -251,7 +270,7 @@ inline float FloatAtLeast(double x)
 {
     float f = static_cast<float>(x);
     if (static_cast<double>(f) < x)
-        f = std::nextafter(f, INFINITY);
+        f = NextFloatUp(f);
     return f;
 }
 

@@ -326,6 +326,34 @@ void ChildPaneBase::InvalidateOverlay(int a, int b)
     InvalidateLayers(a, b, 5, 6, true);
 }
 
+void ChildPaneBase::CoverLayer(int layer, bool mark)
+{
+    if (layer < 0 || layer >= kLayerCount)
+        return;
+    mLayers[layer].invalid = mLayerTemplate;
+    if (mark)
+        Mark(mLayers[layer]);
+}
+
+bool ChildPaneBase::FillLayer0(COLORREF colour)
+{
+    Layer& base = mLayers[0];
+    if (!base.HasOwnBitmap())
+        return false;
+    // The bitmap holds the pane's columns in window x and its rows from 0.
+    base.dc->FillSolidRect(OWL::TRect(mRect.left, 0, mRect.right, mRect.Height()), colour);
+    ResetLayers(kResetForce);
+    return true;
+}
+
+bool ChildPaneBase::HasInvalidLayer() const
+{
+    for (const Layer& layer : mLayers)
+        if (!layer.invalid.IsEmpty())
+            return true;
+    return false;
+}
+
 void ChildPaneBase::ResizeLayers(const OWL::TRect& rect)
 {
     for (Layer& layer : mLayers) {

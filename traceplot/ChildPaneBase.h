@@ -114,6 +114,13 @@ public:
     void InvalidateLayers(int a, int b, int first, int end, bool force);
     void InvalidateAllLayers();
     void InvalidateOverlay(int a, int b);
+    // The layer's range becomes the whole pane; marked for drawing when mark is set.
+    void CoverLayer(int layer, bool mark);
+    // Fills layer 0's bitmap with colour and forgets every layer's range: what a pane with
+    // nothing to draw shows. False when layer 0 has no bitmap of its own.
+    bool FillLayer0(COLORREF colour);
+    // True when a layer has a range to draw.
+    bool HasInvalidLayer() const;
     // The x range to redraw for a paint (region may be null: the whole pane).
     void PaintRange(HRGN region, ULONG flags, int* left, int* right, HDC dc);
     void ScrollLayers(int pixels, bool scrollBitmaps);

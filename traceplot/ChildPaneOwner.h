@@ -72,8 +72,8 @@ public:
     // The pane's lock, taken while its lanes rescale their drawers.
     virtual void Lock() {}
     virtual void Unlock() {}
-    // Redraws what is waiting to be redrawn.
-    virtual void FlushPendingUpdates() {}
+    // Applies what is waiting to be redrawn; false when nothing was.
+    virtual bool FlushPendingUpdates() { return false; }
     // Tells the pane's interactive objects that an axis scale changed.
     virtual void OnAxisScaleChanged() {}
 

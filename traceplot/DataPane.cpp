@@ -78,8 +78,9 @@ HRESULT DataPane::QueryInterface(REFIID iid, void** object)
     return *object ? S_OK : E_NOINTERFACE;
 }
 
-// Online sink: the pixel map hears of the sampling; drawing new data comes with the pane's
-// drawing.
+// Online sink: the pixel map hears of every call first; unless the pane ignores online data,
+// the view then follows the growing recording. The host calls these on the window thread
+// between its sampling steps, so they take no lock of their own.
 
 HRESULT DataPane::GetOnlineInfo(LONGLONG* info, short* flag)
 {
@@ -94,7 +95,26 @@ HRESULT DataPane::OnSamplingStarted(LONG a, LONG b, LONG c)
 {
     if (mPixelMap)
         mPixelMap->OnSamplingStarted(a, b, c);
-    return S_OK;
+    if (mStyleFlags & kPaneIgnoreOnline)
+        return S_OK;
+    return KVT::CallAtBoundary([&] {
+        mSampling = -1;
+        mFirstDataPending = true;
+        RefreshPanes();
+        mExtentAtStart = Extent();
+        ForEachPane([&](ChildPaneBase* pane) { pane->CreateBackgrounds(static_cast<ULONG>(a), 0, 0); });
+        ForEachObject([&](IInteractiveObject* object) { object->OnSamplingStarted(a); });
+        if (!(mLaneFlags & kPaneLaneNoFollow))
+            mFollowLatest = true;
+        if (mZoomControl)
+            mZoomControl->SetFollowing(mFollowLatest);
+        RefreshAxisRanges();
+        if (mOwnerNotify)
+            mOwnerNotify->OnSamplingChanged(true);
+        if (mAutoShowLatest && mFollowLatest && mScrollMode != 1)
+            ShowLatestData();
+        return S_OK;
+    });
 }
 
 HRESULT DataPane::OnRecordStarted(ULONG record, LONGLONG, double x, LONGLONG position, LONGLONG c, LONG d,
@@ -102,29 +122,107 @@ HRESULT DataPane::OnRecordStarted(ULONG record, LONGLONG, double x, LONGLONG pos
 {
     if (mPixelMap)
         mPixelMap->OnRecordStarted(static_cast<LONG>(record), x, position, c, d, continues ? -1 : 0);
-    return S_OK;
+    if (mStyleFlags & kPaneIgnoreOnline)
+        return S_OK;
+    return KVT::CallAtBoundary([&] {
+        mInRecord = true;
+        mRecordContinues = continues ? -1 : 0;
+        mCurrentRecord = static_cast<LONG>(record);
+        ForEachPane(
+            [&](ChildPaneBase* pane) { pane->SetCurrentRecord(mCurrentRecord, mRecordContinues != 0); });
+        mLastObjectRefresh = Now();
+        return S_OK;
+    });
 }
 
 HRESULT DataPane::OnDataAdded(LONG count)
 {
     LONGLONG extent = 0;
-    if (mPixelMap)
-        mPixelMap->OnDataAdded(0, count, &extent);
-    return S_OK;
+    if (mPixelMap && FAILED(mPixelMap->OnDataAdded(0, count, &extent)))
+        extent = Extent();
+    if (mStyleFlags & kPaneIgnoreOnline)
+        return S_OK;
+    return KVT::CallAtBoundary([&] {
+        if (mFirstDataPending) {
+            mFirstDataPending = false;
+            OnFirstData();
+        }
+        if (!mSampling)
+            return S_OK;
+        const int vis = VisibleWidth();
+        const LONGLONG old = mRightEdge;
+        if (extent < vis || IsFollowingLatest())
+            mRightEdge = extent;
+        LONGLONG shift = mRightEdge - old;
+        if (shift > vis) {
+            mSweepX = vis;
+            shift = vis;
+        } else {
+            // The write head of the sweep display wraps around.
+            mSweepX += static_cast<int>(shift);
+            if (mSweepX < 1)
+                mSweepX = 1;
+            if (mSweepX > vis)
+                mSweepX -= vis;
+        }
+        ForEachPane([&](ChildPaneBase* pane) {
+            LONGLONG furthest = 0;
+            pane->ExtendDrawn(extent, -shift, &furthest);
+        });
+        if (!(mStyleFlags & kPaneNoObjectRefresh)) {
+            // Tick counts wrap: their difference is taken as a signed number.
+            const DWORD now = Now();
+            if (static_cast<int32_t>(now - mLastObjectRefresh) > kObjectRefreshMs) {
+                ForEachObject([](IInteractiveObject* object) { object->OnSamplingTick(); });
+                mLastObjectRefresh = now;
+            }
+        }
+        UpdateScrollBar();
+        if (!IsFollowingLatest() && mRightEdge < vis)
+            Update(kPaneUpdateAll);
+        return S_OK;
+    });
 }
 
 HRESULT DataPane::OnRecordEnded(LONG a, LONG b, LONG c)
 {
     if (mPixelMap)
         mPixelMap->OnRecordEnded(a, b, c);
-    return S_OK;
+    if (mStyleFlags & kPaneIgnoreOnline)
+        return S_OK;
+    return KVT::CallAtBoundary([&] {
+        ForEachPane([](ChildPaneBase* pane) { pane->ClearCurrentRecord(); });
+        mInRecord = false;
+        const LONGLONG extent = Extent();
+        if (mRecordContinues == 0 && extent < mRightEdge) {
+            const LONGLONG old = mRightEdge;
+            mRightEdge = extent;
+            ScrollByPixels(old - mRightEdge);
+            UpdateScrollBar();
+        }
+        return S_OK;
+    });
 }
 
 HRESULT DataPane::OnSamplingStopped(short flag, LONG a, LONG b)
 {
     if (mPixelMap)
         mPixelMap->OnSamplingStopped(flag ? -1 : 0, a, b);
-    return S_OK;
+    if (mStyleFlags & kPaneIgnoreOnline)
+        return S_OK;
+    return KVT::CallAtBoundary([&] {
+        const bool wasShowing = mAutoShowLatest && IsFollowingLatest();
+        mSweepX = VisibleWidth();
+        if (wasShowing)
+            RefreshPanes();
+        mSampling = 0;
+        ForEachPane([&](ChildPaneBase* pane) { pane->ForwardNotify1(flag ? -1 : 0); });
+        ForEachObject([](IInteractiveObject* object) { object->OnSamplingStopped(); });
+        UpdateScrollBar();
+        if (mOwnerNotify)
+            mOwnerNotify->OnSamplingChanged(false);
+        return S_OK;
+    });
 }
 
 HRESULT DataPane::OnRecordUpdated(LONG a, LONG b, LONG c)

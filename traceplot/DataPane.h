@@ -16,11 +16,14 @@
 #include "platform/hostapi/IPaneDataSource.h"
 #include "traceplot/ChannelPane.h"
 #include "traceplot/DataPaneBase.h"
+#include "traceplot/DrawPreTriggerBackground.h"
+#include "platform/owl/CommandEnabler.h"
 #include "traceplot/DrawPrintableBase.h"
 #include "traceplot/InteractiveObjectContainer.h"
 #include "traceplot/TimeScale.h"
 #include "traceplot/UIElement.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,6 +98,8 @@ class DataPane : public IOnlineDataSink,
 
 public:
     static constexpr double kPixelsPerMm = 3.7795276158179276;
+    // While sampling, interactive objects are refreshed at most this often.
+    static constexpr int kObjectRefreshMs = 300;
     // A lane whose bottom may end the data rectangle of GetDataRect(-1) is taller than this.
     static constexpr int kDataRectMinLaneHeight = 12;
 
@@ -123,8 +128,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetOnlineInterval(LONG* ms) override;
     HRESULT STDMETHODCALLTYPE GetOnlineIntervalFor(LONG a, LONG b, LONG c, LONG* ms) override;
 
-    // ICommentsObserver
-    HRESULT STDMETHODCALLTYPE OnCommentChanged(LONG, IUnknown*) override { return S_OK; }
+    // ICommentsObserver: redraws the columns around the comment's marker.
+    HRESULT STDMETHODCALLTYPE OnCommentChanged(LONG record, IUnknown* comment) override;
 
     // The window's part.
     virtual HRESULT AttachWindow(HWND parent, HWND window);
@@ -152,7 +157,8 @@ public:
     void SetAutoShowLatest(bool show) { mAutoShowLatest = show; }
     virtual void InvalidateWindow(bool erase) = 0;
     void ScrollWindow(int dx, const OWL::TRect& rect) override = 0;
-    const KVTRationalImp::rational& GetScale() const { return mScale; }
+    // The pixel map's scale; 10/1 without a map.
+    KVTRationalImp::rational GetScale();
     POINT GetOrigin() const { return {0, 0}; }
     virtual void OnLButtonDblClk(UINT keys, POINT point);
     virtual void OnMouseLeave();
@@ -176,6 +182,61 @@ public:
     virtual void LayoutControls();
     virtual bool AutoScaleLane(IHostRecordData* data, LONG record, int lane);
     virtual void OnFirstData() {}
+    virtual bool OnMouseWheel(UINT keys, int delta, POINT screenPoint);
+
+    // Scrolling and zoom.
+    void Scroll(int code) { ScrollBy(code, 1.0); }
+    virtual void ScrollBy(int code, double multiplier);
+    virtual void EndScroll(bool ending);
+    // Moves the contents after rightEdge moved by -shift pixels.
+    void ScrollByPixels(LONGLONG shift);
+    // Range, page, position and magnitudes of the scroll bar.
+    virtual void UpdateScrollBar();
+    // Keeps rightEdge inside the recording.
+    virtual void ClampView();
+    // Modes: 0 into view (centred when outside), 1 centred, 2 at the left edge, 3 at the right
+    // edge; any other mode leaves the view where it is.
+    virtual void ScrollToPosition(LONGLONG position, int mode);
+    virtual void ShowLatest(LONG, LONG, LONG value);
+    void ShowLatestData();
+    // anchor: the pane point whose data stays in place, or null.
+    virtual void SetScale(const KVTRationalImp::rational& scale, const POINT* anchor, bool notify);
+    virtual void ZoomStep(bool expand);
+    virtual void FillZoomMenu(HMENU menu, int first, int end);
+    // Command kind 1 is the zoom menu; enabler is checked when its item is the current ratio.
+    virtual void EnableZoomCommand(int kind, OWL::TCommandEnabler& enabler, LONG value);
+    virtual void OnZoomCommand(int kind, int command, LONG value);
+
+    // Drawing.
+    // Applies the collected update flags before a paint; false when there were none.
+    bool FlushPendingUpdates() override;
+    virtual void PaintBackground(OWL::TDC& dc, const OWL::TRect& clip, HRGN region);
+    virtual void Paint(OWL::TDC& dc, const OWL::TRect& clip, HRGN region);
+    virtual void DrawData(OWL::TDC& dc, LONG ignored, const OWL::TRect& clip, int left, int right);
+    virtual void BlitLanes(OWL::TDC& dc);
+    // Redraws one layer of one lane (-1: all lanes) with the newest data; dc may be null.
+    virtual void DrawNewData(int layer, bool complete, ULONG flags, OWL::TDC* dc, int lane, bool mark);
+    void Repaint() { RefreshPanes(); }
+
+    // The clock of the periodic refresh while sampling and of the wheel rate (ms ticks).
+    void SetTickCountFunction(std::function<DWORD()> clock)
+    {
+        mTickCount = std::move(clock);
+        mLastWheelTick = Now();
+    }
+    int GetScrollUnit() const { return mPixelsPerScrollUnit; }
+    bool IsScrolling() const { return mScrolling; }
+    bool IsFollowLatestSet() const { return mFollowLatest; }
+    int GetVisibleWidth() { return VisibleWidth(); }
+    void SetRightEdge(LONGLONG edge) { mRightEdge = edge; }
+    void SetDrawFlags(ULONG flags) { mDrawFlags = flags; }
+    void SetOnlineDrawOptions(LONG options) { mOnlineDrawOptions = options; }
+    void SetPaintEnabled(bool enabled) { mPaintEnabled = enabled; }
+    bool IsLayoutPending() const { return mLayoutPending; }
+    LONGLONG GetExtentAtStart() const { return mExtentAtStart; }
+    const TimeTickPlan& GetTimeLabelState() const { return mTimeLabelState; }
+    // Half the width of a comment marker; -1 until a comment was placed.
+    int GetCommentMarkHalfWidth() const { return mCommentMarkSize[0]; }
     bool IsOffscreenEnabled() const { return mOffscreenEnabled != 0; }
 
     // Mouse messages of the window for the interactive objects.
@@ -295,12 +356,6 @@ public:
     // The height of the data area above the time scale.
     int GetDataAreaHeight();
 
-protected:
-    // Scrolling keeps the view inside the recording and the scroll bar in step; both come
-    // with the pane's scrolling.
-    virtual void ClampView() {}
-    virtual void UpdateScrollBar() {}
-
 private:
     // The interface I of object, or null.
     template <class I> static ComRef<I> FaceOf(IUnknown* object)
@@ -323,6 +378,12 @@ private:
             call(static_cast<ChildPaneBase*>(mChannelPanes[i]));
     }
     void GivePixMapToObjects();
+    LONGLONG Extent();
+    DWORD Now() const { return mTickCount ? mTickCount() : ::GetTickCount(); }
+    // Fills the panes visible in dc with the background (into their bitmaps with off).
+    void FillPanes(OWL::TDC& dc, bool off);
+    // The data area filled and hatched: what a pane without lanes shows.
+    void DrawEmptyPane(OWL::TDC& dc);
     // The factor by which lane 0 shows values of the axis; 1.0 for no prefix.
     double Lane0Factor(int axis) const;
 
@@ -338,6 +399,8 @@ private:
     CRITICAL_SECTION mLock;
     short mPaintSuspended = 0;
     bool mTimeScaleCollapsed = false;
+    std::function<DWORD()> mTickCount;
+    DrawPreTriggerBackground mEmptyBackground;
 };
 
 } // namespace DrevikDraw

@@ -166,6 +166,8 @@ bool PolyLineTraceDrawer::NewCursor(const PixMapPosition& position, bool fromSta
         return false;
     LONGLONG extent[2] = {0, 1};
     map->GetRecordExtent(0, position.record, extent);
+    mCursorExtent[0] = extent[0];
+    mCursorExtent[1] = extent[1];
     ULONG flags = RequestFlags();
     if (mAxisMode)
         flags &= ~kAxisModeClearedBits;
@@ -195,6 +197,13 @@ HRESULT PolyLineTraceDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const 
     bool draw = true;
 
     bool reused = false;
+    if (mCursor) {
+        LONGLONG extent[2] = {0, 0};
+        IRecordDataPixMap* map = GetPixMap();
+        if (map && SUCCEEDED(map->GetRecordExtent(0, position->record, extent)) &&
+            (extent[0] != mCursorExtent[0] || extent[1] != mCursorExtent[1]))
+            mCursor.Reset();
+    }
     if (mCursor && !mRecordState) {
         LONGLONG at = 0;
         mCursor->GetPosition(&at);

@@ -69,6 +69,9 @@ protected:
     LONG UnitFlags() const { return static_cast<LONG>(RequestFlags()); }
 
     ComRef<IHostPointCursor> mCursor;
+    // The record extent {ticks, pixels} the cursor was made for: a record that grew since
+    // (while sampled) needs a cursor that reaches its new samples.
+    LONGLONG mCursorExtent[2] = {0, 0};
     int mWrapLimit = 0x7FFFFFFF;
 
 private:

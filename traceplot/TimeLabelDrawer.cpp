@@ -69,6 +69,10 @@ HRESULT TimeLabelDrawer::Draw(HDC dc, LONGLONG first, LONGLONG last, const PixMa
     if (!dc || !position || !clip)
         return E_POINTER;
     return KVT::CallAtBoundary([&] {
+        // The band's rows count from its top, which lies at its pane rectangle's top in the
+        // data area, as the lanes' drawers count theirs.
+        OWL::TSavedDC saved(dc);
+        ::OffsetWindowOrgEx(dc, 0, -GetPaneRect().top, nullptr);
         DrawAxis(dc, first, last, *position, xOrigin, *clip, static_cast<const TimeTickPlan*>(context));
     });
 }

@@ -7,6 +7,7 @@
 #include "traceplot/TimeLabelDrawer.h"
 #include "traceplot/TimeTickPlan.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DrevikDraw {
@@ -156,6 +157,16 @@ void TimeScale::MeasureLabel(int* width, int* height, HDC dc)
         *width = size.cx;
     if (height)
         *height = static_cast<int>(5 * VerticalScale() + size.cy);
+}
+
+void TimeScale::MeasureCommentMark(int size[2])
+{
+    // A marker is a label-high flag as wide as it is high.
+    int height = 0;
+    MeasureLabel(nullptr, &height, nullptr);
+    height = std::max(height, 8);
+    size[0] = (height + 1) / 2;
+    size[1] = height;
 }
 
 void TimeScale::EnsureLabelDrawer()

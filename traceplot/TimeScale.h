@@ -38,6 +38,9 @@ public:
     // Width and height of the widest label in the label font (on dc when given).
     void MeasureLabel(int* width, int* height, HDC dc);
 
+    // Half the width and the height of a comment marker over the lanes.
+    void MeasureCommentMark(int size[2]);
+
     int GetBandHeight() const { return mBandHeight; }
     // Holds until the label font is chosen again (UpdateFont).
     void SetBandHeight(int height) { mBandHeight = height; }

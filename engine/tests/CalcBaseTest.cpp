@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -346,6 +348,58 @@ TEST(CalcBase, TakesARecordOfNoKindAsAStimulus)
     ASSERT_EQ(1u, out.size());
     EXPECT_EQ(50, out[0].mTick);
     EXPECT_EQ(40, out[0].mStimulusTick);
+}
+
+// The back-search takes a block at a time: cut anywhere, the blocks leave what the samples one
+// by one leave, bit for bit: over a noisy level, a moving one, samples of far apart magnitudes
+// near zero (whose sums are added in order), a long longest baseline and NaNs.
+TEST(CalcBase, BackSearchBlocksLeaveWhatItsStepsLeave)
+{
+    std::mt19937 random(21);
+    std::normal_distribution<float> noise(0.0f, 0.0005f);
+    struct Case
+    {
+        const char* what;
+        std::function<float(int32_t)> sample;
+        int32_t maxBaselineTicks;
+    };
+    const Case cases[] = {
+        {"noisy level", [&](int32_t) { return -0.065f + noise(random); }, 500},
+        {"moving level", [&](int32_t t) { return -0.065f + 0.00005f * static_cast<float>(t % 700); }, 500},
+        {"magnitudes far apart near zero",
+         [&](int32_t) { return std::ldexp(0.001f + noise(random), -static_cast<int>(random() % 70)); }, 500},
+        {"a long longest baseline", [&](int32_t) { return 1e6f + 1000.0f * noise(random); }, 1 << 30},
+        {"NaNs", [&](int32_t) { return random() % 40 ? -0.065f + noise(random) : NAN; }, 500},
+    };
+    const int32_t reference = 5000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> samples(reference);
+        for (int32_t t = 0; t < reference; ++t)
+            samples[static_cast<size_t>(t)] = c.sample(t);
+        auto fresh = [&] {
+            BackSearch b;
+            b.Reset(5.0f, c.maxBaselineTicks);
+            b.mReferenceTick = reference;
+            b.mReferenceValue = 0.03f;
+            return b;
+        };
+        BackSearch steps = fresh();
+        for (int32_t t = 0; t < reference; ++t)
+            steps.Add(t, samples[static_cast<size_t>(t)]);
+        for (int round = 0; round < 5; ++round) {
+            BackSearch blocks = fresh();
+            for (int32_t t = 0; t < reference;) {
+                const int32_t n = std::min<int32_t>(reference - t, 1 + static_cast<int32_t>(random() % 1200));
+                blocks.AddBlock(t, samples.data() + t, n);
+                t += n;
+            }
+            EXPECT_EQ(std::memcmp(&blocks.mBestScore, &steps.mBestScore, sizeof(double)), 0);
+            EXPECT_EQ(std::memcmp(&blocks.mBestMean, &steps.mBestMean, sizeof(float)), 0);
+            EXPECT_EQ(blocks.mBestStart, steps.mBestStart);
+            EXPECT_EQ(blocks.mBestEnd, steps.mBestEnd);
+        }
+    }
 }
 
 } // namespace CalcBaseTests

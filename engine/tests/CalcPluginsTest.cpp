@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,10 @@ std::vector<float> Peak(float sign)
     return v;
 }
 
-// Every plug-in of the bulk stage's State over the samples, for the peak of the given sign.
-EventFCalc MeasureAll(float sign)
+// Every plug-in of the bulk stage's State over the samples (those of Peak(sign) when none are
+// given), for the peak of the given sign; one by one, or in blocks of the given sizes.
+EventFCalc MeasureAll(float sign, std::vector<float> samples = {},
+                      const std::vector<int32_t>* blocks = nullptr)
 {
     Harness h;
     BulkParams& p = h.params;
@@ -52,11 +56,16 @@ EventFCalc MeasureAll(float sign)
     in.mTauStartTick = 82;
     in.mTauEndTick = 120;
     in.mReturnToBaselineTick = 140;
-    const std::vector<float> samples = Peak(sign);
+    if (samples.empty())
+        samples = Peak(sign);
     for (const auto& plugin : h.state.mPlugins)
         plugin->Begin(h.state, p);
-    for (const auto& plugin : h.state.mPlugins)
-        h.Feed(*plugin, samples);
+    for (const auto& plugin : h.state.mPlugins) {
+        if (blocks)
+            h.FeedBlocks(*plugin, samples, *blocks);
+        else
+            h.Feed(*plugin, samples);
+    }
     EventFCalc out;
     for (const auto& plugin : h.state.mPlugins)
         plugin->Store(h.state, p, out);
@@ -111,6 +120,39 @@ TEST(CalcPlugins, MeasureAPeakThatPointsDownAsTheMirrorOfOneThatPointsUp)
         EXPECT_TRUE(std::isfinite(r.measure(up))) << "measured on the peak that points up";
         EXPECT_TRUE(same(r.measure(up), r.mirrored(down)))
             << r.measure(up) << " up, " << r.mirrored(down) << " down";
+    }
+}
+
+// The stage hands its plug-ins the samples a block of the host's buffer at a time: blocks of
+// any size record, bit for bit, what the samples one by one record.
+TEST(CalcPlugins, MeasureInBlocksOfAnySizeAsSampleBySample)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.0f, 0.7f);
+    auto bits = [](float f) {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    for (const float sign : {1.0f, -1.0f}) {
+        std::vector<float> samples = Peak(sign);
+        for (float& v : samples)
+            v += noise(random);
+        const EventFCalc one = MeasureAll(sign, samples);
+        for (int round = 0; round < 20; ++round) {
+            std::vector<int32_t> blocks;
+            for (size_t covered = 0; covered < samples.size();) {
+                blocks.push_back(1 + static_cast<int32_t>(random() % (round < 10 ? 8 : 70)));
+                covered += static_cast<size_t>(blocks.back());
+            }
+            const EventFCalc inBlocks = MeasureAll(sign, samples, &blocks);
+            for (int id = 0; id < 64; ++id)
+                EXPECT_EQ(bits(one.GetValue(id)), bits(inBlocks.GetValue(id)))
+                    << "parameter " << id << ", sign " << sign << ", round " << round;
+            EXPECT_EQ(bits(one.mTauA), bits(inBlocks.mTauA));
+            EXPECT_EQ(bits(one.mTauB), bits(inBlocks.mTauB));
+            EXPECT_EQ(bits(one.mSlopeIntercept), bits(inBlocks.mSlopeIntercept));
+        }
     }
 }
 

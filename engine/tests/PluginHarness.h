@@ -6,7 +6,9 @@
 #include "engine/CalcBulk.h"
 #include "engine/EventFCalc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace PluginTest {
@@ -43,6 +45,23 @@ struct Harness
             plugin.GetRange(range, state, params);
             if (range.first <= t && t < range.second)
                 plugin.AddSample(state, params, CalcSample{t, samples[i]});
+        }
+    }
+
+    // The same as the stage does it: blocks of the given sizes, one after the other, each
+    // plug-in given the part of a block in its range.
+    template <class Plugin>
+    void FeedBlocks(Plugin& plugin, const std::vector<float>& samples, const std::vector<int32_t>& sizes)
+    {
+        int32_t first = 0;
+        for (const int32_t n : sizes) {
+            typename Plugin::TickRange range;
+            plugin.GetRange(range, state, params);
+            const int32_t from = std::max(first, range.first);
+            const int32_t to = std::min(first + n, range.second);
+            if (plugin.IsApplicable(state, params) && from < to)
+                plugin.AddSamples(state, params, from, samples.data() + from, to - from);
+            first += n;
         }
     }
 

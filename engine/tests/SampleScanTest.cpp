@@ -1,12 +1,15 @@
 // The block scans must leave what a loop over the samples one at a time leaves, bit for bit:
 // ties, both zeros and NaNs included, on both sides of the lengths where a scan changes form.
 #include "engine/SampleScan.h"
+#include "engine/SampleSum.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -93,6 +96,80 @@ TEST(SampleScan, BlockScansLeaveWhatTheSampleBySampleLoopLeaves)
                 EEH3::FoldRange(v, n, foldLow, foldHigh);
                 EXPECT_EQ(ScanBits(foldLow), ScanBits(lowest)) << "start " << start;
                 EXPECT_EQ(ScanBits(foldHigh), ScanBits(highest)) << "start " << start;
+            }
+        }
+    }
+}
+
+TEST(SampleScan, FloatBoundsAreTheNeighboursThatNextafterGives)
+{
+    const float big = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+    for (const float f : {0.0f, -0.0f, tiny, -tiny, 1.0f, -1.0f, 0.1f, big, -big, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(::testing::Message() << "f " << f);
+        EXPECT_EQ(ScanBits(EEH3::NextFloatDown(f)), ScanBits(std::nextafter(f, -INFINITY)));
+        EXPECT_EQ(ScanBits(EEH3::NextFloatUp(f)), ScanBits(std::nextafter(f, INFINITY)));
+    }
+    for (const double x : {0.1, -0.1, 1.0, 1e-300, -1e-300, 1e300, -1e300, 3.4028235677973366e38}) {
+        SCOPED_TRACE(::testing::Message() << "x " << x);
+        const float most = EEH3::FloatAtMost(x), least = EEH3::FloatAtLeast(x);
+        EXPECT_LE(static_cast<double>(most), x);
+        EXPECT_GT(static_cast<double>(std::nextafter(most, INFINITY)), x);
+        EXPECT_GE(static_cast<double>(least), x);
+        EXPECT_LT(static_cast<double>(std::nextafter(least, -INFINITY)), x);
+    }
+}
+
+// Sums in lanes must give what the loop in order gives, bit for bit: where no partial sum
+// rounds (samples near one level), and where some do (samples of far apart magnitudes, a sum
+// far above them), with NaNs, infinities and zeros of both signs.
+TEST(SampleScan, SumsGiveWhatAddingInOrderGives)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> noise(-0.002f, 0.002f);
+    auto around = [&](float level) { return [&, level] { return level + noise(random); }; };
+    auto spread = [&] {
+        return [&] { return std::ldexp(noise(random), static_cast<int>(random() % 120) - 60); };
+    };
+    auto few = [&] {
+        return [&] {
+            const float values[] = {0.0f, -0.0f, 1e8f, -1e8f, 1.0f, 3e-8f};
+            return values[random() % std::size(values)];
+        };
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<float()> draw;
+        double start;
+    };
+    const Case cases[] = {
+        {"near -65 mV", around(-0.065f), 0.0},
+        {"near -65 mV after a sum", around(-0.065f), -0.065f * 300.0},
+        {"near zero", around(0.0f), 0.0},
+        {"far apart", spread(), 0.0},
+        {"large and small", few(), 0.0},
+        {"after a huge sum", around(1.0f), 1e17},
+        {"after a sum with a fine last bit", around(1.0f), 1.0 + 0x1p-40},
+        {"from a negative zero", [] { return -0.0f; }, -0.0},
+        {"with NaN", [&] { return random() % 50 ? 1.0f : NAN; }, 0.0},
+        {"with infinity", [&] { return random() % 50 ? 1.0f : -INFINITY; }, 0.0},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t n : {15, 16, 17, 64, 1000}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", " << n << " samples");
+            std::vector<float> values(static_cast<size_t>(n));
+            for (float& v : values)
+                v = c.draw();
+            for (const float base : {0.0f, -0.065f}) {
+                double inOrder = c.start;
+                for (const float v : values)
+                    inOrder += static_cast<float>(v - base);
+                double lanes = c.start;
+                EEH3::AddInOrder(lanes, values.data(), n, [=](auto v) { return v - base; });
+                uint64_t a = 0, b = 0;
+                std::memcpy(&a, &inOrder, sizeof a);
+                std::memcpy(&b, &lanes, sizeof b);
+                EXPECT_EQ(a, b) << "base " << base;
             }
         }
     }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <cwchar>
 #include <sstream>
 
 namespace Host::Analyse {
@@ -226,11 +227,15 @@ void AnalyseRun::ApplyOptions(const Options& options)
     const Recording& recording = mFile->GetRecording();
     if (options.type)
         SetSetting(2000, std::to_wstring(*options.type), L"--type " + std::to_wstring(*options.type));
-    if (options.channel) {
-        const std::wstring option = L"--channel " + std::to_wstring(*options.channel);
-        if (static_cast<size_t>(*options.channel) > recording.channels.size())
+    // The document takes any channel number; one beyond the recording would analyse nothing.
+    auto checkChannel = [&](long long index, const std::wstring& option) {
+        if (index < 0 || static_cast<unsigned long long>(index) >= recording.channels.size())
             throw Failure{kExitUsage, option + L": the recording has " +
                                           std::to_wstring(recording.channels.size()) + L" channel(s)"};
+    };
+    if (options.channel) {
+        const std::wstring option = L"--channel " + std::to_wstring(*options.channel);
+        checkChannel(*options.channel - 1LL, option);
         SetSetting(2001, std::to_wstring(*options.channel - 1), option);
     }
     if (options.selection) {
@@ -249,8 +254,13 @@ void AnalyseRun::ApplyOptions(const Options& options)
         const HostPosition end{s.endTick, s.endRecord - 1};
         mDataDocument->GetSelectionObjectImpl().SetSelection(0, &start, &end);
     }
-    for (const auto& [id, value] : options.settings)
-        SetSetting(id, value, L"--set " + std::to_wstring(id) + L"=" + value);
+    for (const auto& [id, value] : options.settings) {
+        const std::wstring option = L"--set " + std::to_wstring(id) + L"=" + value;
+        SetSetting(id, value, option);
+        // Taken as a whole number by the document, so it reads whole here.
+        if (id == 2001)
+            checkChannel(std::wcstoll(value.c_str(), nullptr, 10), option);
+    }
 }
 
 void AnalyseRun::Analyse()
@@ -269,6 +279,14 @@ void AnalyseRun::Analyse()
     message->Release();
     if (PrintMessages(*mJob.Get(), mErr))
         throw Failure{kExitFailed, L"the analysis failed"};
+    // The document refuses an empty or invalid region without a word: that is no analysis
+    // that found nothing.
+    LONG result = NX::Doc::kBatchRunStopped;
+    if (FAILED(mJob->GetRunResult(&result)) || result == NX::Doc::kBatchRunStopped)
+        throw Failure{kExitFailed, L"the analysis stopped before the end of its region"};
+    if (result == NX::Doc::kBatchRunNotStarted)
+        throw Failure{kExitFailed,
+                      L"nothing was analysed: the region to analyse is empty or outside the recording"};
 }
 
 void AnalyseRun::Export(const Options& options)
@@ -293,12 +311,19 @@ void AnalyseRun::Export(const Options& options)
         throw Failure{kExitFailed, L"the table cannot be written to " + path + L" (" + HexResult(hr) + L")"};
     }
     if (toOut) {
+        bool copied = false;
         {
             std::ifstream in(path.c_str(), std::ios::binary);
-            mOut << in.rdbuf();
+            if (in) {
+                mOut << in.rdbuf();
+                mOut.flush();
+                copied = !in.bad() && mOut.good();
+            }
         }
         DeleteFileW(path.c_str());
-        mOut.flush();
+        // A table that did not reach its reader is a failed run, not a done one.
+        if (!copied)
+            throw Failure{kExitFailed, L"the table cannot be written to the standard output"};
     }
 }
 

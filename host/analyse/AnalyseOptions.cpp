@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cwchar>
-#include <cwctype>
 
 namespace Host::Analyse {
 
@@ -31,7 +30,8 @@ std::optional<int64_t> ReadInteger(const std::wstring& text, int64_t minimum, in
         return std::nullopt;
     int64_t value = 0;
     for (; i < text.size(); ++i) {
-        if (!std::iswdigit(text[i]))
+        // ASCII digits only: a digit of another script would read as a far larger number.
+        if (text[i] < L'0' || text[i] > L'9')
             return std::nullopt;
         value = value * 10 + (text[i] - L'0');
     }

@@ -63,7 +63,7 @@ LONG RecordPixMap::TickOf(LONGLONG offset, LONG mode, LONG ticks) const
     return static_cast<LONG>(std::min<__int128>(tick, ticks - 1));
 }
 
-bool RecordPixMap::Refresh()
+bool RecordPixMap::Refresh(bool online)
 {
     LONG count = 0;
     if (FAILED(mData->GetRecordCount(0, &count)) || count < 0)
@@ -75,7 +75,7 @@ bool RecordPixMap::Refresh()
             return true;
     }
     try {
-        const bool hadLayout = !mStale;
+        const bool hadLayout = !mStale && !online;
         std::vector<RecordRun> runs;
         runs.reserve(static_cast<size_t>(count));
         LONGLONG at = 0;
@@ -172,19 +172,35 @@ HRESULT RecordPixMap::Retarget(LONG flags, IUnknown* source)
     return S_OK;
 }
 
-HRESULT RecordPixMap::OnRecordStarted(LONG, double, LONGLONG, LONGLONG, LONG, LONG)
+HRESULT RecordPixMap::OnRecordStarted(LONG record, double, LONGLONG, LONGLONG, LONG, LONG)
 {
-    return E_NOTIMPL;
+    if (!Refresh(true))
+        return E_FAIL;
+    if (record < 0 || static_cast<size_t>(record) >= mRuns.size())
+        return E_INVALIDARG;
+    mOpenRecord = record;
+    return S_OK;
 }
 
-HRESULT RecordPixMap::OnDataAdded(LONG, LONG, LONGLONG*)
+HRESULT RecordPixMap::OnDataAdded(LONG, LONG count, LONGLONG* extent)
 {
-    return E_NOTIMPL;
+    if (!extent)
+        return E_POINTER;
+    *extent = 0;
+    if (count < 0)
+        return E_INVALIDARG;
+    if (!Refresh(true))
+        return E_FAIL;
+    *extent = mRuns.empty() ? 0 : mRuns.back().end;
+    return S_OK;
 }
 
 HRESULT RecordPixMap::OnRecordEnded(LONG, LONG, LONG)
 {
-    return E_NOTIMPL;
+    if (!Refresh(true))
+        return E_FAIL;
+    mOpenRecord = -1;
+    return S_OK;
 }
 
 HRESULT RecordPixMap::GetCurrentRecordPosition(LONG, LONGLONG* pixel)
@@ -382,19 +398,29 @@ HRESULT RecordPixMap::GetPositionInfo(LONG, const PixMapPosition* position, LONG
     return S_OK;
 }
 
-HRESULT RecordPixMap::OnRecordUpdated(LONG, LONG, LONG)
+HRESULT RecordPixMap::OnRecordUpdated(LONG record, LONG, LONG)
 {
-    return E_NOTIMPL;
+    if (!Refresh(true))
+        return E_FAIL;
+    if (record < 0 || static_cast<size_t>(record) >= mRuns.size())
+        return E_INVALIDARG;
+    mPending |= kPixMapRecordChanged;
+    return S_OK;
 }
 
 HRESULT RecordPixMap::OnSamplingStarted(LONG, LONG, LONG)
 {
-    return E_NOTIMPL;
+    if (!Refresh(true))
+        return E_FAIL;
+    mSampling = true;
+    return S_OK;
 }
 
 HRESULT RecordPixMap::OnSamplingStopped(short, LONG, LONG)
 {
-    return E_NOTIMPL;
+    mSampling = false;
+    mOpenRecord = -1;
+    return Refresh(true) ? S_OK : E_FAIL;
 }
 
 HRESULT RecordPixMap::CommentPositionToPixel(LONGLONG position, LONGLONG* pixel)

@@ -5,7 +5,10 @@
 //   kPixMapRecordGap   a gap of pixels before each record after the first (0 at first).
 // A pixel in the margin or gap before a record belongs to that record's run, at a negative
 // offset. The records are read afresh whenever their count or the last one's length changed.
-// Online operations (slots 13 to 15 and 31 to 33) answer E_NOTIMPL here.
+// Online operations (slots 13 to 15 and 31 to 33) take the records as they grow: growth heard
+// through them is no layout change, so panes that append the new columns need not redraw.
+// An updated record's data changed in place: kPixMapRecordChanged is pending until the panes
+// acknowledge it.
 #pragma once
 
 #include "host/com/ComObject.h"
@@ -19,6 +22,8 @@ namespace Host {
 
 inline constexpr LONG kPixMapLeadMargin = 0;
 inline constexpr LONG kPixMapRecordGap = 1;
+// Pending flag: a record's data changed in place (OnRecordUpdated).
+inline constexpr ULONG kPixMapRecordChanged = 0x01000000u;
 
 class RecordPixMap : public ComObject<IRecordDataPixMap>
 {
@@ -60,6 +65,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetPendingFlags(LONG reserved, ULONG* flags) override;
     HRESULT STDMETHODCALLTYPE AcknowledgeFlags(LONG a, LONG b, ULONG flags) override;
 
+    bool IsSampling() const { return mSampling; }
+    // The record that the last OnRecordStarted opened, -1 when none is open.
+    LONG GetOpenRecord() const { return mOpenRecord; }
+
 private:
     struct RecordRun
     {
@@ -68,8 +77,9 @@ private:
         LONG ticks;
     };
 
-    // Reads the records again when they changed; false when the data cannot be read.
-    bool Refresh();
+    // Reads the records again when they changed; false when the data cannot be read. Growth
+    // read while online is expected and leaves the pending flags alone.
+    bool Refresh(bool online = false);
     const RecordRun* Run(LONG record);
     // The record whose run holds pixel, or -1.
     LONG RecordAt(LONGLONG pixel) const;
@@ -86,6 +96,8 @@ private:
     LONG mRecordGap = 0;
     ULONG mPending = 0;
     bool mStale = true;
+    bool mSampling = false;
+    LONG mOpenRecord = -1;
     std::vector<RecordRun> mRuns;
 };
 

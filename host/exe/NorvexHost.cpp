@@ -19,6 +19,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 
@@ -90,6 +91,12 @@ int main()
                 _setmode(_fileno(stdout), _O_BINARY);
                 result = Host::Analyse::RunAnalyse(args, host, ExeFolder(), std::cout, std::wcerr);
                 std::cout.flush();
+                // The C library may only mark a failed write on the stream, without an error from
+                // the flush: the table then never reached its reader.
+                if (result == 0 && std::ferror(stdout)) {
+                    std::wcerr << L"analyse: the table cannot be written to the standard output\n";
+                    result = 1;
+                }
             }
             std::wcout.flush();
         }

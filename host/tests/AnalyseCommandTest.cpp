@@ -56,8 +56,10 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
     out << bytes;
 }
 
-// Runs norvex-host.exe from the test's folder; progress is echoed after progressAfterMs.
-HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs = L"100000000")
+// Runs norvex-host.exe from the test's folder; progress is echoed after progressAfterMs. With
+// outWritable false the standard output refuses every write.
+HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs = L"100000000",
+                bool outWritable = true)
 {
     const std::wstring exe = Folder() + L"norvex-host.exe";
     std::wstring commandLine = L"\"" + exe + L"\"";
@@ -68,6 +70,11 @@ HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAf
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out =
         CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (!outWritable) {
+        CloseHandle(out);
+        out =
+            CreateFileW(outPath.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+    }
     HANDLE err =
         CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOW startup = {};
@@ -196,6 +203,8 @@ TEST(AnalyseOptions, OptionsAreReadOrRefused)
         {L"--type", L"Cardiac"},
         {L"--channel", L"0"},
         {L"--channel", L"1x"},
+        {L"--channel", L"\u0662"}, // a digit of another script is no number here
+        {L"--selection", L"1:0-1:\u0665"},
         {L"--selection", L"1:5"},
         {L"--selection", L"2:0-1:0"},
         {L"--selection", L"0:0-1:0"},
@@ -355,7 +364,10 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
          {"Invalid Height", "The Minimum Peak Height must be zero or larger."}},
         {{L"analyse", L"ap", L"--set", L"1006=abc"}, 2, {"Invalid Height"}},
         {{L"analyse", L"ap", L"--channel", L"2"}, 2, {"1 channel"}},
+        {{L"analyse", L"ap", L"--set", L"2001=1"}, 2, {"--set 2001=1", "1 channel"}},
         {{L"analyse", L"ap", L"--settings", bad}, 2, {"--settings"}},
+        // Analysing the selection with none made: the document refuses the empty region.
+        {{L"analyse", L"ap", L"--set", L"2004=1"}, 1, {"nothing was analysed"}},
         // A message the module has for the user is printed; the run goes on with its first answer.
         {{L"analyse", L"ap", L"--set", L"2009=1", L"--selection", L"1:0-1:5000"},
          0,
@@ -371,6 +383,15 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
             EXPECT_NE(std::string::npos, run.err.find(text)) << run.err;
     }
     DeleteFileW(bad.c_str());
+
+    // A table that cannot reach the standard output is no success, small (held in the C
+    // library's buffer to the end) or large.
+    for (const std::vector<std::wstring>& args :
+         {std::vector<std::wstring>{L"analyse", L"ap"}, std::vector<std::wstring>{L"analyse"}}) {
+        const HostRun unwritable = RunHost(args, L"100000000", false);
+        EXPECT_EQ(1u, unwritable.exitCode) << testing::PrintToString(args);
+        EXPECT_NE(std::string::npos, unwritable.err.find("standard output")) << unwritable.err;
+    }
 }
 
 TEST(AnalyseCommand, LongRecordingShowsProgressAndTheSameTable)

@@ -220,3 +220,51 @@ TEST_F(RecordPixMapTest, RetargetLaysOutTheOtherSourceAndRefusesWhatHasNoRecords
     EXPECT_EQ(extent, 3);
     EXPECT_THROW(RecordPixMap(nullptr), std::invalid_argument);
 }
+
+TEST_F(RecordPixMapTest, OnlineGrowthGivesTheNewExtentWithoutALayoutChange)
+{
+    ULONG flags = 0;
+    LONGLONG extent = 0;
+    map->GetExtent(&extent);
+    map->AcknowledgeFlags(0, 0, 0xFFFFFFFFu);
+    ASSERT_EQ(map->OnSamplingStarted(0, 0, 0), S_OK);
+    EXPECT_TRUE(map->IsSampling());
+
+    file->BeginSampling();
+    const int32_t record = file->BeginRecord(0.001, 20.0);
+    ASSERT_EQ(map->OnRecordStarted(record, 20.0, MakeHostPosition(record, 0), 0, 0, -1), S_OK);
+    EXPECT_EQ(map->GetOpenRecord(), 2);
+    file->AppendSamples({std::vector<float>(95, 0.0f)});
+    LONGLONG grown = 0;
+    ASSERT_EQ(map->OnDataAdded(0, 95, &grown), S_OK);
+    EXPECT_EQ(grown, extent + 4 + 10) << "95 ticks take 10 pixels after the gap";
+    LONGLONG start = 0;
+    ASSERT_EQ(map->GetCurrentRecordPosition(0, &start), S_OK);
+    EXPECT_EQ(start, extent + 4);
+    map->GetPendingFlags(0, &flags);
+    EXPECT_EQ(flags, 0u) << "online growth is no layout change";
+
+    file->EndRecord();
+    ASSERT_EQ(map->OnRecordEnded(record, 95, 0), S_OK);
+    EXPECT_EQ(map->GetOpenRecord(), -1);
+    EXPECT_EQ(map->OnRecordUpdated(7, 0, 0), E_INVALIDARG);
+    ASSERT_EQ(map->OnRecordUpdated(record, 0, 0), S_OK);
+    map->GetPendingFlags(0, &flags);
+    EXPECT_EQ(flags, Host::kPixMapRecordChanged) << "an update asks the panes to draw again";
+    map->AcknowledgeFlags(0, 0, flags);
+    file->EndSampling();
+    ASSERT_EQ(map->OnSamplingStopped(0, 0, 0), S_OK);
+    EXPECT_FALSE(map->IsSampling());
+    EXPECT_EQ(map->OnDataAdded(0, 1, nullptr), E_POINTER);
+    EXPECT_EQ(map->OnDataAdded(0, -1, &grown), E_INVALIDARG);
+
+    // Growth that no online call announced is a layout change.
+    map->GetPendingFlags(0, &flags);
+    ASSERT_EQ(flags, 0u);
+    file->BeginSampling();
+    file->BeginRecord(0.001, 30.0);
+    map->GetExtent(&grown);
+    map->GetPendingFlags(0, &flags);
+    EXPECT_EQ(flags & kPixMapLayoutChanged, kPixMapLayoutChanged);
+    file->EndSampling();
+}

@@ -92,7 +92,7 @@ TEST_F(DataPaneFixture, SetDataSourceAttachesThePaneAndHandsOrRemovesTheDrawers)
     EXPECT_EQ(Source()->PixMapsMade(), 1u);
     EXPECT_EQ(Source()->AttachedCount(), 1u);
     EXPECT_EQ(file->SinkCount(), 1u) << "attached as the file's online sink";
-    EXPECT_EQ(pane.GetRightEdge(), edge);
+    EXPECT_EQ(pane.GetRightEdge(), 30) << "the given edge, kept inside the 30 pixels of the recording";
     ASSERT_EQ(pane.GetLane(0)->GetDrawerCount(), 1u);
     EXPECT_EQ(drawer->GetPixMap(), pane.GetPixMap());
     EXPECT_EQ(object->lastMap, pane.GetPixMap());
@@ -391,43 +391,13 @@ private:
     std::vector<std::string>* mLog;
 };
 
-// The stand-in's pane source, with logging pixel maps.
-class LoggingMapSource : public Host::ComObject<IPaneDataSource>
-{
-public:
-    LoggingMapSource(Host::DataFile* file, std::vector<std::string>* log)
-        : mFile(file), mInner(file->CreatePaneDataSource()), mLog(log)
-    {
-    }
-    HRESULT STDMETHODCALLTYPE CreatePixMap(ULONG, IRecordDataPixMap** map) override
-    {
-        *map = new OnlineLogPixMap(static_cast<IHostDataFile*>(mFile.Get()), mLog);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE AttachPane(ULONG flags, IUnknown* pane) override
-    {
-        return mInner->AttachPane(flags, pane);
-    }
-    HRESULT STDMETHODCALLTYPE DetachPane(ULONG flags, IUnknown* pane) override
-    {
-        return mInner->DetachPane(flags, pane);
-    }
-    HRESULT STDMETHODCALLTYPE GetSampledRecord(LONG* record) override
-    {
-        return mInner->GetSampledRecord(record);
-    }
-
-private:
-    ComRef<Host::DataFile> mFile;
-    ComRef<IPaneDataSource> mInner;
-    std::vector<std::string>* mLog;
-};
-
 } // namespace
 
 TEST_F(DataPaneFixture, TheAttachedPaneHandsTheFilesSamplingToItsPixelMap)
 {
-    auto logging = ComRef<LoggingMapSource>::Adopt(new LoggingMapSource(file.Get(), &log));
+    // The stand-in's pane source, with a logging pixel map.
+    auto logging = ComRef<DataPaneTest::MapSource>::Adopt(new DataPaneTest::MapSource(
+        file.Get(), [this](IUnknown* data) { return new OnlineLogPixMap(data, &log); }));
     RecordingDataPane pane(logging.Get());
     file->BeginSampling();
     file->BeginRecord(0.001, 20.0, true);

@@ -5,54 +5,91 @@
 
 #include "host/com/ComObject.h"
 #include "host/data/DataFile.h"
+#include "host/data/RecordPixMap.h"
 #include "traceplot/DataPane.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace DataPaneTest {
 
+// A scroll bar that keeps what it is told, as a window would.
 class FakeScrollBar : public DrevikDraw::ScrollBar
 {
 public:
     int invalidated = 0;
     std::vector<OWL::TRect> bounds;
+    bool enabled = true;
+    SCROLLINFO info{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0};
+    int line = 1;
+    int page = 1;
+    int infoSets = 0;
+    std::vector<std::pair<int, bool>> positions; // {position, redrawn}
 
     bool SetBounds(const OWL::TRect& rect) override { return bounds.push_back(rect), true; }
-    bool IsEnabled() override { return true; }
-    bool Enable(bool) override { return true; }
-    int GetPosition() override { return 0; }
-    void SetPosition(int, bool) override {}
-    void GetScrollInfo(SCROLLINFO&) override {}
-    void SetScrollInfo(const SCROLLINFO&, bool) override {}
-    int GetLineMagnitude() override { return 1; }
-    int GetPageMagnitude() override { return 1; }
-    void SetLineMagnitude(int) override {}
-    void SetPageMagnitude(int) override {}
+    bool IsEnabled() override { return enabled; }
+    bool Enable(bool enable) override { return enabled = enable, true; }
+    int GetPosition() override { return info.nPos; }
+    void SetPosition(int position, bool redraw) override
+    {
+        info.nPos = position;
+        positions.emplace_back(position, redraw);
+    }
+    void GetScrollInfo(SCROLLINFO& out) override { out = info; }
+    void SetScrollInfo(const SCROLLINFO& in, bool) override
+    {
+        ++infoSets;
+        if (in.fMask & SIF_RANGE) {
+            info.nMin = in.nMin;
+            info.nMax = in.nMax;
+        }
+        if (in.fMask & SIF_PAGE)
+            info.nPage = in.nPage;
+        if (in.fMask & SIF_POS)
+            info.nPos = in.nPos;
+    }
+    int GetLineMagnitude() override { return line; }
+    int GetPageMagnitude() override { return page; }
+    void SetLineMagnitude(int magnitude) override { line = magnitude; }
+    void SetPageMagnitude(int magnitude) override { page = magnitude; }
     void Invalidate() override { ++invalidated; }
 };
 
+// Zoom menu items 100 to 105 stand for 1, 2, 5, 10, 20 and 50 ticks per pixel.
 class FakeZoomControl : public DrevikDraw::ZoomControl
 {
 public:
+    static constexpr int kFirstItem = 100;
+    static constexpr int kEndItem = 106;
+
     OWL::TSize wanted{60, 18};
     int invalidated = 0;
     std::vector<OWL::TRect> bounds;
     std::vector<bool> following;
+    std::vector<KVTRationalImp::rational> shown;
 
     bool SetBounds(const OWL::TRect& rect) override { return bounds.push_back(rect), true; }
     bool IsEnabled() override { return true; }
     bool Enable(bool) override { return true; }
-    KVT::String FormatRatio(const KVTRationalImp::rational&) override { return KVT::String(); }
-    void SetRatio(const KVTRationalImp::rational&) override {}
+    KVT::String FormatRatio(const KVTRationalImp::rational& ratio) override
+    {
+        return KVT::String(std::to_wstring(ratio.GetNumerator()) + L":1");
+    }
+    void SetRatio(const KVTRationalImp::rational& ratio) override { shown.push_back(ratio); }
     void GetDesiredSize(OWL::TSize& size) override { size = wanted; }
     void SetRatioText(const KVT::String&) override {}
     void SetAutoScaleTooltip(const KVT::String&) override {}
     void SetSamplingIndicator(bool follow) override { following.push_back(follow); }
-    KVTRationalImp::rational RatioForCommand(int) override { return {10, 1}; }
+    KVTRationalImp::rational RatioForCommand(int command) override
+    {
+        static const int ratios[] = {1, 2, 5, 10, 20, 50};
+        const int at = command - kFirstItem;
+        return {at >= 0 && at < 6 ? ratios[at] : 1, 1};
+    }
     void Invalidate() override { ++invalidated; }
 };
 
@@ -139,7 +176,11 @@ public:
     HRESULT STDMETHODCALLTYPE OnScrollBarUpdated() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Reserved19() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnBeginScroll() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnScrolled(int, ULONG) override { return S_OK; }
+    // The kind's top nibble: 8 redrawn, 4 shifted off screen, 2 shifted on screen.
+    HRESULT STDMETHODCALLTYPE OnScrolled(int, ULONG kind) override
+    {
+        return Note("scrolled", static_cast<int>(kind >> 28));
+    }
     HRESULT STDMETHODCALLTYPE OnRButtonDown(UINT, POINT) override { return Note("rdown"); }
     HRESULT STDMETHODCALLTYPE OnRButtonUp(UINT, POINT) override { return Note("rup"); }
     HRESULT STDMETHODCALLTYPE OnTimer(UINT_PTR) override { return Note("timer"); }
@@ -158,9 +199,9 @@ public:
     {
         return Note("settings");
     }
-    HRESULT STDMETHODCALLTYPE OnSamplingStarted(LONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnSamplingStopped() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnSamplingTick() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnSamplingStarted(LONG) override { return Note("sampling"); }
+    HRESULT STDMETHODCALLTYPE OnSamplingStopped() override { return Note("stopped"); }
+    HRESULT STDMETHODCALLTYPE OnSamplingTick() override { return Note("tick"); }
     HRESULT STDMETHODCALLTYPE Reserved36() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved37() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE LoadPreferences(IBinInStream* stream) override
@@ -223,6 +264,51 @@ inline ComRef<Host::DataFile> TwoRecordFile()
     recording.AddRecord(0.001, 10.0).samples[0].assign(100, 0.002f);
     return ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
 }
+
+// A pane data source over a file whose pixel maps the test makes.
+class MapSource : public Host::ComObject<IPaneDataSource>
+{
+public:
+    MapSource(Host::DataFile* file, std::function<IRecordDataPixMap*(IUnknown*)> make)
+        : mFile(file), mInner(file->CreatePaneDataSource()), mMake(std::move(make))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE CreatePixMap(ULONG, IRecordDataPixMap** map) override
+    {
+        *map = mMake(static_cast<IHostDataFile*>(mFile.Get()));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AttachPane(ULONG flags, IUnknown* pane) override
+    {
+        return mInner->AttachPane(flags, pane);
+    }
+    HRESULT STDMETHODCALLTYPE DetachPane(ULONG flags, IUnknown* pane) override
+    {
+        return mInner->DetachPane(flags, pane);
+    }
+    HRESULT STDMETHODCALLTYPE GetSampledRecord(LONG* record) override
+    {
+        return mInner->GetSampledRecord(record);
+    }
+
+private:
+    ComRef<Host::DataFile> mFile;
+    ComRef<IPaneDataSource> mInner;
+    std::function<IRecordDataPixMap*(IUnknown*)> mMake;
+};
+
+// The stand-in's pixel map with an extent the test sets.
+class FixedExtentPixMap : public Host::RecordPixMap
+{
+public:
+    using RecordPixMap::RecordPixMap;
+    LONGLONG extent = 0;
+    HRESULT STDMETHODCALLTYPE GetExtent(LONGLONG* out) override
+    {
+        *out = extent;
+        return S_OK;
+    }
+};
 
 // A hidden parent for the lanes' windowed axis controls.
 struct ControlParent
