@@ -1,8 +1,8 @@
-// The grid window of the table view framework: a row-number column and a cell area that share
-// one geometry (GridPane), drawn through a renderer, fed by a data manager and reporting to an
-// action handler. The grid is its own default renderer. What is declared here is what the
-// panes use; the title strip, the scroll bars, the selection and the input come with the grid
-// window itself.
+// The grid window of the table view framework: a title strip, a row-number column, a cell area
+// that share one geometry (GridPane), two scroll bars and, on the main grid, a small toggle bar.
+// It draws its cells through a renderer, asks a data manager for cell texts and styles, keeps a
+// selection and reports what the user does to an action handler. The grid is its own default
+// renderer.
 #pragma once
 
 #include "tableview/GridCoord.h"
@@ -11,23 +11,64 @@
 
 #include "base/String.h"
 #include "platform/owl/Font.h"
+#include "platform/owl/ScrollBar.h"
 #include "platform/owl/Window.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 namespace TVF_Grid {
 
 class CellData;
 class GridColumn;
+class GridControl;
 class GridPane;
+class GridSelection;
+class GridTitleBar;
 class RowNumbersPane;
+class SnapGadgetWindowBase;
+
+class GridVScrollBar : public OWL::TScrollBar
+{
+public:
+    static constexpr int kId = 100;
+    explicit GridVScrollBar(GridControl& grid);
+
+private:
+    GridControl& mGrid;
+};
+
+class GridHScrollBar : public OWL::TScrollBar
+{
+public:
+    static constexpr int kId = 101;
+    explicit GridHScrollBar(GridControl& grid);
+
+private:
+    GridControl& mGrid;
+};
 
 class GridControl : public GridRenderer, public OWL::TWindow
 {
 public:
-    explicit GridControl(OWL::TWindow* parent);
+    // Modifier flags of a cell passed to the selection: right button, extend, add, double click.
+    enum : UINT { kRightButton = 0x1, kShift = 0x2, kCtrl = 0x4, kDoubleClick = 0x8 };
+    // Style bits of a cell that the grid reacts to.
+    static constexpr LONG kStyleLeftAligned = 0x1;
+    static constexpr LONG kStyleClickEdits = 0x2;
+    static constexpr LONG kStyleDoubleClickEdits = 0x4;
+    static constexpr LONG kStyleListCell = 0x8;
+    static constexpr LONG kStyleEditsEmpty = 0x80;
+    static constexpr LONG kStyleTabMovesDown = 0x800;
+    // The show-latest-row toggle's command.
+    static constexpr int kSnapToggleCommand = 1006;
+
+    explicit GridControl(OWL::TWindow* parent, OWL::TModule* module = nullptr);
     ~GridControl() override;
+
+    LPCWSTR GetClassName() override { return L"GridControl"; }
+    void SetupWindow() override;
 
     // GridRenderer: the grid draws no cells itself.
     void SetCellColours(OWL::TDC& dc, const GridCell& cell, int32_t kind, const OWL::TColor* colour) override;
@@ -53,15 +94,60 @@ public:
     int32_t GetFixedColumns() const { return mFixedColumns; }
     GridPane& GetPane() const { return *mPane; }
     RowNumbersPane& GetRowNumbers() const { return *mRowNumbers; }
+    GridTitleBar& GetTitleBar() const { return *mTitleBar; }
+    GridVScrollBar& GetVScrollBar() const { return *mVScroll; }
+    GridHScrollBar& GetHScrollBar() const { return *mHScroll; }
+    // Null unless the toggle option was on when the window was set up.
+    SnapGadgetWindowBase* GetSnapBar() const { return mSnapBar; }
     OWL::TFont& GetCellFont() const { return *mCellFont; }
     OWL::TFont& GetHeaderFont() const { return *mHeaderFont; }
+    int32_t GetHeaderFontHeight() const { return mHeaderFontHeight; }
 
+    // Rows and columns as the renderer sets them on every refresh.
+    void SetRowCount(const GridCoord& row);
     // Appends a column to the cell area, one pixel right of the previous one; the pane owns it.
     void AddColumn(GridColumn* column);
+    void SetColumnWidth(const GridCoord& column, int32_t width);
+    // (the data manager's column count, the column origin): its position equals its origin
+    // while the table has no data columns.
+    void SetColumnLimit(const GridCoord& limit) { mColumnLimit = limit; }
+    const GridCoord& GetColumnLimit() const { return mColumnLimit; }
+    bool HasDataColumns() const
+    {
+        return mColumnLimit.IsSet() && mColumnLimit.position != mColumnLimit.origin;
+    }
+
+    // Scrolling; rows and columns are positions with the grid's origins.
+    void ScrollRowsTo(const GridCoord& row);
+    void ShowRowAtBottom(const GridCoord& row);
+    void ScrollRowsBy(int32_t rows);
+    bool IsRowVisible(const GridCoord& row) const;
+    // Clamps the column to the columns and writes the clamped one back.
+    void ScrollColumnsTo(GridCoord& column);
+    void ScrollColumnsBy(int32_t columns);
+    bool IsColumnVisible(const GridCoord& column) const;
+    // The horizontal bar's thumb at pixel position; with snap the bar lands on a column's x.
+    void TrackColumnThumb(int32_t position, bool snap);
+    bool ColumnsOverflow() const;
+
+    void UpdateScrollBars(bool relayout);
+    void UpdateVScrollRange();
+    void UpdateHScrollRange();
+    // Places the child windows in the client area.
+    void Layout();
+    void RefreshCell(const GridCell& cell);
+    // Repaints the grid, its row numbers, its cell area and its title bar.
+    void InvalidateAll();
+    double GetHScrollFraction() const;
+    int32_t GetLongestRowHeader();
 
     // The client's cells; the grid holds no reference of its own.
     void SetDataManager(ITableDataManager* data) { mDataManager = data; }
+    ITableDataManager* GetDataManager() const { return mDataManager; }
+    // Passed along by the table view; the grid never calls it.
+    void SetSecondInterface(IUnknown* second) { mSecondInterface = second; }
     void SetActionHandler(ITableUserActionHandler* actions) { mActionHandler = actions; }
+    ITableUserActionHandler* GetActionHandler() const { return mActionHandler; }
     void SetMenuSource(ITableContextMenuSource* menu) { mMenuSource = menu; }
     // The grid's flags (low bits of every action) and the section of every data request.
     void SetFlags(LONG flags, LONG section)
@@ -73,44 +159,121 @@ public:
     LONG GetSection() const { return mSection; }
     // The data manager's style of the cell; 0 without a data manager.
     LONG GetCellStyle(const GridCell& cell) const;
+    // The texts that list editors offer.
+    std::map<int32_t, KVT::String>& GetChoiceList() { return mChoiceList; }
 
+    // The row-number width has one store, the row numbers' preferred width; the grid keeps a
+    // copy for its layout.
     int32_t GetRowNumberWidth() const { return mRowNumberWidth; }
-    void SetRowNumberWidth(int32_t width) { mRowNumberWidth = width; }
+    void SetRowNumberWidth(int32_t width);
     bool GetRowNumberText() const { return mRowNumberText; }
     void SetRowHeadersFromRenderer(bool on) { mRowHeadersFromRenderer = on; }
     bool IsPrinting() const { return mPrinting; }
     void SetPrinting(bool on) { mPrinting = on; }
+    bool GetPrintIgnoresSelection() const { return mPrintIgnoresSelection; }
+    void SetPrintIgnoresSelection(bool on) { mPrintIgnoresSelection = on; }
+    bool IsWholeRowSelection() const { return mWholeRow; }
+    void SetWholeRowSelection(bool on) { mWholeRow = on; }
+    bool IsEditing() const { return mEditing; }
+    void SetEditing(bool on) { mEditing = on; }
+    bool CanDragColumns() const { return mColumnDrag; }
+    void SetColumnDrag(bool on) { mColumnDrag = on; }
+    bool CanResizeColumns() const { return mColumnResize; }
+    void SetColumnResize(bool on) { mColumnResize = on; }
+    bool IsHScrollAllowed() const { return mHBarAllowed; }
+    void SetHScrollAllowed(bool on) { mHBarAllowed = on; }
+    bool IsVScrollShown() const { return mVBarShown; }
+    bool IsHScrollShown() const { return mHBarShown; }
+    bool HasToggleBarOption() const { return mToggleBarOption; }
+    void SetToggleBarOption(bool on) { mToggleBarOption = on; }
+    bool GetShowLatestRow() const { return mShowLatestRow; }
+    // The state as the table view manager sets it; the toggle button shows it pressed or not.
+    void SetShowLatestRow(bool on);
+    // Command 1006 of the toggle button.
+    void OnSnapToggle();
 
+    // The selection: made by CreateSelection, which the table view calls; until then an empty
+    // one made at construction.
+    void CreateSelection();
+    GridSelection& GetSelection() const { return *mSelection; }
     // The selected block (invalid when nothing is selected).
-    const CellBlock& GetSelectionBlock() const { return mSelectionBlock; }
-    void SetSelectionBlock(const CellBlock& block) { mSelectionBlock = block; }
+    const CellBlock& GetSelectionBlock() const;
 
-    // Places the child windows in the client area.
-    void Layout();
-    // Repaints the grid, its row numbers and its cell area.
-    void InvalidateAll();
+    // The left Shift and left Ctrl keys as flags kShift and kCtrl.
+    virtual UINT GetMouseModifiers() const;
+    // The primary mouse button (the right one when the buttons are swapped).
+    virtual bool IsPrimaryButtonDown() const;
+    // Keys go to the cell area after a press anywhere in the grid.
+    virtual void FocusCellArea();
+    // The client's context menu for the cell, when the grid has an action handler and a menu
+    // source; window is the one that was clicked.
+    void ShowContextMenu(HWND window, const GridCell& cell);
+
+    int32_t GetCellAreaWidth() const { return mCellWidth; }
+    int32_t GetCellAreaHeight() const { return mCellHeight; }
 
     // The first row position of the grid (title row 0, data from 1).
     static constexpr int32_t kFixedRows = 1;
     static constexpr int32_t kFixedColumns = 1;
 
+protected:
+    void EvWindowPosChanged(const WINDOWPOS& pos);
+    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point);
+    void EvContextMenu(HWND, int, int) {}
+    bool EvEraseBkgnd(HDC) { return false; }
+    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
+    void CmSnapToggle() { OnSnapToggle(); }
+
 private:
+    int32_t VBarWidthShown() const { return mVBarShown ? mVBarWidth : 0; }
+    int32_t HBarHeightShown() const { return mHBarShown ? mHBarHeight : 0; }
+    int32_t ColumnsSpan() const;
+    void PaintFrame(OWL::TDC& dc, bool erase, const OWL::TRect& rect);
+
     int32_t mFixedRows = kFixedRows;
     int32_t mFixedColumns = kFixedColumns;
+    GridCoord mColumnLimit;
+    std::map<int32_t, KVT::String> mChoiceList;
     ITableDataManager* mDataManager = nullptr;
+    IUnknown* mSecondInterface = nullptr;
     ITableUserActionHandler* mActionHandler = nullptr;
     ITableContextMenuSource* mMenuSource = nullptr;
     LONG mFlags = kTableMainGrid;
     LONG mSection = kTableMainGrid;
-    GridPane* mPane;             // a child window object: the grid deletes it
-    RowNumbersPane* mRowNumbers; // the same
+    // Child window objects: the grid deletes them.
+    GridPane* mPane;
+    GridTitleBar* mTitleBar;
+    RowNumbersPane* mRowNumbers;
+    GridVScrollBar* mVScroll;
+    GridHScrollBar* mHScroll;
+    SnapGadgetWindowBase* mSnapBar = nullptr;
     std::unique_ptr<OWL::TFont> mCellFont;
     std::unique_ptr<OWL::TFont> mHeaderFont;
+    int32_t mHeaderFontHeight = 0;
+    int32_t mTitleHeight = 0;
+    int32_t mVBarWidth;
+    int32_t mHBarHeight;
     int32_t mRowNumberWidth = 0;
+    int32_t mCellWidth = 0;
+    int32_t mCellHeight = 0;
+    int32_t mClientWidth = 0;
+    int32_t mClientHeight = 0;
+    bool mHBarShown = true;
+    bool mHBarAllowed = true;
+    bool mVBarShown = true;
     bool mRowNumberText = true;
     bool mRowHeadersFromRenderer = false;
     bool mPrinting = false;
-    CellBlock mSelectionBlock;
+    bool mPrintIgnoresSelection = false;
+    bool mWholeRow = false;
+    bool mEditing = false;
+    bool mColumnDrag = false;
+    bool mColumnResize = false;
+    bool mToggleBarOption = false;
+    bool mShowLatestRow = false;
+    std::unique_ptr<GridSelection> mSelection;
+
+    DECLARE_RESPONSE_TABLE(GridControl);
 };
 
 } // namespace TVF_Grid

@@ -2,6 +2,8 @@
 
 #include "tableview/GridControl.h"
 #include "tableview/GridRenderer.h"
+#include "tableview/GridSelection.h"
+#include "tableview/RowNumbersPane.h"
 #include "tableview/RowPosCursor.h"
 
 #include "platform/owl/MemoryDC.h"
@@ -20,6 +22,14 @@ DEFINE_RESPONSE_TABLE1(GridPane, OWL::TWindow)
     EV_WM_PAINT,
     EV_WM_ERASEBKGND,
     EV_WM_SIZE,
+    EV_WM_LBUTTONDOWN,
+    EV_WM_LBUTTONUP,
+    EV_WM_LBUTTONDBLCLK,
+    EV_WM_RBUTTONDOWN,
+    EV_WM_RBUTTONUP,
+    EV_WM_CONTEXTMENU,
+    EV_WM_MOUSEMOVE,
+    EV_WM_KEYDOWN,
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -174,7 +184,7 @@ void GridPane::PlaceColumnsFrom(int32_t index)
 void GridPane::ResetResizeMarks()
 {
     mLeftmostChanged = INT32_MAX;
-    mLargestRight = 0;
+    mLargestRight = mColumns.IsEmpty() ? 0 : mColumns[mColumns.GetCount() - 1]->Right();
 }
 
 void GridPane::SetRowHeight(int32_t height)
@@ -293,6 +303,114 @@ bool GridPane::EvEraseBkgnd(HDC)
 void GridPane::EvSize(UINT, const OWL::TSize& size)
 {
     Resize(size.cx, size.cy);
+}
+
+bool GridPane::IsInsideCells(const OWL::TPoint& point, bool onEdge) const
+{
+    if (mColumns.IsEmpty())
+        return false;
+    const int32_t right = mColumns[mColumns.GetCount() - 1]->Right() - mHOffset;
+    const int32_t bottom = mRowCount * mRowHeight - mVOffset;
+    if (onEdge)
+        return point.x <= right && point.y <= bottom;
+    return point.x < right && point.y < bottom;
+}
+
+GridCell GridPane::CellAt(const OWL::TPoint& point) const
+{
+    const int32_t rows = mGrid.GetFixedRows();
+    const int32_t columns = mGrid.GetFixedColumns();
+    const int32_t row = std::min(RowAt(point.y), mRowCount - 1);
+    return GridCell{{row + rows, rows}, {ColumnAt(point.x) + columns, columns}};
+}
+
+void GridPane::EvLButtonDown(UINT, const OWL::TPoint& point)
+{
+    mGrid.FocusCellArea();
+    if (!IsInsideCells(point)) {
+        mGrid.GetSelection().Clear();
+        return;
+    }
+    // Opening an editor on a click (styles 0x2 and 0x8) comes with the in-place editors.
+    mGrid.GetSelection().SelectAt(CellAt(point), mGrid.GetMouseModifiers());
+}
+
+void GridPane::EvLButtonUp(UINT modKeys, const OWL::TPoint& point)
+{
+    if (mGrid.GetSelection().IsWholeRow()) {
+        mGrid.GetRowNumbers().EvLButtonUp(modKeys, OWL::TPoint(0, point.y));
+        return;
+    }
+    mGrid.GetSelection().CompleteClick(CellAt(point), mGrid.GetMouseModifiers());
+}
+
+void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point)
+{
+    GridSelection& selection = mGrid.GetSelection();
+    if (selection.IsWholeRow()) {
+        mGrid.GetRowNumbers().EvLButtonDblClk(modKeys, OWL::TPoint(0, point.y));
+        return;
+    }
+    DefaultProcessing();
+    if (!IsInsideCells(point, true))
+        return;
+    const GridCell cell = CellAt(point);
+    const int32_t columns = mGrid.GetFixedColumns();
+    const GridColumn* column = GetColumn(ColumnAt(point.x));
+    const GridCoord byId{column->id + columns, columns};
+    selection.SetBlock(
+        CellBlock{cell.row, {cell.row.position + 1, cell.row.origin}, byId, {byId.position + 1, columns}});
+    selection.SelectAndComplete(cell, mGrid.GetMouseModifiers() | GridControl::kDoubleClick);
+}
+
+void GridPane::EvRButtonDown(UINT, const OWL::TPoint& point)
+{
+    mGrid.FocusCellArea();
+    if (IsInsideCells(point))
+        mGrid.GetSelection().SelectAt(CellAt(point), mGrid.GetMouseModifiers() | GridControl::kRightButton);
+    else
+        mGrid.GetSelection().Clear();
+}
+
+void GridPane::EvRButtonUp(UINT, const OWL::TPoint& point)
+{
+    if (!IsInsideCells(point, true))
+        return;
+    mGrid.GetSelection().CompleteClick(CellAt(point), mGrid.GetMouseModifiers() | GridControl::kRightButton);
+    DefaultProcessing();
+}
+
+void GridPane::EvContextMenu(HWND, int, int)
+{
+    const CellBlock& block = mGrid.GetSelectionBlock();
+    if (GridSelection::IsSingleCell(block))
+        mGrid.ShowContextMenu(Handle, GridCell{block.rowStart, block.columnStart});
+}
+
+void GridPane::EvMouseMove(UINT modKeys, const OWL::TPoint& point)
+{
+    if (mGrid.GetSelection().IsWholeRow()) {
+        mGrid.GetRowNumbers().EvMouseMove(modKeys, OWL::TPoint(0, point.y));
+        return;
+    }
+    if (!mGrid.IsPrimaryButtonDown() ||
+        (mGrid.GetMouseModifiers() & (GridControl::kShift | GridControl::kCtrl)) != 0 || mColumns.IsEmpty())
+        return;
+    const GridCell cell = CellAt(point);
+    mGrid.GetSelection().ExtendTo(cell, mGrid.GetMouseModifiers());
+    if (cell.column.Relative() >= mFirstColumn + GetVisibleColumnCount()) {
+        GridCoord next{mFirstColumn + 1 + mGrid.GetFixedColumns(), mGrid.GetFixedColumns()};
+        const int32_t before = mFirstColumn;
+        if (std::min(next.Relative(), GetColumnCount() - 1) != before)
+            mGrid.ScrollColumnsTo(next);
+    }
+    if (cell.row.Relative() >= mFirstRow + mVisibleRows)
+        mGrid.ScrollRowsBy(1);
+}
+
+void GridPane::EvKeyDown(UINT key, UINT repeatCount, UINT flags)
+{
+    mGrid.OnKeyDown(key, repeatCount, flags);
 }
 
 } // namespace TVF_Grid

@@ -56,6 +56,7 @@ public:
     // The marks of the columns changed by SetColumnRightEdge since the last reset.
     int32_t GetLeftmostChanged() const { return mLeftmostChanged; }
     int32_t GetLargestRight() const { return mLargestRight; }
+    // At the start of a resize: nothing changed yet, the largest edge the last column's.
     void ResetResizeMarks();
 
     // Rows.
@@ -84,10 +85,24 @@ public:
 
     static constexpr int32_t kDefaultRowHeight = 16;
 
+    // Whether pane point lies on a cell; with onEdge a point on the last column's right edge or
+    // the last row's bottom line counts as well. Never without columns.
+    bool IsInsideCells(const OWL::TPoint& point, bool onEdge = false) const;
+    // The cell under a pane point, its row at most the last row.
+    GridCell CellAt(const OWL::TPoint& point) const;
+
 protected:
     void EvPaint();
     bool EvEraseBkgnd(HDC);
     void EvSize(UINT sizeType, const OWL::TSize& size);
+    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point);
+    void EvLButtonUp(UINT modKeys, const OWL::TPoint& point);
+    void EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point);
+    void EvRButtonDown(UINT modKeys, const OWL::TPoint& point);
+    void EvRButtonUp(UINT modKeys, const OWL::TPoint& point);
+    void EvContextMenu(HWND, int, int);
+    void EvMouseMove(UINT modKeys, const OWL::TPoint& point);
+    void EvKeyDown(UINT key, UINT repeatCount, UINT flags);
 
 private:
     // The column containing unscrolled x, else the last one.

@@ -3,6 +3,8 @@
 #include "tableview/GridControl.h"
 #include "tableview/GridPane.h"
 
+#include "tableview/GridSelection.h"
+
 #include "base/StringStream.h"
 #include "platform/owl/PaintDC.h"
 #include "platform/owl/SavedDC.h"
@@ -17,15 +19,17 @@ DEFINE_RESPONSE_TABLE1(RowNumbersPane, OWL::TWindow)
     EV_WM_ERASEBKGND,
     EV_WM_SETFOCUS,
     EV_WM_KILLFOCUS,
+    EV_WM_LBUTTONDOWN,
+    EV_WM_LBUTTONUP,
+    EV_WM_LBUTTONDBLCLK,
+    EV_WM_RBUTTONUP,
+    EV_WM_CONTEXTMENU,
+    EV_WM_MOUSEMOVE,
+    EV_WM_TIMER,
 END_RESPONSE_TABLE;
 // clang-format on
 
-namespace {
-
-constexpr LONG kStyleLeftAligned = 0x1;
-
-// The raised edge of a row-number box, inside its rectangle.
-void DrawRaisedEdge(OWL::TDC& dc, const OWL::TRect& r)
+void RowNumbersPane::DrawRaisedEdge(OWL::TDC& dc, const OWL::TRect& r)
 {
     const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
     const COLORREF dark = ::GetSysColor(COLOR_BTNSHADOW);
@@ -34,8 +38,6 @@ void DrawRaisedEdge(OWL::TDC& dc, const OWL::TRect& r)
     dc.FillSolidRect(OWL::TRect(r.left, r.bottom - 1, r.right, r.bottom), dark);
     dc.FillSolidRect(OWL::TRect(r.right - 1, r.top, r.right, r.bottom), dark);
 }
-
-} // namespace
 
 RowNumbersPane::RowNumbersPane(GridControl& grid, GridPane& pane)
     : OWL::TWindow(&grid), mGrid(grid), mPane(pane)
@@ -88,7 +90,7 @@ void RowNumbersPane::PaintRows(OWL::TDC& dc, const OWL::TRect& dirty, int32_t wi
         UINT format = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
         if (i < mPane.GetRowCount() &&
             (mGrid.GetCellStyle(GridCell{{position, fixedRows}, {0, mGrid.GetFixedColumns()}}) &
-             kStyleLeftAligned))
+             GridControl::kStyleLeftAligned))
             format = DT_SINGLELINE | DT_VCENTER;
         OWL::TRect inner(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1);
         dc.DrawText(header.CStr(), length, inner, format);
@@ -136,6 +138,116 @@ void RowNumbersPane::RepaintSelectedBand()
         window->InvalidateRect(OWL::TRect(0, top, window->GetClientRect().Width(), bottom), false);
         window->UpdateWindow();
     }
+}
+
+} // namespace TVF_Grid
+
+namespace TVF_Grid {
+
+bool RowNumbersPane::IsBelowRows(const OWL::TPoint& point) const
+{
+    return point.y >= mPane.GetRowCount() * mPane.GetRowHeight() - mPane.GetVOffset();
+}
+
+GridCell RowNumbersPane::CellAt(const OWL::TPoint& point) const
+{
+    const int32_t row = std::min(mPane.RowAt(point.y), mPane.GetRowCount() - 1);
+    return GridCell{{row + mGrid.GetFixedRows(), mGrid.GetFixedRows()}, {0, mGrid.GetFixedColumns()}};
+}
+
+void RowNumbersPane::EvLButtonDown(UINT, const OWL::TPoint& point)
+{
+    if (IsBelowRows(point)) {
+        mGrid.GetSelection().Clear();
+        return;
+    }
+    mGrid.GetSelection().SelectAt(CellAt(point), mGrid.GetMouseModifiers());
+    mGrid.FocusCellArea();
+}
+
+void RowNumbersPane::EvLButtonUp(UINT, const OWL::TPoint& point)
+{
+    mGrid.GetSelection().CompleteClick(CellAt(point), mGrid.GetMouseModifiers());
+}
+
+bool RowNumbersPane::ClickRow(const OWL::TPoint& point, UINT flags)
+{
+    if (IsBelowRows(point)) {
+        mGrid.GetSelection().Clear();
+        return false;
+    }
+    mGrid.GetSelection().SelectAndComplete(CellAt(point), mGrid.GetMouseModifiers() | flags);
+    return true;
+}
+
+void RowNumbersPane::EvLButtonDblClk(UINT, const OWL::TPoint& point)
+{
+    ClickRow(point, GridControl::kDoubleClick);
+}
+
+void RowNumbersPane::EvRButtonUp(UINT, const OWL::TPoint& point)
+{
+    if (ClickRow(point, GridControl::kRightButton))
+        DefaultProcessing();
+}
+
+void RowNumbersPane::EvContextMenu(HWND, int, int)
+{
+    const CellBlock& block = mGrid.GetSelectionBlock();
+    const int32_t origin = mGrid.GetFixedRows();
+    const GridCoord row = block.IsValid() ? block.rowStart : GridCoord{origin, origin};
+    mGrid.ShowContextMenu(Handle, GridCell{row, {0, mGrid.GetFixedColumns()}});
+}
+
+void RowNumbersPane::EvMouseMove(UINT, const OWL::TPoint& point)
+{
+    if (mGrid.IsPrimaryButtonDown() &&
+        (mGrid.GetMouseModifiers() & (GridControl::kShift | GridControl::kCtrl)) == 0)
+        DragAutoScroll(point, true);
+}
+
+void RowNumbersPane::DragAutoScroll(const OWL::TPoint& point, bool extend)
+{
+    GridSelection& selection = mGrid.GetSelection();
+    const GridCell& anchor = selection.GetAnchor();
+    if (!anchor.row.IsSet() || !anchor.column.IsSet())
+        return;
+    const int32_t count = mPane.GetRowCount();
+    const int32_t height = mPane.GetRowHeight();
+    const int32_t offset = mPane.GetVOffset();
+    const int32_t g = std::min(mPane.RowAt(point.y), count - 1);
+    const int32_t first = mPane.GetFirstRow();
+    const int32_t last = std::min(first + mPane.GetVisibleRowCount(), count);
+    const int32_t top = std::min(first, last);
+    const int32_t bottom = std::max(first, last);
+    if (point.y <= top * height - offset && g > 0) {
+        mPendingRow = g - 1;
+        mScrollPending = true;
+        if (IsWindow())
+            SetTimer(kAutoScrollTimer, kAutoScrollDelay);
+    }
+    if (point.y >= (bottom - 1) * height - offset && g < count) {
+        mPendingRow = top + 1;
+        mScrollPending = true;
+        if (IsWindow())
+            SetTimer(kAutoScrollTimer, kAutoScrollDelay);
+    }
+    if (extend)
+        selection.ExtendTo(
+            GridCell{{g + mGrid.GetFixedRows(), mGrid.GetFixedRows()}, {0, mGrid.GetFixedColumns()}},
+            mGrid.GetMouseModifiers());
+}
+
+void RowNumbersPane::EvTimer(UINT_PTR id)
+{
+    if (id != kAutoScrollTimer) {
+        DefaultProcessing();
+        return;
+    }
+    // The target is a relative row; the grid scrolls to positions.
+    mGrid.ScrollRowsTo({mPendingRow + mGrid.GetFixedRows(), mGrid.GetFixedRows()});
+    mScrollPending = false;
+    KillTimer(kAutoScrollTimer);
 }
 
 } // namespace TVF_Grid

@@ -2,6 +2,8 @@
 // header text, selected rows shaded.
 #pragma once
 
+#include "tableview/GridCoord.h"
+
 #include "platform/owl/DC.h"
 #include "platform/owl/Window.h"
 
@@ -27,6 +29,27 @@ public:
     // grid's row-number width widens it and lays the grid out again.
     void PaintRows(OWL::TDC& dc, const OWL::TRect& dirty, int32_t width);
 
+    // A drag beyond the top or bottom row arms timer 1 to scroll one row; with extend the
+    // selection follows the row under the point (row-number coordinates).
+    void DragAutoScroll(const OWL::TPoint& point, bool extend);
+    bool IsScrollPending() const { return mScrollPending; }
+    int32_t GetPendingRow() const { return mPendingRow; }
+
+    // The raised edge of a box, inside its rectangle.
+    static void DrawRaisedEdge(OWL::TDC& dc, const OWL::TRect& r);
+
+    static constexpr UINT_PTR kAutoScrollTimer = 1;
+    static constexpr UINT kAutoScrollDelay = 25;
+
+    // Mouse messages; the cell area hands its own to them in whole-row mode.
+    void EvLButtonDown(UINT modKeys, const OWL::TPoint& point);
+    void EvLButtonUp(UINT modKeys, const OWL::TPoint& point);
+    void EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point);
+    void EvRButtonUp(UINT modKeys, const OWL::TPoint& point);
+    void EvContextMenu(HWND, int, int);
+    void EvMouseMove(UINT modKeys, const OWL::TPoint& point);
+    void EvTimer(UINT_PTR id);
+
 protected:
     void EvPaint();
     bool EvEraseBkgnd(HDC);
@@ -34,6 +57,12 @@ protected:
     void EvKillFocus(HWND);
 
 private:
+    bool IsBelowRows(const OWL::TPoint& point) const;
+    // Below the rows the selection goes (false); else a press and release on the row's number.
+    bool ClickRow(const OWL::TPoint& point, UINT flags);
+    // The row-number cell of the row under the point.
+    GridCell CellAt(const OWL::TPoint& point) const;
+
     // Repaints the selected rows here and in the cell area at once.
     void RepaintSelectedBand();
 

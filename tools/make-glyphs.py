@@ -3,6 +3,7 @@
 resources/help.bmp          the help button's glyph: 16 x 16, 24 bpp, on light grey 192
 controls/tests/help32.bmp   the same glyph as a 32 bpp premultiplied-alpha bitmap
 controls/tests/picture.png  24 x 10 RGBA: left half opaque red, right half half-transparent blue
+resources/glyphs/1005.png   the grid's show-latest-row toggle: an arrow down onto a bar, 16 x 16 RGBA
 """
 import os, struct, zlib
 
@@ -26,6 +27,32 @@ QUESTION = [
     "......##........",
     "................",
 ]
+
+# The arrow of the toggle: "#" opaque dark blue on a transparent ground.
+LATEST_ROW = [
+    "................",
+    "......####......",
+    "......####......",
+    "......####......",
+    "......####......",
+    "......####......",
+    "..############..",
+    "...##########...",
+    "....########....",
+    ".....######.....",
+    "......####......",
+    ".......##.......",
+    "................",
+    "..############..",
+    "..############..",
+    "................",
+]
+
+def latest_row_pixel(x, y):
+    c = LATEST_ROW[y][x]
+    if c == "#":
+        return (20, 60, 150, 255)
+    return (0, 0, 0, 0)
 
 def glyph_rgb():
     rows = []
@@ -59,3 +86,4 @@ def write(path, data):
 write("resources/help.bmp", bmp(glyph_rgb(), 24))
 write("controls/tests/help32.bmp", bmp(glyph_rgb(), 32))
 write("controls/tests/picture.png", png(24, 10, lambda x, y: (255, 0, 0, 255) if x < 12 else (0, 0, 255, 128)))
+write("resources/glyphs/1005.png", png(16, 16, latest_row_pixel))

@@ -205,6 +205,24 @@ template <auto F> TResult CommandEnable(TWindow& w, TParam1, TParam2 p2)
     return 0;
 }
 
+// void EvWindowPosChanged(const WINDOWPOS&)
+template <auto F> TResult WindowPosChanged(TWindow& w, TParam1, TParam2 p2)
+{
+    (Target<F>(w).*F)(*reinterpret_cast<const WINDOWPOS*>(p2));
+    return 0;
+}
+// void EvContextMenu(HWND childHwnd, int x, int y): screen coordinates, -1 -1 from the keyboard
+template <auto F> TResult ContextMenu(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    (Target<F>(w).*F)(reinterpret_cast<HWND>(p1), GET_X_LPARAM(p2), GET_Y_LPARAM(p2));
+    return 0;
+}
+// bool EvSetCursor(HWND cursorWindow, UINT hitTest, TMsgId mouseMsg): true when the cursor is set
+template <auto F> TResult SetCursor(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    return (Target<F>(w).*F)(reinterpret_cast<HWND>(p1), LOWORD(p2), HIWORD(p2)) ? TRUE : FALSE;
+}
+
 } // namespace Dispatch
 
 } // namespace OWL
@@ -271,5 +289,8 @@ public:                                                                         
 #define EV_WM_CHILDINVALID {::OWL::WM_CHILDINVALID, 0, 0, &::OWL::Dispatch::ChildInvalid<&TMyClass::EvChildInvalid>}
 #define EV_WM_DRAWITEM {WM_DRAWITEM, 0, 0, &::OWL::Dispatch::DrawItem<&TMyClass::EvDrawItem>}
 #define EV_WM_MEASUREITEM {WM_MEASUREITEM, 0, 0, &::OWL::Dispatch::MeasureItem<&TMyClass::EvMeasureItem>}
+#define EV_WM_WINDOWPOSCHANGED {WM_WINDOWPOSCHANGED, 0, 0, &::OWL::Dispatch::WindowPosChanged<&TMyClass::EvWindowPosChanged>}
+#define EV_WM_CONTEXTMENU {WM_CONTEXTMENU, 0, 0, &::OWL::Dispatch::ContextMenu<&TMyClass::EvContextMenu>}
+#define EV_WM_SETCURSOR {WM_SETCURSOR, 0, 0, &::OWL::Dispatch::SetCursor<&TMyClass::EvSetCursor>}
 #define EV_WM_INITMENUPOPUP {WM_INITMENUPOPUP, 0, 0, &::OWL::Dispatch::InitMenuPopup<&TMyClass::EvInitMenuPopup>}
 // clang-format on

@@ -4,6 +4,7 @@
 #include "platform/owl/CheckBox.h"
 #include "platform/owl/Edit.h"
 #include "platform/owl/ImageList.h"
+#include "platform/owl/ScrollBar.h"
 #include "platform/owl/Static.h"
 #include "platform/owl/UniqueHandle.h"
 #include "platform/owl/Window.h"
@@ -142,6 +143,32 @@ TEST(OwlStatic, IsPaintedByTheSystemWithItsText)
         for (int x = 0; x < 200; ++x)
             dark += ::GetPixel(picture.Get(), x, y) == RGB(0, 0, 0);
     EXPECT_GT(dark, 10);
+}
+
+TEST(OwlScrollBar, KeepsItsRangePageAndPosition)
+{
+    TControlsParent parent;
+    auto* vertical = new OWL::TScrollBar(&parent, 402, 0, 0, 16, 100, false);
+    auto* horizontal = new OWL::TScrollBar(&parent, 403, 20, 0, 100, 16, true);
+    // Before the window exists nothing is kept and nothing fails.
+    EXPECT_EQ(0, vertical->GetPosition());
+    ASSERT_TRUE(parent.Create());
+    EXPECT_FALSE(vertical->IsHorizontal());
+    EXPECT_TRUE(horizontal->IsHorizontal());
+    EXPECT_EQ(0u, static_cast<UINT>(vertical->GetStyle() & WS_TABSTOP));
+    vertical->SetRange(0, 99);
+    vertical->SetPageSize(10);
+    vertical->SetPosition(42);
+    int minimum = -1;
+    int maximum = -1;
+    vertical->GetRange(minimum, maximum);
+    EXPECT_EQ(0, minimum);
+    EXPECT_EQ(99, maximum);
+    EXPECT_EQ(10u, vertical->GetPageSize());
+    EXPECT_EQ(42, vertical->GetPosition());
+    // The system keeps the position within the last page.
+    vertical->SetPosition(95);
+    EXPECT_EQ(90, vertical->GetPosition());
 }
 
 struct ValidatorBox

@@ -87,7 +87,7 @@ TEST(GridPanePaint, VisitsOnlyTheColumnsAndRowsOfTheInvalidRectangle)
     RecordingRenderer renderer;
     pane.SetRenderer(&renderer);
     // Rows 2 and 3 of the second and third columns (positions with the grid's origins).
-    grid.SetSelectionBlock({{2, 1}, {4, 1}, {2, 1}, {4, 1}});
+    grid.GetSelection().SetBlock({{2, 1}, {4, 1}, {2, 1}, {4, 1}});
 
     PaintTarget target(200, 100);
     pane.PaintCells(target.dc, OWL::TRect(55, 20, 90, 40));

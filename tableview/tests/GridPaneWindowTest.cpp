@@ -102,8 +102,10 @@ TEST_F(GridPaneWindow, WideRowNumbersWidenTheirColumn)
     EXPECT_EQ(199990, numbers.GetLastPaintedFirstRow());
     EXPECT_GE(grid.GetRowNumberWidth(), CellTextWidth(L"199991"));
     EXPECT_LE(grid.GetRowNumberWidth(), CellTextWidth(L"200000"));
-    // The grid laid itself out again: the row numbers have their new width.
+    // The grid laid itself out again: the row numbers have their new width, kept in their one
+    // store, so that the next move of the grid keeps it.
     EXPECT_EQ(grid.GetRowNumberWidth(), numbers.GetClientRect().Width());
+    EXPECT_EQ(grid.GetRowNumberWidth(), numbers.GetPreferredWidth());
     TestSupport::SaveWindowShot(grid.GetHandle(), L"grid_wide_row_numbers");
 }
 
