@@ -72,4 +72,90 @@ void TScrollBar::SetPageSize(UINT page, bool redraw)
     SetScrollInfo(info, redraw);
 }
 
+void TScrollBar::ScrollAction(UINT code)
+{
+    SCROLLINFO info{};
+    switch (code) {
+    case SB_LINEUP:
+        SBLineUp();
+        break;
+    case SB_LINEDOWN:
+        SBLineDown();
+        break;
+    case SB_PAGEUP:
+        SBPageUp();
+        break;
+    case SB_PAGEDOWN:
+        SBPageDown();
+        break;
+    case SB_THUMBPOSITION:
+        info.fMask = SIF_POS;
+        GetScrollInfo(info);
+        SBThumbPosition(info.nPos);
+        break;
+    case SB_THUMBTRACK:
+        info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(info);
+        SBThumbTrack(info.nTrackPos);
+        break;
+    case SB_TOP:
+        SBTop();
+        break;
+    case SB_BOTTOM:
+        SBBottom();
+        break;
+    case SB_ENDSCROLL:
+        SBEndScroll();
+        break;
+    default:
+        break;
+    }
+}
+
+void TScrollBar::SBLineUp()
+{
+    SetPosition(GetPosition() - 1);
+}
+
+void TScrollBar::SBLineDown()
+{
+    SetPosition(GetPosition() + 1);
+}
+
+void TScrollBar::SBPageUp()
+{
+    SetPosition(GetPosition() - static_cast<int>(GetPageSize()));
+}
+
+void TScrollBar::SBPageDown()
+{
+    SetPosition(GetPosition() + static_cast<int>(GetPageSize()));
+}
+
+void TScrollBar::SBThumbPosition(int position)
+{
+    SetPosition(position);
+}
+
+void TScrollBar::SBThumbTrack(int position)
+{
+    SetPosition(position);
+}
+
+void TScrollBar::SBTop()
+{
+    int minimum = 0;
+    int maximum = 0;
+    GetRange(minimum, maximum);
+    SetPosition(minimum);
+}
+
+void TScrollBar::SBBottom()
+{
+    int minimum = 0;
+    int maximum = 0;
+    GetRange(minimum, maximum);
+    SetPosition(maximum);
+}
+
 } // namespace OWL

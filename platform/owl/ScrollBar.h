@@ -22,6 +22,21 @@ public:
     bool GetScrollInfo(SCROLLINFO& info) const;
     void SetScrollInfo(SCROLLINFO& info, bool redraw = true);
 
+    // The parent hands its WM_HSCROLL or WM_VSCROLL from this bar here; the position of a thumb
+    // action is read with GetScrollInfo, so that it is not cut to 16 bits.
+    virtual void ScrollAction(UINT code);
+
+    // The actions; by default they move the bar's position by a line, a page or to an end.
+    virtual void SBLineUp();
+    virtual void SBLineDown();
+    virtual void SBPageUp();
+    virtual void SBPageDown();
+    virtual void SBThumbPosition(int position);
+    virtual void SBThumbTrack(int position);
+    virtual void SBTop();
+    virtual void SBBottom();
+    virtual void SBEndScroll() {}
+
 protected:
     LPCWSTR GetClassName() override { return L"SCROLLBAR"; }
 };

@@ -2,6 +2,7 @@
 
 #include "platform/owl/CommandEnabler.h"
 #include "platform/owl/GadgetWindow.h"
+#include "platform/owl/ScrollBar.h"
 
 #include "platform/owl/PaintDC.h"
 
@@ -465,6 +466,14 @@ TResult TWindow::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
 {
     if (msg == WM_COMMAND)
         return EvCommand(LOWORD(p1), reinterpret_cast<HWND>(p2), HIWORD(p1));
+    // A scroll bar control's actions go to its own object.
+    if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && p2) {
+        auto* bar = dynamic_cast<TScrollBar*>(GetWindowPtr(reinterpret_cast<HWND>(p2)));
+        if (bar && bar != this) {
+            bar->ScrollAction(LOWORD(p1));
+            return 0;
+        }
+    }
     TEventInfo info{msg};
     // A command-enable entry is chosen by the command the enabler asks for.
     if (msg == WM_COMMAND_ENABLE && p2)
