@@ -436,9 +436,15 @@ bool GridPane::StartEdit(int32_t row, int32_t column, UINT key)
         return false;
     if (column < 0 || column >= GetColumnCount())
         column = 0;
-    OWL::TRect rect;
-    if (!GetCellRect(row, column, rect))
+    // The partly shown row below the last whole one can be edited too.
+    const GridColumn* edited = GetColumn(column);
+    if (!edited)
         return false;
+    const int32_t left = edited->x - mHOffset;
+    const int32_t top = row * mRowHeight - mVOffset;
+    if (left + edited->width < 0 || left >= mWidth)
+        return false;
+    const OWL::TRect rect(left, top, left + edited->width, top + mRowHeight - 1);
 
     const int32_t rowOrigin = mGrid.GetFixedRows();
     const int32_t columnOrigin = mGrid.GetFixedColumns();

@@ -50,13 +50,6 @@ void TEdit::GetSelection(int& start, int& end) const
     end = static_cast<int>(last);
 }
 
-void TEdit::LimitText(UINT textLimit)
-{
-    TextLimit = textLimit;
-    if (Handle)
-        SendMessage(EM_LIMITTEXT, textLimit > 0 ? textLimit - 1 : 0);
-}
-
 void TEdit::SetValidator(TValidator* validator)
 {
     Validator.reset(validator);

@@ -31,8 +31,6 @@ public:
     // Characters start to end (end exclusive; -1: to the end of the text).
     void SetSelection(int start, int end) { SendMessage(EM_SETSEL, start, end); }
     void GetSelection(int& start, int& end) const;
-    // The limit counts the terminating null, as the constructors' does; 0: no limit.
-    void LimitText(UINT textLimit);
 
 protected:
     LPCWSTR GetClassName() override { return L"EDIT"; }

@@ -139,6 +139,29 @@ TEST_F(GridEditors, ATypedKeyOnOneSelectedCellOpensAnEditorHoldingItsCharacter)
     grid.GetSelection().SetBlock(CellBlock{{2, 1}, {3, 1}, {2, 1}, {3, 1}});
 }
 
+TEST_F(GridEditors, AnEditOpensOnRowsFromTheFirstVisibleToTheOneBelowTheLast)
+{
+    MakeEditingGrid();
+    Pane().SetFirstRow(2);
+    const int below = 2 + Pane().GetVisibleRowCount();
+    EXPECT_FALSE(Pane().StartEdit(1, 0, 0));
+    EXPECT_FALSE(Pane().StartEdit(below + 1, 0, 0));
+    EXPECT_FALSE(Pane().IsEditing());
+    EXPECT_TRUE(Pane().StartEdit(below, 0, 0));
+    EXPECT_EQ(below, Pane().GetEditRow());
+    // The row below the edited one is scrolled into view.
+    EXPECT_TRUE(grid.IsRowVisible({below + 2, 1}));
+    // A column index out of range edits column 0.
+    const int first = Pane().GetFirstRow();
+    EXPECT_TRUE(Pane().StartEdit(first, 9, 0));
+    EXPECT_EQ(0, Pane().GetEditColumn());
+    // Without editing on, a text cell gets no editor.
+    Pane().DestroyEditor();
+    grid.SetEditing(false);
+    EXPECT_FALSE(Pane().StartEdit(first, 1, 0));
+    EXPECT_FALSE(Pane().IsEditing());
+}
+
 TEST_F(GridEditors, TypingKeysGiveTheirCharacters)
 {
     const std::pair<UINT, wchar_t> cases[] = {
