@@ -31,20 +31,20 @@ DEFINE_RESPONSE_TABLE1(GridControl, OWL::TWindow)
 END_RESPONSE_TABLE;
 // clang-format on
 
-GridVScrollBar::GridVScrollBar(GridControl& grid)
-    : OWL::TScrollBar(&grid, kId, 0, 0, 0, 0, false), mGrid(grid)
+GridScrollBarBase::GridScrollBarBase(GridControl& grid, int id, bool horizontal)
+    : OWL::TScrollBar(&grid, id, 0, 0, 0, 0, horizontal), mGrid(grid)
 {
 }
 
-GridHScrollBar::GridHScrollBar(GridControl& grid) : OWL::TScrollBar(&grid, kId, 0, 0, 0, 0, true), mGrid(grid)
-{
-}
-
-void GridVScrollBar::ScrollAction(UINT code)
+void GridScrollBarBase::ScrollAction(UINT code)
 {
     OWL::TScrollBar::ScrollAction(code);
     mGrid.UpdateScrollBars(true);
 }
+
+GridVScrollBar::GridVScrollBar(GridControl& grid) : GridScrollBarBase(grid, kId, false) {}
+
+GridHScrollBar::GridHScrollBar(GridControl& grid) : GridScrollBarBase(grid, kId, true) {}
 
 void GridVScrollBar::ScrollTo(int32_t row)
 {
@@ -92,12 +92,6 @@ void GridVScrollBar::SBTop()
 void GridVScrollBar::SBBottom()
 {
     ScrollTo(mGrid.GetPane().GetRowCount());
-}
-
-void GridHScrollBar::ScrollAction(UINT code)
-{
-    OWL::TScrollBar::ScrollAction(code);
-    mGrid.UpdateScrollBars(true);
 }
 
 void GridHScrollBar::ScrollTo(int32_t column)

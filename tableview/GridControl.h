@@ -31,13 +31,22 @@ class SnapGadgetWindowBase;
 
 // The grid's bars turn their actions into row and column scrolling and then bring both bars up
 // to date. The vertical bar's range is rows, the horizontal bar's pixels.
-class GridVScrollBar : public OWL::TScrollBar
+class GridScrollBarBase : public OWL::TScrollBar
+{
+public:
+    GridScrollBarBase(GridControl& grid, int id, bool horizontal);
+    void ScrollAction(UINT code) override;
+
+protected:
+    GridControl& mGrid;
+};
+
+class GridVScrollBar : public GridScrollBarBase
 {
 public:
     static constexpr int kId = 100;
     explicit GridVScrollBar(GridControl& grid);
 
-    void ScrollAction(UINT code) override;
     void SBLineUp() override;
     void SBLineDown() override;
     void SBPageUp() override;
@@ -50,17 +59,14 @@ public:
 private:
     // The row at a relative position becomes the first visible one.
     void ScrollTo(int32_t row);
-
-    GridControl& mGrid;
 };
 
-class GridHScrollBar : public OWL::TScrollBar
+class GridHScrollBar : public GridScrollBarBase
 {
 public:
     static constexpr int kId = 101;
     explicit GridHScrollBar(GridControl& grid);
 
-    void ScrollAction(UINT code) override;
     void SBLineUp() override;
     void SBLineDown() override;
     void SBPageUp() override;
@@ -74,8 +80,6 @@ private:
     // The column at a relative index, clamped to the columns, becomes the first visible one
     // when that changes anything.
     void ScrollTo(int32_t column);
-
-    GridControl& mGrid;
 };
 
 class GridControl : public GridRenderer, public OWL::TWindow
