@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kLanguageDialog = 3100;
 
-std::wstring CaptionOf(KVT::DialogBase& dialog)
+std::wstring DialogCaptionOf(KVT::DialogBase& dialog)
 {
     if (!dialog.Create())
         return L"(not made)";
@@ -37,14 +37,14 @@ TEST(DialogBase, TheTemplateComesInTheLanguageOfTheParentsApplication)
         OWL::TWindow parent(nullptr, L"parent", &app);
         EXPECT_EQ(c.language, KVT::DialogBase::TemplateLanguage(&parent));
         KVT::DialogBase dialog(&parent, kLanguageDialog);
-        EXPECT_EQ(c.caption, CaptionOf(dialog)) << c.language;
+        EXPECT_EQ(c.caption, DialogCaptionOf(dialog)) << c.language;
     }
 }
 
 TEST(DialogBase, WithoutAParentTheHostsLanguageOrTheNeutralTemplate)
 {
     KVT::DialogBase dialog(nullptr, kLanguageDialog);
-    EXPECT_EQ(L"Neutral", CaptionOf(dialog));
+    EXPECT_EQ(L"Neutral", DialogCaptionOf(dialog));
 }
 
 TEST(DialogBase, AMissingTemplateGivesADialogThatCannotBeMade)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -278,6 +280,45 @@ TEST_F(GridEditors, EachEditorLeavesAValueOfTheOtherKindAlone)
     edit->SetCaption(L"17");
     dynamic_cast<TVF_Grid::GridItemControl&>(*edit).TransferCell(OWL::tdGetData);
     EXPECT_EQ(5u, number.GetValue());
+}
+
+// The pixels of a value drawn by an editor class into a 60 x 16 picture.
+std::vector<COLORREF> DrawnValue(TVF_Grid::GridControlClass& editorClass, const TVF_Grid::CellData& value)
+{
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 60, 16);
+    ::ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::SetBkColor(dc, RGB(255, 255, 255));
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    {
+        OWL::TDC owlDc(dc);
+        editorClass.DrawCellData(owlDc, value, OWL::TRect(0, 0, 60, 16));
+    }
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 60; ++x)
+            pixels.push_back(::GetPixel(dc, x, y));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return pixels;
+}
+
+TEST(GridEditorClasses, AListDrawsTheTextOfItsValueAndTheFirstForAValueOutOfRange)
+{
+    TVF_Grid::GridStaticText text;
+    TVF_Grid::GridStringList list({{0, L"alpha"}, {1, L"beta"}});
+    const auto alpha = DrawnValue(text, TVF_Grid::TVF_CellStringData(L"alpha"));
+    const auto beta = DrawnValue(text, TVF_Grid::TVF_CellStringData(L"beta"));
+    ASSERT_NE(alpha, beta);
+    EXPECT_EQ(beta, DrawnValue(list, TVF_Grid::TVF_CellUint32Data(1)));
+    EXPECT_EQ(alpha, DrawnValue(list, TVF_Grid::TVF_CellUint32Data(0)));
+    EXPECT_EQ(alpha, DrawnValue(list, TVF_Grid::TVF_CellUint32Data(7)));
+    // The text class writes the value's text, a number's too.
+    EXPECT_EQ(DrawnValue(text, TVF_Grid::TVF_CellStringData(L"7")),
+              DrawnValue(text, TVF_Grid::TVF_CellUint32Data(7)));
 }
 
 TEST_F(GridEditors, AColumnResizeMovesTheEditorAndStillReportsTheWidthWhenItsRowIsOutOfView)

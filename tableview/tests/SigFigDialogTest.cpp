@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr UINT kRunScript = WM_APP + 60;
+constexpr UINT kRunSigFigScript = WM_APP + 60;
 
 std::vector<std::wstring> gSigFigMessages;
 
@@ -41,11 +41,11 @@ protected:
     void SetupWindow() override
     {
         SigFigDialog::SetupWindow();
-        PostMessage(kRunScript);
+        PostMessage(kRunSigFigScript);
     }
     OWL::TResult WindowProc(OWL::TMsgId msg, OWL::TParam1 p1, OWL::TParam2 p2) override
     {
-        if (msg == kRunScript) {
+        if (msg == kRunSigFigScript) {
             if (script)
                 script(*this);
             return 0;
