@@ -4,10 +4,9 @@
 #include "platform/owl/CommandEnabler.h"
 #include "platform/hostapi/ComRef.h"
 #include "traceplot/ControlTips.h"
+#include "traceplot/ControlWindow.h"
 #include "traceplot/DataPane.h"
 #include "traceplot/PreviewSourceEvent.h"
-
-#include <commctrl.h>
 
 namespace {
 
@@ -25,12 +24,6 @@ const KVT::String& NoSamplerTip()
 }
 
 } // namespace
-
-void SuppressBarTooltip(OWL::TGadgetWindow& bar, bool pressed)
-{
-    if (HWND tooltip = bar.GetTooltip())
-        ::SendMessageW(tooltip, TTM_ACTIVATE, pressed ? FALSE : TRUE, 0);
-}
 
 PreviewControlWin::PreviewControlWin(OWL::TWindow* parent, DrevikDraw::DataPane* owner, uint32_t flags)
     : FixedGadgetWindow(parent, 0, new OWL::TGadgetWindowFont2), PreviewControl(owner),
@@ -68,22 +61,19 @@ void PreviewControlWin::SetupWindow()
 
 bool PreviewControlWin::SetBounds(const OWL::TRect& bounds)
 {
-    return Handle && MoveWindow(bounds, false);
+    return DrevikDraw::PlaceControlWindow(*this, bounds);
 }
 
 bool PreviewControlWin::IsEnabled()
 {
-    return ::IsWindowEnabled(Handle) != FALSE;
+    return DrevikDraw::IsControlWindowEnabled(*this);
 }
 
 bool PreviewControlWin::Enable(bool enable)
 {
     for (UxSizableButtonGadget* button : {&mDocumentView, &mStartSampling, &mPauseSampling})
         button->SetEnabled(enable);
-    if (!Handle)
-        return false;
-    EnableWindow(enable);
-    return true;
+    return DrevikDraw::EnableControlWindow(*this, enable);
 }
 
 void PreviewControlWin::SelectFirstMode()
@@ -147,13 +137,13 @@ void PreviewControlWin::CePauseSampling(OWL::TCommandEnabler& ce)
 
 void PreviewControlWin::EvLButtonDown(UINT modKeys, const OWL::TPoint& point)
 {
-    SuppressBarTooltip(*this, true);
+    DrevikDraw::SuppressBarTooltip(*this, true);
     FixedGadgetWindow::EvLButtonDown(modKeys, point);
 }
 
 void PreviewControlWin::EvLButtonUp(UINT modKeys, const OWL::TPoint& point)
 {
-    SuppressBarTooltip(*this, false);
+    DrevikDraw::SuppressBarTooltip(*this, false);
     FixedGadgetWindow::EvLButtonUp(modKeys, point);
 }
 

@@ -52,6 +52,3 @@ private:
 
     DECLARE_RESPONSE_TABLE(PreviewControlWin);
 };
-
-// A press hides any tooltip of the bar; the release lets them show again.
-void SuppressBarTooltip(OWL::TGadgetWindow& bar, bool pressed);

@@ -1,5 +1,6 @@
 #include "traceplot/ScrollBarWin.h"
 
+#include "traceplot/ControlWindow.h"
 #include "traceplot/DataPane.h"
 
 namespace DrevikDraw {
@@ -12,20 +13,17 @@ ScrollBarWin::ScrollBarWin(OWL::TWindow* parent, DataPane* owner, int id)
 
 bool ScrollBarWin::SetBounds(const OWL::TRect& bounds)
 {
-    return Handle && MoveWindow(bounds, false);
+    return PlaceControlWindow(*this, bounds);
 }
 
 bool ScrollBarWin::IsEnabled()
 {
-    return ::IsWindowEnabled(Handle) != FALSE;
+    return IsControlWindowEnabled(*this);
 }
 
 bool ScrollBarWin::Enable(bool enable)
 {
-    if (!Handle)
-        return false;
-    EnableWindow(enable);
-    return true;
+    return EnableControlWindow(*this, enable);
 }
 
 bool ScrollBarWin::EnableWindow(bool enable)

@@ -3,8 +3,8 @@
 #include "platform/owl/CommandEnabler.h"
 #include "platform/owl/TextGadget.h"
 #include "traceplot/ControlTips.h"
+#include "traceplot/ControlWindow.h"
 #include "traceplot/DataPane.h"
-#include "traceplot/PreviewControlWin.h"
 
 namespace DrevikDraw {
 
@@ -49,20 +49,17 @@ void TraceControlWin::SetupWindow()
 
 bool TraceControlWin::SetBounds(const OWL::TRect& bounds)
 {
-    return Handle && MoveWindow(bounds, false);
+    return PlaceControlWindow(*this, bounds);
 }
 
 bool TraceControlWin::IsEnabled()
 {
-    return ::IsWindowEnabled(Handle) != FALSE;
+    return IsControlWindowEnabled(*this);
 }
 
 bool TraceControlWin::Enable(bool enable)
 {
-    if (!Handle)
-        return false;
-    EnableWindow(enable);
-    return true;
+    return EnableControlWindow(*this, enable);
 }
 
 void TraceControlWin::SetAvailableButtons(uint32_t mask)

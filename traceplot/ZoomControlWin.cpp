@@ -3,6 +3,7 @@
 #include "base/Rational.h"
 #include "platform/owl/CommandEnabler.h"
 #include "traceplot/ControlTips.h"
+#include "traceplot/ControlWindow.h"
 #include "traceplot/DataPane.h"
 #include "traceplot/MenuBase.h"
 
@@ -137,15 +138,12 @@ bool ZoomControlWin::SetBounds(const OWL::TRect& bounds)
 
 bool ZoomControlWin::IsEnabled()
 {
-    return ::IsWindowEnabled(Handle) != FALSE;
+    return IsControlWindowEnabled(*this);
 }
 
 bool ZoomControlWin::Enable(bool enable)
 {
-    if (!Handle)
-        return false;
-    EnableWindow(enable);
-    return true;
+    return EnableControlWindow(*this, enable);
 }
 
 bool ZoomControlWin::EnableWindow(bool enable)
