@@ -86,6 +86,8 @@ public:
 
     std::vector<std::pair<int, int>> zoomCommands;
     std::vector<int> scrollCodes;
+    std::vector<std::string> calls;
+    int disabledAction = 0;
     TestZoomControl* zoom = nullptr;
     DrevikDraw::ScrollBarWin* bar = nullptr;
 
@@ -109,6 +111,22 @@ public:
     {
         zoomCommands.emplace_back(kind, command);
         RecordingDataPane::OnZoomCommand(kind, command, value);
+    }
+    bool IsWindowEnabled(int action) override { return action != disabledAction; }
+    void ShowLatest(LONG a, LONG b, LONG value) override
+    {
+        calls.push_back("latest");
+        RecordingDataPane::ShowLatest(a, b, value);
+    }
+    HRESULT AutoScaleHorizontally(LONG, LONG, LONG) override
+    {
+        calls.push_back("autoscale");
+        return E_NOTIMPL;
+    }
+    void OnFollowChanged(bool follow, bool notify, LONG value) override
+    {
+        calls.push_back(std::string("follow:") + (follow ? "1" : "0") + (notify ? "1" : "0"));
+        RecordingDataPane::OnFollowChanged(follow, notify, value);
     }
     void ScrollBy(int code, double multiplier) override
     {
@@ -380,4 +398,34 @@ TEST_F(ZoomFixture, TheScrollBarShowsThePanesRangeAndHandsItsCodesToThePane)
     p.SetScale({10, 1}, nullptr, true);
     p.UpdateScrollBar();
     EXPECT_FALSE(bar.IsEnabled());
+}
+
+TEST_F(ZoomFixture, EachButtonReachesItsPaneOperationAndThePaneDecidesWhichAreEnabled)
+{
+    ControlledPane& p = MakePane(0xA0000000u);
+    ZoomControlWin& zoom = *p.zoom;
+    Click(zoom, *zoom.GetShowLatestButton());
+    Click(zoom, *zoom.GetAutoScaleButton());
+    zoom.SendMessage(WM_COMMAND, ZoomControlWin::kToggleScrollId, 0);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"latest", "autoscale", "follow:11"}));
+    EXPECT_EQ(ControlWindowTest::TipOf(zoom, ZoomControlWin::kToggleScrollId),
+              L"Toggle scroll while sampling on/off");
+
+    // Action numbers: 1 expand, 2 compress, 3 ratio, 4 auto-scale, 5 show latest.
+    const struct
+    {
+        int action;
+        UxSizableButtonGadget* button;
+    } cases[] = {{1, zoom.GetExpandButton()},
+                 {2, zoom.GetCompressButton()},
+                 {3, zoom.GetRatioButton()},
+                 {4, zoom.GetAutoScaleButton()},
+                 {5, zoom.GetShowLatestButton()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        p.disabledAction = c.action;
+        zoom.IdleAction(0);
+        for (const auto& other : cases)
+            EXPECT_EQ(other.button->GetEnabled(), other.action != c.action) << other.action;
+    }
 }
