@@ -1,5 +1,7 @@
 #pragma once
-// A scroll bar control of the system's class: its range, position and page.
+// A scroll bar control of the system's class: its range, position and page. The parent hands
+// the bar's WM_HSCROLL and WM_VSCROLL to the bar's own object, whose table moves the thumb by
+// the line and page magnitudes unless a derived bar handles the message itself.
 #include "platform/owl/Control.h"
 
 namespace OWL {
@@ -7,6 +9,7 @@ namespace OWL {
 class TScrollBar : public TControl
 {
 public:
+    // A horizontal or vertical bar; a zero height or width takes the system's bar size.
     TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool isHScrollBar,
                TModule* module = nullptr);
 
@@ -20,10 +23,26 @@ public:
     void SetPageSize(UINT page, bool redraw = true);
     // The fields of info.fMask; false without a window.
     bool GetScrollInfo(SCROLLINFO& info) const;
-    void SetScrollInfo(SCROLLINFO& info, bool redraw = true);
+    void SetScrollInfo(const SCROLLINFO& info, bool redraw = true);
+
+    int GetLineMagnitude() const { return LineMagnitude; }
+    void SetLineMagnitude(int magnitude) { LineMagnitude = magnitude; }
+    int GetPageMagnitude() const { return PageMagnitude; }
+    // Also the thumb's size (the page of the scroll information).
+    void SetPageMagnitude(int magnitude);
+
+    LPCWSTR GetClassName() override { return L"SCROLLBAR"; }
+    void SetupWindow() override;
 
 protected:
-    LPCWSTR GetClassName() override { return L"SCROLLBAR"; }
+    // The system's scroll codes: the thumb moves by a line, a page or to the thumb's position.
+    void EvHScroll(UINT code, UINT thumbPos, HWND control);
+    void EvVScroll(UINT code, UINT thumbPos, HWND control) { EvHScroll(code, thumbPos, control); }
+
+    int LineMagnitude = 1;
+    int PageMagnitude = 10;
+
+    DECLARE_RESPONSE_TABLE(TScrollBar);
 };
 
 } // namespace OWL
