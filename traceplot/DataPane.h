@@ -207,6 +207,17 @@ public:
     virtual void EnableZoomCommand(int kind, OWL::TCommandEnabler& enabler, LONG value);
     virtual void OnZoomCommand(int kind, int command, LONG value);
 
+    // The preview pane's part (the control bars call it); a plain pane has no preview.
+    // mode: 100 document data, 101 sampling into the preview, 102 paused, 103 the current again.
+    virtual void SetPreviewMode(LONG /*mode*/, LONG /*a*/, LONG /*b*/) {}
+    virtual void OnPreviewCommand(int /*command*/, ULONG /*flags*/, LONG /*value*/) {}
+    // The document's data source, the object sampled into, and the host object that samples.
+    virtual IUnknown* GetPreviewDataProvider() { return nullptr; }
+    virtual IUnknown* GetSampledData() { return nullptr; }
+    virtual IUnknown* GetSampler() { return nullptr; }
+    // The data window, null before AttachWindow.
+    HWND GetWindowHandle() const { return mWindow; }
+
     // Drawing.
     // Applies the collected update flags before a paint; false when there were none.
     bool FlushPendingUpdates() override;

@@ -198,7 +198,7 @@ protected:
                        v.function == DetectionFunction::Negative ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(Handle, kPromptNegativeAllowed, v.negativeAllowed ? BST_CHECKED : BST_UNCHECKED);
         ShowThresholdLabel(Handle);
-        EnableWindow(GetDlgItem(IDHELP), !mRequest.helpFile.empty());
+        ::EnableWindow(GetDlgItem(IDHELP), !mRequest.helpFile.empty());
         RunHook(Handle);
         return true;
     }

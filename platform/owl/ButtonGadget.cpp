@@ -3,6 +3,8 @@
 #include "platform/owl/GadgetWindow.h"
 #include "platform/owl/SavedDC.h"
 
+#include <algorithm>
+
 namespace OWL {
 
 namespace {
@@ -32,6 +34,25 @@ void TButtonGadget::SetButtonState(TState state)
         return;
     State = state;
     Invalidate(true);
+    if (Type == Exclusive && state == Down && Window)
+        PopOutNeighbours();
+}
+
+void TButtonGadget::PopOutNeighbours()
+{
+    // The exclusive buttons next to this one form its group: one of them is Down at a time.
+    const std::vector<TGadget*>& gadgets = Window->GetGadgets();
+    const auto at = std::find(gadgets.begin(), gadgets.end(), this);
+    if (at == gadgets.end())
+        return;
+    const auto exclusive = [](TGadget* gadget) {
+        auto* button = dynamic_cast<TButtonGadget*>(gadget);
+        return button && button->Type == Exclusive ? button : nullptr;
+    };
+    for (auto it = at + 1; it != gadgets.end() && exclusive(*it); ++it)
+        exclusive(*it)->SetButtonState(Up);
+    for (auto it = at; it != gadgets.begin() && exclusive(*(it - 1)); --it)
+        exclusive(*(it - 1))->SetButtonState(Up);
 }
 
 void TButtonGadget::GetDesiredSize(TSize& size)

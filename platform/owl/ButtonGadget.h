@@ -55,6 +55,9 @@ protected:
     bool IgnoreSetCheck = false;
 
 private:
+    // Puts the exclusive buttons beside this one Up.
+    void PopOutNeighbours();
+
     TGdiHandle<HBITMAP> Glyph;
 };
 

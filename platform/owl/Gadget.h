@@ -58,6 +58,14 @@ public:
         ShrinkWrapHeight = height;
     }
     bool GetShrinkWrapWidth() const { return ShrinkWrapWidth; }
+    // A wide-as-possible gadget also gets the width that the window's other gadgets leave free.
+    void SetWideAsPossible(bool wide = true) { WideAsPossible = wide; }
+    bool GetWideAsPossible() const { return WideAsPossible; }
+    // Keeps the top left corner.
+    void SetSize(const TSize& size)
+    {
+        SetBounds(TRect(Bounds.left, Bounds.top, Bounds.left + size.cx, Bounds.top + size.cy));
+    }
     bool GetShrinkWrapHeight() const { return ShrinkWrapHeight; }
     void SetBorders(const TBorders& borders) { Borders = borders; }
     const TBorders& GetBorders() const { return Borders; }
@@ -112,6 +120,7 @@ protected:
     bool MouseIn = false;
     bool ShrinkWrapWidth = true;
     bool ShrinkWrapHeight = true;
+    bool WideAsPossible = false;
 
 private:
     friend class TGadgetWindow;

@@ -2,6 +2,9 @@
 
 #include "platform/owl/CommandEnabler.h"
 #include "platform/owl/SavedDC.h"
+#include "platform/owl/TooltipEnabler.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 
@@ -47,6 +50,7 @@ void TGadgetWindow::Insert(TGadget& gadget, TPlacement placement, TGadget* sibli
     gadget.Inserted();
     if (Handle) {
         gadget.Created();
+        AddTool(gadget);
         LayoutSession();
     }
 }
@@ -56,6 +60,10 @@ TGadget* TGadgetWindow::Remove(TGadget& gadget)
     if (gadget.Window != this)
         return nullptr;
     gadget.Removed();
+    if (Tooltip) {
+        TOOLINFOW tool{sizeof(TOOLINFOW) - sizeof(void*), 0, Handle, static_cast<UINT_PTR>(gadget.GetId())};
+        ::SendMessageW(Tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     std::erase(Gadgets, &gadget);
     gadget.Window = nullptr;
     if (AtMouse == &gadget)
@@ -116,17 +124,43 @@ void TGadgetWindow::GetDesiredSize(TSize& size)
     size.cy = Direction == Horizontal ? across + marginsY : along + marginsY;
 }
 
-void TGadgetWindow::LayoutSession()
+void TGadgetWindow::TileGadgets()
 {
+    std::vector<TSize> sizes(Gadgets.size());
+    int used = 0;
+    int wide = 0;
+    for (size_t i = 0; i < Gadgets.size(); ++i) {
+        Gadgets[i]->GetDesiredSize(sizes[i]);
+        used += Direction == Horizontal ? sizes[i].cx : sizes[i].cy;
+        wide += Gadgets[i]->GetWideAsPossible() ? 1 : 0;
+    }
+    if (wide > 0 && Handle) {
+        const TRect client = GetClientRect();
+        const int room = Direction == Horizontal ? client.Width() - Margins.Left - Margins.Right
+                                                 : client.Height() - Margins.Top - Margins.Bottom;
+        int free = std::max(room - used, 0);
+        for (size_t i = 0; i < Gadgets.size(); ++i) {
+            if (!Gadgets[i]->GetWideAsPossible())
+                continue;
+            const int share = free / wide--;
+            free -= share;
+            (Direction == Horizontal ? sizes[i].cx : sizes[i].cy) += share;
+        }
+    }
     int pos = Direction == Horizontal ? Margins.Left : Margins.Top;
-    for (TGadget* gadget : Gadgets) {
-        TSize s;
-        gadget->GetDesiredSize(s);
+    for (size_t i = 0; i < Gadgets.size(); ++i) {
+        const TSize& s = sizes[i];
         TRect bounds = Direction == Horizontal ? TRect(pos, Margins.Top, pos + s.cx, Margins.Top + s.cy)
                                                : TRect(Margins.Left, pos, Margins.Left + s.cx, pos + s.cy);
-        gadget->SetBounds(bounds);
+        Gadgets[i]->SetBounds(bounds);
         pos += Direction == Horizontal ? s.cx : s.cy;
     }
+    UpdateTools();
+}
+
+void TGadgetWindow::LayoutSession()
+{
+    TileGadgets();
     if (!Handle)
         return;
     if (ShrinkWrapWidth || ShrinkWrapHeight) {
@@ -181,18 +215,59 @@ void TGadgetWindow::GadgetReleaseCapture(TGadget& gadget)
 
 void TGadgetWindow::GadgetCommand(TGadget& gadget)
 {
-    if (!Handle)
-        return;
-    HWND target = GetParentH() ? GetParentH() : Handle;
-    ::SendMessageW(target, WM_COMMAND, MAKEWPARAM(gadget.GetId(), 0), 0);
+    if (Handle)
+        SendMessage(WM_COMMAND, MAKEWPARAM(gadget.GetId(), 0), 0);
+}
+
+TResult TGadgetWindow::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode)
+{
+    TEventInfo info{WM_COMMAND, id, notifyCode};
+    if (hWndCtl || Find(info))
+        return TWindow::EvCommand(id, hWndCtl, notifyCode);
+    // The gadgets' commands that this window does not handle are the parent's.
+    if (HWND parent = GetParentH())
+        return ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, notifyCode), 0);
+    return DefaultProcessing();
 }
 
 void TGadgetWindow::SetupWindow()
 {
     TWindow::SetupWindow();
-    for (TGadget* gadget : Gadgets)
+    Tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, Handle, nullptr, nullptr, nullptr);
+    for (TGadget* gadget : Gadgets) {
         gadget->Created();
+        AddTool(*gadget);
+    }
     LayoutSession();
+}
+
+void TGadgetWindow::AddTool(TGadget& gadget)
+{
+    if (!Tooltip)
+        return;
+    // The tooltip watches the window's mouse messages itself and asks for the text when it shows.
+    TOOLINFOW tool{sizeof(TOOLINFOW) - sizeof(void*),
+                   TTF_SUBCLASS,
+                   Handle,
+                   static_cast<UINT_PTR>(gadget.GetId()),
+                   gadget.GetBounds(),
+                   nullptr,
+                   LPSTR_TEXTCALLBACKW,
+                   0};
+    ::SendMessageW(Tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TGadgetWindow::UpdateTools()
+{
+    if (!Tooltip)
+        return;
+    for (TGadget* gadget : Gadgets) {
+        TOOLINFOW tool{sizeof(TOOLINFOW) - sizeof(void*), 0, Handle, static_cast<UINT_PTR>(gadget->GetId()),
+                       gadget->GetBounds()};
+        ::SendMessageW(Tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 void TGadgetWindow::Paint(TDC& dc, bool, TRect& rect)
@@ -286,11 +361,33 @@ TResult TGadgetWindow::EvSysColorChange(TParam1, TParam2)
     return 0;
 }
 
-TResult TGadgetWindow::EvCommandEnable(TParam1 p1, TParam2 p2)
+void TGadgetWindow::EvCommandEnable(TCommandEnabler& ce)
 {
+    if (FindCommandEnable(ce))
+        return;
     // The commands are the parent's.
     if (HWND parent = GetParentH())
-        return ::SendMessageW(parent, WM_COMMAND_ENABLE, p1, p2);
+        ::SendMessageW(parent, WM_COMMAND_ENABLE, 0, reinterpret_cast<LPARAM>(&ce));
+}
+
+void TGadgetWindow::EvSize(UINT sizeType, const TSize& size)
+{
+    TWindow::EvSize(sizeType, size);
+    TileGadgets();
+    Invalidate(true);
+}
+
+TResult TGadgetWindow::EvNotify(TParam1, TParam2 p2)
+{
+    auto* header = reinterpret_cast<NMHDR*>(p2);
+    if (!Tooltip || header->hwndFrom != Tooltip || header->code != TTN_GETDISPINFOW)
+        return DefaultProcessing();
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(p2);
+    TTooltipEnabler enabler(static_cast<UINT>(header->idFrom), Handle);
+    SendMessage(WM_COMMAND_ENABLE, 0, reinterpret_cast<TParam2>(&enabler));
+    TooltipText = enabler.GetText();
+    info->lpszText = TooltipText.data();
+    info->hinst = nullptr;
     return 0;
 }
 
@@ -302,7 +399,8 @@ DEFINE_RESPONSE_TABLE1(TGadgetWindow, TWindow)
     EV_WM_RBUTTONDOWN,
     EV_WM_RBUTTONUP,
     EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColorChange),
-    EV_MESSAGE(WM_COMMAND_ENABLE, EvCommandEnable),
+    EV_WM_SIZE,
+    EV_MESSAGE(WM_NOTIFY, EvNotify),
 END_RESPONSE_TABLE;
 // clang-format on
 

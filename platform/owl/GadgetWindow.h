@@ -6,11 +6,15 @@
 // enablers come to this window as WM_COMMAND_ENABLE and go on to the parent, which handles
 // the commands. IdleActionAll runs it for every gadget window of the thread, when a loop goes
 // idle (a modal loop tells its owner with WM_ENTERIDLE).
+//
+// Tooltips: the window keeps a tooltip control with one tool per gadget; a tool's text is
+// asked for when it shows, through a TTooltipEnabler sent to this window.
 #include "platform/owl/Font.h"
 #include "platform/owl/Gadget.h"
 #include "platform/owl/Window.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace OWL {
@@ -54,6 +58,10 @@ public:
     virtual void GetDesiredSize(TSize& size);
     // Tiles the gadgets at their desired sizes, sizes the window where it shrink-wraps, repaints.
     virtual void LayoutSession();
+    // Places the gadgets at their desired sizes; wide-as-possible gadgets share the free width.
+    void TileGadgets();
+    // The tooltip control, made with the window; null before.
+    HWND GetTooltip() const { return Tooltip; }
     virtual void GadgetChangedSize(TGadget& gadget);
     virtual bool IdleAction(long idleCount);
     static void IdleActionAll(long idleCount);
@@ -61,8 +69,10 @@ public:
     // While a gadget holds the capture, the mouse messages go to it.
     void GadgetSetCapture(TGadget& gadget);
     void GadgetReleaseCapture(TGadget& gadget);
-    // The gadget's click: its id as a command to the parent (to this window when it has none).
+    // The gadget's click: its id as a command to this window, which passes the commands that it
+    // does not handle on to its parent.
     void GadgetCommand(TGadget& gadget);
+    TResult EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
 
     void SetupWindow() override;
     void Paint(TDC& dc, bool erase, TRect& rect) override;
@@ -75,7 +85,10 @@ protected:
     void EvRButtonDown(UINT modKeys, const TPoint& point);
     void EvRButtonUp(UINT modKeys, const TPoint& point);
     TResult EvSysColorChange(TParam1, TParam2);
-    TResult EvCommandEnable(TParam1 p1, TParam2 p2);
+    // Own entries first; the rest are the parent's commands.
+    void EvCommandEnable(TCommandEnabler& ce) override;
+    void EvSize(UINT sizeType, const TSize& size);
+    TResult EvNotify(TParam1 p1, TParam2 p2);
     // Forgets the gadget under the mouse (the mouse left the window).
     void ClearGadgetAtMouse() { AtMouse = nullptr; }
 
@@ -85,7 +98,13 @@ private:
     void RouteButton(void (TGadget::*handler)(UINT, const TPoint&), bool press, UINT modKeys,
                      const TPoint& point);
 
+    // Keeps the tooltip's tools on the gadgets.
+    void AddTool(TGadget& gadget);
+    void UpdateTools();
+
     std::unique_ptr<TFont> Font;
+    HWND Tooltip = nullptr;
+    std::wstring TooltipText;
     std::vector<TGadget*> Gadgets;
     TGadget* AtMouse = nullptr;
     TGadget* Capture = nullptr;

@@ -52,6 +52,11 @@ bool CopyMenuItems(HMENU source, HMENU target)
 
 TMenu::TMenu(TAutoDelete autoDelete) : TMenu(MadeMenu(::CreateMenu()), autoDelete) {}
 
+TMenu::TMenu(const void* menuTemplate)
+    : TMenu(MadeMenu(menuTemplate ? ::LoadMenuIndirectW(menuTemplate) : ::CreateMenu()), AutoDelete)
+{
+}
+
 TMenu::TMenu(HMENU handle, TAutoDelete autoDelete)
     : Handle(handle), Owned(autoDelete == AutoDelete ? handle : nullptr)
 {

@@ -19,6 +19,9 @@ public:
     explicit TMenu(TAutoDelete autoDelete = AutoDelete);
     // Over a menu made elsewhere.
     explicit TMenu(HMENU handle, TAutoDelete autoDelete = NoAutoDelete);
+    // A menu built from a menu template (a locked RT_MENU resource); an empty menu from null.
+    // Throws TXOwl when the system makes none.
+    explicit TMenu(const void* menuTemplate);
     virtual ~TMenu() = default;
 
     TMenu(const TMenu&) = delete;

@@ -198,6 +198,13 @@ template <auto F> TResult InitMenuPopup(TWindow& w, TParam1 p1, TParam2 p2)
     return 0;
 }
 
+// void EvHScroll(UINT code, UINT thumbPos, HWND control), also for WM_VSCROLL
+template <auto F> TResult Scroll(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    (Target<F>(w).*F)(LOWORD(p1), HIWORD(p1), reinterpret_cast<HWND>(p2));
+    return 0;
+}
+
 // void CeHandler(TCommandEnabler&): the enabler in lParam
 template <auto F> TResult CommandEnable(TWindow& w, TParam1, TParam2 p2)
 {
@@ -293,4 +300,6 @@ public:                                                                         
 #define EV_WM_CONTEXTMENU {WM_CONTEXTMENU, 0, 0, &::OWL::Dispatch::ContextMenu<&TMyClass::EvContextMenu>}
 #define EV_WM_SETCURSOR {WM_SETCURSOR, 0, 0, &::OWL::Dispatch::SetCursor<&TMyClass::EvSetCursor>}
 #define EV_WM_INITMENUPOPUP {WM_INITMENUPOPUP, 0, 0, &::OWL::Dispatch::InitMenuPopup<&TMyClass::EvInitMenuPopup>}
+#define EV_WM_HSCROLL {WM_HSCROLL, 0, 0, &::OWL::Dispatch::Scroll<&TMyClass::EvHScroll>}
+#define EV_WM_VSCROLL {WM_VSCROLL, 0, 0, &::OWL::Dispatch::Scroll<&TMyClass::EvVScroll>}
 // clang-format on

@@ -1,5 +1,7 @@
 #include "platform/owl/ScrollBar.h"
 
+#include <algorithm>
+
 namespace OWL {
 
 TScrollBar::TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool isHScrollBar,
@@ -7,6 +9,10 @@ TScrollBar::TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool
     : TControl(parent, id, nullptr, x, y, w, h, module)
 {
     Attr.Style = (Attr.Style & ~WS_TABSTOP) | (isHScrollBar ? SBS_HORZ : SBS_VERT);
+    if (isHScrollBar && h == 0)
+        Attr.H = ::GetSystemMetrics(SM_CYHSCROLL);
+    else if (!isHScrollBar && w == 0)
+        Attr.W = ::GetSystemMetrics(SM_CXVSCROLL);
 }
 
 bool TScrollBar::GetScrollInfo(SCROLLINFO& info) const
@@ -15,11 +21,12 @@ bool TScrollBar::GetScrollInfo(SCROLLINFO& info) const
     return Handle && ::GetScrollInfo(Handle, SB_CTL, &info) != FALSE;
 }
 
-void TScrollBar::SetScrollInfo(SCROLLINFO& info, bool redraw)
+void TScrollBar::SetScrollInfo(const SCROLLINFO& info, bool redraw)
 {
-    info.cbSize = sizeof(info);
+    SCROLLINFO sized = info;
+    sized.cbSize = sizeof(sized);
     if (Handle)
-        ::SetScrollInfo(Handle, SB_CTL, &info, redraw);
+        ::SetScrollInfo(Handle, SB_CTL, &sized, redraw);
 }
 
 void TScrollBar::GetRange(int& minimum, int& maximum) const
@@ -72,6 +79,23 @@ void TScrollBar::SetPageSize(UINT page, bool redraw)
     SetScrollInfo(info, redraw);
 }
 
+void TScrollBar::SetPageMagnitude(int magnitude)
+{
+    PageMagnitude = magnitude;
+    SetPageSize(static_cast<UINT>(std::max(magnitude, 0)), true);
+}
+
+void TScrollBar::SetupWindow()
+{
+    TControl::SetupWindow();
+    SetRange(0, 100, false);
+}
+
+void TScrollBar::EvHScroll(UINT code, UINT, HWND)
+{
+    ScrollAction(code);
+}
+
 void TScrollBar::ScrollAction(UINT code)
 {
     SCROLLINFO info{};
@@ -112,50 +136,67 @@ void TScrollBar::ScrollAction(UINT code)
     }
 }
 
+void TScrollBar::MoveThumb(int position)
+{
+    int min = 0;
+    int max = 0;
+    GetRange(min, max);
+    position = std::clamp(position, min, std::max(min, max));
+    if (position != GetPosition())
+        SetPosition(position);
+}
+
 void TScrollBar::SBLineUp()
 {
-    SetPosition(GetPosition() - 1);
+    MoveThumb(GetPosition() - LineMagnitude);
 }
 
 void TScrollBar::SBLineDown()
 {
-    SetPosition(GetPosition() + 1);
+    MoveThumb(GetPosition() + LineMagnitude);
 }
 
 void TScrollBar::SBPageUp()
 {
-    SetPosition(GetPosition() - static_cast<int>(GetPageSize()));
+    MoveThumb(GetPosition() - PageMagnitude);
 }
 
 void TScrollBar::SBPageDown()
 {
-    SetPosition(GetPosition() + static_cast<int>(GetPageSize()));
+    MoveThumb(GetPosition() + PageMagnitude);
 }
 
 void TScrollBar::SBThumbPosition(int position)
 {
-    SetPosition(position);
+    MoveThumb(position);
 }
 
 void TScrollBar::SBThumbTrack(int position)
 {
-    SetPosition(position);
+    MoveThumb(position);
 }
 
 void TScrollBar::SBTop()
 {
-    int minimum = 0;
-    int maximum = 0;
-    GetRange(minimum, maximum);
-    SetPosition(minimum);
+    int min = 0;
+    int max = 0;
+    GetRange(min, max);
+    MoveThumb(min);
 }
 
 void TScrollBar::SBBottom()
 {
-    int minimum = 0;
-    int maximum = 0;
-    GetRange(minimum, maximum);
-    SetPosition(maximum);
+    int min = 0;
+    int max = 0;
+    GetRange(min, max);
+    MoveThumb(max);
 }
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(TScrollBar, TControl)
+    EV_WM_HSCROLL,
+    EV_WM_VSCROLL,
+END_RESPONSE_TABLE;
+// clang-format on
 
 } // namespace OWL

@@ -2,7 +2,6 @@
 
 #include "platform/owl/CommandEnabler.h"
 #include "platform/owl/GadgetWindow.h"
-#include "platform/owl/ScrollBar.h"
 
 #include "platform/owl/PaintDC.h"
 
@@ -466,18 +465,17 @@ TResult TWindow::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
 {
     if (msg == WM_COMMAND)
         return EvCommand(LOWORD(p1), reinterpret_cast<HWND>(p2), HIWORD(p1));
-    // A scroll bar control's actions go to its own object.
+    if (msg == WM_COMMAND_ENABLE && p2) {
+        EvCommandEnable(*reinterpret_cast<TCommandEnabler*>(p2));
+        return 0;
+    }
+    // A scroll bar control's messages go to the bar's own object.
     if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && p2) {
-        auto* bar = dynamic_cast<TScrollBar*>(GetWindowPtr(reinterpret_cast<HWND>(p2)));
-        if (bar && bar != this) {
-            bar->ScrollAction(LOWORD(p1));
-            return 0;
-        }
+        TWindow* bar = GetWindowPtr(reinterpret_cast<HWND>(p2));
+        if (bar && bar != this)
+            return bar->HandleMessage(msg, p1, p2);
     }
     TEventInfo info{msg};
-    // A command-enable entry is chosen by the command the enabler asks for.
-    if (msg == WM_COMMAND_ENABLE && p2)
-        info.Id = reinterpret_cast<const TCommandEnabler*>(p2)->GetId();
     if (Find(info))
         return info.Entry->Dispatcher(*this, p1, p2);
     return DefaultProcessing();
@@ -499,6 +497,27 @@ TResult TWindow::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode)
     if (Find(info))
         return info.Entry->Dispatcher(*this, p1, p2);
     return DefaultProcessing();
+}
+
+bool TWindow::FindCommandEnable(TCommandEnabler& ce)
+{
+    // A command-enable entry is chosen by the command the enabler asks for.
+    TEventInfo info{WM_COMMAND_ENABLE, ce.GetId()};
+    if (!Find(info))
+        return false;
+    info.Entry->Dispatcher(*this, 0, reinterpret_cast<TParam2>(&ce));
+    return true;
+}
+
+void TWindow::EvCommandEnable(TCommandEnabler& ce)
+{
+    if (!FindCommandEnable(ce))
+        DefaultProcessing();
+}
+
+bool TWindow::EnableWindow(bool enable)
+{
+    return ::EnableWindow(Handle, enable) != FALSE;
 }
 
 bool TWindow::Find(TEventInfo& info)

@@ -110,6 +110,10 @@ public:
     // WM_COMMAND: a control's notification goes to the control's own table first, then the
     // command or notification to this window's table.
     virtual TResult EvCommand(UINT id, HWND hWndCtl, UINT notifyCode);
+    // WM_COMMAND_ENABLE: the table's entry for the enabler's command, else the default processing.
+    virtual void EvCommandEnable(TCommandEnabler& ce);
+    // True when the window was disabled before.
+    virtual bool EnableWindow(bool enable);
 
     virtual LPCWSTR GetClassName();
     virtual void GetWindowClass(WNDCLASSW& wc);
@@ -219,6 +223,9 @@ protected:
         TRunScope* Outer;
         std::exception_ptr Failure;
     };
+
+    // Runs the table's command-enable entry for the enabler's command; false when there is none.
+    bool FindCommandEnable(TCommandEnabler& ce);
 
     // Subclasses the handle and binds it to this object.
     void Bind(HWND handle);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using DataPaneTest::RecordingDataPane;
 
 namespace {
@@ -116,8 +118,9 @@ struct OnlineFixture : ::testing::Test
         source = file->CreatePaneDataSource();
     }
 
-    // A shown pane at one tick a pixel, with a grid and the trace of channel 0 in its lane.
-    std::unique_ptr<PaneWindow> MakePane(ULONG style = 0x80000000u)
+    // A shown pane at the scale (one tick a pixel), with a grid and the trace of channel 0 in
+    // its lane.
+    std::unique_ptr<PaneWindow> MakePane(ULONG style = 0x80000000u, KVTRationalImp::rational scale = {1, 1})
     {
         auto pane = std::make_unique<PaneWindow>(source.Get());
         pane->SetStyleFlags(style);
@@ -133,7 +136,7 @@ struct OnlineFixture : ::testing::Test
         pane->AddDrawer(0, 0, grid.Get());
         // Off screen the trace keeps a layer bitmap of its own, composed over the grid's.
         pane->AddDrawer(0, DrevikDraw::ChildPaneBase::kAddOwnBitmap, trace.Get());
-        pane->SetScale({1, 1}, nullptr, false);
+        pane->SetScale(scale, nullptr, false);
         lane->UpdateAxisUnits(0, 0);
         const double range[2] = {-0.003, 0.003};
         EXPECT_TRUE(lane->SetAxisRange(1, range, false, true));
@@ -165,21 +168,23 @@ struct OnlineFixture : ::testing::Test
                 (y < middle ? above : below)++;
         return above > below ? 1 : below > above ? -1 : 0;
     }
-    // Columns x0 to x1 of the lane against the wave's level at the tick each shows, away from
-    // the level changes: {columns checked, columns that differ}.
+    // Columns x0 to x1 of the lane against the wave's level at the ticks each shows, away from
+    // the level changes (5 ticks): {columns checked, columns that differ}.
     static std::pair<int, int> CheckLevels(const TestSupport::WindowPicture& picture, RecordingDataPane& pane,
                                            int x0, int x1)
     {
         const OWL::TRect lane = pane.GetLane(0)->GetRect();
         const KVTRationalImp::rational scale = pane.GetScale();
+        const LONGLONG n = scale.GetNumerator(), d = scale.GetDenominator();
         int checked = 0, wrong = 0;
         for (int x = x0; x < x1; ++x) {
             const LONGLONG pixel = pane.GetRightEdge() - (lane.right - x);
-            const LONGLONG tick = pixel * scale.GetNumerator() / scale.GetDenominator();
-            if (pixel < 0 || tick % kHalfPeriod < 5 || tick % kHalfPeriod > kHalfPeriod - 5)
+            const LONGLONG first = pixel * n / d;
+            const LONGLONG last = std::max(first, ((pixel + 1) * n - 1) / d);
+            if (first < 5 || (first - 5) / kHalfPeriod != (last + 5) / kHalfPeriod)
                 continue;
             ++checked;
-            wrong += TraceSide(picture, lane, x) != (SquareWave(static_cast<int>(tick)) > 0 ? 1 : -1);
+            wrong += TraceSide(picture, lane, x) != (SquareWave(static_cast<int>(first)) > 0 ? 1 : -1);
         }
         return {checked, wrong};
     }
@@ -302,4 +307,43 @@ TEST_F(OnlineFixture, APaneThatIgnoresOnlineDataLeavesItAllToThePixelMap)
     EXPECT_TRUE(DataPaneTest::EntriesOf(log, "sampling").empty());
     EXPECT_TRUE(DataPaneTest::EntriesOf(log, "tick").empty());
     EXPECT_TRUE(DataPaneTest::EntriesOf(log, "stopped").empty());
+}
+
+// Online drawing away from one tick a pixel: the newest columns show the newest samples at
+// 10 ticks a pixel and at 4 pixels a tick.
+TEST_F(OnlineFixture, TheNewSamplesAreDrawnInTheirColumnsAtOtherScales)
+{
+    const struct
+    {
+        KVTRationalImp::rational scale;
+        int ticksPerBlock; // 60 pixels each
+        const wchar_t* shot;
+    } cases[] = {{{10, 1}, 600, L"data_pane_sampling_10_ticks_a_pixel"},
+                 {{1, 4}, 15, L"data_pane_sampling_4_pixels_a_tick"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
+        auto pane = MakePane(0x80000000u, c.scale);
+        const OWL::TRect lane = pane->GetLane(0)->GetRect();
+        file->BeginSampling();
+        file->BeginRecord(0.001, 1.0);
+        for (int block = 0; block < 8; ++block) {
+            SCOPED_TRACE(block);
+            Sample(c.ticksPerBlock);
+            LONGLONG extent = 0;
+            pane->GetPixMap()->GetExtent(&extent);
+            EXPECT_EQ(pane->GetRightEdge(), extent);
+            const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(pane->handle);
+            const auto [checked, wrong] = CheckLevels(picture, *pane, lane.right - 60, lane.right);
+            EXPECT_GE(checked, 20);
+            EXPECT_EQ(wrong, 0);
+            if (block == 7)
+                TestSupport::SaveShot(picture, c.shot);
+        }
+        // The whole view, the old data scrolled along with the new.
+        const auto [checked, wrong] =
+            CheckLevels(TestSupport::CaptureWindow(pane->handle), *pane, lane.left, lane.right);
+        EXPECT_GT(checked, 150);
+        EXPECT_EQ(wrong, 0);
+        file->EndSampling();
+    }
 }
