@@ -40,6 +40,13 @@ protected:
         ::SendMessageW(PaneWindow(), WM_LBUTTONUP, 0, At(x, y));
     }
     GridEditCtrl* Edit() { return dynamic_cast<GridEditCtrl*>(Pane().GetEditorWindow()); }
+    std::pair<int, int> EditSelection()
+    {
+        int start = -1;
+        int end = -1;
+        Edit()->GetSelection(start, end);
+        return {start, end};
+    }
     HWND Editor() { return Pane().GetEditorWindow() ? Pane().GetEditorWindow()->GetHandle() : nullptr; }
     void Type(const wchar_t* text)
     {
@@ -83,11 +90,7 @@ TEST_F(GridEditors, ADoubleClickOpensAnEditOverTheCellWithItsTextSelectedAndEnte
     ASSERT_NE(nullptr, Edit());
     EXPECT_EQ(GridEditCtrl::kId, ::GetDlgCtrlID(Editor()));
     EXPECT_EQ(L"12.5", EditorText());
-    int start = 0;
-    int end = 0;
-    Edit()->GetSelection(start, end);
-    EXPECT_EQ(0, start);
-    EXPECT_EQ(4, end);
+    EXPECT_EQ(std::make_pair(0, 4), EditSelection());
     const RECT rect = EditorRect();
     EXPECT_EQ(41, rect.left);
     EXPECT_EQ(16, rect.top);
@@ -121,11 +124,7 @@ TEST_F(GridEditors, ATypedKeyOnOneSelectedCellOpensAnEditorHoldingItsCharacter)
     Key('A');
     ASSERT_TRUE(Pane().IsEditing());
     EXPECT_EQ(L"a", EditorText());
-    int start = 0;
-    int end = 0;
-    Edit()->GetSelection(start, end);
-    EXPECT_EQ(1, start);
-    EXPECT_EQ(1, end);
+    EXPECT_EQ(std::make_pair(1, 1), EditSelection()); // the caret after the character
 
     // Tab on the grid while the editor is open goes to the editor: it commits.
     Type(L"bc");
