@@ -6,6 +6,9 @@
 
 #include "engine/CalcPlugin.h"
 
+#include <emmintrin.h>
+#include <limits>
+
 namespace NX::Enum {
 
 template <class S, class P, class O> class CalcMinMaxSlope : public CalcPlugin<S, P, O>
@@ -71,34 +74,88 @@ public:
         for (int32_t j = 1; j <= w; ++j)
             sxx += static_cast<double>(1.0) * j * j;
         const double denominator = w * sxx - s1 * s1;
+        const double t = params.mTickInterval;
+        auto slopeOf = [&](double numerator) { return numerator / denominator / t; };
+        // Dividing by positive numbers keeps the order of the numerators, ties and all: the
+        // batch's largest slope is the slope of its largest numerator, and only a batch that
+        // beats the extreme so far needs its slopes to find the first window that reaches it.
+        const bool ordered = denominator > 0.0 && t > 0.0;
         constexpr int32_t kBatch = 64;
-        double sy[kBatch], sxy[kBatch];
+        constexpr int32_t kGroup = 8;
+        double numerators[kBatch];
+        const __m128d wv = _mm_set1_pd(w), s1v = _mm_set1_pd(s1);
         // Window b ends at values[b]: it holds values[b - w + 1] .. values[b].
         for (int32_t b0 = w - 1; b0 < n; b0 += kBatch) {
             const int32_t m = std::min(kBatch, n - b0);
-            for (int32_t q = 0; q < m; ++q)
-                sy[q] = sxy[q] = 0.0;
-            for (int32_t j = 1; j <= w; ++j) {
-                const float* y = values + (b0 - w + j);
-                for (int32_t q = 0; q < m; ++q) {
-                    const double v = y[q];
-                    sy[q] += v;
-                    sxy[q] += j * v;
+            // Each window summed in the order the ring would sum it, eight windows side by side
+            // so that the sums stay in registers; the extreme numerators on the way (a NaN one
+            // is passed over, as its slope never beats an extreme).
+            __m128d hiv = _mm_set1_pd(-std::numeric_limits<double>::infinity());
+            __m128d lov = _mm_set1_pd(std::numeric_limits<double>::infinity());
+            int32_t q = 0;
+            for (; q + kGroup <= m; q += kGroup) {
+                __m128d sy[4] = {}, sxy[4] = {};
+                __m128d jv = _mm_set1_pd(1.0);
+                const float* y = values + (b0 + q - w + 1);
+                for (int32_t j = 1; j <= w; ++j, ++y) {
+                    const __m128 f0 = _mm_loadu_ps(y), f1 = _mm_loadu_ps(y + 4);
+                    const __m128d v[4] = {_mm_cvtps_pd(f0), _mm_cvtps_pd(_mm_movehl_ps(f0, f0)),
+                                          _mm_cvtps_pd(f1), _mm_cvtps_pd(_mm_movehl_ps(f1, f1))};
+                    for (int k = 0; k < 4; ++k) {
+                        sy[k] = _mm_add_pd(sy[k], v[k]);
+                        sxy[k] = _mm_add_pd(sxy[k], _mm_mul_pd(jv, v[k]));
+                    }
+                    jv = _mm_add_pd(jv, _mm_set1_pd(1.0));
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const __m128d num = _mm_sub_pd(_mm_mul_pd(wv, sxy[k]), _mm_mul_pd(sy[k], s1v));
+                    _mm_storeu_pd(numerators + q + 2 * k, num);
+                    hiv = _mm_max_pd(num, hiv);
+                    lov = _mm_min_pd(num, lov);
                 }
             }
-            // The slopes side by side first (the divisions go in vector lanes), then the extremes.
-            for (int32_t q = 0; q < m; ++q)
-                sy[q] = (w * sxy[q] - sy[q] * s1) / denominator / params.mTickInterval;
-            for (int32_t q = 0; q < m; ++q) {
-                const int32_t b = b0 + q;
-                const double slope = sy[q];
-                const Extreme middle{first + b - w / 2, values[b - w + 1 + w / 2], slope};
-                if (!mFound || slope > mMax.mSlope)
-                    mMax = middle;
-                if (!mFound || slope < mMin.mSlope)
-                    mMin = middle;
-                mFound = true;
+            double hi = std::max(_mm_cvtsd_f64(hiv), _mm_cvtsd_f64(_mm_unpackhi_pd(hiv, hiv)));
+            double lo = std::min(_mm_cvtsd_f64(lov), _mm_cvtsd_f64(_mm_unpackhi_pd(lov, lov)));
+            for (; q < m; ++q) {
+                double sy = 0.0, sxy = 0.0;
+                const float* y = values + (b0 + q - w + 1);
+                for (int32_t j = 1; j <= w; ++j) {
+                    const double v = y[j - 1];
+                    sy += v;
+                    sxy += j * v;
+                }
+                const double num = w * sxy - sy * s1;
+                numerators[q] = num;
+                hi = num > hi ? num : hi;
+                lo = num < lo ? num : lo;
             }
+            auto middle = [&](int32_t at, double slope) {
+                const int32_t b = b0 + at;
+                return Extreme{first + b - w / 2, values[b - w + 1 + w / 2], slope};
+            };
+            if (!ordered || !mFound) {
+                for (q = 0; q < m; ++q) {
+                    const double slope = slopeOf(numerators[q]);
+                    if (!mFound || slope > mMax.mSlope)
+                        mMax = middle(q, slope);
+                    if (!mFound || slope < mMin.mSlope)
+                        mMin = middle(q, slope);
+                    mFound = true;
+                }
+                continue;
+            }
+            if (const double top = slopeOf(hi); top > mMax.mSlope)
+                for (q = 0; q < m; ++q)
+                    if (const double slope = slopeOf(numerators[q]); slope == top) {
+                        mMax = middle(q, slope);
+                        break;
+                    }
+            if (const double bottom = slopeOf(lo); bottom < mMin.mSlope)
+                for (q = 0; q < m; ++q)
+                    if (const double slope = slopeOf(numerators[q]); slope == bottom) {
+                        mMin = middle(q, slope);
+                        break;
+                    }
         }
         // The ring as the samples one by one would have left it, read from its index on.
         std::copy(values + (n - w), values + n, mRing.begin());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,7 +125,8 @@ TEST(CalcPlugins, MeasureAPeakThatPointsDownAsTheMirrorOfOneThatPointsUp)
 }
 
 // The stage hands its plug-ins the samples a block of the host's buffer at a time: blocks of
-// any size record, bit for bit, what the samples one by one record.
+// any size record, bit for bit, what the samples one by one record. Also where windows tie
+// (samples on a coarse grid give equal slopes, where the first must win) and past a NaN sample.
 TEST(CalcPlugins, MeasureInBlocksOfAnySizeAsSampleBySample)
 {
     std::mt19937 random(7);
@@ -134,26 +136,34 @@ TEST(CalcPlugins, MeasureInBlocksOfAnySizeAsSampleBySample)
         std::memcpy(&u, &f, sizeof u);
         return u;
     };
-    for (const float sign : {1.0f, -1.0f}) {
-        std::vector<float> samples = Peak(sign);
-        for (float& v : samples)
-            v += noise(random);
-        const EventFCalc one = MeasureAll(sign, samples);
-        for (int round = 0; round < 20; ++round) {
-            std::vector<int32_t> blocks;
-            for (size_t covered = 0; covered < samples.size();) {
-                blocks.push_back(1 + static_cast<int32_t>(random() % (round < 10 ? 8 : 70)));
-                covered += static_cast<size_t>(blocks.back());
+    enum class Kind { Noisy, Coarse, WithNaN };
+    for (const Kind kind : {Kind::Noisy, Kind::Coarse, Kind::WithNaN})
+        for (const float sign : {1.0f, -1.0f}) {
+            std::vector<float> samples = Peak(sign);
+            for (float& v : samples) {
+                v += noise(random);
+                if (kind == Kind::Coarse)
+                    v = 4.0f * std::round(v / 4.0f);
             }
-            const EventFCalc inBlocks = MeasureAll(sign, samples, &blocks);
-            for (int id = 0; id < 64; ++id)
-                EXPECT_EQ(bits(one.GetValue(id)), bits(inBlocks.GetValue(id)))
-                    << "parameter " << id << ", sign " << sign << ", round " << round;
-            EXPECT_EQ(bits(one.mTauA), bits(inBlocks.mTauA));
-            EXPECT_EQ(bits(one.mTauB), bits(inBlocks.mTauB));
-            EXPECT_EQ(bits(one.mSlopeIntercept), bits(inBlocks.mSlopeIntercept));
+            if (kind == Kind::WithNaN)
+                samples[52] = std::numeric_limits<float>::quiet_NaN();
+            const EventFCalc one = MeasureAll(sign, samples);
+            for (int round = 0; round < 20; ++round) {
+                std::vector<int32_t> blocks;
+                for (size_t covered = 0; covered < samples.size();) {
+                    blocks.push_back(1 + static_cast<int32_t>(random() % (round < 10 ? 8 : 70)));
+                    covered += static_cast<size_t>(blocks.back());
+                }
+                const EventFCalc inBlocks = MeasureAll(sign, samples, &blocks);
+                for (int id = 0; id < 64; ++id)
+                    EXPECT_EQ(bits(one.GetValue(id)), bits(inBlocks.GetValue(id)))
+                        << "parameter " << id << ", sign " << sign << ", round " << round << ", kind "
+                        << static_cast<int>(kind);
+                EXPECT_EQ(bits(one.mTauA), bits(inBlocks.mTauA));
+                EXPECT_EQ(bits(one.mTauB), bits(inBlocks.mTauB));
+                EXPECT_EQ(bits(one.mSlopeIntercept), bits(inBlocks.mSlopeIntercept));
+            }
         }
-    }
 }
 
 } // namespace
