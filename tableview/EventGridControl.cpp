@@ -1,5 +1,6 @@
 #include "tableview/EventGridControl.h"
 
+#include "tableview/GridEditors.h"
 #include "tableview/GridPane.h"
 #include "tableview/GridSelection.h"
 
@@ -135,7 +136,7 @@ void EventGridControl::MoveSelection(bool rows, int32_t step, bool shift)
 bool EventGridControl::OnKeyDown(UINT key, UINT, UINT)
 {
     const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    const GridPane& pane = GetPane();
+    GridPane& pane = GetPane();
     const int32_t rows = pane.GetRowCount();
     if (pane.GetColumnCount() == 0 && (key == VK_LEFT || key == VK_RIGHT))
         return true;
@@ -155,7 +156,13 @@ bool EventGridControl::OnKeyDown(UINT key, UINT, UINT)
             break;
         }
     }
-    // The keys of an open in-place editor come with the editors.
+    if (pane.IsEditing()) {
+        if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE)
+            return false;
+        if (ControlAlias* alias = pane.GetAlias())
+            alias->KeyDown(key);
+        return true;
+    }
 
     GridSelection& selection = GetSelection();
     const CellBlock& block = selection.GetBlock();
@@ -246,7 +253,10 @@ bool EventGridControl::OnKeyDown(UINT key, UINT, UINT)
         ScrollRowsTo({origin, origin});
         return true;
     default:
-        // Typing into a one-cell selection opens an editor, which comes with the editors.
+        if (GridSelection::IsSingleCell(block) &&
+            (GetCellStyle(GridCell{block.rowStart, block.columnStart}) &
+             (kStyleClickEdits | kStyleDoubleClickEdits | kStyleListCell)))
+            pane.StartEdit(block.rowStart.Relative(), block.columnStart.Relative(), key);
         return false;
     }
 }

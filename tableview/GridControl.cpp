@@ -31,13 +31,126 @@ DEFINE_RESPONSE_TABLE1(GridControl, OWL::TWindow)
 END_RESPONSE_TABLE;
 // clang-format on
 
-GridVScrollBar::GridVScrollBar(GridControl& grid)
-    : OWL::TScrollBar(&grid, kId, 0, 0, 0, 0, false), mGrid(grid)
+GridScrollBarBase::GridScrollBarBase(GridControl& grid, int id, bool horizontal)
+    : OWL::TScrollBar(&grid, id, 0, 0, 0, 0, horizontal), mGrid(grid)
 {
 }
 
-GridHScrollBar::GridHScrollBar(GridControl& grid) : OWL::TScrollBar(&grid, kId, 0, 0, 0, 0, true), mGrid(grid)
+void GridScrollBarBase::ScrollAction(UINT code)
 {
+    OWL::TScrollBar::ScrollAction(code);
+    mGrid.UpdateScrollBars(true);
+}
+
+GridVScrollBar::GridVScrollBar(GridControl& grid) : GridScrollBarBase(grid, kId, false) {}
+
+GridHScrollBar::GridHScrollBar(GridControl& grid) : GridScrollBarBase(grid, kId, true) {}
+
+void GridVScrollBar::ScrollTo(int32_t row)
+{
+    const int32_t origin = mGrid.GetFixedRows();
+    mGrid.ScrollRowsTo({row + origin, origin});
+}
+
+void GridVScrollBar::SBLineUp()
+{
+    const int32_t first = mGrid.GetPane().GetFirstRow();
+    if (first > 0)
+        ScrollTo(first - 1);
+}
+
+void GridVScrollBar::SBLineDown()
+{
+    ScrollTo(mGrid.GetPane().GetFirstRow() + 1);
+}
+
+void GridVScrollBar::SBPageUp()
+{
+    SBLineUp();
+}
+
+void GridVScrollBar::SBPageDown()
+{
+    ScrollTo(mGrid.GetPane().GetFirstRow() + 2);
+}
+
+void GridVScrollBar::SBThumbPosition(int position)
+{
+    ScrollTo(position);
+}
+
+void GridVScrollBar::SBThumbTrack(int position)
+{
+    ScrollTo(position);
+}
+
+void GridVScrollBar::SBTop()
+{
+    ScrollTo(0);
+}
+
+void GridVScrollBar::SBBottom()
+{
+    ScrollTo(mGrid.GetPane().GetRowCount());
+}
+
+void GridHScrollBar::ScrollTo(int32_t column)
+{
+    const GridPane& pane = mGrid.GetPane();
+    const int32_t clamped = std::max(std::min(column, pane.GetColumnCount() - 1), 0);
+    if (clamped == pane.GetFirstColumn())
+        return;
+    const int32_t origin = mGrid.GetFixedColumns();
+    GridCoord target{clamped + origin, origin};
+    mGrid.ScrollColumnsTo(target);
+}
+
+void GridHScrollBar::SBLineUp()
+{
+    ScrollTo(mGrid.GetPane().GetFirstColumn() - 1);
+}
+
+void GridHScrollBar::SBLineDown()
+{
+    SCROLLINFO info{};
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if (GetScrollInfo(info) && info.nPos + static_cast<int>(info.nPage) >= info.nMax)
+        return;
+    ScrollTo(mGrid.GetPane().GetFirstColumn() + 1);
+}
+
+void GridHScrollBar::SBPageUp()
+{
+    SBLineUp();
+}
+
+void GridHScrollBar::SBPageDown()
+{
+    ScrollTo(mGrid.GetPane().GetFirstColumn() + 1);
+}
+
+void GridHScrollBar::SBThumbPosition(int position)
+{
+    mGrid.TrackColumnThumb(position, true);
+}
+
+void GridHScrollBar::SBThumbTrack(int position)
+{
+    mGrid.TrackColumnThumb(position, false);
+}
+
+void GridHScrollBar::SBTop()
+{
+    const int32_t origin = mGrid.GetFixedColumns();
+    GridCoord target{origin, origin};
+    mGrid.ScrollColumnsTo(target);
+}
+
+void GridHScrollBar::SBBottom()
+{
+    const int32_t origin = mGrid.GetFixedColumns();
+    GridCoord target{origin + mGrid.GetPane().GetMaxFirstColumn(), origin};
+    mGrid.ScrollColumnsTo(target);
 }
 
 GridControl::GridControl(OWL::TWindow* parent, OWL::TModule* module)
@@ -524,6 +637,11 @@ void GridControl::FocusCellArea()
 {
     if (mPane->IsWindow())
         ::SetFocus(mPane->GetHandle());
+}
+
+void GridControl::FocusEditor(HWND editor)
+{
+    ::SetFocus(editor);
 }
 
 void GridControl::ShowContextMenu(HWND window, const GridCell& cell)

@@ -29,24 +29,57 @@ class GridTitleBar;
 class RowNumbersPane;
 class SnapGadgetWindowBase;
 
-class GridVScrollBar : public OWL::TScrollBar
+// The grid's bars turn their actions into row and column scrolling and then bring both bars up
+// to date. The vertical bar's range is rows, the horizontal bar's pixels.
+class GridScrollBarBase : public OWL::TScrollBar
+{
+public:
+    GridScrollBarBase(GridControl& grid, int id, bool horizontal);
+    void ScrollAction(UINT code) override;
+
+protected:
+    GridControl& mGrid;
+};
+
+class GridVScrollBar : public GridScrollBarBase
 {
 public:
     static constexpr int kId = 100;
     explicit GridVScrollBar(GridControl& grid);
 
+    void SBLineUp() override;
+    void SBLineDown() override;
+    void SBPageUp() override;
+    void SBPageDown() override;
+    void SBThumbPosition(int position) override;
+    void SBThumbTrack(int position) override;
+    void SBTop() override;
+    void SBBottom() override;
+
 private:
-    GridControl& mGrid;
+    // The row at a relative position becomes the first visible one.
+    void ScrollTo(int32_t row);
 };
 
-class GridHScrollBar : public OWL::TScrollBar
+class GridHScrollBar : public GridScrollBarBase
 {
 public:
     static constexpr int kId = 101;
     explicit GridHScrollBar(GridControl& grid);
 
+    void SBLineUp() override;
+    void SBLineDown() override;
+    void SBPageUp() override;
+    void SBPageDown() override;
+    void SBThumbPosition(int position) override;
+    void SBThumbTrack(int position) override;
+    void SBTop() override;
+    void SBBottom() override;
+
 private:
-    GridControl& mGrid;
+    // The column at a relative index, clamped to the columns, becomes the first visible one
+    // when that changes anything.
+    void ScrollTo(int32_t column);
 };
 
 class GridControl : public GridRenderer, public OWL::TWindow
@@ -205,6 +238,8 @@ public:
     virtual bool IsPrimaryButtonDown() const;
     // Keys go to the cell area after a press anywhere in the grid.
     virtual void FocusCellArea();
+    // Keys go to an in-place editor while it is open.
+    virtual void FocusEditor(HWND editor);
     // The client's context menu for the cell, when the grid has an action handler and a menu
     // source; window is the one that was clicked.
     void ShowContextMenu(HWND window, const GridCell& cell);

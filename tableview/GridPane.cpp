@@ -1,6 +1,7 @@
 #include "tableview/GridPane.h"
 
 #include "tableview/GridControl.h"
+#include "tableview/GridEditors.h"
 #include "tableview/GridRenderer.h"
 #include "tableview/GridSelection.h"
 #include "tableview/RowNumbersPane.h"
@@ -35,7 +36,11 @@ END_RESPONSE_TABLE;
 
 GridPane::GridPane(GridControl& grid) : OWL::TWindow(&grid), mGrid(grid), mRenderer(&grid) {}
 
-GridPane::~GridPane() = default;
+GridPane::~GridPane()
+{
+    // The editor's windows are children of the pane: gone before the pane deletes its children.
+    DestroyEditor();
+}
 
 void GridPane::SetRenderer(GridRenderer* renderer)
 {
@@ -331,8 +336,10 @@ void GridPane::EvLButtonDown(UINT, const OWL::TPoint& point)
         mGrid.GetSelection().Clear();
         return;
     }
-    // Opening an editor on a click (styles 0x2 and 0x8) comes with the in-place editors.
-    mGrid.GetSelection().SelectAt(CellAt(point), mGrid.GetMouseModifiers());
+    const GridCell cell = CellAt(point);
+    mGrid.GetSelection().SelectAt(cell, mGrid.GetMouseModifiers());
+    if (mGrid.GetCellStyle(cell) & (GridControl::kStyleClickEdits | GridControl::kStyleListCell))
+        StartEdit(RowAt(point.y), ColumnAt(point.x), 0);
 }
 
 void GridPane::EvLButtonUp(UINT modKeys, const OWL::TPoint& point)
@@ -361,6 +368,8 @@ void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point)
     selection.SetBlock(
         CellBlock{cell.row, {cell.row.position + 1, cell.row.origin}, byId, {byId.position + 1, columns}});
     selection.SelectAndComplete(cell, mGrid.GetMouseModifiers() | GridControl::kDoubleClick);
+    if (mGrid.IsEditing() && (mGrid.GetCellStyle(cell) & GridControl::kStyleDoubleClickEdits))
+        RestartEdit(cell.row.Relative(), ColumnAt(point.x));
 }
 
 void GridPane::EvRButtonDown(UINT, const OWL::TPoint& point)
@@ -411,6 +420,170 @@ void GridPane::EvMouseMove(UINT modKeys, const OWL::TPoint& point)
 void GridPane::EvKeyDown(UINT key, UINT repeatCount, UINT flags)
 {
     mGrid.OnKeyDown(key, repeatCount, flags);
+}
+
+OWL::TRect GridPane::EditorRect(const OWL::TRect& cell) const
+{
+    OWL::TRect rect = cell;
+    if (dynamic_cast<StringComboBox*>(mEditorWindow))
+        rect.bottom = rect.top + 5 * (rect.bottom - rect.top);
+    return rect;
+}
+
+bool GridPane::StartEdit(int32_t row, int32_t column, UINT key)
+{
+    if (row < mFirstRow || row > mFirstRow + mVisibleRows)
+        return false;
+    if (column < 0 || column >= GetColumnCount())
+        column = 0;
+    // The partly shown row below the last whole one can be edited too.
+    const GridColumn* edited = GetColumn(column);
+    if (!edited)
+        return false;
+    const int32_t left = edited->x - mHOffset;
+    const int32_t top = row * mRowHeight - mVOffset;
+    if (left + edited->width < 0 || left >= mWidth)
+        return false;
+    const OWL::TRect rect(left, top, left + edited->width, top + mRowHeight - 1);
+
+    const int32_t rowOrigin = mGrid.GetFixedRows();
+    const int32_t columnOrigin = mGrid.GetFixedColumns();
+    const GridCell cell{{row + rowOrigin, rowOrigin}, {column + columnOrigin, columnOrigin}};
+    delete mEditData;
+    mEditData = nullptr;
+    mEditData = mGrid.CreateCellData(cell).release();
+    const LONG style = mGrid.GetCellStyle(cell);
+
+    if (mGrid.IsEditing() || (style & GridControl::kStyleListCell)) {
+        delete mEditorClass;
+        mEditorClass = nullptr;
+        mEditorClass = new GridText;
+        if (style & GridControl::kStyleEditsEmpty)
+            if (auto* text = dynamic_cast<CellStringData*>(mEditData))
+                text->SetText(KVT::String());
+        if (style & GridControl::kStyleListCell) {
+            mGrid.GetSelection().ClearAnchor();
+            delete mEditorClass;
+            mEditorClass = nullptr;
+            mEditorClass = new GridStringList(mGrid.GetChoiceList());
+        }
+    }
+
+    OWL::TWindow* window =
+        mEditorClass && mEditData ? mEditorClass->CreateControl(*this, *mEditData) : nullptr;
+    if (!window) {
+        DestroyEditor();
+        return false;
+    }
+    OWL::TWindow* previous = mEditorWindow;
+    mEditorWindow = window;
+    delete previous;
+
+    if (!window->GetHandle()) {
+        window->Create();
+        ControlAlias* old = mAlias;
+        mAlias = new ControlAlias(window->GetHandle(), *this, column, row);
+        delete old;
+        window->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(mGrid.GetCellFont().GetGdiHandle()), TRUE);
+    }
+    mGrid.FocusEditor(window->GetHandle());
+    mEditColumn = column;
+    mEditRow = row;
+    window->ShowWindow(SW_SHOW);
+
+    if (auto* combo = dynamic_cast<StringComboBox*>(window)) {
+        combo->SetItemHeight(-1, rect.Height() - 4);
+        combo->SetItemHeight(0, rect.Height());
+    }
+    mEditorPlace = EditorRect(rect);
+    window->MoveWindow(mEditorPlace, true);
+    if (auto* item = dynamic_cast<GridItemControl*>(window))
+        item->TransferCell(OWL::tdSetData);
+
+    if (auto* edit = dynamic_cast<GridEditCtrl*>(window)) {
+        edit->SetSelection(0, -1);
+        if (const wchar_t typed = TypedCharacter(key)) {
+            const wchar_t text[2] = {typed, 0};
+            edit->SetText(text);
+            edit->SetSelection(1, 1);
+        }
+    }
+
+    GridCoord next{column + columnOrigin + 1, columnOrigin};
+    if (!mGrid.IsColumnVisible(next))
+        mGrid.ScrollColumnsTo(next);
+    const GridCoord below{row + rowOrigin + 1, rowOrigin};
+    if (!mGrid.IsRowVisible(below))
+        mGrid.ShowRowAtBottom(below);
+    return true;
+}
+
+void GridPane::EndEdit()
+{
+    if (mEnding)
+        return;
+    mEnding = true;
+    if (IsEditing()) {
+        const int32_t rowOrigin = mGrid.GetFixedRows();
+        const int32_t columnOrigin = mGrid.GetFixedColumns();
+        const GridColumn* column = GetColumn(mEditColumn);
+        const GridCell cell{{mEditRow + rowOrigin, rowOrigin},
+                            {(column ? column->id : -1) + columnOrigin, columnOrigin}};
+        const KVT::String text = mEditData->GetText();
+        mEditorWindow->ShowWindow(SW_HIDE);
+        mEditorWindow->Destroy();
+        DestroyEditor();
+        mGrid.CommitCellText(cell, text);
+        mGrid.FocusCellArea();
+    }
+    mEnding = false;
+}
+
+void GridPane::RestartEdit(int32_t row, int32_t column)
+{
+    if (IsEditing()) {
+        TransferEditorToCell();
+        EndEdit();
+    }
+    if (row >= 0 && row < mRowCount && column >= 0 && column < GetColumnCount())
+        StartEdit(row, column, 0);
+}
+
+bool GridPane::IsEditing() const
+{
+    const auto* item = dynamic_cast<const GridItemControl*>(mEditorWindow);
+    return mEditorClass && item && mEditorWindow->GetHandle();
+}
+
+void GridPane::TransferEditorToCell()
+{
+    if (auto* item = dynamic_cast<GridItemControl*>(mEditorWindow))
+        item->TransferCell(OWL::tdGetData);
+}
+
+void GridPane::DestroyEditor()
+{
+    OWL::TWindow* window = mEditorWindow;
+    mEditorWindow = nullptr;
+    delete window;
+    GridControlClass* editorClass = mEditorClass;
+    mEditorClass = nullptr;
+    delete editorClass;
+    ControlAlias* alias = mAlias;
+    mAlias = nullptr;
+    delete alias;
+    CellData* data = mEditData;
+    mEditData = nullptr;
+    delete data;
+}
+
+void GridPane::MoveEditorToCell()
+{
+    OWL::TRect rect;
+    if (!IsEditing() || mEditRow < mFirstRow || !GetCellRect(mEditRow, mEditColumn, rect))
+        return;
+    mEditorPlace = EditorRect(rect);
+    mEditorWindow->MoveWindow(mEditorPlace, false);
 }
 
 } // namespace TVF_Grid

@@ -17,7 +17,10 @@
 
 namespace TVF_Grid {
 
+class CellData;
+class ControlAlias;
 class GridControl;
+class GridControlClass;
 class GridRenderer;
 
 class GridPane : public OWL::TWindow
@@ -91,6 +94,26 @@ public:
     // The cell under a pane point, its row at most the last row.
     GridCell CellAt(const OWL::TPoint& point) const;
 
+    // In-place editing of the cell at a relative row and a column index. StartEdit opens an
+    // editor (key: the virtual key that started it, or 0); EndEdit closes it and commits its
+    // value; DestroyEditor closes it without committing.
+    bool StartEdit(int32_t row, int32_t column, UINT key);
+    void EndEdit();
+    void RestartEdit(int32_t row, int32_t column);
+    bool IsEditing() const;
+    void DestroyEditor();
+    // Stores the open editor's window value into its cell data.
+    void TransferEditorToCell();
+    // Moves an open editor onto its cell after the columns changed, unless its row is out of view.
+    void MoveEditorToCell();
+    // The editor's pieces, null while none is open.
+    OWL::TWindow* GetEditorWindow() const { return mEditorWindow; }
+    ControlAlias* GetAlias() const { return mAlias; }
+    int32_t GetEditRow() const { return mEditRow; }
+    int32_t GetEditColumn() const { return mEditColumn; }
+    // The rectangle the editor was last placed onto (a list's includes its drop-down part).
+    const OWL::TRect& GetEditorPlace() const { return mEditorPlace; }
+
 protected:
     void EvPaint();
     bool EvEraseBkgnd(HDC);
@@ -109,6 +132,8 @@ private:
     int32_t ColumnAtUnscrolled(int32_t x) const;
     // Places the columns from index on after their left neighbours.
     void PlaceColumnsFrom(int32_t index);
+    // The editor's place over the cell rectangle: a drop-down list is five cells high.
+    OWL::TRect EditorRect(const OWL::TRect& cell) const;
 
     GridControl& mGrid;
     std::unique_ptr<OWL::TBitmap> mBuffer;
@@ -126,6 +151,15 @@ private:
     int32_t mHeight = 0;
     GridRenderer* mRenderer;
     bool mGridLines = true;
+    // The open editor; the pane deletes its pieces.
+    OWL::TWindow* mEditorWindow = nullptr;
+    GridControlClass* mEditorClass = nullptr;
+    ControlAlias* mAlias = nullptr;
+    CellData* mEditData = nullptr;
+    int32_t mEditColumn = -1;
+    int32_t mEditRow = -1;
+    OWL::TRect mEditorPlace;
+    bool mEnding = false;
 
     DECLARE_RESPONSE_TABLE(GridPane);
 };

@@ -220,6 +220,7 @@ void GridSelection::Clear()
 
 void GridSelection::NotifyChanged()
 {
+    mGrid.GetPane().DestroyEditor();
     mGrid.InvalidateAll();
     if (ITableUserActionHandler* handler = mGrid.GetActionHandler()) {
         const bool columnsValid = mBlock.columnStart.IsSet() && mBlock.columnEnd.IsSet() &&

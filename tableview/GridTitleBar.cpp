@@ -256,6 +256,7 @@ void GridTitleBar::EvLButtonUp(UINT, const OWL::TPoint& point)
         }
         // The width goes to the grid's owner also while an in-place editor's row is scrolled
         // out of view; only the editor's move is skipped then.
+        mPane.MoveEditorToCell();
         if (const GridColumn* column = mPane.GetColumn(mColumn))
             mGrid.OnColumnWidthChanged({mColumn + columns, columns}, column->width);
         return;

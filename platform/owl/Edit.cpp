@@ -36,6 +36,20 @@ void TEdit::SetupWindow()
         SendMessage(EM_LIMITTEXT, TextLimit - 1);
 }
 
+bool TEdit::CanClose()
+{
+    return TStatic::CanClose() && IsValid(true);
+}
+
+void TEdit::GetSelection(int& start, int& end) const
+{
+    DWORD first = 0;
+    DWORD last = 0;
+    SendMessage(EM_GETSEL, reinterpret_cast<TParam1>(&first), reinterpret_cast<TParam2>(&last));
+    start = static_cast<int>(first);
+    end = static_cast<int>(last);
+}
+
 void TEdit::SetValidator(TValidator* validator)
 {
     Validator.reset(validator);

@@ -25,6 +25,12 @@ public:
     bool IsValid(bool reportErr = false);
     // The validator's message, with the focus on the edit.
     void ValidatorError();
+    // A dialog's OK asks its edits: an edit with an invalid text says why and keeps it open.
+    bool CanClose() override;
+
+    // Characters start to end (end exclusive; -1: to the end of the text).
+    void SetSelection(int start, int end) { SendMessage(EM_SETSEL, start, end); }
+    void GetSelection(int& start, int& end) const;
 
 protected:
     LPCWSTR GetClassName() override { return L"EDIT"; }

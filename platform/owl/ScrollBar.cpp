@@ -91,41 +91,105 @@ void TScrollBar::SetupWindow()
     SetRange(0, 100, false);
 }
 
-void TScrollBar::EvHScroll(UINT code, UINT thumbPos, HWND)
+void TScrollBar::EvHScroll(UINT code, UINT, HWND)
 {
-    int min = 0, max = 0;
-    GetRange(min, max);
-    const int now = GetPosition();
-    int position = now;
+    ScrollAction(code);
+}
+
+void TScrollBar::ScrollAction(UINT code)
+{
+    SCROLLINFO info{};
     switch (code) {
     case SB_LINEUP:
-        position -= LineMagnitude;
+        SBLineUp();
         break;
     case SB_LINEDOWN:
-        position += LineMagnitude;
+        SBLineDown();
         break;
     case SB_PAGEUP:
-        position -= PageMagnitude;
+        SBPageUp();
         break;
     case SB_PAGEDOWN:
-        position += PageMagnitude;
-        break;
-    case SB_TOP:
-        position = min;
-        break;
-    case SB_BOTTOM:
-        position = max;
+        SBPageDown();
         break;
     case SB_THUMBPOSITION:
+        info.fMask = SIF_POS;
+        GetScrollInfo(info);
+        SBThumbPosition(info.nPos);
+        break;
     case SB_THUMBTRACK:
-        position = static_cast<int>(thumbPos);
+        info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(info);
+        SBThumbTrack(info.nTrackPos);
+        break;
+    case SB_TOP:
+        SBTop();
+        break;
+    case SB_BOTTOM:
+        SBBottom();
+        break;
+    case SB_ENDSCROLL:
+        SBEndScroll();
         break;
     default:
-        return;
+        break;
     }
+}
+
+void TScrollBar::MoveThumb(int position)
+{
+    int min = 0;
+    int max = 0;
+    GetRange(min, max);
     position = std::clamp(position, min, std::max(min, max));
-    if (position != now)
+    if (position != GetPosition())
         SetPosition(position);
+}
+
+void TScrollBar::SBLineUp()
+{
+    MoveThumb(GetPosition() - LineMagnitude);
+}
+
+void TScrollBar::SBLineDown()
+{
+    MoveThumb(GetPosition() + LineMagnitude);
+}
+
+void TScrollBar::SBPageUp()
+{
+    MoveThumb(GetPosition() - PageMagnitude);
+}
+
+void TScrollBar::SBPageDown()
+{
+    MoveThumb(GetPosition() + PageMagnitude);
+}
+
+void TScrollBar::SBThumbPosition(int position)
+{
+    MoveThumb(position);
+}
+
+void TScrollBar::SBThumbTrack(int position)
+{
+    MoveThumb(position);
+}
+
+void TScrollBar::SBTop()
+{
+    int min = 0;
+    int max = 0;
+    GetRange(min, max);
+    MoveThumb(min);
+}
+
+void TScrollBar::SBBottom()
+{
+    int min = 0;
+    int max = 0;
+    GetRange(min, max);
+    MoveThumb(max);
 }
 
 // clang-format off

@@ -1,7 +1,8 @@
 #pragma once
 // A scroll bar control of the system's class: its range, position and page. The parent hands
-// the bar's WM_HSCROLL and WM_VSCROLL to the bar's own object, whose table moves the thumb by
-// the line and page magnitudes unless a derived bar handles the message itself.
+// the bar's WM_HSCROLL and WM_VSCROLL to the bar's own object, whose table turns them into the
+// bar's actions (moving the thumb by the line and page magnitudes unless a derived bar
+// overrides them), unless a derived bar handles the message itself.
 #include "platform/owl/Control.h"
 
 namespace OWL {
@@ -34,10 +35,29 @@ public:
     LPCWSTR GetClassName() override { return L"SCROLLBAR"; }
     void SetupWindow() override;
 
+    // The action of a scroll code; the position of a thumb action is read with GetScrollInfo,
+    // so that it is not cut to 16 bits as the message's is.
+    virtual void ScrollAction(UINT code);
+
+    // The actions; by default they move the thumb by a magnitude, to a position or to an end,
+    // within the range.
+    virtual void SBLineUp();
+    virtual void SBLineDown();
+    virtual void SBPageUp();
+    virtual void SBPageDown();
+    virtual void SBThumbPosition(int position);
+    virtual void SBThumbTrack(int position);
+    virtual void SBTop();
+    virtual void SBBottom();
+    virtual void SBEndScroll() {}
+
 protected:
-    // The system's scroll codes: the thumb moves by a line, a page or to the thumb's position.
+    // The system's scroll codes, handed to ScrollAction.
     void EvHScroll(UINT code, UINT thumbPos, HWND control);
     void EvVScroll(UINT code, UINT thumbPos, HWND control) { EvHScroll(code, thumbPos, control); }
+
+    // Within the range; the bar is told only of a change.
+    void MoveThumb(int position);
 
     int LineMagnitude = 1;
     int PageMagnitude = 10;

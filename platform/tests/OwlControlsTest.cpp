@@ -171,6 +171,30 @@ TEST(OwlScrollBar, KeepsItsRangePageAndPosition)
     EXPECT_EQ(90, vertical->GetPosition());
 }
 
+TEST(OwlScrollBar, ItsParentsScrollMessagesReachItsActions)
+{
+    TControlsParent parent;
+    auto* bar = new OWL::TScrollBar(&parent, 404, 0, 0, 16, 100, false);
+    ASSERT_TRUE(parent.Create());
+    bar->SetRange(0, 200000);
+    bar->SetPageSize(10);
+    const auto scroll = [&](UINT code) {
+        ::SendMessageW(parent.GetHandle(), WM_VSCROLL, MAKEWPARAM(code, 0),
+                       reinterpret_cast<LPARAM>(bar->GetHandle()));
+        return bar->GetPosition();
+    };
+    EXPECT_EQ(1, scroll(SB_LINEDOWN));
+    EXPECT_EQ(11, scroll(SB_PAGEDOWN));
+    EXPECT_EQ(1, scroll(SB_PAGEUP));
+    EXPECT_EQ(0, scroll(SB_LINEUP));
+    EXPECT_EQ(200000 - 9, scroll(SB_BOTTOM));
+    EXPECT_EQ(0, scroll(SB_TOP));
+    // A thumb position is read from the bar whole, not from the message's 16 bits.
+    bar->SetPosition(100000);
+    EXPECT_EQ(100000, scroll(SB_THUMBPOSITION));
+    EXPECT_EQ(100000, scroll(SB_ENDSCROLL));
+}
+
 struct ValidatorBox
 {
     std::wstring text;

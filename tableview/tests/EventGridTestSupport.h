@@ -33,6 +33,7 @@ public:
         std::vector<SelectionColumnRange> records;
         LONG kind;
         LONG index;
+        std::wstring text;
     };
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
@@ -57,9 +58,9 @@ public:
         calls.push_back({"action", flags, cell, {}, 0, 0});
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OnCellEdited(LONG flags, ULONGLONG cell, IAutoKVTString*) override
+    HRESULT STDMETHODCALLTYPE OnCellEdited(LONG flags, ULONGLONG cell, IAutoKVTString* text) override
     {
-        calls.push_back({"edited", flags, cell, {}, 0, 0});
+        calls.push_back({"edited", flags, cell, {}, 0, 0, text ? KVT::String(text).ToWString() : L"?"});
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE OnCellCommand(LONG flags, LONG kind, ULONGLONG cell, LONG index) override
@@ -132,13 +133,27 @@ public:
     }
     UINT GetMouseModifiers() const override { return modifiers; }
     bool IsPrimaryButtonDown() const override { return primaryDown; }
-    // Counted, not done: the focus would activate the test's window and take the focus from
-    // the other test programs that run at the same time on the display.
-    void FocusCellArea() override { ++focusRequests; }
+    // Counted and followed here, not done: the focus would activate the test's window and take
+    // the focus from the other test programs that run at the same time on the display. An editor
+    // that held this focus is told that it lost it, as the system would tell it.
+    void FocusCellArea() override
+    {
+        ++focusRequests;
+        MoveFocus(GetPane().GetHandle());
+    }
+    void FocusEditor(HWND editor) override { MoveFocus(editor); }
+    void MoveFocus(HWND to)
+    {
+        const HWND from = focus;
+        focus = to;
+        if (from && from != to && from != GetPane().GetHandle() && ::IsWindow(from))
+            ::SendMessageW(from, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
+    }
 
     UINT modifiers = 0;
     bool primaryDown = false;
     int focusRequests = 0;
+    HWND focus = nullptr;
 };
 
 inline LPARAM At(int x, int y)
