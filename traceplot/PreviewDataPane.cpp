@@ -105,6 +105,14 @@ void PreviewDataPane::SetBounds(const OWL::TRect& bounds)
     mPreviewControl->GetDesiredSize(wanted);
     mMinRightAxisWidth = (mControlOptions & kBarOnRight) ? wanted.cx + 5 : 0;
     SimpleDataPane::SetBounds(bounds);
+    // The trace bar's column is wider than the axes: the window starts after it.
+    const int shift = mMinLeftAxisWidth - mLeftAxisWidth;
+    if (shift > 0 && GetLaneCount() > 0) {
+        const int minLeft = mMinLeftAxisWidth;
+        mMinLeftAxisWidth = 0;
+        SimpleDataPane::SetBounds(OWL::TRect(bounds.left + shift, bounds.top, bounds.right, bounds.bottom));
+        mMinLeftAxisWidth = minLeft;
+    }
 }
 
 int PreviewDataPane::ControlRowTop() const

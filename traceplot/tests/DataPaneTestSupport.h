@@ -259,11 +259,12 @@ inline ComRef<Host::DataFile> TwoRecordFile()
     return ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
 }
 
-// A pane data source over a file whose pixel maps the test makes.
-class MapSource : public Host::ComObject<IPaneDataSource>
+// A pane data source over a file whose pixel maps the test makes; Extra: further faces of a
+// source that derives from it.
+template <class... Extra> class MapSourceT : public Host::ComObject<IPaneDataSource, Extra...>
 {
 public:
-    MapSource(Host::DataFile* file, std::function<IRecordDataPixMap*(IUnknown*)> make)
+    MapSourceT(Host::DataFile* file, std::function<IRecordDataPixMap*(IUnknown*)> make)
         : mFile(file), mInner(file->CreatePaneDataSource()), mMake(std::move(make))
     {
     }
@@ -290,6 +291,7 @@ private:
     ComRef<IPaneDataSource> mInner;
     std::function<IRecordDataPixMap*(IUnknown*)> mMake;
 };
+using MapSource = MapSourceT<>;
 
 // The stand-in's pixel map with an extent the test sets.
 class FixedExtentPixMap : public Host::RecordPixMap

@@ -87,9 +87,18 @@ public:
 };
 
 // The document's data (a long recording) and the factory of scratch objects.
-class DocumentSource : public Host::ComObject<IHostDataObjectFactory, IPaneDataSource>
+class DocumentSource : public DataPaneTest::MapSourceT<IHostDataObjectFactory>
 {
 public:
+    DocumentSource()
+        : MapSourceT(DataPaneTest::TwoRecordFile().Get(), [](IUnknown* data) -> IRecordDataPixMap* {
+              auto* map = new DataPaneTest::FixedExtentPixMap(data);
+              map->extent = 100000;
+              return map;
+          })
+    {
+    }
+
     std::vector<ComRef<ScratchObject>> created;
 
     HRESULT STDMETHODCALLTYPE CreateDataObject(IUnknown*, IUnknown** object) override
@@ -100,31 +109,6 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetStorage(IUnknown*, IStorage*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CreatePixMap(ULONG flags, IRecordDataPixMap** map) override
-    {
-        return mMaps->CreatePixMap(flags, map);
-    }
-    HRESULT STDMETHODCALLTYPE AttachPane(ULONG flags, IUnknown* pane) override
-    {
-        return mMaps->AttachPane(flags, pane);
-    }
-    HRESULT STDMETHODCALLTYPE DetachPane(ULONG flags, IUnknown* pane) override
-    {
-        return mMaps->DetachPane(flags, pane);
-    }
-    HRESULT STDMETHODCALLTYPE GetSampledRecord(LONG* record) override
-    {
-        return mMaps->GetSampledRecord(record);
-    }
-
-private:
-    ComRef<DataPaneTest::MapSource> mMaps =
-        ComRef<DataPaneTest::MapSource>::Adopt(new DataPaneTest::MapSource(
-            DataPaneTest::TwoRecordFile().Get(), [](IUnknown* data) -> IRecordDataPixMap* {
-                auto* map = new DataPaneTest::FixedExtentPixMap(data);
-                map->extent = 100000;
-                return map;
-            }));
 };
 
 class FakeBar : public DrevikDraw::PreviewControl
