@@ -7,6 +7,7 @@
 #include "module/PreReleaseCaption.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/FrameworkIds.h"
+#include "traceplot/DataWin.h"
 
 #include <windows.h>
 
@@ -38,6 +39,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         NorvexModule::PostPreReleaseCaption(RegisteredHostApplication().Get(), instance);
         break;
     case DLL_PROCESS_DETACH:
+        // A data window the host never closed must not leave a hook into unloaded code.
+        DrevikDraw::DataWinBase::RemoveKeyboardHook();
         HostClient::DeleteModuleObject();
         break;
     default:

@@ -84,6 +84,15 @@ public:
     HWND GetParentH() const { return Handle ? ::GetParent(Handle) : nullptr; }
     TModule* GetModule() const { return Module; }
     const std::vector<TWindow*>& GetChildren() const { return Children; }
+    // A parent deletes its children from the last one: this window then goes before its
+    // siblings made after it.
+    void MoveToLastChild()
+    {
+        if (Parent) {
+            Parent->RemoveChild(this);
+            Parent->AddChild(this);
+        }
+    }
 
     bool IsFlagSet(unsigned flag) const { return (Flags & flag) != 0; }
     void SetFlag(unsigned flag) { Flags |= flag; }

@@ -6,7 +6,7 @@
 #include "host/com/ComObject.h"
 #include "host/data/DataFile.h"
 #include "host/data/RecordPixMap.h"
-#include "traceplot/DataPane.h"
+#include "traceplot/SimpleDataPane.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +93,11 @@ public:
     void Invalidate() override { ++invalidated; }
 };
 
-// The window's part recorded; lane i shows channel i.
-class RecordingDataPane : public DrevikDraw::DataPane
+// The window's part recorded.
+template <class Base> class RecordingPaneT : public Base
 {
 public:
-    using DataPane::DataPane;
+    using Base::Base;
 
     int scrollBarsMade = 0;
     int zoomControlsMade = 0;
@@ -106,12 +106,13 @@ public:
 
     void InvalidateWindow(bool) override { ++windowInvalidations; }
     void ScrollWindow(int, const OWL::TRect&) override {}
-    void CreateScrollBar(std::unique_ptr<DrevikDraw::ScrollBar>& bar, DataPane*) override
+    void CreateScrollBar(std::unique_ptr<DrevikDraw::ScrollBar>& bar, DrevikDraw::DataPane*) override
     {
         ++scrollBarsMade;
         bar = std::make_unique<FakeScrollBar>();
     }
-    void CreateZoomControl(std::unique_ptr<DrevikDraw::ZoomControl>& control, DataPane*, LONG) override
+    void CreateZoomControl(std::unique_ptr<DrevikDraw::ZoomControl>& control, DrevikDraw::DataPane*,
+                           LONG) override
     {
         ++zoomControlsMade;
         control = std::make_unique<FakeZoomControl>();
@@ -121,20 +122,13 @@ public:
         moves.push_back({x, y, x + width, y + height});
     }
     void UpdateWindow() override {}
+};
 
-    void ChannelOfLane(LONGLONG* key, int lane) override
-    {
-        *key = lane >= 0 && lane < GetLaneCount() ? MakeDrawerChannel(lane, 0xC0000000u) : kDrawerNoChannel;
-    }
-    int LaneOfChannel(LONGLONG key) override
-    {
-        return DrawerChannelIndex(key) < GetLaneCount() ? DrawerChannelIndex(key) : DrevikDraw::kPaneNoLane;
-    }
-    void FilterChannel(LONGLONG* out, LONGLONG key) override
-    {
-        *out = DrawerChannelIndex(key) < GetLaneCount() ? key : kDrawerNoChannel;
-    }
-    void FilterSecondChannel(LONGLONG* out, LONGLONG key) override { FilterChannel(out, key); }
+// Lane i shows channel i.
+class RecordingDataPane : public RecordingPaneT<DrevikDraw::SimpleDataPane>
+{
+public:
+    using RecordingPaneT::RecordingPaneT;
 };
 
 // An interactive object that logs every call it gets as "name:id" (with arguments where they
@@ -265,11 +259,12 @@ inline ComRef<Host::DataFile> TwoRecordFile()
     return ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
 }
 
-// A pane data source over a file whose pixel maps the test makes.
-class MapSource : public Host::ComObject<IPaneDataSource>
+// A pane data source over a file whose pixel maps the test makes; Extra: further faces of a
+// source that derives from it.
+template <class... Extra> class MapSourceT : public Host::ComObject<IPaneDataSource, Extra...>
 {
 public:
-    MapSource(Host::DataFile* file, std::function<IRecordDataPixMap*(IUnknown*)> make)
+    MapSourceT(Host::DataFile* file, std::function<IRecordDataPixMap*(IUnknown*)> make)
         : mFile(file), mInner(file->CreatePaneDataSource()), mMake(std::move(make))
     {
     }
@@ -296,6 +291,7 @@ private:
     ComRef<IPaneDataSource> mInner;
     std::function<IRecordDataPixMap*(IUnknown*)> mMake;
 };
+using MapSource = MapSourceT<>;
 
 // The stand-in's pixel map with an extent the test sets.
 class FixedExtentPixMap : public Host::RecordPixMap

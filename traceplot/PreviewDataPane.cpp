@@ -1,0 +1,344 @@
+#include "traceplot/PreviewDataPane.h"
+
+#include "base/ResourceString.h"
+#include "base/storage/CreateRootStorage.h"
+#include "hostclient/HUXCommands.h"
+#include "hostclient/HostAccessors.h"
+
+#include <cmath>
+
+namespace DrevikDraw {
+
+namespace {
+
+constexpr UINT kCaptionStringId = 26012;
+constexpr UINT kCannotStartStringId = 26013;
+constexpr ULONG kKeepDrawersFlag = 0x80000000u;
+constexpr LONG kBarOnRight = 0x40000000;
+
+const KVT::String& SamplingCaption()
+{
+    static const KVT::String text = KVT::LoadResourceString(GetThisModuleInstance(), kCaptionStringId, true);
+    return text;
+}
+
+const KVT::String& CannotStartText()
+{
+    static const KVT::String text =
+        KVT::LoadResourceString(GetThisModuleInstance(), kCannotStartStringId, true);
+    return text;
+}
+
+ComRef<IHostDataSourceDoc> SamplingSinkOf(IUnknown* object)
+{
+    ComRef<IHostDataSourceDoc> sink;
+    if (object)
+        object->QueryInterface(__uuidof(IHostDataSourceDoc), sink.OutVoid());
+    return sink;
+}
+
+// Takes the text a sampler handed out.
+KVT::String TakeText(BSTR& text)
+{
+    KVT::String taken(text ? text : L"");
+    ::SysFreeString(text);
+    text = nullptr;
+    return taken;
+}
+
+} // namespace
+
+PreviewDataPane::PreviewDataPane(IUnknown* documentSource)
+    : SimpleDataPane(documentSource), mDocumentSource(documentSource)
+{
+}
+
+PreviewDataPane::~PreviewDataPane()
+{
+    mTraceToggleHook = nullptr;
+    mScratchDataHook = nullptr;
+    mSampler = ComRef<IHostPreviewSampler>();
+    mScratchData = ComRef<IUnknown>();
+    mDocumentSource = ComRef<IUnknown>();
+    DestroyControls();
+}
+
+void PreviewDataPane::DestroyControls()
+{
+    mTraceControl.reset();
+    mPreviewControl.reset();
+}
+
+HRESULT PreviewDataPane::AttachWindow(HWND parent, HWND window)
+{
+    std::unique_ptr<PreviewControl> bar;
+    CreatePreviewControl(bar, this, mControlOptions);
+    mPreviewControl = std::move(bar);
+    if (mPreviewFlags & kWithTraceControl) {
+        std::unique_ptr<PreviewControl> traces;
+        CreateTraceControl(traces, this, mPreviewFlags);
+        mTraceControl = std::move(traces);
+        // The trace bar sits in the left axis column, which must hold it.
+        if (mTraceControl) {
+            OWL::TSize wanted(0, 0);
+            mTraceControl->GetDesiredSize(wanted);
+            mMinLeftAxisWidth = wanted.cx;
+        }
+    }
+    if (mPreviewControl)
+        mPreviewControl->Enable(mSampler.Get() != nullptr);
+    return SimpleDataPane::AttachWindow(parent, window);
+}
+
+HRESULT PreviewDataPane::DetachWindow(LONG a, LONG b)
+{
+    if (mSampler)
+        mSampler->Step(0, a, b);
+    return S_OK;
+}
+
+void PreviewDataPane::SetBounds(const OWL::TRect& bounds)
+{
+    if (!mPreviewControl)
+        return;
+    OWL::TSize wanted(0, 0);
+    mPreviewControl->GetDesiredSize(wanted);
+    mMinRightAxisWidth = (mControlOptions & kBarOnRight) ? wanted.cx + 5 : 0;
+    SimpleDataPane::SetBounds(bounds);
+    // The trace bar's column is wider than the axes: the window starts after it.
+    const int shift = mMinLeftAxisWidth - mLeftAxisWidth;
+    if (shift > 0 && GetLaneCount() > 0) {
+        const int minLeft = mMinLeftAxisWidth;
+        mMinLeftAxisWidth = 0;
+        SimpleDataPane::SetBounds(OWL::TRect(bounds.left + shift, bounds.top, bounds.right, bounds.bottom));
+        mMinLeftAxisWidth = minLeft;
+    }
+}
+
+int PreviewDataPane::ControlRowTop() const
+{
+    OWL::TSize zoom(0, 0);
+    if (GetZoomControl())
+        GetZoomControl()->GetDesiredSize(zoom);
+    return mBounds.bottom - zoom.cy + 1;
+}
+
+void PreviewDataPane::SetSize(const OWL::TSize& size)
+{
+    SimpleDataPane::SetSize(size);
+    PlaceBars();
+}
+
+void PreviewDataPane::PlaceBars()
+{
+    const int top = ControlRowTop();
+    const int left = mOriginX - std::max(mLeftAxisWidth, mMinLeftAxisWidth);
+    if (mPreviewControl) {
+        OWL::TSize wanted(0, 0);
+        mPreviewControl->GetDesiredSize(wanted);
+        int x = left + 2;
+        if (mRightAxisWidth != 0)
+            x = mOriginX + mWidth - wanted.cx + mRightAxisWidth;
+        else if (mTraceControl)
+            x = mOriginX + mWidth + 5;
+        mPreviewControl->SetBounds(OWL::TRect(x, top, x + wanted.cx, top + wanted.cy));
+    }
+    if (mTraceControl) {
+        OWL::TSize wanted(0, 0);
+        mTraceControl->GetDesiredSize(wanted);
+        mTraceControl->SetBounds(OWL::TRect(left, top, left + wanted.cx, top + wanted.cy));
+    }
+}
+
+HRESULT PreviewDataPane::SetDataSource(ULONG flags, IUnknown* source, const LONGLONG* rightEdge)
+{
+    mDocumentSource = ComRef<IUnknown>(source);
+    const HRESULT hr = SimpleDataPane::SetDataSource(flags, source, rightEdge);
+    DropScratchData();
+    return hr;
+}
+
+void PreviewDataPane::DropScratchData()
+{
+    if (!mScratchData)
+        return;
+    if (mSampler)
+        mSampler->Detach(0, SamplingSinkOf(mScratchData.Get()).Get());
+    mScratchData = ComRef<IUnknown>();
+}
+
+HRESULT PreviewDataPane::AttachSource(ULONG flags, IUnknown* sampler)
+{
+    ComRef<IHostPreviewSampler> next;
+    if (sampler)
+        sampler->QueryInterface(__uuidof(IHostPreviewSampler), next.OutVoid());
+    if (!next && mPreviewMode != kDocumentData && mPreviewControl)
+        mPreviewControl->SelectFirstMode();
+    if (mScratchData && mSampler) {
+        const ComRef<IHostDataSourceDoc> sink = SamplingSinkOf(mScratchData.Get());
+        mSampler->Detach(0, sink.Get());
+        if (next)
+            next->Attach(0, sink.Get());
+    }
+    mSampler = next;
+    if (mPreviewControl)
+        mPreviewControl->Enable(mSampler.Get() != nullptr);
+    (void)flags;
+    return S_OK;
+}
+
+void PreviewDataPane::SetPreviewMode(LONG mode, LONG a, LONG b)
+{
+    if (!mSampler)
+        return;
+    LONG applied = mode;
+    if (mode == kReapply) {
+        applied = mPreviewMode;
+        mPreviewMode = kReapply;
+    } else if (mode == mPreviewMode) {
+        return;
+    }
+    switch (applied) {
+    case kDocumentData:
+        ShowDocumentData(a, b);
+        break;
+    case kSampling:
+        StartSampling(true);
+        break;
+    case kPaused:
+        mSampler->Step(0, a, b);
+        break;
+    default:
+        break;
+    }
+    mPreviewMode = applied;
+}
+
+void PreviewDataPane::ShowDocumentData(LONG a, LONG b)
+{
+    mSampler->Step(0, a, b);
+    DropScratchData();
+    const LONGLONG edge = mSavedRightEdge;
+    SimpleDataPane::SetDataSource(kKeepDrawersFlag, mDocumentSource.Get(), &edge);
+}
+
+HRESULT PreviewDataPane::StartSampling(bool message)
+{
+    if (!mScratchData) {
+        ComRef<IHostDataObjectFactory> factory;
+        if (mDocumentSource)
+            mDocumentSource->QueryInterface(__uuidof(IHostDataObjectFactory), factory.OutVoid());
+        ComRef<IUnknown> created;
+        if (!factory || FAILED(factory->CreateDataObject(nullptr, created.Out())) || !created)
+            return E_FAIL;
+        mScratchData = created;
+        if (mScratchDataHook)
+            mScratchDataHook(mScratchData.Get());
+        ComRef<IStorage> storage;
+        ComRef<IHostDataObjectFactory> scratchFactory;
+        mScratchData->QueryInterface(__uuidof(IHostDataObjectFactory), scratchFactory.OutVoid());
+        // Without a storage the object keeps its data in memory; sampling goes on.
+        if (scratchFactory && SUCCEEDED(KVT::CreateRootStorage(KVT::String(), storage.Out())) && storage)
+            scratchFactory->SetStorage(nullptr, storage.Get());
+        mSampler->Attach(0, SamplingSinkOf(mScratchData.Get()).Get());
+        mSavedRightEdge = GetRightEdge();
+        SimpleDataPane::SetDataSource(kKeepDrawersFlag, mScratchData.Get(), nullptr);
+    }
+    mSampler->Prepare(0, static_cast<LONG>(0x80000000u), 1);
+    BSTR text = nullptr;
+    int useStart = 0;
+    HRESULT hr = mSampler->QueryStart(0, &useStart, &text);
+    if (useStart) {
+        ::SysFreeString(text);
+        text = nullptr;
+        hr = mSampler->Start(0, 0, &text);
+    }
+    KVT::String reason = TakeText(text);
+    if (message && FAILED(hr) && hr != kSamplingSilentFailure) {
+        if (reason.IsEmpty())
+            reason = CannotStartText();
+        IHostApplication* host = nullptr;
+        try {
+            host = HostAppAccessor::Get();
+        } catch (...) {
+        }
+        if (host) {
+            int answer = 0;
+            host->MessageBox(nullptr, reason.CStr(), SamplingCaption().CStr(), MB_ICONHAND | MB_TASKMODAL,
+                             &answer);
+        }
+    }
+    return hr;
+}
+
+HRESULT PreviewDataPane::UpdateWhileSampling()
+{
+    if (!mScratchData || !mSampler)
+        return S_FALSE;
+    short sampling = 0;
+    if (FAILED(mSampler->IsSampling(0, &sampling)) || !sampling)
+        return S_FALSE;
+    const HRESULT hr = mSampler->Step(0, 0, 0);
+    UpdateScrollBar();
+    return hr;
+}
+
+HRESULT PreviewDataPane::UpdateWhenStopped()
+{
+    if (!mScratchData || !mSampler)
+        return E_FAIL;
+    short sampling = 0;
+    if (SUCCEEDED(mSampler->IsSampling(0, &sampling)) && sampling)
+        return S_FALSE;
+    return StartSampling(false);
+}
+
+void PreviewDataPane::NotifyTraceToggle(bool show, LONG a, LONG b)
+{
+    if (mTraceToggleHook)
+        mTraceToggleHook(show, a, b);
+}
+
+void PreviewDataPane::OnPreviewCommand(int command, ULONG flags, LONG)
+{
+    ChannelPane* lane = GetLane(0);
+    auto refresh = [&](int axis) {
+        if (IDragScale* control = lane ? lane->GetControl(axis) : nullptr)
+            control->Refresh();
+    };
+    switch (command) {
+    case 2: {
+        refresh(1);
+        refresh(2);
+        // Axis 1's trace in the upper half, axis 2's in the lower.
+        for (int axis = 1; axis <= 2; ++axis) {
+            double bottom = 0, top = 0;
+            if (FAILED(GetDataExtent(axis, &bottom, &top)))
+                continue;
+            const double span = std::fabs(top - bottom);
+            const double range[2] = {axis == 1 ? top : top + span, axis == 1 ? bottom - span : bottom};
+            SetAxisRange(axis, range);
+        }
+        RefreshPanes();
+        break;
+    }
+    case 4:
+        refresh(1);
+        refresh(2);
+        break;
+    case 8:
+        if (flags & 1) {
+            refresh(1);
+            NotifyTraceToggle(false, 0, 0);
+            RefreshPanes();
+        } else if (flags & 2) {
+            NotifyTraceToggle(true, 0, 0);
+            RefreshPanes();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace DrevikDraw

@@ -1,0 +1,178 @@
+#include "traceplot/DataWin.h"
+#include "traceplot/ScrollBarWin.h"
+#include "traceplot/TraceControlWin.h"
+#include "traceplot/tests/ControlWindowTestSupport.h"
+#include "traceplot/tests/TraceplotTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace DataWinTest {
+
+// A data window whose scrolling and sizing are recorded.
+class ProbedDataWin : public DrevikDraw::PreviewDataWinWButtons
+{
+public:
+    using PreviewDataWinWButtons::PreviewDataWinWButtons;
+
+    std::vector<int> scrolls;
+    std::vector<OWL::TSize> sizes;
+
+    void ScrollBy(int code, double) override { scrolls.push_back(code); }
+    void SetSize(const OWL::TSize& size) override
+    {
+        sizes.push_back(size);
+        PreviewDataWinWButtons::SetSize(size);
+    }
+};
+
+// A drawer of the given value axis (drawers start without a reference).
+class AxisDrawer : public TraceplotTest::TestDrawer
+{
+public:
+    AxisDrawer(int id, int axis) : TestDrawer(id, 0), mAxis(axis) {}
+    HRESULT STDMETHODCALLTYPE GetAxis(int* axis) override { return *axis = mAxis, S_OK; }
+
+private:
+    int mAxis;
+};
+
+struct DataWinFixture : ::testing::Test
+{
+    ControlWindowTest::THostWindow host{20, 20, 420, 260};
+
+    void SetUp() override { ASSERT_TRUE(host.Create()); }
+
+    ProbedDataWin* MakeWindow()
+    {
+        auto* window = new ProbedDataWin(&host, nullptr);
+        window->Attr.X = 60;
+        window->Attr.Y = 10;
+        window->Attr.W = 300;
+        window->Attr.H = 180;
+        window->Create();
+        window->SetBounds(OWL::TRect(10, 10, 400, 240));
+        ControlWindowTest::Pump();
+        return window;
+    }
+};
+
+void PressCtrl(bool down)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_CONTROL;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &input, sizeof(input));
+    ControlWindowTest::Pump();
+}
+
+TEST_F(DataWinFixture, TwoWindowsShareOneHookThatGoesWithTheLast)
+{
+    EXPECT_EQ(nullptr, DrevikDraw::DataWinBase::GetKeyboardHook());
+    ProbedDataWin* first = MakeWindow();
+    HHOOK hook = DrevikDraw::DataWinBase::GetKeyboardHook();
+    ASSERT_NE(nullptr, hook);
+    ProbedDataWin* second = MakeWindow();
+    EXPECT_EQ(hook, DrevikDraw::DataWinBase::GetKeyboardHook());
+    delete first;
+    EXPECT_EQ(hook, DrevikDraw::DataWinBase::GetKeyboardHook());
+    delete second;
+    EXPECT_EQ(nullptr, DrevikDraw::DataWinBase::GetKeyboardHook());
+    // The next window installs it again.
+    delete MakeWindow();
+    EXPECT_EQ(nullptr, DrevikDraw::DataWinBase::GetKeyboardHook());
+}
+
+TEST_F(DataWinFixture, CtrlOverTheWindowShowsTheSizeAllCursorUntilItIsReleased)
+{
+    ProbedDataWin* window = MakeWindow();
+    HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    HCURSOR sizeAll = ::LoadCursorW(nullptr, IDC_SIZEALL);
+    ::SetForegroundWindow(host.GetHandle());
+    ::SetFocus(window->GetHandle());
+    ::SetCursor(arrow);
+    // Ctrl with the pointer elsewhere changes nothing.
+    PressCtrl(true);
+    PressCtrl(false);
+    EXPECT_EQ(arrow, ::GetCursor());
+
+    window->HandleMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    ASSERT_TRUE(DrevikDraw::DataWinBase::IsPointerOverDataWin());
+    ::SetCursor(arrow);
+    PressCtrl(true);
+    EXPECT_EQ(sizeAll, ::GetCursor());
+    PressCtrl(false);
+    EXPECT_EQ(arrow, ::GetCursor());
+    window->HandleMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(DrevikDraw::DataWinBase::IsPointerOverDataWin());
+}
+
+TEST_F(DataWinFixture, ArrowCommandsScrollALineOrAPageAndAZeroHeightNeverReachesThePane)
+{
+    ProbedDataWin* window = MakeWindow();
+    for (UINT command : {16802u, 16803u, 16804u, 16805u})
+        EXPECT_EQ(0, window->HandleMessage(WM_COMMAND, command, 0));
+    EXPECT_EQ((std::vector<int>{SB_LINELEFT, SB_LINERIGHT, SB_PAGELEFT, SB_PAGERIGHT}), window->scrolls);
+
+    const size_t sized = window->sizes.size();
+    window->HandleMessage(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
+    window->HandleMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 0));
+    EXPECT_EQ(sized, window->sizes.size());
+    window->HandleMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 90));
+    ASSERT_EQ(sized + 1, window->sizes.size());
+    EXPECT_EQ(90, window->sizes.back().cy);
+}
+
+TEST_F(DataWinFixture, ASecondAxisTraceOffersTheTraceButtonsAndHidesWhileShowAllIsOff)
+{
+    ProbedDataWin* window = MakeWindow();
+    auto* bar = dynamic_cast<DrevikDraw::TraceControlWin*>(window->GetTraceControl());
+    ASSERT_NE(nullptr, bar);
+    DrevikDraw::ChannelPane* lane = window->GetLane(0);
+    ASSERT_NE(nullptr, lane);
+    const size_t before = lane->GetDrawerCount();
+
+    EXPECT_EQ(S_OK, window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(1, 1)).Get()));
+    EXPECT_EQ(before + 1, lane->GetDrawerCount());
+    window->OnShowAllTraces(false);
+    EXPECT_EQ(S_OK, window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(2, 2)).Get()));
+    EXPECT_EQ(before + 1, lane->GetDrawerCount()); // listed, not drawn
+    EXPECT_EQ(2u, window->GetItemCount());
+    const std::vector<int> ids = ControlWindowTest::GadgetIds(*bar);
+    for (int id : {2, 4, 8})
+        EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), id)) << id;
+    window->OnShowAllTraces(true);
+    EXPECT_EQ(before + 2, lane->GetDrawerCount());
+
+    window->RemoveAllDrawers();
+    EXPECT_EQ(0u, window->GetItemCount());
+}
+
+TEST_F(DataWinFixture, TheBarsTheScrollBarAndTheZoomControlDoNotOverlap)
+{
+    ProbedDataWin* window = MakeWindow();
+    window->HandleMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 180));
+    std::vector<HWND> controls;
+    for (DrevikDraw::ControlBase* control :
+         {static_cast<DrevikDraw::ControlBase*>(window->GetPreviewControl()),
+          static_cast<DrevikDraw::ControlBase*>(window->GetTraceControl()),
+          static_cast<DrevikDraw::ControlBase*>(window->GetScrollBar()),
+          static_cast<DrevikDraw::ControlBase*>(window->GetZoomControl())}) {
+        auto* owl = dynamic_cast<OWL::TWindow*>(control);
+        ASSERT_NE(nullptr, owl);
+        controls.push_back(owl->GetHandle());
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            RECT a{}, b{}, both{};
+            ::GetWindowRect(controls[i], &a);
+            ::GetWindowRect(controls[j], &b);
+            EXPECT_FALSE(::IntersectRect(&both, &a, &b)) << i << " and " << j;
+        }
+}
+
+} // namespace DataWinTest
