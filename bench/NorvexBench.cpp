@@ -7,6 +7,7 @@
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler)
 //   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
 #include "bench/BenchData.h"
+#include "host/com/AsciiText.h"
 #include "bench/DirectPath.h"
 #include "bench/DocumentRun.h"
 #include "bench/RecordDump.h"
@@ -49,11 +50,6 @@ struct Options
     bool quick = false;
     bool storageOnly = false;
 };
-
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 // One measured row: median seconds of the runs, with the events the last run gave.
 struct Row
@@ -238,7 +234,7 @@ void RunStages(Report& report, const Options& options, int runs, const Recording
             if (chain.empty() || stage.what.front() == '+')
                 chain.emplace_back(stage.what, row.samples / row.seconds);
         } catch (const Host::Calc::ExpressionError& e) {
-            report.Note(stage.what + ": not available here (" + Narrow(e.Text()) + ")");
+            report.Note(stage.what + ": not available here (" + Host::AsciiText(e.Text()) + ")");
             continue;
         } catch (const std::exception& e) {
             report.Note(stage.what + ": failed (" + e.what() + ")");
@@ -278,7 +274,7 @@ void RunDocument(Report& report, int runs, const RecordingFile& file, std::vecto
 {
     try {
         const DocumentRunFigures f = TimeDocumentRun(*gHost, MakeRecording(samples, file.sampleRate), runs);
-        std::printf("   calculation object: %s\n", Narrow(f.expression).c_str());
+        std::printf("   calculation object: %s\n", Host::AsciiText(f.expression).c_str());
         report.Add({"Action Potential analysis run (document)", file.name, "doc", file.samples, f.runSeconds,
                     f.runEvents});
         report.Add({"its calculation object read by the host", file.name, "real", file.samples,
@@ -539,19 +535,19 @@ int Main(const std::vector<std::wstring>& args)
         else if (a == L"--runs" && i + 1 < args.size())
             options.runs = std::max(1, std::stoi(args[++i]));
         else if (a == L"--data" && i + 1 < args.size()) {
-            options.dir = Narrow(args[++i]);
+            options.dir = Host::AsciiText(args[++i]);
             dataGiven = true;
         } else if (a == L"--memory" && i + 3 < args.size()) {
-            memoryName = Narrow(args[++i]);
+            memoryName = Host::AsciiText(args[++i]);
             memorySamples = std::stoll(args[++i]);
             memoryExpression = args[++i];
         } else if (a == L"--dump" && i + 1 < args.size()) {
-            const std::string path = Narrow(args[++i]);
+            const std::string path = Host::AsciiText(args[++i]);
             const int64_t n = DumpChainRecords(*gHost, path);
             std::printf("%lld records written to %s\n", static_cast<long long>(n), path.c_str());
             return 0;
         } else if (a == L"--profile" && i + 3 < args.size()) {
-            profileName = Narrow(args[++i]);
+            profileName = Host::AsciiText(args[++i]);
             profileRepeat = std::max(1, std::stoi(args[++i]));
             memoryExpression = args[++i];
         } else {
@@ -609,7 +605,7 @@ int Main(const std::vector<std::wstring>& args)
     for (const std::wstring& name : gHost->LinkedIn())
         std::printf(
             "  %s is not registered by norvex.dll yet: taken from the engine linked into the benchmark.\n",
-            Narrow(name).c_str());
+            Host::AsciiText(name).c_str());
     const RecordingFile& ap = files[0];
     const RecordingFile& cardiac = files[1];
     const RecordingFile& longAp = files[3];

@@ -1,4 +1,5 @@
 #include "bench/RecordDump.h"
+#include "host/com/AsciiText.h"
 
 #include "bench/BenchData.h"
 #include "engine/tests/ChainRecordings.h"
@@ -108,11 +109,6 @@ std::vector<std::wstring> EvokedExpressions()
             L"PSCalcBase(ch1," + ps + L",0,1,5)"};
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 } // namespace
 
 int64_t DumpChainRecords(const HostWithModule& host, const std::string& path)
@@ -127,8 +123,8 @@ int64_t DumpChainRecords(const HostWithModule& host, const std::string& path)
             r.name == "train-evoked" ? EvokedExpressions() : Expressions(r.height);
         for (const std::wstring& expression : expressions) {
             const RealPath::Records records = real.ReadRecords(expression);
-            out << "# " << r.name << ' ' << Narrow(expression) << ' ' << records.size << ' ' << records.count
-                << '\n';
+            out << "# " << r.name << ' ' << Host::AsciiText(expression) << ' ' << records.size << ' '
+                << records.count << '\n';
             char hex[3];
             for (int64_t i = 0; i < records.count; ++i) {
                 for (long b = 0; b < records.size; ++b) {
@@ -140,7 +136,7 @@ int64_t DumpChainRecords(const HostWithModule& host, const std::string& path)
             }
             total += records.count;
             std::printf("%-14s %6lld records  %s\n", r.name.c_str(), static_cast<long long>(records.count),
-                        Narrow(expression).c_str());
+                        Host::AsciiText(expression).c_str());
         }
     }
     return total;

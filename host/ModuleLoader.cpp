@@ -1,5 +1,7 @@
 #include "host/ModuleLoader.h"
 
+#include "host/com/AsciiText.h"
+
 #include <stdexcept>
 
 namespace Host {
@@ -7,14 +9,6 @@ namespace Host {
 namespace {
 
 using RegisterClassObjectsProc = HRESULT(STDAPICALLTYPE*)(IUnknown*);
-
-std::string Narrow(const std::wstring& text)
-{
-    std::string narrow;
-    for (wchar_t c : text)
-        narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return narrow;
-}
 
 std::string HexResult(HRESULT hr)
 {
@@ -53,19 +47,19 @@ void ModuleLoader::Load(const std::wstring& path, IUnknown* framework)
         throw std::runtime_error("the module is loaded already");
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module)
-        throw std::runtime_error("cannot load " + Narrow(path) + " (error " + std::to_string(GetLastError()) +
-                                 ")");
+        throw std::runtime_error("cannot load " + AsciiText(path) + " (error " +
+                                 std::to_string(GetLastError()) + ")");
     auto registerClassObjects = reinterpret_cast<RegisterClassObjectsProc>(
         reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterClassObjects")));
     if (!registerClassObjects) {
         FreeLibrary(module);
-        throw std::runtime_error(Narrow(path) + " has no DllRegisterClassObjects");
+        throw std::runtime_error(AsciiText(path) + " has no DllRegisterClassObjects");
     }
     // Kept from here on: what it registers lives in the library, also when it fails halfway.
     mModule = module;
     const HRESULT hr = registerClassObjects(framework);
     if (FAILED(hr))
-        throw std::runtime_error(Narrow(path) + ": DllRegisterClassObjects failed with " + HexResult(hr));
+        throw std::runtime_error(AsciiText(path) + ": DllRegisterClassObjects failed with " + HexResult(hr));
 }
 
 void ModuleLoader::Unload() noexcept

@@ -1,5 +1,7 @@
 #include "host/analyse/AnalyseOptions.h"
 
+#include "host/com/AsciiText.h"
+
 #include <cmath>
 #include <cwchar>
 
@@ -7,17 +9,9 @@ namespace Host::Analyse {
 
 namespace {
 
-std::string Narrow(const std::wstring& text)
-{
-    std::string narrow;
-    for (wchar_t c : text)
-        narrow += c < 0x80 ? static_cast<char>(c) : '?';
-    return narrow;
-}
-
 [[noreturn]] void Refuse(const std::wstring& what)
 {
-    throw OptionError(Narrow(what));
+    throw OptionError(AsciiText(what));
 }
 
 // A whole decimal integer in the range, or nothing.

@@ -1,5 +1,7 @@
 #include "host/calc/Expression.h"
 
+#include "host/com/AsciiText.h"
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -7,15 +9,6 @@
 namespace Host::Calc {
 
 namespace {
-
-std::string Narrow(const std::wstring& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t c : text)
-        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
-}
 
 bool IsDigit(wchar_t c)
 {
@@ -227,7 +220,7 @@ private:
         }
         if (end < mText.size() && IsNameStart(mText[end]))
             throw ExpressionError(L"bad number", start);
-        const std::string digits = Narrow(mText.substr(start, end - start));
+        const std::string digits = AsciiText(mText.substr(start, end - start));
         double value = 0.0;
         const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || !std::isfinite(value))
@@ -291,7 +284,7 @@ private:
 } // namespace
 
 ExpressionError::ExpressionError(std::wstring message, size_t position)
-    : std::runtime_error(Narrow(message)), mMessage(std::move(message)), mPosition(position)
+    : std::runtime_error(AsciiText(message)), mMessage(std::move(message)), mPosition(position)
 {
 }
 
