@@ -1,4 +1,5 @@
 #include "host/dragscale/AxisScale.h"
+#include "base/tests/support/TestPopup.h"
 #include "host/dragscale/DragScaleControl.h"
 #include "host/dragscale/DragScaleFactory.h"
 
@@ -266,18 +267,9 @@ class AxisLaneWindow
 public:
     AxisLaneWindow(int width, int height, RECT lane) : mLane(lane)
     {
-        static const ATOM atom = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = &AxisLaneWindow::Proc;
-            wc.hInstance = ::GetModuleHandleW(nullptr);
-            wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-            wc.lpszClassName = L"NorvexTestAxisLane";
-            return ::RegisterClassW(&wc);
-        }();
-        mHandle = ::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)), L"lane",
-                                    WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height, nullptr,
-                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
-        ::SetWindowLongPtrW(mHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        mHandle = TestSupport::MakeTestPopup(L"NorvexTestAxisLane", &AxisLaneWindow::Proc, this, 0, 0, width,
+                                             height, WS_CLIPCHILDREN,
+                                             static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     }
     AxisLaneWindow(const AxisLaneWindow&) = delete;
     AxisLaneWindow& operator=(const AxisLaneWindow&) = delete;

@@ -3,6 +3,7 @@
 // refresh of interactive objects, the end of a record, a pane that ignores online data, and
 // pictures before, during and after sampling and zoomed in and out.
 #include "base/tests/support/WindowShot.h"
+#include "base/tests/support/TestPopup.h"
 #include "traceplot/GraticuleDrawer.h"
 #include "traceplot/PolyLineTraceDrawer.h"
 #include "traceplot/tests/DataPaneTestSupport.h"
@@ -35,18 +36,8 @@ class PaneWindow : public RecordingDataPane
 public:
     explicit PaneWindow(IUnknown* source) : RecordingDataPane(source)
     {
-        static const ATOM atom = [] {
-            WNDCLASSW type{};
-            type.lpfnWndProc = &PaneWindow::Proc;
-            type.hInstance = ::GetModuleHandleW(nullptr);
-            type.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-            type.lpszClassName = L"NorvexPaneTestWindow";
-            return ::RegisterClassW(&type);
-        }();
-        handle = ::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)), L"",
-                                   WS_POPUP | WS_VISIBLE, 20, 20, kOnlineWidth, kOnlineHeight, nullptr,
-                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-        ::SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        handle = TestSupport::MakeTestPopup(L"NorvexPaneTestWindow", &PaneWindow::Proc, this, 20, 20,
+                                            kOnlineWidth, kOnlineHeight, 0);
     }
     ~PaneWindow() override { ::DestroyWindow(handle); }
 

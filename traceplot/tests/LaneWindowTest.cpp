@@ -2,6 +2,7 @@
 // driven through a control rescales the lane's graticule and trace, and a picture shows a lane
 // with both axes over time scales of each label kind.
 #include "host/data/DataFile.h"
+#include "base/tests/support/TestPopup.h"
 #include "host/data/RecordPixMap.h"
 #include "host/dragscale/DragScaleControl.h"
 #include "platform/owl/SavedDC.h"
@@ -45,18 +46,8 @@ public:
 
     PaintedWindow(int width, int height)
     {
-        static const ATOM atom = [] {
-            WNDCLASSW type{};
-            type.lpfnWndProc = &PaintedWindow::Proc;
-            type.hInstance = ::GetModuleHandleW(nullptr);
-            type.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-            type.lpszClassName = L"NorvexLaneTestWindow";
-            return ::RegisterClassW(&type);
-        }();
-        handle = ::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)), L"",
-                                   WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height, nullptr,
-                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-        ::SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        handle = TestSupport::MakeTestPopup(L"NorvexLaneTestWindow", &PaintedWindow::Proc, this, 0, 0, width,
+                                            height);
     }
     ~PaintedWindow() { ::DestroyWindow(handle); }
     PaintedWindow(const PaintedWindow&) = delete;
