@@ -1,5 +1,7 @@
 #include "host/app/HostApplication.h"
 
+#include <iterator>
+
 namespace Host {
 
 HostApplication::HostApplication()
@@ -114,6 +116,16 @@ HRESULT HostApplication::GetPrintService(IUnknown** service)
         return E_POINTER;
     *service = nullptr;
     return E_NOTIMPL;
+}
+
+HRESULT HostApplication::GetColour(unsigned short index, COLORREF* colour)
+{
+    if (!colour)
+        return E_POINTER;
+    if (index >= std::size(kHostColours))
+        return E_INVALIDARG;
+    *colour = kHostColours[index];
+    return S_OK;
 }
 
 } // namespace Host
