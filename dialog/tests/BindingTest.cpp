@@ -3,12 +3,12 @@
 // kinds, the ordered pair's messages and the checked group, with the page routing the controls'
 // notifications as the settings pages do.
 #include "DialogTestIds.h"
+#include "TestPages.h"
 
 #include "base/tests/support/WindowShot.h"
 #include "controls/BalloonCheckBox.h"
 #include "controls/ErrorProvider.h"
 #include "controls/StaticTextErrorProvider.h"
-#include "controls/StockIcon.h"
 #include "dialog/ButtonCtrl.h"
 #include "dialog/CtrlList.h"
 #include "dialog/EditCtrl.h"
@@ -145,11 +145,7 @@ protected:
         // as shown by its own style.
         ASSERT_TRUE(page->Create());
     }
-    void TearDown() override
-    {
-        page.reset();
-        KVTControls::SetStockIconSource(nullptr);
-    }
+    void TearDown() override { page.reset(); }
 
     double Double(int id) { return settings.FindAs<NX::Doc::TSettingDouble>(id)->mValue; }
     int Int(int id) { return settings.FindAs<NX::Doc::TSettingInt>(id)->mValue; }
@@ -165,6 +161,7 @@ protected:
         return page->SendMessage(WM_NOTIFY, IDC_SPIN, reinterpret_cast<LPARAM>(&change));
     }
 
+    DialogTests::ErrorIconsForTests icons;
     SettingsCollection settings;
     std::unique_ptr<BindingPage> page;
 };
