@@ -6,9 +6,7 @@
 #include "document/NXSetting_Bool.h"
 #include "document/SettingsCollection.h"
 #include "platform/owl/ComboBox.h"
-#include "platform/owl/GroupBox.h"
 #include "platform/owl/RadioButton.h"
-#include "platform/owl/Static.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,46 +144,6 @@ void tEnumBtn::LoadFromSetting()
     if (const auto* setting = mSettings ? mSettings->FindAs<NX::Doc::TSettingInt>(mSettingId) : nullptr)
         mButton->SetCheck(setting->mValue == mButtonValue ? BST_CHECKED : BST_UNCHECKED);
     ShowError(!IsValid());
-}
-
-tStaticText::tStaticText(int controlId, const tCtrlContext& context)
-    : tCtrl(-1, controlId, -1, context), mStatic(new OWL::TStatic(mParent, controlId))
-{
-}
-
-tStaticText::~tStaticText()
-{
-    delete mStatic;
-}
-
-void tStaticText::Enable(bool enable)
-{
-    EnableControl(mStatic, enable);
-}
-
-void tStaticText::UpdateVisibility()
-{
-    ShowControl(mStatic, !mHidden);
-}
-
-tGroup::tGroup(int controlId, const tCtrlContext& context)
-    : tCtrl(-1, controlId, -1, context), mGroup(new OWL::TGroupBox(mParent, controlId))
-{
-}
-
-tGroup::~tGroup()
-{
-    delete mGroup;
-}
-
-void tGroup::Enable(bool enable)
-{
-    EnableControl(mGroup, enable);
-}
-
-void tGroup::UpdateVisibility()
-{
-    ShowControl(mGroup, !mHidden);
 }
 
 } // namespace NX

@@ -4,11 +4,12 @@
 
 #include "dialog/Ctrl.h"
 
+#include "platform/owl/GroupBox.h"
+#include "platform/owl/Static.h"
+
 namespace OWL {
 class TCheckBox;
 class TComboBox;
-class TGroupBox;
-class TStatic;
 } // namespace OWL
 
 namespace NX {
@@ -94,38 +95,36 @@ private:
     int mButtonValue;
 };
 
-// A label without a setting.
-class tStaticText : public tCtrl
+// A control without a setting (a label, a group box), greyed out and hidden with the rest.
+template <class TControlT> class tPlainCtrl : public tCtrl
 {
 public:
-    tStaticText(int controlId, const tCtrlContext& context);
-    ~tStaticText() override;
+    tPlainCtrl(int controlId, const tCtrlContext& context)
+        : tCtrl(-1, controlId, -1, context), mControl(new TControlT(context.parent, controlId))
+    {
+    }
+    ~tPlainCtrl() override { delete mControl; }
 
     void StoreToSetting() override {}
     void LoadFromSetting() override {}
-    void Enable(bool enable) override;
-    void UpdateVisibility() override;
+    void Enable(bool enable) override { EnableControl(mControl, enable); }
+    void UpdateVisibility() override { ShowControl(mControl, !mHidden); }
     bool IsValid() override { return true; }
 
 private:
-    OWL::TStatic* mStatic;
+    TControlT* mControl;
 };
 
-// A group box without a setting.
-class tGroup : public tCtrl
+class tStaticText : public tPlainCtrl<OWL::TStatic>
 {
 public:
-    tGroup(int controlId, const tCtrlContext& context);
-    ~tGroup() override;
+    using tPlainCtrl::tPlainCtrl;
+};
 
-    void StoreToSetting() override {}
-    void LoadFromSetting() override {}
-    void Enable(bool enable) override;
-    void UpdateVisibility() override;
-    bool IsValid() override { return true; }
-
-private:
-    OWL::TGroupBox* mGroup;
+class tGroup : public tPlainCtrl<OWL::TGroupBox>
+{
+public:
+    using tPlainCtrl::tPlainCtrl;
 };
 
 } // namespace NX

@@ -285,24 +285,16 @@ bool SettingsDlg::CanClose()
 
 void SettingsDlg::EvTabChange()
 {
-    if (mReentry)
-        return;
-    bool refused = false;
-    {
-        NX::Doc::ScopedFlag busy(mReentry);
-        if (PageIsValid()) {
-            StoreToSettings();
-            ShowCurrentPage();
-        } else {
-            mTabs->SetSel(GetInt(Id::kDialogPage));
-            refused = true;
-        }
-    }
-    if (refused)
-        ShowInvalidWarning();
+    ChangePage([this] { mTabs->SetSel(GetInt(Id::kDialogPage)); });
 }
 
 void SettingsDlg::EvTypeChange()
+{
+    ChangePage(
+        [this] { mTypeCombo->SetSelIndex(NX::Doc::AnalysisTypeToComboIndex(GetInt(Id::kAnalysisType))); });
+}
+
+void SettingsDlg::ChangePage(const std::function<void()>& undoChoice)
 {
     if (mReentry)
         return;
@@ -313,10 +305,11 @@ void SettingsDlg::EvTypeChange()
             StoreToSettings();
             ShowCurrentPage();
         } else {
-            mTypeCombo->SetSelIndex(NX::Doc::AnalysisTypeToComboIndex(GetInt(Id::kAnalysisType)));
+            undoChoice();
             refused = true;
         }
     }
+    // Outside the flag: the warning's own notifications are no change of the user's.
     if (refused)
         ShowInvalidWarning();
 }

@@ -104,6 +104,9 @@ private:
     void ShowCurrentPage();
     // The page's controls, the region choice and the type into the copy.
     void StoreToSettings();
+    // A tab or type change: the page of the new choice when the page is valid, else the
+    // choice undone and the warning.
+    void ChangePage(const std::function<void()>& undoChoice);
     // Settings 2005 to 2008 from the region choice; the page hears of it.
     void ApplyRegionChoice();
     void ReadSourceUnit();

@@ -160,6 +160,9 @@ TEST_F(SettingsFrame, TheTypeComboListsTheTypesInItsOrderAndRelabelsTheBaselineT
     EXPECT_EQ(1, Int(Id::kAnalysisType));
     EXPECT_EQ(L"RMP", TabText(1));
     EXPECT_EQ((std::pair<int, int>(1, 1)), log.made.back());
+    Choose(NX::Dlg::SettingsDlg::kTypeComboId, 4);
+    EXPECT_EQ(5, Int(Id::kAnalysisType));
+    EXPECT_EQ(L"RMP", TabText(1));
     Choose(NX::Dlg::SettingsDlg::kTypeComboId, 0);
     EXPECT_EQ(0, Int(Id::kAnalysisType));
     EXPECT_EQ(L"Baseline", TabText(1));
@@ -254,7 +257,7 @@ TEST_F(SettingsFrame, AModuleChannelCalculationAsSourceShowsTheGlyphAndBlocksOk)
     EXPECT_FALSE(dialog->IsWindow());
 }
 
-TEST_F(SettingsFrame, TheLockDisablesTheSetupGroupButNotTheTabs)
+TEST_F(SettingsFrame, TheLockDisablesTheSetupGroupButNotTheTabsOrHelp)
 {
     Open(2);
     for (int id : {NX::Dlg::SettingsDlg::kTypeComboId, NX::Dlg::SettingsDlg::kTypeLabelId,
@@ -268,6 +271,14 @@ TEST_F(SettingsFrame, TheLockDisablesTheSetupGroupButNotTheTabs)
     EXPECT_EQ(3, log.made.back().first);
     ::ShowWindow(dialog->GetHandle(), SW_SHOW);
     TestSupport::SaveWindowShot(dialog->GetHandle(), L"settings-dialog-locked");
+
+    // The help button opens the dialog's help topic.
+    const size_t before = HostTests::TheHost().GetApplication().HelpRequests().size();
+    Click(IDHELP);
+    const auto requests = HostTests::TheHost().GetApplication().HelpRequests();
+    ASSERT_EQ(before + 1, requests.size());
+    EXPECT_EQ(L"nx_settingsdialog", requests.back().context);
+    EXPECT_EQ(L"NorvexHelp", requests.back().helpKey);
 }
 
 TEST_F(SettingsFrame, ANewSourceStartsFromTheOldChannelsSettingsAndEachKeepsItsOwn)
