@@ -203,6 +203,9 @@ TEST_F(SettingsFrame, AnInvalidPageKeepsItsTabTypeAndDialogOpenWithTheWarning)
     Click(IDOK);
     EXPECT_EQ(3, warnings);
     EXPECT_TRUE(dialog->IsWindow());
+    EXPECT_TRUE(HasStyle(Page().list.FindCtrl(IDC_EDIT)->GetGlyph()->GetHandle(), WS_VISIBLE));
+    ::ShowWindow(dialog->GetHandle(), SW_SHOW);
+    TestSupport::SaveWindowShot(dialog->GetHandle(), L"settings-dialog-invalid-page");
 
     // Corrected, the tab changes and OK closes.
     Page().Type(L"5");
