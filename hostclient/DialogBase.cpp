@@ -21,9 +21,7 @@ OWL::TModule* ResourceModule(OWL::TModule* module)
 } // namespace
 
 DialogBase::DialogBase(OWL::TWindow* parent, OWL::TResId resId, OWL::TModule* module)
-    : OWL::TDialog(parent,
-                   LoadTemplate(ResourceModule(module)->GetInstance(), resId, TemplateLanguage(parent)),
-                   ResourceModule(module))
+    : OWL::TDialog(parent, resId, TemplateLanguage(parent), ResourceModule(module))
 {
 }
 
@@ -46,20 +44,6 @@ LANGID DialogBase::TemplateLanguage(OWL::TWindow* parent)
     if (host && SUCCEEDED(host->GetLanguageId(&language)))
         return static_cast<LANGID>(language);
     return LANG_NEUTRAL;
-}
-
-const DLGTEMPLATE* DialogBase::LoadTemplate(HINSTANCE instance, OWL::TResId resId, LANGID language)
-{
-    HRSRC found = ::FindResourceExW(instance, RT_DIALOG, resId, language);
-    if (!found)
-        found = ::FindResourceExW(instance, RT_DIALOG, resId,
-                                  MAKELANGID(PRIMARYLANGID(language), SUBLANG_NEUTRAL));
-    if (!found)
-        found = ::FindResourceW(instance, resId, RT_DIALOG);
-    if (!found)
-        return nullptr;
-    HGLOBAL loaded = ::LoadResource(instance, found);
-    return loaded ? static_cast<const DLGTEMPLATE*>(::LockResource(loaded)) : nullptr;
 }
 
 } // namespace KVT

@@ -15,9 +15,6 @@ public:
 
     // The language the template is loaded in for a dialog of this parent (null: none).
     static LANGID TemplateLanguage(OWL::TWindow* parent);
-    // The template in that language, else in the language's neutral form, else in any;
-    // null when the module has no such dialog. It lives as long as the module.
-    static const DLGTEMPLATE* LoadTemplate(HINSTANCE instance, OWL::TResId resId, LANGID language);
 };
 
 } // namespace KVT

@@ -1,6 +1,7 @@
 #include "module/ModuleRegistration.h"
 
 #include "base/XKVT.h"
+#include "dialog/SettingsDlg.h"
 #include "document/ChanCalcClass.h"
 #include "document/EventDrawClass.h"
 #include "document/NXDoc.h"
@@ -87,6 +88,8 @@ HRESULT RegisterWithFactory(IUnknown* classObject)
 
 HRESULT RegisterClassObjects()
 {
+    // Every document opens its settings in the settings dialog.
+    NX::Dlg::InstallSettingsDialogRun();
     // The document class first; the framework keeps its own reference.
     ComRef<ICustomDocClass> documentClass;
     HRESULT hr = KVT::CallAtBoundary(

@@ -2,6 +2,8 @@
 
 #include "host/app/PrintService.h"
 
+#include <iterator>
+
 namespace Host {
 
 HostApplication::HostApplication()
@@ -116,6 +118,16 @@ HRESULT HostApplication::GetPrintService(IUnknown** service)
         return E_POINTER;
     *service = static_cast<IHostPrintService*>(&ThePrintService());
     (*service)->AddRef();
+    return S_OK;
+}
+
+HRESULT HostApplication::GetColour(unsigned short index, COLORREF* colour)
+{
+    if (!colour)
+        return E_POINTER;
+    if (index >= std::size(kHostColours))
+        return E_INVALIDARG;
+    *colour = kHostColours[index];
     return S_OK;
 }
 

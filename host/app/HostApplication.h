@@ -4,6 +4,7 @@
 #include "host/app/PropertyStore.h"
 #include "host/com/ComObject.h"
 #include "platform/hostapi/IHostApplication.h"
+#include "platform/hostapi/IHostViewHost.h"
 
 #include "platform/hostapi/ComRef.h"
 
@@ -14,7 +15,15 @@
 
 namespace Host {
 
-class HostApplication : public ComObject<IHostApplication>
+// The colours of the host's colour indexes: black, white, the primaries and their mixes, greys.
+inline constexpr COLORREF kHostColours[] = {
+    RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 0, 0),     RGB(0, 128, 0),
+    RGB(0, 0, 255),   RGB(255, 255, 0),   RGB(0, 255, 255),   RGB(255, 0, 255),
+    RGB(128, 0, 0),   RGB(0, 255, 0),     RGB(0, 0, 128),     RGB(128, 128, 0),
+    RGB(0, 128, 128), RGB(128, 0, 128),   RGB(128, 128, 128), RGB(192, 192, 192),
+};
+
+class HostApplication : public ComObject<IHostApplication, IHostViewHost>
 {
 public:
     struct MessageRecord
@@ -67,6 +76,9 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved19() override { return E_NOTIMPL; }
     // The stand-in's print service (ThePrintService).
     HRESULT STDMETHODCALLTYPE GetPrintService(IUnknown** service) override;
+
+    // The view host: a host colour index is one of the 16 colours of kHostColours.
+    HRESULT STDMETHODCALLTYPE GetColour(unsigned short index, COLORREF* colour) override;
 
 private:
     mutable std::mutex mLock;

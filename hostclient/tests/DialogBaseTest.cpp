@@ -49,8 +49,6 @@ TEST(DialogBase, WithoutAParentTheHostsLanguageOrTheNeutralTemplate)
 
 TEST(DialogBase, AMissingTemplateGivesADialogThatCannotBeMade)
 {
-    EXPECT_EQ(nullptr,
-              KVT::DialogBase::LoadTemplate(OWL::GetGlobalModule().GetInstance(), 4242, LANG_NEUTRAL));
     KVT::DialogBase dialog(nullptr, 4242);
     EXPECT_EQ(-1, dialog.Execute());
 }

@@ -52,6 +52,27 @@ INT_PTR CALLBACK TDialog::DialogFunction(HWND hwnd, UINT msg, WPARAM, LPARAM) no
     }
 }
 
+TDialog::TDialog(TWindow* parent, TResId resId, LANGID language, TModule* module)
+    : TDialog(parent, TResId(), module)
+{
+    ResId = resId;
+    Template = LoadTemplate(GetModule()->GetInstance(), resId, language);
+}
+
+const DLGTEMPLATE* TDialog::LoadTemplate(HINSTANCE instance, TResId resId, LANGID language)
+{
+    HRSRC found = ::FindResourceExW(instance, RT_DIALOG, resId, language);
+    if (!found)
+        found = ::FindResourceExW(instance, RT_DIALOG, resId,
+                                  MAKELANGID(PRIMARYLANGID(language), SUBLANG_NEUTRAL));
+    if (!found)
+        found = ::FindResourceW(instance, resId, RT_DIALOG);
+    if (!found)
+        return nullptr;
+    HGLOBAL loaded = ::LoadResource(instance, found);
+    return loaded ? static_cast<const DLGTEMPLATE*>(::LockResource(loaded)) : nullptr;
+}
+
 int TDialog::Execute()
 {
     TRunScope run(*this);
@@ -96,6 +117,14 @@ void TDialog::Destroy(int retVal)
         ::EndDialog(Handle, retVal);
     else
         TWindow::Destroy(retVal);
+}
+
+TResult TDialog::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
+{
+    const TResult result = TWindow::WindowProc(msg, p1, p2);
+    if (msg == WM_NOTIFY && Handle)
+        ::SetWindowLongPtrW(Handle, DWLP_MSGRESULT, result);
+    return result;
 }
 
 bool TDialog::EvInitDialog(HWND)

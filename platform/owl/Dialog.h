@@ -12,6 +12,12 @@ public:
     // A dialog from a template built in memory (DWORD aligned), which the caller
     // keeps until the dialog is gone.
     TDialog(TWindow* parent, const DLGTEMPLATE* dialogTemplate, TModule* module = nullptr);
+    // The template resId of the module in a given language (see LoadTemplate).
+    TDialog(TWindow* parent, TResId resId, LANGID language, TModule* module = nullptr);
+
+    // The template in the language, else in the language's neutral form, else in any; null
+    // when the module has no such dialog. It lives as long as the module.
+    static const DLGTEMPLATE* LoadTemplate(HINSTANCE instance, TResId resId, LANGID language);
 
     // Runs the dialog modally; returns the value it was closed with
     // (IDOK, IDCANCEL, ...), or -1 when it could not be made.
@@ -27,6 +33,9 @@ public:
     // The window that owns the dialog when no parent object does (a window of
     // another module).
     void SetOwner(HWND owner) { Owner = owner; }
+
+    // A notification's answer is also left where the dialog manager passes it on to the control.
+    TResult WindowProc(TMsgId msg, TParam1 p1, TParam2 p2) override;
 
 protected:
     // WM_INITDIALOG: sets the window up; true lets the system set the focus.

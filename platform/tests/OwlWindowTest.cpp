@@ -317,4 +317,30 @@ TEST(OwlDialog, MissingTemplateFailsCleanly)
     EXPECT_EQ(dlg.Execute(), -1);
 }
 
+TEST(OwlDialog, TheTemplateComesInTheGivenLanguageOrItsNeutralFormOrAny)
+{
+    const struct
+    {
+        LANGID language;
+        const wchar_t* caption;
+    } cases[] = {
+        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN_SWISS), L"Deutsch"},
+        {MAKELANGID(LANG_GERMAN, SUBLANG_NEUTRAL), L"Deutsch"},
+        {MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), L"Neutral"},
+        {MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), L"Neutral"},
+    };
+    for (const auto& c : cases) {
+        OWL::TDialog dlg(nullptr, IDD_OWL_TEST_LANGUAGES, c.language);
+        EXPECT_EQ(dlg.GetResId().GetInt(), IDD_OWL_TEST_LANGUAGES);
+        ASSERT_TRUE(dlg.Create()) << c.language;
+        wchar_t caption[32] = {};
+        ::GetWindowTextW(dlg.GetHandle(), caption, 32);
+        EXPECT_STREQ(caption, c.caption) << c.language;
+        dlg.Destroy();
+    }
+    EXPECT_EQ(OWL::TDialog::LoadTemplate(OWL::GetGlobalModule().GetInstance(), 4242, LANG_NEUTRAL), nullptr);
+    OWL::TDialog missing(nullptr, 4242, static_cast<LANGID>(LANG_NEUTRAL));
+    EXPECT_EQ(missing.Execute(), -1);
+}
+
 } // namespace
