@@ -310,3 +310,91 @@ TEST_F(AnalysisPlotOnHost, CopyInAMetafilePlacesTheMarkersWhereTheScreenShowsThe
 }
 
 } // namespace
+
+namespace {
+
+// One analysis of each type on a recording of its kind, as the user sets it up.
+struct TypeCase
+{
+    const wchar_t* shot;
+    int32_t type;
+    Host::SyntheticRecipe recipe;
+    void (*edit)(NX::Doc::SettingsCollection&);
+};
+
+Host::SyntheticRecipe Recipe(const wchar_t* name)
+{
+    return *Host::Calc::SyntheticRecipeNamed(name);
+}
+
+Host::SyntheticRecipe SmallPotentials()
+{
+    Host::SyntheticRecipe synth;
+    synth.kind = Host::SyntheticKind::ActionPotentials;
+    synth.records = 2;
+    synth.amplitude = 0.005;
+    synth.riseMs = 1.0;
+    synth.decayMs = 5.0;
+    synth.eventRate = 5.0;
+    return synth;
+}
+
+void SetInt(NX::Doc::SettingsCollection& s, int32_t id, int value)
+{
+    s.FindAs<NX::Doc::TSettingInt>(id)->mValue = value;
+}
+
+const TypeCase kTypeCases[] = {
+    {L"AnalysisPlotGeneral", NX::Doc::kGeneralUnstimulated, Recipe(L"ap"),
+     [](NX::Doc::SettingsCollection&) {}},
+    {L"AnalysisPlotCardiac", NX::Doc::kCardiacActionPotential, Recipe(L"cardiac"),
+     [](NX::Doc::SettingsCollection&) {}},
+    {L"AnalysisPlotSynaptic", NX::Doc::kSynaptic, SmallPotentials(), [](NX::Doc::SettingsCollection&) {}},
+    {L"AnalysisPlotEvoked", NX::Doc::kEvokedResponse, Recipe(L"evoked"),
+     [](NX::Doc::SettingsCollection& s) {
+         SetInt(s, Id::kStimulusMethod, 3);
+         s.SetDouble(Id::kStimulusHeightEvoked, 0.003);
+         s.SetDouble(Id::kMinPeakHeight, 0.0005);
+         s.SetDouble(Id::kDetectionStart, 2.5);
+         s.SetDouble(Id::kDetectionEnd, 50.0);
+     }},
+    {L"AnalysisPlotPopulationSpike", NX::Doc::kPopulationSpike, Recipe(L"evoked"),
+     [](NX::Doc::SettingsCollection& s) {
+         SetInt(s, Id::kStimulusMethod, 3);
+         s.SetDouble(Id::kStimulusHeightPopSpike, 0.003);
+         s.SetDouble(Id::kDetectionStart, 0.5);
+         s.SetDouble(Id::kDetectionEnd, 10.0);
+     }},
+    {L"AnalysisPlotActionPotential", NX::Doc::kActionPotential, Recipe(L"ap"),
+     [](NX::Doc::SettingsCollection& s) { s.SetDouble(Id::kMinPeakWidthAP, 0.5); }},
+};
+
+TEST(AnalysisPlotTypes, EachAnalysisTypeDrawsItsEventAndMarkers)
+{
+    for (const TypeCase& c : kTypeCases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.shot)));
+        RunOnHost run(Host::GenerateSynthetic(c.recipe).recording);
+        run.SetType(c.type);
+        c.edit(run.Settings());
+        for (int32_t id = Id::kFirstMarker; id <= Id::kFirstMarker + 9; ++id)
+            run.Settings().SetBool(id, true);
+        ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+        ASSERT_GT(run.Runner().GetEventCount(), 1u);
+        run.Doc().SetCurrentEvent(1, 0);
+        PlotHost host(run.Doc());
+        ASSERT_TRUE(host.Create());
+        NX::Doc::TraceSeries trace;
+        run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
+        EXPECT_GT(trace.count, 10);
+        TestSupport::WindowPicture picture = TestSupport::CaptureWindow(host.GetHandle());
+        // The event's trace colour is on the picture.
+        int traced = 0;
+        for (int y = 0; y < picture.Height(); y += 1)
+            for (int x = 0; x < picture.Width(); x += 1)
+                traced += picture.Pixel(x, y) == NX::Doc::EventPlotSource::kEventColour ? 1 : 0;
+        EXPECT_GT(traced, 50);
+        TestSupport::SaveShot(picture, c.shot);
+    }
+}
+
+} // namespace
