@@ -9,6 +9,7 @@
 #include "platform/hostapi/ICalcEnumClass2.h"
 #include "platform/hostapi/ICalculationClass.h"
 #include "platform/hostapi/ICustomDocument.h"
+#include "platform/hostapi/IDocView.h"
 #include "platform/hostapi/IPODEventDrawClass.h"
 #include "platform/hostapi/IKVTString.h"
 #include "platform/hostapi/IMessageFactory.h"
@@ -245,8 +246,17 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
     unsigned long classId = 0;
     EXPECT_EQ(S_OK, documentClass->GetClassId(&classId));
     EXPECT_EQ(0x420000ul, classId);
-    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[1].object);
-    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[2].object);
+    // The Analysis View's class right after it.
+    ComRef<IDocViewClass> viewClass;
+    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IDocViewClass, viewClass.OutVoid()));
+    ComRef<IHUXClassObject> viewClassObject;
+    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IHUXClassObject, viewClassObject.OutVoid()));
+    BSTR viewName = nullptr;
+    EXPECT_EQ(S_OK, viewClassObject->GetName(&viewName));
+    EXPECT_STREQ(L"Norvex View", viewName);
+    SysFreeString(viewName);
+    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[2].object);
+    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[3].object);
     EXPECT_EQ(static_cast<IUnknown*>(secondMessage.GetClassObject()), firstMessageAt[0].object);
     EXPECT_EQ(static_cast<IUnknown*>(firstMessage.GetClassObject()), firstMessageAt[1].object);
     const auto drawClassesAt = firstMessageAt - 5;
@@ -310,8 +320,17 @@ TEST_F(RegistrationOrder, RefusedClassDoesNotStopTheOthers)
     EXPECT_EQ(S_OK, NorvexModule::RegisterClassObjects());
     const auto& got = gFramework.registrations;
     ASSERT_GE(got.size(), 4u);
-    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[1].object);
-    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[2].object);
+    // The Analysis View's class right after it.
+    ComRef<IDocViewClass> viewClass;
+    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IDocViewClass, viewClass.OutVoid()));
+    ComRef<IHUXClassObject> viewClassObject;
+    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IHUXClassObject, viewClassObject.OutVoid()));
+    BSTR viewName = nullptr;
+    EXPECT_EQ(S_OK, viewClassObject->GetName(&viewName));
+    EXPECT_STREQ(L"Norvex View", viewName);
+    SysFreeString(viewName);
+    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[2].object);
+    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[3].object);
     EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const Registration& r) {
         return r.object == static_cast<IUnknown*>(message.GetClassObject());
     }));

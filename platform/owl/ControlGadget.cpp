@@ -17,11 +17,8 @@ TControlGadget::~TControlGadget()
 void TControlGadget::GetDesiredSize(TSize& size)
 {
     TGadget::GetDesiredSize(size);
-    TSize control(Control->Attr.W, Control->Attr.H);
-    if (Control->GetHandle()) {
-        const TRect rect = Control->GetWindowRect();
-        control = TSize(rect.Width(), rect.Height());
-    }
+    // The control's own size: its window follows the gadget's bounds.
+    const TSize control(Control->Attr.W, Control->Attr.H);
     if (ShrinkWrapWidth)
         size.cx += control.cx;
     if (ShrinkWrapHeight)
@@ -39,7 +36,8 @@ void TControlGadget::Created()
     TGadget::Created();
     if (!Control->GetHandle())
         Control->Create();
-    PlaceControl();
+    if (Bounds.Width() > 0 && Bounds.Height() > 0)
+        PlaceControl();
 }
 
 void TControlGadget::PlaceControl()

@@ -15,7 +15,7 @@ public:
 
     TWindow* GetControl() const { return Control; }
 
-    // Shrink-wrapped dimensions: the control's size with borders and margins.
+    // Shrink-wrapped dimensions: the control's size (its Attr) with borders and margins.
     void GetDesiredSize(TSize& size) override;
     // The control moves with the gadget.
     void SetBounds(const TRect& bounds) override;
