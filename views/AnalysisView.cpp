@@ -66,7 +66,7 @@ AnalysisView::AnalysisView(OWL::TWindow* parent, IDocViewClass* viewClass, IDocV
     mButtonGadget->SetShrinkWrap(true, true);
     mGadgetBar->Insert(*mButtonGadget);
     mStatus = new OWL::TTextGadget(0, OWL::TGadget::Recessed, OWL::TTextGadget::Left, 10, L"");
-    mStatus->SetShrinkWrap(false, true);
+    mStatus->SetShrinkWrap(true, false);
     mStatus->SetWideAsPossible(true);
     mGadgetBar->Insert(*mStatus);
     mScrollBar = new AnalysisScrollBar(this, *this);

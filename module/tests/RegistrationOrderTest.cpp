@@ -285,9 +285,9 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(testing::Message() << "channel calculation class " << i);
         ComRef<IHUXClassObject> classObject;
-        ASSERT_EQ(S_OK, got[3 + i].object->QueryInterface(IID_IHUXClassObject, classObject.OutVoid()));
+        ASSERT_EQ(S_OK, got[4 + i].object->QueryInterface(IID_IHUXClassObject, classObject.OutVoid()));
         ComRef<IUnknown> face;
-        EXPECT_EQ(S_OK, got[3 + i].object->QueryInterface(channelCalcClasses[i].face, face.OutVoid()));
+        EXPECT_EQ(S_OK, got[4 + i].object->QueryInterface(channelCalcClasses[i].face, face.OutVoid()));
         EXPECT_EQ(S_OK, classObject->GetClassId(&classId));
         EXPECT_EQ(channelCalcClasses[i].id, classId);
         BSTR name = nullptr;
@@ -298,7 +298,7 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
 
     // The module's own function class objects between, in reverse order of their making.
     std::vector<std::wstring> functions;
-    for (auto it = got.begin() + 5; it != drawClassesAt; ++it)
+    for (auto it = got.begin() + 6; it != drawClassesAt; ++it)
         functions.push_back(FunctionName(it->object));
     EXPECT_EQ(kFunctionsRegistered, functions);
 

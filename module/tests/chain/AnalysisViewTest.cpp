@@ -129,7 +129,9 @@ TEST(AnalysisViewOnHost, KeysScrollActionsAndThumbMoveTheCurrentEvent)
     EXPECT_EQ(n - 1, current());
     on.Key(VK_HOME);
     EXPECT_EQ(0u, current());
-    // Other keys go by.
+    // The wheel moves nothing; other keys go by.
+    ::SendMessageW(view.GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(0u, current());
     MSG other{view.GetHandle(), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
     EXPECT_FALSE(view.PreProcessMsg(other));
 
