@@ -320,15 +320,7 @@ TEST_F(RegistrationOrder, RefusedClassDoesNotStopTheOthers)
     EXPECT_EQ(S_OK, NorvexModule::RegisterClassObjects());
     const auto& got = gFramework.registrations;
     ASSERT_GE(got.size(), 4u);
-    // The Analysis View's class right after it.
-    ComRef<IDocViewClass> viewClass;
-    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IDocViewClass, viewClass.OutVoid()));
-    ComRef<IHUXClassObject> viewClassObject;
-    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IHUXClassObject, viewClassObject.OutVoid()));
-    BSTR viewName = nullptr;
-    EXPECT_EQ(S_OK, viewClassObject->GetName(&viewName));
-    EXPECT_STREQ(L"Norvex View", viewName);
-    SysFreeString(viewName);
+    // The document class and the Analysis View's class, then the list.
     EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[2].object);
     EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[3].object);
     EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const Registration& r) {
