@@ -120,6 +120,25 @@ TEST_F(TableViewWindow, ColumnsReadTheDefaultUntilTheFirstLoadThenKeepTheirStore
     EXPECT_EQ(StateWords({2, 5, 0, 1, 2, 3, 4, 100, 100, 130, 100, 100, 1337}), buffer.str());
 }
 
+TEST_F(TableViewWindow, WhileTheClientHasOnlyTheRowNumbersTheWindowShowsOneBlankColumnAndTellsNothing)
+{
+    client.columns = 1;
+    Open();
+    ASSERT_EQ(1, Main().GetPane().GetColumnCount());
+    EXPECT_EQ(100, Main().GetPane().GetColumn(0)->width);
+    KVT::String text(L"unchanged");
+    {
+        KVT::StringOutParam received(text);
+        EXPECT_EQ(S_OK, manager->GetCellText(kTableMainGrid, MakeTableCell(1, 1), received.Out()));
+    }
+    EXPECT_TRUE(text.IsEmpty());
+    client.actions.clear();
+    manager->SelectRows(kTableMainGrid, 1, 3);
+    const SelectionColumnRange range{1, 1, 3};
+    EXPECT_EQ(S_OK, manager->OnSelectionChanged(kTableMainGrid, &range, 1));
+    EXPECT_TRUE(client.actions.empty());
+}
+
 TEST_F(TableViewWindow, SetPosWithAnotherDefaultWidthStartsOrderAndWidthsAgain)
 {
     Open();
