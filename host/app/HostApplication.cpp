@@ -1,5 +1,7 @@
 #include "host/app/HostApplication.h"
 
+#include "host/app/PrintService.h"
+
 namespace Host {
 
 HostApplication::HostApplication()
@@ -112,8 +114,9 @@ HRESULT HostApplication::GetPrintService(IUnknown** service)
 {
     if (!service)
         return E_POINTER;
-    *service = nullptr;
-    return E_NOTIMPL;
+    *service = static_cast<IHostPrintService*>(&ThePrintService());
+    (*service)->AddRef();
+    return S_OK;
 }
 
 } // namespace Host
