@@ -1,5 +1,6 @@
 #include "tableview/TableView.h"
 
+#include "tableview/GridPrintout.h"
 #include "tableview/GridSelection.h"
 #include "tableview/RowNumbersPane.h"
 #include "tableview/GridTitleBar.h"
@@ -8,7 +9,9 @@
 
 #include "base/LocaleInfo.h"
 #include "base/StringStream.h"
+#include "hostclient/ClipboardNotifier.h"
 #include "hostclient/DocumentHelpers.h"
+#include "hostclient/HostAccessors.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IHostDataSheet.h"
@@ -16,6 +19,9 @@
 #include "platform/hostapi/IHostDocument.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IMessageHandler.h"
+#include "platform/hostapi/IHUXPrintout.h"
+#include "platform/hostapi/IHostApplication.h"
+#include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 
 #include <string>
@@ -469,8 +475,9 @@ KVT::String TVF_TableView::SelectionText(const KVT::String& separator, bool quot
 HRESULT TVF_TableView::OnCopy()
 {
     ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    // TODO-I62: NotifyHostBeforeClipboardWrite once the view base is merged
-    if (!::OpenClipboard(GetHandle())) {
+    NotifyHostBeforeClipboardWrite();
+    OWL::TClipboard clipboard(GetHandle());
+    if (!clipboard) {
         ::MessageBoxW(GetHandle(), kClipboardBusyText, L"Error", MB_OK);
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         return 1;
@@ -482,14 +489,14 @@ HRESULT TVF_TableView::OnCopy()
             std::memcpy(target, text.CStr(), bytes - sizeof(wchar_t));
             static_cast<wchar_t*>(target)[text.Length()] = L'\0';
             ::GlobalUnlock(block);
-            ::EmptyClipboard();
-            if (!::SetClipboardData(CF_UNICODETEXT, block))
+            clipboard.EmptyClipboard();
+            if (!clipboard.SetClipboardData(CF_UNICODETEXT, block))
                 ::GlobalFree(block);
         } else {
             ::GlobalFree(block);
         }
     }
-    ::CloseClipboard();
+    clipboard.CloseClipboard();
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     return 1;
 }
@@ -570,17 +577,83 @@ HRESULT TVF_TableView::ExportCSV(LONG, LPCWSTR fileName)
     return whole ? S_OK : STG_E_CANTSAVE;
 }
 
-// TODO-I62: printing comes with the view base's printouts
-void TVF_TableView::CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridControl&, LONG)
+void TVF_TableView::CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridControl& grid, LONG section)
 {
     *printout = nullptr;
+    ComRef<ITableDataManager> data;
+    if (mManager)
+        mManager->QueryInterface(IID_ITableDataManager, data.OutVoid());
+    KVT::String longTitle;
+    if (data) {
+        KVT::StringOutParam out(longTitle);
+        data->GetLongTitle(0, out);
+    }
+    IUnknown* dataDocument = GetDataDocument();
+    KVT::String name;
+    if (const ComRef<ICustomDocument> custom = QueryFace<ICustomDocument>(dataDocument)) {
+        BSTR text = nullptr;
+        if (SUCCEEDED(custom->GetName(&text)) && text) {
+            name = KVT::String(text, static_cast<int>(::SysStringLen(text)));
+            ::SysFreeString(text);
+        }
+    }
+    TVF_Renderer* renderer = &grid == mSummaryGrid ? mSummaryRenderer.Get() : mMainRenderer.Get();
+    TVF_Grid::GridRenderer& drawer = renderer ? static_cast<TVF_Grid::GridRenderer&>(*renderer) : grid;
+    auto* made =
+        new TVF_Grid::GridPrintout(QueryFace<IHostDocument>(dataDocument).Get(), data.Get(), section, grid,
+                                   drawer, name + L": " + longTitle, mIncludeRowNumbers, mIncludeHeaderRow);
+    made->AddRef();
+    *printout = made;
 }
+
+template <class PrintFn> void TVF_TableView::PrintGrids(PrintFn print)
+{
+    const auto printGrid = [&](TVF_Grid::EventGridControl& grid) {
+        ComRef<IHUXPrintout> printout;
+        CreateGridPrintout(printout.Out(), grid, &grid == mSummaryGrid ? kTableSummaryGrid : kTableMainGrid);
+        if (printout)
+            print(printout.Get());
+    };
+    const bool mainSelected = !mPrintIgnoresSelection && HasValidSelection(*mMainGrid);
+    const bool summarySelected = !mPrintIgnoresSelection && HasValidSelection(*mSummaryGrid);
+    if (mainSelected) {
+        printGrid(*mMainGrid);
+        if (summarySelected)
+            printGrid(*mSummaryGrid);
+    } else if (summarySelected) {
+        printGrid(*mSummaryGrid);
+    } else {
+        printGrid(*mMainGrid);
+        if (mSummaryShown)
+            printGrid(*mSummaryGrid);
+    }
+}
+
+namespace {
+
+// The host application's print service; none when the host offers none.
+ComRef<IHostPrintService> HostPrintService()
+{
+    ComRef<IUnknown> service;
+    if (IHostApplication* app = HostAppAccessor::Get())
+        app->GetPrintService(service.Out());
+    return QueryFace<IHostPrintService>(service.Get());
+}
+
+} // namespace
+
 HRESULT TVF_TableView::OnPrint()
 {
+    // Without a print service there is nothing to print on.
+    if (const ComRef<IHostPrintService> service = HostPrintService())
+        PrintGrids([&](IHUXPrintout* printout) { service->Print(printout, 1); });
     return 1;
 }
+
 HRESULT TVF_TableView::OnPrint2()
 {
+    if (const ComRef<IHostPrintService> service = HostPrintService())
+        PrintGrids([&](IHUXPrintout* printout) { service->PrintDirect(printout); });
     return 1;
 }
 

@@ -216,7 +216,8 @@ protected:
     static constexpr int kHeight = 320;
     ComRef<Host::DataDocument> document;
     RecordingTableClient client;
-    ComRef<TVF_TableViewMgr> manager = ComRef<TVF_TableViewMgr>::Adopt(new TVF_TableViewMgr);
+    // The manager starts without references: this one is the first.
+    ComRef<TVF_TableViewMgr> manager = ComRef<TVF_TableViewMgr>(new TVF_TableViewMgr);
     HWND host = nullptr;
 };
 

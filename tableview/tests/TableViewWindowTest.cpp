@@ -10,6 +10,7 @@
 #include "base/LocaleInfo.h"
 #include "base/tests/support/WindowShot.h"
 #include "host/app/MessageLoop.h"
+#include "host/app/PrintService.h"
 #include "host/com/ComObject.h"
 #include "host/framework/Message.h"
 #include "hostclient/TypeIdClass.h"
@@ -317,6 +318,44 @@ TEST_F(TableViewWindow, ADraggedColumnMovesInBothGridsOnlyWithTheDragBit)
         EXPECT_EQ(std::vector<unsigned long>{TVF_Grid::kGridColumnMoved}, watcher->heard);
         static_cast<ISubject*>(&View())->Detach(watcher.Get());
     }
+}
+
+TEST_F(TableViewWindow, PrintMessagesPrintTheSelectedGridsUnlessTheOptionsSayWholeGrids)
+{
+    Open();
+    Host::PrintService& service = Host::ThePrintService();
+    // A small page: the whole main grid takes several pages, two of its rows one.
+    service.SetPage(OWL::TRect(0, 0, 600, 8 * Main().GetPane().GetRowHeight()));
+    const auto print = [&](unsigned long id) {
+        service.ClearJobs();
+        auto message = ComRef<Host::Message>::Adopt(new Host::Message(id, 0, 0, nullptr));
+        client.HandleMessage(message.Get());
+        std::vector<LONG> pages;
+        for (const Host::PrintJob& job : service.Jobs())
+            pages.push_back(job.pageCount);
+        return pages;
+    };
+
+    const std::vector<LONG> whole = print(TVF_TableView::kHostPrintMessage);
+    ASSERT_EQ(2u, whole.size()); // the main grid, then the summary grid
+    EXPECT_GT(whole[0], 1);
+    EXPECT_EQ(1, whole[1]);
+    EXPECT_EQ(3, service.Jobs()[0].operation);
+    EXPECT_EQ(1, service.Jobs()[0].options);
+    EXPECT_EQ(L": Peak table", service.Jobs()[0].title);
+
+    manager->SelectRows(kTableMainGrid, 3, 5);
+    EXPECT_EQ(std::vector<LONG>{1}, print(TVF_TableView::kHostPrint2Message));
+    EXPECT_EQ(5, service.Jobs()[0].operation);
+    manager->SelectRows(kTableSummaryGrid, 1, 2);
+    EXPECT_EQ((std::vector<LONG>{1, 1}), print(TVF_TableView::kHostPrintMessage));
+
+    // Bit 8: whole grids whatever is selected.
+    ASSERT_EQ(S_OK, manager->Refresh(kFlagsWithSummary | 0x100));
+    manager->SelectRows(kTableMainGrid, 3, 5);
+    EXPECT_EQ(whole, print(TVF_TableView::kHostPrintMessage));
+    service.SetPage(OWL::TRect(0, 0, 0, 0));
+    service.ClearJobs();
 }
 
 TEST_F(TableViewWindow, WheelTurnMovesTheFirstRowUpByOneButNotAboveTheFirst)
