@@ -158,8 +158,15 @@ public:
     std::vector<IMessageHandler*> children;
 };
 
+// Posted to a test window that holds the clipboard: it closes the clipboard.
+inline constexpr UINT kReleaseClipboard = WM_APP + 62;
+
 inline LRESULT CALLBACK TableViewHostProc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (msg == kReleaseClipboard) {
+        ::CloseClipboard();
+        return 0;
+    }
     return ::DefWindowProcW(window, msg, wp, lp);
 }
 

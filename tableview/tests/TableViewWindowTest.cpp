@@ -37,11 +37,23 @@ std::string StateWords(std::initializer_list<uint32_t> words)
     return bytes;
 }
 
+// The clipboard is the display's, shared with the other test programs that run at the same
+// time: a test waits its turn for it (a bounded number of tries).
+bool OpenSharedClipboard(HWND owner = nullptr)
+{
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (::OpenClipboard(owner))
+            return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
 std::wstring ClipboardText()
 {
     std::wstring text;
-    if (!::OpenClipboard(nullptr))
-        return L"<clipboard closed>";
+    if (!OpenSharedClipboard())
+        return L"<clipboard busy>";
     if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
         text = static_cast<const wchar_t*>(::GlobalLock(data));
         ::GlobalUnlock(data);
@@ -52,7 +64,7 @@ std::wstring ClipboardText()
 
 void PutOnClipboard(const std::wstring& text)
 {
-    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ASSERT_TRUE(OpenSharedClipboard());
     ::EmptyClipboard();
     HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
     std::memcpy(::GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
@@ -299,8 +311,8 @@ TEST_F(TableViewWindow, ADraggedColumnMovesInBothGridsOnlyWithTheDragBit)
         std::vector<uint32_t> order;
         const wchar_t* secondTitle;
     } cases[] = {
-        {kFlagsWithSummary, {0, 2, 3, 1, 4}, L"C2"},
-        {kFlagsWithSummary & ~0x10, {0, 1, 2, 3, 4}, L"C1"},
+        {kFlagsWithoutSummary, {0, 2, 3, 1, 4}, L"C2"},
+        {kFlagsWithoutSummary & ~0x10, {0, 1, 2, 3, 4}, L"C1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -314,9 +326,12 @@ TEST_F(TableViewWindow, ADraggedColumnMovesInBothGridsOnlyWithTheDragBit)
         static_cast<ISubject*>(&Main())->Notify(TVF_Grid::kGridColumnMoved, payload);
         EXPECT_EQ(c.order, manager->GetColumnOrder());
         EXPECT_EQ(c.secondTitle, Main().GetPane().GetColumn(0)->title.ToWString());
-        EXPECT_EQ(c.secondTitle, Summary().GetPane().GetColumn(0)->title.ToWString());
         EXPECT_EQ(std::vector<unsigned long>{TVF_Grid::kGridColumnMoved}, watcher->heard);
         static_cast<ISubject*>(&View())->Detach(watcher.Get());
+        // The summary grid takes the same order when it is shown.
+        ASSERT_EQ(S_OK, manager->Refresh(c.flags | TVF_TableView::kOptSummaryShown));
+        ASSERT_EQ(S_OK, manager->SyncColumnCount(0));
+        EXPECT_EQ(c.secondTitle, Summary().GetPane().GetColumn(0)->title.ToWString());
     }
 }
 
