@@ -329,6 +329,15 @@ void TVF_Renderer::EndPrint()
         mGrid.SetRowCount(std::exchange(mSavedRowCount, TVF_Grid::kUnsetCoord));
 }
 
+TVF_Renderer::Block TVF_Renderer::ResolveBlock(const GridCoord& first, const GridCoord& end,
+                                               bool includeRowNumbers) const
+{
+    Block block{first, end, includeRowNumbers ? 0 : mFixedColumns, 0, 0};
+    ResolveRows(block.first, block.end);
+    ResolveColumns(includeRowNumbers, block.from, block.to);
+    return block;
+}
+
 void TVF_Renderer::ResolveRows(GridCoord& first, GridCoord& end) const
 {
     const LONG n = StoredRowCount();
@@ -382,13 +391,10 @@ void TVF_Renderer::WriteSelectionText(std::wostream& out, const GridCoord& first
 {
     ScopedProgress progress(L"Copying");
     const LONG n = StoredRowCount();
-    GridCoord first = firstRow;
-    GridCoord end = endRow;
-    ResolveRows(first, end);
-    const int32_t offset = includeRowNumbers ? 0 : mFixedColumns;
-    int32_t from = 0;
-    int32_t to = 0;
-    ResolveColumns(includeRowNumbers, from, to);
+    const Block block = ResolveBlock(firstRow, endRow, includeRowNumbers);
+    const int32_t offset = block.offset;
+    const int32_t from = block.from;
+    const int32_t to = block.to;
     const wchar_t quoteSeparator = separator.Length() > 0 ? separator[0] : L',';
     auto put = [&](const KVT::String& text, int32_t j) {
         if (quoteCells)
@@ -408,7 +414,7 @@ void TVF_Renderer::WriteSelectionText(std::wostream& out, const GridCoord& first
 
     int64_t lines = 0;
     int lastPercent = -1;
-    ForEachRow(first, end, [&](int32_t i) {
+    ForEachRow(block.first, block.end, [&](int32_t i) {
         const int32_t row = i + mFixedRows;
         for (int32_t j = from; j < to; ++j) {
             KVT::String text = TextOf(row, j + offset);
@@ -434,15 +440,12 @@ HRESULT TVF_Renderer::CopyToDataSheet(IHostDataSheet* sheet, const GridCoord& fi
         return E_POINTER;
     try {
         const LONG n = StoredRowCount();
-        GridCoord first = firstRow;
-        GridCoord end = endRow;
-        ResolveRows(first, end);
-        const int32_t offset = includeRowNumbers ? 0 : mFixedColumns;
-        int32_t from = 0;
-        int32_t to = 0;
-        ResolveColumns(includeRowNumbers, from, to);
+        const Block block = ResolveBlock(firstRow, endRow, includeRowNumbers);
+        const int32_t offset = block.offset;
+        const int32_t from = block.from;
+        const int32_t to = block.to;
         const LONG columns = std::max(to - from, 0);
-        const long long rows = static_cast<long long>(end.position) - first.position + 1;
+        const long long rows = static_cast<long long>(block.end.position) - block.first.position + 1;
         if (!HasMemoryForCells(static_cast<unsigned long long>(std::max(rows, 0LL)) *
                                static_cast<unsigned long long>(columns)))
             return E_OUTOFMEMORY;
@@ -490,7 +493,7 @@ HRESULT TVF_Renderer::CopyToDataSheet(IHostDataSheet* sheet, const GridCoord& fi
         HRESULT result = S_OK;
         int64_t lines = 0;
         int lastPercent = -1;
-        ForEachRow(first, end, [&](int32_t i) {
+        ForEachRow(block.first, block.end, [&](int32_t i) {
             const int32_t row = i + mFixedRows;
             result = writeRow([&](int32_t column) {
                 KVT::String text = TextOf(row, column);

@@ -101,6 +101,18 @@ private:
     // The text a list cell shows: the channel name of its number, empty without one.
     KVT::String ChannelName(const KVT::String& text) const;
     LONG StoredRowCount() const;
+    // A block of rows [first, end) and columns [from, to); a cell of column j is column
+    // j + offset (0 with the row numbers, else the fixed columns).
+    struct Block
+    {
+        TVF_Grid::GridCoord first;
+        TVF_Grid::GridCoord end;
+        int32_t offset;
+        int32_t from;
+        int32_t to;
+    };
+    Block ResolveBlock(const TVF_Grid::GridCoord& first, const TVF_Grid::GridCoord& end,
+                       bool includeRowNumbers) const;
     // The block's rows made whole or clipped to the data.
     void ResolveRows(TVF_Grid::GridCoord& first, TVF_Grid::GridCoord& end) const;
     // Column range [from, to) of a block, relative to the column offset.

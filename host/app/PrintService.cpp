@@ -81,9 +81,11 @@ HRESULT PrintService::Drive(IHUXPrintout* printout, int operation, LONG options)
     ReferenceDC reference;
     const OWL::TRect page = PageRect(reference.dc);
     const RECT frame = FrameOf(reference.dc, page);
+    // "application\0title\0\0", as a metafile's description must be.
+    const std::wstring description = std::wstring(L"norvex-host") + L'\0' + job.title + L'\0';
     // Each page is drawn into a metafile of its own; the first one is also the context on
     // which the printout counts its pages.
-    HDC pageDC = ::CreateEnhMetaFileW(reference.dc, nullptr, &frame, job.title.c_str());
+    HDC pageDC = ::CreateEnhMetaFileW(reference.dc, nullptr, &frame, description.c_str());
     if (!pageDC)
         return E_FAIL;
     HRESULT hr = printout->SetDevices(&page, pageDC, reference.dc);
@@ -93,7 +95,7 @@ HRESULT PrintService::Drive(IHUXPrintout* printout, int operation, LONG options)
         if (type && type->IsPageExcluded(index))
             continue;
         if (!pageDC) {
-            pageDC = ::CreateEnhMetaFileW(reference.dc, nullptr, &frame, job.title.c_str());
+            pageDC = ::CreateEnhMetaFileW(reference.dc, nullptr, &frame, description.c_str());
             if (!pageDC) {
                 hr = E_FAIL;
                 break;

@@ -7,7 +7,11 @@
 #include "tableview/tests/TableTestSheet.h"
 
 #include "base/StringStream.h"
+#include "host/DataDocumentFactory.h"
+#include "host/data/DataFile.h"
+#include "host/data/Recording.h"
 #include "host/tests/HostEnvironment.h"
+#include "hostclient/TypeIdClass.h"
 #include "platform/owl/DibSection.h"
 #include "platform/owl/MemoryDC.h"
 #include "tableview/RowPosCursor.h"
@@ -380,6 +384,41 @@ TEST_F(RendererTextTest, DataSheetRowLimitAndCancel)
     // 25 % after the first row, 50 % (cancelled) after the second.
     EXPECT_EQ(sheet.Cell(2, 0), L"1.5");
     EXPECT_EQ(sheet.Cell(3, 0), L"");
+}
+
+TEST_F(RendererTextTest, BlocksGoIntoTheHostsDataSheet)
+{
+    Host::Recording recording;
+    recording.channels.push_back({L"Vm", Host::SplitUnit(L"mV")});
+    recording.AddRecord(0.001, 0.0).samples[0].assign(4, 0.0f);
+    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
+    ComRef<Host::DataDocument> document = Host::CreateDataDocument(HostTests::TheHost().GetFramework(), file);
+    // The Data Sheet as the table view finds it: the data document's child of its type, index 1.
+    const unsigned long type = static_cast<unsigned long>(TypeIndexClass<&kHostDataSheetTypeGUID>::GetIndex())
+                               << 16;
+    ComRef<IUnknown> child;
+    ASSERT_EQ(
+        S_OK,
+        static_cast<IHostDocument*>(document.Get())->GetChildObject(type, kHostDataSheetIndex, child.Out()));
+    ComRef<IHostDataSheet> sheet;
+    ASSERT_EQ(S_OK, child->QueryInterface(IID_IHostDataSheet, sheet.OutVoid()));
+
+    EXPECT_EQ(S_OK, renderer->CopyToDataSheet(sheet.Get(), TVF_Grid::kUnsetCoord, TVF_Grid::kUnsetCoord, true,
+                                              true));
+    EXPECT_EQ(S_OK, renderer->CopyToDataSheet(sheet.Get(), GridCoord{3, 1}, GridCoord{4, 1}, false, false));
+    Host::DataSheet& cells = document->Sheet();
+    EXPECT_EQ(L"Time", cells.Cell(1, 1));
+    EXPECT_EQ(L"3", cells.Cell(4, 0));
+    EXPECT_EQ(L"c", cells.Cell(4, 3));
+    EXPECT_EQ(L"", cells.Cell(5, 0));
+    EXPECT_EQ(L"2.5", cells.Cell(6, 0));
+    // Empty texts leave their cells empty: 3 titles, 11 + 2 data cells.
+    EXPECT_EQ(16u, cells.CellCount());
+    // The sheet ends at its row limit.
+    EXPECT_EQ(E_INVALIDARG, sheet->SetCellText(0, 0, kHostDataSheetRows, 0, L"x", 0xFFFF));
+    BSTR text = nullptr;
+    EXPECT_EQ(E_INVALIDARG, sheet->GetCellText(0, 0, -1, 0, &text));
+    EXPECT_EQ(nullptr, text);
 }
 
 TEST_F(RendererTest, PrintingASelectionShowsOnlyItsRows)

@@ -4,7 +4,6 @@
 #include "tableview/tests/TableViewTestSupport.h"
 
 #include "tableview/GridTitleBar.h"
-#include "tableview/tests/TableTestSheet.h"
 
 #include "base/BinOStream.h"
 #include "base/LocaleInfo.h"
@@ -428,23 +427,26 @@ TEST_F(TableViewWindow, ChannelNamesFollowTheDocumentsChannels)
     EXPECT_EQ(L"Vm", Main().GetChoiceList().at(0).ToWString());
 }
 
-TEST_F(TableViewWindow, DataSheetReceivesTheWholeTableBelowItsData)
+TEST_F(TableViewWindow, DataSheetReceivesTheWholeTableOrTheSelection)
 {
     Open();
-    table_test::FakeDataSheet sheet;
-    document->AddChild(TypeIdClass<&kHostDataSheetTypeGUID, 0>::GetTypeId(), &sheet);
-    ASSERT_EQ(S_FALSE, manager->AddToDataSheet(0)); // index 1 is the Data Sheet
-    document->AddChild(TypeIdClass<&kHostDataSheetTypeGUID, 0>::GetTypeId(), &sheet);
     ASSERT_EQ(S_OK, manager->AddToDataSheet(0));
     // An empty sheet takes the table from row 1: header, 20 rows, then the summary's block below
     // one empty row.
+    const Host::DataSheet& sheet = document->Sheet();
     EXPECT_EQ(L"C0", sheet.Cell(1, 0));
     EXPECT_EQ(L"r20c4", sheet.Cell(21, 4));
+    EXPECT_EQ(L"", sheet.Cell(22, 0));
     EXPECT_EQ(L"C0", sheet.Cell(23, 0));
     EXPECT_EQ(L"s4c4", sheet.Cell(27, 4));
-    // The document lets go of the sheet before the sheet goes.
-    manager->DestroyView();
-    document.Reset();
+
+    // A selection of the main grid alone: its rows only, below one more empty row.
+    manager->SelectRows(kTableMainGrid, 3, 5);
+    ASSERT_EQ(S_OK, manager->AddToDataSheet(0));
+    EXPECT_EQ(L"C0", sheet.Cell(29, 0));
+    EXPECT_EQ(L"r3c1", sheet.Cell(30, 1));
+    EXPECT_EQ(L"r4c4", sheet.Cell(31, 4));
+    EXPECT_EQ(L"", sheet.Cell(32, 0));
 }
 
 TEST_F(TableViewWindow, BothGridsInAHostWindow)

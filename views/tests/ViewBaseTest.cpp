@@ -168,6 +168,8 @@ TEST_F(ViewBaseTest, CopyPutsBothMetafilesOnAnEmptiedClipboard)
         EXPECT_EQ(header.rclFrame.right, pict->xExt);
         EXPECT_EQ(header.rclFrame.bottom, pict->yExt);
         EXPECT_TRUE(pict->hMF);
+        // Movable memory: the handle is not the address.
+        EXPECT_NE(static_cast<void*>(picture), static_cast<void*>(pict));
         ::GlobalUnlock(picture);
     }
     const OWL::TRect client = view->GetClientRect();
