@@ -2,6 +2,7 @@
 // first, and the data document's channels as a table view's channel names read them.
 #include "host/app/MessageLoop.h"
 #include "host/data/DataDocument.h"
+#include "host/tests/EventIdObserver.h"
 #include "host/tests/HostEnvironment.h"
 #include "hostclient/DocumentHelpers.h"
 #include "hostclient/TypeIds.h"
@@ -58,18 +59,6 @@ TEST(HostMessageLoop, AMessageThatAWindowUsesUpIsNeitherTranslatedNorDispatched)
     window.Destroy();
 }
 
-class ChannelEventObserver : public Host::ComObject<IObserver>
-{
-public:
-    HRESULT STDMETHODCALLTYPE RegisterWith(ISubject*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnNotify(ISubject*, unsigned long id, ULONG_PTR, void*) override
-    {
-        heard.push_back(id);
-        return S_OK;
-    }
-    std::vector<unsigned long> heard;
-};
-
 TEST(HostDataDocumentChannels, AnswersItsChannelsAndTellsObserversWhenOneIsRenamed)
 {
     Host::Recording recording;
@@ -87,7 +76,7 @@ TEST(HostDataDocumentChannels, AnswersItsChannelsAndTellsObserversWhenOneIsRenam
     const LONG option = static_cast<LONG>(kRefKindChannel);
     EXPECT_EQ(L"Im", GetChannelText(unknown, MakeChannelReference(1, kRefKindChannel), option).ToWString());
 
-    auto observer = ComRef<ChannelEventObserver>::Adopt(new ChannelEventObserver);
+    auto observer = ComRef<HostTests::EventIdObserver>::Adopt(new HostTests::EventIdObserver);
     ASSERT_EQ(S_OK, doc->Attach(observer.Get()));
     EXPECT_TRUE(doc->RenameChannel(1, L"Iclamp"));
     EXPECT_FALSE(doc->RenameChannel(3, L"none"));

@@ -12,6 +12,7 @@
 #include "host/app/PrintService.h"
 #include "host/com/ComObject.h"
 #include "host/framework/Message.h"
+#include "host/tests/EventIdObserver.h"
 #include "hostclient/TypeIdClass.h"
 #include "platform/hostapi/IHostDataSheet.h"
 #include "platform/owl/Application.h"
@@ -89,19 +90,6 @@ std::string Narrow(const std::wstring& text)
 {
     return std::string(text.begin(), text.end());
 }
-
-// The notifications that the window passes on to its own observers.
-class TableViewWatcher : public Host::ComObject<IObserver>
-{
-public:
-    HRESULT STDMETHODCALLTYPE RegisterWith(ISubject*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnNotify(ISubject*, unsigned long id, ULONG_PTR, void*) override
-    {
-        heard.push_back(id);
-        return S_OK;
-    }
-    std::vector<unsigned long> heard;
-};
 
 using TableViewWindow = TableViewFixture;
 
@@ -319,7 +307,7 @@ TEST_F(TableViewWindow, ADraggedColumnMovesInBothGridsOnlyWithTheDragBit)
         Open(c.flags);
         ASSERT_EQ(S_OK, manager->SetPos(0, 0, 0, kWidth, kHeight, 60, 120, 100)); // a fresh order
         // The window passes the grid's notification on to its own observers.
-        auto watcher = ComRef<TableViewWatcher>::Adopt(new TableViewWatcher);
+        auto watcher = ComRef<HostTests::EventIdObserver>::Adopt(new HostTests::EventIdObserver);
         ASSERT_EQ(S_OK, static_cast<ISubject*>(&View())->Attach(watcher.Get()));
         int32_t payload[2] = {1, 3};
         static_cast<ISubject*>(&Main())->Notify(TVF_Grid::kGridColumnMoved, payload);
