@@ -101,10 +101,15 @@ public:
 
     DataFile& File() { return *mFile.Get(); }
     Selection& GetSelectionObjectImpl() { return *mSelection.Get(); }
+    // Until set, the view's count (the third) is the data file's channel count.
     void SetChannelCounts(LONG data, LONG shown, LONG view)
     {
         mCounts[0] = data, mCounts[1] = shown, mCounts[2] = view;
+        mViewCountSet = true;
     }
+    // The user renames a channel: the data file takes the title and the document raises its
+    // channels-changed event (host document event 4). False for no such channel.
+    bool RenameChannel(LONG channel, const std::wstring& title);
     void SetFlag(bool set) { mFlag = set; }
     void SetHasSelectionObject(bool has) { mHasSelection = has; }
     // Without one the document hands out no channel-data object (its data file).
@@ -200,6 +205,7 @@ private:
     bool mHasSelection = true;
     bool mHasChannelData = true;
     LONG mCounts[3] = {16, 16, 16};
+    bool mViewCountSet = false;
     bool mFlag = false;
     std::map<unsigned long, std::vector<ComRef<IUnknown>>> mChildren;
     ComRef<RecordInfo> mViews;

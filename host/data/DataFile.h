@@ -34,6 +34,14 @@ public:
     ~DataFile() override;
 
     const Recording& GetRecording() const { return mRecording; }
+    // The user renames a channel; false for no such channel. The document tells its observers.
+    bool SetChannelTitle(LONG channel, const std::wstring& title)
+    {
+        if (channel < 0 || static_cast<size_t>(channel) >= mRecording.channels.size())
+            return false;
+        mRecording.channels[static_cast<size_t>(channel)].title = title;
+        return true;
+    }
     ChildDataList& GetChildData() { return *mChildData; }
     // The host objects of the document (answered as IHostDocumentInfo).
     Calc::ObjectStore& GetObjects() { return mObjects; }

@@ -526,6 +526,11 @@ bool TWindow::EnableWindow(bool enable)
     return ::EnableWindow(Handle, enable) != FALSE;
 }
 
+bool TWindow::PreProcessMsg(MSG&)
+{
+    return false;
+}
+
 bool TWindow::Find(TEventInfo& info)
 {
     return SearchEntries(ResponseTableEntries_, info);

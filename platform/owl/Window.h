@@ -126,6 +126,9 @@ public:
 
     virtual LPCWSTR GetClassName();
     virtual void GetWindowClass(WNDCLASSW& wc);
+    // Offered a queued message before it is translated and dispatched (ProcessAppMsg); true
+    // when the window used it up. A plain window has no accelerators: false.
+    virtual bool PreProcessMsg(MSG& msg);
     bool Register();
 
     UINT_PTR SetTimer(UINT_PTR timerId, UINT timeout, TIMERPROC proc = nullptr);
