@@ -3,6 +3,7 @@
 // what reaches it; and the stand-in host's data document with three channels.
 #pragma once
 
+#include "base/tests/support/ClipboardTurn.h"
 #include "host/data/DataDocument.h"
 #include "host/tests/HostEnvironment.h"
 #include "tableview/GridPane.h"
@@ -173,6 +174,8 @@ inline LRESULT CALLBACK TableViewHostProc(HWND window, UINT msg, WPARAM wp, LPAR
 class TableViewFixture : public testing::Test
 {
 protected:
+    TestSupport::ClipboardTurn clipboardTurn;
+
     void SetUp() override
     {
         Host::Recording recording;
