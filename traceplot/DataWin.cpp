@@ -27,6 +27,7 @@ POINT PointOf(LPARAM lp)
 
 DataWinBase::DataWinBase(OWL::TWindow* parent) : OWL::TWindow(parent, L"")
 {
+    Attr.AccelTable = L"DREVIKDRAWACCELS";
     // The hook goes with the last data window, so that it never calls code of an unloaded
     // module; the next window installs it again.
     if (gDataWindows++ == 0 && !gKeyboardHook) {
