@@ -180,6 +180,7 @@ OWL::TResult DataWinBase::WindowProc(OWL::TMsgId msg, OWL::TParam1 p1, OWL::TPar
     case WM_SETCURSOR:
         return EvSetCursor(reinterpret_cast<HWND>(p1), LOWORD(p2), HIWORD(p2)) ? TRUE : DefaultProcessing();
     case WM_NOTIFY:
+        EvNotify(p1, p2);
         return 0;
     default:
         return OWL::TWindow::WindowProc(msg, p1, p2);

@@ -3,6 +3,7 @@
 #include "traceplot/ScrollBarWin.h"
 #include "traceplot/TraceControlWin.h"
 #include "traceplot/tests/ControlWindowTestSupport.h"
+#include "traceplot/tests/DataPaneTestSupport.h"
 #include "traceplot/tests/TraceplotTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -200,6 +202,18 @@ TEST_F(DataWinFixture, ASecondAxisTraceOffersTheTraceButtonsAndHidesWhileShowAll
 
     window->RemoveAllDrawers();
     EXPECT_EQ(0u, window->GetItemCount());
+}
+
+TEST_F(DataWinFixture, NotificationsAreOfferedToThePanesObjectsAndAnsweredZero)
+{
+    ProbedDataWin* window = MakeWindow();
+    std::vector<std::string> log;
+    auto object = ComRef<DataPaneTest::LoggingObject>::Adopt(new DataPaneTest::LoggingObject(&log, 7));
+    object->notifyAnswer = true;
+    ASSERT_EQ(S_OK, window->AddObject(object.Get(), 0, 0));
+    NMHDR header{window->GetHandle(), 5, NM_CLICK};
+    EXPECT_EQ(0, ::SendMessageW(window->GetHandle(), WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header)));
+    EXPECT_EQ(std::vector<std::string>{"notify:7"}, log);
 }
 
 TEST_F(DataWinFixture, TheBarsTheScrollBarAndTheZoomControlDoNotOverlap)
