@@ -18,6 +18,15 @@ int gDataWindows = 0;
 bool gPointerOverDataWin = false;
 HCURSOR gSavedCursor = nullptr;
 
+// A control made after its parent window exists is not made with the parent: make it now.
+template <class Control> Control* MadeWithParent(Control* control)
+{
+    OWL::TWindow* parent = control->GetParentO();
+    if (parent && parent->GetHandle() && !control->GetHandle())
+        control->Create();
+    return control;
+}
+
 POINT PointOf(LPARAM lp)
 {
     return {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -84,14 +93,16 @@ LRESULT CALLBACK DataWinBase::KeyboardHookProc(int code, WPARAM wParam, LPARAM l
 
 std::unique_ptr<ScrollBar> DataWinBase::MakeScrollBar(DataPane* owner)
 {
-    auto* bar = new ScrollBarWin(GetParentO(), owner);
-    return std::unique_ptr<ScrollBar>(bar);
+    std::unique_ptr<ScrollBarWin> bar(new ScrollBarWin(GetParentO(), owner));
+    MadeWithParent(bar.get());
+    return bar;
 }
 
 std::unique_ptr<ZoomControl> DataWinBase::MakeZoomControl(DataPane* owner, LONG flags)
 {
-    return std::unique_ptr<ZoomControl>(
-        new ZoomControlWin(GetParentO(), owner, 0, static_cast<uint32_t>(flags)));
+    std::unique_ptr<ZoomControlWin> control(new ZoomControlWin(GetParentO(), owner, 0, static_cast<uint32_t>(flags)));
+    MadeWithParent(control.get());
+    return control;
 }
 
 bool DataWinBase::PlaceWindow(int x, int y, int width, int height, bool redraw)
@@ -313,7 +324,9 @@ bool DataWin<PreviewDataPane>::EvSetCursor(HWND window, UINT hitTest, UINT messa
 
 void PreviewDataWin::CreatePreviewControl(std::unique_ptr<PreviewControl>& bar, DataPane* pane, LONG options)
 {
-    bar.reset(new PreviewControlWin(GetParentO(), pane, static_cast<uint32_t>(options)));
+    std::unique_ptr<PreviewControlWin> made(new PreviewControlWin(GetParentO(), pane, static_cast<uint32_t>(options)));
+    MadeWithParent(made.get());
+    bar = std::move(made);
 }
 
 void PreviewDataWin::CreateTraceControl(std::unique_ptr<PreviewControl>& bar, DataPane*, ULONG)
@@ -339,7 +352,9 @@ PreviewDataWinWButtons::~PreviewDataWinWButtons()
 void PreviewDataWinWButtons::CreateTraceControl(std::unique_ptr<PreviewControl>& bar, DataPane* pane,
                                                 ULONG flags)
 {
-    bar.reset(new TraceControlWin(GetParentO(), pane, flags));
+    std::unique_ptr<TraceControlWin> made(new TraceControlWin(GetParentO(), pane, flags));
+    MadeWithParent(made.get());
+    bar = std::move(made);
 }
 
 bool PreviewDataWinWButtons::AnyFlagged() const

@@ -228,6 +228,7 @@ TEST_F(DataWinFixture, TheBarsTheScrollBarAndTheZoomControlDoNotOverlap)
           static_cast<DrevikDraw::ControlBase*>(window->GetZoomControl())}) {
         auto* owl = dynamic_cast<OWL::TWindow*>(control);
         ASSERT_NE(nullptr, owl);
+        ASSERT_TRUE(::IsWindowVisible(owl->GetHandle()));
         controls.push_back(owl->GetHandle());
     }
     for (int axis : {1, 2}) {
