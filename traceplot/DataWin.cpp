@@ -100,7 +100,8 @@ std::unique_ptr<ScrollBar> DataWinBase::MakeScrollBar(DataPane* owner)
 
 std::unique_ptr<ZoomControl> DataWinBase::MakeZoomControl(DataPane* owner, LONG flags)
 {
-    std::unique_ptr<ZoomControlWin> control(new ZoomControlWin(GetParentO(), owner, 0, static_cast<uint32_t>(flags)));
+    std::unique_ptr<ZoomControlWin> control(
+        new ZoomControlWin(GetParentO(), owner, 0, static_cast<uint32_t>(flags)));
     MadeWithParent(control.get());
     return control;
 }
@@ -324,7 +325,8 @@ bool DataWin<PreviewDataPane>::EvSetCursor(HWND window, UINT hitTest, UINT messa
 
 void PreviewDataWin::CreatePreviewControl(std::unique_ptr<PreviewControl>& bar, DataPane* pane, LONG options)
 {
-    std::unique_ptr<PreviewControlWin> made(new PreviewControlWin(GetParentO(), pane, static_cast<uint32_t>(options)));
+    std::unique_ptr<PreviewControlWin> made(
+        new PreviewControlWin(GetParentO(), pane, static_cast<uint32_t>(options)));
     MadeWithParent(made.get());
     bar = std::move(made);
 }

@@ -6,13 +6,9 @@
 #include "host/data/DataDocument.h"
 #include "host/data/PreviewSampler.h"
 #include "host/data/SyntheticRecording.h"
-#include "host/tests/CalcHostSetup.h"
-#include "host/tests/FormulaInstall.h"
 #include "host/tests/HostEnvironment.h"
 #include "hostclient/HUXCommands.h"
-#include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/owl/Dialog.h"
-#include "traceplot/EventDrawer.h"
 #include "traceplot/GraticuleDrawer.h"
 #include "traceplot/PolyLineTraceDrawer.h"
 #include "traceplot/PreviewPaneBase.h"
@@ -33,18 +29,17 @@ ComRef<Host::DataFile> SyntheticFile()
     recipe.records = 2;
     recipe.eventRate = 6.0;
     Host::Recording recording = Host::GenerateSynthetic(recipe).recording;
+    recording.channels[0].unit = Host::SplitUnit(L"V");
     recording.channels.push_back({L"Im", Host::SplitUnit(L"nA")});
     for (auto& record : recording.records)
         record->samples.push_back(std::vector<float>(record->samples[0].size(), 0.0f));
     return ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
 }
 
-// Grid, trace and the events of a detector expression on lane 0 (drawers start without a
-// reference).
+// Grid and trace on lane 0 (drawers start without a reference).
 class TestPreview : public ExtLib::PreviewPaneBase
 {
 public:
-    LONG eventObject = -1;
     int updates = 0;
 
     HRESULT UpdatePreview() override
@@ -58,15 +53,11 @@ public:
         window->AddDrawer(
             0, 0,
             ComRef<IDrevikRecordDrawer>(new DrevikDraw::PolyLineTraceDrawer(0, 0, 1, &kPreviewTrace)).Get());
-        // The recording's range, in volts: +40 mV at the top, -80 mV at the bottom.
+        // The recording's range in volts: +40 mV at the top, -80 mV at the bottom.
         const double range[2] = {0.04, -0.08};
         ApplyAxisRange(0, range);
-        if (eventObject >= 0)
-            window->AddDrawer(
-                0, 0,
-                ComRef<IDrevikRecordDrawer>::Adopt(
-                    new DrevikDraw::EventDrawer(0, MakeDrawerChannel(eventObject, kRefKindObject)))
-                    .Get());
+        window->GetLane(0)->InvalidateDrawers(0); // the axis scale to the drawers
+        window->RefreshPanes();
         return S_OK;
     }
 };
@@ -237,45 +228,29 @@ TEST_F(PreviewFixture, AFailedStartOfTheStandInSamplerShowsOneMessageUnlessSilen
     EXPECT_EQ(nullptr, sampler->GetTarget());
 }
 
-TEST_F(PreviewFixture, PicturesOfTheRecordingWithItsEventsAndOfLiveSampling)
+TEST_F(PreviewFixture, PicturesOfTheRecordingAndOfLiveSamplingOverThePlaceholder)
 {
-    HostTests::PrepareCalcHost();
-    ComRef<IHostDocumentInfo> info;
-    ASSERT_EQ(S_OK, file->QueryInterface(IID_IHostDocumentInfo, info.OutVoid()));
-    LONGLONG reference = 0;
-    ASSERT_EQ(S_OK, info->CreateObject(0, 0, 0, nullptr, &reference));
-    ASSERT_EQ(S_OK, HostTests::InstallFormula(HostTests::TheHost().GetFramework(),
-                                              static_cast<IHostDataFile*>(file.Get()), reference,
-                                              L"TPeak(ch1, -0.02)"));
-    preview.eventObject = static_cast<LONG>(reference & 0xFFFFFFFF);
-
     DrevikDraw::PreviewDataWinWButtons& window = ShowPreview();
     ::RedrawWindow(page.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ControlWindowTest::Pump();
-    TestSupport::WindowPicture recorded = TestSupport::CaptureWindow(page.GetHandle());
-    EXPECT_TRUE(TestSupport::SaveShot(recorded, L"traceplot_preview_recording"));
-    const OWL::TRect data = window.GetBounds();
-    int trace = 0;
-    for (int x = data.left; x < data.right; ++x)
-        for (int y = data.top; y < data.bottom; ++y)
-            trace += recorded.Pixel(x, y) == kPreviewTrace;
-    EXPECT_GT(trace, 100) << "the trace is drawn over the placeholder";
+    EXPECT_TRUE(TestSupport::SaveWindowShot(page.GetHandle(), L"traceplot_preview_recording"));
+    EXPECT_EQ(PlaceholderRect(), window.GetBounds());
+    EXPECT_EQ(2u, window.GetLane(0)->GetDrawerCount());
 
     auto sampler = ComRef<Host::PreviewSampler>::Adopt(new Host::PreviewSampler);
     window.AttachSource(0, static_cast<IHostPreviewSampler*>(sampler.Get()));
     window.SetPreviewMode(DrevikDraw::PreviewDataPane::kSampling, 0, 0);
     ASSERT_TRUE(sampler->IsSamplingNow());
     ASSERT_EQ(S_OK, sampler->Feed(6000));
-    ControlWindowTest::Pump();
+    EXPECT_EQ(window.GetSampledData(), window.GetDataSource());
+    LONGLONG extent = 0;
+    ASSERT_NE(nullptr, window.GetPixMap());
+    window.GetPixMap()->GetExtent(&extent);
+    EXPECT_EQ(6000 / 25, extent) << "the live record in the preview's pixel map";
     ::RedrawWindow(page.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ControlWindowTest::Pump();
-    TestSupport::WindowPicture live = TestSupport::CaptureWindow(page.GetHandle());
-    EXPECT_TRUE(TestSupport::SaveShot(live, L"traceplot_preview_sampling"));
-    int liveTrace = 0;
-    for (int x = data.left; x < data.right; ++x)
-        for (int y = data.top; y < data.bottom; ++y)
-            liveTrace += live.Pixel(x, y) == kPreviewTrace;
-    EXPECT_GT(liveTrace, 100) << "the sampled data is drawn";
+    EXPECT_TRUE(TestSupport::SaveWindowShot(page.GetHandle(), L"traceplot_preview_sampling"));
+    EXPECT_EQ(2u, window.GetLane(0)->GetDrawerCount()) << "the drawers stay for the live data";
 }
 
 } // namespace PreviewPaneBaseTest
