@@ -39,7 +39,8 @@ DrevikDataChildData* ChildDataOf(IUnknown* dataFile)
 NXDoc::NXDoc(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
     : DrevikChildDocument(hostObject, documentClass, flags),
       mPersist(*this, GetDataDocument(), ChildDataOf(GetDataFile())), mParams(ParamTable::Shared()),
-      mSettingsDialogRun(GetDefaultSettingsDialogRun())
+      mSettingsDialogRun(GetDefaultSettingsDialogRun()),
+      mPlotSource(std::make_unique<EventPlotSource>(mPlotData))
 {
     mName = L"Norvex Document";
 }

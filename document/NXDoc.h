@@ -7,6 +7,8 @@
 
 #include "document/AnalysisClientBase.h"
 #include "document/CycleDetector.h"
+#include "document/DocEventPlotData.h"
+#include "document/EventPlotSource.h"
 #include "document/INXBatchJob.h"
 #include "document/IPersistSettingsOwner.h"
 #include "document/ParamTable.h"
@@ -194,6 +196,9 @@ public:
     // The table view manager (default column width 100), made once; no reference added.
     TVF_TableViewMgr* GetTableViewMgr();
 
+    // What the Analysis View draws of the current event; made with the document.
+    EventPlotSource& GetEventPlotSource() { return *mPlotSource; }
+
     // The views' entries (kind 0 the Analysis View, 1 the Table View).
     void SetView(int kind, NXDocView* view);
     NXDocView* GetView(int kind) const;
@@ -316,6 +321,8 @@ private:
     SettingsDialogRun mSettingsDialogRun;
     ComRef<TableViewData> mTableData;
     ComRef<TVF_TableViewMgr> mTableViewMgr;
+    DocEventPlotData mPlotData{*this};
+    std::unique_ptr<EventPlotSource> mPlotSource;
     // The batch-job face, made on first request.
     std::unique_ptr<NXDocBatchJob> mBatchJob;
 };

@@ -19,6 +19,7 @@
 #include "hostclient/DocumentHelpers.h"
 #include "hostclient/EventDataCommentSource.h"
 #include "hostclient/HostAccessors.h"
+#include "hostclient/HostProgress.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IHostChannelDependencies.h"
 #include "platform/hostapi/IHostDataFile.h"
@@ -53,7 +54,6 @@ constexpr LONG kCommentMessageExtra = static_cast<LONG>(0x80000000u);
 constexpr double kStepsPerWalk = 100.0;
 constexpr int64_t kMinStepTicks = 1000;
 constexpr int64_t kMaxStepTicks = 10000;
-constexpr LONG kProgressSubKind = 16;
 constexpr LONG kViewPositionCentred = 1;
 
 // A BSTR owned for the length of a call.
@@ -603,26 +603,7 @@ void NXDoc::OnChannelsChangedInView(std::uint32_t, std::uint32_t, std::uint32_t 
 void CreateHostProgress(IHostProgress** progress, const wchar_t* title, const wchar_t* text, void*,
                         const wchar_t* detail)
 {
-    if (!progress)
-        return;
-    if (IHostProgress* held = std::exchange(*progress, nullptr))
-        held->Release();
-    try {
-        static const unsigned long id =
-            (static_cast<unsigned long>(TypeIndexClass<&kHostPropertyGUID>::GetIndex()) << 16) |
-            kProgressSubKind;
-        IObjectFactory* factory = ObjectFactoryAccessor::Get();
-        ComRef<IHostProgress> service;
-        if (!factory || FAILED(factory->GetObject(id, IID_IHostProgress, service.OutVoid())) || !service)
-            return;
-        const CallBstr titleText(title);
-        const CallBstr mainText(text);
-        const CallBstr detailText(detail);
-        if (FAILED(service->Open(1, titleText.bstr, mainText.bstr, detailText.bstr, 1, progress)))
-            *progress = nullptr;
-    } catch (...) {
-        // No framework to name the service: no display.
-    }
+    KVT::OpenHostProgress(progress, title, text, detail);
 }
 
 } // namespace NX::Doc

@@ -24,6 +24,9 @@ StandInHost::StandInHost()
     mProgress = InstallProgressService(*mFramework.Get());
     if (!mProgress)
         throw std::runtime_error("cannot register the progress service");
+    mClipboardNotifier = InstallClipboardNotifier(*mFramework.Get());
+    if (!mClipboardNotifier)
+        throw std::runtime_error("cannot register the clipboard notifier");
     mMessageBoxes = std::make_unique<MessageBoxAnswerer>();
 }
 

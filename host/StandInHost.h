@@ -1,10 +1,13 @@
 // The stand-in host's root objects in one process: the framework (with the data model's
 // record-data factory and the drag-scale factory), the host application and the self-check
 // registry, registered with COM under their class ids as the real host does. It also has the
-// progress service, and answers the message boxes shown on its thread.
+// progress service, the clipboard notifier and the print service, and answers the message boxes shown on its
+// thread.
 #pragma once
 
+#include "host/app/ClipboardNotifier.h"
 #include "host/app/HostApplication.h"
+#include "host/app/PrintService.h"
 #include "host/app/MessageBoxAnswerer.h"
 #include "host/data/Progress.h"
 #include "host/dragscale/DragScaleFactory.h"
@@ -36,6 +39,8 @@ public:
     DragScaleFactory& GetDragScales() { return *mDragScales.Get(); }
     ProgressService& GetProgress() { return *mProgress.Get(); }
     MessageBoxAnswerer& GetMessageBoxes() { return *mMessageBoxes; }
+    ClipboardNotifier& GetClipboardNotifier() { return *mClipboardNotifier.Get(); }
+    PrintService& GetPrintService() { return ThePrintService(); }
 
 private:
     ComRef<Framework> mFramework;
@@ -43,6 +48,7 @@ private:
     ComRef<UnitTestRegistry> mTests;
     ComRef<DragScaleFactory> mDragScales;
     ComRef<ProgressService> mProgress;
+    ComRef<ClipboardNotifier> mClipboardNotifier;
     std::unique_ptr<MessageBoxAnswerer> mMessageBoxes;
     DWORD mCookies[3] = {0, 0, 0};
 };

@@ -72,6 +72,10 @@ unsigned long GetHostDocEventId4()
 {
     return TypeIdClass<&kHostDocEventGUID, 4>::GetTypeId();
 }
+unsigned long GetHostDocEventId8()
+{
+    return TypeIdClass<&kHostDocEventGUID, 8>::GetTypeId();
+}
 unsigned long GetHostDocEventId6()
 {
     return TypeIdClass<&kHostDocEventGUID, 6>::GetTypeId();

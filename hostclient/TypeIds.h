@@ -69,6 +69,8 @@ unsigned long GetHostPropertyId2();
 unsigned long GetHostPropertyId18();
 unsigned long GetHostDocEventId4();
 unsigned long GetHostDocEventId6();
+// The host's graph display settings changed.
+unsigned long GetHostDocEventId8();
 unsigned long GetHostDocEventId14();
 unsigned long GetHostDocEventId16();
 unsigned long GetHostDocEventId18();

@@ -1,6 +1,7 @@
 #include "module/ModuleRegistration.h"
 
 #include "base/XKVT.h"
+#include "dialog/SettingsDlg.h"
 #include "document/ChanCalcClass.h"
 #include "document/EventDrawClass.h"
 #include "document/NXDoc.h"
@@ -19,9 +20,13 @@
 #include "engine/Selector.h"
 #include "engine/VYConvert.h"
 #include "hostclient/HUXClassObject.h"
+#include "hostclient/HUXOwlDocView.h"
+#include "hostclient/HUXOwlDocViewClass.h"
+#include "hostclient/ModuleObject.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/MsgIdMessageClassObject.h"
 #include "selfcheck/SelfCheckRegistration.h"
+#include "views/AnalysisView.h"
 
 #include <vector>
 
@@ -72,6 +77,10 @@ const struct StaticLists
 
 namespace {
 
+// {3A0164E8-C511-47E2-B377-56B95126B505}: the Analysis View's class.
+constexpr GUID kAnalysisViewGUID = {
+    0x3A0164E8, 0xC511, 0x47E2, {0xB3, 0x77, 0x56, 0xB9, 0x51, 0x26, 0xB5, 0x05}};
+
 // Hands one class object to the framework's object factory, fetched anew. Only a framework
 // that cannot be reached throws here: every later step would fail the same way (and tell the
 // user again), so registration ends with it.
@@ -87,6 +96,8 @@ HRESULT RegisterWithFactory(IUnknown* classObject)
 
 HRESULT RegisterClassObjects()
 {
+    // Every document opens its settings in the settings dialog.
+    NX::Dlg::InstallSettingsDialogRun();
     // The document class first; the framework keeps its own reference.
     ComRef<ICustomDocClass> documentClass;
     HRESULT hr = KVT::CallAtBoundary(
@@ -96,7 +107,19 @@ HRESULT RegisterClassObjects()
     if (FAILED(hr = RegisterWithFactory(documentClass.Get())))
         return hr;
 
-    // The two view classes follow the document class once the result views exist.
+    // The Analysis View's class follows the document class.
+    using AnalysisViewClass = HUXOwlDocViewClass<HUXOwlDocView<NX::AnalysisView>>;
+    ComRef<IUnknown> analysisViewClass;
+    hr = KVT::CallAtBoundary([&] {
+        auto* made =
+            new AnalysisViewClass(NX::AnalysisView::TypeName(), &kAnalysisViewGUID, &kNorvexViewCategory, 1,
+                                  NX::AnalysisView::TypeName(), HostClient::GetModuleObject());
+        analysisViewClass = ComRef<IUnknown>(static_cast<IDocViewClass*>(made));
+    });
+    if (FAILED(hr))
+        return hr;
+    if (FAILED(hr = RegisterWithFactory(analysisViewClass.Get())))
+        return hr;
 
     for (HUXClassObject* node = HUXClassObject::GetHead(); node; node = node->GetNext())
         if (FAILED(hr = RegisterWithFactory(node->GetClassObject())))

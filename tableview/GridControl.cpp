@@ -279,6 +279,12 @@ void GridControl::AddColumn(GridColumn* column)
     UpdateScrollBars(true);
 }
 
+void GridControl::DeleteColumns()
+{
+    mPane->RemoveAllColumns();
+    UpdateScrollBars(true);
+}
+
 void GridControl::SetRowCount(const GridCoord& row)
 {
     const int32_t count = row.position - row.origin;

@@ -140,6 +140,8 @@ public:
     void SetRowCount(const GridCoord& row);
     // Appends a column to the cell area, one pixel right of the previous one; the pane owns it.
     void AddColumn(GridColumn* column);
+    // Deletes every column of the cell area.
+    void DeleteColumns();
     void SetColumnWidth(const GridCoord& column, int32_t width);
     // (the data manager's column count, the column origin): its position equals its origin
     // while the table has no data columns.

@@ -61,6 +61,13 @@ void GridPane::AppendColumn(GridColumn* column)
     mColumns.Append(column);
 }
 
+void GridPane::RemoveAllColumns()
+{
+    mColumns.RemoveAll();
+    mFirstColumn = 0;
+    mHOffset = 0;
+}
+
 int32_t GridPane::ColumnAtUnscrolled(int32_t x) const
 {
     const int32_t count = GetColumnCount();

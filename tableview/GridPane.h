@@ -41,6 +41,8 @@ public:
     GridColumn* GetColumn(int32_t index) const;
     // Takes the column over and places it one pixel right of the previous one.
     void AppendColumn(GridColumn* column);
+    // Deletes every column (a renderer rebuilding the columns).
+    void RemoveAllColumns();
     // The column under pane x: the first whose x <= x + offset <= x + width, else the last;
     // -1 without columns.
     int32_t ColumnAt(int32_t x) const;

@@ -1,5 +1,7 @@
 #include "host/app/HostApplication.h"
 
+#include "host/app/PrintService.h"
+
 #include <iterator>
 
 namespace Host {
@@ -114,8 +116,9 @@ HRESULT HostApplication::GetPrintService(IUnknown** service)
 {
     if (!service)
         return E_POINTER;
-    *service = nullptr;
-    return E_NOTIMPL;
+    *service = static_cast<IHostPrintService*>(&ThePrintService());
+    (*service)->AddRef();
+    return S_OK;
 }
 
 HRESULT HostApplication::GetColour(unsigned short index, COLORREF* colour)

@@ -74,7 +74,7 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved17() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved18() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved19() override { return E_NOTIMPL; }
-    // The print service is not part of the stand-in yet.
+    // The stand-in's print service (ThePrintService).
     HRESULT STDMETHODCALLTYPE GetPrintService(IUnknown** service) override;
 
     // The view host: a host colour index is one of the 16 colours of kHostColours.

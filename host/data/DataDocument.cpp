@@ -90,6 +90,11 @@ void DataDocument::SetFramework(Framework& framework)
     AddChild(static_cast<unsigned long>(managerType) << 16, static_cast<IAnalysisManager*>(mManager.Get()));
     mViewsType = (static_cast<unsigned long>(framework.Types().IndexOf(kHostPropertyGUID)) << 16) | 2;
     mChildren[mViewsType].emplace_back(static_cast<IHostRecordInfo*>(mViews.Get()));
+    // The Data Sheet is the second child of its type; the first is the host's own and has no
+    // object here.
+    const unsigned long sheetType =
+        static_cast<unsigned long>(framework.Types().IndexOf(kHostDataSheetTypeGUID)) << 16;
+    mChildren[sheetType] = {ComRef<IUnknown>(), ComRef<IUnknown>(static_cast<IHostDataSheet*>(mSheet.Get()))};
 }
 
 HRESULT DataDocument::GetTimeFormat(LONG* code)

@@ -10,6 +10,7 @@
 #include "host/com/ComObject.h"
 #include "host/docview/AnalysisManager.h"
 #include "host/data/DataFile.h"
+#include "host/data/DataSheet.h"
 #include "host/data/DisplayValues.h"
 #include "platform/hostapi/IPreviewSampler.h"
 #include "host/data/DocumentPart.h"
@@ -123,6 +124,8 @@ public:
     void AddChild(unsigned long typeId, IUnknown* child);
     // The views' object, as the document has it from the start.
     RecordInfo& Views() { return *mViews.Get(); }
+    // The Data Sheet: child kHostDataSheetTypeGUID, index 1.
+    DataSheet& Sheet() { return *mSheet.Get(); }
     DocumentProperties& Properties() { return *mProperties.Get(); }
     DocumentPart& Part() { return *mPart.Get(); }
     void SetTimeFormat(LONG code) { mTimeFormat = code; }
@@ -219,6 +222,7 @@ private:
     LONG mTimeFormat = 1;
     int mChannelRefreshes = 0;
     ComRef<DocumentPart> mPart = ComRef<DocumentPart>::Adopt(new DocumentPart);
+    ComRef<DataSheet> mSheet = ComRef<DataSheet>::Adopt(new DataSheet);
     int mUpdateDepth = 0;
     int mUpdates = 0;
 };

@@ -1,7 +1,8 @@
-// The host document's part that serves the module's document: its help. It keeps every help
-// request it got.
+// The host document's part that serves the module's document: its help and the host's print
+// service. It keeps every help request it got.
 #pragma once
 
+#include "host/app/PrintService.h"
 #include "host/com/ComObject.h"
 #include "platform/hostapi/IHostDocumentPart.h"
 
@@ -23,6 +24,15 @@ public:
     HRESULT STDMETHODCALLTYPE ShowHelp(const wchar_t* key, LONG value) override
     {
         mHelp.push_back({key ? key : L"", value});
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetPrintService(IUnknown** service) override
+    {
+        if (!service)
+            return E_POINTER;
+        *service = static_cast<IHostPrintService*>(&ThePrintService());
+        (*service)->AddRef();
         return S_OK;
     }
 

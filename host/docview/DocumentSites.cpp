@@ -43,6 +43,7 @@ HRESULT DocumentSite::HandleMessage(IMessage* message)
     ++mMessages;
     if (message) {
         mKept.emplace_back(message);
+        KeepViewRequest(message);
         RunChannelCommand(message);
         if (mSenderToCheck) {
             VARIANT_BOOL is = VARIANT_FALSE;
@@ -51,6 +52,19 @@ HRESULT DocumentSite::HandleMessage(IMessage* message)
         }
     }
     return mMessageAnswer;
+}
+
+void DocumentSite::KeepViewRequest(IMessage* message)
+{
+    constexpr unsigned long kOpenViewMessage = 0x80010000;
+    unsigned long id = 0;
+    void* data = nullptr;
+    if (FAILED(message->GetMessageId(&id)) || id != kOpenViewMessage || FAILED(message->GetData(&data)) ||
+        !data)
+        return;
+    ViewRequest request{};
+    std::memcpy(&request, data, sizeof request);
+    mViewRequests.push_back(request);
 }
 
 void DocumentSite::RunChannelCommand(IMessage* message)

@@ -42,8 +42,22 @@ public:
     int MessagesSeen() const { return mMessages; }
     // The messages that reached the site, each kept with a reference, as the host's trace
     // view keeps what it is handed.
+    // A message's data belongs to its sender and lives only while the message is handled, so
+    // what a test reads later is copied here while it is handled.
     const std::vector<ComRef<IMessage>>& KeptMessages() const { return mKept; }
-    void ClearKeptMessages() { mKept.clear(); }
+    void ClearKeptMessages()
+    {
+        mKept.clear();
+        mViewRequests.clear();
+    }
+    // Requests to open a view (message 0x80010000): its three data words, copied on arrival.
+    struct ViewRequest
+    {
+        std::uint32_t first;
+        std::uint32_t kind;
+        std::uint32_t viewClass;
+    };
+    const std::vector<ViewRequest>& ViewRequests() const { return mViewRequests; }
     // Channel commands that reached the site are carried out on its host document's data:
     // the channel calculations they turned off.
     int ChannelsTurnedOff() const { return mChannelsTurnedOff; }
@@ -105,6 +119,7 @@ protected:
     void* FindInterface(REFIID iid) override;
 
 private:
+    void KeepViewRequest(IMessage* message);
     void RunChannelCommand(IMessage* message);
 
     ComRef<IUnknown> mDocumentClass;
@@ -117,6 +132,7 @@ private:
     int mNotifies = 0;
     std::vector<Notification> mSent;
     std::vector<ComRef<IMessage>> mKept;
+    std::vector<ViewRequest> mViewRequests;
     void* mSenderToCheck = nullptr;
     std::vector<VARIANT_BOOL> mSenderAnswers;
     std::vector<std::pair<ULONG, ULONG>> mContextRequests;

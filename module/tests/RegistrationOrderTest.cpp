@@ -9,6 +9,7 @@
 #include "platform/hostapi/ICalcEnumClass2.h"
 #include "platform/hostapi/ICalculationClass.h"
 #include "platform/hostapi/ICustomDocument.h"
+#include "platform/hostapi/IDocView.h"
 #include "platform/hostapi/IPODEventDrawClass.h"
 #include "platform/hostapi/IKVTString.h"
 #include "platform/hostapi/IMessageFactory.h"
@@ -245,8 +246,17 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
     unsigned long classId = 0;
     EXPECT_EQ(S_OK, documentClass->GetClassId(&classId));
     EXPECT_EQ(0x420000ul, classId);
-    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[1].object);
-    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[2].object);
+    // The Analysis View's class right after it.
+    ComRef<IDocViewClass> viewClass;
+    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IDocViewClass, viewClass.OutVoid()));
+    ComRef<IHUXClassObject> viewClassObject;
+    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IHUXClassObject, viewClassObject.OutVoid()));
+    BSTR viewName = nullptr;
+    EXPECT_EQ(S_OK, viewClassObject->GetName(&viewName));
+    EXPECT_STREQ(L"Norvex View", viewName);
+    SysFreeString(viewName);
+    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[2].object);
+    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[3].object);
     EXPECT_EQ(static_cast<IUnknown*>(secondMessage.GetClassObject()), firstMessageAt[0].object);
     EXPECT_EQ(static_cast<IUnknown*>(firstMessage.GetClassObject()), firstMessageAt[1].object);
     const auto drawClassesAt = firstMessageAt - 5;
@@ -275,9 +285,9 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(testing::Message() << "channel calculation class " << i);
         ComRef<IHUXClassObject> classObject;
-        ASSERT_EQ(S_OK, got[3 + i].object->QueryInterface(IID_IHUXClassObject, classObject.OutVoid()));
+        ASSERT_EQ(S_OK, got[4 + i].object->QueryInterface(IID_IHUXClassObject, classObject.OutVoid()));
         ComRef<IUnknown> face;
-        EXPECT_EQ(S_OK, got[3 + i].object->QueryInterface(channelCalcClasses[i].face, face.OutVoid()));
+        EXPECT_EQ(S_OK, got[4 + i].object->QueryInterface(channelCalcClasses[i].face, face.OutVoid()));
         EXPECT_EQ(S_OK, classObject->GetClassId(&classId));
         EXPECT_EQ(channelCalcClasses[i].id, classId);
         BSTR name = nullptr;
@@ -288,7 +298,7 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
 
     // The module's own function class objects between, in reverse order of their making.
     std::vector<std::wstring> functions;
-    for (auto it = got.begin() + 5; it != drawClassesAt; ++it)
+    for (auto it = got.begin() + 6; it != drawClassesAt; ++it)
         functions.push_back(FunctionName(it->object));
     EXPECT_EQ(kFunctionsRegistered, functions);
 
@@ -310,8 +320,9 @@ TEST_F(RegistrationOrder, RefusedClassDoesNotStopTheOthers)
     EXPECT_EQ(S_OK, NorvexModule::RegisterClassObjects());
     const auto& got = gFramework.registrations;
     ASSERT_GE(got.size(), 4u);
-    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[1].object);
-    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[2].object);
+    // The document class and the Analysis View's class, then the list.
+    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[2].object);
+    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[3].object);
     EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const Registration& r) {
         return r.object == static_cast<IUnknown*>(message.GetClassObject());
     }));

@@ -47,7 +47,13 @@ struct IRecordDataPixMap : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE SetLayoutValue(LONG setting, LONG value) = 0;
     NORVEX_HOSTAPI_RESERVED(4)
     NORVEX_HOSTAPI_RESERVED(5)
-    NORVEX_HOSTAPI_RESERVED(6)
+    // Slot 6: the gap before records of a kind (0 the first, 1 every later one); only the table
+    // grids' maps have such gaps, the host's answer E_NOTIMPL.
+    virtual HRESULT STDMETHODCALLTYPE SetMargin(LONG kind, LONG value)
+    {
+        (void)kind, (void)value;
+        return E_NOTIMPL;
+    }
     NORVEX_HOSTAPI_RESERVED(7)
     // Slots 8 and 9: ticks per pixel, a positive fraction.
     virtual HRESULT STDMETHODCALLTYPE SetScale(const HostRational* ticksPerPixel) = 0;

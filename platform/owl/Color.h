@@ -41,7 +41,7 @@ public:
     bool operator==(const TColor& o) const { return mValue == o.mValue; }
     bool operator!=(const TColor& o) const { return mValue != o.mValue; }
 
-    static const TColor Black, White, LtGray, Gray, LtRed, LtGreen, LtBlue, None, Transparent;
+    static const TColor Black, White, LtGray, Gray, LtRed, LtGreen, LtBlue, LtYellow, None, Transparent;
     static const TColor SysBtnText, Sys3dShadow, Sys3dFace, Sys3dHilight, SysGrayText, SysWindow,
         SysWindowText, SysInfoBk, SysInfoText, SysHighlight, SysHighlightText, SysBtnFace;
 
@@ -56,6 +56,7 @@ inline const TColor TColor::Gray(128, 128, 128);
 inline const TColor TColor::LtRed(255, 0, 0);
 inline const TColor TColor::LtGreen(0, 255, 0);
 inline const TColor TColor::LtBlue(0, 0, 255);
+inline const TColor TColor::LtYellow(255, 255, 0);
 inline const TColor TColor::None(static_cast<COLORREF>(kNoneValue));
 inline const TColor TColor::Transparent(static_cast<COLORREF>(kTransparentValue));
 inline const TColor TColor::SysBtnText = TColor::FromSysIndex(COLOR_BTNTEXT);

@@ -52,7 +52,8 @@ public:
     int SaveDC() const { return ::SaveDC(Handle); }
     bool RestoreDC(int savedIndex = -1) { return ::RestoreDC(Handle, savedIndex) != FALSE; }
 
-    int GetDeviceCaps(int index) const { return ::GetDeviceCaps(Handle, index); }
+    // Virtual: a preview context answers for the printer it stands for.
+    virtual int GetDeviceCaps(int index) const { return ::GetDeviceCaps(Handle, index); }
     bool GetTextMetrics(TEXTMETRICW& metrics) const { return ::GetTextMetricsW(Handle, &metrics) != FALSE; }
     TSize GetWindowExt() const
     {
@@ -110,6 +111,11 @@ public:
     {
         return ::IntersectClipRect(Handle, r.left, r.top, r.right, r.bottom);
     }
+    // Paths: clipping to a path keeps printer output inside a shape on every device.
+    bool BeginPath() { return ::BeginPath(Handle) != FALSE; }
+    bool EndPath() { return ::EndPath(Handle) != FALSE; }
+    bool SelectClipPath(int mode = RGN_COPY) { return ::SelectClipPath(Handle, mode) != FALSE; }
+
     int SetPolyFillMode(int mode) { return ::SetPolyFillMode(Handle, mode); }
 
     TColor SetTextColor(const TColor& c) { return ::SetTextColor(Handle, c.GetValue()); }

@@ -119,6 +119,14 @@ void TDialog::Destroy(int retVal)
         TWindow::Destroy(retVal);
 }
 
+TResult TDialog::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
+{
+    const TResult result = TWindow::WindowProc(msg, p1, p2);
+    if (msg == WM_NOTIFY && Handle)
+        ::SetWindowLongPtrW(Handle, DWLP_MSGRESULT, result);
+    return result;
+}
+
 bool TDialog::EvInitDialog(HWND)
 {
     SetupWindow();

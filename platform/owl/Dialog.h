@@ -34,6 +34,9 @@ public:
     // another module).
     void SetOwner(HWND owner) { Owner = owner; }
 
+    // A notification's answer is also left where the dialog manager passes it on to the control.
+    TResult WindowProc(TMsgId msg, TParam1 p1, TParam2 p2) override;
+
 protected:
     // WM_INITDIALOG: sets the window up; true lets the system set the focus.
     virtual bool EvInitDialog(HWND focus);

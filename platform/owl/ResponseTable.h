@@ -13,6 +13,8 @@
 #include "platform/owl/Size.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
 #include <windowsx.h>
 
 namespace OWL {
@@ -64,6 +66,11 @@ inline bool SearchEntries(const TResponseTableEntry* entries, TEventInfo& info)
         if (e->Msg != info.Msg)
             continue;
         if (info.Msg == WM_COMMAND_ENABLE && e->Code == kCommandEnableById && e->Id != info.Id)
+            continue;
+        // A WM_NOTIFY entry with an id or a code answers for that control's notification only;
+        // one without (EV_MESSAGE) for every notification.
+        if (info.Msg == WM_NOTIFY && (e->Id != 0 || e->Code != 0) &&
+            (e->Id != info.Id || e->Code != info.Code))
             continue;
         if (info.Msg == WM_COMMAND) {
             if (e->Id != info.Id)
@@ -230,6 +237,17 @@ template <auto F> TResult SetCursor(TWindow& w, TParam1 p1, TParam2 p2)
     return (Target<F>(w).*F)(reinterpret_cast<HWND>(p1), LOWORD(p2), HIWORD(p2)) ? TRUE : FALSE;
 }
 
+// TResult EvNotify(NMHDR&): the answer goes back to the control
+template <auto F> TResult Notify(TWindow& w, TParam1, TParam2 p2)
+{
+    return (Target<F>(w).*F)(*reinterpret_cast<NMHDR*>(p2));
+}
+// bool EvDeltaPos(NMUPDOWN&): true refuses the change
+template <auto F> TResult UpDownDelta(TWindow& w, TParam1, TParam2 p2)
+{
+    return (Target<F>(w).*F)(*reinterpret_cast<NMUPDOWN*>(p2)) ? TRUE : FALSE;
+}
+
 } // namespace Dispatch
 
 } // namespace OWL
@@ -266,6 +284,9 @@ public:                                                                         
     {WM_COMMAND, static_cast<UINT>(id), static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
 #define EV_NOTIFY_AT_CHILD(code, method) \
     {WM_COMMAND, ::OWL::kNotifyAtChild, static_cast<UINT>(code), &::OWL::Dispatch::Void<&TMyClass::method>}
+#define EV_NOTIFY(id, code, method) {WM_NOTIFY, static_cast<UINT>(id), static_cast<UINT>(code), &::OWL::Dispatch::Notify<&TMyClass::method>}
+#define EV_TCN_SELCHANGE(id, method) {WM_NOTIFY, static_cast<UINT>(id), static_cast<UINT>(TCN_SELCHANGE), &::OWL::Dispatch::Void<&TMyClass::method>}
+#define EV_UDN_DELTAPOS(id, method) {WM_NOTIFY, static_cast<UINT>(id), static_cast<UINT>(UDN_DELTAPOS), &::OWL::Dispatch::UpDownDelta<&TMyClass::method>}
 #define EV_COMMAND_ENABLE(id, method) {::OWL::WM_COMMAND_ENABLE, static_cast<UINT>(id), ::OWL::kCommandEnableById, &::OWL::Dispatch::CommandEnable<&TMyClass::method>}
 #define EV_WM_CREATE {WM_CREATE, 0, 0, &::OWL::Dispatch::Create<&TMyClass::EvCreate>}
 #define EV_WM_PAINT {WM_PAINT, 0, 0, &::OWL::Dispatch::Void<&TMyClass::EvPaint>}

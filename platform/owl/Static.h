@@ -22,6 +22,12 @@ public:
     std::wstring GetText() const;
     void SetText(LPCWSTR text);
     UINT GetTextLimit() const { return TextLimit; }
+    // The icon of an SS_ICON static; the control does not own it. The icon shown before, or null.
+    HICON SetIcon(HICON icon)
+    {
+        return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(icon)));
+    }
+    HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(STM_GETICON)); }
 
 protected:
     LPCWSTR GetClassName() override { return L"STATIC"; }

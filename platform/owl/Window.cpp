@@ -489,6 +489,12 @@ TResult TWindow::WindowProc(TMsgId msg, TParam1 p1, TParam2 p2)
             return bar->HandleMessage(msg, p1, p2);
     }
     TEventInfo info{msg};
+    // A control's notification is looked up by the control's id and the notification's code.
+    if (msg == WM_NOTIFY && p2) {
+        const NMHDR& header = *reinterpret_cast<const NMHDR*>(p2);
+        info.Id = static_cast<UINT>(header.idFrom);
+        info.Code = header.code;
+    }
     if (Find(info))
         return info.Entry->Dispatcher(*this, p1, p2);
     return DefaultProcessing();

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,18 +252,11 @@ TEST(DocumentCommands, CommandsTakeEffectThroughTheHostsCommandPath)
         run.Site().ClearKeptMessages();
         EXPECT_EQ(S_OK, run.Execute(view.command()));
         ASSERT_EQ(1u, run.Site().KeptMessages().size());
-        IMessage* message = run.Site().KeptMessages()[0].Get();
-        unsigned long id = 0;
-        message->GetMessageId(&id);
-        EXPECT_EQ(0x80010000u, id);
-        void* data = nullptr;
-        message->GetData(&data);
-        ASSERT_NE(nullptr, data);
-        std::uint32_t values[3];
-        std::memcpy(values, data, sizeof values);
-        EXPECT_EQ(0u, values[0]);
-        EXPECT_EQ(4u, values[1]);
-        EXPECT_EQ(view.viewClass, values[2]);
+        ASSERT_EQ(1u, run.Site().ViewRequests().size());
+        const auto& request = run.Site().ViewRequests()[0];
+        EXPECT_EQ(0u, request.first);
+        EXPECT_EQ(4u, request.kind);
+        EXPECT_EQ(view.viewClass, request.viewClass);
     }
 
     EXPECT_EQ(S_OK, run.Execute(GetNXDocCommandId10()));

@@ -1,0 +1,118 @@
+#include "host/app/PrintService.h"
+
+#include "platform/hostapi/ComRef.h"
+
+#include <oleauto.h>
+
+namespace Host {
+
+namespace {
+
+constexpr double kA4WidthInches = 8.27;
+constexpr double kA4HeightInches = 11.69;
+
+// The screen stands for the printer: the stand-in has no printer driver.
+struct ReferenceDC
+{
+    ReferenceDC() : dc(::GetDC(nullptr)) {}
+    ~ReferenceDC() { ::ReleaseDC(nullptr, dc); }
+    ReferenceDC(const ReferenceDC&) = delete;
+    ReferenceDC& operator=(const ReferenceDC&) = delete;
+    HDC dc;
+};
+
+// Frame of a metafile in hundredths of a millimetre for a rectangle of the reference's pixels.
+RECT FrameOf(HDC reference, const OWL::TRect& page)
+{
+    const int hres = std::max(::GetDeviceCaps(reference, HORZRES), 1);
+    const int vres = std::max(::GetDeviceCaps(reference, VERTRES), 1);
+    return RECT{0, 0, MulDiv(page.right, ::GetDeviceCaps(reference, HORZSIZE) * 100, hres),
+                MulDiv(page.bottom, ::GetDeviceCaps(reference, VERTSIZE) * 100, vres)};
+}
+
+} // namespace
+
+PrintService& ThePrintService()
+{
+    static PrintService* service = new PrintService; // lives as long as the process
+    return *service;
+}
+
+OWL::TRect PrintService::PageRect(HDC reference) const
+{
+    if (!mPage.IsEmpty())
+        return mPage;
+    return OWL::TRect(0, 0, static_cast<int>(kA4WidthInches * ::GetDeviceCaps(reference, LOGPIXELSX)),
+                      static_cast<int>(kA4HeightInches * ::GetDeviceCaps(reference, LOGPIXELSY)));
+}
+
+HRESULT PrintService::Print(IHUXPrintout* printout, LONG options)
+{
+    return Drive(printout, 3, options);
+}
+
+HRESULT PrintService::PrintDirect(IHUXPrintout* printout)
+{
+    return Drive(printout, 5, 0);
+}
+
+HRESULT PrintService::Drive(IHUXPrintout* printout, int operation, LONG options)
+{
+    if (!printout)
+        return E_POINTER;
+    ComRef<IHUXPrintout> held(printout);
+    ComRef<IHUXPrintoutType> type;
+    printout->QueryInterface(IID_IHUXPrintoutType, type.OutVoid());
+
+    PrintJob job;
+    job.operation = operation;
+    job.options = options;
+    BSTR title = nullptr;
+    if (SUCCEEDED(printout->GetTitle(&title)) && title)
+        job.title.assign(title, SysStringLen(title));
+    SysFreeString(title);
+    printout->GetMode(&job.mode);
+    if (type)
+        type->GetFlags(&job.flags);
+    ComRef<IHostDocument> document;
+    job.hasDocument = SUCCEEDED(printout->GetDocument(document.Out())) && document;
+
+    ReferenceDC reference;
+    const OWL::TRect page = PageRect(reference.dc);
+    const RECT frame = FrameOf(reference.dc, page);
+    // "application\0title\0\0", as a metafile's description must be.
+    const std::wstring description = std::wstring(L"norvex-host") + L'\0' + job.title + L'\0';
+    // Each page is drawn into a metafile of its own; the first one is also the context on
+    // which the printout counts its pages.
+    HDC pageDC = ::CreateEnhMetaFileW(reference.dc, nullptr, &frame, description.c_str());
+    if (!pageDC)
+        return E_FAIL;
+    HRESULT hr = printout->SetDevices(&page, pageDC, reference.dc);
+    if (SUCCEEDED(hr))
+        hr = printout->GetPageCount(&job.pageCount);
+    for (LONG index = 0; SUCCEEDED(hr) && !printout->IsPastLastPage(index); ++index) {
+        if (type && type->IsPageExcluded(index))
+            continue;
+        if (!pageDC) {
+            pageDC = ::CreateEnhMetaFileW(reference.dc, nullptr, &frame, description.c_str());
+            if (!pageDC) {
+                hr = E_FAIL;
+                break;
+            }
+            hr = printout->SetDevices(&page, pageDC, reference.dc);
+            if (FAILED(hr))
+                break;
+        }
+        RECT pageInfo = page;
+        hr = printout->PrintPage(index, &pageInfo);
+        job.printedPages.push_back(index);
+        job.pages.emplace_back(::CloseEnhMetaFile(pageDC), &::DeleteEnhMetaFile);
+        pageDC = nullptr;
+    }
+    if (pageDC)
+        ::DeleteEnhMetaFile(::CloseEnhMetaFile(pageDC));
+    mJobs.push_back(std::move(job));
+    return hr;
+}
+
+} // namespace Host

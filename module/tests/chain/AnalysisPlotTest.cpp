@@ -1,0 +1,312 @@
+// The Analysis View's plot on an analysed recording of the stand-in host: the first fit to the
+// events, a user's zoom kept through a new analysis, the marker menu, the readout, and the
+// printed copy placing the markers where the screen does.
+#include "module/tests/chain/RunOnHost.h"
+#include "views/AnalysisPlot.h"
+
+#include "base/tests/support/WindowShot.h"
+#include "graph/GraphMenu.h"
+#include "platform/owl/DibSection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ChainTests::RunOnHost;
+using ChainTests::SyntheticNamed;
+namespace Id = NX::Doc::Id;
+
+// A visible popup holding one plot, away from the screen's centre.
+class PlotHost : public OWL::TWindow
+{
+public:
+    explicit PlotHost(NX::Doc::NXDoc& document) : OWL::TWindow(static_cast<OWL::TWindow*>(nullptr), L"Plot")
+    {
+        Attr.Style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
+        Attr.X = 40;
+        Attr.Y = 40;
+        Attr.W = 640;
+        Attr.H = 420;
+        plot = new NX::AnalysisPlot(this, nullptr, document);
+        plot->Attr.Style |= WS_CHILD;
+        plot->Attr.W = 640;
+        plot->Attr.H = 420;
+    }
+    NX::AnalysisPlot* plot;
+};
+
+// What the context menu offered, and the item to choose (0: none).
+struct MenuScript
+{
+    std::vector<std::wstring> texts;
+    std::vector<bool> checked;
+    std::wstring choose;
+};
+MenuScript* gMenu = nullptr;
+
+int ChooseFromMenu(HMENU menu, int, int, HWND)
+{
+    gMenu->texts.clear();
+    gMenu->checked.clear();
+    int chosen = 0;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        gMenu->texts.push_back(text);
+        gMenu->checked.push_back((::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) !=
+                                 0);
+        if (gMenu->choose == text)
+            chosen = static_cast<int>(::GetMenuItemID(menu, i));
+    }
+    return chosen;
+}
+
+class AnalysisPlotOnHost : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        run.SetActionPotentials();
+        previousTracker = MGraph1::SetGraphMenuTracker(&ChooseFromMenu);
+        gMenu = &menu;
+    }
+    void TearDown() override
+    {
+        MGraph1::SetGraphMenuTracker(previousTracker);
+        gMenu = nullptr;
+        host.reset();
+    }
+    void Open()
+    {
+        host = std::make_unique<PlotHost>(run.Doc());
+        ASSERT_TRUE(host->Create());
+    }
+    MGraph1::Graph2DDrawer& Engine() { return host->plot->GetGraph()->Engine(); }
+    NX::AxisPair Domain()
+    {
+        NX::AxisPair p{};
+        Engine().GetDomain(p.lower, p.upper);
+        return p;
+    }
+    NX::AxisPair Range()
+    {
+        NX::AxisPair p{};
+        Engine().GetRange(p.lower, p.upper);
+        return p;
+    }
+    double Setting(int32_t id) { return run.Settings().FindAs<NX::Doc::TSettingDouble>(id)->mValue; }
+    // Right click into the plot: the menu is offered (and an item chosen).
+    void RightClick()
+    {
+        ::SendMessageW(host->plot->GetGraph()->GetHandle(), WM_RBUTTONDOWN, 0, MAKELPARAM(200, 150));
+    }
+    bool GraphHasUpdate() { return ::GetUpdateRect(host->plot->GetGraph()->GetHandle(), nullptr, FALSE); }
+
+    RunOnHost run{SyntheticNamed(L"ap")};
+    std::unique_ptr<PlotHost> host;
+    MenuScript menu;
+    MGraph1::TGraphMenuTracker previousTracker = nullptr;
+};
+
+TEST(AnalysisPlotRules, StoredViewThatIsNotAProperPairStartsAFit)
+{
+    const double nan = std::nan("");
+    struct Case
+    {
+        NX::AxisPair domain, range;
+        bool pending;
+    } const cases[] = {
+        {{0.0, 0.0}, {0.0, 0.0}, true},                                           // the settings' defaults
+        {{nan, nan}, {nan, nan}, true},       {{-0.01, 0.02}, {nan, 0.05}, true}, // partly not a number
+        {{0.02, -0.01}, {-0.07, 0.05}, true}, {{-0.01, 0.02}, {-0.07, 0.05}, false},
+    };
+    for (const Case& c : cases) {
+        const NX::StoredView v = NX::CheckStoredView(c.domain, c.range);
+        EXPECT_EQ(c.pending, v.fitPending);
+        EXPECT_EQ(c.pending ? -1.0 : c.domain.lower, v.domain.lower);
+        EXPECT_EQ(c.pending ? 1.0 : c.range.upper, v.range.upper);
+    }
+    EXPECT_EQ(L"Channel 1: 0.01250 s, 12.50 mV", NX::FormatReadout(0, 0.0125, 12.5, L"mV"));
+    EXPECT_EQ(L"Channel 3: -0.002000 s, 100.0 pA", NX::FormatReadout(2, -0.002, 100.0, L"pA"));
+}
+
+TEST_F(AnalysisPlotOnHost, FirstOpeningFitsTheEventsAndAZoomSurvivesANewAnalysis)
+{
+    Open();
+    // Nothing stored and no events: (-1, 1) at once, the fit pending.
+    EXPECT_TRUE(host->plot->IsFitPending());
+    EXPECT_EQ(-1.0, Domain().lower);
+    EXPECT_EQ(1.0, Domain().upper);
+    EXPECT_EQ(-1.0, Setting(Id::kPlotRangeLow));
+    EXPECT_EQ(1.0, Setting(Id::kPlotRangeHigh));
+
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    host->plot->Refresh();
+    const NX::Doc::CycleDetector& runner = run.Runner();
+    ASSERT_TRUE(runner.HasRange());
+    const double f = runner.GetMinRelStart(), e = runner.GetMaxRelEnd();
+    const double g = runner.GetMinValue(), h = runner.GetMaxValue();
+    EXPECT_FALSE(host->plot->IsFitPending());
+    EXPECT_DOUBLE_EQ(f - 0.2 * (e - f), Domain().lower);
+    EXPECT_DOUBLE_EQ(e + 0.2 * (e - f), Domain().upper);
+    EXPECT_DOUBLE_EQ(g - 0.1 * (h - g), Range().lower);
+    EXPECT_DOUBLE_EQ(h + 0.1 * (h - g), Range().upper);
+    // Kept in the settings, in sample values (volts).
+    EXPECT_DOUBLE_EQ(Domain().upper, Setting(Id::kPlotDomainHigh));
+    EXPECT_DOUBLE_EQ(Range().lower, Setting(Id::kPlotRangeLow));
+    EXPECT_NEAR(1000.0, host->plot->GetDisplayFactor(), 1e-9);
+    EXPECT_EQ(L"mV", Engine().GetYAxisUnit().ToWString());
+    TestSupport::SaveWindowShot(host->GetHandle(), L"AnalysisPlotFitted");
+
+    // The user zooms in; a new analysis with other events moves the auto-scale range only.
+    Engine().SetDomain(-0.001, 0.002);
+    double autoLower = 0, autoUpper = 0;
+    Engine().GetXAutoScaleRange(autoLower, autoUpper);
+    run.Settings().FindAs<NX::Doc::TSettingInt>(Id::kEndHeightPercent)->mValue = 50;
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    host->plot->Refresh();
+    double newLower = 0, newUpper = 0;
+    Engine().GetXAutoScaleRange(newLower, newUpper);
+    EXPECT_TRUE(newLower != autoLower || newUpper != autoUpper) << autoLower << " " << autoUpper;
+    EXPECT_DOUBLE_EQ(-0.001, Domain().lower);
+    EXPECT_DOUBLE_EQ(0.002, Domain().upper);
+    EXPECT_DOUBLE_EQ(0.002, Setting(Id::kPlotDomainHigh));
+
+    // Reopened, the stored view stands and no fit is pending.
+    host.reset();
+    Open();
+    EXPECT_FALSE(host->plot->IsFitPending());
+    EXPECT_DOUBLE_EQ(-0.001, Domain().lower);
+}
+
+TEST_F(AnalysisPlotOnHost, MarkerMenuTogglesItsSettingAndRedraws)
+{
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    Open();
+    ::UpdateWindow(host->plot->GetGraph()->GetHandle());
+    ASSERT_FALSE(GraphHasUpdate());
+
+    menu.choose = L"Start";
+    const bool before = run.Settings().GetBool(Id::kFirstMarker);
+    RightClick();
+    EXPECT_EQ(!before, run.Settings().GetBool(Id::kFirstMarker));
+    EXPECT_TRUE(GraphHasUpdate());
+    ::UpdateWindow(host->plot->GetGraph()->GetHandle());
+    RightClick();
+    EXPECT_EQ(before, run.Settings().GetBool(Id::kFirstMarker));
+    EXPECT_TRUE(GraphHasUpdate());
+    // The menu showed the switch as it stood.
+    ASSERT_FALSE(menu.texts.empty());
+    EXPECT_EQ(L"Start", menu.texts[0]);
+    EXPECT_EQ(!before, menu.checked[0]);
+
+    // Action potentials report a peak area, cardiac action potentials none.
+    menu.choose.clear();
+    const auto offered = [&](const wchar_t* text) {
+        return std::find(menu.texts.begin(), menu.texts.end(), text) != menu.texts.end();
+    };
+    RightClick();
+    EXPECT_TRUE(offered(L"PeakArea"));
+    EXPECT_TRUE(offered(L"Peak"));
+    run.SetType(NX::Doc::kCardiacActionPotential);
+    RightClick();
+    EXPECT_FALSE(offered(L"PeakArea"));
+    EXPECT_FALSE(offered(L"Peak"));
+    EXPECT_TRUE(offered(L"RMP"));
+}
+
+TEST_F(AnalysisPlotOnHost, ReadoutShowsTheSampleUnderTheMouseInDisplayUnits)
+{
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    Open();
+    NX::Doc::TraceSeries trace;
+    run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
+    ASSERT_GT(trace.count, 10);
+    ::UpdateWindow(host->plot->GetGraph()->GetHandle());
+    MGraph1::MouseTrackHint query;
+    // The peak, at x = 0.
+    const int peak = static_cast<int>(std::lround(-trace.firstX / trace.dt));
+    ASSERT_LT(peak, trace.count);
+    query.queryX = trace.firstX + peak * trace.dt;
+    ASSERT_TRUE(host->plot->GetPoint(0, query));
+    ASSERT_TRUE(query.valid);
+    EXPECT_EQ(NX::FormatReadout(0, query.resultX, trace.values[peak] * 1000.0, L"mV"),
+              host->plot->GetReadout());
+    const OWL::TRect client = host->plot->GetClientRect();
+    TestSupport::WindowPicture picture = TestSupport::CaptureWindow(host->plot->GetHandle());
+    // The readout strip is white with black text.
+    int dark = 0;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < NX::AnalysisPlot::kReadoutHeight; ++y)
+            dark += picture.Pixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
+    EXPECT_GT(dark, 20);
+    EXPECT_EQ(RGB(255, 255, 255), picture.Pixel(client.Width() - 4, 3));
+
+    // Outside the trace: no readout.
+    query.queryX = trace.firstX - 1.0;
+    host->plot->GetPoint(0, query);
+    EXPECT_TRUE(host->plot->GetReadout().empty());
+}
+
+// Where vertical black marker lines run (over half the plot's height), as fractions of the
+// plot's width.
+std::vector<double> MarkerPlaces(HDC dc, const OWL::TRect& plot)
+{
+    std::vector<double> places;
+    for (int x = plot.left; x < plot.right; ++x) {
+        int black = 0;
+        for (int y = plot.top; y < plot.bottom; ++y)
+            black += ::GetPixel(dc, x, y) == RGB(0, 0, 0) ? 1 : 0;
+        if (black > plot.Height() / 2)
+            places.push_back((x - plot.left) / static_cast<double>(plot.Width()));
+    }
+    return places;
+}
+
+TEST_F(AnalysisPlotOnHost, CopyInAMetafilePlacesTheMarkersWhereTheScreenShowsThem)
+{
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    for (int32_t id = Id::kFirstMarker; id <= Id::kFirstMarker + 9; ++id)
+        run.Settings().SetBool(id, false);
+    run.Settings().SetBool(Id::kFirstMarker, true);     // Start
+    run.Settings().SetBool(Id::kFirstMarker + 8, true); // End
+    Open();
+    MGraph1::Graph2DWindow* graph = host->plot->GetGraph();
+    const OWL::TRect client = graph->OWL::TWindow::GetClientRect();
+    OWL::TRect plot;
+    graph->GetPlotRect(plot, graph->GetRect());
+    TestSupport::WindowPicture screen = TestSupport::CaptureWindow(graph->GetHandle());
+    const OWL::TCreatedDCHandle screenDc(::CreateCompatibleDC(nullptr));
+    ::SelectObject(screenDc.Get(), screen.Bitmap());
+    const std::vector<double> shown = MarkerPlaces(screenDc.Get(), plot);
+    ASSERT_EQ(2u, shown.size());
+
+    // The copy: drawn into a metafile on the engine's rectangle, played back on a bitmap.
+    const HDC reference = ::GetDC(nullptr);
+    HDC recorder = ::CreateEnhMetaFileW(reference, nullptr, nullptr, nullptr);
+    const OWL::TRect copyPlot = host->plot->DrawForPrint(recorder, recorder, graph->GetRect());
+    HENHMETAFILE metafile = ::CloseEnhMetaFile(recorder);
+    ASSERT_NE(nullptr, metafile);
+    const OWL::TCreatedDCHandle copyDc(::CreateCompatibleDC(reference));
+    const OWL::TGdiHandle<HBITMAP> bitmap(
+        ::CreateCompatibleBitmap(reference, client.Width(), client.Height()));
+    ::ReleaseDC(nullptr, reference);
+    ::SelectObject(copyDc.Get(), bitmap.Get());
+    ::PatBlt(copyDc.Get(), 0, 0, client.Width(), client.Height(), WHITENESS);
+    ENHMETAHEADER header{};
+    ::GetEnhMetaFileHeader(metafile, sizeof header, &header);
+    const RECT bounds{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1,
+                      header.rclBounds.bottom + 1};
+    ::PlayEnhMetaFile(copyDc.Get(), metafile, &bounds);
+    ::DeleteEnhMetaFile(metafile);
+    const std::vector<double> copied = MarkerPlaces(copyDc.Get(), copyPlot);
+    ASSERT_EQ(shown.size(), copied.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_NEAR(shown[i], copied[i], 0.01) << i;
+}
+
+} // namespace

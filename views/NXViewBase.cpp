@@ -1,0 +1,201 @@
+#include "views/NXViewBase.h"
+
+#include "base/PrinterDC.h"
+#include "document/NXDoc.h"
+#include "hostclient/ClipboardNotifier.h"
+#include "platform/hostapi/IHUXPrintout.h"
+#include "platform/hostapi/IHostDocumentPart.h"
+#include "platform/owl/Module.h"
+#include "platform/owl/WindowDC.h"
+#include "views/NXPrintout.h"
+
+#include <memory>
+
+namespace {
+
+unsigned long NXViewPrintStateId()
+{
+    return ViewBase::kCommand80170001;
+}
+unsigned long NXViewPrintMessageId()
+{
+    return NXViewBase::kHostPrintMessage;
+}
+unsigned long NXViewCopyMessageId()
+{
+    return NXViewBase::kHostCopyMessage;
+}
+unsigned long NXViewPrint2MessageId()
+{
+    return NXViewBase::kHostPrint2Message;
+}
+
+// An enhanced metafile handle owned until it is handed over.
+struct EnhMetaFileOwner
+{
+    explicit EnhMetaFileOwner(HENHMETAFILE handle) : handle(handle) {}
+    ~EnhMetaFileOwner()
+    {
+        if (handle)
+            ::DeleteEnhMetaFile(handle);
+    }
+    EnhMetaFileOwner(const EnhMetaFileOwner&) = delete;
+    EnhMetaFileOwner& operator=(const EnhMetaFileOwner&) = delete;
+    HENHMETAFILE handle;
+};
+
+// An old-style metafile picture for CF_METAFILEPICT: the clipboard wants movable memory.
+HGLOBAL MakeMetaFilePict(HENHMETAFILE metafile, HDC reference)
+{
+    ENHMETAHEADER header{};
+    if (!::GetEnhMetaFileHeader(metafile, sizeof header, &header))
+        return nullptr;
+    const UINT size = ::GetWinMetaFileBits(metafile, 0, nullptr, MM_ANISOTROPIC, reference);
+    std::unique_ptr<BYTE[]> bits(new BYTE[size ? size : 1]);
+    if (size == 0 || ::GetWinMetaFileBits(metafile, size, bits.get(), MM_ANISOTROPIC, reference) != size)
+        return nullptr;
+    HMETAFILE old = ::SetMetaFileBitsEx(size, bits.get());
+    if (!old)
+        return nullptr;
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    auto* picture = memory ? static_cast<METAFILEPICT*>(::GlobalLock(memory)) : nullptr;
+    if (!picture) {
+        if (memory)
+            ::GlobalFree(memory);
+        ::DeleteMetaFile(old);
+        return nullptr;
+    }
+    picture->mm = MM_ANISOTROPIC;
+    picture->xExt = header.rclFrame.right;
+    picture->yExt = header.rclFrame.bottom;
+    picture->hMF = old;
+    ::GlobalUnlock(memory);
+    return memory;
+}
+
+void FreeMetaFilePict(HGLOBAL memory)
+{
+    if (auto* picture = static_cast<METAFILEPICT*>(::GlobalLock(memory))) {
+        ::DeleteMetaFile(picture->hMF);
+        ::GlobalUnlock(memory);
+    }
+    ::GlobalFree(memory);
+}
+
+} // namespace
+
+HUX_DEFINE_EVENT_TABLE(NXViewBase, ViewBase,
+                       HUXCommandStateEntry(&NXViewPrintStateId, &NXViewBase::OnPrintState),
+                       HUXMessageEntry(&NXViewPrintMessageId, 0xFFFF, &NXViewBase::OnPrint),
+                       HUXMessageEntry(&NXViewCopyMessageId, 0xFFFF, &NXViewBase::OnCopy),
+                       HUXMessageEntry(&NXViewPrint2MessageId, 0xFFFF, &NXViewBase::OnPrint2))
+
+NXViewBase::NXViewBase(OWL::TWindow* parent, IDocViewClass* viewClass, IDocView2* viewObject,
+                       IUnknown* viewSite, LPCWSTR title, OWL::TModule* module, IHostDocument* document)
+    : ViewBase(parent, viewClass, viewObject, viewSite, title, module), mHostDocument(document),
+      mInstance(module ? module->GetHandle() : nullptr)
+{
+    if (!mHostDocument && GetSiteObject())
+        GetSiteObject()->QueryInterface(IID_IHostDocument, mHostDocument.OutVoid());
+    NX::Doc::FindNXDoc(&mDoc, mHostDocument.Get());
+}
+
+NXViewBase::~NXViewBase()
+{
+    NX::Doc::ReleaseNXDoc(mDoc);
+}
+
+void NXViewBase::OnPrintState(IHUXCommandState& state)
+{
+    state.SetEnabled(HasContent() ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+HRESULT NXViewBase::OnCopy()
+{
+    NotifyHostBeforeClipboardWrite();
+    OWL::TClipboard clipboard(GetHandle());
+    if (!clipboard)
+        return 1;
+    // What the clipboard held before goes: the view's formats must not mix with another's.
+    clipboard.EmptyClipboard();
+    AddClipboardFormats(clipboard);
+    CopyAsMetafile(clipboard);
+    clipboard.CloseClipboard();
+    UpdateView();
+    return 1;
+}
+
+void NXViewBase::CopyAsMetafile(OWL::TClipboard& clipboard)
+{
+    std::unique_ptr<OWL::TDC> reference = KVT::CreateDefaultPrinterDC();
+    if (!reference || !reference->IsDC())
+        return;
+    OWL::TScreenDC screen;
+    const OWL::TRect client = GetClientRect();
+    // Hundredths of a millimetre, as the metafile's frame wants them.
+    const LONG width =
+        client.Width() * (screen.GetDeviceCaps(HORZSIZE) * 100) / std::max(screen.GetDeviceCaps(HORZRES), 1);
+    const LONG height =
+        client.Height() * (screen.GetDeviceCaps(VERTSIZE) * 100) / std::max(screen.GetDeviceCaps(VERTRES), 1);
+    const RECT frame{0, 0, width, height};
+    HDC metafileDC = ::CreateEnhMetaFileW(reference->GetHDC(), nullptr, &frame, nullptr);
+    if (!metafileDC)
+        return;
+    const RECT drawing{
+        0, 0,
+        width * reference->GetDeviceCaps(HORZRES) / std::max(reference->GetDeviceCaps(HORZSIZE) * 100, 1),
+        height * reference->GetDeviceCaps(VERTRES) / std::max(reference->GetDeviceCaps(VERTSIZE) * 100, 1)};
+    try {
+        DrawForPrint(metafileDC, metafileDC, &drawing);
+    } catch (...) {
+        ::DeleteEnhMetaFile(::CloseEnhMetaFile(metafileDC));
+        throw;
+    }
+    EnhMetaFileOwner metafile(::CloseEnhMetaFile(metafileDC));
+    if (!metafile.handle)
+        return;
+    HGLOBAL picture = MakeMetaFilePict(metafile.handle, reference->GetHDC());
+    if (clipboard.SetClipboardData(CF_ENHMETAFILE, metafile.handle))
+        metafile.handle = nullptr; // the clipboard's now
+    if (picture && !clipboard.SetClipboardData(CF_METAFILEPICT, picture))
+        FreeMetaFilePict(picture);
+}
+
+HRESULT NXViewBase::OnPrint()
+{
+    Print(true);
+    return 1;
+}
+
+HRESULT NXViewBase::OnPrint2()
+{
+    Print(false);
+    return 1;
+}
+
+void NXViewBase::Print(bool withDialog)
+{
+    if (!HasContent())
+        return;
+    ComRef<HUXPrintout> printout(new NXPrintout(*this));
+    IUnknown* part = nullptr;
+    ComRef<IUnknown> ownPart;
+    if (mDoc) {
+        part = mDoc->GetHostDocumentPart();
+    } else if (mHostDocument && SUCCEEDED(mHostDocument->GetHostDocumentPart(ownPart.Out()))) {
+        part = ownPart.Get();
+    }
+    ComRef<IHostDocumentPart> documentPart;
+    if (!part || FAILED(part->QueryInterface(IID_IHostDocumentPart, documentPart.OutVoid())))
+        return;
+    ComRef<IUnknown> object;
+    ComRef<IHostPrintService> service;
+    if (FAILED(documentPart->GetPrintService(object.Out())) || !object ||
+        FAILED(object->QueryInterface(IID_IHostPrintService, service.OutVoid())))
+        return;
+    IHUXPrintout* face = static_cast<IHUXPrintoutEx*>(printout.Get());
+    if (withDialog)
+        service->Print(face, kPrintWithDialog);
+    else
+        service->PrintDirect(face);
+}
