@@ -11,6 +11,8 @@
 #include "host/docview/AnalysisManager.h"
 #include "host/data/DataFile.h"
 #include "host/data/DataSheet.h"
+#include "host/data/DisplayValues.h"
+#include "platform/hostapi/IPreviewSampler.h"
 #include "host/data/DocumentPart.h"
 #include "host/data/Selection.h"
 #include "platform/hostapi/ComRef.h"
@@ -79,7 +81,7 @@ class Framework;
 
 class DataDocument
     : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange,
-                       IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject>
+                       IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject, IHostDocumentDisplay>
 {
 public:
     explicit DataDocument(ComRef<DataFile> file);
@@ -98,6 +100,14 @@ public:
     void CloseModuleDocument(ICustomDocument* document);
     // The framework's document-ready event (0x80000000) with its three values.
     HRESULT SendDocumentReady(ULONG a, ULONG b, ULONG c);
+
+    // The display side (DocumentDisplay.cpp): the mode, the values and the recording source.
+    void SetDisplayMode(LONG mode) { mDisplayMode = mode; }
+    DisplayValues& GetDisplayValuesObject() { return *mDisplayValues.Get(); }
+    void SetRecordingSource(ComRef<IUnknown> source) { mRecordingSource = std::move(source); }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(LONG* mode) override;
+    HRESULT STDMETHODCALLTYPE GetDisplayValues(IUnknown** values) override;
+    HRESULT STDMETHODCALLTYPE GetRecordingSource(IUnknown** source) override;
 
     DataFile& File() { return *mFile.Get(); }
     Selection& GetSelectionObjectImpl() { return *mSelection.Get(); }
@@ -199,6 +209,9 @@ public:
 
 private:
     ComRef<DataFile> mFile;
+    LONG mDisplayMode = 2;
+    ComRef<DisplayValues> mDisplayValues = ComRef<DisplayValues>::Adopt(new DisplayValues);
+    ComRef<IUnknown> mRecordingSource;
     ComRef<Selection> mSelection;
     Framework* mFramework = nullptr;
     ComRef<AnalysisManager> mManager;

@@ -16,6 +16,7 @@
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IOnlineDataSource.h"
 #include "platform/hostapi/IPaneDataSource.h"
+#include "platform/hostapi/IPreviewSampler.h"
 
 #include "platform/hostapi/ComRef.h"
 
@@ -26,8 +27,9 @@ namespace Host {
 
 class HostCalculation;
 
-class DataFile : public ComObject<IHostDataFile, IHostRecordData, IHostChannelList, IOnlineDataSource,
-                                  IHostSampleTarget, IHostDataSourceDoc, IHostChannelDependencies>
+class DataFile
+    : public ComObject<IHostDataFile, IHostRecordData, IHostChannelList, IOnlineDataSource, IHostSampleTarget,
+                       IHostDataSourceDoc, IHostChannelDependencies, IHostDataObjectFactory>
 {
 public:
     explicit DataFile(Recording recording = {});
@@ -58,6 +60,16 @@ public:
     bool IsSampling() const { return mSampling; }
     // A new data source for trace panes over this file (PaneDataSource.cpp).
     ComRef<IPaneDataSource> CreatePaneDataSource();
+    // A new empty file with this file's channels, for live data (DataObjectFactory.cpp).
+    ComRef<DataFile> CreateScratchFile() const;
+    // The storage that a caller gave the file for its data; null without one.
+    IStorage* GetStorage() const { return mStorage.Get(); }
+
+    // IHostDataObjectFactory (DataObjectFactory.cpp): the scratch data object is a pane data
+    // source over a scratch file; kind kPreviewDataProvider is a new pane data source.
+    HRESULT STDMETHODCALLTYPE CreateDataObject(IUnknown* reserved, IUnknown** object) override;
+    HRESULT STDMETHODCALLTYPE SetStorage(IUnknown* reserved, IStorage* storage) override;
+    HRESULT STDMETHODCALLTYPE GetDataSource(ULONG kind, IUnknown** source) override;
     // How many online sinks are advised.
     size_t SinkCount() const { return mSinks.size(); }
     // How many sources the source factories of slot 46 have opened.
@@ -187,6 +199,7 @@ private:
     ChildDataList* mChildData; // one reference
     Calc::ObjectStore mObjects;
     StreamStore mStreams;
+    ComRef<IStorage> mStorage;
     std::vector<IOnlineDataSink*> mSinks; // one reference each
     size_t mFactorySources = 0;
     size_t mPointCursors = 0;

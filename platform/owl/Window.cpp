@@ -344,6 +344,19 @@ bool TWindow::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
     return true;
 }
 
+HACCEL TWindow::GetAccelerators()
+{
+    if (!Accelerators && !Attr.AccelTable.IsNull())
+        Accelerators = ::LoadAcceleratorsW(GetModule()->GetHandle(), Attr.AccelTable);
+    return Accelerators;
+}
+
+bool TWindow::TranslateAccelerators(MSG& msg)
+{
+    HACCEL table = GetAccelerators();
+    return Handle && table && ::TranslateAcceleratorW(Handle, table, &msg) != 0;
+}
+
 void TWindow::SetupWindow()
 {
     CreateChildren();
