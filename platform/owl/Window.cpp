@@ -539,9 +539,10 @@ bool TWindow::EnableWindow(bool enable)
     return ::EnableWindow(Handle, enable) != FALSE;
 }
 
-bool TWindow::PreProcessMsg(MSG&)
+bool TWindow::PreProcessMsg(MSG& msg)
 {
-    return false;
+    // A window with an accelerator table turns its keys into commands before dispatch.
+    return TranslateAccelerators(msg);
 }
 
 bool TWindow::Find(TEventInfo& info)

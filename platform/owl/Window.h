@@ -129,7 +129,7 @@ public:
     virtual LPCWSTR GetClassName();
     virtual void GetWindowClass(WNDCLASSW& wc);
     // Offered a queued message before it is translated and dispatched (ProcessAppMsg); true
-    // when the window used it up. A plain window has no accelerators: false.
+    // when the window used it up. A window with an accelerator table translates its keys.
     virtual bool PreProcessMsg(MSG& msg);
     bool Register();
 

@@ -1,5 +1,6 @@
 // Window objects on a real display: response tables, painting, timers,
 // aliases over foreign windows, and dialogs from templates.
+#include "platform/owl/Application.h"
 #include "platform/owl/Dialog.h"
 #include "platform/owl/Window.h"
 #include "platform/owl/WindowDC.h"
@@ -188,6 +189,10 @@ TEST(OwlWindow, KeysOfItsAcceleratorTableBecomeCommandsOfTheWindow)
     EXPECT_TRUE(w.TranslateAccelerators(f5));
     EXPECT_FALSE(w.TranslateAccelerators(f6));
     EXPECT_EQ(std::vector<UINT>{CM_OWL_TEST_F5}, w.commands);
+    // The application loop's offer reaches the table too, and uses the key up.
+    EXPECT_TRUE(OWL::ProcessAppMsg(f5));
+    EXPECT_FALSE(OWL::ProcessAppMsg(f6));
+    EXPECT_EQ((std::vector<UINT>{CM_OWL_TEST_F5, CM_OWL_TEST_F5}), w.commands);
 
     // A window without a table uses up nothing.
     TTestWindow plain;
@@ -195,6 +200,7 @@ TEST(OwlWindow, KeysOfItsAcceleratorTableBecomeCommandsOfTheWindow)
     f5.hwnd = plain.GetHandle();
     EXPECT_EQ(nullptr, plain.GetAccelerators());
     EXPECT_FALSE(plain.TranslateAccelerators(f5));
+    EXPECT_FALSE(OWL::ProcessAppMsg(f5));
 }
 
 struct ForeignLog
