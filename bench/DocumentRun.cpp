@@ -77,8 +77,7 @@ std::wstring Inlined(const Host::Calc::ObjectStore& objects, std::wstring text)
 
 } // namespace
 
-DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs, bool readObject,
-                                   const std::function<void(const std::wstring&)>& afterRun)
+DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs, bool readObject)
 {
     namespace Id = NX::Doc::Id;
     Host::Framework& framework = host.Framework();
@@ -99,17 +98,14 @@ DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recordi
 
     DocumentRunFigures figures;
     std::vector<double> run, chain;
-    auto calculation = [&] { return file->GetObjects().Find(settings.GetLongValue(Id::kCalculationObject)); };
     for (int i = 0; i < runs; ++i) {
         Stopwatch watch;
         if (!doc.RunAnalysis(false, true))
             throw std::runtime_error("the analysis run failed");
         run.push_back(watch.Seconds());
         figures.runEvents = static_cast<int64_t>(doc.GetCycleDetector()->GetEventCount());
-        if (afterRun)
-            afterRun(Inlined(file->GetObjects(), calculation()->Expression()));
     }
-    const auto object = calculation();
+    const auto object = file->GetObjects().Find(settings.GetLongValue(Id::kCalculationObject));
     const KVT::String key(object->Key().c_str());
     figures.expression = Inlined(file->GetObjects(), object->Expression());
     for (int i = 0; readObject && i < runs; ++i) {

@@ -7,7 +7,6 @@
 #include "host/data/Recording.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace Bench {
@@ -22,11 +21,8 @@ struct DocumentRunFigures
 };
 
 // Medians of runs of each over the recording (one record); the object is not read when
-// readObject is false. afterRun, when given, is called after each run with the expression of
-// the calculation object, so that a comparison can be timed between the runs, under the same
-// load of the machine.
+// readObject is false.
 DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs,
-                                   bool readObject = true,
-                                   const std::function<void(const std::wstring&)>& afterRun = nullptr);
+                                   bool readObject = true);
 
 } // namespace Bench

@@ -270,28 +270,20 @@ void RunSum(Report& report, int runs, const RecordingFile& file, const std::vect
 }
 
 // An Action Potential analysis run through the module's document beside the host's own read of
-// the calculation object the run made: the run should add little to the chain. The same chain
-// alone is read after each run, so that both see the same load of a shared machine.
+// the calculation object the run made: the run should add little to the chain.
 void RunDocument(Report& report, int runs, const RecordingFile& file, std::vector<float> samples)
 {
     try {
-        std::vector<float> copy = samples;
-        RealPath real(*gHost, MakeRecording(std::move(samples), file.sampleRate));
-        Row chain{"the same chain alone", file.name, "real", file.samples};
-        std::vector<double> chainTimes;
-        const DocumentRunFigures f = TimeDocumentRun(*gHost, MakeRecording(std::move(copy), file.sampleRate),
-                                                     runs, true, [&](const std::wstring& expression) {
-                                                         Stopwatch watch;
-                                                         chain.events = real.ReadAll(expression).events;
-                                                         chainTimes.push_back(watch.Seconds());
-                                                     });
-        chain.seconds = Median(chainTimes);
+        const DocumentRunFigures f = TimeDocumentRun(*gHost, MakeRecording(samples, file.sampleRate), runs);
         std::printf("   calculation object: %s\n", Host::AsciiText(f.expression).c_str());
         report.Add({"Action Potential analysis run (document)", file.name, "doc", file.samples, f.runSeconds,
                     f.runEvents});
         report.Add({"its calculation object read by the host", file.name, "real", file.samples,
                     f.chainSeconds, f.chainEvents});
         // The same chain through the calculation service alone.
+        RealPath real(*gHost, MakeRecording(std::move(samples), file.sampleRate));
+        const Row chain = Measure(runs, "the same chain alone", file.name, "real", file.samples,
+                                  [&] { return real.ReadAll(f.expression).events; });
         report.Add(chain);
         std::printf(
             "   the analysis run takes x%.2f the time of its chain alone (x%.2f of the object's read)\n",
