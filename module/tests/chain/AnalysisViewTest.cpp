@@ -7,6 +7,7 @@
 #include "base/tests/support/ClipboardTurn.h"
 #include "base/tests/support/WindowShot.h"
 #include "controls/PopupMenu.h"
+#include "platform/owl/Application.h"
 #include "host/docview/ViewSites.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,14 @@ TEST(AnalysisViewOnHost, KeysScrollActionsAndThumbMoveTheCurrentEvent)
     EXPECT_EQ(0u, current());
     MSG other{view.GetHandle(), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
     EXPECT_FALSE(view.PreProcessMsg(other));
+    // A key queued for the plot (the view's child) reaches the view through the loop's offer.
+    MSG toPlot{view.GetPlot()->GetHandle(), WM_KEYDOWN, VK_RIGHT, 0, 0, {0, 0}};
+    EXPECT_TRUE(OWL::ProcessAppMsg(toPlot));
+    EXPECT_EQ(1u, current());
+    toPlot.message = WM_KEYUP;
+    EXPECT_TRUE(OWL::ProcessAppMsg(toPlot));
+    on.Key(VK_HOME);
+    EXPECT_EQ(0u, current());
 
     // The status line: the first parameter's value and the event's number.
     const std::wstring status = view.GetStatusText();
