@@ -3,6 +3,7 @@
 // page's edits as the keyboard does, click, choose a source channel, and save a picture.
 #pragma once
 
+#include "StandInDocument.h"
 #include "TestPages.h"
 
 #include "base/tests/support/WindowShot.h"
@@ -11,13 +12,6 @@
 #include "dialog/SettingsWarningDlg.h"
 #include "document/NXSettingIO.h"
 #include "document/SettingIds.h"
-#include "host/DataDocumentFactory.h"
-#include "host/data/DataDocument.h"
-#include "host/data/DataFile.h"
-#include "host/data/Recording.h"
-#include "host/tests/DocViewServicesForTests.h"
-#include "host/tests/HostEnvironment.h"
-#include "host/vy/CycleExtension.h"
 #include "platform/owl/TabControl.h"
 
 #include <gtest/gtest.h>
@@ -28,29 +22,14 @@
 
 namespace DialogTests {
 
-class ModulePages : public testing::Test
+class ModulePages : public testing::Test, protected StandInDocument
 {
 protected:
     static constexpr int kSourceChannels = 4;
 
     void SetUp() override
     {
-        HostTests::DocViewServices();
-        Host::Framework& framework = HostTests::TheHost().GetFramework();
-        ASSERT_TRUE(SUCCEEDED(Host::VY::InstallCycleExtension(framework)));
-        Host::Recording r;
-        for (int i = 0; i < kSourceChannels; ++i)
-            r.channels.push_back({L"Vm" + std::to_wstring(i + 1), Host::SplitUnit(L"mV")});
-        Host::Record& record = r.AddRecord(0.001, 0.0);
-        for (auto& samples : record.samples)
-            samples.assign(100, 0.0f);
-        auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
-        host = Host::CreateDataDocument(framework, file, {.cycleExtension = true});
-        host->SetChannelCounts(kSourceChannels, kSourceChannels, 1);
-        documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass());
-        document = host->OpenModuleDocument(documentClass.Get());
-        ASSERT_TRUE(document);
-        ASSERT_EQ(S_OK, host->QueryInterface(IID_IHostDrevikDocument, drevik.OutVoid()));
+        OpenStandIn(kSourceChannels, L"Vm", kSourceChannels, 1);
         previousHook = NX::SettingsWarningDlg::SetShownHook([this](NX::SettingsWarningDlg& warning) {
             ++warnings;
             warning.PostMessage(WM_COMMAND, IDCANCEL);
@@ -60,16 +39,9 @@ protected:
     {
         dialog.reset();
         NX::SettingsWarningDlg::SetShownHook(previousHook);
-        if (document)
-            host->CloseModuleDocument(document.Get());
+        CloseStandIn();
     }
 
-    NX::Doc::NXDoc& Doc()
-    {
-        ComRef<NX::Doc::INXDocInterface> face;
-        EXPECT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid()));
-        return *static_cast<NX::Doc::NXDoc*>(face.Get());
-    }
     // The document's analysis type and settings page; edit, when given, changes the document's
     // settings of channel 0 first.
     void Open(int type, int tab, const std::function<void(NX::Doc::SettingsCollection&)>& edit = {})
@@ -145,10 +117,6 @@ protected:
         TestSupport::SaveWindowShot(dialog->GetHandle(), name);
     }
 
-    ComRef<Host::DataDocument> host;
-    ComRef<IHostDrevikDocument> drevik;
-    ComRef<ICustomDocClass> documentClass;
-    ComRef<ICustomDocument> document;
     ErrorIconsForTests icons;
     NX::SettingsWarningDlg::TShownHook previousHook;
     int warnings = 0;
