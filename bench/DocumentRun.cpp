@@ -77,7 +77,7 @@ std::wstring Inlined(const Host::Calc::ObjectStore& objects, std::wstring text)
 
 } // namespace
 
-DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs)
+DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs, bool readObject)
 {
     namespace Id = NX::Doc::Id;
     Host::Framework& framework = host.Framework();
@@ -108,14 +108,14 @@ DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recordi
     const auto object = file->GetObjects().Find(settings.GetLongValue(Id::kCalculationObject));
     const KVT::String key(object->Key().c_str());
     figures.expression = Inlined(file->GetObjects(), object->Expression());
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; readObject && i < runs; ++i) {
         Stopwatch watch;
         figures.chainEvents = ReadObjectEventCount(*file.Get(), key);
         chain.push_back(watch.Seconds());
     }
     data->CloseModuleDocument(document.Get());
     figures.runSeconds = Median(run);
-    figures.chainSeconds = Median(chain);
+    figures.chainSeconds = chain.empty() ? 0.0 : Median(chain);
     return figures;
 }
 

@@ -20,7 +20,9 @@ struct DocumentRunFigures
     std::wstring expression; // the calculation object's, other objects named in it written out
 };
 
-// Medians of runs of each over the recording (one record).
-DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs);
+// Medians of runs of each over the recording (one record); the object is not read when
+// readObject is false.
+DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs,
+                                   bool readObject = true);
 
 } // namespace Bench

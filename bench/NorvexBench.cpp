@@ -4,7 +4,8 @@
 // record; the peak memory against the recording's length. Figures are medians of several runs;
 // results.tsv keeps them for the comparison.
 //   norvex-bench [--quick] [--runs N] [--data DIR] [--storage]   (--storage: only the scratch-file rewrite)
-//   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler)
+//   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler;
+//                                     "document": the analysis run through the document)
 //   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
 #include "bench/BenchData.h"
 #include "host/com/AsciiText.h"
@@ -483,17 +484,27 @@ RecordingFile FindRecording(const Options& options, const std::string& name)
     throw std::runtime_error("no recording " + name + " in " + options.dir + "/manifest.tsv");
 }
 
-// For a profiler: the expression read `repeat` times over a recording, nothing else.
+// For a profiler: the expression read `repeat` times over a recording, nothing else (or the
+// analysis run through the document, for the expression "document").
 int ProfileRun(const Options& options, const std::string& name, int repeat, const std::wstring& expression)
 {
     const RecordingFile file = FindRecording(options, name);
-    RealPath real(*gHost, MakeRecording(LoadSamples(options.dir, file), file.sampleRate));
+    std::vector<float> samples = LoadSamples(options.dir, file);
     int64_t events = 0;
     std::vector<double> times;
-    for (int i = 0; i < repeat; ++i) {
-        Stopwatch watch;
-        events += real.ReadAll(expression).events;
-        times.push_back(watch.Seconds());
+    if (expression == L"document") {
+        // The Action Potential analysis run through the document, as RunDocument times it.
+        const DocumentRunFigures f =
+            TimeDocumentRun(*gHost, MakeRecording(std::move(samples), file.sampleRate), repeat, false);
+        events = f.runEvents * repeat;
+        times.push_back(f.runSeconds);
+    } else {
+        RealPath real(*gHost, MakeRecording(std::move(samples), file.sampleRate));
+        for (int i = 0; i < repeat; ++i) {
+            Stopwatch watch;
+            events += real.ReadAll(expression).events;
+            times.push_back(watch.Seconds());
+        }
     }
     std::printf(
         "%lld events; per read: fastest %.4f s, median %.4f s; norvex.dll at %p, norvex-bench.exe at %p\n",

@@ -147,8 +147,8 @@ bool CycleDetector::PrepareRecord(int32_t record, int32_t startTick, bool online
     if (!stream || FAILED(stream->GetEventSize(&size)) || size <= 0)
         return false;
     mEventSize = static_cast<int32_t>(size);
-    // The stream writes whole events into the buffer; one of our records is read from it.
-    const size_t bytes = std::max(static_cast<size_t>(mEventSize), sizeof(NX::Enum::EventFCalc));
+    // The stream writes whole events into the buffer, a batch per call.
+    const size_t bytes = static_cast<size_t>(mEventSize) * kEventBatch;
     if (mEventBuffer.size() != bytes)
         mEventBuffer.assign(bytes, 0);
     if (startTick > 0)
@@ -169,15 +169,21 @@ bool CycleDetector::EnumerateTo(int32_t endTick, int32_t)
         return false;
     if (!mReady)
         return true;
+    ComRef<IHostDataFile> dataFile;
+    if (IUnknown* const file = DataFile())
+        file->QueryInterface(IID_IHostDataFile, dataFile.OutVoid());
     HRESULT kept = S_OK;
     for (;;) {
         ULONG count = 0;
         long reached = 0;
-        kept = stream->Next(static_cast<ULONG>(mEventSize), endTick, mEventBuffer.data(), &count, &reached);
+        kept = stream->Next(static_cast<ULONG>(mEventBuffer.size()), endTick, mEventBuffer.data(), &count,
+                            &reached);
+        count = std::min<ULONG>(count, kEventBatch);
         if (count == 0)
             break;
         try {
-            Store(*child);
+            for (ULONG i = 0; i < count; ++i)
+                Store(*child, dataFile.Get(), mEventBuffer.data() + static_cast<size_t>(mEventSize) * i);
         } catch (const std::bad_alloc&) {
             kept = E_OUTOFMEMORY;
             break;
@@ -188,18 +194,17 @@ bool CycleDetector::EnumerateTo(int32_t endTick, int32_t)
     return SUCCEEDED(kept);
 }
 
-void CycleDetector::Store(DrevikDataChildData& child)
+void CycleDetector::Store(DrevikDataChildData& child, IHostDataFile* dataFile, const unsigned char* record)
 {
     StoredEvent stored;
-    std::memcpy(&stored.mEvent, mEventBuffer.data(), sizeof stored.mEvent);
+    // A record shorter than ours leaves the rest of it zero.
+    unsigned char bytes[sizeof stored.mEvent] = {};
+    std::memcpy(bytes, record, std::min(static_cast<size_t>(mEventSize), sizeof bytes));
+    std::memcpy(&stored.mEvent, bytes, sizeof bytes);
     stored.mRecord = mRecord;
     stored.mIndex = mRecordEventIndex;
     const NX::Enum::EventFCalc& e = stored.mEvent;
 
-    IUnknown* const file = DataFile();
-    ComRef<IHostDataFile> dataFile;
-    if (file)
-        file->QueryInterface(IID_IHostDataFile, dataFile.OutVoid());
     double time = 0.0;
     if (!dataFile || FAILED(dataFile->GetTimeOfPosition(MakeHostPosition(mRecord, e.mTick), &time)))
         time = 0.0;

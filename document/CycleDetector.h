@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+struct IHostDataFile;
+
 namespace ExtLib {
 class EventEnumDataGetter;
 }
@@ -82,8 +84,11 @@ private:
     int32_t AnalysisTypeSetting() const;
     DrevikDataChildData* ChildData() const;
     IUnknown* DataFile() const;
-    // Stores the event in mEventBuffer; throws std::bad_alloc when memory runs out.
-    void Store(DrevikDataChildData& child);
+    // Stores the event of the stream's record (mEventSize bytes); throws std::bad_alloc when
+    // memory runs out.
+    void Store(DrevikDataChildData& child, IHostDataFile* dataFile, const unsigned char* record);
+    // Events read from the stream per call.
+    static constexpr unsigned long kEventBatch = 64;
 
     std::vector<int32_t> mDisplayedParams;
     int32_t mRecord = kNoRecord;

@@ -3,6 +3,8 @@
 #include "engine/CalcEnumDescriptor.h"
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/MsTicks.h"
+#include "engine/ChannelReader.h"
+#include "engine/SampleScan.h"
 
 #include <algorithm>
 
@@ -74,29 +76,40 @@ bool Algorithm::Step(State& s, Params& params, Event& out)
             const float halfP = half * p;
             const int32_t bound = peaks->HasData() ? peaks->GetEvent().mBaselineEndTick : kRecordEndOffset;
             if (s.mRightCrossing < 0) {
+                // The last sample at or beyond the half height (away from the peak) before the
+                // peak, and the first one from the peak on, a buffered block at a time.
                 const int32_t peakTick = held.mTick;
+                const auto crosses = [=](auto v) { return halfP >= v * p; };
+                EEH3::ChannelReader c(*channel);
                 int32_t left = s.mLeftCrossing;
                 int32_t right = -1;
                 for (;;) {
-                    const int32_t t = channel->GetPosition();
-                    if (t >= bound)
+                    if (channel->GetPosition() >= bound)
                         break;
-                    if (!channel->HasData()) {
+                    if (!c.HasData()) {
                         s.mLeftCrossing = left;
                         return false;
                     }
-                    const float vP = channel->GetValue() * p;
-                    if (left == -1)
-                        left = t;
-                    if (halfP >= vP) {
-                        if (t < peakTick)
-                            left = t;
-                        else
-                            right = t;
-                    }
-                    channel->Advance();
-                    if (right != -1)
+                    const int32_t first = c.Tick();
+                    const int32_t n =
+                        static_cast<int32_t>(std::min<int64_t>(c.Buffered(), int64_t{bound} - first));
+                    if (n <= 0)
                         break;
+                    const float* values = c.Values();
+                    if (left == -1)
+                        left = first;
+                    const int32_t before =
+                        static_cast<int32_t>(std::clamp<int64_t>(int64_t{peakTick} - first, 0, n));
+                    const int32_t last = EEH3::FindLast(values, before, crosses);
+                    if (last >= 0)
+                        left = first + last;
+                    const int32_t after = before + EEH3::FindFirst(values + before, n - before, crosses);
+                    if (after < n) {
+                        right = first + after;
+                        c.Skip(after + 1);
+                        break;
+                    }
+                    c.Skip(n);
                 }
                 s.mLeftCrossing = left;
                 s.mRightCrossing = right != -1 ? right : channel->GetPosition();

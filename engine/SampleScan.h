@@ -258,20 +258,25 @@ inline float NextFloatUp(float f)
     return -NextFloatDown(-f);
 }
 
+// Which way the conversion rounded is a coin toss: the step down is a select of bits, not a
+// branch, as these are taken once per run of samples in the back-search.
 inline float FloatAtMost(double x)
 {
-    float f = static_cast<float>(x);
-    if (static_cast<double>(f) > x)
-        f = NextFloatDown(f);
-    return f;
+    const float f = static_cast<float>(x);
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    // NextFloatDown(f): the bits one step away from zero for a negative f, towards it for a
+    // positive one; from either zero the negative float nearest to it.
+    uint32_t next = bits - 1 + ((bits >> 31) << 1);
+    const uint32_t zero = (bits << 1) == 0 ? ~0u : 0u;
+    next ^= (next ^ 0x80000001u) & zero;
+    const uint32_t down = static_cast<double>(f) > x ? ~0u : 0u;
+    return std::bit_cast<float>(bits ^ ((bits ^ next) & down));
 }
 
+// x <= double(f) is -x >= double(-f), and the conversion rounds -x to -float(x).
 inline float FloatAtLeast(double x)
 {
-    float f = static_cast<float>(x);
-    if (static_cast<double>(f) < x)
-        f = NextFloatUp(f);
-    return f;
+    return -FloatAtMost(-x);
 }
 
 // Index of the first of the n values v with v x sign >= level (sign +1 or -1), n when none.

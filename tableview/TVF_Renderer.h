@@ -82,6 +82,9 @@ public:
     IRecordDataPixMap* GetPixMap() const { return mPixMap.Get(); }
     TVF_Grid::GridControl& GetGrid() const { return mGrid; }
     LONG GetSection() const { return mSection; }
+    // The column count and fixed-column count as last loaded; -1 before the first Reload.
+    int32_t GetLoadedColumnCount() const { return mColumnCount; }
+    int32_t GetLoadedFixedColumnCount() const { return mLoadedFixedColumns; }
     int32_t GetDefaultColumnWidth() const { return mDefaultWidth; }
     void SetDefaultColumnWidth(int32_t width) { mDefaultWidth = width; }
     size_t GetEntryCount() const { return mEntries.size(); }

@@ -1,5 +1,10 @@
 #include "tableview/TableViewMgr.h"
 
+#include "tableview/GridPane.h"
+#include "tableview/GridSelection.h"
+#include "tableview/TVF_Renderer.h"
+#include "tableview/TableView.h"
+
 #include "base/BinIStream.h"
 #include "base/BinOStream.h"
 #include "base/String.h"
@@ -7,83 +12,257 @@
 
 #include <algorithm>
 
-TVF_TableViewMgr::~TVF_TableViewMgr() = default;
+TVF_TableViewMgr::TVF_TableViewMgr(int32_t defaultWidth) : mDefaultWidth(defaultWidth) {}
+
+TVF_TableViewMgr::~TVF_TableViewMgr()
+{
+    DestroyView();
+}
+
+bool TVF_TableViewMgr::IsTableEmpty() const
+{
+    return !mView || mView->IsTableEmpty();
+}
+
+int32_t TVF_TableViewMgr::DisplayPositionOf(uint32_t dataColumn) const
+{
+    const auto found = std::find(mColumnOrder.begin(), mColumnOrder.end(), dataColumn);
+    return found == mColumnOrder.end() ? -1 : static_cast<int32_t>(found - mColumnOrder.begin());
+}
 
 // --- ITableViewManager: the window operations ----------------------------------------------------
 
-HRESULT TVF_TableViewMgr::CreateView(LONG, HWND, IHostDocument*, IMessageHandler*, ITableDataManager*,
-                                     ITableStoredRowInfo*, ITableUserActionHandler*, ITableContextMenuSource*)
+HRESULT TVF_TableViewMgr::CreateView(LONG flags, HWND parent, IHostDocument* document,
+                                     IMessageHandler* client, ITableDataManager* data,
+                                     ITableStoredRowInfo* rows, ITableUserActionHandler* actions,
+                                     ITableContextMenuSource* menu)
 {
-    // No window results (see IsTableEmpty), so the client is not kept either.
-    return E_FAIL;
+    if (!parent || !data || !rows)
+        return E_FAIL;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        DestroyView();
+        OWL::TWindow* parentWindow = OWL::GetWindowPtr(parent);
+        if (!parentWindow) {
+            mParentAlias = std::make_unique<OWL::TWindow>(parent);
+            parentWindow = mParentAlias.get();
+        }
+        mView = std::make_unique<TVF_TableView>(parentWindow, static_cast<ITableViewMgrInternal*>(this),
+                                                document, client);
+        mDataManager = data;
+        mActionHandler = actions;
+        LONG count = 0;
+        if (FAILED(data->GetColumnCount(0, &count)) || count < 0)
+            count = 0;
+        if (static_cast<size_t>(count) != mColumnOrder.size())
+            ResetColumns();
+        const HRESULT hr =
+            mView->Init(static_cast<uint32_t>(flags), document, static_cast<ITableDataManager*>(this), rows,
+                        static_cast<ITableUserActionHandler*>(this), menu);
+        // The window itself, in the parent that exists already.
+        if (::IsWindow(parent) && !mView->IsWindow())
+            mView->Create();
+        return hr;
+    });
 }
 
-HRESULT TVF_TableViewMgr::SetPos(LONG, LONG, LONG, LONG, LONG, LONG, LONG defaultColumnWidth, LONG)
+HRESULT TVF_TableViewMgr::SetPos(LONG, LONG x, LONG y, LONG width, LONG height, LONG rowNumberWidth,
+                                 LONG defaultColumnWidth, LONG sizeValue)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (defaultColumnWidth != mDefaultWidth) {
             mDefaultWidth = defaultColumnWidth;
             ResetColumns();
         }
-        return E_FAIL; // no window to place
+        if (!mView)
+            return E_FAIL;
+        if (mView->IsWindow())
+            mView->SetWindowPos(nullptr, x, y, width, height,
+                                SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        for (bool summary : {false, true}) {
+            TVF_Grid::EventGridControl& grid = mView->GetGrid(summary);
+            // A grid keeps 0 while nobody set its width.
+            if (grid.GetRowNumberWidth() <= 0)
+                grid.SetRowNumberWidth(rowNumberWidth);
+        }
+        mView->SetDefaultColumnWidth(defaultColumnWidth);
+        mView->SetSizeValue(sizeValue);
+        mView->Layout();
+        return mView->RefreshColumns(mView->GetLoadedColumnCount());
     });
 }
 
 HRESULT TVF_TableViewMgr::DestroyView()
 {
+    if (mView) {
+        mView->Teardown();
+        mView.reset();
+    }
+    mParentAlias.reset();
     return S_OK;
 }
 
 HRESULT TVF_TableViewMgr::SyncColumnCount(LONG)
 {
-    return E_FAIL;
+    if (!mView || !mDataManager)
+        return E_FAIL;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        LONG count = 0;
+        if (FAILED(mDataManager->GetColumnCount(0, &count)) || count < 0)
+            count = 0;
+        const size_t n = static_cast<size_t>(count);
+        if (n > mColumnOrder.size()) {
+            // Where an older record left no widths, every column gets its own.
+            mStoredWidths.resize(mColumnOrder.size(), mDefaultWidth);
+            for (size_t i = mColumnOrder.size(); i < n; ++i) {
+                mColumnOrder.push_back(static_cast<uint32_t>(i));
+                mStoredWidths.push_back(mDefaultWidth);
+            }
+        } else if (n < mColumnOrder.size()) {
+            ResetColumns();
+        }
+        return mView->RefreshColumns(count);
+    });
 }
 
-HRESULT TVF_TableViewMgr::ScrollToCell(LONG, ULONGLONG)
+HRESULT TVF_TableViewMgr::ScrollToCell(LONG, ULONGLONG cell)
 {
-    return E_FAIL;
+    if (!mView)
+        return E_FAIL;
+    int32_t position = DisplayPositionOf(TableCellColumn(cell));
+    int32_t row = static_cast<int32_t>(TableCellRow(cell));
+    if (position < 0)
+        position = 0, row = 0;
+    for (bool summary : {false, true}) {
+        if (summary && !mView->IsSummaryShown())
+            continue;
+        TVF_Grid::EventGridControl& grid = mView->GetGrid(summary);
+        grid.RefreshCell({{row, grid.GetFixedRows()}, {position, grid.GetFixedColumns()}});
+    }
+    return S_OK;
 }
 
-HRESULT TVF_TableViewMgr::SelectRows(LONG, LONG, LONG)
+HRESULT TVF_TableViewMgr::SelectRows(LONG flags, LONG firstRow, LONG endRow)
 {
-    return E_FAIL;
+    if (!mView)
+        return E_FAIL;
+    const bool summary = (flags & kTableSummaryGrid) != 0;
+    TVF_Grid::EventGridControl& grid = mView->GetGrid(summary);
+    const int32_t fixedRows = mView->GetMainGrid().GetFixedRows();
+    if (endRow <= fixedRows || firstRow >= endRow) {
+        grid.GetSelection().Clear();
+        return S_OK;
+    }
+    if (summary && !mView->IsSummaryShown())
+        return S_OK;
+    const int32_t rowOrigin = grid.GetFixedRows();
+    const int32_t columnOrigin = grid.GetFixedColumns();
+    TVF_Grid::CellBlock block;
+    block.rowStart = {firstRow, rowOrigin};
+    block.rowEnd = {endRow, rowOrigin};
+    block.columnStart = {columnOrigin, columnOrigin};
+    block.columnEnd = {columnOrigin + grid.GetPane().GetColumnCount(), columnOrigin};
+    grid.GetSelection().SetBlock(block);
+    grid.ScrollRowsTo({firstRow, rowOrigin});
+    if (!grid.IsRowVisible({endRow, rowOrigin}))
+        grid.ShowRowAtBottom({endRow, rowOrigin});
+    return S_OK;
 }
 
-HRESULT TVF_TableViewMgr::SelectCells(LONG, const SelectionColumnRange*)
+HRESULT TVF_TableViewMgr::SelectCells(LONG flags, const SelectionColumnRange* cells)
 {
-    return E_FAIL;
+    if (!mView)
+        return E_FAIL;
+    if (!cells)
+        return E_POINTER;
+    const bool summary = (flags & kTableSummaryGrid) != 0;
+    if (summary && !mView->IsSummaryShown())
+        return S_OK;
+    TVF_Grid::EventGridControl& grid = mView->GetGrid(summary);
+    const int32_t position = std::max(DisplayPositionOf(cells->column), 0);
+    const int32_t rowOrigin = grid.GetFixedRows();
+    const int32_t columnOrigin = grid.GetFixedColumns();
+    const auto first = static_cast<int32_t>(cells->firstRow);
+    const auto end = static_cast<int32_t>(cells->endRow);
+    if (end - first <= 0) {
+        grid.GetSelection().Clear();
+    } else {
+        TVF_Grid::CellBlock block;
+        block.rowStart = {first, rowOrigin};
+        block.rowEnd = {end, rowOrigin};
+        block.columnStart = {position, columnOrigin};
+        block.columnEnd = {position + 1, columnOrigin};
+        grid.GetSelection().SetBlock(block);
+        if (!grid.IsRowVisible({end, rowOrigin}))
+            grid.ShowRowAtBottom({end, rowOrigin});
+    }
+    TVF_Grid::GridCoord column{position, columnOrigin};
+    grid.ScrollColumnsTo(column);
+    return S_OK;
 }
 
-HRESULT TVF_TableViewMgr::Refresh(LONG)
+HRESULT TVF_TableViewMgr::Refresh(LONG flags)
 {
-    return E_FAIL;
+    if (!mView)
+        return E_FAIL;
+    return KVT::CallAtBoundary([&] { return mView->SetOptions(static_cast<uint32_t>(flags)); });
 }
 
 HRESULT TVF_TableViewMgr::AddToDataSheet(LONG)
 {
-    return E_FAIL;
+    if (!mView)
+        return E_FAIL;
+    return KVT::CallAtBoundary([&] { return mView->AddToDataSheet(); });
 }
 
-HRESULT TVF_TableViewMgr::ShowRow(LONG, LONG)
+HRESULT TVF_TableViewMgr::ShowRow(LONG flags, LONG row)
 {
-    return E_FAIL;
+    if (!mView)
+        return E_FAIL;
+    if (mShowLatestRow)
+        return S_OK;
+    TVF_Grid::EventGridControl& grid = mView->GetGrid((flags & kTableSummaryGrid) != 0);
+    const int32_t fixed = grid.GetFixedRows();
+    const int32_t count = grid.GetPane().GetRowCount();
+    if (row >= 0 && row < count) {
+        grid.ScrollRowsTo({row + fixed, fixed});
+        return S_OK;
+    }
+    // Nothing moves while the end of the table is on the screen.
+    const int32_t first = grid.GetPane().GetFirstRow();
+    const int32_t last = std::min(first + grid.GetPane().GetVisibleRowCount(), count);
+    if (count < first || count > last)
+        grid.ShowRowAtBottom({fixed + count, fixed});
+    return S_OK;
 }
 
-HRESULT TVF_TableViewMgr::SetShowLatestRow(LONG, SHORT)
+HRESULT TVF_TableViewMgr::SetShowLatestRow(LONG, SHORT state)
 {
-    return E_FAIL;
+    if (!mView)
+        return E_FAIL;
+    mShowLatestRow = state != 0;
+    mView->GetMainGrid().SetShowLatestRow(mShowLatestRow);
+    return S_OK;
 }
 
-HRESULT TVF_TableViewMgr::ExportCSV(LONG, LPCWSTR)
+HRESULT TVF_TableViewMgr::ExportCSV(LONG flags, LPCWSTR fileName)
 {
-    return E_FAIL;
+    if (!mView)
+        return E_FAIL;
+    return KVT::CallAtBoundary([&] { return mView->ExportCSV(flags, fileName); });
 }
 
-HRESULT TVF_TableViewMgr::CreatePrintout(LONG, IHUXPrintout** printout)
+HRESULT TVF_TableViewMgr::CreatePrintout(LONG flags, IHUXPrintout** printout)
 {
-    if (printout)
-        *printout = nullptr;
-    return E_FAIL;
+    if (!printout)
+        return E_POINTER;
+    *printout = nullptr;
+    if (!mView)
+        return E_FAIL;
+    return KVT::CallAtBoundary([&] {
+        const bool summary = (flags & kTableSummaryGrid) != 0;
+        mView->CreateGridPrintout(printout, mView->GetGrid(summary),
+                                  summary ? kTableSummaryGrid : kTableMainGrid);
+    });
 }
 
 // --- ITableViewManager: the column state ---------------------------------------------------------

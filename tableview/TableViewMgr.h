@@ -10,7 +10,13 @@
 #include "hostclient/SimpleUnknownImp5.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class TVF_TableView;
+namespace OWL {
+class TWindow;
+}
 
 class TVF_TableViewMgr final
     : public SimpleUnknownImp5<ITableViewManager, ITableViewManagerMac, ITableViewMgrInternal,
@@ -25,7 +31,7 @@ public:
     // Style of every cell while the table has no data columns.
     static constexpr LONG kEmptyTableStyle = 1;
 
-    explicit TVF_TableViewMgr(int32_t defaultWidth = kDefaultColumnWidth) : mDefaultWidth(defaultWidth) {}
+    explicit TVF_TableViewMgr(int32_t defaultWidth = kDefaultColumnWidth);
     ~TVF_TableViewMgr() override;
 
     // ITableViewManager
@@ -83,13 +89,14 @@ public:
     const std::vector<int32_t>& GetStoredWidths() const { return mStoredWidths; }
     int32_t GetDefaultWidth() const { return mDefaultWidth; }
     bool GetShowLatestRow() const { return mShowLatestRow; }
+    // The window between CreateView and DestroyView; null otherwise.
+    TVF_TableView* GetView() const { return mView.get(); }
 
 private:
-    // No data columns to show: no window yet, or its main grid holds only the row numbers. The
-    // manager makes no table view window yet (TVF_TableView comes with the window), so the table
-    // counts as empty and every operation that needs the window answers E_FAIL, as it does
-    // without one.
-    bool IsTableEmpty() const { return true; }
+    // No data columns to show: no window yet, or its main grid holds only the row numbers.
+    bool IsTableEmpty() const;
+    // The display position whose data column is the one given; -1 when none is.
+    int32_t DisplayPositionOf(uint32_t dataColumn) const;
     // The cell with its display column turned into the data column.
     ULONGLONG RemapCell(ULONGLONG cell) const;
     uint32_t RemapColumn(uint32_t column) const;
@@ -100,6 +107,9 @@ private:
     bool ReadState(KVT::BinIStream& in, bool& endMarkRead);
     static bool IsPermutation(const std::vector<uint32_t>& order);
 
+    // A window object over a parent window that has none of its own; outlives the view.
+    std::unique_ptr<OWL::TWindow> mParentAlias;
+    std::unique_ptr<TVF_TableView> mView;
     std::vector<uint32_t> mColumnOrder;
     std::vector<int32_t> mStoredWidths;
     ITableDataManager* mDataManager = nullptr;

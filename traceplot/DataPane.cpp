@@ -49,8 +49,7 @@ DataPane::~DataPane()
 {
     for (uint32_t i = 0; i < mChannelPanes.GetCount(); ++i)
         DetachLaneAxes(mChannelPanes[i]);
-    if (ComRef<IPaneDataSource> source = FaceOf<IPaneDataSource>(mDataSource.Get()))
-        source->DetachPane(0, static_cast<IOnlineDataSink*>(this));
+    StopOnlineCalls();
     ::DeleteCriticalSection(&mLock);
     mLaneSettings.clear();
     mChannelPanes.RemoveAll();
@@ -300,6 +299,12 @@ void DataPane::DetachLaneAxes(ChannelPane* lane)
 void DataPane::GivePixMapToObjects()
 {
     ForEachObject([&](IInteractiveObject* object) { object->SetPixelMap(mPixelMap); });
+}
+
+void DataPane::StopOnlineCalls()
+{
+    if (ComRef<IPaneDataSource> source = FaceOf<IPaneDataSource>(mDataSource.Get()))
+        source->DetachPane(0, static_cast<IOnlineDataSink*>(this));
 }
 
 HRESULT DataPane::SetDataSource(ULONG flags, IUnknown* source, const LONGLONG* rightEdge)

@@ -276,6 +276,8 @@ public:
     void RefreshAxisRanges();
     // Marks every layer of every pane and invalidates the panes.
     void RefreshPanes();
+    // The data source calls the pane no more as its online sink (before the pane goes).
+    void StopOnlineCalls();
 
     // IKVTDraggableRects
     HRESULT SetLaneRects(const AssignableArrayInit<int, 1>& tops, const AssignableArrayInit<int, 1>& heights,

@@ -18,6 +18,15 @@ int gDataWindows = 0;
 bool gPointerOverDataWin = false;
 HCURSOR gSavedCursor = nullptr;
 
+// A control made after its parent window exists is not made with the parent: make it now.
+template <class Control> Control* MadeWithParent(Control* control)
+{
+    OWL::TWindow* parent = control->GetParentO();
+    if (parent && parent->GetHandle() && !control->GetHandle())
+        control->Create();
+    return control;
+}
+
 POINT PointOf(LPARAM lp)
 {
     return {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -27,6 +36,7 @@ POINT PointOf(LPARAM lp)
 
 DataWinBase::DataWinBase(OWL::TWindow* parent) : OWL::TWindow(parent, L"")
 {
+    Attr.AccelTable = L"DREVIKDRAWACCELS";
     // The hook goes with the last data window, so that it never calls code of an unloaded
     // module; the next window installs it again.
     if (gDataWindows++ == 0 && !gKeyboardHook) {
@@ -83,14 +93,17 @@ LRESULT CALLBACK DataWinBase::KeyboardHookProc(int code, WPARAM wParam, LPARAM l
 
 std::unique_ptr<ScrollBar> DataWinBase::MakeScrollBar(DataPane* owner)
 {
-    auto* bar = new ScrollBarWin(GetParentO(), owner);
-    return std::unique_ptr<ScrollBar>(bar);
+    std::unique_ptr<ScrollBarWin> bar(new ScrollBarWin(GetParentO(), owner));
+    MadeWithParent(bar.get());
+    return bar;
 }
 
 std::unique_ptr<ZoomControl> DataWinBase::MakeZoomControl(DataPane* owner, LONG flags)
 {
-    return std::unique_ptr<ZoomControl>(
+    std::unique_ptr<ZoomControlWin> control(
         new ZoomControlWin(GetParentO(), owner, 0, static_cast<uint32_t>(flags)));
+    MadeWithParent(control.get());
+    return control;
 }
 
 bool DataWinBase::PlaceWindow(int x, int y, int width, int height, bool redraw)
@@ -179,6 +192,7 @@ OWL::TResult DataWinBase::WindowProc(OWL::TMsgId msg, OWL::TParam1 p1, OWL::TPar
     case WM_SETCURSOR:
         return EvSetCursor(reinterpret_cast<HWND>(p1), LOWORD(p2), HIWORD(p2)) ? TRUE : DefaultProcessing();
     case WM_NOTIFY:
+        EvNotify(p1, p2);
         return 0;
     default:
         return OWL::TWindow::WindowProc(msg, p1, p2);
@@ -311,7 +325,10 @@ bool DataWin<PreviewDataPane>::EvSetCursor(HWND window, UINT hitTest, UINT messa
 
 void PreviewDataWin::CreatePreviewControl(std::unique_ptr<PreviewControl>& bar, DataPane* pane, LONG options)
 {
-    bar.reset(new PreviewControlWin(GetParentO(), pane, static_cast<uint32_t>(options)));
+    std::unique_ptr<PreviewControlWin> made(
+        new PreviewControlWin(GetParentO(), pane, static_cast<uint32_t>(options)));
+    MadeWithParent(made.get());
+    bar = std::move(made);
 }
 
 void PreviewDataWin::CreateTraceControl(std::unique_ptr<PreviewControl>& bar, DataPane*, ULONG)
@@ -337,7 +354,9 @@ PreviewDataWinWButtons::~PreviewDataWinWButtons()
 void PreviewDataWinWButtons::CreateTraceControl(std::unique_ptr<PreviewControl>& bar, DataPane* pane,
                                                 ULONG flags)
 {
-    bar.reset(new TraceControlWin(GetParentO(), pane, flags));
+    std::unique_ptr<TraceControlWin> made(new TraceControlWin(GetParentO(), pane, flags));
+    MadeWithParent(made.get());
+    bar = std::move(made);
 }
 
 bool PreviewDataWinWButtons::AnyFlagged() const

@@ -52,6 +52,8 @@ protected:
     virtual void EvMouseLeave();
     // True when the cursor was set.
     virtual bool EvSetCursor(HWND window, UINT hitTest, UINT message);
+    // WM_NOTIFY; its answer is always 0.
+    virtual void EvNotify(WPARAM, LPARAM) {}
 
     // Moves this window behind the controls just made among its parent's children, so that
     // the parent deletes it, and its pane the controls, before it reaches them.
@@ -106,6 +108,8 @@ protected:
     void EvMouseMove(UINT keys, POINT point) override;
     void EvMouseLeave() override;
     bool EvSetCursor(HWND window, UINT hitTest, UINT message) override;
+    // Offered to the pane's interactive objects.
+    void EvNotify(WPARAM a, LPARAM b) override { PreviewDataPane::OnNotify(a, b); }
 
 private:
     int32_t mLeaveTracking = 0;

@@ -57,6 +57,8 @@ PreviewDataPane::~PreviewDataPane()
 {
     mTraceToggleHook = nullptr;
     mScratchDataHook = nullptr;
+    // A sampler that stops when released reports to the sinks of its data: not to this pane.
+    StopOnlineCalls();
     mSampler = ComRef<IHostPreviewSampler>();
     mScratchData = ComRef<IUnknown>();
     mDocumentSource = ComRef<IUnknown>();
@@ -339,6 +341,13 @@ void PreviewDataPane::OnPreviewCommand(int command, ULONG flags, LONG)
     default:
         break;
     }
+}
+
+void PreviewDataPane::SetTimeDisplayMode(ULONG mode)
+{
+    mTimeLabelState.mode =
+        (mTimeLabelState.mode & ~TimeTickPlan::kKindMask) | (mode & TimeTickPlan::kKindMask);
+    ForEachObject([&](IInteractiveObject* object) { object->OnTimeDisplayMode(0, mode); });
 }
 
 } // namespace DrevikDraw

@@ -53,6 +53,8 @@ public:
         mTraceToggleHook = std::move(hook);
     }
     void SetScratchDataHook(std::function<void(IUnknown*)> hook) { mScratchDataHook = std::move(hook); }
+    // The document's display mode: the kind of the time labels, also told to the objects.
+    void SetTimeDisplayMode(ULONG mode);
     // The scroll bar's and zoom control's row below the data window.
     int ControlRowTop() const;
 

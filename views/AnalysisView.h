@@ -61,8 +61,9 @@ public:
     void CleanupWindow() override;
     LPCWSTR GetClassName() override { return L"KVT::Norvex View"; }
     void GetWindowClass(WNDCLASSW& wc) override;
-    // A navigation key becomes a scroll code sent to the scroll bar; true when consumed.
-    bool PreProcessMsg(MSG& msg);
+    // A navigation key becomes a scroll code sent to the scroll bar; true when consumed. The
+    // application loop offers the view its children's keys too.
+    bool PreProcessMsg(MSG& msg) override;
     OWL::TResult EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
     void Paint(OWL::TDC&, bool, OWL::TRect&) override {}
 

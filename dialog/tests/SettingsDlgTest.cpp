@@ -301,4 +301,18 @@ TEST_F(SettingsFrame, TheDocumentsModalRunTakesTheCopyOverOnOk)
     NX::Dlg::SetDefaultPageFactory(previous);
 }
 
+TEST_F(SettingsFrame, ADialogThatCannotBeMadeCountsAsCancel)
+{
+    const NX::Dlg::PageFactory previous = NX::Dlg::SetDefaultPageFactory(DialogTests::TestPages(log));
+    bool setUp = false;
+    log.onSetup = [&setUp](TestPage&) { setUp = true; };
+    // An owner that is no window: the dialog box cannot be made, and the run must not read that
+    // as acceptance (which would take the copy over and start an analysis).
+    NX::Doc::SettingsDialogRequest request{
+        reinterpret_cast<HWND>(static_cast<INT_PTR>(0x7FFFFFF0)), drevik.Get(), {}, 0, Doc().GetSettings()};
+    EXPECT_EQ(IDCANCEL, NX::Dlg::RunSettingsDialog(request));
+    EXPECT_FALSE(setUp);
+    NX::Dlg::SetDefaultPageFactory(previous);
+}
+
 } // namespace

@@ -109,7 +109,27 @@ TEST(SampleScan, FloatBoundsAreTheNeighboursThatNextafterGives)
         EXPECT_EQ(ScanBits(EEH3::NextFloatDown(f)), ScanBits(std::nextafter(f, -INFINITY)));
         EXPECT_EQ(ScanBits(EEH3::NextFloatUp(f)), ScanBits(std::nextafter(f, INFINITY)));
     }
-    for (const double x : {0.1, -0.1, 1.0, 1e-300, -1e-300, 1e300, -1e300, 3.4028235677973366e38}) {
+    // Fixed cases (zeros, tiny values, beyond the floats' range, exact floats), then values
+    // whose conversion rounds either way.
+    std::vector<double> xs = {0.0,
+                              -0.0,
+                              0.1,
+                              -0.1,
+                              1.0,
+                              -1.0,
+                              1e-300,
+                              -1e-300,
+                              1e-46,
+                              -1e-46,
+                              1e300,
+                              -1e300,
+                              3.4028235677973366e38,
+                              -3.4028235677973366e38};
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 2000; ++i)
+        xs.push_back(std::ldexp(unit(random), static_cast<int>(random() % 300) - 150));
+    for (const double x : xs) {
         SCOPED_TRACE(::testing::Message() << "x " << x);
         const float most = EEH3::FloatAtMost(x), least = EEH3::FloatAtLeast(x);
         EXPECT_LE(static_cast<double>(most), x);
@@ -117,6 +137,10 @@ TEST(SampleScan, FloatBoundsAreTheNeighboursThatNextafterGives)
         EXPECT_GE(static_cast<double>(least), x);
         EXPECT_LT(static_cast<double>(std::nextafter(least, -INFINITY)), x);
     }
+    EXPECT_TRUE(std::isnan(EEH3::FloatAtMost(NAN)));
+    EXPECT_TRUE(std::isnan(EEH3::FloatAtLeast(NAN)));
+    EXPECT_EQ(EEH3::FloatAtMost(-INFINITY), -INFINITY);
+    EXPECT_EQ(EEH3::FloatAtLeast(INFINITY), INFINITY);
 }
 
 // Sums in lanes must give what the loop in order gives, bit for bit: where no partial sum

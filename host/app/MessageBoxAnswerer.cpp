@@ -122,8 +122,12 @@ bool MessageBoxAnswerer::Answer(HWND window)
 
 LRESULT CALLBACK MessageBoxAnswerer::HookProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE && tAnswerer)
-        tAnswerer->Answer(reinterpret_cast<HWND>(wParam));
+    if (code == HCBT_ACTIVATE && tAnswerer) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        // An answered box is not activated: the other programs on the display keep the focus.
+        if (tAnswerer->Answer(window) || window == tAnswerer->mLastAnswered)
+            return 1;
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 

@@ -1,6 +1,7 @@
 #include "host/app/PrintService.h"
 
 #include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IHostDocument.h"
 
 #include <oleauto.h>
 

@@ -226,7 +226,18 @@ HRESULT DataDocument::GetViewChannelCount(LONG, LONG* count)
     if (!count)
         return E_POINTER;
     *count = mCounts[2];
+    if (!mViewCountSet && mFile)
+        *count = static_cast<LONG>(mFile->GetRecording().channels.size());
     return S_OK;
+}
+
+bool DataDocument::RenameChannel(LONG channel, const std::wstring& title)
+{
+    if (!mFile || !mFile->SetChannelTitle(channel, title))
+        return false;
+    if (mFramework)
+        Notify(static_cast<unsigned long>(mFramework->Types().IndexOf(kHostDocEventGUID)) << 16 | 4, nullptr);
+    return true;
 }
 
 HRESULT DataDocument::GetChannelData(IUnknown** data)

@@ -11,6 +11,8 @@
 #include "host/docview/AnalysisManager.h"
 #include "host/data/DataFile.h"
 #include "host/data/DataSheet.h"
+#include "host/data/DisplayValues.h"
+#include "platform/hostapi/IPreviewSampler.h"
 #include "host/data/DocumentPart.h"
 #include "host/data/Selection.h"
 #include "platform/hostapi/ComRef.h"
@@ -79,7 +81,7 @@ class Framework;
 
 class DataDocument
     : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange,
-                       IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject>
+                       IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject, IHostDocumentDisplay>
 {
 public:
     explicit DataDocument(ComRef<DataFile> file);
@@ -99,12 +101,25 @@ public:
     // The framework's document-ready event (0x80000000) with its three values.
     HRESULT SendDocumentReady(ULONG a, ULONG b, ULONG c);
 
+    // The display side (DocumentDisplay.cpp): the mode, the values and the recording source.
+    void SetDisplayMode(LONG mode) { mDisplayMode = mode; }
+    DisplayValues& GetDisplayValuesObject() { return *mDisplayValues.Get(); }
+    void SetRecordingSource(ComRef<IUnknown> source) { mRecordingSource = std::move(source); }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(LONG* mode) override;
+    HRESULT STDMETHODCALLTYPE GetDisplayValues(IUnknown** values) override;
+    HRESULT STDMETHODCALLTYPE GetRecordingSource(IUnknown** source) override;
+
     DataFile& File() { return *mFile.Get(); }
     Selection& GetSelectionObjectImpl() { return *mSelection.Get(); }
+    // Until set, the view's count (the third) is the data file's channel count.
     void SetChannelCounts(LONG data, LONG shown, LONG view)
     {
         mCounts[0] = data, mCounts[1] = shown, mCounts[2] = view;
+        mViewCountSet = true;
     }
+    // The user renames a channel: the data file takes the title and the document raises its
+    // channels-changed event (host document event 4). False for no such channel.
+    bool RenameChannel(LONG channel, const std::wstring& title);
     void SetFlag(bool set) { mFlag = set; }
     void SetHasSelectionObject(bool has) { mHasSelection = has; }
     // Without one the document hands out no channel-data object (its data file).
@@ -194,12 +209,16 @@ public:
 
 private:
     ComRef<DataFile> mFile;
+    LONG mDisplayMode = 2;
+    ComRef<DisplayValues> mDisplayValues = ComRef<DisplayValues>::Adopt(new DisplayValues);
+    ComRef<IUnknown> mRecordingSource;
     ComRef<Selection> mSelection;
     Framework* mFramework = nullptr;
     ComRef<AnalysisManager> mManager;
     bool mHasSelection = true;
     bool mHasChannelData = true;
     LONG mCounts[3] = {16, 16, 16};
+    bool mViewCountSet = false;
     bool mFlag = false;
     std::map<unsigned long, std::vector<ComRef<IUnknown>>> mChildren;
     ComRef<RecordInfo> mViews;

@@ -16,6 +16,7 @@
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IOnlineDataSource.h"
 #include "platform/hostapi/IPaneDataSource.h"
+#include "platform/hostapi/IPreviewSampler.h"
 
 #include "platform/hostapi/ComRef.h"
 
@@ -26,14 +27,23 @@ namespace Host {
 
 class HostCalculation;
 
-class DataFile : public ComObject<IHostDataFile, IHostRecordData, IHostChannelList, IOnlineDataSource,
-                                  IHostSampleTarget, IHostDataSourceDoc, IHostChannelDependencies>
+class DataFile
+    : public ComObject<IHostDataFile, IHostRecordData, IHostChannelList, IOnlineDataSource, IHostSampleTarget,
+                       IHostDataSourceDoc, IHostChannelDependencies, IHostDataObjectFactory>
 {
 public:
     explicit DataFile(Recording recording = {});
     ~DataFile() override;
 
     const Recording& GetRecording() const { return mRecording; }
+    // The user renames a channel; false for no such channel. The document tells its observers.
+    bool SetChannelTitle(LONG channel, const std::wstring& title)
+    {
+        if (channel < 0 || static_cast<size_t>(channel) >= mRecording.channels.size())
+            return false;
+        mRecording.channels[static_cast<size_t>(channel)].title = title;
+        return true;
+    }
     ChildDataList& GetChildData() { return *mChildData; }
     // The host objects of the document (answered as IHostDocumentInfo).
     Calc::ObjectStore& GetObjects() { return mObjects; }
@@ -50,6 +60,16 @@ public:
     bool IsSampling() const { return mSampling; }
     // A new data source for trace panes over this file (PaneDataSource.cpp).
     ComRef<IPaneDataSource> CreatePaneDataSource();
+    // A new empty file with this file's channels, for live data (DataObjectFactory.cpp).
+    ComRef<DataFile> CreateScratchFile() const;
+    // The storage that a caller gave the file for its data; null without one.
+    IStorage* GetStorage() const { return mStorage.Get(); }
+
+    // IHostDataObjectFactory (DataObjectFactory.cpp): the scratch data object is a pane data
+    // source over a scratch file; kind kPreviewDataProvider is a new pane data source.
+    HRESULT STDMETHODCALLTYPE CreateDataObject(IUnknown* reserved, IUnknown** object) override;
+    HRESULT STDMETHODCALLTYPE SetStorage(IUnknown* reserved, IStorage* storage) override;
+    HRESULT STDMETHODCALLTYPE GetDataSource(ULONG kind, IUnknown** source) override;
     // How many online sinks are advised.
     size_t SinkCount() const { return mSinks.size(); }
     // How many sources the source factories of slot 46 have opened.
@@ -179,6 +199,7 @@ private:
     ChildDataList* mChildData; // one reference
     Calc::ObjectStore mObjects;
     StreamStore mStreams;
+    ComRef<IStorage> mStorage;
     std::vector<IOnlineDataSink*> mSinks; // one reference each
     size_t mFactorySources = 0;
     size_t mPointCursors = 0;

@@ -7,6 +7,7 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IOnlineDataSource.h"
 #include "platform/hostapi/IPaneDataSource.h"
+#include "platform/hostapi/IPreviewSampler.h"
 
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace Host {
 
 class DataFile;
 
-class PaneDataSource : public ComObject<IPaneDataSource>
+// As a data object it also is its file's sampling sink and a factory of further scratch objects
+// (DataObjectFactory.cpp).
+class PaneDataSource : public ComObject<IPaneDataSource, IHostDataSourceDoc, IHostDataObjectFactory>
 {
 public:
     explicit PaneDataSource(DataFile* file);
@@ -24,6 +27,25 @@ public:
     HRESULT STDMETHODCALLTYPE AttachPane(ULONG flags, IUnknown* pane) override;
     HRESULT STDMETHODCALLTYPE DetachPane(ULONG flags, IUnknown* pane) override;
     HRESULT STDMETHODCALLTYPE GetSampledRecord(LONG* record) override;
+
+    DataFile& GetFile() const { return *mFile; }
+
+    // IHostDataSourceDoc: the file's.
+    HRESULT STDMETHODCALLTYPE CanStartSampling(BSTR* reason, short* canSample) override;
+    HRESULT STDMETHODCALLTYPE PrepareSampling(LONG reserved) override;
+    HRESULT STDMETHODCALLTYPE StartRecord(LONG reserved, IUnknown* source, double secondsPerTick,
+                                          const double* startTime, LONG reserved2, LONG startParam,
+                                          short flag) override;
+    HRESULT STDMETHODCALLTYPE TicksAdded(LONG count, LONG recordTicks) override;
+    HRESULT STDMETHODCALLTYPE StopSampling(LONG reserved, LONG* result) override;
+    HRESULT STDMETHODCALLTYPE SamplingStopped(short flag) override;
+    HRESULT STDMETHODCALLTYPE DescribeChannel(LONGLONG channelKey, short selected, IUnknown* settings,
+                                              HostRational channelInterval, HostRational tickInterval,
+                                              HRESULT code, IUnknown* source) override;
+    // IHostDataObjectFactory: the file's, except that kPreviewDataProvider is this source.
+    HRESULT STDMETHODCALLTYPE CreateDataObject(IUnknown* reserved, IUnknown** object) override;
+    HRESULT STDMETHODCALLTYPE SetStorage(IUnknown* reserved, IStorage* storage) override;
+    HRESULT STDMETHODCALLTYPE GetDataSource(ULONG kind, IUnknown** source) override;
 
     size_t AttachedCount() const { return mPanes.size(); }
     size_t PixMapsMade() const { return mPixMapsMade; }

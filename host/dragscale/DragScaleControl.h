@@ -66,6 +66,7 @@ public:
     HRESULT STDMETHODCALLTYPE CloneScaling(int reserved, IDragScale** clone) override;
     HRESULT STDMETHODCALLTYPE Reserved35() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE ShowSecondary(short reserved, short on) override;
+    bool IsSecondaryShown() const { return mSecondary; }
 
     // IDragScaleTicks
     HRESULT STDMETHODCALLTYPE GetTickCount(int* count) override;

@@ -1,5 +1,7 @@
 #include "platform/owl/Application.h"
 
+#include "platform/owl/Window.h"
+
 #include <map>
 #include <mutex>
 
@@ -69,6 +71,22 @@ TAppDictionary& OWLGetAppDictionary()
 {
     static TAppDictionary dictionary;
     return dictionary;
+}
+
+bool ProcessAppMsg(MSG& msg) noexcept
+{
+    for (HWND window = msg.hwnd; window; window = ::GetParent(window)) {
+        TWindow* object = GetWindowPtr(window);
+        if (!object)
+            continue;
+        try {
+            if (object->PreProcessMsg(msg))
+                return true;
+        } catch (...) {
+            LogHandlerFailure(msg.message, window);
+        }
+    }
+    return false;
 }
 
 } // namespace OWL

@@ -33,4 +33,10 @@ public:
 
 TAppDictionary& OWLGetAppDictionary();
 
+// What the application's message loop does with a queued message before it translates and
+// dispatches it: the window objects from the message's target window up through its parents
+// are offered it (TWindow::PreProcessMsg) until one uses it up. True when one did; the loop
+// then neither translates nor dispatches it. A window that fails is logged and passed over.
+bool ProcessAppMsg(MSG& msg) noexcept;
+
 } // namespace OWL

@@ -144,6 +144,14 @@ template <auto F> TResult Mouse(TWindow& w, TParam1 p1, TParam2 p2)
     (Target<F>(w).*F)(static_cast<UINT>(p1), PointOf(p2));
     return 0;
 }
+// bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& screenPoint): answered 0 when used,
+// otherwise the default processing passes the turn on to the parent
+template <auto F> TResult MouseWheel(TWindow& w, TParam1 p1, TParam2 p2)
+{
+    if ((Target<F>(w).*F)(LOWORD(p1), GET_WHEEL_DELTA_WPARAM(p1), PointOf(p2)))
+        return 0;
+    return Target<F>(w).DefaultProcessing();
+}
 // UINT EvGetDlgCode(const MSG*): the message being translated, or null
 template <auto F> TResult DlgCode(TWindow& w, TParam1, TParam2 p2)
 {
@@ -299,6 +307,7 @@ public:                                                                         
 #define EV_WM_LBUTTONDOWN {WM_LBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDown>}
 #define EV_WM_LBUTTONUP {WM_LBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonUp>}
 #define EV_WM_RBUTTONUP {WM_RBUTTONUP, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvRButtonUp>}
+#define EV_WM_MOUSEWHEEL {WM_MOUSEWHEEL, 0, 0, &::OWL::Dispatch::MouseWheel<&TMyClass::EvMouseWheel>}
 #define EV_WM_MOUSEMOVE {WM_MOUSEMOVE, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvMouseMove>}
 #define EV_WM_LBUTTONDBLCLK {WM_LBUTTONDBLCLK, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvLButtonDblClk>}
 #define EV_WM_RBUTTONDOWN {WM_RBUTTONDOWN, 0, 0, &::OWL::Dispatch::Mouse<&TMyClass::EvRButtonDown>}

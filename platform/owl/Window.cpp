@@ -344,6 +344,19 @@ bool TWindow::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
     return true;
 }
 
+HACCEL TWindow::GetAccelerators()
+{
+    if (!Accelerators && !Attr.AccelTable.IsNull())
+        Accelerators = ::LoadAcceleratorsW(GetModule()->GetHandle(), Attr.AccelTable);
+    return Accelerators;
+}
+
+bool TWindow::TranslateAccelerators(MSG& msg)
+{
+    HACCEL table = GetAccelerators();
+    return Handle && table && ::TranslateAcceleratorW(Handle, table, &msg) != 0;
+}
+
 void TWindow::SetupWindow()
 {
     CreateChildren();
@@ -524,6 +537,12 @@ void TWindow::EvCommandEnable(TCommandEnabler& ce)
 bool TWindow::EnableWindow(bool enable)
 {
     return ::EnableWindow(Handle, enable) != FALSE;
+}
+
+bool TWindow::PreProcessMsg(MSG& msg)
+{
+    // A window with an accelerator table turns its keys into commands before dispatch.
+    return TranslateAccelerators(msg);
 }
 
 bool TWindow::Find(TEventInfo& info)

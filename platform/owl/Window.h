@@ -54,6 +54,8 @@ struct TWindowAttr
     TResId Menu;
     int Id = 0;
     void* Param = nullptr;
+    // The window's accelerator table in its module's resources; none when null.
+    TResId AccelTable;
 };
 
 class TWindow
@@ -126,7 +128,16 @@ public:
 
     virtual LPCWSTR GetClassName();
     virtual void GetWindowClass(WNDCLASSW& wc);
+    // Offered a queued message before it is translated and dispatched (ProcessAppMsg); true
+    // when the window used it up. A window with an accelerator table translates its keys.
+    virtual bool PreProcessMsg(MSG& msg);
     bool Register();
+
+    // The table of Attr.AccelTable, loaded on first use; null without one.
+    HACCEL GetAccelerators();
+    // A queued key message that is one of the window's accelerators becomes its WM_COMMAND,
+    // sent to this window; true when it did (the message is then used up).
+    bool TranslateAccelerators(MSG& msg);
 
     UINT_PTR SetTimer(UINT_PTR timerId, UINT timeout, TIMERPROC proc = nullptr);
     bool KillTimer(UINT_PTR timerId);
@@ -289,6 +300,7 @@ private:
     WNDPROC DefaultProc = nullptr; // null: DefWindowProcW
     TCurrentEvent* CurrentEvent = nullptr;
     TRunScope* Run = nullptr;
+    HACCEL Accelerators = nullptr; // owned by the module's resources
     std::vector<TWindow*> Children;
 
     static const TResponseTableEntry ResponseTableEntries_[];

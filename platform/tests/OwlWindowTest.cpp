@@ -1,5 +1,6 @@
 // Window objects on a real display: response tables, painting, timers,
 // aliases over foreign windows, and dialogs from templates.
+#include "platform/owl/Application.h"
 #include "platform/owl/Dialog.h"
 #include "platform/owl/Window.h"
 #include "platform/owl/WindowDC.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +166,43 @@ TEST(OwlWindow, ParentCreatesAndOwnsItsChildren)
 }
 
 // A plain Win32 window that the library did not make.
+// A window with the test accelerators that records the commands it gets.
+class TAccelWindow : public TTestWindow
+{
+public:
+    TAccelWindow() { Attr.AccelTable = IDA_OWL_TEST; }
+    std::vector<UINT> commands;
+    OWL::TResult EvCommand(UINT id, HWND control, UINT code) override
+    {
+        commands.push_back(id);
+        return TTestWindow::EvCommand(id, control, code);
+    }
+};
+
+TEST(OwlWindow, KeysOfItsAcceleratorTableBecomeCommandsOfTheWindow)
+{
+    TAccelWindow w;
+    ASSERT_TRUE(w.Create());
+    ASSERT_NE(nullptr, w.GetAccelerators());
+    MSG f5{w.GetHandle(), WM_KEYDOWN, VK_F5, 0, 0, {0, 0}};
+    MSG f6{w.GetHandle(), WM_KEYDOWN, VK_F6, 0, 0, {0, 0}};
+    EXPECT_TRUE(w.TranslateAccelerators(f5));
+    EXPECT_FALSE(w.TranslateAccelerators(f6));
+    EXPECT_EQ(std::vector<UINT>{CM_OWL_TEST_F5}, w.commands);
+    // The application loop's offer reaches the table too, and uses the key up.
+    EXPECT_TRUE(OWL::ProcessAppMsg(f5));
+    EXPECT_FALSE(OWL::ProcessAppMsg(f6));
+    EXPECT_EQ((std::vector<UINT>{CM_OWL_TEST_F5, CM_OWL_TEST_F5}), w.commands);
+
+    // A window without a table uses up nothing.
+    TTestWindow plain;
+    ASSERT_TRUE(plain.Create());
+    f5.hwnd = plain.GetHandle();
+    EXPECT_EQ(nullptr, plain.GetAccelerators());
+    EXPECT_FALSE(plain.TranslateAccelerators(f5));
+    EXPECT_FALSE(OWL::ProcessAppMsg(f5));
+}
+
 struct ForeignLog
 {
     int pings = 0;

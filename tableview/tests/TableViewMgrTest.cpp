@@ -214,13 +214,11 @@ TEST_F(TableViewMgrTest, AnEmptyTableTellsTheClientNothing)
     client.columns = 1; // only the row-number column
     client.texts[MakeTableCell(2, 1)] = L"client";
 
-    // Without a parent window, data manager or row info nothing is made; with them no window
-    // can be made here either.
+    // Without a parent window, data manager or row info nothing is made.
     const HWND parent = ::GetDesktopWindow();
     EXPECT_EQ(E_FAIL, mgr->CreateView(634, nullptr, nullptr, nullptr, &client, &client, &client, nullptr));
     EXPECT_EQ(E_FAIL, mgr->CreateView(634, parent, nullptr, nullptr, nullptr, &client, &client, nullptr));
     EXPECT_EQ(E_FAIL, mgr->CreateView(634, parent, nullptr, nullptr, &client, nullptr, &client, nullptr));
-    EXPECT_EQ(E_FAIL, mgr->CreateView(634, parent, nullptr, nullptr, &client, &client, &client, nullptr));
 
     for (ULONGLONG cell : {MakeTableCell(0, 0), MakeTableCell(1, 1), MakeTableCell(2, 5)}) {
         KVT::String text(L"unchanged");

@@ -1,13 +1,18 @@
+#include "host/dragscale/DragScaleControl.h"
 #include "traceplot/DataWin.h"
 #include "traceplot/ScrollBarWin.h"
 #include "traceplot/TraceControlWin.h"
 #include "traceplot/tests/ControlWindowTestSupport.h"
+#include "traceplot/tests/DataPaneTestSupport.h"
 #include "traceplot/tests/TraceplotTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace DataWinTest {
@@ -60,6 +65,17 @@ struct DataWinFixture : ::testing::Test
     }
 };
 
+// Lane 0's control of an axis as the stand-in host made it; null without one.
+Host::DragScaleControl* AxisControlOf(DrevikDraw::DataPane& pane, int axis)
+{
+    ComRef<IUnknown> control;
+    if (FAILED(pane.GetLaneAxisControl(0, axis, control.Out())) || !control)
+        return nullptr;
+    ComRef<IDragScale> scale;
+    control->QueryInterface(__uuidof(IDragScale), scale.OutVoid());
+    return dynamic_cast<Host::DragScaleControl*>(scale.Get());
+}
+
 void PressCtrl(bool down)
 {
     INPUT input{};
@@ -111,11 +127,39 @@ TEST_F(DataWinFixture, CtrlOverTheWindowShowsTheSizeAllCursorUntilItIsReleased)
     EXPECT_FALSE(DrevikDraw::DataWinBase::IsPointerOverDataWin());
 }
 
-TEST_F(DataWinFixture, ArrowCommandsScrollALineOrAPageAndAZeroHeightNeverReachesThePane)
+// Key input as the user types it; the queue is pumped through the window's accelerators.
+void TypeKeys(DrevikDraw::DataWinBase& window, std::initializer_list<std::pair<WORD, bool>> keys)
+{
+    std::vector<INPUT> inputs;
+    for (const auto& [key, down] : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    MSG msg{};
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (window.TranslateAccelerators(msg))
+            continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+TEST_F(DataWinFixture, ArrowKeysScrollALineOrAPageAndAZeroHeightNeverReachesThePane)
 {
     ProbedDataWin* window = MakeWindow();
-    for (UINT command : {16802u, 16803u, 16804u, 16805u})
-        EXPECT_EQ(0, window->HandleMessage(WM_COMMAND, command, 0));
+    ::SetForegroundWindow(host.GetHandle());
+    ::SetFocus(window->GetHandle());
+    TypeKeys(*window, {{VK_LEFT, true}, {VK_LEFT, false}, {VK_RIGHT, true}, {VK_RIGHT, false}});
+    TypeKeys(*window, {{VK_SHIFT, true},
+                       {VK_LEFT, true},
+                       {VK_LEFT, false},
+                       {VK_RIGHT, true},
+                       {VK_RIGHT, false},
+                       {VK_SHIFT, false}});
     EXPECT_EQ((std::vector<int>{SB_LINELEFT, SB_LINERIGHT, SB_PAGELEFT, SB_PAGERIGHT}), window->scrolls);
 
     const size_t sized = window->sizes.size();
@@ -135,21 +179,41 @@ TEST_F(DataWinFixture, ASecondAxisTraceOffersTheTraceButtonsAndHidesWhileShowAll
     DrevikDraw::ChannelPane* lane = window->GetLane(0);
     ASSERT_NE(nullptr, lane);
     const size_t before = lane->GetDrawerCount();
+    Host::DragScaleControl* axis2 = AxisControlOf(*window, 2);
+    ASSERT_NE(nullptr, axis2);
 
     EXPECT_EQ(S_OK, window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(1, 1)).Get()));
     EXPECT_EQ(before + 1, lane->GetDrawerCount());
+    EXPECT_FALSE(axis2->IsSecondaryShown());
+    // With show-all on, an axis-2 trace is drawn at once and switches the second axis on.
+    EXPECT_EQ(S_OK, window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(3, 2)).Get()));
+    EXPECT_EQ(before + 2, lane->GetDrawerCount());
+    EXPECT_TRUE(axis2->IsSecondaryShown());
     window->OnShowAllTraces(false);
+    EXPECT_EQ(before + 1, lane->GetDrawerCount());
     EXPECT_EQ(S_OK, window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(2, 2)).Get()));
     EXPECT_EQ(before + 1, lane->GetDrawerCount()); // listed, not drawn
-    EXPECT_EQ(2u, window->GetItemCount());
+    EXPECT_EQ(3u, window->GetItemCount());
     const std::vector<int> ids = ControlWindowTest::GadgetIds(*bar);
     for (int id : {2, 4, 8})
         EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), id)) << id;
     window->OnShowAllTraces(true);
-    EXPECT_EQ(before + 2, lane->GetDrawerCount());
+    EXPECT_EQ(before + 3, lane->GetDrawerCount());
 
     window->RemoveAllDrawers();
     EXPECT_EQ(0u, window->GetItemCount());
+}
+
+TEST_F(DataWinFixture, NotificationsAreOfferedToThePanesObjectsAndAnsweredZero)
+{
+    ProbedDataWin* window = MakeWindow();
+    std::vector<std::string> log;
+    auto object = ComRef<DataPaneTest::LoggingObject>::Adopt(new DataPaneTest::LoggingObject(&log, 7));
+    object->notifyAnswer = true;
+    ASSERT_EQ(S_OK, window->AddObject(object.Get(), 0, 0));
+    NMHDR header{window->GetHandle(), 5, NM_CLICK};
+    EXPECT_EQ(0, ::SendMessageW(window->GetHandle(), WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header)));
+    EXPECT_EQ(std::vector<std::string>{"notify:7"}, log);
 }
 
 TEST_F(DataWinFixture, TheBarsTheScrollBarAndTheZoomControlDoNotOverlap)
@@ -164,7 +228,15 @@ TEST_F(DataWinFixture, TheBarsTheScrollBarAndTheZoomControlDoNotOverlap)
           static_cast<DrevikDraw::ControlBase*>(window->GetZoomControl())}) {
         auto* owl = dynamic_cast<OWL::TWindow*>(control);
         ASSERT_NE(nullptr, owl);
+        ASSERT_TRUE(::IsWindowVisible(owl->GetHandle()));
         controls.push_back(owl->GetHandle());
+    }
+    for (int axis : {1, 2}) {
+        Host::DragScaleControl* scale = AxisControlOf(*window, axis);
+        ASSERT_NE(nullptr, scale) << axis;
+        HWND handle = nullptr;
+        ASSERT_EQ(S_OK, scale->GetWindow(&handle));
+        controls.push_back(handle);
     }
     for (size_t i = 0; i < controls.size(); ++i)
         for (size_t j = i + 1; j < controls.size(); ++j) {

@@ -56,6 +56,7 @@ public:
         return startResult;
     }
     HRESULT STDMETHODCALLTYPE IsSampling(LONG, short* now) override { return *now = sampling, S_OK; }
+    HRESULT STDMETHODCALLTYPE SetDisplay(LONG, LONG) override { return E_NOTIMPL; }
 };
 
 // The scratch object: its sampling sink and where its storage went.
@@ -69,6 +70,10 @@ public:
     {
         storages += storage ? 1 : 0;
         return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataSource(ULONG, IUnknown** source) override
+    {
+        return *source = nullptr, E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE CanStartSampling(BSTR*, short*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE PrepareSampling(LONG) override { return E_NOTIMPL; }
@@ -109,6 +114,10 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetStorage(IUnknown*, IStorage*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDataSource(ULONG, IUnknown** source) override
+    {
+        return *source = nullptr, E_NOTIMPL;
+    }
 };
 
 class FakeBar : public DrevikDraw::PreviewControl

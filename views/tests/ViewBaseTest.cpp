@@ -4,6 +4,7 @@
 #include "views/NXPrintout.h"
 #include "views/NXViewBase.h"
 
+#include "base/tests/support/ClipboardTurn.h"
 #include "base/tests/support/WindowShot.h"
 #include "document/NXDoc.h"
 #include "document/tests/DocumentTestHost.h"
@@ -81,6 +82,8 @@ uint32_t Bgr(COLORREF colour)
 class ViewBaseTest : public testing::Test
 {
 protected:
+    TestSupport::ClipboardTurn clipboardTurn;
+
     void SetUp() override
     {
         HostTests::DocViewServices();

@@ -240,8 +240,9 @@ TEST(AnalysisRun, CancelledFailedAndRefusedRuns)
         EXPECT_EQ(50, RunOnHost::Progress().Opened()[0]->steps.back());
         EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
     }
-    // A stream that fails part way: cleared, and the user hears why. The stored analysis is
-    // run again by the module itself, as a change of its source channel makes it.
+    // A stream that fails part way (the run reads a record's events in batches: the read after
+    // the first batch fails): cleared, and the user hears why. The stored analysis is run again
+    // by the module itself, as a change of its source channel makes it.
     {
         RunOnHost run(SyntheticNamed(L"ap"));
         run.SetActionPotentials();
@@ -249,7 +250,7 @@ TEST(AnalysisRun, CancelledFailedAndRefusedRuns)
         ASSERT_EQ(S_OK, run.file->GetLatestPosition(0, &latest));
         run.SetRegion({0, 0}, latest);
         run.Settings().SetBool(Id::kRegionAnalysed, true);
-        Host::Calc::FormulaSource::FailEventReadsAfter(3);
+        Host::Calc::FormulaSource::FailEventReadsAfter(1);
         run.Fire(GetHostDocEventId6(), {0, 0, 0, 0});
         ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
         EXPECT_EQ(0u, run.Runner().GetEventCount());

@@ -4,6 +4,7 @@
 #include "module/tests/chain/RunOnHost.h"
 #include "views/AnalysisView.h"
 
+#include "base/tests/support/ClipboardTurn.h"
 #include "base/tests/support/WindowShot.h"
 #include "controls/PopupMenu.h"
 #include "host/docview/ViewSites.h"
@@ -210,6 +211,7 @@ TEST(AnalysisViewOnHost, ParameterMenuChoosesTheStatusValue)
 
 TEST(AnalysisViewOnHost, CopyPutsBothMetafileFormatsOnTheClipboard)
 {
+    const TestSupport::ClipboardTurn clipboardTurn;
     RunOnHost run(SyntheticNamed(L"ap"));
     run.SetActionPotentials();
     ASSERT_TRUE(run.Doc().RunAnalysis(false, true));

@@ -1,0 +1,18 @@
+// The stand-in host's message loops. As the host application's own loop does, each queued
+// message is first offered to the window objects from its target window up through its
+// parents (OWL::ProcessAppMsg: a module window takes its keys before the dialog navigation of
+// the host window sees them); only a message that none used up is translated and dispatched.
+#pragma once
+
+#include <windows.h>
+
+namespace Host {
+
+// One queued message through the offer, then translated and dispatched unless used up.
+void RouteQueuedMessage(MSG& msg);
+// Routes every message queued for the thread now; false when WM_QUIT came (it is not routed).
+bool PumpMessages();
+// Routes messages until WM_QUIT; its exit code.
+int RunMessageLoop();
+
+} // namespace Host
