@@ -57,7 +57,9 @@ TEST_F(BaselinePage, EveryTypeBindsItsStartPercentageAndShowsItsTexts)
                 EXPECT_FALSE(::IsWindowEnabled(child)) << "every control, also the unbound group boxes";
         }
         EXPECT_TRUE(Page().IsValid()) << "the defaults are valid";
-        Shot(L"settings-baseline-type" + std::to_wstring(c.type));
+        // The three faces of the page: baseline, RMP, greyed out.
+        if (c.type == 0 || c.type == 1 || c.type == 4)
+            Shot(L"settings-baseline-type" + std::to_wstring(c.type));
     }
 }
 
