@@ -80,14 +80,14 @@ function(norvex_test_optimisation target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
 endfunction()
 
-# norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SOURCES extra...] [DIR folder]):
+# norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SOURCES extra...] [DIR folder] [DESKTOP]):
 # one GoogleTest executable from tests/*.cpp and tests/*.rc (or those of DIR), one ctest entry
-# with a time limit.
+# with a time limit (DESKTOP: it runs alone among the programs that need the focus).
 function(norvex_tests name)
   if(NOT NORVEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT;DIR" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "DESKTOP" "TIMEOUT;DIR" "DEPS;SOURCES" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR tests)
   endif()
@@ -104,4 +104,9 @@ function(norvex_tests name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  # A program that types keys, moves the pointer or runs modal dialogs needs the focus of the
+  # one desktop that all test programs share: such programs run one at a time.
+  if(A_DESKTOP)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK norvex_desktop)
+  endif()
 endfunction()
