@@ -246,24 +246,19 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
     unsigned long classId = 0;
     EXPECT_EQ(S_OK, documentClass->GetClassId(&classId));
     EXPECT_EQ(0x420000ul, classId);
-    // The Analysis View's class right after it.
-    ComRef<IDocViewClass> viewClass;
-    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IDocViewClass, viewClass.OutVoid()));
-    ComRef<IHUXClassObject> viewClassObject;
-    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IHUXClassObject, viewClassObject.OutVoid()));
-    BSTR viewName = nullptr;
-    EXPECT_EQ(S_OK, viewClassObject->GetName(&viewName));
-    EXPECT_STREQ(L"Norvex View", viewName);
-    SysFreeString(viewName);
-    // The Table View's class third.
-    ComRef<IDocViewClass> tableClass;
-    ASSERT_EQ(S_OK, got[2].object->QueryInterface(IID_IDocViewClass, tableClass.OutVoid()));
-    ComRef<IHUXClassObject> tableClassObject;
-    ASSERT_EQ(S_OK, got[2].object->QueryInterface(IID_IHUXClassObject, tableClassObject.OutVoid()));
-    BSTR tableName = nullptr;
-    EXPECT_EQ(S_OK, tableClassObject->GetName(&tableName));
-    EXPECT_STREQ(L"Norvex Table View", tableName);
-    SysFreeString(tableName);
+    // The Analysis View's class right after it, then the Table View's.
+    const wchar_t* viewClassNames[] = {L"Norvex View", L"Norvex Table View"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "view class " << i);
+        ComRef<IDocViewClass> viewClass;
+        ASSERT_EQ(S_OK, got[1 + i].object->QueryInterface(IID_IDocViewClass, viewClass.OutVoid()));
+        ComRef<IHUXClassObject> viewClassObject;
+        ASSERT_EQ(S_OK, got[1 + i].object->QueryInterface(IID_IHUXClassObject, viewClassObject.OutVoid()));
+        BSTR viewName = nullptr;
+        EXPECT_EQ(S_OK, viewClassObject->GetName(&viewName));
+        EXPECT_STREQ(viewClassNames[i], viewName);
+        SysFreeString(viewName);
+    }
     EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[3].object);
     EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[4].object);
     EXPECT_EQ(static_cast<IUnknown*>(secondMessage.GetClassObject()), firstMessageAt[0].object);
