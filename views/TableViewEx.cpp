@@ -438,7 +438,8 @@ void NXTableViewEx::OnExport()
     } else if (data) {
         result = data->ExportText(path.c_str());
     }
-    if (FAILED(result))
+    // A cancel in the progress is the user's own choice: only failures are told.
+    if (FAILED(result) && result != E_ABORT)
         ShowExportFailure(result);
 }
 

@@ -469,7 +469,14 @@ TEST(TableViewEx, ExportWritesTextOrCsvByTheLowerCaseExtensionAndTellsFailures)
         EXPECT_FALSE(RunOnHost::Boxes().Boxes()[0].text.empty());
         EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), RunOnHost::Boxes().Boxes()[0].style & MB_ICONMASK);
     }
+    // A cancel in the progress deletes the part written and is not told as a failure.
     RunOnHost::Boxes().Clear();
+    RunOnHost::Progress().SetCancelAt(50);
+    gExportName = (folder / L"cancelled.txt").wstring();
+    on.Click(NX::NXTableViewEx::kExportButtonId);
+    EXPECT_FALSE(std::filesystem::exists(gExportName));
+    EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
+    RunOnHost::Progress().SetCancelAt(101);
     TVF_TableView::SetSaveFileDialog(previous);
     std::filesystem::remove_all(folder);
 }
