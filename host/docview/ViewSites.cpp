@@ -64,6 +64,12 @@ ViewSite::ViewSite()
 {
 }
 
+ViewSite::ViewSite(IUnknown* siteObject) : ViewSite()
+{
+    if (siteObject)
+        mSiteObject = ComRef<IUnknown>(siteObject);
+}
+
 HRESULT ViewSite::CanCloseView(IDocView*, VARIANT_BOOL* can)
 {
     if (!can)

@@ -106,6 +106,8 @@ class ViewSite : public ComObject<IViewSite>, public LiveCount<ViewSite>
 {
 public:
     ViewSite();
+    // A view made for the given host object (a host document) rather than a stand-in one.
+    explicit ViewSite(IUnknown* siteObject);
     HostViewContainer& Container() { return *mContainer.Get(); }
     HostViewFrame& Frame() { return mContainer->Frame(); }
     IUnknown* SiteObject() const { return mSiteObject.Get(); }
