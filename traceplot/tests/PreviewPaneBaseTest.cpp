@@ -12,6 +12,7 @@
 #include "traceplot/GraticuleDrawer.h"
 #include "traceplot/PolyLineTraceDrawer.h"
 #include "traceplot/PreviewPaneBase.h"
+#include "traceplot/ShadeColour.h"
 #include "traceplot/tests/ControlWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,17 @@ struct PreviewFixture : ::testing::Test
     {
         auto all = HostTests::TheHost().GetApplication().Messages();
         return {all.begin() + static_cast<std::ptrdiff_t>(messagesBefore), all.end()};
+    }
+    // Pixels of a colour over the preview's lane 0, as the window shows it now.
+    static int LanePixels(DrevikDraw::PreviewDataWinWButtons& window, COLORREF colour)
+    {
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(window.GetHandle());
+        const OWL::TRect lane = window.GetLane(0)->GetRect();
+        int count = 0;
+        for (int y = lane.top; y < lane.bottom; ++y)
+            for (int x = lane.left; x < lane.right; ++x)
+                count += picture.Pixel(x, y) == colour;
+        return count;
     }
     // The preview showing record 0 with its drawers, sized over the placeholder.
     DrevikDraw::PreviewDataWinWButtons& ShowPreview()
@@ -236,6 +248,12 @@ TEST_F(PreviewFixture, PicturesOfTheRecordingAndOfLiveSamplingOverThePlaceholder
     EXPECT_TRUE(TestSupport::SaveWindowShot(page.GetHandle(), L"traceplot_preview_recording"));
     EXPECT_EQ(PlaceholderRect(), window.GetBounds());
     EXPECT_EQ(2u, window.GetLane(0)->GetDrawerCount());
+    // The grid's major lines in its own colour, and the trace over them.
+    const COLORREF majorGrid = DrevikDraw::ShadeColour(kPreviewGrid, 0.15);
+    const int lane = window.GetLane(0)->GetRect().Height();
+    EXPECT_GT(LanePixels(window, majorGrid), 2 * lane) << "major grid lines";
+    const int traced = LanePixels(window, kPreviewTrace);
+    EXPECT_GT(traced, 240) << "a trace over the 244 pixels of the record";
 
     auto sampler = ComRef<Host::PreviewSampler>::Adopt(new Host::PreviewSampler);
     window.AttachSource(0, static_cast<IHostPreviewSampler*>(sampler.Get()));
@@ -250,6 +268,8 @@ TEST_F(PreviewFixture, PicturesOfTheRecordingAndOfLiveSamplingOverThePlaceholder
     ::RedrawWindow(page.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ControlWindowTest::Pump();
     EXPECT_TRUE(TestSupport::SaveWindowShot(page.GetHandle(), L"traceplot_preview_sampling"));
+    EXPECT_GT(LanePixels(window, majorGrid), 2 * lane);
+    EXPECT_GT(LanePixels(window, kPreviewTrace), 200) << "the live trace";
     EXPECT_EQ(2u, window.GetLane(0)->GetDrawerCount()) << "the drawers stay for the live data";
 }
 
