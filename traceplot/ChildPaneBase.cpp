@@ -516,6 +516,10 @@ void ChildPaneBase::PaintLayers(OWL::TDC& dc, LONGLONG first, LONGLONG last, con
     const int runRight = static_cast<int>(std::min<LONGLONG>(INT_MAX, xOrigin + (last - first)));
     const int runLeft = position.record != 0 ? xOrigin : INT_MIN;
 
+    // What layer 0 redrew into its bitmap in this call: a layer without a bitmap of its own is
+    // drawn there too, or layer 0 would have covered it.
+    OWL::TRect baseDrawn;
+
     const int lowest = std::max(layerSet.LowestSetBit(), 0);
     const int highest =
         layerSet.HighestSetBit() < 0 ? kLayerCount : std::min(layerSet.HighestSetBit(), kLayerCount);
@@ -533,10 +537,15 @@ void ChildPaneBase::PaintLayers(OWL::TDC& dc, LONGLONG first, LONGLONG last, con
         if (own && (layer.flags & kLayerWhiteTransparent) && !(flags & kPaintNoWhiteFill))
             layerFlags |= kPaintFillWhite;
 
+        // Into an off-screen paint a layer without its own bitmap is drawn into layer 0's: what
+        // it drew on the window would be covered when layer 0's bitmap is copied there.
+        const bool withLayer0 = index > 0 && !own && intoLayer0Bitmap;
         OWL::TRect range = layer.invalid & clip;
-        if (layer.IsMarked()) {
+        if (withLayer0)
+            range = (range | baseDrawn) & clip;
+        if (layer.IsMarked() || (withLayer0 && !range.IsEmpty())) {
             if (!range.IsEmpty()) {
-                if (index == 0 && intoLayer0Bitmap) {
+                if ((index == 0 || withLayer0) && intoLayer0Bitmap) {
                     if (sweep) {
                         DrawIntoLayer0Ring(*base.dc, layer, range, first, last, position, xOrigin, layerFlags,
                                            context, extra);
@@ -547,6 +556,8 @@ void ChildPaneBase::PaintLayers(OWL::TDC& dc, LONGLONG first, LONGLONG last, con
                         DrawLayer(*base.dc, layer, first, last, position, xOrigin, range, layerFlags, context,
                                   extra);
                     }
+                    if (index == 0)
+                        baseDrawn = range;
                 } else if (own) {
                     OWL::TSavedDC saved(*layer.dc);
                     layer.dc->SetWindowOrg(OWL::TPoint(0, mRect.top));

@@ -10,6 +10,7 @@
 #include "platform/owl/Rect.h"
 
 #include <new>
+#include <utility>
 
 namespace DrevikDraw {
 
@@ -111,5 +112,13 @@ private:
     ComRef<IHostRecordData> mRecordData;
     IDrawerDataPane* mDataPane = nullptr; // not counted: the pane outlives its drawers
 };
+
+// A new drawer held with its creator's reference. Drawers start at a count of 0: adopting a new
+// one as though it held a reference releases it once too often, and its last holder (a data
+// window that goes) then releases a drawer already deleted.
+template <class T, class... Args> ComRef<T> MakeDrawer(Args&&... args)
+{
+    return ComRef<T>(new T(std::forward<Args>(args)...));
+}
 
 } // namespace DrevikDraw

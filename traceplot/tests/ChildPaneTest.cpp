@@ -227,6 +227,52 @@ TEST_F(ChildPaneTest, CachedLayersAreComposedOverLayerZeroWithWhiteTransparent)
         EXPECT_TRUE(pane->GetLayer(layer).invalid.IsEmpty());
 }
 
+TEST_F(ChildPaneTest, OffscreenLayersWithoutABitmapOfTheirOwnAreDrawnIntoLayerZero)
+{
+    owner.offscreen = true;
+    pane->SetRect(0, OWL::TPoint(0, 0), rect);
+    Add(1, 1, 0, Picture::Grid);
+    Add(2, 513, 0, Picture::Trace);
+    Add(3, 1026, 0, Picture::Events);
+    ASSERT_FALSE(pane->GetLayer(2).HasOwnBitmap());
+    const int mid = (rect.top + rect.bottom) / 2;
+    const auto shows = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Canvas canvas(rect.right + 10, rect.bottom + 10, RGB(255, 255, 160));
+        pane->ComposeToScreen(canvas.dc, 0, false);
+        EXPECT_EQ(canvas.Pixel(rect.left + 25, rect.top + 2), RGB(200, 200, 200)) << "grid";
+        EXPECT_EQ(canvas.Pixel(rect.left, mid), RGB(0, 0, 255)) << "trace over the grid";
+        EXPECT_EQ(canvas.Pixel(rect.left + 30, rect.top + 8), RGB(255, 0, 0)) << "events over both";
+        EXPECT_EQ(canvas.Pixel(rect.left + 90, rect.top + 8), RGB(255, 0, 0));
+    };
+
+    Canvas window(rect.right + 10, rect.bottom + 10, RGB(255, 255, 160));
+    pane->InvalidateAllLayers();
+    ClearLayer0();
+    PaintAll(window.dc, ChildPaneBase::kPaintOffscreen);
+    EXPECT_EQ(window.Pixel(rect.left, mid), RGB(255, 255, 160)) << "nothing drawn on the window";
+    shows("all layers drawn");
+
+    // Layer 0 redrawn alone around an event (as for a changed comment): the layers above it
+    // are drawn there again, or the grid would cover them.
+    pane->ResetLayers(ChildPaneBase::kResetForce);
+    log.clear();
+    pane->InvalidateOverlay(rect.left + 20, rect.left + 40);
+    // What the real grid does: its background over the columns it draws.
+    pane->GetLayer(0).dc->FillSolidRect(OWL::TRect(rect.left + 20, 0, rect.left + 40, rect.Height()),
+                                        RGB(255, 255, 255));
+    PaintAll(window.dc, ChildPaneBase::kPaintOffscreen);
+    ASSERT_EQ(log.size(), 3u);
+    for (const DrawCall& call : log)
+        EXPECT_EQ(call.clip, OWL::TRect(rect.left + 20, rect.top, rect.left + 40, rect.bottom)) << call.id;
+    shows("layer 0 redrawn");
+    Canvas after(rect.right + 10, rect.bottom + 10, RGB(255, 255, 160));
+    pane->ComposeToScreen(after.dc, 0, false);
+    // Pixel position 24: the trace at sin(2) of a third of the height below the middle.
+    EXPECT_EQ(after.Pixel(rect.left + 24, mid + 18), RGB(0, 0, 255))
+        << "the trace inside the redrawn columns";
+}
+
 TEST_F(ChildPaneTest, TheSweepDisplayDrawsLayerZeroAsARingSplitAtTheWriteHead)
 {
     owner.offscreen = true;

@@ -83,8 +83,7 @@ struct EventDrawerTest : ::testing::Test
 
     ComRef<EventDrawer> Make()
     {
-        auto drawer =
-            ComRef<EventDrawer>::Adopt(new EventDrawer(0, MakeDrawerChannel(objectId, kRefKindObject)));
+        auto drawer = DrevikDraw::MakeDrawer<EventDrawer>(0, MakeDrawerChannel(objectId, kRefKindObject));
         const RECT rect{0, 0, kEventsWidth, kEventsHeight};
         drawer->SetDataPane(&pane);
         drawer->SetPaneRect(0, &rect);
@@ -177,11 +176,9 @@ TEST_F(EventDrawerTest, APictureOfGridTraceAndEvents)
     auto ticks = ComRef<TraceplotTest::FakeTicks>::Adopt(new TraceplotTest::FakeTicks);
     ticks->ticks = {{5, 1}, {25, 2}, {45, 1}, {65, 2}, {85, 1}};
     const COLORREF gridColour = RGB(90, 140, 200);
-    auto grid =
-        ComRef<DrevikDraw::GraticuleDrawer>::Adopt(new DrevikDraw::GraticuleDrawer(0, 0, 0, 0, &gridColour));
+    auto grid = DrevikDraw::MakeDrawer<DrevikDraw::GraticuleDrawer>(0, 0, 0, 0, &gridColour);
     const COLORREF traceColour = RGB(0, 0, 160);
-    auto trace = ComRef<DrevikDraw::PolyLineTraceDrawer>::Adopt(
-        new DrevikDraw::PolyLineTraceDrawer(0, 0, 1, &traceColour));
+    auto trace = DrevikDraw::MakeDrawer<DrevikDraw::PolyLineTraceDrawer>(0, 0, 1, &traceColour);
     auto events = Make();
     const double pair[2] = {-40.0, -1.8}; // 0 at row 72, 1 at row 32
     for (IDrevikRecordDrawer* drawer :

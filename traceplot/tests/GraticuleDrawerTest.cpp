@@ -45,8 +45,7 @@ struct GraticuleTest : ::testing::Test
 
     ComRef<GraticuleDrawer> Make(ULONG flags = 0)
     {
-        auto drawer = ComRef<GraticuleDrawer>::Adopt(new GraticuleDrawer(0, 0, 0, flags, &kGridColour));
-        drawer->AddRef();
+        auto drawer = DrevikDraw::MakeDrawer<GraticuleDrawer>(0, 0, 0, flags, &kGridColour);
         Attach(drawer.Get());
         return drawer;
     }
@@ -305,8 +304,8 @@ TEST_F(GraticuleTest, DisplaySettingsSetTheGridAndTheRecordSeparators)
 
 TEST_F(GraticuleTest, ReferenceLevelsComeFromTheDocumentPropertiesOfTheChannel)
 {
-    auto drawer = ComRef<GraticuleDrawer>::Adopt(
-        new GraticuleDrawer(0, MakeDrawerChannel(3, kDrawerSelectorChannel), 0, 0, &kGridColour));
+    auto drawer = DrevikDraw::MakeDrawer<GraticuleDrawer>(0, MakeDrawerChannel(3, kDrawerSelectorChannel), 0,
+                                                          0, &kGridColour);
     Attach(drawer.Get());
     auto document = ComRef<TraceplotTest::FakePropertyValues>::Adopt(new TraceplotTest::FakePropertyValues);
     document->lines[1] = {-1, -1, RGB(200, 0, 0)};

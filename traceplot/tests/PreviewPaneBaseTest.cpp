@@ -6,12 +6,17 @@
 #include "host/data/DataDocument.h"
 #include "host/data/PreviewSampler.h"
 #include "host/data/SyntheticRecording.h"
+#include "host/tests/CalcHostSetup.h"
+#include "host/tests/FormulaInstall.h"
 #include "host/tests/HostEnvironment.h"
 #include "hostclient/HUXCommands.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/owl/Dialog.h"
+#include "traceplot/EventDrawer.h"
 #include "traceplot/GraticuleDrawer.h"
 #include "traceplot/PolyLineTraceDrawer.h"
 #include "traceplot/PreviewPaneBase.h"
+#include "traceplot/ShadeColour.h"
 #include "traceplot/tests/ControlWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +41,12 @@ ComRef<Host::DataFile> SyntheticFile()
     return ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
 }
 
-// Grid and trace on lane 0 (drawers start without a reference).
+// Grid and trace on lane 0, and the events of a detector's object when one is given.
 class TestPreview : public ExtLib::PreviewPaneBase
 {
 public:
     int updates = 0;
+    LONG eventObject = -1;
 
     HRESULT UpdatePreview() override
     {
@@ -48,11 +54,14 @@ public:
         DrevikDraw::PreviewDataWinWButtons* window = GetPreviewWindow();
         window->RemoveAllDrawers();
         window->AddDrawer(
-            0, 0,
-            ComRef<IDrevikRecordDrawer>(new DrevikDraw::GraticuleDrawer(0, 0, 0, 0, &kPreviewGrid)).Get());
+            0, 0, DrevikDraw::MakeDrawer<DrevikDraw::GraticuleDrawer>(0, 0, 0, 0, &kPreviewGrid).Get());
         window->AddDrawer(
-            0, 0,
-            ComRef<IDrevikRecordDrawer>(new DrevikDraw::PolyLineTraceDrawer(0, 0, 1, &kPreviewTrace)).Get());
+            0, 0, DrevikDraw::MakeDrawer<DrevikDraw::PolyLineTraceDrawer>(0, 0, 1, &kPreviewTrace).Get());
+        if (eventObject >= 0)
+            window->AddDrawer(0, 0,
+                              DrevikDraw::MakeDrawer<DrevikDraw::EventDrawer>(
+                                  0, MakeDrawerChannel(eventObject, kRefKindObject))
+                                  .Get());
         // The recording's range in volts: +40 mV at the top, -80 mV at the bottom.
         const double range[2] = {0.04, -0.08};
         ApplyAxisRange(0, range);
@@ -88,6 +97,31 @@ struct PreviewFixture : ::testing::Test
     {
         auto all = HostTests::TheHost().GetApplication().Messages();
         return {all.begin() + static_cast<std::ptrdiff_t>(messagesBefore), all.end()};
+    }
+    // Pixels of a colour over the preview's lane 0, as the window shows it now.
+    static int LanePixels(DrevikDraw::PreviewDataWinWButtons& window, COLORREF colour)
+    {
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(window.GetHandle());
+        const OWL::TRect lane = window.GetLane(0)->GetRect();
+        int count = 0;
+        for (int y = lane.top; y < lane.bottom; ++y)
+            for (int x = lane.left; x < lane.right; ++x)
+                count += picture.Pixel(x, y) == colour;
+        return count;
+    }
+    // A host object whose formula is a detector on channel 1: its events are the spikes'
+    // peaks above 0 V.
+    LONG DetectorObject()
+    {
+        HostTests::PrepareCalcHost();
+        ComRef<IHostDocumentInfo> info;
+        EXPECT_EQ(S_OK, file->QueryInterface(IID_IHostDocumentInfo, info.OutVoid()));
+        LONGLONG reference = 0;
+        EXPECT_EQ(S_OK, info->CreateObject(0, 0, 0, nullptr, &reference));
+        EXPECT_EQ(S_OK, HostTests::InstallFormula(HostTests::TheHost().GetFramework(),
+                                                  static_cast<IHostDataFile*>(file.Get()), reference,
+                                                  L"TPeak(ch1, 0)"));
+        return static_cast<LONG>(reference & 0xFFFFFFFF);
     }
     // The preview showing record 0 with its drawers, sized over the placeholder.
     DrevikDraw::PreviewDataWinWButtons& ShowPreview()
@@ -230,12 +264,19 @@ TEST_F(PreviewFixture, AFailedStartOfTheStandInSamplerShowsOneMessageUnlessSilen
 
 TEST_F(PreviewFixture, PicturesOfTheRecordingAndOfLiveSamplingOverThePlaceholder)
 {
+    preview.eventObject = DetectorObject();
     DrevikDraw::PreviewDataWinWButtons& window = ShowPreview();
     ::RedrawWindow(page.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ControlWindowTest::Pump();
     EXPECT_TRUE(TestSupport::SaveWindowShot(page.GetHandle(), L"traceplot_preview_recording"));
     EXPECT_EQ(PlaceholderRect(), window.GetBounds());
-    EXPECT_EQ(2u, window.GetLane(0)->GetDrawerCount());
+    EXPECT_EQ(3u, window.GetLane(0)->GetDrawerCount());
+    // The grid's major lines in its own colour, and the trace over them.
+    const COLORREF majorGrid = DrevikDraw::ShadeColour(kPreviewGrid, 0.15);
+    const int lane = window.GetLane(0)->GetRect().Height();
+    EXPECT_GT(LanePixels(window, majorGrid), 2 * lane) << "major grid lines";
+    EXPECT_GT(LanePixels(window, kPreviewTrace), 240) << "a trace over the 244 pixels of the record";
+    EXPECT_GT(LanePixels(window, DrevikDraw::EventDrawer::kLineColour), lane) << "the detector's events";
 
     auto sampler = ComRef<Host::PreviewSampler>::Adopt(new Host::PreviewSampler);
     window.AttachSource(0, static_cast<IHostPreviewSampler*>(sampler.Get()));
@@ -250,7 +291,38 @@ TEST_F(PreviewFixture, PicturesOfTheRecordingAndOfLiveSamplingOverThePlaceholder
     ::RedrawWindow(page.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ControlWindowTest::Pump();
     EXPECT_TRUE(TestSupport::SaveWindowShot(page.GetHandle(), L"traceplot_preview_sampling"));
-    EXPECT_EQ(2u, window.GetLane(0)->GetDrawerCount()) << "the drawers stay for the live data";
+    EXPECT_GT(LanePixels(window, majorGrid), 2 * lane);
+    EXPECT_GT(LanePixels(window, kPreviewTrace), 200) << "the live trace";
+    EXPECT_EQ(3u, window.GetLane(0)->GetDrawerCount()) << "the drawers stay for the live data";
+}
+
+// The references a drawn event drawer takes (on its window's pixel map, the data file, the
+// detector's event enumerator) go with the window, and the drawer with its last holder.
+TEST_F(PreviewFixture, AnEventDrawerGoesWithItsWindowExactlyOnce)
+{
+    const auto refs = [](IUnknown* object) {
+        object->AddRef();
+        return object->Release();
+    };
+    const LONG object = DetectorObject();
+    const ULONG fileRefs = refs(Source());
+    auto events =
+        DrevikDraw::MakeDrawer<DrevikDraw::EventDrawer>(0, MakeDrawerChannel(object, kRefKindObject));
+    {
+        TestPreview other;
+        other.Init(Document(), Source(), &page);
+        other.ShowRecord(0);
+        other.UpdatePreview();
+        DrevikDraw::PreviewDataWinWButtons& window = *other.GetPreviewWindow();
+        ASSERT_EQ(S_OK, window.AddDrawer(0, 0, events.Get()));
+        EXPECT_EQ(3u, refs(events.Get())) << "the test, the lane and the window's list";
+        ::RedrawWindow(window.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ControlWindowTest::Pump();
+        EXPECT_GT(LanePixels(window, DrevikDraw::EventDrawer::kLineColour), 0) << "the events were drawn";
+    }
+    EXPECT_EQ(1u, refs(events.Get())) << "only the test's reference is left";
+    events = {};
+    EXPECT_EQ(fileRefs, refs(Source())) << "nothing the drawer or the window took is kept";
 }
 
 } // namespace PreviewPaneBaseTest

@@ -105,7 +105,7 @@ struct TraceTest : ::testing::Test
 
     template <class T> ComRef<T> Attach(T* made)
     {
-        auto drawer = ComRef<T>::Adopt(made);
+        ComRef<T> drawer(made); // the new drawer's first reference
         const RECT rect{0, 0, kTraceWidth, kTraceHeight};
         drawer->SetDataPane(&pane);
         drawer->SetPaneRect(0, &rect);
@@ -324,8 +324,7 @@ TEST(TraceSettings, TheKeyChannelsSettingsUnlessTheFilterNamesAnother)
         {"a recorded channel ignores its second", channel2, MakeDrawerChannel(4, 0), 2, 2, channel2},
     };
     for (const Case& c : cases) {
-        auto drawer = ComRef<PolyLineTraceDrawer>::Adopt(
-            new PolyLineTraceDrawer(0, c.channel, 1, &kTraceColour, c.second));
+        auto drawer = DrevikDraw::MakeDrawer<PolyLineTraceDrawer>(0, c.channel, 1, &kTraceColour, c.second);
         auto settings =
             ComRef<TraceplotTest::FakeDisplaySettings>::Adopt(new TraceplotTest::FakeDisplaySettings);
         settings->traceStyle = 1;
