@@ -29,13 +29,19 @@ size_t ExpectStdExpBits(const std::vector<double>& x)
     return asked;
 }
 
-TEST(ExactExpTest, SameBitsAsStdExpOverTheFitsArguments)
+std::vector<double> UniformArguments(uint64_t seed, size_t n, double from, double to)
 {
-    std::mt19937_64 rng(70);
-    std::uniform_real_distribution<double> uniform(-50.0, 0.0);
-    std::vector<double> x(4'000'000);
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> uniform(from, to);
+    std::vector<double> x(n);
     for (double& v : x)
         v = uniform(rng);
+    return x;
+}
+
+TEST(ExactExpTest, SameBitsAsStdExpOverTheFitsArguments)
+{
+    std::vector<double> x = UniformArguments(70, 4'000'000, -50.0, 0.0);
     // What the fit evaluates: -(n / rate) / Tau over windows of samples, Tau from short to long.
     for (double tau : {1e-5, 3.3e-4, 0.0021, 0.02, 0.1, 1.7}) {
         for (double rate : {1e4, 2e4, 5e4}) {
@@ -56,11 +62,7 @@ TEST(ExactExpTest, SameBitsAsStdExpOverTheFitsArguments)
 TEST(ExactExpTest, SameBitsAsStdExpOverTheFastRange)
 {
     // A negative Tau during the fit's steps gives positive arguments.
-    std::mt19937_64 rng(71);
-    std::uniform_real_distribution<double> uniform(-708.0, 708.0);
-    std::vector<double> x(1'000'000);
-    for (double& v : x)
-        v = uniform(rng);
+    std::vector<double> x = UniformArguments(71, 1'000'000, -708.0, 708.0);
     // Results next to powers of two, where the spacing of the doubles changes.
     const double ln2 = std::log(2.0);
     for (int j = -1021; j <= 1021; ++j) {
