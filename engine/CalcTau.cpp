@@ -1,5 +1,7 @@
 #include "engine/CalcTau.h"
 
+#include "engine/ExactExp.h"
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -13,10 +15,11 @@ constexpr int kMaxIterations = 100;
 constexpr double kMaxLambda = 1e10;
 
 // The times of the samples, s_n = n / rate, and the exponentials exp(-(s_n / Tau)) of the last
-// Tau the model was evaluated at: a step that leaves Tau as it was reuses them.
+// Tau the model was evaluated at: a step that leaves Tau as it was reuses them. They are the
+// runtime's std::exp bit for bit, computed together (ExactExp).
 struct Exponentials
 {
-    explicit Exponentials(size_t n, double rate) : mSeconds(n), mValues(n)
+    explicit Exponentials(size_t n, double rate) : mSeconds(n), mArguments(n), mValues(n)
     {
         for (size_t i = 0; i < n; ++i)
             mSeconds[i] = static_cast<double>(i) / rate;
@@ -26,7 +29,8 @@ struct Exponentials
     {
         if (!mValid || std::memcmp(&tau, &mTau, sizeof tau) != 0) {
             for (size_t i = 0; i < mValues.size(); ++i)
-                mValues[i] = std::exp(-(mSeconds[i] / tau));
+                mArguments[i] = -(mSeconds[i] / tau);
+            ExactExp(mArguments.data(), mValues.data(), mValues.size());
             mTau = tau;
             mValid = true;
         }
@@ -34,6 +38,7 @@ struct Exponentials
     }
 
     std::vector<double> mSeconds;
+    std::vector<double> mArguments;
     std::vector<double> mValues;
     double mTau = 0.0;
     bool mValid = false;
