@@ -4,8 +4,11 @@
 #include "base/WindowPlacement.h"
 #include "controls/BmpTxtButton.h"
 #include "controls/ErrorProvider.h"
+#include "dialog/CalcBaseSubDlg.h"
 #include "dialog/NXSubDlg.h"
 #include "dialog/SettingsWarningDlg.h"
+#include "dialog/Sub_Baseline.h"
+#include "dialog/Sub_TableOptions.h"
 #include "document/AnalysisType.h"
 #include "document/ChanCalcSettings.h"
 #include "document/NXSettingIO.h"
@@ -49,10 +52,19 @@ NX::Doc::SettingsCollection* SettingsCopyOf(SettingsDlg* dialog)
     return dialog ? &dialog->GetSettings() : nullptr;
 }
 
-Base::NXSubDlg* CreateSettingsPage(int, int, SettingsDlg&, IHostDrevikDocument*)
+Base::NXSubDlg* CreateSettingsPage(int tab, int type, SettingsDlg& dialog, IHostDrevikDocument* hostDocument)
 {
-    // The pages of the four tabs are not built yet.
-    return nullptr;
+    switch (tab) {
+    case 1:
+        return new Sub_Baseline(&dialog, hostDocument);
+    case 2:
+        return CreateCalcPage(type, dialog, hostDocument);
+    case 3:
+        return new Sub_TableOptions(&dialog, hostDocument);
+    default:
+        // The Detector pages are not built yet.
+        return nullptr;
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // driven by the notifications its controls send: the type combo's order, the tab labels, the
 // source list, invalid pages and sources refused with the warning, the region choice, the lock,
 // and a new source channel starting from the old one's settings.
+#include "StandInDocument.h"
 #include "TestPages.h"
 
 #include "base/tests/support/WindowShot.h"
@@ -53,27 +54,14 @@ public:
     HRESULT STDMETHODCALLTYPE Refresh(IUnknown*, LONG, LONG) override { return S_OK; }
 };
 
-class SettingsFrame : public testing::Test
+class SettingsFrame : public testing::Test, protected DialogTests::StandInDocument
 {
 protected:
     void SetUp() override
     {
-        HostTests::DocViewServices();
-        Host::Framework& framework = HostTests::TheHost().GetFramework();
-        ASSERT_TRUE(SUCCEEDED(Host::VY::InstallCycleExtension(framework)));
-        Host::Recording r;
-        for (int i = 0; i < kChannels; ++i)
-            r.channels.push_back({L"Ch" + std::to_wstring(i + 1), Host::SplitUnit(L"mV")});
-        Host::Record& record = r.AddRecord(0.001, 0.0);
-        for (auto& samples : record.samples)
-            samples.assign(100, 0.0f);
-        auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
-        host = Host::CreateDataDocument(framework, file, {.cycleExtension = true});
-        host->SetChannelCounts(kChannels, 5, 3);
-        documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass());
-        document = host->OpenModuleDocument(documentClass.Get());
-        ASSERT_TRUE(document);
-        ASSERT_EQ(S_OK, host->QueryInterface(IID_IHostDrevikDocument, drevik.OutVoid()));
+        OpenStandIn(kChannels, L"Ch", 5, 3);
+        if (HasFatalFailure())
+            return;
 
         auto calculation =
             ComRef<Host::HostCalculation>::Adopt(new Host::HostCalculation(*host.Get(), kCalcChannel));
@@ -91,15 +79,7 @@ protected:
         dialog.reset();
         NX::SettingsWarningDlg::SetShownHook(previousHook);
         host->File().ClearChannelCalculations();
-        if (document)
-            host->CloseModuleDocument(document.Get());
-    }
-
-    NX::Doc::NXDoc& Doc()
-    {
-        ComRef<NX::Doc::INXDocInterface> face;
-        EXPECT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid()));
-        return *static_cast<NX::Doc::NXDoc*>(face.Get());
+        CloseStandIn();
     }
     void Open(int lock = 0)
     {
@@ -128,10 +108,6 @@ protected:
     std::wstring TabText(int tab) { return dialog->GetTabs()->GetItemText(tab); }
     bool SourceGlyphShown() { return HasStyle(dialog->GetSourceGlyph()->GetHandle(), WS_VISIBLE); }
 
-    ComRef<Host::DataDocument> host;
-    ComRef<IHostDrevikDocument> drevik;
-    ComRef<ICustomDocClass> documentClass;
-    ComRef<ICustomDocument> document;
     DialogTests::ErrorIconsForTests icons;
     NX::SettingsWarningDlg::TShownHook previousHook;
     int warnings = 0;

@@ -1,0 +1,197 @@
+#include "dialog/CalcBaseSubDlg.h"
+
+#include "dialog/ButtonCtrl.h"
+#include "dialog/EditCtrl.h"
+#include "dialog/PageRouting.h"
+#include "dialog/SettingsDlg.h"
+#include "document/SettingIds.h"
+
+namespace NX::Dlg {
+
+namespace Id = NX::Doc::Id;
+
+namespace {
+
+// The relations of the ordered pairs.
+constexpr int kLess = 0;
+constexpr int kGreater = 1;
+constexpr int kLessOrEqual = 2;
+// Text limits.
+constexpr int kWide = 8;
+constexpr int kNarrow = 5;
+
+} // namespace
+
+CalcBaseSubDlg::CalcBaseSubDlg(OWL::TResId resId, SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
+    : NXSubDlg(resId, settingsDlg, hostDocument)
+{
+}
+
+NX::tCtrl* CalcBaseSubDlg::MakeEdit(const EditSpec& spec)
+{
+    if (spec.whole)
+        return new NX::tIntEdit(spec.editId, spec.glyphId, spec.settingId, Context(), spec.textLimit);
+    return new NX::tEdit(spec.editId, spec.glyphId, spec.settingId, Context(), spec.textLimit);
+}
+
+void CalcBaseSubDlg::AddPair(int relation, const EditSpec& first, const EditSpec& second)
+{
+    auto* pair = new NX::tOrderedPair(relation);
+    mList.AddList(pair);
+    pair->Add(MakeEdit(first));
+    pair->Add(MakeEdit(second));
+}
+
+void CalcBaseSubDlg::AddTauButtons(int fittedId, int baselineId)
+{
+    mList.Add(new NX::tEnumBtn(fittedId, Id::kTauMode, Context(), 0));
+    mList.Add(new NX::tEnumBtn(baselineId, Id::kTauMode, Context(), 1));
+}
+
+void CalcBaseSubDlg::SetupWindow()
+{
+    NXSubDlg::SetupWindow();
+    mList.LoadAll();
+}
+
+void CalcBaseSubDlg::StoreToSettings()
+{
+    mList.StoreAll();
+}
+
+bool CalcBaseSubDlg::IsValid()
+{
+    return mList.ValidateAll();
+}
+
+void CalcBaseSubDlg::Reload()
+{
+    mList.LoadAll();
+}
+
+OWL::TResult CalcBaseSubDlg::EvCommand(UINT id, HWND control, UINT code)
+{
+    RouteEditChange(mList, id, code);
+    return NXSubDlg::EvCommand(id, control, code);
+}
+
+Sub_CalcER::Sub_CalcER(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
+    : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
+{
+    AddPair(kLess, {1095, 1097, Id::kRiseStartPercent, kWide, true},
+            {1096, 1098, Id::kRiseEndPercent, kWide, true});
+    AddPair(kLess, {1037, 1068, Id::kAreaStart, kWide, false}, {1038, 1069, Id::kAreaEnd, kWide, false});
+    AddPair(kLessOrEqual, {1043, 1070, Id::kSlopeStart, kWide, false},
+            {1044, 1073, Id::kSlopeEnd, kWide, false});
+    AddPair(kGreater, {1039, 1071, Id::kTauStartPercent, kWide, true},
+            {1040, 1074, Id::kTauEndPercent, kWide, true});
+    AddTauButtons(1041, 1042);
+    AddEdit({1045, 1072, Id::kValueTime, kWide, false});
+}
+
+Sub_CalcPS::Sub_CalcPS(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
+    : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
+{
+    AddEdit({1045, 1072, Id::kValueTime, kWide, false});
+    AddPair(kLessOrEqual, {1043, 1073, Id::kSlopeStart, kWide, false},
+            {1044, 1074, Id::kSlopeEnd, kWide, false});
+}
+
+Sub_CalcGen::Sub_CalcGen(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
+    : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
+{
+    AddPair(kLessOrEqual, {1043, 1072, Id::kSlopeStart, kNarrow, false},
+            {1044, 1073, Id::kSlopeEnd, kNarrow, false});
+    AddPair(kLess, {1037, 1068, Id::kAreaStart, kNarrow, false}, {1038, 1069, Id::kAreaEnd, kNarrow, false});
+    AddPair(kLess, {1095, 1097, Id::kRiseStartPercent, kWide, true},
+            {1096, 1098, Id::kRiseEndPercent, kWide, true});
+    AddPair(kGreater, {1045, 1074, Id::kTauStartPercent, kWide, true},
+            {1046, 1075, Id::kTauEndPercent, kWide, true});
+    AddTauButtons(1041, 1042);
+    mList.Add(new NX::tEnumBtn(kFixedBId, Id::kTauMode, Context(), kFixedB));
+    mList.Add(new NX::tUnitsEdit(kFixedBEditId, kFixedBUnitId, Id::kTauFixedValue, Context(), kWide,
+                                 settingsDlg->GetSourceUnit()));
+}
+
+void Sub_CalcGen::SetupWindow()
+{
+    CalcBaseSubDlg::SetupWindow();
+    UpdateB();
+}
+
+void Sub_CalcGen::Reload()
+{
+    CalcBaseSubDlg::Reload();
+    UpdateB();
+}
+
+void Sub_CalcGen::UpdateB()
+{
+    UpdateDependentEdit(mList, kFixedBEditId, SettingAsInt(*GetSettings(), Id::kTauMode) == kFixedB);
+}
+
+OWL::TResult Sub_CalcGen::EvCommand(UINT id, HWND control, UINT code)
+{
+    static constexpr int kTauButtons[] = {1041, 1042, kFixedBId};
+    if (StoreClickedButton(mList, id, code, kTauButtons))
+        UpdateB();
+    return CalcBaseSubDlg::EvCommand(id, control, code);
+}
+
+Sub_CalcSynap::Sub_CalcSynap(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
+    : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
+{
+    AddPair(kLess, {1037, 1068, Id::kAreaStart, kNarrow, false}, {1038, 1069, Id::kAreaEnd, kNarrow, false});
+    AddPair(kGreater, {1039, 1071, Id::kTauStartPercent, kWide, true},
+            {1040, 1074, Id::kTauEndPercent, kWide, true});
+    AddPair(kLessOrEqual, {1043, 1070, Id::kSlopeStart, kNarrow, false},
+            {1044, 1073, Id::kSlopeEnd, kNarrow, false});
+    AddTauButtons(1041, 1042);
+}
+
+Sub_CalcCAP::Sub_CalcCAP(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
+    : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
+{
+    AddPair(kLess, {1095, 1097, Id::kRiseStartPercent, kWide, true},
+            {1096, 1098, Id::kRiseEndPercent, kWide, true});
+    AddEdit({1048, 1070, Id::kMidPlateauPercent, kWide, true});
+    AddEdit({1012, 1071, Id::kPlateauLineWidth, kNarrow, false});
+    AddEdit({1015, 1072, Id::kPlateauCenterPercent, kWide, true});
+    AddEdit({1013, 1073, Id::kPlateauWidth, kNarrow, false});
+    // The two APDs are not checked against each other.
+    mList.Add(new NX::tAPDDropList(kFirstApdId, Id::kTriangulationEnd, Context()));
+    mList.Add(new NX::tAPDDropList(kSecondApdId, Id::kTriangulationStart, Context()));
+    AddEdit({1050, 1074, Id::kMaxNegSlopeStart, kNarrow, true});
+    AddEdit({1051, 1076, Id::kMaxNegSlopeSmooth, kNarrow, false});
+}
+
+Sub_CalcNAP::Sub_CalcNAP(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
+    : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
+{
+    AddEdit({1050, 1074, Id::kMaxNegSlopeStart, kNarrow, true});
+    AddEdit({1051, 1076, Id::kMaxNegSlopeSmooth, kNarrow, false});
+    AddPair(kLess, {1095, 1097, Id::kRiseStartPercent, kWide, true},
+            {1096, 1098, Id::kRiseEndPercent, kWide, true});
+}
+
+CalcBaseSubDlg* CreateCalcPage(int type, SettingsDlg& dialog, IHostDrevikDocument* hostDocument)
+{
+    switch (type) {
+    case 0:
+        return new Sub_CalcGen(&dialog, hostDocument);
+    case 1:
+        return new Sub_CalcCAP(&dialog, hostDocument);
+    case 2:
+        return new Sub_CalcSynap(&dialog, hostDocument);
+    case 3:
+        return new Sub_CalcER(&dialog, hostDocument);
+    case 4:
+        return new Sub_CalcPS(&dialog, hostDocument);
+    case 5:
+        return new Sub_CalcNAP(&dialog, hostDocument);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace NX::Dlg

@@ -1,0 +1,60 @@
+// A stand-in host document of "mV" channels with the module's analysis document opened on it,
+// for the settings dialog's window tests.
+#pragma once
+
+#include "document/NXDoc.h"
+#include "host/DataDocumentFactory.h"
+#include "host/data/DataDocument.h"
+#include "host/data/DataFile.h"
+#include "host/data/Recording.h"
+#include "host/tests/DocViewServicesForTests.h"
+#include "host/tests/HostEnvironment.h"
+#include "host/vy/CycleExtension.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace DialogTests {
+
+struct StandInDocument
+{
+    // Channels named prefix 1, prefix 2, ..., 100 samples each; the sibling extension installed.
+    void OpenStandIn(int channels, const wchar_t* prefix, LONG shown, LONG view)
+    {
+        HostTests::DocViewServices();
+        Host::Framework& framework = HostTests::TheHost().GetFramework();
+        ASSERT_TRUE(SUCCEEDED(Host::VY::InstallCycleExtension(framework)));
+        Host::Recording r;
+        for (int i = 0; i < channels; ++i)
+            r.channels.push_back({prefix + std::to_wstring(i + 1), Host::SplitUnit(L"mV")});
+        Host::Record& record = r.AddRecord(0.001, 0.0);
+        for (auto& samples : record.samples)
+            samples.assign(100, 0.0f);
+        auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
+        host = Host::CreateDataDocument(framework, file, {.cycleExtension = true});
+        host->SetChannelCounts(channels, shown, view);
+        documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass());
+        document = host->OpenModuleDocument(documentClass.Get());
+        ASSERT_TRUE(document);
+        ASSERT_EQ(S_OK, host->QueryInterface(IID_IHostDrevikDocument, drevik.OutVoid()));
+    }
+    void CloseStandIn()
+    {
+        if (document)
+            host->CloseModuleDocument(document.Get());
+    }
+    NX::Doc::NXDoc& Doc()
+    {
+        ComRef<NX::Doc::INXDocInterface> face;
+        EXPECT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid()));
+        return *static_cast<NX::Doc::NXDoc*>(face.Get());
+    }
+
+    ComRef<Host::DataDocument> host;
+    ComRef<IHostDrevikDocument> drevik;
+    ComRef<ICustomDocClass> documentClass;
+    ComRef<ICustomDocument> document;
+};
+
+} // namespace DialogTests
