@@ -7,7 +7,8 @@
 
 namespace NX::Dlg {
 
-PresetCombo::PresetCombo(OWL::TWindow* parent, IVYDetectionService* service, NX::Doc::SettingsCollection* settings)
+PresetCombo::PresetCombo(OWL::TWindow* parent, IVYDetectionService* service,
+                         NX::Doc::SettingsCollection* settings)
     : MenuCombo(parent), mService(service), mSettings(settings)
 {
 }

@@ -61,7 +61,8 @@ SubSub_FixedPosition::SubSub_FixedPosition(SettingsDlg* settingsDlg, Sub_Detecto
     mList.Add(new NX::tEdit(kPositionEditId, kPositionGlyphId, Id::kStimulusPosition, context, 8));
 }
 
-SubSub_MinHeightMaxWidthSkipTime::SubSub_MinHeightMaxWidthSkipTime(SettingsDlg* settingsDlg, Sub_DetectorBase* page,
+SubSub_MinHeightMaxWidthSkipTime::SubSub_MinHeightMaxWidthSkipTime(SettingsDlg* settingsDlg,
+                                                                   Sub_DetectorBase* page,
                                                                    IHostDrevikDocument* hostDocument,
                                                                    bool onePerBlock)
     : StimulusSubPage(kTemplateId, settingsDlg, page, hostDocument), mOnePerBlock(onePerBlock)
@@ -74,7 +75,8 @@ SubSub_MinHeightMaxWidthSkipTime::SubSub_MinHeightMaxWidthSkipTime(SettingsDlg* 
                                  settingsDlg->GetSourceUnit()));
     mList.Add(new NX::tStaticText(kIntervalLabelId, context));
     mList.Add(new NX::tEditLabelError(kIntervalEditId, kIntervalUnitsId,
-                                      onePerBlock ? Id::kStimulusSearchStart : Id::kStimulusMinInterval, context, 5));
+                                      onePerBlock ? Id::kStimulusSearchStart : Id::kStimulusMinInterval,
+                                      context, 5));
 }
 
 void SubSub_MinHeightMaxWidthSkipTime::SetupTexts()

@@ -88,12 +88,9 @@ double StepThreshold(double x, int delta, const ThresholdBounds& bounds)
 }
 
 SubSub_MPH::SubSub_MPH(SettingsDlg* settingsDlg, OWL::TWindow* parentPage, IHostDrevikDocument* hostDocument)
-    : NXSubSubDlg(kTemplateId, settingsDlg, parentPage, hostDocument),
-      mEdit(new OWL::TEdit(this, kEditId)),
-      mUpDown(new OWL::TUpDown(this, kUpDownId)),
-      mSlider(new TJSlider(this, kSliderId, this)),
-      mLowLabel(new OWL::TStatic(this, kLowLabelId)),
-      mHighLabel(new OWL::TStatic(this, kHighLabelId)),
+    : NXSubSubDlg(kTemplateId, settingsDlg, parentPage, hostDocument), mEdit(new OWL::TEdit(this, kEditId)),
+      mUpDown(new OWL::TUpDown(this, kUpDownId)), mSlider(new TJSlider(this, kSliderId, this)),
+      mLowLabel(new OWL::TStatic(this, kLowLabelId)), mHighLabel(new OWL::TStatic(this, kHighLabelId)),
       mCaption(new OWL::TStatic(this, kCaptionId)),
       mUnitsLabel(new KVTControls::StaticTextErrorProvider(this, kUnitsLabelId))
 {
@@ -233,7 +230,8 @@ void SubSub_MPH::ShowValueError()
 
 void SubSub_MPH::OnUpDown(const NMUPDOWN& change)
 {
-    const double x = StepThreshold(ReadNumber(ReadEdit()), change.iDelta, ThresholdBoundsFor(mSDMode, mPositiveOnly));
+    const double x =
+        StepThreshold(ReadNumber(ReadEdit()), change.iDelta, ThresholdBoundsFor(mSDMode, mPositiveOnly));
     SetValue(x, true, true);
 }
 

@@ -51,7 +51,8 @@ const wchar_t* StimulusMethodText(int method)
 
 // The base ---------------------------------------------------------------------------------
 
-Sub_DetectorBase::Sub_DetectorBase(OWL::TResId resId, SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
+Sub_DetectorBase::Sub_DetectorBase(OWL::TResId resId, SettingsDlg* settingsDlg,
+                                   IHostDrevikDocument* hostDocument)
     : NXSubDlgDA(resId, settingsDlg, hostDocument, kApplyTimerId)
 {
 }
@@ -165,7 +166,8 @@ OWL::TResult Sub_DetectorCAP::WindowProc(OWL::TMsgId msg, OWL::TParam1 p1, OWL::
 {
     if (msg == WM_NOTIFY && p2) {
         const auto& header = *reinterpret_cast<const NMHDR*>(p2);
-        if (header.code == UDN_DELTAPOS && (header.idFrom == kHeightUpDownId || header.idFrom == kWidthUpDownId)) {
+        if (header.code == UDN_DELTAPOS &&
+            (header.idFrom == kHeightUpDownId || header.idFrom == kWidthUpDownId)) {
             // Not under the flag: the step's edit change goes through its own handler first.
             const int edit = header.idFrom == kHeightUpDownId ? kHeightEditId : kWidthEditId;
             const LRESULT answer = mList.Notify(edit, p1, p2);
@@ -236,7 +238,8 @@ void Sub_DetectorStimulus::RebuildSubPage()
         break;
     case 3:
     case 4:
-        mSubPage = std::make_unique<SubSub_MinHeightMaxWidthSkipTime>(mSettingsDlg, this, mHostDocument, method == 4);
+        mSubPage = std::make_unique<SubSub_MinHeightMaxWidthSkipTime>(mSettingsDlg, this, mHostDocument,
+                                                                      method == 4);
         break;
     default:
         return;
@@ -286,7 +289,8 @@ Sub_DetectorER::Sub_DetectorER(SettingsDlg* settingsDlg, IHostDrevikDocument* ho
     group->Add(new NX::tStaticText(1056, context));
     group->Add(new NX::tStaticText(1057, context));
     group->Add(new NX::tStaticText(1060, context));
-    group->Add(new NX::tUnitsEditUpDown(1007, 1100, 1071, Id::kMinPeakHeight, settingsDlg->GetSourceUnit(), context));
+    group->Add(new NX::tUnitsEditUpDown(1007, 1100, 1071, Id::kMinPeakHeight, settingsDlg->GetSourceUnit(),
+                                        context));
     mList.AddList(group);
 }
 

@@ -49,7 +49,7 @@ void Sub_DetectorUnStim::UpdateDetectionUnit()
     const int channel = static_cast<int>(parameter + 0.5);
     const bool varies = ChannelTitleVariesByRecord(channel, mData);
     KVT::PrefixedUnit unit;
-    GetChannelTitle(mData, channel, mPosition.record, unit);
+    GetChannelUnitsText(mData, channel, mPosition.record, unit, false);
     mDetectionUnit = varies ? KVT::PrefixedUnit(kVaryingUnits, unit.GetPrefixCode()) : unit;
 }
 

@@ -5,6 +5,7 @@
 
 #include "dialog/StimulusSubPages.h"
 #include "dialog/Sub_DetectorBase.h"
+#include "document/NXSetting_Bool.h"
 
 #include <commctrl.h>
 
@@ -35,8 +36,12 @@ protected:
                            reinterpret_cast<LPARAM>(combo));
     }
     // Whether the page's delayed apply is pending; it is stopped by asking.
-    bool TakeApplyTimer() { return ::KillTimer(Page().GetHandle(), Sub_DetectorBase::kApplyTimerId) != FALSE; }
+    bool TakeApplyTimer()
+    {
+        return ::KillTimer(Page().GetHandle(), Sub_DetectorBase::kApplyTimerId) != FALSE;
+    }
     void FireApplyTimer() { Page().SendMessage(WM_TIMER, Sub_DetectorBase::kApplyTimerId, 0); }
+    bool DetectsResponses() { return Copy().FindAs<NX::Doc::NXSetting_Bool>(Id::kPeakSearchByHeight)->Get(); }
     void StepUpDown(int upDownId, int delta)
     {
         NMUPDOWN change{};
@@ -60,7 +65,8 @@ TEST_F(DetectorPages, CardiacAndActionPotentialBindTheirOwnWidthInMilliseconds)
         Open(c.type, 0, [&](NX::Doc::SettingsCollection& s) { s.SetDouble(c.widthSetting, 2.5); });
         auto& page = dynamic_cast<Sub_DetectorCAP&>(Page());
         EXPECT_EQ(c.widthSetting, page.GetList().FindCtrl(Sub_DetectorCAP::kWidthEditId)->GetSettingId());
-        EXPECT_EQ(Id::kMinPeakHeight, page.GetList().FindCtrl(Sub_DetectorCAP::kHeightEditId)->GetSettingId());
+        EXPECT_EQ(Id::kMinPeakHeight,
+                  page.GetList().FindCtrl(Sub_DetectorCAP::kHeightEditId)->GetSettingId());
         EXPECT_EQ(Id::kWidthFilter, page.GetList().FindCtrl(Sub_DetectorCAP::kHalfHeightId)->GetSettingId());
         EXPECT_EQ(Id::kWidthFilter, page.GetList().FindCtrl(Sub_DetectorCAP::kMinHeightId)->GetSettingId());
         // The setting holds milliseconds: shown and stored unscaled.
@@ -89,6 +95,8 @@ TEST_F(DetectorPages, KeystrokesApplyOnceOnTheTimerOnlyWhileValidAndDiscreteChan
 
     TypeInto(Sub_DetectorCAP::kWidthEditId, L"1x");
     EXPECT_FALSE(Page().IsValid());
+    TakeApplyTimer(); // the "1" had scheduled one
+    ::SendMessageW(Control(Sub_DetectorCAP::kWidthEditId), WM_CHAR, L'y', 0);
     EXPECT_FALSE(TakeApplyTimer()) << "an invalid value schedules nothing";
     FireApplyTimer();
     EXPECT_EQ(1, Detector().GetRefreshCount()) << "nor does the timer refresh while invalid";
@@ -130,18 +138,20 @@ TEST_F(DetectorPages, StimulusMethodsStoreTheirNumberAndRebuildTheSubPage)
             EXPECT_EQ(++refreshes, Detector().GetRefreshCount()) << "a combo choice refreshes at once";
             auto* subPage = Stimulus().GetSubPage();
             ASSERT_NE(subPage, nullptr);
-            ASSERT_TRUE(::IsWindowVisible(subPage->GetHandle()));
+            ASSERT_TRUE(DialogTests::HasStyle(subPage->GetHandle(), WS_VISIBLE));
             if (c.fixed) {
                 auto* fixed = dynamic_cast<NX::Dlg::SubSub_FixedPosition*>(subPage);
                 ASSERT_NE(fixed, nullptr);
-                EXPECT_EQ(Id::kStimulusPosition,
-                          fixed->GetList().FindCtrl(NX::Dlg::SubSub_FixedPosition::kPositionEditId)->GetSettingId());
+                EXPECT_EQ(Id::kStimulusPosition, fixed->GetList()
+                                                     .FindCtrl(NX::Dlg::SubSub_FixedPosition::kPositionEditId)
+                                                     ->GetSettingId());
                 continue;
             }
             auto* artefacts = dynamic_cast<NX::Dlg::SubSub_MinHeightMaxWidthSkipTime*>(subPage);
             ASSERT_NE(artefacts, nullptr);
             using Artefacts = NX::Dlg::SubSub_MinHeightMaxWidthSkipTime;
-            EXPECT_EQ(c.editSetting, artefacts->GetList().FindCtrl(Artefacts::kIntervalEditId)->GetSettingId());
+            EXPECT_EQ(c.editSetting,
+                      artefacts->GetList().FindCtrl(Artefacts::kIntervalEditId)->GetSettingId());
             EXPECT_EQ(type == 3 ? Id::kStimulusHeightEvoked : Id::kStimulusHeightPopSpike,
                       artefacts->GetList().FindCtrl(Artefacts::kHeightEditId)->GetSettingId());
             EXPECT_EQ(c.label, SubPageText(Artefacts::kIntervalLabelId));
@@ -179,7 +189,7 @@ TEST_F(DetectorPages, AStoredMethodOutsideTheThreeBecomesTimeFromStartOfBlock)
 
 TEST_F(DetectorPages, DetectResponsesSwitchesItsGroup)
 {
-    Open(3, 0, [](NX::Doc::SettingsCollection& s) { SetWhole(s, Id::kPeakSearchByHeight, 1); });
+    Open(3, 0, [](NX::Doc::SettingsCollection& s) { s.SetBool(Id::kPeakSearchByHeight, true); });
     const int members[] = {1013, 1018, 1056, 1057, 1060, 1007, 1071};
     EXPECT_TRUE(Shown(1059)) << "loading shows the template's hidden controls";
     EXPECT_TRUE(Shown(1013));
@@ -187,12 +197,12 @@ TEST_F(DetectorPages, DetectResponsesSwitchesItsGroup)
         EXPECT_TRUE(Enabled(id)) << id;
     const int before = Detector().GetRefreshCount();
     Click(1059);
-    EXPECT_EQ(0, Whole(Id::kPeakSearchByHeight));
+    EXPECT_FALSE(DetectsResponses());
     for (int id : members)
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_EQ(before + 1, Detector().GetRefreshCount());
     Click(1059);
-    EXPECT_EQ(1, Whole(Id::kPeakSearchByHeight));
+    EXPECT_TRUE(DetectsResponses());
     for (int id : members)
         EXPECT_TRUE(Enabled(id)) << id;
 }

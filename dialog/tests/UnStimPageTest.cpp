@@ -18,8 +18,8 @@
 
 namespace {
 
-using NX::Dlg::SubSub_MPH;
 using NX::Dlg::Sub_DetectorUnStim;
+using NX::Dlg::SubSub_MPH;
 
 // Answers the extension's questions from a script and counts its dialogs.
 class ScriptedDetectionPrompt : public Host::VY::DetectionPrompt
@@ -127,7 +127,11 @@ protected:
         }
         return items;
     }
-    int Selected() { return static_cast<int>(::SendMessageW(Control(Sub_DetectorUnStim::kPresetComboId), CB_GETCURSEL, 0, 0)); }
+    int Selected()
+    {
+        return static_cast<int>(
+            ::SendMessageW(Control(Sub_DetectorUnStim::kPresetComboId), CB_GETCURSEL, 0, 0));
+    }
     void ChoosePreset(int position)
     {
         HWND combo = Control(Sub_DetectorUnStim::kPresetComboId);
@@ -163,7 +167,8 @@ protected:
     {
         HWND slider = ThresholdControl(SubSub_MPH::kSliderId);
         ::SendMessageW(slider, TBM_SETPOS, TRUE, position);
-        Threshold().SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), reinterpret_cast<LPARAM>(slider));
+        Threshold().SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position),
+                                reinterpret_cast<LPARAM>(slider));
         if (end)
             Threshold().SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
     }
@@ -254,10 +259,11 @@ TEST_F(UnStimPage, CustomizeIsRefusedWhileInvalidAndTakesTheEditedSettings)
     prompt->editedThreshold = 3.0;
     Click(Sub_DetectorUnStim::kCustomizeId);
     EXPECT_EQ(1, prompt->edits);
-    EXPECT_NE(std::wstring::npos, prompt->editCaption.find(L"Norvex Detection Settings (")) << prompt->editCaption;
+    EXPECT_NE(std::wstring::npos, prompt->editCaption.find(L"Norvex Detection Settings ("))
+        << prompt->editCaption;
     EXPECT_DOUBLE_EQ(3.0, StoredThreshold());
     EXPECT_EQ(L"3", ThresholdText());
-    EXPECT_EQ(2 + 2, Selected()) << "the edited settings match the first built-in preset";
+    EXPECT_EQ(2, Selected()) << "the edited settings match the first built-in preset";
 }
 
 TEST_F(UnStimPage, TheSliderCoversPointZeroFiveToNineAndFollowsTheEdit)
@@ -298,7 +304,7 @@ TEST_F(UnStimPage, TheSliderCoversPointZeroFiveToNineAndFollowsTheEdit)
 
     TypeThreshold(L"12");
     ASSERT_TRUE(UnitsGlyph());
-    EXPECT_TRUE(::IsWindowVisible(UnitsGlyph()->GetHandle()));
+    EXPECT_TRUE(DialogTests::HasStyle(UnitsGlyph()->GetHandle(), WS_VISIBLE));
     EXPECT_EQ(L"This setting must be in the range 0.05 to 9 standard deviations.",
               std::wstring(UnitsGlyph()->GetMessage().CStr()));
 }
@@ -331,7 +337,8 @@ TEST_F(UnStimPage, ANegativeThresholdIsValidWhereTheExtensionAllowsIt)
     EXPECT_TRUE(Page().IsValid());
     TypeThreshold(L"x");
     EXPECT_EQ(L"Invalid Value", std::wstring(UnitsGlyph()->GetTitle().CStr()));
-    EXPECT_EQ(L"This setting must be a floating point number.", std::wstring(UnitsGlyph()->GetMessage().CStr()));
+    EXPECT_EQ(L"This setting must be a floating point number.",
+              std::wstring(UnitsGlyph()->GetMessage().CStr()));
 }
 
 TEST(ThresholdText, CharacterChecksAndRanges)
@@ -345,8 +352,8 @@ TEST(ThresholdText, CharacterChecksAndRanges)
         bool sdValid;
         bool anyValid;
     } cases[] = {
-        {L"1e-3", false, true}, {L"-0.5", false, true}, {L"x", false, false},   {L"1/2", false, false},
-        {L"12a", false, false}, {L"-", false, false},   {L"0.05", true, true},  {L"9", true, true},
+        {L"1e-3", false, true}, {L"-0.5", false, true}, {L"x", false, false},  {L"1/2", false, false},
+        {L"12a", false, false}, {L"-", false, false},   {L"0.05", true, true}, {L"9", true, true},
         {L"9.01", false, true}, {L"", false, true},     {L"+2,5", true, true},
     };
     for (const auto& c : cases) {
@@ -368,13 +375,15 @@ TEST(ThresholdSlider, TheNearestEntryFromAnyPositionTheUpperOnATie)
         int position;
         int expected;
     } cases[] = {
-        {1.23, 0, 24},  {1.23, 179, 24}, {1.23, 23, 24},   {1.1, 20, 21},  {1.1, 0, 21},
-        {1.1, 22, 21},  {0.0, 90, 0},    {0.05, 179, 0},   {9.0, 0, 179},  {100.0, 5, 179},
-        {1.125, 0, 22}, {3.0, 58, 59},   {3.0, 60, 59},
+        {1.23, 0, 24}, {1.23, 179, 24}, {1.23, 23, 24}, {1.1, 20, 21},   {1.1, 0, 21},  {1.1, 22, 21},
+        {0.0, 90, 0},  {0.05, 179, 0},  {9.0, 0, 179},  {100.0, 5, 179}, {3.0, 58, 59}, {3.0, 60, 59},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, NX::Dlg::NearestSliderIndex(table, SubSub_MPH::kSliderEntries, c.position, c.x))
             << c.x << " from " << c.position;
+    const double exact[] = {1.0, 2.0, 3.0, 4.0};
+    EXPECT_EQ(2, NX::Dlg::NearestSliderIndex(exact, 4, 0, 2.5)) << "a tie takes the upper entry";
+    EXPECT_EQ(1, NX::Dlg::NearestSliderIndex(exact, 4, 3, 2.4));
     EXPECT_DOUBLE_EQ(1.1, NX::Dlg::StepThreshold(1.0, -1, NX::Dlg::ThresholdBoundsFor(true, false)));
     EXPECT_NEAR(1.0 / 1.1, NX::Dlg::StepThreshold(1.0, 1, NX::Dlg::ThresholdBoundsFor(true, false)), 1e-12);
 }

@@ -15,7 +15,8 @@ TScrollBar::TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool
         Attr.W = ::GetSystemMetrics(SM_CXVSCROLL);
 }
 
-TScrollBar::TScrollBar(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module)
+TScrollBar::TScrollBar(TWindow* parent, int resourceId, TModule* module)
+    : TControl(parent, resourceId, module)
 {
 }
 
