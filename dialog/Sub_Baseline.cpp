@@ -45,6 +45,11 @@ void Sub_Baseline::SetupWindow()
     NXSubDlg::SetupWindow();
     mList.LoadAll();
     mList.EnableAll(mType != kPopulationSpike);
+    if (mType == kPopulationSpike) {
+        // The unbound group boxes as well.
+        for (HWND child = ::GetWindow(GetHandle(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            ::EnableWindow(child, FALSE);
+    }
     if (UsesRmp(mType)) {
         const HINSTANCE module = GetModule()->GetHandle();
         ::SetDlgItemTextW(GetHandle(), kGroupId,

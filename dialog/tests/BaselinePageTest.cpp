@@ -51,8 +51,15 @@ TEST_F(BaselinePage, EveryTypeBindsItsStartPercentageAndShowsItsTexts)
         for (int id : {Sub_Baseline::kAutomaticId, Sub_Baseline::kMinimumId, Sub_Baseline::kStartEditId,
                        Sub_Baseline::kEndEditId, Sub_Baseline::kGroupId})
             EXPECT_EQ(c.enabled, Enabled(id)) << id;
+        if (!c.enabled) {
+            for (HWND child = ::GetWindow(Page().GetHandle(), GW_CHILD); child;
+                 child = ::GetWindow(child, GW_HWNDNEXT))
+                EXPECT_FALSE(::IsWindowEnabled(child)) << "every control, also the unbound group boxes";
+        }
         EXPECT_TRUE(Page().IsValid()) << "the defaults are valid";
-        Shot(L"settings-baseline-type" + std::to_wstring(c.type));
+        // The three faces of the page: baseline, RMP, greyed out.
+        if (c.type == 0 || c.type == 1 || c.type == 4)
+            Shot(L"settings-baseline-type" + std::to_wstring(c.type));
     }
 }
 
