@@ -3,6 +3,7 @@
 #include "controls/BitmapGroupBox.h"
 #include "dialog/ButtonCtrl.h"
 #include "dialog/EditCtrl.h"
+#include "dialog/PageRouting.h"
 #include "dialog/ReentryGuard.h"
 #include "dialog/SettingsDlg.h"
 #include "dialog/StimulusSubPages.h"
@@ -19,13 +20,7 @@ namespace Id = NX::Doc::Id;
 
 namespace {
 
-int WholeSetting(NX::Doc::SettingsCollection& settings, int id)
-{
-    const NX::Doc::NXSetting* setting = settings.Find(id);
-    return setting ? static_cast<int>(setting->AsDouble()) : -1;
-}
-
-void SetWholeSetting(NX::Doc::SettingsCollection& settings, int id, int value)
+void SetSettingAsInt(NX::Doc::SettingsCollection& settings, int id, int value)
 {
     if (auto* i = settings.FindAs<NX::Doc::TSettingInt>(id))
         i->mValue = value;
@@ -209,12 +204,12 @@ void Sub_DetectorStimulus::LoadControls()
 {
     NX::Doc::SettingsCollection& settings = *GetSettings();
     mMethodCombo->ClearList();
-    int method = WholeSetting(settings, Id::kStimulusMethod);
+    int method = SettingAsInt(settings, Id::kStimulusMethod);
     const int type = settings.GetAnalysisType();
     if (type == 3 || type == 4) {
         for (int candidate = kFirstMethod; candidate <= kLastMethod; ++candidate) {
             if (method < kFirstMethod || method > kLastMethod) {
-                SetWholeSetting(settings, Id::kStimulusMethod, candidate);
+                SetSettingAsInt(settings, Id::kStimulusMethod, candidate);
                 method = candidate;
             }
             mMethodCombo->AddString(StimulusMethodText(candidate));
@@ -227,7 +222,7 @@ void Sub_DetectorStimulus::LoadControls()
 
 void Sub_DetectorStimulus::RebuildSubPage()
 {
-    const int method = WholeSetting(*GetSettings(), Id::kStimulusMethod);
+    const int method = SettingAsInt(*GetSettings(), Id::kStimulusMethod);
     if (mSubPage) {
         mSubPage->Destroy();
         mSubPage.reset();
@@ -256,7 +251,7 @@ void Sub_DetectorStimulus::OnMethodChosen()
     const int index = mMethodCombo->GetSelIndex();
     if (index < 0)
         return;
-    SetWholeSetting(*GetSettings(), Id::kStimulusMethod, index + kFirstMethod);
+    SetSettingAsInt(*GetSettings(), Id::kStimulusMethod, index + kFirstMethod);
     RebuildSubPage();
     StoreAndSchedule(true);
 }

@@ -207,4 +207,20 @@ TEST_F(DetectorPages, DetectResponsesSwitchesItsGroup)
         EXPECT_TRUE(Enabled(id)) << id;
 }
 
+TEST_F(DetectorPages, AnotherSourceReloadsThePageAndRefreshesAtOnce)
+{
+    Open(1, 0);
+    InChannel(1, [](NX::Doc::SettingsCollection& s) { s.SetDouble(Id::kMinPeakWidth, 7.0); });
+    const int before = Detector().GetRefreshCount();
+    ChooseSource(1);
+    EXPECT_EQ(L"7", Text(Sub_DetectorCAP::kWidthEditId));
+    EXPECT_EQ(before + 1, Detector().GetRefreshCount());
+
+    Open(3, 0);
+    InChannel(1, [](NX::Doc::SettingsCollection& s) { SetWhole(s, Id::kStimulusMethod, 3); });
+    ChooseSource(1);
+    EXPECT_EQ(1, ::SendMessageW(Control(Sub_DetectorStimulus::kMethodComboId), CB_GETCURSEL, 0, 0));
+    EXPECT_NE(nullptr, dynamic_cast<NX::Dlg::SubSub_MinHeightMaxWidthSkipTime*>(Stimulus().GetSubPage()));
+}
+
 } // namespace
