@@ -7,6 +7,8 @@
 #include "dialog/CalcBaseSubDlg.h"
 #include "dialog/NXSubDlg.h"
 #include "dialog/SettingsWarningDlg.h"
+#include "dialog/Sub_DetectorBase.h"
+#include "dialog/Sub_DetectorUnStim.h"
 #include "dialog/Sub_Baseline.h"
 #include "dialog/Sub_TableOptions.h"
 #include "document/AnalysisType.h"
@@ -52,6 +54,29 @@ NX::Doc::SettingsCollection* SettingsCopyOf(SettingsDlg* dialog)
     return dialog ? &dialog->GetSettings() : nullptr;
 }
 
+namespace {
+
+// The Detector tab's page for the analysis type.
+Base::NXSubDlg* CreateDetectorPage(int type, SettingsDlg& dialog, IHostDrevikDocument* hostDocument)
+{
+    switch (type) {
+    case 0:
+    case 2:
+        return new Sub_DetectorUnStim(&dialog, hostDocument);
+    case 1:
+    case 5:
+        return new Sub_DetectorCAP(&dialog, hostDocument);
+    case 3:
+        return new Sub_DetectorER(&dialog, hostDocument);
+    case 4:
+        return new Sub_DetectorPS(&dialog, hostDocument);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 Base::NXSubDlg* CreateSettingsPage(int tab, int type, SettingsDlg& dialog, IHostDrevikDocument* hostDocument)
 {
     switch (tab) {
@@ -61,8 +86,9 @@ Base::NXSubDlg* CreateSettingsPage(int tab, int type, SettingsDlg& dialog, IHost
         return CreateCalcPage(type, dialog, hostDocument);
     case 3:
         return new Sub_TableOptions(&dialog, hostDocument);
+    case 0:
+        return CreateDetectorPage(type, dialog, hostDocument);
     default:
-        // The Detector pages are not built yet.
         return nullptr;
     }
 }

@@ -31,6 +31,8 @@ public:
     // Characters start to end (end exclusive; -1: to the end of the text).
     void SetSelection(int start, int end) { SendMessage(EM_SETSEL, start, end); }
     void GetSelection(int& start, int& end) const;
+    // Characters of the line that holds character index (the whole text of a one-line edit).
+    int GetLineLength(int index) const { return static_cast<int>(SendMessage(EM_LINELENGTH, index)); }
 
 protected:
     LPCWSTR GetClassName() override { return L"EDIT"; }

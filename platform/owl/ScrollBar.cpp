@@ -15,6 +15,11 @@ TScrollBar::TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool
         Attr.W = ::GetSystemMetrics(SM_CXVSCROLL);
 }
 
+TScrollBar::TScrollBar(TWindow* parent, int resourceId, TModule* module)
+    : TControl(parent, resourceId, module)
+{
+}
+
 bool TScrollBar::GetScrollInfo(SCROLLINFO& info) const
 {
     info.cbSize = sizeof(info);

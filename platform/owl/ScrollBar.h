@@ -33,6 +33,8 @@ public:
     void SetPageMagnitude(int magnitude);
 
     LPCWSTR GetClassName() override { return L"SCROLLBAR"; }
+    // Over a control of the parent dialog's template.
+    TScrollBar(TWindow* parent, int resourceId, TModule* module = nullptr);
     void SetupWindow() override;
 
     // The action of a scroll code; the position of a thumb action is read with GetScrollInfo,
