@@ -8,6 +8,8 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDocView.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace Host {
@@ -106,6 +108,8 @@ class ViewSite : public ComObject<IViewSite>, public LiveCount<ViewSite>
 {
 public:
     ViewSite();
+    // siteObject: what the view reaches its document through (the host's data document).
+    explicit ViewSite(IUnknown* siteObject);
     HostViewContainer& Container() { return *mContainer.Get(); }
     HostViewFrame& Frame() { return mContainer->Frame(); }
     IUnknown* SiteObject() const { return mSiteObject.Get(); }
@@ -158,6 +162,9 @@ class HostWindowSite : public ComObject<IHostWindowSite>, public LiveCount<HostW
 {
 public:
     HostWindowSite();
+    // A window owned by owner with the caption, whose client window is sized with it;
+    // closing it calls onClose (the view is asked to close).
+    HostWindowSite(HWND owner, const std::wstring& caption, std::function<void()> onClose);
     ~HostWindowSite() override;
 
     HWND Window() const { return mWindow; }
@@ -179,7 +186,10 @@ public:
     }
 
 private:
+    static LRESULT CALLBACK OwnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
     HWND mWindow = nullptr;
+    std::function<void()> mOnClose;
     HRESULT mCloseAnswer = S_OK;
     int mCloseRequests = 0;
 };
