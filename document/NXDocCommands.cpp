@@ -17,6 +17,7 @@
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IHostSelection.h"
 #include "platform/hostapi/IVYDetectionService.h"
+#include "tableview/TableViewMgr.h"
 
 #include <utility>
 
@@ -36,6 +37,7 @@ constexpr UINT kAnalyzeChannelString = 116;
 constexpr UINT kAnalyzeSelectionString = 117;
 constexpr UINT kSiblingMissingString = 113;
 constexpr UINT kCaptionString = 119;
+constexpr UINT kNotEnoughMemoryString = 150;
 constexpr UINT kDiscontinuousSelectionString = 151;
 constexpr unsigned long kGroupFlags = 56;
 constexpr unsigned long kGroupValue = 10000;
@@ -285,8 +287,18 @@ HRESULT NXDoc::MsgClearAnalysis()
 
 HRESULT NXDoc::MsgCopyToDataSheet()
 {
-    // The copy is the table view manager's, which comes with the Table View; until then
-    // there are no selected rows to copy.
+    // Without the Table View's grids there are no rows to copy, and nothing to report.
+    TVF_TableViewMgr* manager = GetTableViewMgr();
+    if (!manager || !manager->GetView())
+        return S_OK;
+    const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const HRESULT copied = manager->AddToDataSheet(0);
+    ApplyCursor(saved);
+    if (FAILED(copied)) {
+        const KVT::String text = KVT::LoadResourceString(ModuleInstance(), kNotEnoughMemoryString, true);
+        const KVT::String caption = KVT::LoadResourceString(ModuleInstance(), kCaptionString, true);
+        ::MessageBoxW(::GetActiveWindow(), text.CStr(), caption.CStr(), MB_ICONERROR);
+    }
     return S_OK;
 }
 

@@ -27,6 +27,7 @@
 #include "hostclient/MsgIdMessageClassObject.h"
 #include "selfcheck/SelfCheckRegistration.h"
 #include "views/AnalysisView.h"
+#include "views/TableViewEx.h"
 
 #include <vector>
 
@@ -81,6 +82,10 @@ namespace {
 constexpr GUID kAnalysisViewGUID = {
     0x3A0164E8, 0xC511, 0x47E2, {0xB3, 0x77, 0x56, 0xB9, 0x51, 0x26, 0xB5, 0x05}};
 
+// {FD824C90-4410-4AE1-BC6E-C4FF47EA32C5}: the Table View's class.
+constexpr GUID kTableViewGUID = {
+    0xFD824C90, 0x4410, 0x4AE1, {0xBC, 0x6E, 0xC4, 0xFF, 0x47, 0xEA, 0x32, 0xC5}};
+
 // Hands one class object to the framework's object factory, fetched anew. Only a framework
 // that cannot be reached throws here: every later step would fail the same way (and tell the
 // user again), so registration ends with it.
@@ -119,6 +124,19 @@ HRESULT RegisterClassObjects()
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = RegisterWithFactory(analysisViewClass.Get())))
+        return hr;
+
+    // Then the Table View's class.
+    using TableViewClass = HUXOwlDocViewClass<HUXOwlDocView<NX::NXTableViewEx>>;
+    ComRef<IUnknown> tableViewClass;
+    hr = KVT::CallAtBoundary([&] {
+        auto* made = new TableViewClass(NX::NXTableViewEx::TypeName(), &kTableViewGUID, &kNorvexViewCategory,
+                                        1, NX::NXTableViewEx::TypeName(), HostClient::GetModuleObject());
+        tableViewClass = ComRef<IUnknown>(static_cast<IDocViewClass*>(made));
+    });
+    if (FAILED(hr))
+        return hr;
+    if (FAILED(hr = RegisterWithFactory(tableViewClass.Get())))
         return hr;
 
     for (HUXClassObject* node = HUXClassObject::GetHead(); node; node = node->GetNext())

@@ -17,8 +17,8 @@ DEFINE_RESPONSE_TABLE1(SigFigDialog, KVT::DialogBase)
 END_RESPONSE_TABLE;
 // clang-format on
 
-SigFigDialog::SigFigDialog(OWL::TWindow* parent)
-    : KVT::DialogBase(parent, kResourceId), mEdit(new IntEdit(this)),
+SigFigDialog::SigFigDialog(OWL::TWindow* parent, OWL::TModule* module)
+    : KVT::DialogBase(parent, kResourceId, module), mEdit(new IntEdit(this)),
       mCheckBox(new OWL::TCheckBox(this, kApplyToAllId)), mUpDown(new OWL::TUpDown(this, kUpDownId))
 {
     mEdit->SetValidator(new KVTControls::KVTRangeValidator(kMinFigures, kMaxFigures));

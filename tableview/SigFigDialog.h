@@ -26,7 +26,8 @@ public:
     static constexpr int32_t kMinFigures = 1;
     static constexpr int32_t kMaxFigures = 10;
 
-    explicit SigFigDialog(OWL::TWindow* parent);
+    // module: where the dialog's template is; null takes the parent's.
+    explicit SigFigDialog(OWL::TWindow* parent, OWL::TModule* module = nullptr);
     ~SigFigDialog() override;
 
     int32_t GetSigFigs() const { return mSigFigs; }

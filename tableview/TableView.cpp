@@ -121,6 +121,11 @@ TVF_TableView::SaveFileDialogFn TVF_TableView::SetSaveFileDialog(SaveFileDialogF
     return previous;
 }
 
+BOOL TVF_TableView::RunSaveFileDialog(OPENFILENAMEW* dialog)
+{
+    return gSaveFileDialog(dialog);
+}
+
 TVF_TableView::TVF_TableView(OWL::TWindow* parent, ITableViewMgrInternal* manager, IHostDocument* document,
                              IMessageHandler* client, OWL::TModule* module)
     : OWL::TWindow(parent, L"", module), mManager(manager), mDocument(document), mClient(client)
@@ -557,7 +562,7 @@ HRESULT TVF_TableView::ExportCSV(LONG, LPCWSTR fileName)
         dialog.lpstrTitle = kCsvDialogTitle;
         dialog.lpstrDefExt = L"csv";
         dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-        if (gSaveFileDialog(&dialog))
+        if (RunSaveFileDialog(&dialog))
             name = buffer;
     }
     if (name.empty())

@@ -55,6 +55,8 @@ public:
     // save-file dialog unless a test put another function in its place. Gives the one replaced.
     using SaveFileDialogFn = BOOL(WINAPI*)(OPENFILENAMEW* dialog);
     static SaveFileDialogFn SetSaveFileDialog(SaveFileDialogFn dialog);
+    // Shows the save-file dialog through the function in place (the Table View's export too).
+    static BOOL RunSaveFileDialog(OPENFILENAMEW* dialog);
 
     TVF_TableView(OWL::TWindow* parent, ITableViewMgrInternal* manager, IHostDocument* document,
                   IMessageHandler* client, OWL::TModule* module = nullptr);

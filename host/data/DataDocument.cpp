@@ -145,6 +145,22 @@ void DataDocument::CloseModuleDocument(ICustomDocument* document)
         });
 }
 
+HRESULT DataDocument::HandleMessage(IMessage* message)
+{
+    if (!message)
+        return 0;
+    // A copy: a handler may open or close a document while it takes the message.
+    const auto children = mChildren;
+    for (const auto& [type, list] : children)
+        for (const ComRef<IUnknown>& child : list) {
+            ComRef<IMessageHandler> handler;
+            if (child && SUCCEEDED(child->QueryInterface(IID_IMessageHandler, handler.OutVoid())) &&
+                handler && handler->HandleMessage(message) != 0)
+                return 1;
+        }
+    return 0;
+}
+
 HRESULT DataDocument::SendDocumentReady(ULONG a, ULONG b, ULONG c)
 {
     ULONG values[3] = {a, b, c};

@@ -20,6 +20,7 @@
 #include "platform/hostapi/IHostDataDocument.h"
 #include "platform/hostapi/IHostDocument.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IMessageHandler.h"
 
 #include <map>
 #include <functional>
@@ -83,9 +84,9 @@ private:
 
 class Framework;
 
-class DataDocument
-    : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange,
-                       IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject, IHostDocumentDisplay>
+class DataDocument : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo,
+                                      IHostValueRange, IHostDocument, IHostDrevikDocument, IHostDocumentHost,
+                                      ISubject, IHostDocumentDisplay, IMessageHandler>
 {
 public:
     explicit DataDocument(ComRef<DataFile> file);
@@ -206,6 +207,22 @@ public:
     IUnknown* STDMETHODCALLTYPE GetSubObject65(long) override { return nullptr; }
     // ISubject: through the framework's observer registry.
     HRESULT STDMETHODCALLTYPE Notify(unsigned long eventId, void* payload) override;
+
+    // IMessageHandler: a message sent to the document goes on to its extensions' documents,
+    // the first to claim it ends the walk.
+    HRESULT STDMETHODCALLTYPE HandleMessage(IMessage* message) override;
+    HRESULT STDMETHODCALLTYPE AddChildHandler(IMessageHandler*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE RemoveChildHandler(IMessageHandler*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetParent(IMessageHandler*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetRootHandler(IMessageHandler** root) override
+    {
+        if (!root)
+            return E_POINTER;
+        *root = this;
+        AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FilterMessage(IMessage*, unsigned long, unsigned long) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Attach(IObserver* observer) override;
     HRESULT STDMETHODCALLTYPE Detach(IObserver* observer) override;
     HRESULT STDMETHODCALLTYPE AttachForEvent(IObserver* observer, unsigned long eventId,

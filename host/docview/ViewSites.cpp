@@ -64,9 +64,10 @@ ViewSite::ViewSite()
 {
 }
 
-ViewSite::ViewSite(IUnknown* siteObject)
-    : mContainer(ComRef<HostViewContainer>::Adopt(new HostViewContainer)), mSiteObject(siteObject)
+ViewSite::ViewSite(IUnknown* siteObject) : ViewSite()
 {
+    if (siteObject)
+        mSiteObject = ComRef<IUnknown>(siteObject);
 }
 
 HRESULT ViewSite::CanCloseView(IDocView*, VARIANT_BOOL* can)

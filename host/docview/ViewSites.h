@@ -108,7 +108,7 @@ class ViewSite : public ComObject<IViewSite>, public LiveCount<ViewSite>
 {
 public:
     ViewSite();
-    // siteObject: what the view reaches its document through (the host's data document).
+    // A view made for the given host object (a host document) rather than a stand-in one.
     explicit ViewSite(IUnknown* siteObject);
     HostViewContainer& Container() { return *mContainer.Get(); }
     HostViewFrame& Frame() { return mContainer->Frame(); }

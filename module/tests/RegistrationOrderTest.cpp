@@ -225,7 +225,7 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
 
     ASSERT_EQ(S_OK, NorvexModule::RegisterClassObjects());
     const auto& got = gFramework.registrations;
-    ASSERT_GE(got.size(), 4u);
+    ASSERT_GE(got.size(), 5u);
 
     // Every class object comes before the first message class, every message class before
     // the first self-check.
@@ -238,25 +238,29 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
     EXPECT_TRUE(std::all_of(firstMessageAt, firstSelfCheckAt, isKind(Kind::MessageClass)));
     EXPECT_TRUE(std::all_of(firstSelfCheckAt, got.end(), isKind(Kind::SelfCheck)));
 
-    // The document class first, then the list (the latest node first), then the five
+    // The document class first, then the view classes, then the list (the latest node first), then the five
     // event-draw classes of kinds 0 to 4.
-    ASSERT_GE(firstMessageAt - got.begin(), 10);
+    ASSERT_GE(firstMessageAt - got.begin(), 11);
     ComRef<ICustomDocClass> documentClass;
     ASSERT_EQ(S_OK, got[0].object->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid()));
     unsigned long classId = 0;
     EXPECT_EQ(S_OK, documentClass->GetClassId(&classId));
     EXPECT_EQ(0x420000ul, classId);
-    // The Analysis View's class right after it.
-    ComRef<IDocViewClass> viewClass;
-    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IDocViewClass, viewClass.OutVoid()));
-    ComRef<IHUXClassObject> viewClassObject;
-    ASSERT_EQ(S_OK, got[1].object->QueryInterface(IID_IHUXClassObject, viewClassObject.OutVoid()));
-    BSTR viewName = nullptr;
-    EXPECT_EQ(S_OK, viewClassObject->GetName(&viewName));
-    EXPECT_STREQ(L"Norvex View", viewName);
-    SysFreeString(viewName);
-    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[2].object);
-    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[3].object);
+    // The Analysis View's class right after it, then the Table View's.
+    const wchar_t* viewClassNames[] = {L"Norvex View", L"Norvex Table View"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "view class " << i);
+        ComRef<IDocViewClass> viewClass;
+        ASSERT_EQ(S_OK, got[1 + i].object->QueryInterface(IID_IDocViewClass, viewClass.OutVoid()));
+        ComRef<IHUXClassObject> viewClassObject;
+        ASSERT_EQ(S_OK, got[1 + i].object->QueryInterface(IID_IHUXClassObject, viewClassObject.OutVoid()));
+        BSTR viewName = nullptr;
+        EXPECT_EQ(S_OK, viewClassObject->GetName(&viewName));
+        EXPECT_STREQ(viewClassNames[i], viewName);
+        SysFreeString(viewName);
+    }
+    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[3].object);
+    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[4].object);
     EXPECT_EQ(static_cast<IUnknown*>(secondMessage.GetClassObject()), firstMessageAt[0].object);
     EXPECT_EQ(static_cast<IUnknown*>(firstMessage.GetClassObject()), firstMessageAt[1].object);
     const auto drawClassesAt = firstMessageAt - 5;
@@ -285,9 +289,9 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(testing::Message() << "channel calculation class " << i);
         ComRef<IHUXClassObject> classObject;
-        ASSERT_EQ(S_OK, got[4 + i].object->QueryInterface(IID_IHUXClassObject, classObject.OutVoid()));
+        ASSERT_EQ(S_OK, got[5 + i].object->QueryInterface(IID_IHUXClassObject, classObject.OutVoid()));
         ComRef<IUnknown> face;
-        EXPECT_EQ(S_OK, got[4 + i].object->QueryInterface(channelCalcClasses[i].face, face.OutVoid()));
+        EXPECT_EQ(S_OK, got[5 + i].object->QueryInterface(channelCalcClasses[i].face, face.OutVoid()));
         EXPECT_EQ(S_OK, classObject->GetClassId(&classId));
         EXPECT_EQ(channelCalcClasses[i].id, classId);
         BSTR name = nullptr;
@@ -298,7 +302,7 @@ TEST_F(RegistrationOrder, ClassObjectsThenMessageClassesThenSelfChecksEachListHe
 
     // The module's own function class objects between, in reverse order of their making.
     std::vector<std::wstring> functions;
-    for (auto it = got.begin() + 6; it != drawClassesAt; ++it)
+    for (auto it = got.begin() + 7; it != drawClassesAt; ++it)
         functions.push_back(FunctionName(it->object));
     EXPECT_EQ(kFunctionsRegistered, functions);
 
@@ -319,10 +323,10 @@ TEST_F(RegistrationOrder, RefusedClassDoesNotStopTheOthers)
 
     EXPECT_EQ(S_OK, NorvexModule::RegisterClassObjects());
     const auto& got = gFramework.registrations;
-    ASSERT_GE(got.size(), 4u);
-    // The document class and the Analysis View's class, then the list.
-    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[2].object);
-    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[3].object);
+    ASSERT_GE(got.size(), 5u);
+    // The document class and the two view classes, then the list.
+    EXPECT_EQ(static_cast<IUnknown*>(second.GetClassObject()), got[3].object);
+    EXPECT_EQ(static_cast<IUnknown*>(first.GetClassObject()), got[4].object);
     EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const Registration& r) {
         return r.object == static_cast<IUnknown*>(message.GetClassObject());
     }));
