@@ -174,11 +174,13 @@ struct DialogShot
 };
 DialogShot* gDialogShot = nullptr;
 
-// The window the modal run shows over the main window: enabled, visible, owned by it.
+// The dialog the modal run shows over the main window.
 BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM found)
 {
-    if (window != gDialogShot->owner && IsWindowVisible(window) && IsWindowEnabled(window) &&
-        GetWindow(window, GW_OWNER) == gDialogShot->owner && !IsWindowEnabled(gDialogShot->owner)) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == gDialogShot->owner &&
+        std::wstring(name) == L"#32770") {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }

@@ -3,6 +3,7 @@
 #include "host/docview/DocumentSites.h"
 #include "host/framework/MessageService.h"
 #include "host/traceview/MarkerComment.h"
+#include "hostclient/TypeIds.h"
 #include "platform/hostapi/IMessageHandler.h"
 
 #include <commctrl.h>
@@ -319,8 +320,11 @@ void MainWindow::SelectMarker(const TraceMarker& marker)
 {
     auto comment = ComRef<MarkerComment>::Adopt(new MarkerComment(marker, mTrace->Record()));
     uint64_t payload = reinterpret_cast<uintptr_t>(static_cast<IDrevikComment*>(comment.Get()));
-    mHost.GetFramework().Observers().Notify(static_cast<ISubject*>(&mDocument), kCommentSelectedEvent,
-                                            &payload);
+    Framework& framework = mHost.GetFramework();
+    const unsigned long event = static_cast<unsigned long>(framework.Types().IndexOf(kHostDocEventGUID))
+                                    << 16 |
+                                kCommentSelectedEvent;
+    framework.Observers().Notify(static_cast<ISubject*>(&mDocument), event, &payload);
 }
 
 void MainWindow::OpenViewFor(unsigned long viewClass)

@@ -24,7 +24,7 @@ namespace Host {
 inline constexpr unsigned long kViewCopyMessage = 0x80010008;
 inline constexpr unsigned long kViewPrintMessage = 0x8001000B;
 inline constexpr unsigned long kViewSelectAllMessage = 0x8001000E;
-// Host document event: a comment of the trace view was selected.
+// Host document event (of the host document events' type): a comment of the trace view was selected.
 inline constexpr unsigned long kCommentSelectedEvent = 44;
 
 class MainWindow
