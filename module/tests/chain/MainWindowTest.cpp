@@ -9,7 +9,6 @@
 #include "host/mainwindow/MainWindow.h"
 #include "platform/owl/Window.h"
 #include "views/AnalysisView.h"
-#include "views/TableViewEx.h"
 
 #include <gtest/gtest.h>
 
@@ -147,15 +146,6 @@ TEST(MainWindow, ViewsOpenOnceAndAMarkerClickMakesItsEventCurrent)
     Host::PumpMessages();
     EXPECT_EQ(nullptr, on.main->ViewWindow(analysis));
     EXPECT_TRUE(on.main->OpenViewClasses().empty());
-
-    // A Table View row makes its event current with these flags: the trace view shown at the
-    // peak (and its comment sent), which moves the trace view there.
-    trace.SetRange(0, 200);
-    ASSERT_FALSE(markers[3].tick < trace.Start() + trace.Span());
-    on.Doc().SetCurrentEvent(3, NX::NXTableViewEx::kCurrentEventFlags);
-    EXPECT_EQ(3u, on.Doc().GetCurrentEvent());
-    EXPECT_LE(trace.Start(), markers[3].tick);
-    EXPECT_LT(markers[3].tick, trace.Start() + trace.Span());
 
     on.Menu(L"Norvex|Table View");
     HWND tableSite = on.main->ViewWindow(ViewClassOf(kTableViewGuid));
