@@ -1,4 +1,5 @@
 #include "host/analyse/AnalyseCommand.h"
+#include "host/analyse/AnalyseRun.h"
 
 #include "document/INXBatchJob.h"
 #include "host/DataDocumentFactory.h"
@@ -40,13 +41,6 @@ std::wstring HexResult(HRESULT hr)
     text << L"0x" << std::hex << std::uppercase << static_cast<unsigned long>(hr);
     return text.str();
 }
-
-// A failed run: the message is printed as "analyse: " and the text, the code is the exit code.
-struct Failure
-{
-    int code;
-    std::wstring text;
-};
 
 Recording OpenSource(const std::wstring& source, double rate)
 {
@@ -101,41 +95,7 @@ bool PrintMessages(INXBatchJob& job, std::wostream& err)
     return faults > 0;
 }
 
-class AnalyseRun
-{
-public:
-    AnalyseRun(StandInHost& host, const std::wstring& exeFolder, std::ostream& out, std::wostream& err)
-        : mHost(host), mExeFolder(exeFolder), mOut(out), mErr(err)
-    {
-    }
-    ~AnalyseRun()
-    {
-        mJob.Reset();
-        if (mDocument && mDataDocument)
-            mDataDocument->CloseModuleDocument(mDocument.Get());
-    }
-
-    void Run(const Options& options);
-
-private:
-    void Open(const Options& options);
-    void SetSetting(int32_t id, const std::wstring& value, const std::wstring& option);
-    void ApplyOptions(const Options& options);
-    void LoadSettings(const std::wstring& path);
-    void SaveSettings(const std::wstring& path);
-    void Analyse();
-    void Export(const Options& options);
-    ComRef<IPersistStreamInit> SettingsStream();
-
-    StandInHost& mHost;
-    std::wstring mExeFolder;
-    std::ostream& mOut;
-    std::wostream& mErr;
-    ComRef<DataFile> mFile;
-    ComRef<DataDocument> mDataDocument;
-    ComRef<ICustomDocument> mDocument;
-    ComRef<INXBatchJob> mJob;
-};
+} // namespace
 
 void AnalyseRun::Run(const Options& given)
 {
@@ -326,8 +286,6 @@ void AnalyseRun::Export(const Options& options)
             throw Failure{kExitFailed, L"the table cannot be written to the standard output"};
     }
 }
-
-} // namespace
 
 int RunAnalyse(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,
                std::ostream& out, std::wostream& err)

@@ -4,12 +4,21 @@
 
 namespace Host {
 
-void RouteQueuedMessage(MSG& msg)
+namespace {
+
+void RouteWithKeys(MSG& msg, const std::function<bool(MSG&)>* keys)
 {
-    if (OWL::ProcessAppMsg(msg))
+    if (OWL::ProcessAppMsg(msg) || (keys && *keys && (*keys)(msg)))
         return;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
+}
+
+} // namespace
+
+void RouteQueuedMessage(MSG& msg)
+{
+    RouteWithKeys(msg, nullptr);
 }
 
 bool PumpMessages()
@@ -25,10 +34,15 @@ bool PumpMessages()
 
 int RunMessageLoop()
 {
+    return RunMessageLoop(nullptr);
+}
+
+int RunMessageLoop(const std::function<bool(MSG&)>& keys)
+{
     MSG msg;
     BOOL got;
     while ((got = ::GetMessageW(&msg, nullptr, 0, 0)) > 0)
-        RouteQueuedMessage(msg);
+        RouteWithKeys(msg, &keys);
     return got == 0 ? static_cast<int>(msg.wParam) : -1;
 }
 

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace Host {
 
 // One queued message through the offer, then translated and dispatched unless used up.
@@ -14,5 +16,8 @@ void RouteQueuedMessage(MSG& msg);
 bool PumpMessages();
 // Routes messages until WM_QUIT; its exit code.
 int RunMessageLoop();
+// The same, with the application's keys: a message no window object used is offered to keys
+// (an accelerator table) before it is translated and dispatched.
+int RunMessageLoop(const std::function<bool(MSG&)>& keys);
 
 } // namespace Host

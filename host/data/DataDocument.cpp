@@ -31,6 +31,8 @@ HRESULT RecordInfo::GetSpan(double* span)
 HRESULT RecordInfo::ShowPosition(double time, LONG flags)
 {
     mShown.push_back({time, flags});
+    if (mShowHandler)
+        mShowHandler(time, flags);
     return S_OK;
 }
 

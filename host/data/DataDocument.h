@@ -23,6 +23,7 @@
 #include "platform/hostapi/IMessageHandler.h"
 
 #include <map>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,8 @@ public:
         LONG flags;
     };
     const std::vector<Shown>& ShownPositions() const { return mShown; }
+    // The host's trace view, when one is open, shows each position asked for.
+    void SetShowHandler(std::function<void(double, LONG)> handler) { mShowHandler = std::move(handler); }
 
     HRESULT STDMETHODCALLTYPE GetViewRange(HostPosition* start, HostPosition* end) override;
     HRESULT STDMETHODCALLTYPE GetSpan(double* span) override;
@@ -52,6 +55,7 @@ private:
     HostPosition mEnd;
     double mSpan;
     std::vector<Shown> mShown;
+    std::function<void(double, LONG)> mShowHandler;
 };
 
 // The document's host properties, as its property object holds them (booleans by id).

@@ -4,6 +4,8 @@
 
 #include "host/app/PrintService.h"
 #include "host/com/ComObject.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IHostApplication.h"
 #include "platform/hostapi/IHostDocumentPart.h"
 
 #include <string>
@@ -20,6 +22,16 @@ public:
         LONG value;
     };
     const std::vector<HelpRequest>& HelpRequests() const { return mHelp; }
+    // The host application the part answers for (IHostApplication): a document reaches the
+    // main window it owns its dialogs to through it. None until the host's window is up.
+    void SetApplication(IUnknown* application) { mApplication = ComRef<IUnknown>(application); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (object && iid == IID_IHostApplication && mApplication)
+            return mApplication->QueryInterface(iid, object);
+        return ComObject::QueryInterface(iid, object);
+    }
 
     HRESULT STDMETHODCALLTYPE ShowHelp(const wchar_t* key, LONG value) override
     {
@@ -38,6 +50,7 @@ public:
 
 private:
     std::vector<HelpRequest> mHelp;
+    ComRef<IUnknown> mApplication;
 };
 
 } // namespace Host

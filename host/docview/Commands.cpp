@@ -188,7 +188,9 @@ HRESULT CommandListFactory::CreateCommandList(const GUID* classGuid, IHUXCommand
     *list = nullptr;
     if (!classGuid)
         return E_INVALIDARG;
-    *list = new CommandList(*classGuid, handler, hostValue);
+    auto* made = new CommandList(*classGuid, handler, hostValue);
+    sLast = made;
+    *list = made;
     return S_OK;
 }
 

@@ -135,6 +135,11 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved6() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CreateCommandList(const GUID* classGuid, IHUXCommandHandler* handler,
                                                 ULONG_PTR hostValue, IHUXCommandList** list) override;
+    // The last list made (no reference): the host's menus read the list a class just built.
+    static CommandList* LastMade() { return sLast; }
+
+private:
+    static inline CommandList* sLast = nullptr;
 };
 
 // The state of a menu or toolbar entry as a command's state query leaves it.

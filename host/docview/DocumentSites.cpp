@@ -65,6 +65,8 @@ void DocumentSite::KeepViewRequest(IMessage* message)
     ViewRequest request{};
     std::memcpy(&request, data, sizeof request);
     mViewRequests.push_back(request);
+    if (mViewRequestHandler)
+        mViewRequestHandler(request);
 }
 
 void DocumentSite::RunChannelCommand(IMessage* message)

@@ -13,6 +13,7 @@
 #include "platform/hostapi/ISubject.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Host {
@@ -58,6 +59,11 @@ public:
         std::uint32_t viewClass;
     };
     const std::vector<ViewRequest>& ViewRequests() const { return mViewRequests; }
+    // The host's main window opens the view of each request as it arrives.
+    void SetViewRequestHandler(std::function<void(const ViewRequest&)> handler)
+    {
+        mViewRequestHandler = std::move(handler);
+    }
     // Channel commands that reached the site are carried out on its host document's data:
     // the channel calculations they turned off.
     int ChannelsTurnedOff() const { return mChannelsTurnedOff; }
@@ -133,6 +139,7 @@ private:
     std::vector<Notification> mSent;
     std::vector<ComRef<IMessage>> mKept;
     std::vector<ViewRequest> mViewRequests;
+    std::function<void(const ViewRequest&)> mViewRequestHandler;
     void* mSenderToCheck = nullptr;
     std::vector<VARIANT_BOOL> mSenderAnswers;
     std::vector<std::pair<ULONG, ULONG>> mContextRequests;

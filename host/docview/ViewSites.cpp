@@ -105,6 +105,54 @@ HostWindowSite::HostWindowSite()
                               0, 0, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+HostWindowSite::HostWindowSite(HWND owner, const std::wstring& caption, std::function<void()> onClose)
+    : mOnClose(std::move(onClose))
+{
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &HostWindowSite::OwnedProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = L"NorvexStandInOwnedViewWindow";
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    mWindow = CreateWindowExW(0, L"NorvexStandInOwnedViewWindow", caption.c_str(),
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 640, 420,
+                              owner, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+LRESULT CALLBACK HostWindowSite::OwnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* site = reinterpret_cast<HostWindowSite*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_SIZE:
+        // The view's client window fills the site.
+        if (HWND client = GetWindow(window, GW_CHILD))
+            MoveWindow(client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_CLOSE:
+        if (site && site->mOnClose) {
+            site->mOnClose();
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        if (site && site->mWindow == window)
+            site->mWindow = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 HostWindowSite::~HostWindowSite()
 {
     if (mWindow)

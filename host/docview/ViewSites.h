@@ -8,6 +8,8 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDocView.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace Host {
@@ -160,6 +162,9 @@ class HostWindowSite : public ComObject<IHostWindowSite>, public LiveCount<HostW
 {
 public:
     HostWindowSite();
+    // A window owned by owner with the caption, whose client window is sized with it;
+    // closing it calls onClose (the view is asked to close).
+    HostWindowSite(HWND owner, const std::wstring& caption, std::function<void()> onClose);
     ~HostWindowSite() override;
 
     HWND Window() const { return mWindow; }
@@ -181,7 +186,10 @@ public:
     }
 
 private:
+    static LRESULT CALLBACK OwnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
     HWND mWindow = nullptr;
+    std::function<void()> mOnClose;
     HRESULT mCloseAnswer = S_OK;
     int mCloseRequests = 0;
 };

@@ -3,6 +3,8 @@
 // module registers with the framework.
 //   norvex-host eval EXPRESSION [SOURCE]
 //   norvex-host analyse [SOURCE] [options]   (analyse alone prints its options)
+//   norvex-host gui [SOURCE]                 the main window with the module's document and views
+//   norvex-host shot [SOURCE] --png DIR [--verify]   the same windows saved as PNG files
 //   norvex-host selfcheck [--seed N]
 //   norvex-host example                      writes the bundled example recording (CSV)
 #include "host/ModuleLoader.h"
@@ -10,6 +12,7 @@
 #include "host/StandInHost.h"
 #include "host/analyse/AnalyseCommand.h"
 #include "host/analyse/ExampleRecording.h"
+#include "host/analyse/GuiCommand.h"
 #include "host/calc/CalcService.h"
 #include "host/calc/EvalCommand.h"
 #include "host/vy/CycleExtension.h"
@@ -41,8 +44,9 @@ int main()
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 2) {
-        std::wcerr << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] [options] | selfcheck "
-                      L"[--seed N] | example\n";
+        std::wcerr
+            << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] [options] | gui [SOURCE] | "
+               L"shot [SOURCE] --png DIR [--verify] | selfcheck [--seed N] | example\n";
         return 2;
     }
     const std::wstring command = argv[1];
@@ -55,7 +59,8 @@ int main()
         LocalFree(argv);
         return std::cout ? 0 : 1;
     }
-    if (command != L"eval" && command != L"analyse" && command != L"analyze" && command != L"selfcheck") {
+    if (command != L"eval" && command != L"analyse" && command != L"analyze" && command != L"selfcheck" &&
+        command != L"gui" && command != L"shot") {
         std::wcerr << L"norvex-host: unknown command '" << command << L"'\n";
         return 2;
     }
@@ -84,6 +89,10 @@ int main()
                 functions.Add(classObject.Get());
             if (command == L"selfcheck")
                 result = Host::RunSelfCheck(args, host.GetTestRegistry(), std::wcout, std::wcerr);
+            else if (command == L"gui")
+                result = Host::Analyse::RunGui(args, host, ExeFolder(), std::wcout, std::wcerr);
+            else if (command == L"shot")
+                result = Host::Analyse::RunShot(args, host, ExeFolder(), std::wcout, std::wcerr);
             else if (command == L"eval")
                 result = Host::Calc::RunEval(args, functions, std::wcout, std::wcerr);
             else {

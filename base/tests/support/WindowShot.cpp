@@ -140,18 +140,41 @@ WindowPicture CaptureWindows(std::initializer_list<HWND> windows)
     return picture;
 }
 
+bool SavePicture(const WindowPicture& picture, const std::wstring& path)
+{
+    if (picture.IsEmpty())
+        return false;
+    GdiplusScope gdiplus;
+    CLSID png{};
+    if (!gdiplus.Started() || !PngEncoder(png))
+        return false;
+    Gdiplus::Bitmap image(picture.Bitmap(), nullptr);
+    return image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
+WindowPicture LoadPicture(const std::wstring& path)
+{
+    GdiplusScope gdiplus;
+    if (!gdiplus.Started())
+        return {};
+    Gdiplus::Bitmap image(path.c_str());
+    if (image.GetLastStatus() != Gdiplus::Ok || image.GetWidth() == 0 || image.GetHeight() == 0)
+        return {};
+    WindowPicture picture(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()));
+    if (picture.IsEmpty())
+        return {};
+    const OWL::TCreatedDCHandle target(CreateCompatibleDC(nullptr));
+    OWL::TSavedDC selection(target.Get());
+    SelectObject(target.Get(), picture.Bitmap());
+    Gdiplus::Graphics graphics(target.Get());
+    if (graphics.DrawImage(&image, 0, 0, picture.Width(), picture.Height()) != Gdiplus::Ok)
+        return {};
+    return picture;
+}
+
 bool SaveShot(const WindowPicture& picture, const std::wstring& name)
 {
-    bool saved = false;
-    if (!picture.IsEmpty()) {
-        GdiplusScope gdiplus;
-        CLSID png{};
-        if (gdiplus.Started() && PngEncoder(png)) {
-            Gdiplus::Bitmap image(picture.Bitmap(), nullptr);
-            const std::wstring path = ShotFolder() + L"\\" + name + L".png";
-            saved = image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-        }
-    }
+    const bool saved = SavePicture(picture, ShotFolder() + L"\\" + name + L".png");
     if (!saved)
         std::wcerr << L"shots: could not save " << name << L".png" << std::endl;
     return saved;

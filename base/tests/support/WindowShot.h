@@ -44,6 +44,12 @@ WindowPicture CaptureWindow(HWND window);
 // what none covers is grey. Windows that are not there are left out.
 WindowPicture CaptureWindows(std::initializer_list<HWND> windows);
 
+// Saves the picture as a PNG file at path; false when that failed.
+bool SavePicture(const WindowPicture& picture, const std::wstring& path);
+
+// A PNG file read back; empty when it cannot be read.
+WindowPicture LoadPicture(const std::wstring& path);
+
 // Saves the picture as shots/NAME.png; false (and a line on stderr) when that failed.
 bool SaveShot(const WindowPicture& picture, const std::wstring& name);
 

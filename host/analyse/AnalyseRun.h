@@ -1,0 +1,67 @@
+// One run of the main job: the recording opened on a data document, the module's analysis
+// document made on it, its settings loaded and applied, the analysis and the table's export.
+#pragma once
+
+#include "document/INXBatchJob.h"
+#include "host/StandInHost.h"
+#include "host/analyse/AnalyseOptions.h"
+#include "host/data/DataDocument.h"
+#include "host/data/DataFile.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICustomDocument.h"
+
+#include <ostream>
+#include <string>
+
+namespace Host::Analyse {
+
+// A failed run: the message is printed as "analyse: " and the text, the code is the exit code.
+struct Failure
+{
+    int code;
+    std::wstring text;
+};
+
+class AnalyseRun
+{
+public:
+    AnalyseRun(StandInHost& host, const std::wstring& exeFolder, std::ostream& out, std::wostream& err)
+        : mHost(host), mExeFolder(exeFolder), mOut(out), mErr(err)
+    {
+    }
+    ~AnalyseRun()
+    {
+        mJob.Reset();
+        if (mDocument && mDataDocument)
+            mDataDocument->CloseModuleDocument(mDocument.Get());
+    }
+
+    void Run(const Options& options);
+
+    // The steps of a run that the host's window (gui) takes too: the recording and the
+    // module's document on it, then the stored settings.
+    void Open(const Options& options);
+    void LoadSettings(const std::wstring& path);
+    DataFile& File() { return *mFile.Get(); }
+    DataDocument& HostDocument() { return *mDataDocument.Get(); }
+    ICustomDocument* Document() { return mDocument.Get(); }
+
+private:
+    void SetSetting(int32_t id, const std::wstring& value, const std::wstring& option);
+    void ApplyOptions(const Options& options);
+    void SaveSettings(const std::wstring& path);
+    void Analyse();
+    void Export(const Options& options);
+    ComRef<IPersistStreamInit> SettingsStream();
+
+    StandInHost& mHost;
+    std::wstring mExeFolder;
+    std::ostream& mOut;
+    std::wostream& mErr;
+    ComRef<DataFile> mFile;
+    ComRef<DataDocument> mDataDocument;
+    ComRef<ICustomDocument> mDocument;
+    ComRef<NX::Doc::INXBatchJob> mJob;
+};
+
+} // namespace Host::Analyse

@@ -1,0 +1,285 @@
+#include "host/analyse/GuiCommand.h"
+
+#include "base/tests/support/WindowShot.h"
+#include "host/analyse/AnalyseRun.h"
+#include "host/app/MessageLoop.h"
+#include "host/mainwindow/MainWindow.h"
+#include "hostclient/TypeIds.h"
+
+#include <shlobj.h>
+
+#include <sstream>
+
+namespace Host::Analyse {
+
+namespace {
+
+// The view classes the document opens, by their GUIDs' type ids.
+constexpr GUID kAnalysisViewClass = {
+    0x3A0164E8, 0xC511, 0x47E2, {0xB3, 0x77, 0x56, 0xB9, 0x51, 0x26, 0xB5, 0x05}};
+constexpr GUID kTableViewClass = {
+    0xFD824C90, 0x4410, 0x4AE1, {0xBC, 0x6E, 0xC4, 0xFF, 0x47, 0xEA, 0x32, 0xC5}};
+constexpr UINT_PTR kDialogShotTimer = 0x4E58;
+
+unsigned long ViewClassId(StandInHost& host, const GUID& guid)
+{
+    return static_cast<unsigned long>(host.GetFramework().Types().IndexOf(guid)) << 16 | 1;
+}
+
+struct GuiOptions
+{
+    Options open;
+    std::wstring pngFolder;
+    bool verify = false;
+};
+
+GuiOptions ParseGuiOptions(const std::vector<std::wstring>& args, bool shot)
+{
+    GuiOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (shot && args[i] == L"--png" && i + 1 < args.size())
+            options.pngFolder = args[++i];
+        else if (shot && args[i] == L"--verify")
+            options.verify = true;
+        else if (!args[i].empty() && args[i][0] != L'-' && options.open.source.empty())
+            options.open.source = args[i];
+        else
+            throw Failure{kExitUsage, L"unknown argument '" + args[i] + L"'"};
+    }
+    if (shot && options.pngFolder.empty())
+        throw Failure{kExitUsage, L"--png DIR is missing"};
+    return options;
+}
+
+std::wstring FileName(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// The main window over the document of the run, shown.
+class Session
+{
+public:
+    Session(StandInHost& host, const std::wstring& exeFolder, const GuiOptions& options)
+        : mRun(host, exeFolder, mNoTable, mErr)
+    {
+        Options open = options.open;
+        std::wstring settings;
+        if (open.source.empty()) {
+            open.source = exeFolder + L"\\examples\\ap.csv";
+            settings = exeFolder + L"\\examples\\ap.norvex";
+        }
+        mRun.Open(open);
+        if (!settings.empty())
+            mRun.LoadSettings(settings);
+        ComRef<ICustomDocClass> documentClass;
+        if (ComRef<IUnknown> found = host.GetFramework().Objects().Find(GetNXDocTypeId()))
+            found->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid());
+        mMain = std::make_unique<MainWindow>(host, mRun.HostDocument(), mRun.Document(), documentClass.Get(),
+                                             L"Norvex stand-in host - " + FileName(open.source));
+        ShowWindow(mMain->Window(), SW_SHOWNORMAL);
+        UpdateWindow(mMain->Window());
+    }
+    ~Session()
+    {
+        mMain.reset();
+        PumpMessages();
+    }
+    MainWindow& Main() { return *mMain; }
+    std::wstring Errors() const { return mErr.str(); }
+
+private:
+    std::ostringstream mNoTable;
+    std::wostringstream mErr;
+    AnalyseRun mRun;
+    std::unique_ptr<MainWindow> mMain;
+};
+
+// The folder and those above it.
+void MakeFolder(const std::wstring& folder)
+{
+    wchar_t full[MAX_PATH] = {};
+    if (GetFullPathNameW(folder.c_str(), MAX_PATH, full, nullptr))
+        SHCreateDirectoryExW(nullptr, full, nullptr);
+}
+
+struct Shot
+{
+    std::wstring name;
+    HWND window;
+};
+
+// Saves the picture as folder\name; with verify reads it back and checks that it has the
+// window's size and more than one colour.
+bool SaveChecked(const TestSupport::WindowPicture& picture, int width, int height, const std::wstring& folder,
+                 const std::wstring& name, bool verify, std::wostream& out, std::wostream& err)
+{
+    const std::wstring path = folder + L"\\" + name;
+    if (!TestSupport::SavePicture(picture, path)) {
+        err << L"shot: " << path << L" cannot be written\n";
+        return false;
+    }
+    out << name << L" " << picture.Width() << L"x" << picture.Height() << L"\n";
+    if (!verify)
+        return true;
+    const TestSupport::WindowPicture back = TestSupport::LoadPicture(path);
+    if (back.Width() != width || back.Height() != height) {
+        err << L"shot: " << name << L" is " << back.Width() << L"x" << back.Height() << L", its window "
+            << width << L"x" << height << L"\n";
+        return false;
+    }
+    const COLORREF first = back.Pixel(0, 0);
+    for (int y = 0; y < back.Height(); y += 2)
+        for (int x = 0; x < back.Width(); x += 2)
+            if (back.Pixel(x, y) != first)
+                return true;
+    err << L"shot: " << name << L" is all of one colour\n";
+    return false;
+}
+
+// Each window on top and painted, then saved.
+bool SaveShots(const std::vector<Shot>& shots, const std::wstring& folder, bool verify, std::wostream& out,
+               std::wostream& err)
+{
+    bool good = true;
+    for (const Shot& shot : shots) {
+        if (!IsWindow(shot.window)) {
+            err << L"shot: no window for " << shot.name << L"\n";
+            good = false;
+            continue;
+        }
+        SetWindowPos(shot.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        RedrawWindow(shot.window, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        PumpMessages();
+        RECT r{};
+        GetWindowRect(shot.window, &r);
+        good = SaveChecked(TestSupport::CaptureWindow(shot.window), r.right - r.left, r.bottom - r.top,
+                           folder, shot.name, verify, out, err) &&
+               good;
+    }
+    return good;
+}
+
+// The modal dialog the settings command runs: captured from its own loop, then cancelled.
+struct DialogShot
+{
+    HWND owner = nullptr;
+    HWND dialog = nullptr;
+    TestSupport::WindowPicture picture;
+    int width = 0;
+    int height = 0;
+    int ticks = 0;
+};
+DialogShot* gDialogShot = nullptr;
+
+// The dialog the modal run shows over the main window.
+BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM found)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == gDialogShot->owner &&
+        std::wstring(name) == L"#32770") {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!gDialogShot)
+        return;
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindOwnedDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog)
+        return;
+    if (!gDialogShot->dialog) {
+        gDialogShot->dialog = dialog;
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        gDialogShot->picture = TestSupport::CaptureWindow(dialog);
+        RECT r{};
+        GetWindowRect(dialog, &r);
+        gDialogShot->width = r.right - r.left;
+        gDialogShot->height = r.bottom - r.top;
+    }
+    // Cancel, and should the dialog not take it, close it.
+    if (++gDialogShot->ticks > 5)
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    else
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+} // namespace
+
+int RunGui(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,
+           std::wostream&, std::wostream& err)
+{
+    try {
+        const GuiOptions options = ParseGuiOptions(args, false);
+        // A person answers the module's message boxes here.
+        host.GetApplication().SetMessageBoxHandler(
+            [](HWND owner, const wchar_t* text, const wchar_t* caption, unsigned int type) {
+                return MessageBoxW(owner, text, caption, type);
+            });
+        Session session(host, exeFolder, options);
+        MainWindow& main = session.Main();
+        return RunMessageLoop([&main](MSG& msg) { return main.TranslateKeys(msg); });
+    } catch (const Failure& failure) {
+        err << L"gui: " << failure.text << L"\n";
+        return failure.code;
+    }
+}
+
+int RunShot(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,
+            std::wostream& out, std::wostream& err)
+{
+    try {
+        const GuiOptions options = ParseGuiOptions(args, true);
+        Session session(host, exeFolder, options);
+        MainWindow& main = session.Main();
+        SetWindowPos(main.Window(), HWND_TOP, 0, 0, 900, 560, SWP_SHOWWINDOW);
+        PumpMessages();
+        main.RunCommand(main.CommandOf(L"Norvex|Analyze"));
+        main.RunCommand(main.CommandOf(L"Norvex|Analysis View"));
+        main.RunCommand(main.CommandOf(L"Norvex|Table View"));
+        PumpMessages();
+        // Event 2 current as a click on its marker makes it.
+        const std::vector<TraceMarker>& markers = main.Trace().Markers();
+        if (markers.size() < 2)
+            throw Failure{kExitFailed, L"the analysis marked fewer than two events"};
+        main.SelectMarker(markers[1]);
+        PumpMessages();
+        std::vector<Shot> shots = {
+            {L"main.png", main.Window()},
+            {L"analysis-view.png", main.ViewWindow(ViewClassId(host, kAnalysisViewClass))},
+            {L"table-view.png", main.ViewWindow(ViewClassId(host, kTableViewClass))},
+        };
+        MakeFolder(options.pngFolder);
+        bool good = SaveShots(shots, options.pngFolder, options.verify, out, err);
+
+        DialogShot dialog;
+        dialog.owner = main.Window();
+        gDialogShot = &dialog;
+        const UINT_PTR timer = SetTimer(nullptr, kDialogShotTimer, 50, &CaptureDialog);
+        main.RunCommand(main.CommandOf(L"Norvex|Settings"));
+        KillTimer(nullptr, timer);
+        gDialogShot = nullptr;
+        if (dialog.picture.IsEmpty()) {
+            err << L"shot: the settings dialog was not captured\n";
+            good = false;
+        } else {
+            good = SaveChecked(dialog.picture, dialog.width, dialog.height, options.pngFolder,
+                               L"settings.png", options.verify, out, err) &&
+                   good;
+        }
+        err << session.Errors();
+        return good ? kExitDone : kExitFailed;
+    } catch (const Failure& failure) {
+        err << L"shot: " << failure.text << L"\n";
+        return failure.code;
+    }
+}
+
+} // namespace Host::Analyse

@@ -1,0 +1,22 @@
+// "gui [FILE]": the stand-in host's main window over a recording (the bundled example when none
+// is named) with the module's document, its menus and views, until the user closes it.
+// "shot [FILE] --png DIR [--verify]": the same windows on the display there is; the recording
+// analysed, both views opened through the document's commands, event 2 made current through its
+// trace marker, then main.png, analysis-view.png, table-view.png and settings.png saved in DIR.
+// --verify reads each back and fails unless it has its window's size and more than one colour.
+#pragma once
+
+#include "host/StandInHost.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Host::Analyse {
+
+int RunGui(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,
+           std::wostream& out, std::wostream& err);
+int RunShot(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,
+            std::wostream& out, std::wostream& err);
+
+} // namespace Host::Analyse

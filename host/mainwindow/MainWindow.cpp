@@ -1,0 +1,457 @@
+#include "host/mainwindow/MainWindow.h"
+
+#include "host/docview/DocumentSites.h"
+#include "host/framework/MessageService.h"
+#include "host/traceview/MarkerComment.h"
+#include "hostclient/TypeIds.h"
+#include "platform/hostapi/IMessageHandler.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace Host {
+
+namespace {
+
+constexpr wchar_t kMainWindowClass[] = L"NorvexStandInMainWindow";
+// Posted to itself: views whose windows went are let go of outside their window's messages.
+constexpr UINT kWmDropClosedViews = WM_APP + 1;
+
+// "Norvex^EXTENSION|Analyze" -> {"Norvex", "Analyze"}: the ^ part names where the host puts it.
+std::vector<std::wstring> PathParts(const std::wstring& path)
+{
+    std::vector<std::wstring> parts;
+    size_t from = 0;
+    for (;;) {
+        const size_t bar = path.find(L'|', from);
+        std::wstring part = path.substr(from, bar == std::wstring::npos ? std::wstring::npos : bar - from);
+        part = part.substr(0, part.find(L'^'));
+        parts.push_back(part);
+        if (bar == std::wstring::npos)
+            return parts;
+        from = bar + 1;
+    }
+}
+
+// The popup of that text in a menu, made when missing.
+HMENU PopupOf(HMENU menu, const std::wstring& text)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        wchar_t name[128] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), name, 128, MF_BYPOSITION);
+        if (text == name)
+            if (HMENU sub = GetSubMenu(menu, i))
+                return sub;
+    }
+    HMENU sub = CreatePopupMenu();
+    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), text.c_str());
+    return sub;
+}
+
+std::wstring ResourceText(HINSTANCE module, unsigned long id)
+{
+    if (!module || !id)
+        return {};
+    const wchar_t* text = nullptr;
+    const int length = LoadStringW(module, static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
+} // namespace
+
+MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocument* moduleDocument,
+                       ICustomDocClass* documentClass, const std::wstring& title)
+    : mHost(host), mDocument(document), mModuleDocument(moduleDocument), mDocumentClass(documentClass)
+{
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &MainWindow::Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kMainWindowClass;
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    if (mModuleDocument)
+        mModuleDocument->QueryInterface(IID_IHUXCommandHandler, mDocumentCommands.OutVoid());
+    mWindow = CreateWindowExW(0, kMainWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                              CW_USEDEFAULT, CW_USEDEFAULT, 900, 560, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), this);
+    mStatus = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                              mWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
+    mTrace = std::make_unique<TraceView>(mWindow, mDocument, mHost.GetFramework());
+    mTrace->SetHintHandler([this](const std::wstring& text) { ShowHint(text); });
+    mTrace->SetMarkerClickHandler([this](const TraceMarker& marker) { SelectMarker(marker); });
+    BuildMenus();
+    const ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'C', kCmdCopy},
+                          {FCONTROL | FVIRTKEY, 'P', kCmdPrint},
+                          {FCONTROL | FVIRTKEY, 'A', kCmdSelectAll}};
+    mAccelerators = CreateAcceleratorTableW(const_cast<ACCEL*>(keys), 3);
+
+    mHost.GetApplication().SetMainWindow(mWindow);
+    mDocument.Part().SetApplication(static_cast<IHostApplication*>(&mHost.GetApplication()));
+    // The module's views and positions come to this window.
+    if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get()))
+        site->SetViewRequestHandler(
+            [this](const DocumentSite::ViewRequest& request) { OpenViewFor(request.viewClass); });
+    mDocument.Views().SetShowHandler(
+        [this](double time, LONG flags) { mTrace->ShowTime(time, (flags & 1) != 0); });
+    RECT client{};
+    GetClientRect(mWindow, &client);
+    Handle(WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+}
+
+MainWindow::~MainWindow()
+{
+    mDocument.Views().SetShowHandler(nullptr);
+    mDocument.Part().SetApplication(nullptr);
+    if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get()))
+        site->SetViewRequestHandler(nullptr);
+    // The views close before the document they show.
+    while (!mViews.empty()) {
+        OpenView view = mViews.back();
+        mViews.pop_back();
+        if (ComRef<IClientWindow> client;
+            SUCCEEDED(view.view->QueryInterface(IID_IClientWindow, client.OutVoid())))
+            client->Detach();
+    }
+    mTrace.reset();
+    HWND registered = nullptr;
+    mHost.GetApplication().GetMainWindow(&registered);
+    if (registered == mWindow)
+        mHost.GetApplication().SetMainWindow(nullptr);
+    if (mWindow && IsWindow(mWindow)) {
+        SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
+        DestroyWindow(mWindow);
+    }
+    if (mAccelerators)
+        DestroyAcceleratorTable(mAccelerators);
+}
+
+IHUXCommandHandler* MainWindow::DocumentCommands() const
+{
+    return mDocumentCommands.Get();
+}
+
+void MainWindow::BuildMenus()
+{
+    HMENU bar = CreateMenu();
+    HMENU file = PopupOf(bar, L"&File");
+    AppendMenuW(file, MF_STRING, kCmdPrint, L"&Print...\tCtrl+P");
+    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(file, MF_STRING, kCmdExit, L"E&xit");
+    HMENU edit = PopupOf(bar, L"&Edit");
+    AppendMenuW(edit, MF_STRING, kCmdCopy, L"&Copy\tCtrl+C");
+    AppendMenuW(edit, MF_STRING, kCmdSelectAll, L"Select &All\tCtrl+A");
+    HMENU view = PopupOf(bar, L"&View");
+    AppendMenuW(view, MF_STRING, kCmdZoomIn, L"Zoom &In\t+");
+    AppendMenuW(view, MF_STRING, kCmdZoomOut, L"Zoom &Out\t-");
+    AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(view, MF_STRING, kCmdPreviousRecord, L"&Previous Record");
+    AppendMenuW(view, MF_STRING, kCmdNextRecord, L"&Next Record");
+
+    // The document class's commands, in the menus their paths name.
+    if (mDocumentClass && SUCCEEDED(mDocumentClass->InitCommands(reinterpret_cast<ULONG_PTR>(this), 0)))
+        if (CommandList* list = CommandListFactory::LastMade()) {
+            mCommandList = ComRef<IUnknown>(static_cast<IHUXCommandList*>(list));
+            unsigned short classIndex = mHost.GetFramework().Types().IndexOf(list->ClassGuid());
+            for (size_t i = 0; i < list->Count(); ++i) {
+                const Host::Command::Description& d = list->At(i)->Describe();
+                if (d.entry || d.menuPath.empty())
+                    continue;
+                std::vector<std::wstring> parts = PathParts(d.menuPath);
+                if (parts.size() < 2 || parts.back().empty())
+                    continue; // the menu's root entry
+                HMENU menu = bar;
+                for (size_t p = 0; p + 1 < parts.size(); ++p)
+                    menu = PopupOf(menu, parts[p]);
+                if (d.separator || parts.back() == L"-") {
+                    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+                    continue;
+                }
+                std::wstring text = ResourceText(d.module, d.resourceId);
+                if (text.empty())
+                    text = parts.back();
+                const UINT id = kFirstModuleCommand + static_cast<UINT>(mEntries.size());
+                mEntries.push_back(
+                    {id, static_cast<unsigned long>(classIndex) << 16 | d.number, d.menuPath, text});
+                AppendMenuW(menu, MF_STRING, id, text.c_str());
+            }
+        }
+    SetMenu(mWindow, bar);
+}
+
+UINT MainWindow::CommandOf(const std::wstring& menuPath) const
+{
+    for (const ModuleEntry& entry : mEntries)
+        if (entry.path == menuPath)
+            return entry.id;
+    return 0;
+}
+
+void MainWindow::UpdateCommandStates()
+{
+    HMENU bar = Menu();
+    IHUXCommandHandler* commands = DocumentCommands();
+    for (const ModuleEntry& entry : mEntries) {
+        auto state = ComRef<CommandState>::Adopt(new CommandState);
+        bool asked = commands && commands->QueryCommand(entry.commandId, state.Get()) == S_OK;
+        std::wstring text = state->TextSet() ? state->Text() : entry.text;
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STRING | MIIM_STATE;
+        info.dwTypeData = text.data();
+        info.fState = (!asked || !state->EnabledSet() || state->Enabled() ? MFS_ENABLED : MFS_DISABLED) |
+                      (state->CheckSet() && (state->Check() & 1) ? MFS_CHECKED : MFS_UNCHECKED);
+        SetMenuItemInfoW(bar, entry.id, FALSE, &info);
+    }
+    const UINT viewState = mViews.empty() ? MF_GRAYED : MF_ENABLED;
+    for (UINT id : {kCmdCopy, kCmdPrint, kCmdSelectAll})
+        EnableMenuItem(bar, id, MF_BYCOMMAND | viewState);
+}
+
+void MainWindow::RunCommand(UINT id)
+{
+    switch (id) {
+    case kCmdPrint:
+        SendToActiveView(kViewPrintMessage);
+        return;
+    case kCmdCopy:
+        SendToActiveView(kViewCopyMessage);
+        return;
+    case kCmdSelectAll:
+        SendToActiveView(kViewSelectAllMessage);
+        return;
+    case kCmdExit:
+        PostMessageW(mWindow, WM_CLOSE, 0, 0);
+        return;
+    case kCmdZoomIn:
+        mTrace->Zoom(0.5);
+        return;
+    case kCmdZoomOut:
+        mTrace->Zoom(2.0);
+        return;
+    case kCmdPreviousRecord:
+        mTrace->SetRecord(mTrace->Record() - 1);
+        return;
+    case kCmdNextRecord:
+        mTrace->SetRecord(mTrace->Record() + 1);
+        return;
+    default:
+        break;
+    }
+    for (const ModuleEntry& entry : mEntries)
+        if (entry.id == id) {
+            // A disabled entry runs nothing, as its menu would not let it.
+            UpdateCommandStates();
+            if (GetMenuState(Menu(), id, MF_BYCOMMAND) & MF_GRAYED)
+                return;
+            if (IHUXCommandHandler* commands = DocumentCommands())
+                commands->ExecuteCommand(entry.commandId);
+            // What the command changed (an analysis, markers) shows at once.
+            mTrace->Refresh();
+            return;
+        }
+}
+
+bool MainWindow::TranslateKeys(MSG& msg)
+{
+    // The keys of the main window, its children and the view windows it owns.
+    HWND top = GetAncestor(msg.hwnd, GA_ROOT);
+    if (top != mWindow && GetWindow(top, GW_OWNER) != mWindow)
+        return false;
+    return TranslateAcceleratorW(mWindow, mAccelerators, &msg) != 0;
+}
+
+HWND MainWindow::ViewWindow(unsigned long viewClass) const
+{
+    for (const OpenView& view : mViews)
+        if (view.viewClass == viewClass)
+            return view.site->Window();
+    return nullptr;
+}
+
+std::vector<unsigned long> MainWindow::OpenViewClasses() const
+{
+    std::vector<unsigned long> classes;
+    for (const OpenView& view : mViews)
+        classes.push_back(view.viewClass);
+    return classes;
+}
+
+IDocView* MainWindow::ActiveView() const
+{
+    for (const OpenView& view : mViews)
+        if (view.viewClass == mActive)
+            return view.view.Get();
+    return mViews.empty() ? nullptr : mViews.back().view.Get();
+}
+
+void MainWindow::ActivateView(unsigned long viewClass)
+{
+    if (HWND window = ViewWindow(viewClass)) {
+        mActive = viewClass;
+        ShowWindow(window, SW_SHOW);
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetActiveWindow(window);
+    }
+}
+
+HRESULT MainWindow::SendToActiveView(unsigned long messageId)
+{
+    IDocView* view = ActiveView();
+    ComRef<IMessageHandler> handler;
+    if (!view || FAILED(view->QueryInterface(IID_IMessageHandler, handler.OutVoid())))
+        return S_FALSE;
+    auto service = ComRef<MessageService>::Adopt(new MessageService);
+    ComRef<IMessage> message;
+    if (FAILED(service->CreateMessage(messageId, 0, 0, 0, nullptr, message.Out())) || !message)
+        return E_FAIL;
+    return mHost.GetFramework().Dispatcher().SendMessage(message.Get(), handler.Get());
+}
+
+void MainWindow::SelectMarker(const TraceMarker& marker)
+{
+    auto comment = ComRef<MarkerComment>::Adopt(new MarkerComment(marker, mTrace->Record()));
+    uint64_t payload = reinterpret_cast<uintptr_t>(static_cast<IDrevikComment*>(comment.Get()));
+    Framework& framework = mHost.GetFramework();
+    const unsigned long event = static_cast<unsigned long>(framework.Types().IndexOf(kHostDocEventGUID))
+                                    << 16 |
+                                kCommentSelectedEvent;
+    framework.Observers().Notify(static_cast<ISubject*>(&mDocument), event, &payload);
+}
+
+void MainWindow::OpenViewFor(unsigned long viewClass)
+{
+    if (ViewWindow(viewClass)) {
+        ActivateView(viewClass);
+        return;
+    }
+    ComRef<IDocViewClass> maker;
+    if (ComRef<IUnknown> found = mHost.GetFramework().Objects().Find(viewClass))
+        found->QueryInterface(IID_IDocViewClass, maker.OutVoid());
+    if (!maker)
+        return;
+    OpenView open;
+    open.viewClass = viewClass;
+    open.viewSite = ComRef<ViewSite>::Adopt(new ViewSite(static_cast<IHostDocument*>(&mDocument)));
+    if (FAILED(maker->CreateView(nullptr, static_cast<IViewSite*>(open.viewSite.Get()), open.view.Out())) ||
+        !open.view)
+        return;
+    ComRef<IClientWindow> client;
+    open.view->QueryInterface(IID_IClientWindow, client.OutVoid());
+    open.site = ComRef<HostWindowSite>::Adopt(
+        new HostWindowSite(mWindow, L"", [this, viewClass] { CloseView(viewClass); }));
+    HWND window = nullptr;
+    if (!client || FAILED(client->Attach(open.site.Get(), &window)) || !window)
+        return;
+    BSTR title = nullptr;
+    if (SUCCEEDED(open.view->GetTitle(&title)) && title)
+        SetWindowTextW(open.site->Window(), title);
+    SysFreeString(title);
+    open.viewSite->Frame().SetCanPrint(1);
+    // Beside the main window, each further view a little lower.
+    RECT main{};
+    GetWindowRect(mWindow, &main);
+    const int offset = 30 * static_cast<int>(mViews.size());
+    SetWindowPos(open.site->Window(), HWND_TOP, main.left + 60 + offset, main.top + 80 + offset, 640, 420, 0);
+    RECT area{};
+    GetClientRect(open.site->Window(), &area);
+    MoveWindow(window, 0, 0, area.right, area.bottom, TRUE);
+    ShowWindow(open.site->Window(), SW_SHOWNORMAL);
+    mViews.push_back(open);
+    mActive = viewClass;
+}
+
+void MainWindow::CloseView(unsigned long viewClass)
+{
+    for (OpenView& view : mViews)
+        if (view.viewClass == viewClass) {
+            // The view asks its host window (OnViewClose) and goes; its window object with it.
+            if (view.view->Close() == S_OK) {
+                ShowWindow(view.site->Window(), SW_HIDE);
+                PostMessageW(mWindow, kWmDropClosedViews, 0, 0);
+            }
+            return;
+        }
+}
+
+void MainWindow::DropClosedViews()
+{
+    for (size_t i = mViews.size(); i-- > 0;)
+        if (!IsWindowVisible(mViews[i].site->Window())) {
+            OpenView view = mViews[i];
+            mViews.erase(mViews.begin() + static_cast<std::ptrdiff_t>(i));
+            if (ComRef<IClientWindow> client;
+                SUCCEEDED(view.view->QueryInterface(IID_IClientWindow, client.OutVoid())))
+                client->Detach();
+        }
+    if (!ViewWindow(mActive))
+        mActive = mViews.empty() ? 0 : mViews.back().viewClass;
+}
+
+void MainWindow::ShowHint(const std::wstring& text)
+{
+    SendMessageW(mStatus, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* main = static_cast<MainWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        main->mWindow = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(main));
+    }
+    auto* main = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return main ? main->Handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE: {
+        if (!mStatus || !mTrace)
+            return 0;
+        SendMessageW(mStatus, WM_SIZE, 0, 0);
+        RECT status{};
+        GetWindowRect(mStatus, &status);
+        const int statusHeight = status.bottom - status.top;
+        MoveWindow(mTrace->Window(), 0, 0, LOWORD(lParam), std::max(HIWORD(lParam) - statusHeight, 0), TRUE);
+        return 0;
+    }
+    case WM_INITMENUPOPUP:
+        UpdateCommandStates();
+        return 0;
+    case WM_COMMAND:
+        if (lParam == 0) {
+            RunCommand(LOWORD(wParam));
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (mTrace)
+            SetFocus(mTrace->Window());
+        return 0;
+    case kWmDropClosedViews:
+        DropClosedViews();
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(mWindow);
+        return 0;
+    case WM_DESTROY:
+        // Closed by the user: the application's loop ends.
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(mWindow, message, wParam, lParam);
+}
+
+} // namespace Host

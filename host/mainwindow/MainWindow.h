@@ -1,0 +1,116 @@
+// The stand-in host's main window over one data document and its module document: the menus
+// File, Edit and View, the menus of the document class's command list, the trace view, and
+// the views the document asks for (message 0x80010000), each in a host window it owns.
+#pragma once
+
+#include "host/StandInHost.h"
+#include "host/data/DataDocument.h"
+#include "host/docview/Commands.h"
+#include "host/docview/ViewSites.h"
+#include "host/traceview/TraceView.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICustomDocument.h"
+#include "platform/hostapi/IDocView.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Host {
+
+// The framework's requests to a view, sent to the active one.
+inline constexpr unsigned long kViewCopyMessage = 0x80010008;
+inline constexpr unsigned long kViewPrintMessage = 0x8001000B;
+inline constexpr unsigned long kViewSelectAllMessage = 0x8001000E;
+// Host document event (of the host document events' type): a comment of the trace view was selected.
+inline constexpr unsigned long kCommentSelectedEvent = 44;
+
+class MainWindow
+{
+public:
+    enum MenuCommand : UINT {
+        kCmdPrint = 100,
+        kCmdExit,
+        kCmdCopy,
+        kCmdSelectAll,
+        kCmdZoomIn,
+        kCmdZoomOut,
+        kCmdPreviousRecord,
+        kCmdNextRecord,
+        kFirstModuleCommand = 1000, // then one id per entry of the command list
+    };
+
+    MainWindow(StandInHost& host, DataDocument& document, ICustomDocument* moduleDocument,
+               ICustomDocClass* documentClass, const std::wstring& title);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    HWND Window() const { return mWindow; }
+    TraceView& Trace() { return *mTrace; }
+    HMENU Menu() const { return GetMenu(mWindow); }
+    HACCEL Accelerators() const { return mAccelerators; }
+    // The menu id of the command list's entry of this path ("Norvex|Analyze"); 0 when none.
+    UINT CommandOf(const std::wstring& menuPath) const;
+    // Texts, enabled and checked states of the module's menu entries, asked of the commands.
+    void UpdateCommandStates();
+    // Runs one menu command as a click would.
+    void RunCommand(UINT id);
+    // Translates the main window's keys (Ctrl+C, Ctrl+P, Ctrl+A); true when one was used.
+    bool TranslateKeys(MSG& msg);
+
+    // The host window of the open view of a class; null when none is open.
+    HWND ViewWindow(unsigned long viewClass) const;
+    // The view class ids of the open views, in the order they opened.
+    std::vector<unsigned long> OpenViewClasses() const;
+    // The view the host's requests go to: the last one opened or brought forward.
+    IDocView* ActiveView() const;
+    void ActivateView(unsigned long viewClass);
+    // Sends a framework message to the active view; S_FALSE when none is open.
+    HRESULT SendToActiveView(unsigned long messageId);
+    // A click on a trace marker: the document's event 44 with a comment of it.
+    void SelectMarker(const TraceMarker& marker);
+
+private:
+    struct OpenView
+    {
+        unsigned long viewClass = 0;
+        ComRef<IDocView> view;
+        ComRef<ViewSite> viewSite;
+        ComRef<HostWindowSite> site;
+    };
+    struct ModuleEntry
+    {
+        UINT id;
+        unsigned long commandId; // the framework's command id
+        std::wstring path;
+        std::wstring text; // the default text
+    };
+
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void BuildMenus();
+    void OpenViewFor(unsigned long viewClass);
+    void CloseView(unsigned long viewClass);
+    void DropClosedViews();
+    void ShowHint(const std::wstring& text);
+    IHUXCommandHandler* DocumentCommands() const;
+
+    StandInHost& mHost;
+    DataDocument& mDocument;
+    ComRef<ICustomDocument> mModuleDocument;
+    ComRef<ICustomDocClass> mDocumentClass;
+    ComRef<IHUXCommandHandler> mDocumentCommands;
+    ComRef<IUnknown> mCommandList;
+    HWND mWindow = nullptr;
+    HWND mStatus = nullptr;
+    HACCEL mAccelerators = nullptr;
+    std::unique_ptr<TraceView> mTrace;
+    std::vector<ModuleEntry> mEntries;
+    std::vector<OpenView> mViews;
+    unsigned long mActive = 0;
+};
+
+} // namespace Host

@@ -1,0 +1,107 @@
+// The host's trace view: the channels of one record of a data document against a time axis,
+// scrolled and zoomed along it, with the events of the formula objects linked to each channel
+// marked in the colour and with the text of their event-draw class.
+#pragma once
+
+#include "host/data/DataDocument.h"
+#include "host/framework/Framework.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Host {
+
+// What the view shows and where: ticks [start, start + span) of a record over width pixels,
+// the channels in bands one above the other above the time axis.
+struct TraceLayout
+{
+    int width = 0;
+    int height = 0;
+    int channels = 1;
+    int32_t start = 0;
+    int32_t span = 1;
+};
+
+inline constexpr int kTraceAxisHeight = 22;
+inline constexpr int kTraceMarkerHead = 7; // the marker's triangle at the band's top
+
+int TickToX(const TraceLayout& layout, int32_t tick);
+int32_t XToTick(const TraceLayout& layout, int x);
+RECT ChannelBand(const TraceLayout& layout, int channel);
+// The span after zooming in (factor < 1) or out, at least 16 ticks and at most the record.
+int32_t ZoomedSpan(int32_t span, double factor, int32_t recordLength);
+// The start that shows a tick (centred when centre is set), kept inside the record.
+int32_t StartShowing(int32_t tick, int32_t span, int32_t recordLength, bool centre);
+
+// One event of a linked object.
+struct TraceMarker
+{
+    int channel = 0;
+    int32_t tick = 0;
+    COLORREF colour = 0;
+    std::wstring text;
+    LONG drawType = 0;
+};
+
+// The events of the objects linked to each channel, in one record, as the host evaluates them.
+std::vector<TraceMarker> ReadLinkedEvents(DataFile& file, Framework& framework, int32_t record);
+
+class TraceView
+{
+public:
+    // onHint: the text of the marker under the pointer (empty when none); onMarker: a click on one.
+    TraceView(HWND parent, DataDocument& document, Framework& framework);
+    ~TraceView();
+    TraceView(const TraceView&) = delete;
+    TraceView& operator=(const TraceView&) = delete;
+
+    HWND Window() const { return mWindow; }
+    void SetHintHandler(std::function<void(const std::wstring&)> onHint) { mOnHint = std::move(onHint); }
+    void SetMarkerClickHandler(std::function<void(const TraceMarker&)> onMarker)
+    {
+        mOnMarker = std::move(onMarker);
+    }
+
+    int32_t Record() const { return mRecord; }
+    int32_t Start() const { return mStart; }
+    int32_t Span() const { return mSpan; }
+    int32_t RecordLength() const;
+    void SetRecord(int32_t record);
+    void SetRange(int32_t start, int32_t span);
+    void Zoom(double factor);
+    // Shows the time (seconds, as the data file gives positions); centre: in the middle.
+    void ShowTime(double seconds, bool centre);
+    TraceLayout Layout() const;
+    // The markers of the record in view, re-read when the linked objects changed.
+    const std::vector<TraceMarker>& Markers();
+    // The x of a marker's line; -1 outside the view.
+    int MarkerX(const TraceMarker& marker) const;
+    // Forgets the markers read and repaints.
+    void Refresh();
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint(HDC dc, const RECT& client);
+    void UpdateScrollBar();
+    void Scroll(int code);
+    const TraceMarker* MarkerAt(int x, int y);
+    std::wstring LinkSignature() const;
+
+    HWND mWindow = nullptr;
+    DataDocument& mDocument;
+    Framework& mFramework;
+    int32_t mRecord = 0;
+    int32_t mStart = 0;
+    int32_t mSpan = 1;
+    std::vector<TraceMarker> mMarkers;
+    std::wstring mMarkersRead; // the links and record the markers were read for
+    std::function<void(const std::wstring&)> mOnHint;
+    std::function<void(const TraceMarker&)> mOnMarker;
+};
+
+} // namespace Host

@@ -1,0 +1,232 @@
+// The stand-in host's main window over the module's document, driven by messages: Analyze and
+// Clear Analysis from its menu, the trace view's peak markers, a marker click making its event
+// current, the views the document's commands open, and Copy reaching the active view.
+#include "module/tests/chain/RunOnHost.h"
+
+#include "base/tests/support/ClipboardTurn.h"
+#include "base/tests/support/WindowShot.h"
+#include "host/app/MessageLoop.h"
+#include "host/mainwindow/MainWindow.h"
+#include "platform/owl/Window.h"
+#include "views/AnalysisView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using ChainTests::RunOnHost;
+using ChainTests::SyntheticNamed;
+
+constexpr GUID kAnalysisViewGuid = {
+    0x3A0164E8, 0xC511, 0x47E2, {0xB3, 0x77, 0x56, 0xB9, 0x51, 0x26, 0xB5, 0x05}};
+constexpr GUID kTableViewGuid = {
+    0xFD824C90, 0x4410, 0x4AE1, {0xBC, 0x6E, 0xC4, 0xFF, 0x47, 0xEA, 0x32, 0xC5}};
+
+unsigned long ViewClassOf(const GUID& guid)
+{
+    return static_cast<unsigned long>(ModuleTests::Loaded().host->GetFramework().Types().IndexOf(guid))
+               << 16 |
+           1;
+}
+
+// The "ap" recording with action potentials under the host's main window.
+struct MainWindowOnHost : RunOnHost
+{
+    MainWindowOnHost() : RunOnHost(SyntheticNamed(L"ap"))
+    {
+        SetActionPotentials();
+        ComRef<ICustomDocClass> documentClass;
+        ModuleTests::Loaded()
+            .host->GetFramework()
+            .Objects()
+            .Find(GetNXDocTypeId())
+            ->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid());
+        main = std::make_unique<Host::MainWindow>(*ModuleTests::Loaded().host, *host.Get(), document.Get(),
+                                                  documentClass.Get(), L"Main window test");
+        SetWindowPos(main->Window(), HWND_TOP, 0, 0, 800, 420, SWP_SHOWWINDOW);
+        Host::PumpMessages();
+    }
+    ~MainWindowOnHost() { main.reset(); }
+    void Menu(const wchar_t* path)
+    {
+        const UINT id = main->CommandOf(path);
+        ASSERT_NE(0u, id) << testing::PrintToString(std::wstring(path));
+        SendMessageW(main->Window(), WM_COMMAND, id, 0);
+        Host::PumpMessages();
+    }
+    bool Enabled(const wchar_t* path)
+    {
+        main->UpdateCommandStates();
+        return !(GetMenuState(main->Menu(), main->CommandOf(path), MF_BYCOMMAND) & MF_GRAYED);
+    }
+
+    std::unique_ptr<Host::MainWindow> main;
+};
+
+TEST(MainWindow, AnalyzeFromTheMenuMarksEveryPeakInView)
+{
+    MainWindowOnHost on;
+    EXPECT_FALSE(on.Enabled(L"Norvex|&Clear Analysis"));
+    on.Menu(L"Norvex|Analyze");
+    const uint64_t events = on.Runner().GetEventCount();
+    ASSERT_GT(events, 3u);
+    EXPECT_TRUE(on.Enabled(L"Norvex|&Clear Analysis"));
+
+    Host::TraceView& trace = on.main->Trace();
+    trace.SetRange(0, trace.RecordLength());
+    const std::vector<Host::TraceMarker> markers = trace.Markers();
+    ASSERT_GT(markers.size(), 3u);
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(trace.Window());
+    RECT frame{}, client{};
+    GetWindowRect(trace.Window(), &frame);
+    GetClientRect(trace.Window(), &client);
+    MapWindowPoints(trace.Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const int dx = client.left - frame.left, dy = client.top - frame.top;
+    const RECT band = Host::ChannelBand(trace.Layout(), 0);
+    for (const Host::TraceMarker& marker : markers) {
+        SCOPED_TRACE(marker.tick);
+        EXPECT_EQ(0x21AC7Au, marker.colour);
+        const int x = trace.MarkerX(marker);
+        ASSERT_GE(x, 0);
+        // The line runs down the band: its colour a little below the head.
+        EXPECT_EQ(0x21AC7Au, picture.Pixel(dx + x, dy + band.top + Host::kTraceMarkerHead + 2));
+    }
+    TestSupport::SaveShot(picture, L"MainWindowTraceMarkers");
+
+    on.Menu(L"Norvex|&Clear Analysis");
+    EXPECT_EQ(0u, on.Runner().GetEventCount());
+    EXPECT_FALSE(on.Enabled(L"Norvex|&Clear Analysis"));
+    EXPECT_TRUE(trace.Markers().empty());
+}
+
+TEST(MainWindow, ViewsOpenOnceAndAMarkerClickMakesItsEventCurrent)
+{
+    MainWindowOnHost on;
+    on.Menu(L"Norvex|Analyze");
+    on.Menu(L"Norvex|Analysis View");
+    const unsigned long analysis = ViewClassOf(kAnalysisViewGuid);
+    HWND site = on.main->ViewWindow(analysis);
+    ASSERT_TRUE(IsWindow(site));
+    EXPECT_EQ(on.main->Window(), GetWindow(site, GW_OWNER));
+    wchar_t caption[64] = {};
+    GetWindowTextW(site, caption, 64);
+    EXPECT_STREQ(L"Norvex Analysis View", caption);
+    // The client window fills its site, also when the site is resized.
+    SetWindowPos(site, nullptr, 0, 0, 500, 330, SWP_NOMOVE | SWP_NOZORDER);
+    RECT inner{}, outer{};
+    GetWindowRect(GetWindow(site, GW_CHILD), &inner);
+    GetClientRect(site, &outer);
+    EXPECT_EQ(outer.right, inner.right - inner.left);
+    EXPECT_EQ(outer.bottom, inner.bottom - inner.top);
+    // Asked again: the same window, in front.
+    on.Menu(L"Norvex|Analysis View");
+    EXPECT_EQ(site, on.main->ViewWindow(analysis));
+    EXPECT_EQ(1u, on.main->OpenViewClasses().size());
+
+    Host::TraceView& trace = on.main->Trace();
+    trace.SetRange(0, trace.RecordLength());
+    const std::vector<Host::TraceMarker> markers = trace.Markers();
+    ASSERT_GT(markers.size(), 3u);
+    const int x = trace.MarkerX(markers[2]);
+    const RECT band = Host::ChannelBand(trace.Layout(), 0);
+    SendMessageW(trace.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, (band.top + band.bottom) / 2));
+    SendMessageW(trace.Window(), WM_LBUTTONUP, 0, MAKELPARAM(x, (band.top + band.bottom) / 2));
+    Host::PumpMessages();
+    EXPECT_EQ(2u, on.Doc().GetCurrentEvent());
+    auto* view = dynamic_cast<NX::AnalysisView*>(OWL::GetWindowPtr(GetWindow(site, GW_CHILD)));
+    ASSERT_NE(nullptr, view);
+    EXPECT_NE(std::wstring::npos,
+              view->GetStatusText().find(L"Event 3 of " + std::to_wstring(on.Runner().GetEventCount())));
+    TestSupport::SaveWindowShot(site, L"MainWindowAnalysisView");
+
+    // Closing the host window closes the view.
+    SendMessageW(site, WM_CLOSE, 0, 0);
+    Host::PumpMessages();
+    EXPECT_EQ(nullptr, on.main->ViewWindow(analysis));
+    EXPECT_TRUE(on.main->OpenViewClasses().empty());
+
+    on.Menu(L"Norvex|Table View");
+    HWND tableSite = on.main->ViewWindow(ViewClassOf(kTableViewGuid));
+    ASSERT_TRUE(IsWindow(tableSite));
+    TestSupport::SaveWindowShot(tableSite, L"MainWindowTableView");
+}
+
+TEST(MainWindow, CopyPutsTheActiveViewOnTheClipboard)
+{
+    const TestSupport::ClipboardTurn clipboardTurn;
+    MainWindowOnHost on;
+    on.Menu(L"Norvex|Analyze");
+    // Ctrl+C is the Copy command of the main window's keys.
+    ACCEL keys[8] = {};
+    const int count = CopyAcceleratorTableW(on.main->Accelerators(), keys, 8);
+    bool copyKey = false;
+    for (int i = 0; i < count; ++i)
+        copyKey = copyKey || (keys[i].key == 'C' && (keys[i].fVirt & FCONTROL) &&
+                              keys[i].cmd == Host::MainWindow::kCmdCopy);
+    EXPECT_TRUE(copyKey);
+
+    EXPECT_EQ(S_FALSE, on.main->SendToActiveView(Host::kViewCopyMessage));
+    on.Menu(L"Norvex|Analysis View");
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    SendMessageW(on.main->Window(), WM_COMMAND, Host::MainWindow::kCmdCopy, 0);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_ENHMETAFILE));
+    ::CloseClipboard();
+}
+
+// The settings dialog as the document runs it: found over the main window, then cancelled.
+HWND gSettingsOwner = nullptr;
+HWND gSettingsDialog = nullptr;
+
+BOOL CALLBACK FindSettingsDialog(HWND window, LPARAM)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) && std::wstring(name) == L"#32770") {
+        gSettingsDialog = window;
+        gSettingsOwner = GetWindow(window, GW_OWNER);
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK CancelSettings(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(GetCurrentThreadId(), &FindSettingsDialog, 0);
+}
+
+TEST(MainWindow, SettingsOpenOverTheMainWindowAndCancelKeepsThem)
+{
+    MainWindowOnHost on;
+    const int before = on.Settings().FindAs<NX::Doc::TSettingInt>(NX::Doc::Id::kAnalysisType)->mValue;
+    gSettingsDialog = gSettingsOwner = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &CancelSettings);
+    on.Menu(L"Norvex|Settings");
+    KillTimer(nullptr, timer);
+    EXPECT_NE(nullptr, gSettingsDialog);
+    EXPECT_EQ(on.main->Window(), gSettingsOwner);
+    EXPECT_FALSE(IsWindow(gSettingsDialog));
+    EXPECT_EQ(before, on.Settings().FindAs<NX::Doc::TSettingInt>(NX::Doc::Id::kAnalysisType)->mValue);
+    EXPECT_TRUE(IsWindowEnabled(on.main->Window()));
+}
+
+TEST(MainWindow, ShowPositionMovesTheTraceView)
+{
+    MainWindowOnHost on;
+    Host::TraceView& trace = on.main->Trace();
+    trace.SetRange(0, 1000);
+    const Host::Record& record = *on.file->GetRecording().records[0];
+    const int32_t tick = record.LengthTicks() / 2;
+    // As the document's ShowPositionInHost calls it: the time, centred.
+    EXPECT_EQ(S_OK, on.host->Views().ShowPosition(record.startTime + tick * record.secondsPerTick, 1));
+    EXPECT_EQ(0, trace.Record());
+    EXPECT_EQ(tick - 500, trace.Start());
+    EXPECT_EQ(1000, trace.Span());
+}
+
+} // namespace
