@@ -27,14 +27,14 @@ CalcBaseSubDlg::CalcBaseSubDlg(OWL::TResId resId, SettingsDlg* settingsDlg, IHos
 {
 }
 
-NX::tCtrl* CalcBaseSubDlg::MakeEdit(const EditSpec& spec)
+NX::tCtrl* CalcBaseSubDlg::MakeEdit(const EditBinding& edit)
 {
-    if (spec.whole)
-        return new NX::tIntEdit(spec.editId, spec.glyphId, spec.settingId, Context(), spec.textLimit);
-    return new NX::tEdit(spec.editId, spec.glyphId, spec.settingId, Context(), spec.textLimit);
+    if (edit.whole)
+        return new NX::tIntEdit(edit.editId, edit.glyphId, edit.settingId, Context(), edit.textLimit);
+    return new NX::tEdit(edit.editId, edit.glyphId, edit.settingId, Context(), edit.textLimit);
 }
 
-void CalcBaseSubDlg::AddPair(int relation, const EditSpec& first, const EditSpec& second)
+void CalcBaseSubDlg::AddPair(int relation, const EditBinding& first, const EditBinding& second)
 {
     auto* pair = new NX::tOrderedPair(relation);
     mList.AddList(pair);

@@ -25,7 +25,7 @@ protected:
 
     NX::tCtrlContext Context() { return {GetSettings(), this}; }
     // An edit of that kind, its glyph, its setting and text limit.
-    struct EditSpec
+    struct EditBinding
     {
         int editId;
         int glyphId;
@@ -33,9 +33,9 @@ protected:
         int textLimit;
         bool whole; // tIntEdit, else tEdit
     };
-    NX::tCtrl* MakeEdit(const EditSpec& spec);
-    void AddEdit(const EditSpec& spec) { mList.Add(MakeEdit(spec)); }
-    void AddPair(int relation, const EditSpec& first, const EditSpec& second);
+    NX::tCtrl* MakeEdit(const EditBinding& edit);
+    void AddEdit(const EditBinding& edit) { mList.Add(MakeEdit(edit)); }
+    void AddPair(int relation, const EditBinding& first, const EditBinding& second);
     void AddTauButtons(int fittedId, int baselineId);
 
     NX::tCtrlList mList;
