@@ -9,6 +9,7 @@
 #include "host/mainwindow/MainWindow.h"
 #include "platform/owl/Window.h"
 #include "views/AnalysisView.h"
+#include "views/TableViewEx.h"
 
 #include <gtest/gtest.h>
 
@@ -141,11 +142,15 @@ TEST(MainWindow, ViewsOpenOnceAndAMarkerClickMakesItsEventCurrent)
               view->GetStatusText().find(L"Event 3 of " + std::to_wstring(on.Runner().GetEventCount())));
     TestSupport::SaveWindowShot(site, L"MainWindowAnalysisView");
 
-    // Closing the host window closes the view.
+    // Closing the host window closes the view, and the document lets go of it: an event made
+    // current afterwards, as a Table View row makes it, reaches no view that is gone.
     SendMessageW(site, WM_CLOSE, 0, 0);
     Host::PumpMessages();
     EXPECT_EQ(nullptr, on.main->ViewWindow(analysis));
     EXPECT_TRUE(on.main->OpenViewClasses().empty());
+    EXPECT_EQ(nullptr, on.Doc().GetView(0));
+    on.Doc().SetCurrentEvent(3, NX::NXTableViewEx::kCurrentEventFlags);
+    EXPECT_EQ(3u, on.Doc().GetCurrentEvent());
 
     on.Menu(L"Norvex|Table View");
     HWND tableSite = on.main->ViewWindow(ViewClassOf(kTableViewGuid));
