@@ -37,6 +37,25 @@ unsigned long ViewClassOf(const GUID& guid)
            1;
 }
 
+// The trace view's window as the display shows it, read at client coordinates.
+struct TracePicture
+{
+    explicit TracePicture(HWND window) : whole(TestSupport::CaptureWindow(window))
+    {
+        RECT frame{}, client{};
+        GetWindowRect(window, &frame);
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        dx = client.left - frame.left;
+        dy = client.top - frame.top;
+    }
+    COLORREF ClientPixel(int x, int y) const { return whole.Pixel(dx + x, dy + y); }
+
+    TestSupport::WindowPicture whole;
+    int dx = 0;
+    int dy = 0;
+};
+
 // The "ap" recording with action potentials under the host's main window.
 struct MainWindowOnHost : RunOnHost
 {
@@ -84,12 +103,7 @@ TEST(MainWindow, AnalyzeFromTheMenuMarksEveryPeakInView)
     trace.SetRange(0, trace.RecordLength());
     const std::vector<Host::TraceMarker> markers = trace.Markers();
     ASSERT_GT(markers.size(), 3u);
-    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(trace.Window());
-    RECT frame{}, client{};
-    GetWindowRect(trace.Window(), &frame);
-    GetClientRect(trace.Window(), &client);
-    MapWindowPoints(trace.Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-    const int dx = client.left - frame.left, dy = client.top - frame.top;
+    const TracePicture picture(trace.Window());
     const RECT band = Host::ChannelBand(trace.Layout(), 0);
     for (const Host::TraceMarker& marker : markers) {
         SCOPED_TRACE(marker.tick);
@@ -97,9 +111,9 @@ TEST(MainWindow, AnalyzeFromTheMenuMarksEveryPeakInView)
         const int x = trace.MarkerX(marker);
         ASSERT_GE(x, 0);
         // The line runs down the band: its colour a little below the head.
-        EXPECT_EQ(0x21AC7Au, picture.Pixel(dx + x, dy + band.top + Host::kTraceMarkerHead + 2));
+        EXPECT_EQ(0x21AC7Au, picture.ClientPixel(x, band.top + Host::kTraceMarkerHead + 2));
     }
-    TestSupport::SaveShot(picture, L"MainWindowTraceMarkers");
+    TestSupport::SaveShot(picture.whole, L"MainWindowTraceMarkers");
 
     on.Menu(L"Norvex|&Clear Analysis");
     EXPECT_EQ(0u, on.Runner().GetEventCount());
@@ -163,25 +177,35 @@ TEST(MainWindow, ViewsOpenOnceAndAMarkerClickMakesItsEventCurrent)
     TestSupport::SaveWindowShot(tableSite, L"MainWindowTableView");
 }
 
-// The window of a comment's popup shown on the display; null when none is.
-HWND gCommentPopup = nullptr;
-
-BOOL CALLBACK FindCommentPopup(HWND window, LPARAM)
+// A visible window of this thread of a window class; null when none is.
+struct VisibleWindowSearch
 {
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<VisibleWindowSearch*>(lParam);
     wchar_t name[32] = {};
     GetClassNameW(window, name, 32);
-    if (IsWindowVisible(window) && std::wstring(name) == L"CommentPopup") {
-        gCommentPopup = window;
+    if (IsWindowVisible(window) && std::wstring(name) == search->className) {
+        search->found = window;
         return FALSE;
     }
     return TRUE;
 }
 
+HWND VisibleWindowOfClass(const wchar_t* className)
+{
+    VisibleWindowSearch search{className, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 HWND ShownCommentPopup()
 {
-    gCommentPopup = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &FindCommentPopup, 0);
-    return gCommentPopup;
+    return VisibleWindowOfClass(L"CommentPopup");
 }
 
 TEST(MainWindow, ATableViewRowMovesTheTraceViewToItsPeakAndShowsItsComment)
@@ -193,13 +217,13 @@ TEST(MainWindow, ATableViewRowMovesTheTraceViewToItsPeakAndShowsItsComment)
     auto* table = dynamic_cast<NX::NXTableViewEx*>(OWL::GetWindowPtr(GetWindow(tableSite, GW_CHILD)));
     ASSERT_NE(nullptr, table);
     TVF_Grid::EventGridControl& grid = table->GetManager()->GetView()->GetGrid(false);
-    const int32_t emptyRows = grid.GetPane().GetRowCount();
+    EXPECT_EQ(0, grid.GetPane().GetRowCount());
 
     // Analyze from the menu fills the open Table View: a row for each event.
     on.Menu(L"Norvex|Analyze");
     const uint64_t events = on.Runner().GetEventCount();
     ASSERT_GT(events, 6u);
-    EXPECT_EQ(emptyRows + static_cast<int32_t>(events), grid.GetPane().GetRowCount());
+    EXPECT_EQ(static_cast<int32_t>(events), grid.GetPane().GetRowCount());
 
     Host::TraceView& trace = on.main->Trace();
     trace.SetRange(0, trace.RecordLength());
@@ -240,15 +264,11 @@ TEST(MainWindow, ATableViewRowMovesTheTraceViewToItsPeakAndShowsItsComment)
     CommentDrawInfo info{};
     ASSERT_TRUE(trace.ShownCommentPlace(info));
     EXPECT_EQ(trace.MarkerX(peak), info.x);
-    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(trace.Window());
-    RECT frame{}, client{};
-    GetWindowRect(trace.Window(), &frame);
-    GetClientRect(trace.Window(), &client);
-    MapWindowPoints(trace.Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-    const int dx = client.left - frame.left, dy = client.top - frame.top;
-    // Inside the comment's circle, right of the marker's line.
-    EXPECT_EQ(0x21AC7Au, picture.Pixel(dx + info.x + 2, dy + info.topY + 3));
-    TestSupport::SaveShot(picture, L"MainWindowTraceComment");
+    const TracePicture picture(trace.Window());
+    // The circle's black rim across the marker's line, its colour inside, right of the line.
+    EXPECT_EQ(0u, picture.ClientPixel(info.x, info.topY));
+    EXPECT_EQ(0x21AC7Au, picture.ClientPixel(info.x + 2, info.topY + 3));
+    TestSupport::SaveShot(picture.whole, L"MainWindowTraceComment");
 
     ASSERT_NE(nullptr, trace.ShownPopup());
     HWND popup = ShownCommentPopup();
@@ -306,6 +326,7 @@ TEST(MainWindow, TheMarkerUnderThePointerShowsItsHint)
     SendMessageW(trace.HintTip(), TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
     EXPECT_EQ(markers[2].text, std::wstring(tip));
     EXPECT_EQ(L"NX: Peak 3", markers[2].text);
+    TestSupport::SaveWindowShot(trace.HintTip(), L"MainWindowMarkerHint");
     // Away from every marker the hint goes.
     const int between = (x + trace.MarkerX(markers[3])) / 2;
     SendMessageW(trace.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(between, (band.top + band.bottom) / 2));
@@ -341,22 +362,13 @@ TEST(MainWindow, CopyPutsTheActiveViewOnTheClipboard)
 HWND gSettingsOwner = nullptr;
 HWND gSettingsDialog = nullptr;
 
-BOOL CALLBACK FindSettingsDialog(HWND window, LPARAM)
-{
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (IsWindowVisible(window) && std::wstring(name) == L"#32770") {
-        gSettingsDialog = window;
-        gSettingsOwner = GetWindow(window, GW_OWNER);
-        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 void CALLBACK CancelSettings(HWND, UINT, UINT_PTR, DWORD)
 {
-    EnumThreadWindows(GetCurrentThreadId(), &FindSettingsDialog, 0);
+    if (HWND dialog = VisibleWindowOfClass(L"#32770")) {
+        gSettingsDialog = dialog;
+        gSettingsOwner = GetWindow(dialog, GW_OWNER);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
 }
 
 TEST(MainWindow, SettingsOpenOverTheMainWindowAndCancelKeepsThem)
