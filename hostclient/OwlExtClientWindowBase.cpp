@@ -8,7 +8,12 @@ OwlExtClientWindowBase::~OwlExtClientWindowBase()
 void OwlExtClientWindowBase::DeleteViewWindow()
 {
     // The window first: the alias's destructor would otherwise delete it as its child.
-    delete std::exchange(mViewWindow, nullptr);
+    if (OWL::TWindow* window = std::exchange(mViewWindow, nullptr)) {
+        // Destroyed while the whole object is there, so that its own clean-up runs (a view
+        // lets go of its document there); deleting a live window leaves only the base's.
+        window->Destroy();
+        delete window;
+    }
     mAliasParent.reset();
 }
 

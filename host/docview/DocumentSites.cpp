@@ -4,6 +4,7 @@
 #include "host/data/DataFile.h"
 #include "platform/hostapi/IHostChannelCommand.h"
 #include "platform/hostapi/IHostDataFile.h"
+#include "platform/hostapi/IShowComment2Message.h"
 
 #include <cstring>
 
@@ -45,6 +46,7 @@ HRESULT DocumentSite::HandleMessage(IMessage* message)
         mKept.emplace_back(message);
         KeepViewRequest(message);
         RunChannelCommand(message);
+        PassComment(message);
         if (mSenderToCheck) {
             VARIANT_BOOL is = VARIANT_FALSE;
             message->IsSender(mSenderToCheck, &is);
@@ -82,6 +84,20 @@ void DocumentSite::RunChannelCommand(IMessage* message)
     if (auto* document = dynamic_cast<DataDocument*>(face.Get()))
         if (document->File().TurnOffChannelCalculation(channel))
             ++mChannelsTurnedOff;
+}
+
+void DocumentSite::PassComment(IMessage* message)
+{
+    unsigned long id = 0;
+    ComRef<IShowComment2Message> show;
+    if (!mCommentHandler || FAILED(message->GetMessageId(&id)) || id != kShowComment2MessageId ||
+        FAILED(message->QueryInterface(IID_IShowComment2Message, show.OutVoid())) || !show)
+        return;
+    ComRef<IDrevikComment> comment;
+    LONG flags = 0;
+    if (FAILED(show->GetComment(comment.Out())) || !comment || FAILED(show->GetFlags(&flags)))
+        return;
+    mCommentHandler(comment.Get(), flags);
 }
 
 HRESULT DocumentSite::GetRootHandler(IMessageHandler** root)

@@ -6,6 +6,7 @@
 #include "host/docview/Aggregated.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICustomDocument.h"
+#include "platform/hostapi/IDrevikComment.h"
 #include "platform/hostapi/IDocumentSite.h"
 #include "platform/hostapi/IHUXCommandHandler.h"
 #include "platform/hostapi/IHostDocument.h"
@@ -63,6 +64,12 @@ public:
     void SetViewRequestHandler(std::function<void(const ViewRequest&)> handler)
     {
         mViewRequestHandler = std::move(handler);
+    }
+    // Comments the document sends to be shown (ShowComment2Msg) go to the handler as they
+    // arrive, with the message's flags word; it keeps what it shows with a reference of its own.
+    void SetCommentHandler(std::function<void(IDrevikComment*, LONG)> handler)
+    {
+        mCommentHandler = std::move(handler);
     }
     // Channel commands that reached the site are carried out on its host document's data:
     // the channel calculations they turned off.
@@ -127,6 +134,7 @@ protected:
 private:
     void KeepViewRequest(IMessage* message);
     void RunChannelCommand(IMessage* message);
+    void PassComment(IMessage* message);
 
     ComRef<IUnknown> mDocumentClass;
     IUnknown* mHostObject; // the host's document outlives its module document
@@ -140,6 +148,7 @@ private:
     std::vector<ComRef<IMessage>> mKept;
     std::vector<ViewRequest> mViewRequests;
     std::function<void(const ViewRequest&)> mViewRequestHandler;
+    std::function<void(IDrevikComment*, LONG)> mCommentHandler;
     void* mSenderToCheck = nullptr;
     std::vector<VARIANT_BOOL> mSenderAnswers;
     std::vector<std::pair<ULONG, ULONG>> mContextRequests;

@@ -97,9 +97,12 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
     mHost.GetApplication().SetMainWindow(mWindow);
     mDocument.Part().SetApplication(static_cast<IHostApplication*>(&mHost.GetApplication()));
     // The module's views and positions come to this window.
-    if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get()))
+    if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get())) {
         site->SetViewRequestHandler(
             [this](const DocumentSite::ViewRequest& request) { OpenViewFor(request.viewClass); });
+        // The trace view shows every comment the document sends, whatever its flags word asks.
+        site->SetCommentHandler([this](IDrevikComment* comment, LONG) { mTrace->ShowComment(comment); });
+    }
     mDocument.Views().SetShowHandler(
         [this](double time, LONG flags) { mTrace->ShowTime(time, (flags & 1) != 0); });
     RECT client{};
@@ -111,8 +114,10 @@ MainWindow::~MainWindow()
 {
     mDocument.Views().SetShowHandler(nullptr);
     mDocument.Part().SetApplication(nullptr);
-    if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get()))
+    if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get())) {
         site->SetViewRequestHandler(nullptr);
+        site->SetCommentHandler(nullptr);
+    }
     // The views close before the document they show.
     while (!mViews.empty()) {
         OpenView view = mViews.back();

@@ -39,9 +39,16 @@ public:
     void GetCopyCommandText(KVT::String& text) override { text = L"Copy Test View"; }
     void GetPrintCommandText(KVT::String& text) override { text = L"&Print Test View..."; }
     bool CanCopy() override { return canCopy; }
+    // Where a view lets go of what it registered with its document.
+    void CleanupWindow() override
+    {
+        ++sCleanedUp;
+        ViewBase::CleanupWindow();
+    }
 
     bool canCopy = true;
     static inline int sAlive = 0;
+    static inline int sCleanedUp = 0;
 };
 
 using TestDocView = HUXOwlDocView<TestView>;
@@ -64,6 +71,7 @@ protected:
     void SetUp() override
     {
         HostTests::DocViewServices();
+        TestView::sCleanedUp = 0;
         viewClass = new TestViewClass(L"Test View", &kTestViewGuid, &kNorvexViewCategory, 1, KVT::String(),
                                       &OWL::GetGlobalModule());
         viewClass->AddRef();
@@ -151,6 +159,8 @@ TEST_F(ViewFramework, AttachedViewLivesInTheHostWindowAndClosesOnce)
     EXPECT_EQ(S_OK, view->Close());
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(0, TestView::sAlive);
+    // The window was destroyed while the whole view window object was there.
+    EXPECT_EQ(1, TestView::sCleanedUp);
     EXPECT_EQ(nullptr, OWL::GetWindowPtr(windowSite->Window())); // the alias went too
     ASSERT_EQ(1u, viewSite->Closed().size());
     EXPECT_EQ(siteRefs - 1, CountOf(static_cast<IViewSite*>(viewSite.Get())));
@@ -178,6 +188,7 @@ TEST_F(ViewFramework, DetachDeletesTheWindowAndCloseThenFailsCleanly)
     EXPECT_EQ(0, client->Detach());
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(0, TestView::sAlive);
+    EXPECT_EQ(1, TestView::sCleanedUp);
     EXPECT_EQ(nullptr, OWL::GetWindowPtr(windowSite->Window()));
     EXPECT_EQ(2u, CountOf(view.Get()));
 

@@ -7,6 +7,7 @@
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IPODEventDrawClass.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -103,6 +104,37 @@ std::vector<LONG> LinkedObjectIds(DataFile& file, int channel)
     return ids;
 }
 
+// The vertical scale of a channel's band: its samples in view from lowest to highest.
+struct BandScale
+{
+    float low = 0.0f;
+    float high = 0.0f;
+    bool any = false;
+    int top = 0;
+    int bottom = 0;
+    int Y(float v) const
+    {
+        return bottom - static_cast<int>(std::lround((v - low) / (high - low) * (bottom - top)));
+    }
+};
+
+BandScale ScaleOf(const std::vector<float>& samples, int32_t start, int32_t end, const RECT& band)
+{
+    BandScale scale;
+    for (int32_t t = start; t < end; ++t)
+        if (std::isfinite(samples[static_cast<size_t>(t)])) {
+            const float v = samples[static_cast<size_t>(t)];
+            scale.low = scale.any ? std::min(scale.low, v) : v;
+            scale.high = scale.any ? std::max(scale.high, v) : v;
+            scale.any = true;
+        }
+    if (scale.high <= scale.low)
+        scale.high = scale.low + 1e-9f;
+    scale.top = band.top + kTraceMarkerHead + 14;
+    scale.bottom = std::max<int>(band.bottom - 4, scale.top + 1);
+    return scale;
+}
+
 } // namespace
 
 int TickToX(const TraceLayout& layout, int32_t tick)
@@ -161,17 +193,39 @@ TraceView::TraceView(HWND parent, DataDocument& document, Framework& framework)
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = kTraceViewClass;
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES}; // the hint's tooltip
+        InitCommonControlsEx(&controls);
         return RegisterClassW(&wc) != 0;
     }();
     (void)registered;
+    // The data file outlives its views: the provider reads its recording without owning it.
+    mProvider =
+        ComRef<TracePositionProvider>::Adopt(new TracePositionProvider(std::shared_ptr<const Recording>(
+            std::shared_ptr<const Recording>(), &document.File().GetRecording())));
     mSpan = std::max(RecordLength(), kMinSpan);
     mWindow = CreateWindowExW(WS_EX_CLIENTEDGE, kTraceViewClass, L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL, 0,
                               0, 100, 100, parent, nullptr, GetModuleHandleW(nullptr), this);
+    // The hint of the marker under the pointer, placed by the view as the pointer moves.
+    mTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, mWindow, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+    if (mTip) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+        tool.hwnd = mWindow;
+        tool.uId = reinterpret_cast<UINT_PTR>(mWindow);
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(mTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     UpdateScrollBar();
 }
 
 TraceView::~TraceView()
 {
+    ClearComment();
+    if (mTip)
+        DestroyWindow(mTip);
     if (mWindow) {
         SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
         DestroyWindow(mWindow);
@@ -262,8 +316,110 @@ const std::vector<TraceMarker>& TraceView::Markers()
     if (signature != mMarkersRead) {
         mMarkers = ReadLinkedEvents(mDocument.File(), mFramework, mRecord);
         mMarkersRead = signature;
+        // A comment of an event that is gone goes with it.
+        LONG tick = 0, channel = 0;
+        if (mComment && SUCCEEDED(mComment->GetTickOffset(&tick)) &&
+            SUCCEEDED(mComment->GetChannel(&channel)) && mProvider->GetViewRecord() == mRecord &&
+            std::none_of(mMarkers.begin(), mMarkers.end(),
+                         [&](const TraceMarker& m) { return m.tick == tick && m.channel == channel; }))
+            ClearComment();
     }
     return mMarkers;
+}
+
+void TraceView::ShowComment(IDrevikComment* comment)
+{
+    ClearComment();
+    const auto& records = mDocument.File().GetRecording().records;
+    // Where it stands, read before the view's provider is attached: tick low, record high.
+    LONGLONG position = 0;
+    if (!comment || FAILED(comment->GetTickPosition(&position)))
+        return;
+    const LONG record = HostPositionRecord(position);
+    const LONG tick = HostPositionTick(position);
+    if (record < 0 || static_cast<size_t>(record) >= records.size())
+        return;
+    if (record != mRecord)
+        SetRecord(record);
+    if (tick < mStart || tick >= mStart + mSpan)
+        SetRange(StartShowing(tick, mSpan, RecordLength(), true), mSpan);
+    mProvider->SetView(record, 0);
+    comment->SetPositionProvider(mProvider.Get());
+    mComment = ComRef<IDrevikComment>(comment);
+    // Drawn before its popup opens over the view.
+    InvalidateRect(mWindow, nullptr, FALSE);
+    UpdateWindow(mWindow);
+    CommentDrawInfo info{};
+    if (!ShownCommentPlace(info))
+        return;
+    double seconds = 0.0;
+    wchar_t time[48] = L"";
+    if (SUCCEEDED(mDocument.File().GetTimeOfPosition(MakeHostPosition(record, tick), &seconds)))
+        swprintf(time, 48, L"%.6g s", seconds);
+    const KVT::String timeText(time);
+    ICommentPopupWindow* popup = nullptr;
+    if (SUCCEEDED(comment->ShowPopupAtMarker(mWindow, &info, timeText.GetInterface(), &popup, 0)))
+        mPopup = ComRef<ICommentPopupWindow>::Adopt(popup);
+}
+
+void TraceView::ClearComment()
+{
+    mPopup.Reset(); // its last reference closes it
+    if (mComment)
+        mComment->SetPositionProvider(nullptr);
+    mComment.Reset();
+    if (mWindow)
+        InvalidateRect(mWindow, nullptr, FALSE);
+}
+
+bool TraceView::ShownCommentPlace(CommentDrawInfo& info) const
+{
+    LONG tick = 0, channel = 0;
+    if (!mComment || mProvider->GetViewRecord() != mRecord || FAILED(mComment->GetTickOffset(&tick)) ||
+        FAILED(mComment->GetChannel(&channel)) || tick < mStart || tick >= mStart + mSpan)
+        return false;
+    const TraceLayout layout = Layout();
+    const auto& records = mDocument.File().GetRecording().records;
+    if (channel < 0 || channel >= layout.channels || static_cast<size_t>(mRecord) >= records.size())
+        return false;
+    const RECT band = ChannelBand(layout, channel);
+    info = CommentDrawInfo{};
+    info.size = sizeof info;
+    info.x = TickToX(layout, tick);
+    info.topY = band.top + kTraceMarkerHead + kTraceCommentGap;
+    info.traceY = band.bottom;
+    const Host::Record& record = *records[static_cast<size_t>(mRecord)];
+    if (static_cast<size_t>(channel) < record.samples.size()) {
+        const std::vector<float>& samples = record.samples[static_cast<size_t>(channel)];
+        const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
+        if (tick < end && std::isfinite(samples[static_cast<size_t>(tick)]))
+            info.traceY = ScaleOf(samples, mStart, end, band).Y(samples[static_cast<size_t>(tick)]);
+    }
+    return true;
+}
+
+void TraceView::ShowHintTip(const std::wstring& text, POINT at)
+{
+    if (!mTip)
+        return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = mWindow;
+    tool.uId = reinterpret_cast<UINT_PTR>(mWindow);
+    if (text.empty()) {
+        SendMessageW(mTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+        mTipText.clear();
+        return;
+    }
+    if (text != mTipText) {
+        mTipText = text;
+        tool.lpszText = mTipText.data();
+        SendMessageW(mTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    // Below and right of the pointer, where it hides neither the marker nor its head.
+    ClientToScreen(mWindow, &at);
+    SendMessageW(mTip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x + 12, at.y + 18));
+    SendMessageW(mTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 
 int TraceView::MarkerX(const TraceMarker& marker) const
@@ -364,38 +520,37 @@ void TraceView::Paint(HDC dc, const RECT& client)
         const RECT band = ChannelBand(layout, static_cast<int>(c));
         const std::vector<float>& samples = record.samples[c];
         const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
-        float low = 0.0f, high = 0.0f;
-        bool any = false;
-        for (int32_t t = mStart; t < end; ++t)
-            if (std::isfinite(samples[static_cast<size_t>(t)])) {
-                const float v = samples[static_cast<size_t>(t)];
-                low = any ? std::min(low, v) : v;
-                high = any ? std::max(high, v) : v;
-                any = true;
-            }
-        if (high <= low)
-            high = low + 1e-9f;
-        const int top = band.top + kTraceMarkerHead + 14;
-        const int bottom = std::max<int>(band.bottom - 4, top + 1);
-        auto toY = [&](float v) {
-            return bottom - static_cast<int>(std::lround((v - low) / (high - low) * (bottom - top)));
-        };
+        const BandScale scale = ScaleOf(samples, mStart, end, band);
         SelectObject(dc, axisPen);
         MoveToEx(dc, 0, band.bottom - 1, nullptr);
         LineTo(dc, layout.width, band.bottom - 1);
         const std::wstring title = recording.channels[c].title;
         SetTextColor(dc, kAxisColour);
         TextOutW(dc, 4, band.top + 2, title.c_str(), static_cast<int>(title.size()));
-        // One vertical stroke per pixel column: its lowest to highest sample.
         SelectObject(dc, tracePen);
-        if (any)
+        if (scale.any && mSpan < layout.width) {
+            // Fewer samples than pixels: a line from sample to sample.
+            bool drawing = false;
+            for (int32_t t = mStart; t < end; ++t) {
+                const float v = samples[static_cast<size_t>(t)];
+                if (!std::isfinite(v)) {
+                    drawing = false;
+                    continue;
+                }
+                const int x = TickToX(layout, t), y = scale.Y(v);
+                drawing ? LineTo(dc, x, y) : MoveToEx(dc, x, y, nullptr);
+                drawing = true;
+            }
+        } else if (scale.any) {
+            // One vertical stroke per pixel column: its lowest to highest sample, from the last
+            // one of the column before, so that steep edges stay joined.
             for (int x = 0; x < layout.width; ++x) {
                 const int32_t from = std::max(XToTick(layout, x), mStart);
                 const int32_t to = std::min(std::max(XToTick(layout, x + 1), from + 1), end);
                 if (from >= end)
                     break;
                 float lo = samples[static_cast<size_t>(from)], hi = lo;
-                for (int32_t t = from; t < to; ++t) {
+                for (int32_t t = std::max(from - 1, mStart); t < to; ++t) {
                     const float v = samples[static_cast<size_t>(t)];
                     if (std::isfinite(v)) {
                         lo = std::min(lo, v);
@@ -404,9 +559,10 @@ void TraceView::Paint(HDC dc, const RECT& client)
                 }
                 if (!std::isfinite(lo))
                     continue;
-                MoveToEx(dc, x, toY(hi), nullptr);
-                LineTo(dc, x, toY(lo) + 1);
+                MoveToEx(dc, x, scale.Y(hi), nullptr);
+                LineTo(dc, x, scale.Y(lo) + 1);
             }
+        }
     }
     // The markers: a line through the channel's band and a head at its top.
     for (const TraceMarker& marker : Markers()) {
@@ -429,6 +585,9 @@ void TraceView::Paint(HDC dc, const RECT& client)
         DeleteObject(pen);
         DeleteObject(brush);
     }
+    // The comment the document sent, drawn by itself over the markers.
+    if (CommentDrawInfo info{}; ShownCommentPlace(info))
+        mComment->Draw(dc, dc, &info);
     // The time axis: seconds from the record's start.
     const RECT axis{0, layout.height - kTraceAxisHeight, layout.width, layout.height};
     FillRect(dc, &axis, GetSysColorBrush(COLOR_BTNFACE));
@@ -496,11 +655,21 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         InvalidateRect(mWindow, nullptr, FALSE);
         return 0;
-    case WM_MOUSEMOVE:
-        if (mOnHint) {
-            const TraceMarker* marker = MarkerAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            mOnHint(marker ? marker->text : std::wstring());
+    case WM_MOUSEMOVE: {
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const TraceMarker* marker = MarkerAt(at.x, at.y);
+        const std::wstring hint = marker ? marker->text : std::wstring();
+        ShowHintTip(hint, at);
+        if (!hint.empty()) {
+            TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, mWindow, 0};
+            TrackMouseEvent(&leave);
         }
+        if (mOnHint)
+            mOnHint(hint);
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        ShowHintTip(std::wstring(), POINT{});
         return 0;
     case WM_LBUTTONDOWN: {
         SetFocus(mWindow);

@@ -1,10 +1,14 @@
 // The host's trace view: the channels of one record of a data document against a time axis,
 // scrolled and zoomed along it, with the events of the formula objects linked to each channel
-// marked in the colour and with the text of their event-draw class.
+// marked in the colour and with the text of their event-draw class (the text as the hint of the
+// marker under the pointer), and the comment the document last sent, with its popup.
 #pragma once
 
 #include "host/data/DataDocument.h"
 #include "host/framework/Framework.h"
+#include "host/traceview/TracePositionProvider.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IDrevikComment.h"
 
 #include <windows.h>
 
@@ -28,6 +32,7 @@ struct TraceLayout
 
 inline constexpr int kTraceAxisHeight = 22;
 inline constexpr int kTraceMarkerHead = 7; // the marker's triangle at the band's top
+inline constexpr int kTraceCommentGap = 4; // from the marker's head down to a shown comment
 
 int TickToX(const TraceLayout& layout, int32_t tick);
 int32_t XToTick(const TraceLayout& layout, int x);
@@ -83,6 +88,19 @@ public:
     // Forgets the markers read and repaints.
     void Refresh();
 
+    // Shows a comment the document sent: moved into view, drawn by the comment itself at its
+    // tick in its channel's band (ticks counted in the view's record through the view's
+    // position provider), and its popup opened. It replaces the comment shown before.
+    void ShowComment(IDrevikComment* comment);
+    // Takes the shown comment and its popup away.
+    void ClearComment();
+    IDrevikComment* ShownComment() const { return mComment.Get(); }
+    ICommentPopupWindow* ShownPopup() const { return mPopup.Get(); }
+    // Where the shown comment is drawn; false when there is none or it is out of view.
+    bool ShownCommentPlace(CommentDrawInfo& info) const;
+    // The tooltip that shows the hint text of the marker under the pointer.
+    HWND HintTip() const { return mTip; }
+
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -90,6 +108,7 @@ private:
     void UpdateScrollBar();
     void Scroll(int code);
     const TraceMarker* MarkerAt(int x, int y);
+    void ShowHintTip(const std::wstring& text, POINT at);
     std::wstring LinkSignature() const;
 
     HWND mWindow = nullptr;
@@ -102,6 +121,12 @@ private:
     std::wstring mMarkersRead; // the links and record the markers were read for
     std::function<void(const std::wstring&)> mOnHint;
     std::function<void(const TraceMarker&)> mOnMarker;
+    // The comment shown, attached to the provider while it is shown, and its popup.
+    ComRef<TracePositionProvider> mProvider;
+    ComRef<IDrevikComment> mComment;
+    ComRef<ICommentPopupWindow> mPopup;
+    HWND mTip = nullptr;
+    std::wstring mTipText;
 };
 
 } // namespace Host

@@ -1,6 +1,7 @@
 // The stand-in host's main window over the module's document, driven by messages: Analyze and
-// Clear Analysis from its menu, the trace view's peak markers, a marker click making its event
-// current, the views the document's commands open, and Copy reaching the active view.
+// Clear Analysis from its menu, the trace view's peak markers and their hints, a marker click
+// making its event current, a Table View row moving the trace view to its peak and showing its
+// comment, the views the document's commands open, and Copy reaching the active view.
 #include "module/tests/chain/RunOnHost.h"
 
 #include "base/tests/support/ClipboardTurn.h"
@@ -9,7 +10,12 @@
 #include "host/mainwindow/MainWindow.h"
 #include "platform/owl/Window.h"
 #include "views/AnalysisView.h"
+#include "views/TableViewEx.h"
+#include "tableview/GridPane.h"
+#include "tableview/TableView.h"
+#include "tableview/TableViewMgr.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,6 +36,25 @@ unsigned long ViewClassOf(const GUID& guid)
                << 16 |
            1;
 }
+
+// The trace view's window as the display shows it, read at client coordinates.
+struct TracePicture
+{
+    explicit TracePicture(HWND window) : whole(TestSupport::CaptureWindow(window))
+    {
+        RECT frame{}, client{};
+        GetWindowRect(window, &frame);
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        dx = client.left - frame.left;
+        dy = client.top - frame.top;
+    }
+    COLORREF ClientPixel(int x, int y) const { return whole.Pixel(dx + x, dy + y); }
+
+    TestSupport::WindowPicture whole;
+    int dx = 0;
+    int dy = 0;
+};
 
 // The "ap" recording with action potentials under the host's main window.
 struct MainWindowOnHost : RunOnHost
@@ -78,12 +103,7 @@ TEST(MainWindow, AnalyzeFromTheMenuMarksEveryPeakInView)
     trace.SetRange(0, trace.RecordLength());
     const std::vector<Host::TraceMarker> markers = trace.Markers();
     ASSERT_GT(markers.size(), 3u);
-    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(trace.Window());
-    RECT frame{}, client{};
-    GetWindowRect(trace.Window(), &frame);
-    GetClientRect(trace.Window(), &client);
-    MapWindowPoints(trace.Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-    const int dx = client.left - frame.left, dy = client.top - frame.top;
+    const TracePicture picture(trace.Window());
     const RECT band = Host::ChannelBand(trace.Layout(), 0);
     for (const Host::TraceMarker& marker : markers) {
         SCOPED_TRACE(marker.tick);
@@ -91,9 +111,9 @@ TEST(MainWindow, AnalyzeFromTheMenuMarksEveryPeakInView)
         const int x = trace.MarkerX(marker);
         ASSERT_GE(x, 0);
         // The line runs down the band: its colour a little below the head.
-        EXPECT_EQ(0x21AC7Au, picture.Pixel(dx + x, dy + band.top + Host::kTraceMarkerHead + 2));
+        EXPECT_EQ(0x21AC7Au, picture.ClientPixel(x, band.top + Host::kTraceMarkerHead + 2));
     }
-    TestSupport::SaveShot(picture, L"MainWindowTraceMarkers");
+    TestSupport::SaveShot(picture.whole, L"MainWindowTraceMarkers");
 
     on.Menu(L"Norvex|&Clear Analysis");
     EXPECT_EQ(0u, on.Runner().GetEventCount());
@@ -141,16 +161,176 @@ TEST(MainWindow, ViewsOpenOnceAndAMarkerClickMakesItsEventCurrent)
               view->GetStatusText().find(L"Event 3 of " + std::to_wstring(on.Runner().GetEventCount())));
     TestSupport::SaveWindowShot(site, L"MainWindowAnalysisView");
 
-    // Closing the host window closes the view.
+    // Closing the host window closes the view, and the document lets go of it: an event made
+    // current afterwards, as a Table View row makes it, reaches no view that is gone.
     SendMessageW(site, WM_CLOSE, 0, 0);
     Host::PumpMessages();
     EXPECT_EQ(nullptr, on.main->ViewWindow(analysis));
     EXPECT_TRUE(on.main->OpenViewClasses().empty());
+    EXPECT_EQ(nullptr, on.Doc().GetView(0));
+    on.Doc().SetCurrentEvent(3, NX::NXTableViewEx::kCurrentEventFlags);
+    EXPECT_EQ(3u, on.Doc().GetCurrentEvent());
 
     on.Menu(L"Norvex|Table View");
     HWND tableSite = on.main->ViewWindow(ViewClassOf(kTableViewGuid));
     ASSERT_TRUE(IsWindow(tableSite));
     TestSupport::SaveWindowShot(tableSite, L"MainWindowTableView");
+}
+
+// A visible window of this thread of a window class; null when none is.
+struct VisibleWindowSearch
+{
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<VisibleWindowSearch*>(lParam);
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (IsWindowVisible(window) && std::wstring(name) == search->className) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND VisibleWindowOfClass(const wchar_t* className)
+{
+    VisibleWindowSearch search{className, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND ShownCommentPopup()
+{
+    return VisibleWindowOfClass(L"CommentPopup");
+}
+
+TEST(MainWindow, ATableViewRowMovesTheTraceViewToItsPeakAndShowsItsComment)
+{
+    MainWindowOnHost on;
+    on.Menu(L"Norvex|Table View");
+    HWND tableSite = on.main->ViewWindow(ViewClassOf(kTableViewGuid));
+    ASSERT_TRUE(IsWindow(tableSite));
+    auto* table = dynamic_cast<NX::NXTableViewEx*>(OWL::GetWindowPtr(GetWindow(tableSite, GW_CHILD)));
+    ASSERT_NE(nullptr, table);
+    TVF_Grid::EventGridControl& grid = table->GetManager()->GetView()->GetGrid(false);
+    EXPECT_EQ(0, grid.GetPane().GetRowCount());
+
+    // Analyze from the menu fills the open Table View: a row for each event.
+    on.Menu(L"Norvex|Analyze");
+    const uint64_t events = on.Runner().GetEventCount();
+    ASSERT_GT(events, 6u);
+    EXPECT_EQ(static_cast<int32_t>(events), grid.GetPane().GetRowCount());
+
+    Host::TraceView& trace = on.main->Trace();
+    trace.SetRange(0, trace.RecordLength());
+    // The first record's peaks, which are the first events.
+    const std::vector<Host::TraceMarker> markers = trace.Markers();
+    ASSERT_GT(markers.size(), 6u);
+    trace.SetRange(0, 200);
+    EXPECT_EQ(nullptr, trace.ShownComment());
+
+    // A click on the sixth row of events.
+    OWL::TRect cell;
+    ASSERT_TRUE(grid.GetPane().GetCellRect(5, 1, cell));
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageW(grid.GetPane().GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(grid.GetPane().GetHandle(), WM_LBUTTONUP, 0, at);
+    Host::PumpMessages();
+    const uint64_t k = on.Doc().GetCurrentEvent();
+    EXPECT_EQ(static_cast<int32_t>(k) + 1, grid.GetSelectionBlock().rowStart.position);
+    ASSERT_GE(k, 3u);
+    ASSERT_LT(k, markers.size());
+    TestSupport::SaveWindowShot(tableSite, L"MainWindowTableViewRow");
+
+    // The trace view moved to the event's peak.
+    const Host::TraceMarker& peak = markers[k];
+    EXPECT_LE(trace.Start(), peak.tick);
+    EXPECT_LT(peak.tick, trace.Start() + trace.Span());
+
+    // Its comment is shown: the event's text, drawn by the comment in its colour on the
+    // peak's marker, and its popup open above it.
+    ASSERT_NE(nullptr, trace.ShownComment());
+    LONGLONG position = 0;
+    KVT::String text;
+    {
+        KVT::StringOutParam out(text);
+        ASSERT_EQ(S_OK, trace.ShownComment()->GetComment(&position, nullptr, nullptr, out));
+    }
+    EXPECT_EQ(L"NX: Peak " + std::to_wstring(k + 1), std::wstring(text.CStr()));
+    CommentDrawInfo info{};
+    ASSERT_TRUE(trace.ShownCommentPlace(info));
+    EXPECT_EQ(trace.MarkerX(peak), info.x);
+    const TracePicture picture(trace.Window());
+    // The circle's black rim across the marker's line, its colour inside, right of the line.
+    EXPECT_EQ(0u, picture.ClientPixel(info.x, info.topY));
+    EXPECT_EQ(0x21AC7Au, picture.ClientPixel(info.x + 2, info.topY + 3));
+    TestSupport::SaveShot(picture.whole, L"MainWindowTraceComment");
+
+    ASSERT_NE(nullptr, trace.ShownPopup());
+    HWND popup = ShownCommentPopup();
+    ASSERT_NE(nullptr, popup);
+    ComRef<IDrevikCommentEx> popupComment;
+    ASSERT_EQ(S_OK, trace.ShownPopup()->GetComment(popupComment.Out()));
+    ComRef<IUnknown> a, b;
+    popupComment->QueryInterface(IID_IUnknown, a.OutVoid());
+    trace.ShownComment()->QueryInterface(IID_IUnknown, b.OutVoid());
+    EXPECT_EQ(a.Get(), b.Get());
+    RECT popupRect{};
+    GetWindowRect(popup, &popupRect);
+    POINT marker{info.x, info.topY};
+    ClientToScreen(trace.Window(), &marker);
+    EXPECT_LE(popupRect.left, marker.x);
+    EXPECT_LE(popupRect.bottom, marker.y + 1);
+    TestSupport::SaveWindowShot(popup, L"MainWindowCommentPopup");
+
+    // The next row's comment replaces it; clearing the analysis takes it away.
+    SendMessageW(grid.GetPane().GetHandle(), WM_KEYDOWN, VK_DOWN, 1);
+    Host::PumpMessages();
+    EXPECT_EQ(k + 1, on.Doc().GetCurrentEvent());
+    ASSERT_NE(nullptr, trace.ShownComment());
+    KVT::String next;
+    {
+        KVT::StringOutParam out(next);
+        trace.ShownComment()->GetComment(nullptr, nullptr, nullptr, out);
+    }
+    EXPECT_EQ(L"NX: Peak " + std::to_wstring(k + 2), std::wstring(next.CStr()));
+    EXPECT_NE(nullptr, ShownCommentPopup());
+    on.Menu(L"Norvex|&Clear Analysis");
+    trace.Markers();
+    EXPECT_EQ(nullptr, trace.ShownComment());
+    EXPECT_EQ(nullptr, ShownCommentPopup());
+}
+
+TEST(MainWindow, TheMarkerUnderThePointerShowsItsHint)
+{
+    MainWindowOnHost on;
+    on.Menu(L"Norvex|Analyze");
+    Host::TraceView& trace = on.main->Trace();
+    trace.SetRange(0, trace.RecordLength());
+    const std::vector<Host::TraceMarker> markers = trace.Markers();
+    ASSERT_GT(markers.size(), 3u);
+    const RECT band = Host::ChannelBand(trace.Layout(), 0);
+    const int x = trace.MarkerX(markers[2]);
+    SendMessageW(trace.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(x, (band.top + band.bottom) / 2));
+    EXPECT_TRUE(IsWindowVisible(trace.HintTip()));
+    wchar_t tip[128] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = trace.Window();
+    tool.uId = reinterpret_cast<UINT_PTR>(trace.Window());
+    tool.lpszText = tip;
+    SendMessageW(trace.HintTip(), TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(markers[2].text, std::wstring(tip));
+    EXPECT_EQ(L"NX: Peak 3", markers[2].text);
+    TestSupport::SaveWindowShot(trace.HintTip(), L"MainWindowMarkerHint");
+    // Away from every marker the hint goes.
+    const int between = (x + trace.MarkerX(markers[3])) / 2;
+    SendMessageW(trace.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(between, (band.top + band.bottom) / 2));
+    EXPECT_FALSE(IsWindowVisible(trace.HintTip()));
 }
 
 TEST(MainWindow, CopyPutsTheActiveViewOnTheClipboard)
@@ -182,22 +362,13 @@ TEST(MainWindow, CopyPutsTheActiveViewOnTheClipboard)
 HWND gSettingsOwner = nullptr;
 HWND gSettingsDialog = nullptr;
 
-BOOL CALLBACK FindSettingsDialog(HWND window, LPARAM)
-{
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (IsWindowVisible(window) && std::wstring(name) == L"#32770") {
-        gSettingsDialog = window;
-        gSettingsOwner = GetWindow(window, GW_OWNER);
-        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 void CALLBACK CancelSettings(HWND, UINT, UINT_PTR, DWORD)
 {
-    EnumThreadWindows(GetCurrentThreadId(), &FindSettingsDialog, 0);
+    if (HWND dialog = VisibleWindowOfClass(L"#32770")) {
+        gSettingsDialog = dialog;
+        gSettingsOwner = GetWindow(dialog, GW_OWNER);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
 }
 
 TEST(MainWindow, SettingsOpenOverTheMainWindowAndCancelKeepsThem)
