@@ -334,7 +334,7 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
         if (working->mAutoScale) {
             NX::Doc::DrevikDataChildData* child = NX::Doc::DrevikDataChildData::GetOrCreate(dataFile.Get());
             // The installation of these settings (IChannelCalc::SetSettings) ends the update.
-            if (IsHostFlagSet(hostDocument)) {
+            if (drevik && IsHostFlagSet(hostDocument)) {
                 drevik->BeginUpdate();
                 if (child)
                     child->mFlags |= NX::Doc::DrevikDataChildData::kAutoScalePending;

@@ -6,6 +6,7 @@
 #include "document/ChanCalcDlg.h"
 #include "document/DrevikDataChildData.h"
 #include "document/ParamTable.h"
+#include "host/com/ComObject.h"
 #include "module/tests/chain/ChannelCalcOnHost.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,51 @@ TEST(ChannelCalcDialog, AutomaticScalingMeasuresTheParameterAndItsUpdateEndsWith
         EXPECT_EQ(0, child->mFlags & NX::Doc::DrevikDataChildData::kAutoScalePending);
         run.ExpectChannelShowsRunnerValues(kHeight, *high - *low);
     }
+}
+
+// The host's record selection handed to the dialog.
+class RecordRange : public Host::ComObject<IHostRecordRange>
+{
+public:
+    RecordRange(LONG first, LONG last) : mFirst(first), mLast(last) {}
+    HRESULT STDMETHODCALLTYPE GetRecordRange(LONG* first, LONG* last) override
+    {
+        *first = mFirst;
+        *last = mLast;
+        return S_OK;
+    }
+
+private:
+    LONG mFirst;
+    LONG mLast;
+};
+
+TEST(ChannelCalcDialog, AutomaticScalingMeasuresOnlyTheHostsRecords)
+{
+    CalcOnHost run;
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    const std::vector<double> all = run.RunnerValues(kHeight);
+    const auto [allLow, allHigh] = std::minmax_element(all.begin(), all.end());
+    int narrower = 0; // records whose range is not the whole analysis's
+    for (int32_t record : {0, 1}) {
+        SCOPED_TRACE(record);
+        std::vector<double> values;
+        for (uint64_t n = 0; n < run.Runner().GetEventCount(); ++n)
+            if (run.Runner().GetEvent(n).mRecord == record)
+                values.push_back(static_cast<double>(run.Runner().GetEvent(n).mEvent.GetValue(kHeight)));
+        ASSERT_GT(values.size(), 1u);
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        DialogDriver driver([](HWND dialog) { Press(dialog, IDOK); });
+        const ComRef<IPersistObject> current = NewSettings(kHeight, 1.0f, -1.0f);
+        const auto range = ComRef<RecordRange>::Adopt(new RecordRange(record, record));
+        const DialogResult result = ShowDialog(run.RunOnHost::host.Get(), kCalcChannel, current.Get(),
+                                               static_cast<IHostRecordRange*>(range.Get()));
+        ASSERT_EQ(S_OK, result.hr);
+        EXPECT_FLOAT_EQ(static_cast<float>(*high), result.Fields()->mTop);
+        EXPECT_FLOAT_EQ(static_cast<float>(*low), result.Fields()->mBottom);
+        narrower += *low != *allLow || *high != *allHigh;
+    }
+    EXPECT_GT(narrower, 0);
 }
 
 // The settings dialog's run in the tests below: what it was asked, and the type it sets.
