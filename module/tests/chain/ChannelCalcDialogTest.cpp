@@ -325,6 +325,8 @@ TEST(ChannelCalcDialog, OkStoresTheScaleInSiUnitsAndTellsTheHostTheDisplayRange)
     // The caller's settings are not the dialog's.
     EXPECT_NE(current.Get(), result.settings.Get());
     EXPECT_EQ(1.0f, static_cast<SettingsCOM*>(current.Get())->mTop);
+    // The document remembers where the dialog stood.
+    EXPECT_TRUE(run.Doc().GetPersist().mChannelCalcPlacement.hasRect);
     // No automatic scaling: no update was begun.
     EXPECT_EQ(0, run.RunOnHost::host->UpdatesBegun());
 
@@ -435,7 +437,7 @@ INT_PTR RecordSettingsRun(NX::Doc::SettingsDialogRequest& request)
     return IDOK;
 }
 
-TEST(ChannelCalcDialog, SettingsOpensTheAnalysisSettingsOnTheirSecondTabWithTheSetupLocked)
+TEST(ChannelCalcDialog, SettingsOpensTheAnalysisSettingsOnTheirSecondTabLockedAndHelpItsTopic)
 {
     CalcOnHost run;
     const NX::Doc::ParamTable& table = NX::Doc::ParamTable::Shared();
@@ -474,8 +476,11 @@ TEST(ChannelCalcDialog, SettingsOpensTheAnalysisSettingsOnTheirSecondTabWithTheS
         ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(Dlg::kSettingsButtonId, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(dialog, Dlg::kSettingsButtonId)));
         typeAfter = ItemText(dialog, Dlg::kTypeEditId);
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(Dlg::kHelpButtonId, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, Dlg::kHelpButtonId)));
         Press(dialog, IDCANCEL);
     });
+    const size_t helpBefore = ModuleTests::Loaded().host->GetApplication().HelpRequests().size();
     const ComRef<IPersistObject> current = NewSettings(withSettings, 1.0f, -1.0f);
     EXPECT_EQ(S_FALSE, ShowDialog(run.RunOnHost::host.Get(), kCalcChannel, current.Get()).hr);
     EXPECT_TRUE(enabledWith);
@@ -486,6 +491,11 @@ TEST(ChannelCalcDialog, SettingsOpensTheAnalysisSettingsOnTheirSecondTabWithTheS
     EXPECT_EQ(shown, gSettingsRun.parent);
     // The type the settings dialog chose shows at once.
     EXPECT_EQ(NX::Doc::GetAnalysisTypeName(NX::Doc::kGeneralUnstimulated).ToWString(), typeAfter);
+    // Help opens the module's help on the dialog's topic.
+    const auto help = ModuleTests::Loaded().host->GetApplication().HelpRequests();
+    ASSERT_EQ(helpBefore + 1, help.size());
+    EXPECT_EQ(L"NX_ChannelCalc", help.back().context);
+    EXPECT_EQ(L"NorvexHelp", help.back().helpKey);
 }
 
 } // namespace ChanCalcDialogChain
