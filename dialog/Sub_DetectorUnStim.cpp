@@ -47,7 +47,7 @@ void Sub_DetectorUnStim::UpdateDetectionUnit()
     double parameter = 0.0;
     detection->GetParam(kVYParamChannel, &parameter);
     const int channel = static_cast<int>(parameter + 0.5);
-    const bool varies = ChannelTitleVariesByRecord(channel, mData);
+    const bool varies = GetChannelTitleOrName(channel, mData);
     KVT::PrefixedUnit unit;
     GetChannelUnitsText(mData, channel, mPosition.record, unit, false);
     mDetectionUnit = varies ? KVT::PrefixedUnit(kVaryingUnits, unit.GetPrefixCode()) : unit;
