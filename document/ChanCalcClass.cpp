@@ -1,9 +1,29 @@
 #include "document/ChanCalcClass.h"
 
+#include "base/ResourceString.h"
 #include "base/String.h"
 #include "base/XKVT.h"
+#include "document/AnalysisType.h"
 #include "document/ChanCalc.h"
+#include "document/ChanCalcDlg.h"
 #include "document/ChanCalcSettings.h"
+#include "document/DrevikDataChildData.h"
+#include "document/FormulaCalcTypeId.h"
+#include "document/NXDoc.h"
+#include "document/SettingsCollection.h"
+#include "hostclient/ChannelCalcBase.h"
+#include "hostclient/DocumentHelpers.h"
+#include "hostclient/HUXCommands.h"
+#include "hostclient/HUXMessageSender.h"
+#include "hostclient/HostAccessors.h"
+#include "hostclient/TypeIds.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IHostDocument.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IHostFormulaSettings.h"
+#include "platform/hostapi/IMessageHandler.h"
+
+#include <vector>
 
 namespace {
 
@@ -48,6 +68,80 @@ HRESULT HandOutText(const wchar_t* text, IAutoKVTString** out)
         *out = KVT::String(text).GetInterfaceAddRef();
         return S_OK;
     });
+}
+
+constexpr UINT kSiblingMissingString = 113; // "Norvex requires the Vantormetry standard extension."
+constexpr UINT kCaptionString = 119;        // "Norvex"
+constexpr UINT kCalcCaptionString = 122;    // "Norvex"
+constexpr UINT kSourceChannelString = 126;  // "... can not be set on the Norvex source channel."
+constexpr UINT kNoAnalysisTypeString = 200; // "Choose an analysis type before ..."
+// The host's message that sets a channel's display range: the kind word 817, the channel, top
+// and bottom; the channel calculation's sample range is the whole display.
+constexpr std::uint32_t kChannelDisplayMessage = 0x800C004A;
+constexpr std::uint32_t kChannelDisplayFlags = 1;
+constexpr std::int32_t kDisplayRangeKind = 817;
+// The formula settings of the measurement: a scale the host does not show, 3 decimals, and
+// the flags of a formula that reads the measurement chain's object.
+constexpr double kMeasureTop = 10.0;
+constexpr double kMeasureBottom = -10.0;
+constexpr LONG kMeasureDecimals = 3;
+constexpr LONG kMeasureFlags = 0x40000000;
+constexpr LONG kAllRecords = 0x7FFFFFFF;
+
+struct ChannelDisplayKey
+{
+    HUXMessageKey key;
+    std::int32_t kind;
+    std::int32_t channel;
+    double top;
+    double bottom;
+};
+
+void ShowCalcMessage(HWND parent, UINT text, UINT caption)
+{
+    const HINSTANCE module = GetThisModuleInstance();
+    const KVT::String message = KVT::LoadResourceString(module, text, true);
+    const KVT::String title = KVT::LoadResourceString(module, caption, true);
+    ::MessageBoxExW(parent, message.CStr(), title.CStr(), MB_ICONHAND, 0);
+}
+
+// The upper and lower ends of the parameter's values over the records into the settings'
+// top and bottom, measured by a temporary host formula calculation on the channel; they
+// stay as they were when nothing was measured.
+void MeasureScale(NX::ChanCalc::SettingsCOM& settings, IUnknown* hostDocument, IHostDataFile* dataFile,
+                  IUnknown* range, LONG channel)
+{
+    std::vector<HostFormulaSource> sources;
+    NX::ChanCalc::GetSourceList(sources, dataFile);
+    KVT::String text;
+    NX::ChanCalc::GetSelectorText(settings.mParam, text, dataFile);
+    IObjectFactory* factory = ObjectFactoryAccessor::Get();
+    if (!factory)
+        return;
+    ComRef<ICalculationClass> formulas;
+    factory->GetObject(GetFormulaCalcTypeId(), IID_ICalculationClass, formulas.OutVoid());
+    ComRef<IHostFormulaSettings> formula;
+    factory->CreateInstance(nullptr, GetFormulaCalcTypeId1(), IID_IHostFormulaSettings, formula.OutVoid());
+    if (!formulas || !formula)
+        return;
+    formula->SetChannelTexts(text.GetInterface(), KVT::String().GetInterface(), kMeasureTop, kMeasureBottom,
+                             kMeasureDecimals, kMeasureFlags);
+    ComRef<IPersistObject> persist;
+    formula->QueryInterface(IID_IPersistObject, persist.OutVoid());
+    LONG first = 0;
+    LONG last = kAllRecords;
+    ComRef<IHostRecordRange> records;
+    if (range && SUCCEEDED(range->QueryInterface(IID_IHostRecordRange, records.OutVoid())) && records)
+        records->GetRecordRange(&first, &last);
+    float top = settings.mTop;
+    float bottom = settings.mBottom;
+    if (CreateChannelCalc(static_cast<int32_t>(sources.size()), sources.data(), formulas.Get(),
+                          GetFormulaSourceTypeId(), persist.Get(), text, hostDocument,
+                          MakeChannelReference(channel, kRefKindChannel), first, last, &top, &bottom,
+                          false) == S_OK) {
+        settings.mTop = top;
+        settings.mBottom = bottom;
+    }
 }
 
 const CalcClassData& NorvexCalcData()
@@ -102,6 +196,14 @@ HRESULT CalcClassBase::GetTitle(IAutoKVTString** title)
 HRESULT CalcClassBase::GetDescription(IAutoKVTString** description)
 {
     return HandOutText(mData.mDescription, description);
+}
+
+HRESULT CalcClassBase::ShowSettingsDialog(HWND, LONG, IUnknown*, IUnknown*, LONG, IPersistObject*,
+                                          IPersistObject** settings)
+{
+    if (settings)
+        *settings = nullptr;
+    return E_NOTIMPL;
 }
 
 HRESULT CalcClassBase::GetFlags(LONG* flags)
@@ -176,6 +278,87 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::CreateCalculation(LONGLONG channel, IUnkn
         // that no one took goes at once.
         made->Release();
         return hr;
+    });
+}
+
+HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUnknown* hostDocument,
+                                                          IUnknown* range, LONG channel,
+                                                          IPersistObject* current, IPersistObject** settings)
+{
+    if (settings)
+        *settings = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        ComRef<IHostDrevikDocument> drevik;
+        if (hostDocument)
+            hostDocument->QueryInterface(IID_IHostDrevikDocument, drevik.OutVoid());
+        // The host keeps its data file while the document lives.
+        ComRef<IHostDataFile> dataFile;
+        if (IUnknown* file = drevik ? drevik->GetDataFile() : nullptr)
+            file->QueryInterface(IID_IHostDataFile, dataFile.OutVoid());
+
+        // The object starts without a reference: this one is its first.
+        const ComRef<NX::ChanCalc::SettingsCOM> working(
+            new NX::ChanCalc::SettingsCOM(dynamic_cast<NX::ChanCalc::SettingsCOM*>(current), channel));
+
+        if (!NX::ChanCalc::IsChannelFree(hostDocument, channel)) {
+            ShowCalcMessage(parent, kSourceChannelString, kCalcCaptionString);
+            return S_FALSE;
+        }
+        if (!ComRef<IVYDetectionService>::Adopt(GetDocumentAttachedService(hostDocument))) {
+            ShowCalcMessage(parent, kSiblingMissingString, kCaptionString);
+            return S_FALSE;
+        }
+        NX::Doc::NXDoc* document = nullptr;
+        NX::Doc::FindNXDoc(&document, hostDocument);
+        // The document lives as long as its host document.
+        NX::Doc::NXDoc* reference = document;
+        NX::Doc::ReleaseNXDoc(reference);
+        if (!document || !NX::Doc::IsAnalysisType(document->GetSettings().GetAnalysisType())) {
+            ShowCalcMessage(parent, kNoAnalysisTypeString, kCaptionString);
+            return S_FALSE;
+        }
+
+        int result = IDCANCEL;
+        {
+            NX::ChanCalc::Dlg dialog(nullptr, drevik.Get(), working.Get());
+            dialog.SetOwner(parent);
+            result = dialog.Execute();
+        }
+        if (result == -1)
+            return E_FAIL;
+        if (result == IDCANCEL)
+            return S_FALSE;
+
+        if (document->GetPersist().IsDirty() == S_OK)
+            document->RegisterPersistence();
+        if (working->mAutoScale) {
+            NX::Doc::DrevikDataChildData* child = NX::Doc::DrevikDataChildData::GetOrCreate(dataFile.Get());
+            // The installation of these settings (IChannelCalc::SetSettings) ends the update.
+            if (drevik && IsHostFlagSet(hostDocument)) {
+                drevik->BeginUpdate();
+                if (child)
+                    child->mFlags |= NX::Doc::DrevikDataChildData::kAutoScalePending;
+            } else if (child) {
+                child->mFlags &= ~NX::Doc::DrevikDataChildData::kAutoScalePending;
+            }
+            MeasureScale(*working.Get(), hostDocument, dataFile.Get(), range, channel);
+        }
+        ComRef<IMessageHandler> handler;
+        if (hostDocument && SUCCEEDED(hostDocument->QueryInterface(IID_IMessageHandler, handler.OutVoid())) &&
+            handler) {
+            const ChannelDisplayKey key{{kChannelDisplayMessage, kChannelDisplayFlags},
+                                        kDisplayRangeKind,
+                                        channel,
+                                        NX::ChanCalc::kSampleHalfSpan,
+                                        -NX::ChanCalc::kSampleHalfSpan};
+            HUXMessageSender sender;
+            SendMessageById(sender, handler.Get(), key.key);
+        }
+        if (settings) {
+            working->AddRef();
+            *settings = working.Get();
+        }
+        return S_OK;
     });
 }
 

@@ -38,8 +38,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** title) override;
     HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** description) override;
     HRESULT STDMETHODCALLTYPE GetFlags(LONG* flags) override;
-    // The settings dialog comes later.
-    HRESULT STDMETHODCALLTYPE ShowSettingsDialog(IUnknown*, LONGLONG, HWND) override { return E_NOTIMPL; }
+    // A calculation class without a dialog of its own.
+    HRESULT STDMETHODCALLTYPE ShowSettingsDialog(HWND, LONG, IUnknown*, IUnknown*, LONG, IPersistObject*,
+                                                 IPersistObject** settings) override;
 
     IHUXClassObject* GetClassObject() override { return this; }
 
@@ -89,6 +90,14 @@ public:
     // ICalculation (its host part's), the only reference being the caller's.
     HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG channel, IUnknown* host,
                                                 IUnknown** calculation) override;
+    // Refuses the analysis's source channel (string 126), a document without the sibling
+    // extension (113) or without an analysis type (200) with a message box and S_FALSE.
+    // Otherwise runs the dialog on a copy of current (or on the defaults): Cancel gives
+    // S_FALSE; OK measures the scale when automatic scaling is on, asks the host document
+    // for the channel's display range and gives the copy to *settings with S_OK.
+    HRESULT STDMETHODCALLTYPE ShowSettingsDialog(HWND parent, LONG reserved, IUnknown* hostDocument,
+                                                 IUnknown* range, LONG channel, IPersistObject* current,
+                                                 IPersistObject** settings) override;
 
     class SettingsClass : public CalcSettingClassBase
     {

@@ -7,3 +7,8 @@ unsigned long GetFormulaCalcTypeId()
 {
     return TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId();
 }
+
+unsigned long GetFormulaCalcTypeId1()
+{
+    return TypeIdClass<&kFormulaCalcGUID, 1>::GetTypeId();
+}

@@ -5,3 +5,5 @@
 // The type index of the host's formula-calculation GUID shifted left by 16 (sub-kind 0),
 // asked of the framework once.
 unsigned long GetFormulaCalcTypeId();
+// The class id of the host formula calculation's settings: the calculation's id plus 1.
+unsigned long GetFormulaCalcTypeId1();

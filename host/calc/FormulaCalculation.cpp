@@ -1,11 +1,13 @@
 #include "host/calc/FormulaCalculation.h"
 
 #include "base/String.h"
+#include "host/chancalc/FormulaChannelCalc.h"
 #include "host/com/ComGuard.h"
 #include "host/com/KVTText.h"
 #include "platform/hostapi/IBinInStream.h"
 #include "platform/hostapi/IBinOutStream.h"
 #include "platform/hostapi/IHostChannelList.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
 
 #include <new>
 
@@ -106,6 +108,18 @@ HRESULT FormulaSettings::GetTexts(IAutoKVTString** text, IAutoKVTString** units)
     HRESULT hr = text ? HandOut(mText.c_str(), text) : S_OK;
     if (SUCCEEDED(hr) && units)
         hr = HandOut(mUnits.c_str(), units);
+    return hr;
+}
+
+HRESULT FormulaSettings::SetChannelTexts(IAutoKVTString* text, IAutoKVTString* units, double top,
+                                         double bottom, LONG decimals, LONG flags)
+{
+    const HRESULT hr = SetTexts(text, units, flags);
+    if (SUCCEEDED(hr)) {
+        mTop = top;
+        mBottom = bottom;
+        mDecimals = decimals;
+    }
     return hr;
 }
 
@@ -254,8 +268,11 @@ HRESULT FormulaCalcClass::GetFlags(LONG* flags)
     return S_OK;
 }
 
-HRESULT FormulaCalcClass::ShowSettingsDialog(IUnknown*, LONGLONG, HWND)
+HRESULT FormulaCalcClass::ShowSettingsDialog(HWND, LONG, IUnknown*, IUnknown*, LONG, IPersistObject*,
+                                             IPersistObject** settings)
 {
+    if (settings)
+        *settings = nullptr;
     // The stand-in host takes formulas from the command line and from the module only.
     return E_NOTIMPL;
 }
@@ -272,8 +289,14 @@ HRESULT FormulaCalcClass::CreateCalculation(LONGLONG channel, IUnknown* host, IU
     if (FAILED(list->GetChannel(channel, target.Out())) || !target)
         return E_INVALIDARG;
     ComRef<IHostCalcObject> face;
-    if (FAILED(target->QueryInterface(IID_IHostCalcObject, face.OutVoid())) || !face)
-        return E_INVALIDARG;
+    if (FAILED(target->QueryInterface(IID_IHostCalcObject, face.OutVoid())) || !face) {
+        if (ReferenceKind(channel) != kRefKindChannel)
+            return E_INVALIDARG;
+        return Guard([&] {
+            auto created = ComRef<FormulaChannelCalc>::Adopt(new FormulaChannelCalc(mClassId));
+            return created->QueryInterface(IID_ICalculation, reinterpret_cast<void**>(calculation));
+        });
+    }
     auto* object = dynamic_cast<HostObject*>(face.Get());
     if (!object)
         return E_INVALIDARG;

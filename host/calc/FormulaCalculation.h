@@ -23,6 +23,11 @@ public:
 
     const std::wstring& Text() const { return mText; }
     const std::wstring& Units() const { return mUnits; }
+    LONG Flags() const { return mFlags; }
+    // The channel display given with the texts (SetChannelTexts).
+    double Top() const { return mTop; }
+    double Bottom() const { return mBottom; }
+    LONG Decimals() const { return mDecimals; }
 
     // IPersistObject: the two texts as strings, then the flags.
     HRESULT STDMETHODCALLTYPE Load(IBinInStream* stream) override;
@@ -31,12 +36,17 @@ public:
     // IHostFormulaSettings
     HRESULT STDMETHODCALLTYPE SetTexts(IAutoKVTString* text, IAutoKVTString* units, LONG flags) override;
     HRESULT STDMETHODCALLTYPE GetTexts(IAutoKVTString** text, IAutoKVTString** units) override;
+    HRESULT STDMETHODCALLTYPE SetChannelTexts(IAutoKVTString* text, IAutoKVTString* units, double top,
+                                              double bottom, LONG decimals, LONG flags) override;
 
 private:
     unsigned long mClassId;
     std::wstring mText;
     std::wstring mUnits;
     LONG mFlags = 0;
+    double mTop = 0.0;
+    double mBottom = 0.0;
+    LONG mDecimals = 0;
 };
 
 class FormulaSettingsClass : public ComObject<IGenericClassObject>
@@ -91,9 +101,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** title) override;
     HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** description) override;
     HRESULT STDMETHODCALLTYPE GetFlags(LONG* flags) override;
-    HRESULT STDMETHODCALLTYPE ShowSettingsDialog(IUnknown* context, LONGLONG channel, HWND parent) override;
-    // channel: a host object {id, 4} of the channel list that host answers; recorded
-    // channels take no formula (E_INVALIDARG).
+    HRESULT STDMETHODCALLTYPE ShowSettingsDialog(HWND parent, LONG reserved, IUnknown* hostDocument,
+                                                 IUnknown* range, LONG channel, IPersistObject* current,
+                                                 IPersistObject** settings) override;
+    // channel: a host object {id, 4} of the channel list that host answers; a recorded
+    // channel gets a formula channel calculation that only measures (FormulaChannelCalc).
     HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG channel, IUnknown* host,
                                                 IUnknown** calculation) override;
 

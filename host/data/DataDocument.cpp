@@ -8,6 +8,7 @@
 #include "platform/hostapi/IPropertyKeyService.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Host {
 
@@ -149,6 +150,16 @@ HRESULT DataDocument::HandleMessage(IMessage* message)
 {
     if (!message)
         return 0;
+    unsigned long id = 0;
+    void* data = nullptr;
+    if (SUCCEEDED(message->GetMessageId(&id)) && id == kChannelDisplayMessage) {
+        if (FAILED(message->GetData(&data)) || !data)
+            return 0;
+        ChannelDisplayRequest request{};
+        std::memcpy(&request, data, sizeof request);
+        mDisplayRequests.push_back(request);
+        return 1;
+    }
     // A copy: a handler may open or close a document while it takes the message.
     const auto children = mChildren;
     for (const auto& [type, list] : children)

@@ -22,6 +22,7 @@
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IMessageHandler.h"
 
+#include <cstdint>
 #include <map>
 #include <functional>
 #include <string>
@@ -83,6 +84,17 @@ private:
 };
 
 class Framework;
+
+// What a module asks the document to show of a channel (message 0x800C004A): its kind word
+// (817: the display range), the channel, the top and the bottom.
+struct ChannelDisplayRequest
+{
+    int32_t kind;
+    int32_t channel;
+    double top;
+    double bottom;
+};
+inline constexpr unsigned long kChannelDisplayMessage = 0x800C004A;
 
 class DataDocument : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo,
                                       IHostValueRange, IHostDocument, IHostDrevikDocument, IHostDocumentHost,
@@ -208,8 +220,12 @@ public:
     // ISubject: through the framework's observer registry.
     HRESULT STDMETHODCALLTYPE Notify(unsigned long eventId, void* payload) override;
 
-    // IMessageHandler: a message sent to the document goes on to its extensions' documents,
-    // the first to claim it ends the walk.
+    // The channel display requests taken, in order.
+    const std::vector<ChannelDisplayRequest>& DisplayRequests() const { return mDisplayRequests; }
+
+    // IMessageHandler: the document takes channel display requests itself (copied: the data
+    // lives only while the message is handled); any other message goes on to its extensions'
+    // documents, the first to claim it ends the walk.
     HRESULT STDMETHODCALLTYPE HandleMessage(IMessage* message) override;
     HRESULT STDMETHODCALLTYPE AddChildHandler(IMessageHandler*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE RemoveChildHandler(IMessageHandler*) override { return S_OK; }
@@ -252,6 +268,7 @@ private:
     ComRef<DataSheet> mSheet = ComRef<DataSheet>::Adopt(new DataSheet);
     int mUpdateDepth = 0;
     int mUpdates = 0;
+    std::vector<ChannelDisplayRequest> mDisplayRequests;
 };
 
 } // namespace Host

@@ -1,4 +1,5 @@
 #include "host/calc/CalcService.h"
+#include "host/calc/FormulaCalculation.h"
 #include "host/chancalc/ChannelCalcPart.h"
 #include "host/data/DataDocument.h"
 #include "host/tests/CalcHostSetup.h"
@@ -6,6 +7,7 @@
 #include "hostclient/ChannelCalcBase.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IHostFormulaSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +92,11 @@ public:
         *f = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE ShowSettingsDialog(IUnknown*, LONGLONG, HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ShowSettingsDialog(HWND, LONG, IUnknown*, IUnknown*, LONG, IPersistObject*,
+                                                 IPersistObject**) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG channel, IUnknown* host,
                                                 IUnknown** calculation) override
     {
@@ -204,6 +210,48 @@ TEST(ChannelCalcBase, CreateChannelCalcMeasuresTheExpressionOverTheRecords)
                                 static_cast<IHostDataDocument*>(doc.Get()), channel, 0, 1, &top, &bottom,
                                 false),
               E_FAIL);
+}
+
+TEST(ChannelCalcBase, HostFormulaClassMeasuresOnARecordedChannelButInstallsNothing)
+{
+    PrepareHost();
+    Host::Framework& framework = HostTests::TheHost().GetFramework();
+    const unsigned long formulaId = static_cast<unsigned long>(framework.Types().IndexOf(kFormulaCalcGUID))
+                                    << 16;
+    ComRef<ICalculationClass> formulas;
+    ASSERT_EQ(S_OK,
+              framework.Objects().Find(formulaId)->QueryInterface(IID_ICalculationClass, formulas.OutVoid()));
+    ComRef<IHostFormulaSettings> texts;
+    ASSERT_EQ(S_OK, framework.Objects().CreateInstance(nullptr, formulaId + 1, IID_IHostFormulaSettings,
+                                                       texts.OutVoid()));
+    ASSERT_EQ(S_OK, texts->SetChannelTexts(KVT::String(L"ch1*2").GetInterface(), nullptr, 10.0, -10.0, 3,
+                                           0x40000000));
+    const auto* stored = dynamic_cast<Host::Calc::FormulaSettings*>(texts.Get());
+    ASSERT_NE(nullptr, stored);
+    EXPECT_EQ(L"ch1*2", stored->Text());
+    EXPECT_EQ(10.0, stored->Top());
+    EXPECT_EQ(-10.0, stored->Bottom());
+    EXPECT_EQ(3, stored->Decimals());
+    EXPECT_EQ(0x40000000, stored->Flags());
+
+    auto doc = Document();
+    const LONGLONG channel = MakeChannelReference(0, kRefKindChannel);
+    float top = 0, bottom = 0;
+    EXPECT_EQ(S_OK, CreateChannelCalc(0, nullptr, formulas.Get(), GetFormulaSourceTypeId(), texts.Get(),
+                                      KVT::String(L"ch1*2"), static_cast<IHostDataDocument*>(doc.Get()),
+                                      channel, 0, 0x7FFFFFFF, &top, &bottom, false));
+    EXPECT_EQ(6.0f, top);
+    EXPECT_EQ(-8.0f, bottom);
+
+    // The channel keeps its samples: settings are not installed on it.
+    ComRef<IUnknown> made;
+    ASSERT_EQ(S_OK,
+              formulas->CreateCalculation(channel, static_cast<IHostChannelList*>(&doc->File()), made.Out()));
+    ComRef<ICalculation> calculation;
+    ASSERT_EQ(S_OK, made->QueryInterface(IID_ICalculation, calculation.OutVoid()));
+    EXPECT_EQ(E_INVALIDARG, calculation->SetSettings(texts.Get(), 0xFFFF));
+    ComRef<IHostChannelCalcPart> part;
+    EXPECT_EQ(S_OK, made->QueryInterface(IID_IHostChannelCalcPart, part.OutVoid()));
 }
 
 } // namespace

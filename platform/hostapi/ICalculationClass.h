@@ -5,6 +5,7 @@
 #include "platform/hostapi/HostApiIid.h"
 #include "platform/hostapi/IHUXClassObject.h"
 #include "platform/hostapi/IKVTString.h"
+#include "platform/hostapi/IPersistObject.h"
 
 // The category of calculation classes.
 inline constexpr GUID kCalculationCategory = {
@@ -14,13 +15,26 @@ inline constexpr GUID kCalculationCategory = {
 inline constexpr GUID kCalcSettingsCategory = {
     0x0109431A, 0x5935, 0x4D5D, {0xB8, 0x44, 0x6F, 0x30, 0xBA, 0x84, 0x82, 0x5E}};
 
+// The records a dialog's measurement covers (the host's record selection).
+struct IHostRecordRange : public IUnknown
+{
+    virtual HRESULT STDMETHODCALLTYPE GetRecordRange(LONG* first, LONG* last) = 0; // 3
+};
+NORVEX_HOSTAPI_IID(IHostRecordRange, 0xA6F86E29, 0x74E0, 0x4FB3, 0x8D, 0xC9, 0xA6, 0xF5, 0x66, 0x72, 0x91,
+                   0xB8)
+
 struct ICalculationClass : public IHUXClassObject
 {
     virtual HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** title) = 0;             // 7
     virtual HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** description) = 0; // 8
     virtual HRESULT STDMETHODCALLTYPE GetFlags(LONG* flags) = 0;                        // 9
-    virtual HRESULT STDMETHODCALLTYPE ShowSettingsDialog(IUnknown* context, LONGLONG channel,
-                                                         HWND parent) = 0; // 10
+    // Slot 10: the class's settings dialog for a channel of the host document. current: the
+    // channel's settings or null; range: an IHostRecordRange or null (all records). S_OK and
+    // *settings (with a reference) when the user chose settings; S_FALSE when nothing changes.
+    virtual HRESULT STDMETHODCALLTYPE ShowSettingsDialog(HWND parent, LONG reserved, IUnknown* hostDocument,
+                                                         IUnknown* range, LONG channel,
+                                                         IPersistObject* current,
+                                                         IPersistObject** settings) = 0;
     // Slot 11: a calculation on the referenced channel or object, found through host (the
     // document's IHostChannelList, or a host calculation), handed out as ICalculation.
     virtual HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG channel, IUnknown* host,

@@ -234,7 +234,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetTitle(IAutoKVTString** t) override { return *t = nullptr, E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDescription(IAutoKVTString** d) override { return *d = nullptr, E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetFlags(LONG* f) override { return *f = 0, S_OK; }
-    HRESULT STDMETHODCALLTYPE ShowSettingsDialog(IUnknown*, LONGLONG, HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ShowSettingsDialog(HWND, LONG, IUnknown*, IUnknown*, LONG, IPersistObject*,
+                                                 IPersistObject**) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE CreateCalculation(LONGLONG, IUnknown*, IUnknown** calculation) override
     {
         *calculation = static_cast<IHostChannelCalcPart*>(made.Get());
