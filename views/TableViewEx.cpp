@@ -366,7 +366,8 @@ void NXTableViewEx::OnSettings()
         return;
     if (auto* page = document->GetSettings().FindAs<NX::Doc::TSettingInt>(Id::kDialogPage))
         page->mValue = 2;
-    document->ShowSettingsDialog(0, GetHandle());
+    // Opened from a view of one analysis: its type and source stay as they are.
+    document->ShowSettingsDialog(1, GetHandle());
 }
 
 void NXTableViewEx::OnAddToDataSheet()

@@ -364,9 +364,11 @@ TEST(TableViewEx, HeaderDoubleClickFormatsItsParameterColumn)
 }
 
 int32_t gSettingsPageSeen = -1;
+int32_t gSettingsLockSeen = -1;
 INT_PTR CancelledSettings(NX::Doc::SettingsDialogRequest& request)
 {
     gSettingsPageSeen = request.settings.FindAs<NX::Doc::TSettingInt>(TvId::kDialogPage)->mValue;
+    gSettingsLockSeen = request.initialPage;
     return IDCANCEL;
 }
 
@@ -379,6 +381,7 @@ TEST(TableViewEx, ButtonsOpenTheSettingsAndFillTheDataSheet)
     gSettingsPageSeen = -1;
     on.Click(NX::NXTableViewEx::kSettingsButtonId);
     EXPECT_EQ(2, gSettingsPageSeen);
+    EXPECT_EQ(1, gSettingsLockSeen); // the setup group is locked
     EXPECT_EQ(2, run.Settings().FindAs<NX::Doc::TSettingInt>(TvId::kDialogPage)->mValue);
 
     // "Add to Data Sheet": the document's message carries the rows to the host's sheet.
