@@ -37,7 +37,8 @@ NXPreviewBase::NXPreviewBase(IHostDrevikDocument* hostDocument, IUnknown* dataOb
     if (dataObject)
         dataObject->QueryInterface(IID_IHostDocumentInfo, info.OutVoid());
     if (info && settings) {
-        mFunctionObject = MakeChannelReference(settings->GetLongValue(Doc::Id::kTickSourceObject), kRefKindObject);
+        mFunctionObject =
+            MakeChannelReference(settings->GetLongValue(Doc::Id::kTickSourceObject), kRefKindObject);
         mEventObject = MakeChannelReference(settings->GetLongValue(Doc::Id::kDetectorObject), kRefKindObject);
     }
 }
@@ -55,7 +56,8 @@ PreviewSourceDescription NXPreviewBase::ReadSource()
     next.kind = 1;
     next.channel = mSettings ? mSettings->GetCurrentChannel() : 0;
     KVT::PrefixedUnit unit;
-    mSourceValid = mDataObject && GetChannelTitle(mDataObject, next.channel, GetCurrentRecord(), unit);
+    mSourceValid =
+        mDataObject && GetChannelUnitsText(mDataObject, next.channel, GetCurrentRecord(), unit, false);
     next.unitText = KVT::String(unit.GetUnit());
     next.unitPrefix = unit.GetPrefix();
     return next;
@@ -106,7 +108,8 @@ void NXPreviewBase::Rebuild()
         window->RemoveAllDrawers();
     ++mRebuilds;
     const LONGLONG source = SourceReference();
-    window->AddDrawer(0, 0, DrevikDraw::MakeDrawer<DrevikDraw::GraticuleDrawer>(0, source, 0, 0u, nullptr).Get());
+    window->AddDrawer(0, 0,
+                      DrevikDraw::MakeDrawer<DrevikDraw::GraticuleDrawer>(0, source, 0, 0u, nullptr).Get());
     if (!mSourceValid)
         return;
 
@@ -122,10 +125,11 @@ void NXPreviewBase::Rebuild()
     COLORREF colour = 0;
     if (mHostDocument && SUCCEEDED(mHostDocument->GetChannelColour(mDescription.channel, &colour)))
         mSourceColour = colour;
-    window->AddDrawer(0, 0,
-                      DrevikDraw::MakeDrawer<DrevikDraw::CustomUnitsPolyLineTraceDrawer>(
-                          0, source, new SourceMapper(mDescription.channel, kSourceChannelKind), 1, &mSourceColour)
-                          .Get());
+    window->AddDrawer(
+        0, 0,
+        DrevikDraw::MakeDrawer<DrevikDraw::CustomUnitsPolyLineTraceDrawer>(
+            0, source, new SourceMapper(mDescription.channel, kSourceChannelKind), 1, &mSourceColour)
+            .Get());
     window->SetAxisScaleOption(1, static_cast<short>(0xFFFF), static_cast<int>(mSourceColour));
 }
 
@@ -136,6 +140,19 @@ void NXPreviewBase::AddEventDrawers()
         return;
     window->AddDrawer(0, 0, DrevikDraw::MakeDrawer<EventDrawer>(mEventObject).Get());
     window->AddDrawer(0, 0, DrevikDraw::MakeDrawer<DrevikDraw::NullTraceDrawer>(0, mEventObject).Get());
+}
+
+void NXPreviewBase::SetAxisPrefix(int axis, int code)
+{
+    DrevikDraw::PreviewDataWinWButtons* window = GetPreviewWindow();
+    if (!window || !window->GetDataSource())
+        return;
+    // The pane scales its scale control by a prefix but hands its trace drawers the host's
+    // values unscaled: a prefixed axis would draw every trace flat. Until the pane scales the
+    // traces too, the axes keep the host's units.
+    if (code != KVT::PrefixedUnit().GetPrefixCode())
+        return;
+    window->SetAxisUnitPrefix(axis, code);
 }
 
 void NXPreviewBase::GetDefaultAxisRange(bool detection, const double* range, double out[2])

@@ -76,6 +76,8 @@ protected:
     bool Install(IUnknown* dataFile, const KVT::String& text, const KVT::String& unit, LONGLONG object);
     LONGLONG SourceReference() const;
     void AddEventDrawers();
+    // The unit prefix of an axis (a host prefix code).
+    void SetAxisPrefix(int axis, int code);
 
     IHostDrevikDocument* mHostDocument;
     IUnknown* mDataObject;

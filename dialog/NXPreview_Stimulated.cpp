@@ -42,15 +42,12 @@ void NXPreview_Stimulated::InstallExpressions(IUnknown* dataFile)
 
 void NXPreview_Stimulated::SetAxisUnits(bool source, bool detection)
 {
-    DrevikDraw::PreviewDataWinWButtons* window = GetPreviewWindow();
-    if (!window || !window->GetDataSource())
-        return;
     const int code = KVT::PrefixedUnit::FromLetter(mDescription.unitText.ToWString(), mDescription.unitPrefix)
                          .GetPrefixCode();
     if (source)
-        window->SetAxisUnitPrefix(1, code);
+        SetAxisPrefix(1, code);
     if (detection)
-        window->SetAxisUnitPrefix(2, code);
+        SetAxisPrefix(2, code);
 }
 
 } // namespace NX

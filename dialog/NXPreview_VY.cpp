@@ -58,8 +58,8 @@ HRESULT NXPreview_VY::UpdatePreview()
             const COLORREF black = kFunctionColour;
             window->AddDrawer(0, 0,
                               DrevikDraw::MakeDrawer<DrevikDraw::CustomUnitsPolyLineTraceDrawer>(
-                                  0, mFunctionObject, new PPPNUN(mDescription.channel, kSourceChannelKind, detection),
-                                  2, &black)
+                                  0, mFunctionObject,
+                                  new PPPNUN(mDescription.channel, kSourceChannelKind, detection), 2, &black)
                                   .Get());
             window->SetAxisScaleOption(2, static_cast<short>(0xFFFF), static_cast<int>(black));
         }
@@ -110,12 +110,9 @@ void NXPreview_VY::GetDefaultAxisRange(bool detection, const double* range, doub
 
 void NXPreview_VY::SetAxisUnits(bool source, bool detection)
 {
-    DrevikDraw::PreviewDataWinWButtons* window = GetPreviewWindow();
-    if (!window || !window->GetDataSource())
-        return;
     const int code = SourcePrefixCode();
     if (source)
-        window->SetAxisUnitPrefix(1, code);
+        SetAxisPrefix(1, code);
     if (!detection)
         return;
     LONG detectionCode = code;
@@ -124,7 +121,7 @@ void NXPreview_VY::SetAxisUnits(bool source, bool detection)
         KVT::StringOutParam out(unit);
         settings->GetDetectionUnits(mDescription.unitText.GetInterface(), code, out, &detectionCode);
     }
-    window->SetAxisUnitPrefix(2, static_cast<int>(detectionCode));
+    SetAxisPrefix(2, static_cast<int>(detectionCode));
 }
 
 } // namespace NX

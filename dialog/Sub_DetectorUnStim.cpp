@@ -177,7 +177,8 @@ VYViewRecord Sub_DetectorUnStim::PreviewViewRecord() const
     // The tick at the left edge of what the preview shows.
     const LONGLONG left = window->GetRightEdge() - (window->GetWidth() - 2 * window->GetBorderWidth());
     LONG block = 0, tick = 0;
-    if (IRecordDataPixMap* map = window->GetPixMap(); map && SUCCEEDED(map->PixelToTick(0, left, &block, &tick)))
+    if (IRecordDataPixMap* map = window->GetPixMap();
+        map && SUCCEEDED(map->PixelToTick(0, left, &block, &tick)))
         record.startTick = (record.startTick & ~LONGLONG{0xFFFFFFFF}) | static_cast<ULONG>(tick);
     const KVTRationalImp::rational scale = window->GetScale();
     record.span = static_cast<double>(scale.GetNumerator()) / static_cast<double>(scale.GetDenominator());

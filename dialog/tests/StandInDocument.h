@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace DialogTests {
@@ -31,6 +32,8 @@ struct StandInDocument
         Host::Record& record = r.AddRecord(0.001, 0.0);
         for (auto& samples : record.samples)
             samples.assign(100, 0.0f);
+        if (shapeRecording)
+            shapeRecording(r);
         auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
         host = Host::CreateDataDocument(framework, file, {.cycleExtension = true});
         host->SetChannelCounts(channels, shown, view);
@@ -51,6 +54,8 @@ struct StandInDocument
         return *static_cast<NX::Doc::NXDoc*>(face.Get());
     }
 
+    // Set before opening: changes the recording before the document is made over it.
+    std::function<void(Host::Recording&)> shapeRecording;
     ComRef<Host::DataDocument> host;
     ComRef<IHostDrevikDocument> drevik;
     ComRef<ICustomDocClass> documentClass;
