@@ -65,7 +65,7 @@ void Sub_DetectorUnStim::UpdateDetectionUnit()
     if (!detection || !mData)
         return;
     const int channel = DetectionChannel();
-    const bool varies = ChannelTitleVariesByRecord(channel, mData);
+    const bool varies = GetChannelTitleOrName(channel, mData);
     KVT::PrefixedUnit unit;
     GetChannelUnitsText(mData, channel, mPosition.record, unit, false);
     mDetectionUnit = varies ? KVT::PrefixedUnit(kVaryingUnits, unit.GetPrefixCode()) : unit;

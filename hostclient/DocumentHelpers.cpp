@@ -309,21 +309,37 @@ bool GetChannelUnitsText(IUnknown* data, int32_t channel, int32_t record, KVT::P
     return ReadChannelTitle(source.Get(), flags, unit);
 }
 
-bool ChannelTitleVariesByRecord(int32_t channel, IUnknown* data)
+namespace {
+
+// Whether the channel's text (title or unit, without a prefix) in some record differs from
+// record 0's.
+bool ChannelTextVariesByRecord(int32_t channel, IUnknown* data, bool title)
 {
     auto records = Query<IHostRecordData>(data);
     LONG count = 0;
     if (!records || FAILED(records->GetRecordCount(0, &count)) || count <= 0)
         return false;
     KVT::PrefixedUnit first;
-    GetChannelUnitsText(data, channel, 0, first, true);
+    GetChannelUnitsText(data, channel, 0, first, title);
     for (LONG record = 1; record < count; ++record) {
         KVT::PrefixedUnit other;
-        GetChannelUnitsText(data, channel, record, other, true);
-        if (other.GetText() != first.GetText())
+        GetChannelUnitsText(data, channel, record, other, title);
+        if (other.GetUnit() != first.GetUnit())
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool ChannelTitleVariesByRecord(int32_t channel, IUnknown* data)
+{
+    return ChannelTextVariesByRecord(channel, data, true);
+}
+
+bool GetChannelTitleOrName(int32_t channel, IUnknown* data)
+{
+    return ChannelTextVariesByRecord(channel, data, false);
 }
 
 bool IsHostFlagSet(IUnknown* document)

@@ -54,6 +54,9 @@ bool GetChannelTitle(IUnknown* data, int32_t channel, int32_t record, KVT::Prefi
 bool GetChannelUnitsText(IUnknown* data, int32_t channel, int32_t record, KVT::PrefixedUnit& unit,
                          bool title);
 bool ChannelTitleVariesByRecord(int32_t channel, IUnknown* data);
+// True when the channel's unit (without its prefix) in some record differs from record 0's;
+// false with fewer than two records.
+bool GetChannelTitleOrName(int32_t channel, IUnknown* data);
 bool IsHostFlagSet(IUnknown* document);
 // The host's key text of a channel or object reference ("ch1", "Formula2") through the
 // document information of a data file or data document. False, and the text empty, when it

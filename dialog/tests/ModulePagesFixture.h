@@ -9,7 +9,6 @@
 #include "base/tests/support/WindowShot.h"
 #include "dialog/NXSubDlg.h"
 #include "dialog/SettingsDlg.h"
-#include "dialog/SettingsWarningDlg.h"
 #include "document/NXSettingIO.h"
 #include "document/SettingIds.h"
 #include "platform/owl/TabControl.h"
@@ -19,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace DialogTests {
 
@@ -29,16 +29,13 @@ protected:
 
     void SetUp() override
     {
-        OpenStandIn(kSourceChannels, L"Vm", kSourceChannels, 1);
-        previousHook = NX::SettingsWarningDlg::SetShownHook([this](NX::SettingsWarningDlg& warning) {
-            ++warnings;
-            warning.PostMessage(WM_COMMAND, IDCANCEL);
-        });
+        OpenStandIn(kSourceChannels, L"Vm", kSourceChannels, 1, laterBlockUnits);
+        CloseWarnings();
     }
     void TearDown() override
     {
         dialog.reset();
-        NX::SettingsWarningDlg::SetShownHook(previousHook);
+        StopClosingWarnings();
         CloseStandIn();
     }
 
@@ -117,9 +114,9 @@ protected:
         TestSupport::SaveWindowShot(dialog->GetHandle(), name);
     }
 
+    // Units of the first channel in blocks after the first, set before SetUp.
+    std::vector<std::wstring> laterBlockUnits;
     ErrorIconsForTests icons;
-    NX::SettingsWarningDlg::TShownHook previousHook;
-    int warnings = 0;
     std::unique_ptr<NX::Dlg::SettingsDlg> dialog;
 };
 

@@ -8,7 +8,6 @@
 #include "base/tests/support/WindowShot.h"
 #include "controls/ErrorProvider.h"
 #include "dialog/SettingsDlg.h"
-#include "dialog/SettingsWarningDlg.h"
 #include "document/ChanCalcSettings.h"
 #include "document/NXSettingIO.h"
 #include "document/SettingIds.h"
@@ -69,15 +68,12 @@ protected:
         calculation->SetCalculation(static_cast<ICalculation*>(module.Get()));
         host->File().SetChannelCalculation(kCalcChannel, calculation);
 
-        previousHook = NX::SettingsWarningDlg::SetShownHook([this](NX::SettingsWarningDlg& warning) {
-            ++warnings;
-            warning.PostMessage(WM_COMMAND, IDCANCEL);
-        });
+        CloseWarnings();
     }
     void TearDown() override
     {
         dialog.reset();
-        NX::SettingsWarningDlg::SetShownHook(previousHook);
+        StopClosingWarnings();
         host->File().ClearChannelCalculations();
         CloseStandIn();
     }
@@ -109,8 +105,6 @@ protected:
     bool SourceGlyphShown() { return HasStyle(dialog->GetSourceGlyph()->GetHandle(), WS_VISIBLE); }
 
     DialogTests::ErrorIconsForTests icons;
-    NX::SettingsWarningDlg::TShownHook previousHook;
-    int warnings = 0;
     PageLog log;
     std::unique_ptr<NX::Dlg::SettingsDlg> dialog;
 };

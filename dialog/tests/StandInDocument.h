@@ -1,7 +1,8 @@
 // A stand-in host document of "mV" channels with the module's analysis document opened on it,
-// for the settings dialog's window tests.
+// for the settings dialog's window tests, and the settings warning counted and closed at once.
 #pragma once
 
+#include "dialog/SettingsWarningDlg.h"
 #include "document/NXDoc.h"
 #include "host/DataDocumentFactory.h"
 #include "host/data/DataDocument.h"
@@ -15,13 +16,16 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace DialogTests {
 
 struct StandInDocument
 {
     // Channels named prefix 1, prefix 2, ..., 100 samples each; the sibling extension installed.
-    void OpenStandIn(int channels, const wchar_t* prefix, LONG shown, LONG view)
+    // One block, and one more for each of laterUnits, in which the first channel has that unit.
+    void OpenStandIn(int channels, const wchar_t* prefix, LONG shown, LONG view,
+                     const std::vector<std::wstring>& laterUnits = {})
     {
         HostTests::DocViewServices();
         Host::Framework& framework = HostTests::TheHost().GetFramework();
@@ -29,9 +33,13 @@ struct StandInDocument
         Host::Recording r;
         for (int i = 0; i < channels; ++i)
             r.channels.push_back({prefix + std::to_wstring(i + 1), Host::SplitUnit(L"mV")});
-        Host::Record& record = r.AddRecord(0.001, 0.0);
-        for (auto& samples : record.samples)
-            samples.assign(100, 0.0f);
+        for (size_t block = 0; block <= laterUnits.size(); ++block) {
+            Host::Record& record = r.AddRecord(0.001, 0.1 * static_cast<double>(block));
+            for (auto& samples : record.samples)
+                samples.assign(100, 0.0f);
+            if (block > 0)
+                record.SetUnit(0, Host::SplitUnit(laterUnits[block - 1]));
+        }
         if (shapeRecording)
             shapeRecording(r);
         auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
@@ -47,6 +55,15 @@ struct StandInDocument
         if (document)
             host->CloseModuleDocument(document.Get());
     }
+    // Each settings warning is counted and cancelled as soon as it shows.
+    void CloseWarnings()
+    {
+        previousHook = NX::SettingsWarningDlg::SetShownHook([this](NX::SettingsWarningDlg& warning) {
+            ++warnings;
+            warning.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+    }
+    void StopClosingWarnings() { NX::SettingsWarningDlg::SetShownHook(previousHook); }
     NX::Doc::NXDoc& Doc()
     {
         ComRef<NX::Doc::INXDocInterface> face;
@@ -60,6 +77,8 @@ struct StandInDocument
     ComRef<IHostDrevikDocument> drevik;
     ComRef<ICustomDocClass> documentClass;
     ComRef<ICustomDocument> document;
+    NX::SettingsWarningDlg::TShownHook previousHook;
+    int warnings = 0;
 };
 
 } // namespace DialogTests

@@ -341,6 +341,45 @@ TEST_F(UnStimPage, ANegativeThresholdIsValidWhereTheExtensionAllowsIt)
               std::wstring(UnitsGlyph()->GetMessage().CStr()));
 }
 
+struct BlockUnitCase
+{
+    const wchar_t* secondBlock; // the detection channel's unit in the second block
+    const wchar_t* unit;        // the detection unit without its prefix
+    const wchar_t* label;       // the threshold's units label
+};
+
+void PrintTo(const BlockUnitCase& c, std::ostream* os)
+{
+    const std::wstring unit = c.secondBlock; // plain letters
+    *os << "second block in " << std::string(unit.begin(), unit.end());
+}
+
+class UnStimPageOverTwoBlocks : public UnStimPage, public testing::WithParamInterface<BlockUnitCase>
+{
+protected:
+    void SetUp() override
+    {
+        laterBlockUnits = {GetParam().secondBlock};
+        UnStimPage::SetUp();
+    }
+};
+
+TEST_P(UnStimPageOverTwoBlocks, UnitsWhenTheDetectionChannelsUnitDiffersBetweenBlocks)
+{
+    OpenWithThreshold(0.05, false);
+    EXPECT_EQ(GetParam().unit, UnStim().GetDetectionUnit().GetUnit());
+    EXPECT_EQ(GetParam().label, Threshold().GetUnit().GetText());
+    wchar_t label[64] = {};
+    ::GetWindowTextW(ThresholdControl(SubSub_MPH::kUnitsLabelId), label, 64);
+    EXPECT_EQ(GetParam().label, std::wstring(label));
+    EXPECT_EQ(L"50", ThresholdText()) << "shown with the page's block's prefix";
+}
+
+// The page's block (0) has mV: the prefix letter is its own, only the unit text is replaced.
+INSTANTIATE_TEST_SUITE_P(Blocks, UnStimPageOverTwoBlocks,
+                         testing::Values(BlockUnitCase{L"mV", L"V", L"mV"}, BlockUnitCase{L"V", L"V", L"mV"},
+                                         BlockUnitCase{L"pA", L"Units", L"mUnits"}));
+
 TEST(ThresholdText, CharacterChecksAndRanges)
 {
     const NX::Dlg::ThresholdBounds sd = NX::Dlg::ThresholdBoundsFor(true, false);

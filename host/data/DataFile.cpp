@@ -446,13 +446,16 @@ HRESULT DataFile::GetChannelText(LONG, LONG record, LONG channel, IHostTextSourc
     if (!source)
         return E_POINTER;
     *source = nullptr;
-    // Titles and units are the same in every record.
+    // Titles are the same in every record; a record may have a channel's unit of its own.
     const bool everyRecord = record == kHostAllRecordsTitle || record == kHostAllRecordsUnits;
-    if ((!everyRecord && !FindRecord(record)) || channel < 0 ||
+    const Record* inRecord = everyRecord ? nullptr : FindRecord(record);
+    if ((!everyRecord && !inRecord) || channel < 0 ||
         static_cast<size_t>(channel) >= mRecording.channels.size())
         return E_INVALIDARG;
     return Guard([&] {
-        *source = new TextSource(mRecording.channels[static_cast<size_t>(channel)]);
+        ChannelInfo info = mRecording.channels[static_cast<size_t>(channel)];
+        info.unit = mRecording.ChannelUnit(static_cast<size_t>(channel), inRecord);
+        *source = new TextSource(std::move(info));
         return S_OK;
     });
 }

@@ -166,7 +166,7 @@ HRESULT DataFile::GetChannelUnits(LONG flags, LONG record, LONG channel, IAutoKV
         return E_INVALIDARG;
     return Guard([&] {
         const UnitText unit = SelectorOf(flags) == kSelectorRecorded
-                                  ? mRecording.channels[static_cast<size_t>(channel)].unit
+                                  ? mRecording.ChannelUnit(static_cast<size_t>(channel), FindRecord(record))
                                   : SplitUnit(mObjects.Find(channel)->Units());
         // 0x1000 without 0x2000 asks for the unit alone: the caller shows the prefix itself.
         const bool bare = (flags & kUnitsBare) != 0 && (flags & kUnitsShown) == 0;

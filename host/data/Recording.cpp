@@ -126,4 +126,18 @@ Record& Recording::AddRecord(double secondsPerTick, double startTime)
     return *record;
 }
 
+const UnitText& Recording::ChannelUnit(size_t channel, const Record* record) const
+{
+    if (record && channel < record->units.size() && record->units[channel])
+        return *record->units[channel];
+    return channels.at(channel).unit;
+}
+
+void Record::SetUnit(size_t channel, UnitText unit)
+{
+    if (units.size() <= channel)
+        units.resize(channel + 1);
+    units[channel] = std::move(unit);
+}
+
 } // namespace Host

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,12 @@ struct Record
     double startTime = 0.0;                  // seconds
     std::vector<std::vector<float>> samples; // [channel][tick]
     bool open = false;                       // still being sampled: more samples may come
+    // Channels recorded in another mode in this record (an amplifier switched from voltage to
+    // current) have their own unit here, by channel; the others have their ChannelInfo's.
+    std::vector<std::optional<UnitText>> units;
 
     int32_t LengthTicks() const { return samples.empty() ? 0 : static_cast<int32_t>(samples[0].size()); }
+    void SetUnit(size_t channel, UnitText unit);
 };
 
 using RecordPtr = std::shared_ptr<Record>;
@@ -62,6 +67,9 @@ struct Recording
 
     // A new closed record with one empty sample array per channel.
     Record& AddRecord(double secondsPerTick, double startTime);
+    // The unit of a channel in a record (the record's own where it has one); without a record
+    // the channel's unit, which holds for every record that has none of its own.
+    const UnitText& ChannelUnit(size_t channel, const Record* record) const;
 };
 
 } // namespace Host

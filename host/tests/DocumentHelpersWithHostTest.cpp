@@ -142,6 +142,32 @@ TEST(DocumentHelpersWithHost, ChannelTextsUnitsAndValueRange)
     EXPECT_FALSE(GetChannelValueRange(Unknown(doc.Get()), 4, 0, maximum, minimum));
 }
 
+TEST(DocumentHelpersWithHost, AChannelsUnitIsAskedPerRecord)
+{
+    Host::Recording r;
+    r.channels.push_back({L"Im", Host::SplitUnit(L"mV")});
+    r.channels.push_back({L"Vm", Host::SplitUnit(L"mV")});
+    r.AddRecord(0.001, 0.0);
+    r.AddRecord(0.001, 1.0).SetUnit(0, Host::SplitUnit(L"pA"));
+    r.AddRecord(0.001, 2.0).SetUnit(1, Host::SplitUnit(L"V"));
+    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
+    IUnknown* data = static_cast<IHostRecordData*>(file.Get());
+
+    KVT::PrefixedUnit unit;
+    ASSERT_TRUE(GetChannelUnitsText(data, 0, 1, unit, false));
+    EXPECT_EQ(unit, KVT::PrefixedUnit(L"A", 4));
+    ASSERT_TRUE(GetChannelUnitsText(data, 0, 2, unit, false));
+    EXPECT_EQ(unit.GetText(), L"mV") << "a record without its own unit has the channel's";
+    ASSERT_TRUE(GetChannelUnitsText(data, 0, kHostAllRecordsUnits, unit, false));
+    EXPECT_EQ(unit.GetText(), L"mV");
+    ASSERT_TRUE(GetChannelUnitsText(data, 0, 1, unit, true));
+    EXPECT_EQ(unit.GetText(), L"Im") << "the title stays";
+
+    EXPECT_TRUE(GetChannelTitleOrName(0, data));
+    EXPECT_FALSE(GetChannelTitleOrName(1, data)) << "only the prefix differs";
+    EXPECT_FALSE(ChannelTitleVariesByRecord(0, data));
+}
+
 TEST(DocumentHelpersWithHost, FlagLinksReferenceTextsAndAttachedService)
 {
     auto doc = Document(0.001, 10);
