@@ -2,7 +2,9 @@
 
 #include "controls/BitmapGroupBox.h"
 #include "dialog/ButtonCtrl.h"
+#include "dialog/DetectorPreviewSetup.h"
 #include "dialog/EditCtrl.h"
+#include "dialog/NXPreview_Stimulated.h"
 #include "dialog/PageRouting.h"
 #include "dialog/ReentryGuard.h"
 #include "dialog/SettingsDlg.h"
@@ -50,7 +52,12 @@ Sub_DetectorBase::Sub_DetectorBase(OWL::TResId resId, SettingsDlg* settingsDlg,
                                    IHostDrevikDocument* hostDocument)
     : NXSubDlgDA(resId, settingsDlg, hostDocument, kApplyTimerId)
 {
+    if (hostDocument && settingsDlg)
+        mPreview = std::make_unique<NX::NXPreview_Stimulated>(hostDocument, hostDocument->GetDataFile(), this,
+                                                              GetSettings());
 }
+
+Sub_DetectorBase::~Sub_DetectorBase() = default;
 
 bool Sub_DetectorBase::CanReact() const
 {
@@ -64,6 +71,16 @@ void Sub_DetectorBase::SetupWindow()
         return;
     ReentryGuard guard(mSettingsDlg->ReentryFlag());
     LoadControls();
+    if (mPreview)
+        ShowFirstPreview(*mPreview, *mSettingsDlg, GetSettings()->GetCurrentChannel());
+}
+
+void Sub_DetectorBase::CleanupWindow()
+{
+    NXSubDlgDA::CleanupWindow();
+    if (mPreview)
+        mPreview->StopSampling();
+    mPreview.reset();
 }
 
 void Sub_DetectorBase::Reload()
@@ -87,9 +104,12 @@ void Sub_DetectorBase::SchedulePreview(bool now)
     }
 }
 
-void Sub_DetectorBase::SetWholeChannel(bool)
+void Sub_DetectorBase::SetWholeChannel(bool whole)
 {
-    // The preview shows the whole channel or the selection once it exists.
+    if (!mPreview)
+        return;
+    mPreview->UpdatePreview();
+    mPreview->ShowOverlay(whole);
 }
 
 void Sub_DetectorBase::ApplyNow()
@@ -109,6 +129,8 @@ void Sub_DetectorBase::StoreAndSchedule(bool now)
 void Sub_DetectorBase::RefreshPreview()
 {
     ++mRefreshes;
+    if (mPreview)
+        mPreview->UpdatePreview();
 }
 
 // Cardiac and action potential --------------------------------------------------------------

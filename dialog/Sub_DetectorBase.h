@@ -15,6 +15,9 @@ class TGroupBox;
 namespace KVTControls {
 class TBitmapGroupBox;
 }
+namespace NX {
+class NXPreview_Stimulated;
+}
 
 namespace NX::Dlg {
 
@@ -25,6 +28,7 @@ public:
     static constexpr int kPreviewPlaceId = 1053;
 
     Sub_DetectorBase(OWL::TResId resId, SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument);
+    ~Sub_DetectorBase() override;
 
     void Reload() override;
     void SchedulePreview(bool now) override;
@@ -35,19 +39,23 @@ public:
 
     // The refreshes the page asked of its preview.
     int GetRefreshCount() const { return mRefreshes; }
+    // Null without a host document, and once the window is gone.
+    NX::NXPreview_Stimulated* GetPreview() const { return mPreview.get(); }
 
 protected:
     void SetupWindow() override;
+    // Stops live sampling of the preview, then deletes it.
+    void CleanupWindow() override;
     // The dialog's re-entry flag is clear; the guard then takes it.
     bool CanReact() const;
     // After a control changed: store, and refresh (at once or delayed) when valid.
     void StoreAndSchedule(bool now);
 
 private:
-    // The detection preview comes with its own change; until then the page only counts.
     void RefreshPreview();
 
     int mRefreshes = 0;
+    std::unique_ptr<NX::NXPreview_Stimulated> mPreview;
 };
 
 // Cardiac action potential (type 1) and action potential (type 5): peak height, detection

@@ -2,6 +2,8 @@
 
 #include "base/ResourceString.h"
 #include "base/String.h"
+#include "dialog/DetectorPreviewSetup.h"
+#include "dialog/NXPreview_VY.h"
 #include "dialog/PresetCombo.h"
 #include "dialog/ReentryGuard.h"
 #include "dialog/SettingsDlg.h"
@@ -12,6 +14,8 @@
 #include "platform/hostapi/IVYDetectionSettings.h"
 #include "platform/owl/Button.h"
 #include "platform/owl/Static.h"
+
+#include <limits>
 
 namespace NX::Dlg {
 
@@ -28,10 +32,26 @@ Sub_DetectorUnStim::Sub_DetectorUnStim(SettingsDlg* settingsDlg, IHostDrevikDocu
     mThresholdPlace = new OWL::TStatic(this, kThresholdPlaceId);
     mDelete = new OWL::TButton(this, kDeleteId);
     mCombo = new PresetCombo(this, mService.Get(), GetSettings());
+    if (hostDocument && settingsDlg)
+        mPreview = std::make_unique<NX::NXPreview_VY>(hostDocument, mData, this, GetSettings());
 }
 
-// The controls are child objects of the window; the sub-page goes first.
-Sub_DetectorUnStim::~Sub_DetectorUnStim() = default;
+// The controls are child objects of the window; the preview and the sub-page go first.
+Sub_DetectorUnStim::~Sub_DetectorUnStim()
+{
+    if (mPreview)
+        mPreview->StopSampling();
+    mPreview.reset();
+}
+
+int32_t Sub_DetectorUnStim::DetectionChannel() const
+{
+    IVYDetectionSettings* detection = GetSettings() ? GetSettings()->GetDetectionSet() : nullptr;
+    double parameter = 0.0;
+    if (detection)
+        detection->GetParam(kVYParamChannel, &parameter);
+    return static_cast<int32_t>(parameter + 0.5);
+}
 
 bool Sub_DetectorUnStim::CanReact() const
 {
@@ -44,9 +64,7 @@ void Sub_DetectorUnStim::UpdateDetectionUnit()
     IVYDetectionSettings* detection = GetSettings() ? GetSettings()->GetDetectionSet() : nullptr;
     if (!detection || !mData)
         return;
-    double parameter = 0.0;
-    detection->GetParam(kVYParamChannel, &parameter);
-    const int channel = static_cast<int>(parameter + 0.5);
+    const int channel = DetectionChannel();
     const bool varies = GetChannelTitleOrName(channel, mData);
     KVT::PrefixedUnit unit;
     GetChannelUnitsText(mData, channel, mPosition.record, unit, false);
@@ -66,6 +84,8 @@ void Sub_DetectorUnStim::SetupWindow()
         mThreshold->PositionAt(OWL::TRect(place));
     }
     mThreshold->SetChangeCallback([this] { OnThresholdChanged(); });
+    if (mPreview)
+        ShowFirstPreview(*mPreview, *mSettingsDlg, DetectionChannel());
     mThreshold->SetUnits(mDetectionUnit);
     mCombo->Refill();
     EnableDelete();
@@ -114,9 +134,12 @@ void Sub_DetectorUnStim::SchedulePreview(bool now)
     }
 }
 
-void Sub_DetectorUnStim::SetWholeChannel(bool)
+void Sub_DetectorUnStim::SetWholeChannel(bool whole)
 {
-    // The preview shows the whole channel or the selection once it exists.
+    if (!mPreview)
+        return;
+    mPreview->UpdatePreview();
+    mPreview->ShowOverlay(whole);
 }
 
 void Sub_DetectorUnStim::ApplyNow()
@@ -127,6 +150,51 @@ void Sub_DetectorUnStim::ApplyNow()
 void Sub_DetectorUnStim::RefreshPreview()
 {
     ++mRefreshes;
+    if (mPreview)
+        mPreview->UpdatePreview();
+}
+
+void Sub_DetectorUnStim::SetSourceAxis()
+{
+    if (mPreview && mSettingsDlg)
+        SetPreviewSourceAxis(*mPreview, mHostDocument, DetectionChannel(), mPosition.record);
+}
+
+VYViewRecord Sub_DetectorUnStim::PreviewViewRecord() const
+{
+    const NX::Doc::SettingsDialogContext& view = mSettingsDlg->GetViewRecord();
+    VYViewRecord record{};
+    record.startTick = view.position.tick;
+    record.span = 0.0;
+    record.sourceLow = view.rangeMinimum;
+    record.sourceHigh = view.rangeMaximum;
+    record.detectionLow = view.rangeMinimum;
+    record.detectionHigh = view.rangeMaximum;
+    record.block = view.position.record;
+    DrevikDraw::PreviewDataWinWButtons* window = mPreview ? mPreview->GetPreviewWindow() : nullptr;
+    if (!window)
+        return record;
+    // The tick at the left edge of what the preview shows.
+    const LONGLONG left = window->GetRightEdge() - (window->GetWidth() - 2 * window->GetBorderWidth());
+    LONG block = 0, tick = 0;
+    if (IRecordDataPixMap* map = window->GetPixMap();
+        map && SUCCEEDED(map->PixelToTick(0, left, &block, &tick)))
+        record.startTick = (record.startTick & ~LONGLONG{0xFFFFFFFF}) | static_cast<ULONG>(tick);
+    const KVTRationalImp::rational scale = window->GetScale();
+    record.span = static_cast<double>(scale.GetNumerator()) / static_cast<double>(scale.GetDenominator());
+    double extent[2][2];
+    for (int axis = 1; axis <= 2; ++axis) {
+        double& lowest = extent[axis - 1][0];
+        double& highest = extent[axis - 1][1];
+        lowest = std::numeric_limits<double>::max();
+        highest = -std::numeric_limits<double>::max();
+        window->GetDataExtent(axis, &lowest, &highest);
+    }
+    record.sourceLow = extent[0][0];
+    record.sourceHigh = extent[0][1];
+    record.detectionLow = extent[1][0];
+    record.detectionHigh = extent[1][1];
+    return record;
 }
 
 void Sub_DetectorUnStim::OnThresholdChanged()
@@ -144,11 +212,24 @@ void Sub_DetectorUnStim::OnPresetChosen()
         mThreshold->SetUnits(mDetectionUnit);
     StoreToSettings();
     RefreshPreview();
+    SetSourceAxis();
 }
 
 void Sub_DetectorUnStim::OnCustomize()
 {
     StoreToSettings();
+    // Sampling stops for the time of the warning or the extension's dialog, and goes on after
+    // either.
+    struct SamplingPause
+    {
+        NX::NXPreview_VY* preview;
+        bool wasSampling;
+        ~SamplingPause()
+        {
+            if (wasSampling)
+                preview->RestartSampling();
+        }
+    } pause{mPreview.get(), mPreview && mPreview->StopSampling()};
     if (!IsValid()) {
         SettingsWarningDlg warning(this, GetModule());
         warning.Execute();
@@ -157,15 +238,7 @@ void Sub_DetectorUnStim::OnCustomize()
     IVYDetectionSettings* detection = GetSettings()->GetDetectionSet();
     if (!mService || !detection)
         return;
-    const NX::Doc::SettingsDialogContext& view = mSettingsDlg->GetViewRecord();
-    VYViewRecord record{};
-    record.startTick = view.position.tick;
-    record.span = 0.0;
-    record.sourceLow = view.rangeMinimum;
-    record.sourceHigh = view.rangeMaximum;
-    record.detectionLow = view.rangeMinimum;
-    record.detectionHigh = view.rangeMaximum;
-    record.block = view.position.record;
+    VYViewRecord record = PreviewViewRecord();
     const KVT::String caption = KVT::LoadResourceString(GetModule()->GetHandle(), kCaptionString, true);
     const KVT::String topic(kHelpTopic);
     const KVT::String file(kHelpFile);

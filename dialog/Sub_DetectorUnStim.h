@@ -14,6 +14,9 @@ namespace OWL {
 class TButton;
 class TStatic;
 } // namespace OWL
+namespace NX {
+class NXPreview_VY;
+}
 
 namespace NX::Dlg {
 
@@ -52,6 +55,8 @@ public:
     IVYDetectionService* GetService() const { return mService.Get(); }
     // The refreshes the page asked of its preview.
     int GetRefreshCount() const { return mRefreshes; }
+    // Null without a host document.
+    NX::NXPreview_VY* GetPreview() const { return mPreview.get(); }
 
 protected:
     void SetupWindow() override;
@@ -67,6 +72,11 @@ private:
     void OnDelete();
     void EnableDelete();
     void RefreshPreview();
+    // The source axis of the preview over the detection channel's range.
+    void SetSourceAxis();
+    // The record handed to the extension's dialog: the preview's visible stretch and axes.
+    VYViewRecord PreviewViewRecord() const;
+    int32_t DetectionChannel() const;
     bool CanReact() const;
 
     ComRef<IVYDetectionService> mService;
@@ -78,6 +88,7 @@ private:
     OWL::TButton* mDelete;
     std::unique_ptr<SubSub_MPH> mThreshold;
     int mRefreshes = 0;
+    std::unique_ptr<NX::NXPreview_VY> mPreview;
 };
 
 } // namespace NX::Dlg

@@ -224,6 +224,17 @@ bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, d
     return scaled;
 }
 
+bool GetRecordTimeRange(IUnknown* document, int32_t channel, int32_t block, double& lowest, double& highest)
+{
+    double maximum = highest;
+    double minimum = lowest;
+    if (!GetChannelValueRange(document, channel, block, maximum, minimum))
+        return false;
+    lowest = minimum;
+    highest = maximum;
+    return true;
+}
+
 bool InstallChannelCalc(IUnknown* document, unsigned long classId, const KVT::String& text,
                         const KVT::String& text2, LONGLONG reference)
 {

@@ -40,6 +40,10 @@ double PreviewSpanFor(double length);
 // The channel's value range in a record, scaled; false when the scale was not given.
 bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, double& maximum,
                           double& minimum);
+// The host's value range of a channel in a block into lowest and highest (the callers start
+// them at the largest finite double and its negative); false, and both untouched, when the
+// host gives no record information.
+bool GetRecordTimeRange(IUnknown* document, int32_t channel, int32_t block, double& lowest, double& highest);
 // Puts a calculation of the class, set up with the two texts, on the referenced channel or
 // object. document: the host data document, or its data file (its own channel list is used).
 bool InstallChannelCalc(IUnknown* document, unsigned long classId, const KVT::String& text,

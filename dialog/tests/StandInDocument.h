@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct StandInDocument
             if (block > 0)
                 record.SetUnit(0, Host::SplitUnit(laterUnits[block - 1]));
         }
+        if (shapeRecording)
+            shapeRecording(r);
         auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
         host = Host::CreateDataDocument(framework, file, {.cycleExtension = true});
         host->SetChannelCounts(channels, shown, view);
@@ -68,6 +71,8 @@ struct StandInDocument
         return *static_cast<NX::Doc::NXDoc*>(face.Get());
     }
 
+    // Set before opening: changes the recording before the document is made over it.
+    std::function<void(Host::Recording&)> shapeRecording;
     ComRef<Host::DataDocument> host;
     ComRef<IHostDrevikDocument> drevik;
     ComRef<ICustomDocClass> documentClass;

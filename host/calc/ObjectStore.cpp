@@ -39,6 +39,17 @@ HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
 {
     if (!mStore)
         return E_UNEXPECTED;
+    // An empty formula is no fault: the object then has no values and no events.
+    if (text.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
+        mText.clear();
+        mUnits = units;
+        mFunctions.reset();
+        mHasExpression = false;
+        mError.clear();
+        mErrorPosition = ExpressionError::kNoPosition;
+        mCalculation = ComRef<ICalculation>(calculation);
+        return S_OK;
+    }
     try {
         ObjectContext context(functions.get(), mStore);
         context.Override(*this, text);

@@ -2,7 +2,8 @@
 // by a key text ("Formula1") and shown as a calculated channel (vch1 is the first made), each
 // holding the expression installed on it; and the links that tie objects' events to the
 // document's channels. Expressions name objects by key text and by vchN; an expression is
-// installed only when it binds, so a faulty one leaves the previous in force.
+// installed only when it binds, so a faulty one leaves the previous in force; an empty one
+// leaves the object without values or events.
 #pragma once
 
 #include "host/calc/FunctionTable.h"
@@ -45,7 +46,8 @@ public:
     // this object again is found to refer to itself), the module's functions from functions
     // (may be null) and the store's other objects. When it binds, text becomes the object's
     // expression and calculation the calculation in force; otherwise the fault is kept,
-    // the previous expression stays, and the result is E_INVALIDARG.
+    // the previous expression stays, and the result is E_INVALIDARG. A blank text takes the
+    // expression away.
     HRESULT Install(const std::wstring& text, const std::wstring& units,
                     std::shared_ptr<const FunctionTable> functions, ICalculation* calculation);
     // The module's functions the expression in force was bound with (null before one is).

@@ -220,6 +220,17 @@ IUnknown* DataDocument::GetDataFile()
     return mFile ? static_cast<IHostDataFile*>(mFile.Get()) : nullptr;
 }
 
+HRESULT DataDocument::GetChannelColour(LONG channel, COLORREF* colour)
+{
+    if (!colour)
+        return E_POINTER;
+    if (!mFile || channel < 0 || static_cast<size_t>(channel) >= mFile->GetRecording().channels.size())
+        return E_INVALIDARG;
+    const auto set = mChannelColours.find(channel);
+    *colour = set != mChannelColours.end() ? set->second : kChannelColour;
+    return S_OK;
+}
+
 IUnknown* DataDocument::GetSelectionObject()
 {
     return mHasSelection ? static_cast<IHostSelection*>(mSelection.Get()) : nullptr;

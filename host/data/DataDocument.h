@@ -153,6 +153,9 @@ public:
     void SetTimeFormat(LONG code) { mTimeFormat = code; }
     // How often the module asked the host to redraw its channels.
     int ChannelRefreshes() const { return mChannelRefreshes; }
+    // The trace colour of a channel; channels nobody coloured are drawn in kChannelColour.
+    static constexpr COLORREF kChannelColour = RGB(0, 0, 160);
+    void SetChannelColour(LONG channel, COLORREF colour) { mChannelColours[channel] = colour; }
     // Updates open now, and how many were begun.
     int UpdateDepth() const { return mUpdateDepth; }
     int UpdatesBegun() const { return mUpdates; }
@@ -212,6 +215,7 @@ public:
         return --mUpdateDepth, S_OK;
     }
     IUnknown* STDMETHODCALLTYPE GetDataFile() override;
+    HRESULT STDMETHODCALLTYPE GetChannelColour(LONG channel, COLORREF* colour) override;
     IUnknown* STDMETHODCALLTYPE GetSelectionObject() override;
     IUnknown* STDMETHODCALLTYPE GetSubObject50() override { return nullptr; }
     IUnknown* STDMETHODCALLTYPE GetSubObject51() override { return nullptr; }
@@ -264,6 +268,7 @@ private:
     ComRef<SamplingState> mSamplingState;
     LONG mTimeFormat = 1;
     int mChannelRefreshes = 0;
+    std::map<LONG, COLORREF> mChannelColours;
     ComRef<DocumentPart> mPart = ComRef<DocumentPart>::Adopt(new DocumentPart);
     ComRef<DataSheet> mSheet = ComRef<DataSheet>::Adopt(new DataSheet);
     int mUpdateDepth = 0;

@@ -19,6 +19,9 @@ namespace {
 
 constexpr ULONG kSelectorRecorded = 0;
 constexpr ULONG kSelectorObject = kRefKindObject;
+// Units queries: the unit text alone, or as shown with its prefix.
+constexpr LONG kUnitsBare = 0x1000;
+constexpr LONG kUnitsShown = 0x2000;
 constexpr LONG kRangeReadBlock = 4096;
 
 ULONG SelectorOf(LONG flags)
@@ -162,10 +165,12 @@ HRESULT DataFile::GetChannelUnits(LONG flags, LONG record, LONG channel, IAutoKV
     if ((record != kHostAllRecordsUnits && !FindRecord(record)) || !HasDrawerChannel(flags, channel))
         return E_INVALIDARG;
     return Guard([&] {
-        const std::wstring text = SelectorOf(flags) == kSelectorRecorded
-                                      ? mRecording.channels[static_cast<size_t>(channel)].unit.GetText()
-                                      : mObjects.Find(channel)->Units();
-        *units = KVT::String(text).GetInterfaceAddRef();
+        const UnitText unit = SelectorOf(flags) == kSelectorRecorded
+                                  ? mRecording.ChannelUnit(static_cast<size_t>(channel), FindRecord(record))
+                                  : SplitUnit(mObjects.Find(channel)->Units());
+        // 0x1000 without 0x2000 asks for the unit alone: the caller shows the prefix itself.
+        const bool bare = (flags & kUnitsBare) != 0 && (flags & kUnitsShown) == 0;
+        *units = KVT::String(bare ? unit.unit : unit.GetText()).GetInterfaceAddRef();
         return S_OK;
     });
 }

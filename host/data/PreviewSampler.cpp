@@ -77,7 +77,12 @@ void PreviewSampler::Stop()
 HRESULT PreviewSampler::Step(LONG, LONG, LONG)
 {
     ++mSteps;
-    return mSampling ? Feed(kStepTicks) : S_FALSE;
+    if (!mSampling)
+        return S_FALSE;
+    // What arrived since the last feed goes in; then sampling stops until the next start.
+    const HRESULT hr = Feed(kStepTicks);
+    Stop();
+    return hr;
 }
 
 HRESULT PreviewSampler::Attach(LONG, IHostDataSourceDoc* target)

@@ -1,7 +1,7 @@
 // The stand-in host's sampler of live data into a scratch data object: attached to the
 // object's sampling sink, it opens a record at its start and feeds a synthetic recording
-// (action potentials) into it whenever it is stepped or a test feeds it. It also is a
-// document's recording source, whose drawable object is itself.
+// (action potentials) into it whenever a test feeds it; a step takes in one last piece and
+// stops it. It also is a document's recording source, whose drawable object is itself.
 #pragma once
 
 #include "host/com/ComObject.h"
@@ -18,7 +18,7 @@ class DataFile;
 class PreviewSampler : public ComObject<IHostPreviewSampler, IHostRecordingSource>
 {
 public:
-    // Ticks fed by each step while sampling.
+    // Ticks fed by the step that stops sampling.
     static constexpr LONG kStepTicks = 500;
 
     explicit PreviewSampler(double sampleRate = 10000.0);

@@ -58,6 +58,8 @@ public:
     HRESULT STDMETHODCALLTYPE BeginUpdate() override { return Count(13), S_OK; }
     HRESULT STDMETHODCALLTYPE EndUpdate(LONG) override { return Count(14), S_OK; }
     IUnknown* STDMETHODCALLTYPE GetDataFile() override { return Count(16), mDataFile.Get(); }
+    // No channels of its own.
+    HRESULT STDMETHODCALLTYPE GetChannelColour(LONG, COLORREF*) override { return E_INVALIDARG; }
     IUnknown* STDMETHODCALLTYPE GetSelectionObject() override { return Count(21), mSelection.Get(); }
     IUnknown* STDMETHODCALLTYPE GetSubObject50() override { return Count(50), mSub50.Get(); }
     IUnknown* STDMETHODCALLTYPE GetSubObject51() override { return Count(51), mSub51.Get(); }

@@ -84,7 +84,9 @@ struct IHostDrevikDocument : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE EndUpdate(LONG flags) = 0;
     NORVEX_DOCVIEW_RESERVED(15)
     virtual IUnknown* STDMETHODCALLTYPE GetDataFile() = 0; // 16
-    NORVEX_DOCVIEW_RESERVED(17)
+    // Slot 17 (the stand-in's place): the colour in which the host draws a channel's trace;
+    // E_INVALIDARG for no such channel.
+    virtual HRESULT STDMETHODCALLTYPE GetChannelColour(LONG channel, COLORREF* colour) = 0;
     NORVEX_DOCVIEW_RESERVED(18)
     NORVEX_DOCVIEW_RESERVED(19)
     NORVEX_DOCVIEW_RESERVED(20)

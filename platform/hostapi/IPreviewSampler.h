@@ -28,7 +28,8 @@ inline constexpr ULONG kPreviewDataProvider = 0xC0000000u;
 // The host object that samples into a data object's sampling sink.
 struct IHostPreviewSampler : public IUnknown
 {
-    // Slot 3: advances sampling by what arrived (a and b as the caller's).
+    // Slot 3: takes in what arrived and stops sampling (a and b as the caller's); the
+    // preview pauses, leaves live data and stops for a while with it.
     virtual HRESULT STDMETHODCALLTYPE Step(LONG reserved, LONG a, LONG b) = 0;
     // Slot 4: samples into target from the next start on.
     virtual HRESULT STDMETHODCALLTYPE Attach(LONG reserved, IHostDataSourceDoc* target) = 0;

@@ -31,7 +31,8 @@ inline Host::StandInHost& HostWithFunctions()
         NorvexModule::BuildStaticLists();
         for (HUXClassObject* node = HUXClassObject::GetHead(); node; node = node->GetNext())
             EXPECT_EQ(S_OK, framework.Objects().RegisterClassObject(node->GetClassObject()));
-        EXPECT_EQ(S_OK, Host::VY::InstallCycleExtension(framework));
+        // S_FALSE: another test of the process installed it first.
+        EXPECT_TRUE(SUCCEEDED(Host::VY::InstallCycleExtension(framework)));
         return true;
     }();
     (void)registered;

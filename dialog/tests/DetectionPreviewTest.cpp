@@ -1,0 +1,318 @@
+// The Detector pages' detection previews over a stand-in document with the module's functions:
+// the texts they install on the analysis document's formula objects, when they rebuild, the
+// live sampling around an installation, and what they draw.
+#include "ModulePagesFixture.h"
+
+#include "dialog/NXPreview_Stimulated.h"
+#include "dialog/NXPreview_VY.h"
+#include "dialog/SubSub_MPH.h"
+#include "dialog/StimulusSubPages.h"
+#include "dialog/Sub_DetectorBase.h"
+#include "dialog/Sub_DetectorUnStim.h"
+#include "document/FormulaCalcTypeId.h"
+#include "host/data/PreviewSampler.h"
+#include "hostclient/DocumentHelpers.h"
+#include "platform/hostapi/IVYDetectionSettings.h"
+#include "selfcheck/tests/SelfCheckTestHost.h"
+#include "traceplot/EventDrawer.h"
+
+#include <cmath>
+
+namespace {
+
+namespace Id = NX::Doc::Id;
+using NX::Dlg::Sub_DetectorBase;
+using NX::Dlg::Sub_DetectorStimulus;
+using NX::Dlg::Sub_DetectorUnStim;
+
+constexpr COLORREF kChannelColour = RGB(0, 150, 0);
+
+// Channel 1 in volts with an action potential every 50 ms after a stimulus artefact; channel 2
+// in nanoamperes.
+void SpikeRecording(Host::Recording& r)
+{
+    r.channels[1].unit = Host::SplitUnit(L"nA");
+    Host::Record& record = *r.records[0];
+    record.secondsPerTick = 0.0001;
+    for (size_t channel = 0; channel < record.samples.size(); ++channel) {
+        std::vector<float>& samples = record.samples[channel];
+        samples.assign(4000, -0.065f);
+        for (size_t tick = 0; tick < samples.size(); ++tick) {
+            const size_t phase = tick % 500;
+            if (phase == 100)
+                samples[tick] = 0.03f; // the artefact
+            else if (phase >= 150 && phase < 190)
+                samples[tick] =
+                    -0.065f + 0.085f * static_cast<float>(std::sin((phase - 150) * 3.14159 / 40.0));
+        }
+        if (channel == 1)
+            for (float& v : samples)
+                v *= 1e-6f;
+    }
+}
+
+class DetectionPreview : public DialogTests::ModulePages
+{
+protected:
+    DetectionPreview()
+    {
+        SelfCheckTests::HostWithFunctions();
+        shapeRecording = SpikeRecording;
+    }
+
+    NX::NXPreviewBase& Preview()
+    {
+        NX::NXPreviewBase* preview = nullptr;
+        if (auto* stimulated = dynamic_cast<Sub_DetectorBase*>(&Page()))
+            preview = stimulated->GetPreview();
+        else if (auto* vy = dynamic_cast<Sub_DetectorUnStim*>(&Page()))
+            preview = vy->GetPreview();
+        EXPECT_NE(nullptr, preview);
+        return *preview;
+    }
+    DrevikDraw::PreviewDataWinWButtons& Window() { return *Preview().GetPreviewWindow(); }
+    Host::DataFile& File()
+    {
+        return *static_cast<Host::DataFile*>(static_cast<IHostDataFile*>(host->GetDataFile()));
+    }
+    // The expression and unit on the formula object that a setting names; "-" without one.
+    std::wstring Formula(int settingId)
+    {
+        const auto object = File().GetObjects().Find(Copy().GetLongValue(settingId));
+        if (!object || !object->HasExpression())
+            return L"-";
+        return object->Expression() + L" [" + object->Units() + L"]";
+    }
+    int Rebuilds() { return Preview().GetRebuildCount(); }
+    int Refreshes() { return dynamic_cast<Sub_DetectorBase&>(Page()).GetRefreshCount(); }
+    void FireApplyTimer() { Page().SendMessage(WM_TIMER, Sub_DetectorBase::kApplyTimerId, 0); }
+    void ChooseMethod(int index)
+    {
+        HWND combo = Control(Sub_DetectorStimulus::kMethodComboId);
+        ::SendMessageW(combo, CB_SETCURSEL, index, 0);
+        Page().SendMessage(WM_COMMAND, MAKEWPARAM(Sub_DetectorStimulus::kMethodComboId, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(combo));
+    }
+    // Types into an edit of a page's sub-page as the keyboard does.
+    static void TypeIntoChild(HWND parent, int id, const std::wstring& text)
+    {
+        HWND edit = ::GetDlgItem(parent, id);
+        ASSERT_NE(nullptr, edit);
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        ::SendMessageW(edit, WM_CLEAR, 0, 0);
+        for (wchar_t c : text)
+            ::SendMessageW(edit, WM_CHAR, c, 0);
+    }
+    void TypeIntoSubPage(int id, const std::wstring& text)
+    {
+        TypeIntoChild(dynamic_cast<Sub_DetectorStimulus&>(Page()).GetSubPage()->GetHandle(), id, text);
+    }
+    // A stand-in sampler attached to the preview and sampling into it.
+    ComRef<Host::PreviewSampler> SampleLive()
+    {
+        auto sampler = ComRef<Host::PreviewSampler>::Adopt(new Host::PreviewSampler);
+        EXPECT_EQ(S_OK, Window().AttachSource(0, static_cast<IHostPreviewSampler*>(sampler.Get())));
+        Window().SetPreviewMode(DrevikDraw::PreviewDataPane::kSampling, 0, 0);
+        EXPECT_TRUE(sampler->IsSamplingNow());
+        return sampler;
+    }
+    // Pixels of a colour over the preview's lane, as the window shows it now.
+    int LanePixels(COLORREF colour)
+    {
+        dialog->ShowWindow(SW_SHOWNOACTIVATE);
+        ::RedrawWindow(dialog->GetHandle(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(Window().GetHandle());
+        const OWL::TRect lane = Window().GetLane(0)->GetRect();
+        int count = 0;
+        for (int y = lane.top; y < lane.bottom; ++y)
+            for (int x = lane.left; x < lane.right; ++x)
+                count += picture.Pixel(x, y) == colour;
+        return count;
+    }
+    static bool StartsWith(const std::wstring& text, const std::wstring& start)
+    {
+        return text.compare(0, start.size(), start) == 0;
+    }
+};
+
+TEST_F(DetectionPreview, EachTypeInstallsItsFunctionAndDetectorTextsOnTheFormulaObjects)
+{
+    const struct
+    {
+        int type;
+        const wchar_t* function;
+        const wchar_t* detectorStart; // null: the event object has no expression
+    } cases[] = {
+        {0, L"ch1 [mV]", L"pvc( ch1, "},  {1, L"Ch1 [mV]", nullptr}, {2, L"ch1 [mV]", L"pvc( ch1, "},
+        {3, L"Ch1 [mV]", L"erpeakdet( "}, {4, L"Ch1 [mV]", nullptr}, {5, L"Ch1 [mV]", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Open(c.type, 0, [](NX::Doc::SettingsCollection& s) { SetWhole(s, Id::kStimulusMethod, 2); });
+        const bool vy = c.type == 0 || c.type == 2;
+        EXPECT_EQ(vy, dynamic_cast<NX::NXPreview_VY*>(&Preview()) != nullptr);
+        EXPECT_TRUE(Preview().IsSourceValid());
+        EXPECT_EQ(c.function, Formula(Id::kTickSourceObject));
+        const std::wstring detector = Preview().GetDescription().detectorText.ToWString();
+        if (!c.detectorStart) {
+            EXPECT_EQ(L"", detector);
+            EXPECT_EQ(L"-", Formula(Id::kDetectorObject)) << "an empty detector takes the old one away";
+            continue;
+        }
+        EXPECT_TRUE(StartsWith(detector, c.detectorStart)) << detector;
+        EXPECT_EQ(detector + L" [mV]", Formula(Id::kDetectorObject));
+        if (c.type == 3) {
+            EXPECT_NE(std::wstring::npos, detector.find(L"erstimsob( ")) << "the stimuli of method 2";
+        }
+    }
+}
+
+TEST_F(DetectionPreview, EvokedResponseStimulusEditsRebuildWhilePopulationSpikeAndCardiacEditsDoNot)
+{
+    Open(3, 0, [](NX::Doc::SettingsCollection& s) { SetWhole(s, Id::kStimulusMethod, 2); });
+    int rebuilds = Rebuilds();
+    const std::wstring before = Formula(Id::kDetectorObject);
+    TypeIntoSubPage(NX::Dlg::SubSub_FixedPosition::kPositionEditId, L"25");
+    EXPECT_EQ(rebuilds, Rebuilds()) << "typing alone waits";
+    FireApplyTimer();
+    EXPECT_EQ(++rebuilds, Rebuilds());
+    EXPECT_NE(before, Formula(Id::kDetectorObject));
+    EXPECT_NE(std::wstring::npos, Formula(Id::kDetectorObject).find(L"erstimsob( 25"))
+        << Formula(Id::kDetectorObject);
+    ChooseMethod(1);
+    EXPECT_EQ(++rebuilds, Rebuilds());
+    EXPECT_NE(std::wstring::npos, Formula(Id::kDetectorObject).find(L"erstimdet( ch1"))
+        << Formula(Id::kDetectorObject);
+    // Settings that leave the texts as they are refresh without a rebuild.
+    Page().SchedulePreview(true);
+    EXPECT_EQ(rebuilds, Rebuilds());
+
+    Open(4, 0, [](NX::Doc::SettingsCollection& s) { SetWhole(s, Id::kStimulusMethod, 2); });
+    rebuilds = Rebuilds();
+    int refreshes = Refreshes();
+    TypeIntoSubPage(NX::Dlg::SubSub_FixedPosition::kPositionEditId, L"25");
+    FireApplyTimer();
+    TypeInto(1013, L"3");
+    FireApplyTimer();
+    ChooseMethod(1);
+    EXPECT_EQ(refreshes + 3, Refreshes());
+    EXPECT_EQ(rebuilds, Rebuilds()) << "the population spike preview shows the trace alone";
+    EXPECT_EQ(L"-", Formula(Id::kDetectorObject));
+
+    Open(1, 0);
+    rebuilds = Rebuilds();
+    refreshes = Refreshes();
+    TypeInto(NX::Dlg::Sub_DetectorCAP::kHeightEditId, L"12");
+    FireApplyTimer();
+    Click(NX::Dlg::Sub_DetectorCAP::kMinHeightId);
+    EXPECT_EQ(refreshes + 2, Refreshes());
+    EXPECT_EQ(rebuilds, Rebuilds());
+}
+
+TEST_F(DetectionPreview, ASourceChangeRebuildsWithTheNewChannelTextAndUnit)
+{
+    for (int type : {1, 0}) {
+        SCOPED_TRACE(type);
+        Open(type, 0);
+        const int rebuilds = Rebuilds();
+        ChooseSource(1);
+        EXPECT_EQ(rebuilds + 1, Rebuilds());
+        EXPECT_EQ(1, Preview().GetDescription().channel);
+        EXPECT_EQ(L"A", Preview().GetDescription().unitText.ToWString());
+        EXPECT_EQ(L'n', Preview().GetDescription().unitPrefix);
+        EXPECT_EQ(type == 1 ? L"Ch2 [nA]" : L"ch2 [nA]", Formula(Id::kTickSourceObject));
+    }
+}
+
+TEST_F(DetectionPreview, OnlyADetectionFunctionIsDrawnOnTheSecondAxis)
+{
+    const auto withFunction = [](double function) {
+        return [function](NX::Doc::SettingsCollection& s) {
+            s.GetDetectionSet()->SetParam(kVYParamFunction, function);
+        };
+    };
+    Open(0, 0, withFunction(0.0));
+    EXPECT_EQ(L"ch1 [mV]", Formula(Id::kTickSourceObject)) << "the channel itself";
+    EXPECT_EQ(4u, Window().GetItemCount()) << "grid, source, events and their extent";
+    const int blackWithout = LanePixels(NX::NXPreview_VY::kFunctionColour);
+
+    Open(0, 0, withFunction(1.0));
+    EXPECT_EQ(L"-(ch1) [mV]", Formula(Id::kTickSourceObject));
+    EXPECT_EQ(5u, Window().GetItemCount());
+    const std::wstring detector = Formula(Id::kDetectorObject);
+    EXPECT_TRUE(StartsWith(detector, L"pvc( ch1, ")) << detector;
+    EXPECT_GT(LanePixels(NX::NXPreview_VY::kFunctionColour), blackWithout + 100) << "the function in black";
+    Shot(L"settings-detector-preview-unstim");
+}
+
+TEST_F(DetectionPreview, AFailedFunctionInstallationSkipsTheDetectorText)
+{
+    // What the event object holds before: the preview must leave it when its function fails.
+    const LONGLONG events =
+        MakeChannelReference(Doc().GetSettings().GetLongValue(Id::kDetectorObject), kRefKindObject);
+    ASSERT_TRUE(InstallChannelCalc(host->GetDataFile(), GetFormulaCalcTypeId(), KVT::String(L"ch1*0"),
+                                   KVT::String(L"mV"), events));
+    const int32_t function = Doc().GetSettings().GetLongValue(Id::kTickSourceObject);
+    Open(0, 0, [](NX::Doc::SettingsCollection& s) { s.SetLong(Id::kTickSourceObject, 999); });
+    EXPECT_FALSE(Preview().GetDescription().detectorText.IsEmpty()) << "a detector was written";
+    EXPECT_EQ(L"ch1*0 [mV]", Formula(Id::kDetectorObject));
+
+    Open(0, 0, [&](NX::Doc::SettingsCollection& s) { s.SetLong(Id::kTickSourceObject, function); });
+    EXPECT_EQ(Preview().GetDescription().detectorText.ToWString() + L" [mV]", Formula(Id::kDetectorObject));
+}
+
+TEST_F(DetectionPreview, LiveSamplingStopsForAnInstallationAndGoesOnAfterIt)
+{
+    Open(3, 0, [](NX::Doc::SettingsCollection& s) { SetWhole(s, Id::kStimulusMethod, 2); });
+    const ComRef<Host::PreviewSampler> sampler = SampleLive();
+    ASSERT_EQ(1, sampler->Starts());
+    ASSERT_EQ(0, sampler->Steps());
+    ChooseMethod(1);
+    EXPECT_NE(std::wstring::npos, Formula(Id::kDetectorObject).find(L"erstimdet(")) << "installed";
+    EXPECT_EQ(1, sampler->Steps()) << "stopped";
+    EXPECT_EQ(2, sampler->Starts()) << "and started again";
+    EXPECT_TRUE(sampler->IsSamplingNow());
+
+    // No installation, no pause.
+    Page().SchedulePreview(true);
+    EXPECT_EQ(1, sampler->Steps());
+    // Sampling that was stopped stays stopped.
+    Window().UpdateWhileSampling();
+    ChooseMethod(0);
+    EXPECT_EQ(2, sampler->Starts());
+    EXPECT_FALSE(sampler->IsSamplingNow());
+}
+
+TEST_F(DetectionPreview, CustomizeStartsSamplingAgainAfterTheWarning)
+{
+    Open(0, 0, [](NX::Doc::SettingsCollection& s) {
+        s.GetDetectionSet()->SetParam(kVYParamSDMode, 1.0);
+        s.GetDetectionSet()->SetParam(kVYParamThreshold, 2.5);
+    });
+    const ComRef<Host::PreviewSampler> sampler = SampleLive();
+    auto& page = dynamic_cast<Sub_DetectorUnStim&>(Page());
+    TypeIntoChild(page.GetThreshold()->GetHandle(), NX::Dlg::SubSub_MPH::kEditId, L"20");
+    ASSERT_FALSE(page.IsValid());
+    Click(Sub_DetectorUnStim::kCustomizeId);
+    EXPECT_EQ(1, warnings);
+    EXPECT_EQ(1, sampler->Steps()) << "stopped for the warning";
+    EXPECT_EQ(2, sampler->Starts()) << "and started again after it";
+    EXPECT_TRUE(sampler->IsSamplingNow());
+}
+
+TEST_F(DetectionPreview, TheSourceTraceHasTheHostsChannelColour)
+{
+    host->SetChannelColour(0, kChannelColour);
+    // Artefacts of 95 mV in one tick: with a 50 mV threshold every one is a stimulus.
+    Open(3, 0, [](NX::Doc::SettingsCollection& s) {
+        SetWhole(s, Id::kStimulusMethod, 3);
+        s.SetDouble(Id::kStimulusHeightEvoked, 0.05);
+    });
+    EXPECT_EQ(kChannelColour, Preview().GetSourceColour());
+    EXPECT_GT(LanePixels(DrevikDraw::EventDrawer::kLineColour), 20) << "the stimuli and responses found";
+    EXPECT_GT(LanePixels(kChannelColour), 200) << "a trace across the lane";
+    Shot(L"settings-detector-preview-er");
+}
+
+} // namespace
