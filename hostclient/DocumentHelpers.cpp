@@ -4,6 +4,7 @@
 #include "hostclient/TypeIdClass.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IHostDataDocument.h"
 #include "platform/hostapi/IHostDataFile.h"
@@ -58,6 +59,20 @@ template <const GUID* Guid, unsigned short N> unsigned long SafeTypeId()
 const wchar_t* const kChannelWord = L"channel";
 
 } // namespace
+
+KVT::String GetDocumentName(IUnknown* document)
+{
+    KVT::String name;
+    ComRef<ICustomDocument> named;
+    if (document)
+        document->QueryInterface(IID_ICustomDocument, named.OutVoid());
+    BSTR text = nullptr;
+    if (named && SUCCEEDED(named->GetName(&text)) && text) {
+        name = KVT::String(text, static_cast<int>(::SysStringLen(text)));
+        ::SysFreeString(text);
+    }
+    return name;
+}
 
 int32_t GetMaxChannelCount(IUnknown* document)
 {

@@ -24,6 +24,8 @@ struct ParsedChannelReference
     bool operator==(const ParsedChannelReference&) const = default;
 };
 
+// The document's name as its ICustomDocument gives it; empty without one (printout titles).
+KVT::String GetDocumentName(IUnknown* document);
 // The largest of the document's three channel counts (each at least 16); 16 without one.
 int32_t GetMaxChannelCount(IUnknown* document);
 // The host's text of a referenced channel or object; "?" without a document.

@@ -3,6 +3,7 @@
 #include "hostclient/FrameworkServiceAccessor.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/ViewBase.h"
+#include "platform/hostapi/IPreviewSampler.h"
 
 namespace ExtLib {
 
@@ -34,6 +35,19 @@ bool ReadDisplayKey(IHostDisplayValues* values, unsigned long id, DisplayRead re
         return false;
     value = got;
     return true;
+}
+
+ComRef<IHostDisplayValues> DisplayValuesOf(IUnknown* document)
+{
+    ComRef<IHostDocumentDisplay> display;
+    if (document)
+        document->QueryInterface(IID_IHostDocumentDisplay, display.OutVoid());
+    ComRef<IUnknown> values;
+    if (!display || FAILED(display->GetDisplayValues(values.Out())) || !values)
+        return {};
+    ComRef<IHostDisplayValues> face;
+    values->QueryInterface(IID_IHostDisplayValues, face.OutVoid());
+    return face;
 }
 
 ComRef<IHostViewHost> GetHostViewHost()
@@ -72,12 +86,12 @@ void GraphDisplayColours::LoadFromHost()
     }
     if (ReadDisplayKey(source, kDisplayKeyBackgroundColour, DisplayRead::First, value))
         mBackgroundColour = HostColour(mViewHost.Get(), value);
-    if (ReadDisplayKey(source, kDisplayKeyGraphValue, DisplayRead::Second, value))
-        mGraphValue = value;
-    if (ReadDisplayKey(source, kDisplayKeyPreviewValue, DisplayRead::Third, value))
-        mPreviewValue = value;
-    if (ReadDisplayKey(source, kDisplayKeyPreviewFlag, DisplayRead::Second, value))
-        mPreviewFlag = value;
+    if (ReadDisplayKey(source, kDisplayKeyGridDotted, DisplayRead::Second, value))
+        mGridDotted = value;
+    if (ReadDisplayKey(source, kDisplayKeyGridColour, DisplayRead::Third, value))
+        mGridColour = value;
+    if (ReadDisplayKey(source, kDisplayKeyGridShown, DisplayRead::Second, value))
+        mGridShown = value;
 }
 
 } // namespace ExtLib

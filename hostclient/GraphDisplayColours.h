@@ -1,5 +1,5 @@
-// The host's trace display settings (colours and line value) for a graph, read through the
-// document's display values and the host application's view host.
+// The host's trace display settings (colours, line value and the grid's colour and switches)
+// for a graph, read through the document's display values and the host application's view host.
 #pragma once
 
 #include "platform/hostapi/ComRef.h"
@@ -18,6 +18,9 @@ enum class DisplayRead {
 // cannot be made or read.
 bool ReadDisplayKey(IHostDisplayValues* values, unsigned long id, DisplayRead read, LONG& value);
 
+// The display values of a host document (null without them).
+ComRef<IHostDisplayValues> DisplayValuesOf(IUnknown* document);
+
 // The view host of the host application (null without one).
 ComRef<IHostViewHost> GetHostViewHost();
 
@@ -35,12 +38,18 @@ public:
 
     ComRef<IHostDisplayValues> mSource;
     ComRef<IHostViewHost> mViewHost;
-    LONG mGraphValue = 0;
+    COLORREF GridColour() const { return static_cast<COLORREF>(mGridColour); }
+    bool GridDotted() const { return mGridDotted != 0; }
+    bool GridShown() const { return mGridShown != 0; }
+
+    // The values as the host gives them. Without them the grid is the graph library's own:
+    // light blue lines, shown.
+    LONG mGridDotted = 0;
     COLORREF mTraceColour = RGB(0, 0, 0);
     COLORREF mBackgroundColour = RGB(255, 255, 255);
     LONG mLineValue = 1;
-    LONG mPreviewValue = 0;
-    LONG mPreviewFlag = 0;
+    LONG mGridColour = static_cast<LONG>(RGB(0xAF, 0xAF, 0xFF));
+    LONG mGridShown = 1;
 };
 
 } // namespace ExtLib

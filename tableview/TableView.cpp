@@ -13,7 +13,6 @@
 #include "hostclient/DocumentHelpers.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/TypeIds.h"
-#include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IHostDataSheet.h"
 #include "platform/hostapi/IHostDataDocument.h"
 #include "platform/hostapi/IHostDocument.h"
@@ -594,14 +593,7 @@ void TVF_TableView::CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridCo
         data->GetLongTitle(0, out);
     }
     IUnknown* dataDocument = GetDataDocument();
-    KVT::String name;
-    if (const ComRef<ICustomDocument> custom = QueryFace<ICustomDocument>(dataDocument)) {
-        BSTR text = nullptr;
-        if (SUCCEEDED(custom->GetName(&text)) && text) {
-            name = KVT::String(text, static_cast<int>(::SysStringLen(text)));
-            ::SysFreeString(text);
-        }
-    }
+    const KVT::String name = GetDocumentName(dataDocument);
     TVF_Renderer* renderer = &grid == mSummaryGrid ? mSummaryRenderer.Get() : mMainRenderer.Get();
     TVF_Grid::GridRenderer& drawer = renderer ? static_cast<TVF_Grid::GridRenderer&>(*renderer) : grid;
     auto* made =

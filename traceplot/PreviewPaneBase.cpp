@@ -22,16 +22,6 @@ template <class I> ComRef<I> FaceOfObject(IUnknown* object)
     return face;
 }
 
-// The display values of a document; null without them.
-ComRef<IHostDisplayValues> DisplayValuesOf(IUnknown* document)
-{
-    ComRef<IHostDocumentDisplay> display = FaceOfObject<IHostDocumentDisplay>(document);
-    ComRef<IUnknown> values;
-    if (!display || FAILED(display->GetDisplayValues(values.Out())))
-        return {};
-    return FaceOfObject<IHostDisplayValues>(values.Get());
-}
-
 } // namespace
 
 PreviewPaneBase::~PreviewPaneBase()
@@ -108,9 +98,9 @@ void PreviewPaneBase::LoadDisplaySettings()
     LONG value = 0;
     if (ReadDisplayKey(values.Get(), kDisplayKeyBackgroundColour, DisplayRead::First, value))
         mBackground = HostColour(viewHost.Get(), value);
-    if (ReadDisplayKey(values.Get(), kDisplayKeyPreviewValue, DisplayRead::Third, value))
+    if (ReadDisplayKey(values.Get(), kDisplayKeyGridColour, DisplayRead::Third, value))
         mPreviewValue = value;
-    if (ReadDisplayKey(values.Get(), kDisplayKeyPreviewFlag, DisplayRead::Second, value))
+    if (ReadDisplayKey(values.Get(), kDisplayKeyGridShown, DisplayRead::Second, value))
         mFlag = value != 0 ? 1 : 0;
 }
 

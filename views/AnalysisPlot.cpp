@@ -12,6 +12,7 @@
 #include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
 #include "hostclient/DocumentHelpers.h"
+#include "hostclient/GraphDisplayColours.h"
 #include "platform/owl/Font.h"
 #include "platform/owl/PaintDC.h"
 #include "platform/owl/SavedDC.h"
@@ -44,6 +45,14 @@ bool ProperPair(AxisPair p)
 bool PairsEqual(double a0, double a1, double b0, double b1)
 {
     return NearlyEqual(a0, b0) && NearlyEqual(a1, b1);
+}
+
+// Read the control's flags and write them back with the flag added.
+void AddAxisFlag(IDragScale* axis, int flag)
+{
+    int flags = 0;
+    if (axis && SUCCEEDED(axis->GetState(&flags)))
+        axis->SetState(flags | flag);
 }
 
 } // namespace
@@ -132,6 +141,8 @@ void AnalysisPlot::SetupWindow()
     // The range is kept as the axis shows it, in the source's prefixed unit.
     e.SetRange(view.range.lower, view.range.upper);
     e.AddViewReceiver(this);
+    for (IDragScale* axis : {e.GetXAxis(), e.GetYAxis()})
+        AddAxisFlag(axis, kDragScaleStatePlotAxis);
     LoadColours();
 }
 
@@ -265,11 +276,11 @@ void AnalysisPlot::LoadColours()
 {
     if (!mGraph)
         return;
-    // The stand-in host keeps no graph display colours: the library's grid colour stands.
-    MGraph1::GraphDisplayInfo info = mGraph->Engine().GetGraticuleInfo();
-    info.mStyle = 1;
-    info.mSecond = 175;
-    mGraph->Engine().SetGraticuleInfo(info);
+    const ComRef<IHostDisplayValues> values = ExtLib::DisplayValuesOf(mDocument.GetDataDocument());
+    ExtLib::GraphDisplayColours colours(values.Get());
+    colours.LoadFromHost();
+    mGraph->Engine().SetGraticuleInfo(MGraph1::GraphDisplayInfo(
+        1, 175, colours.GridColour(), colours.GridDotted() ? 1 : 0, colours.GridShown() ? 1 : 0));
     Refresh();
 }
 

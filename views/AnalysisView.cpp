@@ -4,6 +4,7 @@
 #include "controls/PopupMenu.h"
 #include "document/CycleDetector.h"
 #include "document/EventPlotSource.h"
+#include "hostclient/DocumentHelpers.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/HostDataTypes.h"
 
@@ -230,8 +231,10 @@ void AnalysisView::UpdateStatus()
 
 KVT::String AnalysisView::GetPrintTitle()
 {
-    // The stand-in host's document interface names no document: the view's name stands alone.
-    return TypeName();
+    KVT::String title = GetDocumentName(GetHostDocument());
+    title += L": ";
+    title += TypeName();
+    return title;
 }
 
 void AnalysisView::DrawForPrint(HDC target, HDC printer, const RECT* rect)

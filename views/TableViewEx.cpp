@@ -7,7 +7,7 @@
 #include "document/SettingsCollection.h"
 #include "hostclient/HUXMessageSender.h"
 #include "hostclient/TypeIds.h"
-#include "platform/hostapi/ICustomDocument.h"
+#include "hostclient/DocumentHelpers.h"
 #include "platform/hostapi/IHostDocument.h"
 #include "platform/hostapi/IMessageHandler.h"
 #include "platform/owl/Button.h"
@@ -388,15 +388,7 @@ void NXTableViewEx::OnHelp()
 
 KVT::String NXTableViewEx::GetPrintTitle()
 {
-    KVT::String title;
-    ComRef<ICustomDocument> named;
-    if (IHostDocument* host = GetHostDocument())
-        host->QueryInterface(IID_ICustomDocument, named.OutVoid());
-    BSTR name = nullptr;
-    if (named && SUCCEEDED(named->GetName(&name)) && name) {
-        title = KVT::String(name, static_cast<int>(::SysStringLen(name)));
-        ::SysFreeString(name);
-    }
+    KVT::String title = GetDocumentName(GetHostDocument());
     title += L": ";
     title += NX::Doc::GetTableViewClassTitle();
     return title;

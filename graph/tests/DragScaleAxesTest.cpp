@@ -192,17 +192,21 @@ TEST(DragScaleAxes, MouseDragOnAnAxisWindowSendsBeginScalingAndEnd)
     x->SetUnits(conversion, nullptr);
     AxisLog log;
     parent.mX->AddReceiver(&log);
+    // The owner's flags stay beside the dragging bit, which only the control sets.
+    EXPECT_EQ(S_OK, x->SetState(kDragScaleStatePlotAxis | kDragScaleStateDragging));
+    int state = 0;
+    x->GetState(&state);
+    EXPECT_EQ(kDragScaleStatePlotAxis, state);
 
     const HWND axis = parent.mX->GetHandle();
     ::SendMessageW(axis, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
-    int state = 0;
     x->GetState(&state);
-    EXPECT_TRUE(state & kDragScaleStateDragging);
+    EXPECT_EQ(kDragScaleStatePlotAxis | kDragScaleStateDragging, state);
     ::SendMessageW(axis, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(65, 12));
     ::SendMessageW(axis, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(80, 12));
     ::SendMessageW(axis, WM_LBUTTONUP, 0, MAKELPARAM(80, 12));
     x->GetState(&state);
-    EXPECT_FALSE(state & kDragScaleStateDragging);
+    EXPECT_EQ(kDragScaleStatePlotAxis, state);
 
     const std::vector<std::string> expected{"begin 100", "scaling 100", "scaling 100", "end 100"};
     EXPECT_EQ(expected, log.events);

@@ -42,6 +42,13 @@ std::wstring HexResult(HRESULT hr)
     return text.str();
 }
 
+// The name the document takes: the source's file name without its folder.
+std::wstring FileName(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
 Recording OpenSource(const std::wstring& source, double rate)
 {
     const std::vector<std::wstring> names = Calc::SyntheticRecordingNames();
@@ -137,6 +144,7 @@ void AnalyseRun::Open(const Options& options)
     InstallDocViewServices(framework);
     mFile = ComRef<DataFile>::Adopt(new DataFile(std::move(recording)));
     mDataDocument = CreateDataDocument(framework, mFile);
+    mDataDocument->SetName(FileName(options.source));
     mDocument = mDataDocument->OpenModuleDocument(framework.Objects().Find(GetNXDocTypeId()).Get());
     if (!mDocument || FAILED(mDocument->QueryInterface(NX::Doc::IID_INXBatchJob, mJob.OutVoid())))
         throw Failure{kExitFailed, L"the module made no analysis document"};

@@ -51,12 +51,6 @@ GuiOptions ParseGuiOptions(const std::vector<std::wstring>& args, bool shot)
     return options;
 }
 
-std::wstring FileName(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 // The main window over the document of the run, shown.
 class Session
 {
@@ -77,7 +71,7 @@ public:
         if (ComRef<IUnknown> found = host.GetFramework().Objects().Find(GetNXDocTypeId()))
             found->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid());
         mMain = std::make_unique<MainWindow>(host, mRun.HostDocument(), mRun.Document(), documentClass.Get(),
-                                             L"Norvex stand-in host - " + FileName(open.source));
+                                             L"Norvex stand-in host - " + mRun.HostDocument().Name());
         ShowWindow(mMain->Window(), SW_SHOWNORMAL);
         UpdateWindow(mMain->Window());
     }

@@ -98,7 +98,7 @@ inline constexpr unsigned long kChannelDisplayMessage = 0x800C004A;
 
 class DataDocument : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo,
                                       IHostValueRange, IHostDocument, IHostDrevikDocument, IHostDocumentHost,
-                                      ISubject, IHostDocumentDisplay, IMessageHandler>
+                                      ISubject, IHostDocumentDisplay, IMessageHandler, ICustomDocument>
 {
 public:
     explicit DataDocument(ComRef<DataFile> file);
@@ -117,6 +117,21 @@ public:
     void CloseModuleDocument(ICustomDocument* document);
     // The framework's document-ready event (0x80000000) with its three values.
     HRESULT SendDocumentReady(ULONG a, ULONG b, ULONG c);
+
+    // The document's name (DocumentName.cpp): the data file's name as the user opened it,
+    // empty until given. Printout titles begin with it.
+    void SetName(std::wstring name) { mName = std::move(name); }
+    const std::wstring& Name() const { return mName; }
+    // ICustomDocument: the host's own document answers its name; it is always alive, and
+    // nobody but the host detaches it.
+    HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override;
+    HRESULT STDMETHODCALLTYPE IsAlive(VARIANT_BOOL* alive) override;
+    HRESULT STDMETHODCALLTYPE Detach() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetExtension(IUnknown** extension) override;
+    HRESULT STDMETHODCALLTYPE GetFlags(unsigned long* flags) override;
+    HRESULT STDMETHODCALLTYPE GetHostInterface(IUnknown** host) override;
+    HRESULT STDMETHODCALLTYPE GetSubObject(unsigned long index, unsigned long kind, unsigned long* value,
+                                           IUnknown** object) override;
 
     // The display side (DocumentDisplay.cpp): the mode, the values and the recording source.
     void SetDisplayMode(LONG mode) { mDisplayMode = mode; }
@@ -250,6 +265,7 @@ public:
 
 private:
     ComRef<DataFile> mFile;
+    std::wstring mName;
     LONG mDisplayMode = 2;
     ComRef<DisplayValues> mDisplayValues = ComRef<DisplayValues>::Adopt(new DisplayValues);
     ComRef<IUnknown> mRecordingSource;

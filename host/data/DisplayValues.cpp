@@ -12,10 +12,10 @@ int OperationOf(unsigned long id)
     case kDisplayKeyLineValue:
     case kDisplayKeyTraceColour:
         return 1;
-    case kDisplayKeyPreviewFlag:
-    case kDisplayKeyGraphValue:
+    case kDisplayKeyGridShown:
+    case kDisplayKeyGridDotted:
         return 2;
-    case kDisplayKeyPreviewValue:
+    case kDisplayKeyGridColour:
         return 3;
     default:
         return 0;
@@ -26,8 +26,15 @@ int OperationOf(unsigned long id)
 
 DisplayValues::DisplayValues()
 {
-    mValues = {{kDisplayKeyPreviewFlag, 1}, {kDisplayKeyBackgroundColour, 1}, {kDisplayKeyGraphValue, 0},
-               {kDisplayKeyLineValue, 1},   {kDisplayKeyTraceColour, 1},      {kDisplayKeyPreviewValue, 0}};
+    mValues = {{kDisplayKeyBackgroundColour, 1}, {kDisplayKeyLineValue, 1}, {kDisplayKeyTraceColour, 1}};
+    SetGrid(RGB(0xC0, 0xC0, 0xC0), false, true);
+}
+
+void DisplayValues::SetGrid(COLORREF colour, bool dotted, bool shown)
+{
+    mValues[kDisplayKeyGridColour] = static_cast<LONG>(colour);
+    mValues[kDisplayKeyGridDotted] = dotted ? 1 : 0;
+    mValues[kDisplayKeyGridShown] = shown ? 1 : 0;
 }
 
 LONG DisplayValues::Get(unsigned long id) const

@@ -13,10 +13,13 @@ namespace Host {
 class DisplayValues : public ComObject<IHostDisplayValues>
 {
 public:
-    // The host's defaults: white background, blue traces, one-pixel lines.
+    // The host's defaults: white background, blue traces, one-pixel lines, a light grey grid
+    // of lines shown.
     DisplayValues();
 
     void Set(unsigned long id, LONG value) { mValues[id] = value; }
+    // The grid of the document's graphs, as the user sets it in the host.
+    void SetGrid(COLORREF colour, bool dotted, bool shown);
     LONG Get(unsigned long id) const;
     // How many keys were read.
     int Reads() const { return mReads; }

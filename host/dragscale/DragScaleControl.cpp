@@ -660,7 +660,14 @@ HRESULT DragScaleControl::GetState(int* state)
 {
     if (!state)
         return E_POINTER;
-    *state = mDrag != DragKind::None ? kDragScaleStateDragging : 0;
+    *state = mState | (mDrag != DragKind::None ? kDragScaleStateDragging : 0);
+    return S_OK;
+}
+
+HRESULT DragScaleControl::SetState(int state)
+{
+    // Whether the user drags is the control's to say.
+    mState = state & ~kDragScaleStateDragging;
     return S_OK;
 }
 

@@ -62,7 +62,7 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved30() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved31() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetState(int* state) override;
-    HRESULT STDMETHODCALLTYPE Reserved33() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetState(int state) override;
     HRESULT STDMETHODCALLTYPE CloneScaling(int reserved, IDragScale** clone) override;
     HRESULT STDMETHODCALLTYPE Reserved35() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE ShowSecondary(short reserved, short on) override;
@@ -136,6 +136,7 @@ private:
     KVT::String mTitle;
     int mOption = 0;
     bool mOptionOn = false;
+    int mState = 0; // as its owner wrote it, without the dragging bit
     bool mSecondary = false;
     std::vector<Observer> mObservers;
     DragKind mDrag = DragKind::None;

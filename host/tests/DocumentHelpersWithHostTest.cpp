@@ -45,6 +45,26 @@ TEST(DocumentHelpersWithHost, MaxChannelCountIsTheLargestOfThree)
     }
 }
 
+TEST(DocumentHelpersWithHost, TheDocumentsNameIsTheOneItWasOpenedWith)
+{
+    auto doc = Document(0.001, 100);
+    EXPECT_EQ(L"", GetDocumentName(Unknown(doc.Get())).ToWString());
+    EXPECT_EQ(L"", GetDocumentName(nullptr).ToWString());
+    doc->SetName(L"ap.csv");
+    EXPECT_EQ(L"ap.csv", GetDocumentName(Unknown(doc.Get())).ToWString());
+
+    // A name passed in is freed; none comes back for an empty name.
+    ComRef<ICustomDocument> named;
+    ASSERT_EQ(S_OK, Unknown(doc.Get())->QueryInterface(IID_ICustomDocument, named.OutVoid()));
+    BSTR name = ::SysAllocString(L"the caller's");
+    EXPECT_EQ(S_OK, named->GetName(&name));
+    EXPECT_STREQ(L"ap.csv", name);
+    doc->SetName(L"");
+    EXPECT_EQ(S_OK, named->GetName(&name));
+    EXPECT_EQ(nullptr, name);
+    EXPECT_EQ(E_NOTIMPL, named->Detach());
+}
+
 TEST(DocumentHelpersWithHost, PreviewRangeOfASelectionTakesItsSpanFromTheLadder)
 {
     const struct

@@ -67,9 +67,9 @@ TEST(GraphDisplayColours, ReadsTheSixKeysInOrderWithTheirOperations)
     // Only the low 16 bits name the host colour; the stand-in's view host has blue at 4.
     ASSERT_TRUE(colours.mViewHost);
     EXPECT_EQ(RGB(0, 0, 255), colours.mBackgroundColour);
-    EXPECT_EQ(7, colours.mGraphValue);
-    EXPECT_EQ(-5, colours.mPreviewValue);
-    EXPECT_EQ(1, colours.mPreviewFlag);
+    EXPECT_EQ(7, colours.mGridDotted);
+    EXPECT_EQ(-5, colours.mGridColour);
+    EXPECT_EQ(1, colours.mGridShown);
 }
 
 TEST(GraphDisplayColours, ALineValueOfZeroBecomesOneAndPaletteIndexesWrap)
@@ -110,6 +110,10 @@ TEST(GraphDisplayColours, KeysTheHostCannotReadLeaveTheirFields)
     ExtLib::GraphDisplayColours withoutSource;
     withoutSource.LoadFromHost();
     EXPECT_EQ(1, withoutSource.mLineValue);
+    // The graph library's own grid: light blue lines, shown.
+    EXPECT_EQ(RGB(0xAF, 0xAF, 0xFF), withoutSource.GridColour());
+    EXPECT_FALSE(withoutSource.GridDotted());
+    EXPECT_TRUE(withoutSource.GridShown());
 }
 
 TEST(GraphDisplayColours, TheViewHostLooksUpHostColourIndexes)

@@ -10,8 +10,11 @@
 // Control options (the style value of the factory's operations).
 inline constexpr int kDragScaleHorizontal = 0x1;   // an x axis; otherwise a vertical one
 inline constexpr int kDragScaleOppositeSide = 0x2; // ticks at the top edge (x) or the left edge (y)
-// GetState: the user drags the scale live.
+// GetState: the user drags the scale live. The control sets this bit itself; SetState keeps
+// the other bits as its owner writes them.
 inline constexpr int kDragScaleStateDragging = 0x8000;
+// A flag the Analysis View's plot sets on its axes; its meaning is the host's.
+inline constexpr int kDragScaleStatePlotAxis = 0x200;
 // Measure: the space the axis needs across its length on a device.
 inline constexpr int kDragScaleMeasureExtent = 6;
 // Draw: on screen (0 when rendering onto another device).
@@ -80,7 +83,7 @@ struct IDragScale : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE Reserved30() = 0;                                        // 30
     virtual HRESULT STDMETHODCALLTYPE Reserved31() = 0;                                        // 31
     virtual HRESULT STDMETHODCALLTYPE GetState(int* state) = 0;                                // 32
-    virtual HRESULT STDMETHODCALLTYPE Reserved33() = 0;                                        // 33
+    virtual HRESULT STDMETHODCALLTYPE SetState(int state) = 0;                                 // 33
     // A control without window that keeps the current scale (the copy operation).
     virtual HRESULT STDMETHODCALLTYPE CloneScaling(int reserved, IDragScale** clone) = 0; // 34
     virtual HRESULT STDMETHODCALLTYPE Reserved35() = 0;                                   // 35

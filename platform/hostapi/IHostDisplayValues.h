@@ -6,13 +6,14 @@
 #include "platform/hostapi/HostApiIid.h"
 #include "platform/hostapi/IPropertyKeyService.h"
 
-// Key ids and the operation each is read with.
-inline constexpr unsigned long kDisplayKeyPreviewFlag = 0x800C0009;      // second
+// Key ids and the operation each is read with. The grid's switches are read with the second
+// operation, its colour (a COLORREF) with the third.
+inline constexpr unsigned long kDisplayKeyGridShown = 0x800C0009;        // second: non-zero shows it
 inline constexpr unsigned long kDisplayKeyBackgroundColour = 0x800C000A; // first: host colour index
-inline constexpr unsigned long kDisplayKeyGraphValue = 0x800C000B;       // second
+inline constexpr unsigned long kDisplayKeyGridDotted = 0x800C000B;       // second: dots, not lines
 inline constexpr unsigned long kDisplayKeyLineValue = 0x800C000C;        // first
 inline constexpr unsigned long kDisplayKeyTraceColour = 0x800C000D;      // first: palette index
-inline constexpr unsigned long kDisplayKeyPreviewValue = 0x800C000E;     // third
+inline constexpr unsigned long kDisplayKeyGridColour = 0x800C000E;       // third
 
 struct IHostDisplayValues : public IUnknown
 {

@@ -140,8 +140,8 @@ TEST_F(PreviewFixture, InitKeepsSixteenChannelsAndTheDocumentsDisplaySettings)
     document->SetDisplayMode(3);
     Host::DisplayValues& values = document->GetDisplayValuesObject();
     values.Set(kDisplayKeyBackgroundColour, 0x00050004); // host colour 4: blue
-    values.Set(kDisplayKeyPreviewValue, 42);
-    values.Set(kDisplayKeyPreviewFlag, 0);
+    values.Set(kDisplayKeyGridColour, 42);
+    values.Set(kDisplayKeyGridShown, 0);
 
     preview.Init(Document(), Source(), &page);
     EXPECT_EQ(16, preview.GetChannelCount()) << "two channels keep sixteen";
@@ -155,7 +155,7 @@ TEST_F(PreviewFixture, InitKeepsSixteenChannelsAndTheDocumentsDisplaySettings)
     EXPECT_EQ(nullptr, preview.GetOverlay()) << "no recording source";
 
     // A second Init replaces the window and reads the settings again.
-    values.Set(kDisplayKeyPreviewFlag, 5);
+    values.Set(kDisplayKeyGridShown, 5);
     preview.Init(Document(), Source(), &page);
     EXPECT_NE(nullptr, preview.GetPreviewWindow());
     EXPECT_TRUE(preview.GetFlag());

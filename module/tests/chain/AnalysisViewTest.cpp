@@ -9,6 +9,8 @@
 #include "controls/PopupMenu.h"
 #include "platform/owl/Application.h"
 #include "host/docview/ViewSites.h"
+#include "host/dragscale/DragScaleControl.h"
+#include "views/AnalysisPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +233,10 @@ TEST(AnalysisViewOnHost, CopyPutsBothMetafileFormatsOnTheClipboard)
     EXPECT_EQ(L"Copy Norvex View", text.ToWString());
     on.view->GetPrintCommandText(text);
     EXPECT_EQ(L"Print Norvex View", text.ToWString());
-    EXPECT_EQ(L"Norvex View", on.view->GetPrintTitle().ToWString());
+    // The print title: the host document's name, then the view's.
+    EXPECT_EQ(L": Norvex View", on.view->GetPrintTitle().ToWString());
+    run.host->SetName(L"ap.csv");
+    EXPECT_EQ(L"ap.csv: Norvex View", on.view->GetPrintTitle().ToWString());
 
     ::OpenClipboard(nullptr);
     ::EmptyClipboard();
@@ -247,6 +252,60 @@ TEST(AnalysisViewOnHost, CopyPutsBothMetafileFormatsOnTheClipboard)
     ::GetEnhMetaFileHeader(metafile, sizeof header, &header);
     EXPECT_GT(header.nRecords, 50u);
     ::CloseClipboard();
+}
+
+// The pixels of one colour in the view as it is drawn now.
+int PixelsOf(HWND window, COLORREF colour)
+{
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(window);
+    int count = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            count += picture.Pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+TEST(AnalysisViewOnHost, TheGridHasTheHostsColourAndSwitches)
+{
+    RunOnHost run(SyntheticNamed(L"ap"));
+    run.SetActionPotentials();
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    const COLORREF colour = RGB(40, 170, 90);
+    Host::DisplayValues& values = run.host->GetDisplayValuesObject();
+    values.SetGrid(colour, false, true);
+    ViewOnHost on(run, 600, 360);
+    const MGraph1::Graph2DDrawer& engine = on.view->GetPlot()->GetGraph()->Engine();
+    EXPECT_EQ(MGraph1::GraphDisplayInfo(1, 175, colour, 0, 1), engine.GetGraticuleInfo());
+    const int lines = PixelsOf(on.frame, colour);
+    EXPECT_GT(lines, 100);
+    TestSupport::SaveWindowShot(on.frame, L"AnalysisViewHostGrid");
+
+    // The user makes the grid dotted, then hides it; the host tells the view (its document
+    // event 8) each time.
+    values.SetGrid(colour, true, true);
+    on.view->OnGraphColoursChanged();
+    EXPECT_EQ(MGraph1::GraphDisplayInfo(1, 175, colour, 1, 1), engine.GetGraticuleInfo());
+    const int dots = PixelsOf(on.frame, colour);
+    EXPECT_GT(dots, 0);
+    EXPECT_LT(dots, lines);
+    values.SetGrid(colour, false, false);
+    on.view->OnGraphColoursChanged();
+    EXPECT_EQ(MGraph1::GraphDisplayInfo(1, 175, colour, 0, 0), engine.GetGraticuleInfo());
+    EXPECT_EQ(0, PixelsOf(on.frame, colour));
+}
+
+TEST(AnalysisViewOnHost, BothAxesCarryThePlotFlag)
+{
+    RunOnHost run(SyntheticNamed(L"ap"));
+    ViewOnHost on(run, 500, 300);
+    const MGraph1::Graph2DDrawer& engine = on.view->GetPlot()->GetGraph()->Engine();
+    for (IDragScale* axis : {engine.GetXAxis(), engine.GetYAxis()}) {
+        ASSERT_NE(nullptr, Host::AsStandInDragScale(axis));
+        int state = 0;
+        EXPECT_EQ(S_OK, axis->GetState(&state));
+        EXPECT_EQ(kDragScaleStatePlotAxis, state);
+    }
 }
 
 } // namespace

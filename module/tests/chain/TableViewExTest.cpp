@@ -178,14 +178,14 @@ TEST(TableViewEx, ButtonsUnderTheGridsAndTheSizeGrip)
     EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), picture.Pixel(400, h - 20));
     TestSupport::SaveShot(picture, L"TableViewWithSummary");
 
-    // The texts of the host's commands; the print title names the view.
+    // The texts of the host's commands; the print title names the document and the view.
     KVT::String text;
     view.GetCopyCommandText(text);
     EXPECT_EQ(L"Copy Table View", text.ToWString());
     view.GetPrintCommandText(text);
     EXPECT_EQ(L"Print Table View...", text.ToWString());
-    const std::wstring title = view.GetPrintTitle().ToWString();
-    EXPECT_EQ(L": Norvex Table View", title.substr(title.size() - 19));
+    run.host->SetName(L"ap.csv");
+    EXPECT_EQ(L"ap.csv: Norvex Table View", view.GetPrintTitle().ToWString());
 }
 
 TEST(TableViewEx, OneSelectedRowMakesItsEventCurrentAndSelectAllKeepsIt)

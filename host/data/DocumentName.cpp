@@ -1,0 +1,63 @@
+// The data document's face as a host document among documents: its name and the answers a
+// document of the host gives about itself.
+#include "host/data/DataDocument.h"
+
+namespace Host {
+
+HRESULT DataDocument::GetName(BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    // A name passed in is the caller's old one: freed, as the interface asks.
+    ::SysFreeString(*name);
+    *name = nullptr;
+    if (mName.empty())
+        return S_OK;
+    *name = ::SysAllocStringLen(mName.data(), static_cast<UINT>(mName.size()));
+    return *name ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT DataDocument::IsAlive(VARIANT_BOOL* alive)
+{
+    if (!alive)
+        return E_POINTER;
+    *alive = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DataDocument::GetExtension(IUnknown** extension)
+{
+    if (!extension)
+        return E_POINTER;
+    // The host's own document belongs to no extension.
+    *extension = nullptr;
+    return S_FALSE;
+}
+
+HRESULT DataDocument::GetFlags(unsigned long* flags)
+{
+    if (!flags)
+        return E_POINTER;
+    *flags = 0;
+    return S_OK;
+}
+
+HRESULT DataDocument::GetHostInterface(IUnknown** host)
+{
+    if (!host)
+        return E_POINTER;
+    *host = static_cast<IHostDocumentHost*>(this);
+    AddRef();
+    return S_OK;
+}
+
+HRESULT DataDocument::GetSubObject(unsigned long, unsigned long, unsigned long* value, IUnknown** object)
+{
+    if (value)
+        *value = 0;
+    if (object)
+        *object = nullptr;
+    return E_NOTIMPL;
+}
+
+} // namespace Host
