@@ -12,11 +12,13 @@
 #include "document/FormulaCalcTypeId.h"
 #include "host/data/PreviewSampler.h"
 #include "hostclient/DocumentHelpers.h"
+#include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IVYDetectionSettings.h"
 #include "selfcheck/tests/SelfCheckTestHost.h"
 #include "traceplot/EventDrawer.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -159,6 +161,33 @@ protected:
         double range[2] = {};
         Window().GetLane(0)->GetControl(axis)->GetRange(range);
         return {range[0], range[1]};
+    }
+    // The events that the event object gives over the first record of data, counted.
+    int Events(Host::DataFile& data)
+    {
+        const HostPosition start{0, 0};
+        ComRef<IUnknown> source;
+        if (data.CreateEventEnumerator(static_cast<LONG>(kRefKindObject),
+                                       Copy().GetLongValue(Id::kDetectorObject), 0, &start, 0x7FFFFFFF, 0,
+                                       source.Out()) != S_OK)
+            return -1;
+        ComRef<IEnumEventEx> events;
+        source->QueryInterface(IID_IEnumEventEx, events.OutVoid());
+        long size = 0;
+        if (!events || FAILED(events->GetEventSize(&size)) || size <= 0)
+            return -1;
+        std::vector<uint8_t> buffer(static_cast<size_t>(size) * 64);
+        int total = 0;
+        for (int block = 0; block < 1000; ++block) {
+            ULONG count = 0;
+            long next = 0;
+            const HRESULT hr =
+                events->Next(static_cast<ULONG>(buffer.size()), 0x7FFFFFFF, buffer.data(), &count, &next);
+            total += static_cast<int>(count);
+            if (hr != S_OK || count == 0)
+                break;
+        }
+        return total;
     }
     static bool StartsWith(const std::wstring& text, const std::wstring& start)
     {
@@ -376,6 +405,46 @@ TEST_F(DetectionPreview, TheSourceTraceHasTheHostsChannelColour)
     EXPECT_GT(LanePixels(DrevikDraw::EventDrawer::kLineColour), 20) << "the stimuli and responses found";
     EXPECT_GT(LanePixels(kChannelColour), 200) << "a trace across the lane";
     Shot(L"settings-detector-preview-er");
+}
+
+TEST_F(DetectionPreview, WhileSamplingTheDetectionIsInstalledOnTheLiveDataAndDrawnThere)
+{
+    // Peaks above -20 mV: every action potential, in the file and in the sampled signal.
+    Open(0, 0, [](NX::Doc::SettingsCollection& s) {
+        s.GetDetectionSet()->SetParam(kVYParamSDMode, 0.0);
+        s.GetDetectionSet()->SetParam(kVYParamNegativeAllowed, 1.0);
+        s.GetDetectionSet()->SetParam(kVYParamThreshold, -0.02);
+    });
+    const ComRef<Host::PreviewSampler> sampler = SampleLive();
+    Host::DataFile* live = sampler->GetTarget();
+    ASSERT_NE(nullptr, live);
+    ASSERT_NE(&File(), live);
+    const auto liveFormula = [&](int settingId) {
+        const auto object = live->GetObjects().Find(Copy().GetLongValue(settingId));
+        if (!object || !object->HasExpression())
+            return std::wstring(L"-");
+        return object->Expression() + L" [" + object->Units() + L"]";
+    };
+    for (int id : {Id::kTickSourceObject, Id::kDetectorObject}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Formula(id), liveFormula(id)) << "the live data has the file's formula objects";
+    }
+
+    ASSERT_EQ(S_OK, sampler->Feed(6000));
+    const int fileEvents = Events(File());
+    const int liveEvents = Events(*live);
+    EXPECT_GT(liveEvents, 0) << "the live event object detects in the sampled signal";
+    EXPECT_LT(liveEvents, fileEvents) << "0.6 s at 8 per second, not the file's 20 per second";
+    EXPECT_GT(LanePixels(DrevikDraw::EventDrawer::kLineColour), 20) << "the live events drawn";
+    Shot(L"settings-detector-preview-live");
+
+    // A rebuild while sampling installs the new texts on the live data as well.
+    ChooseSource(1);
+    EXPECT_EQ(L"ch2 [nA]", liveFormula(Id::kTickSourceObject));
+    EXPECT_TRUE(StartsWith(liveFormula(Id::kDetectorObject), L"pvc( ch2, "))
+        << liveFormula(Id::kDetectorObject);
+    EXPECT_EQ(Formula(Id::kDetectorObject), liveFormula(Id::kDetectorObject));
+    EXPECT_TRUE(sampler->IsSamplingNow());
 }
 
 } // namespace

@@ -215,6 +215,16 @@ HRESULT FormulaCalculation::SetSettings(IUnknown* settings, LONG)
     });
 }
 
+HRESULT FormulaCalculation::InstallLike(HostObject& copy, const HostObject& original) const
+{
+    return Guard([&] {
+        auto like =
+            ComRef<FormulaCalculation>::Adopt(new FormulaCalculation(copy, *mService.Get(), mClassId));
+        like->mDetached = mDetached;
+        return copy.Install(original.Expression(), original.Units(), original.Functions(), like.Get());
+    });
+}
+
 // FormulaCalcClass
 
 void* FormulaCalcClass::FindInterface(REFIID iid)

@@ -71,7 +71,8 @@ private:
 // object when their expression binds; the object then holds this calculation as the one in
 // force. Once detached it takes no further settings, but what it installed stays until a
 // successor installs another expression, so a faulty successor leaves the object working.
-class FormulaCalculation : public ComObject<ICalculation>
+// A copy of its object (in a scratch file) gets a formula calculation of its own, alike.
+class FormulaCalculation : public ComObject<ICalculation>, public CarriedCalculation
 {
 public:
     FormulaCalculation(HostObject& target, CalcService& service, unsigned long classId);
@@ -81,6 +82,8 @@ public:
     HRESULT STDMETHODCALLTYPE SetSettings(IUnknown* settings, LONG flags) override;
     // A formula is read anew whenever it is read.
     HRESULT STDMETHODCALLTYPE Refresh(IUnknown*, LONG, LONG) override { return S_OK; }
+
+    HRESULT InstallLike(HostObject& copy, const HostObject& original) const override;
 
 private:
     ComRef<HostObject> mTarget;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 
 namespace Host::Calc {
 
@@ -74,6 +75,14 @@ void HostObject::Orphan()
     mStore = nullptr;
     mCalculation.Reset();
     mFunctions.reset();
+}
+
+HRESULT HostObject::InstallOn(HostObject& copy) const
+{
+    // A calculation in force without an expression (an empty formula) carries over too.
+    if (const auto* carried = dynamic_cast<const CarriedCalculation*>(mCalculation.Get()))
+        return carried->InstallLike(copy, *this);
+    return mHasExpression ? copy.Install(mText, mUnits, mFunctions, nullptr) : S_FALSE;
 }
 
 HRESULT HostObject::QueryInterface(REFIID iid, void** object)
@@ -157,6 +166,39 @@ ComRef<HostObject> ObjectStore::Create()
     ++mNextId;
     ++mNextChannel;
     return object;
+}
+
+void ObjectStore::CopyFrom(const ObjectStore& other)
+{
+    if (!mObjects.empty())
+        throw std::logic_error("objects are copied into an empty store only");
+    for (const auto& original : other.mObjects) {
+        auto copy = ComRef<HostObject>::Adopt(
+            new HostObject(*this, original->Id(), original->Channel(), original->Key()));
+        copy->SetTitle(original->Title());
+        copy->SetFlag(original->Flag());
+        mObjects.push_back(copy);
+    }
+    mLinks = other.mLinks;
+    mNextId = other.mNextId;
+    mNextChannel = other.mNextChannel;
+    // An expression binds only once those it names hold theirs: install round after round
+    // while any more bind. One that never binds leaves its copy without values, as it would
+    // give none on the file either.
+    std::vector<size_t> pending(mObjects.size());
+    for (size_t i = 0; i < pending.size(); ++i)
+        pending[i] = i;
+    for (bool progress = true; progress && !pending.empty();) {
+        progress = false;
+        std::vector<size_t> left;
+        for (size_t i : pending) {
+            if (other.mObjects[i]->InstallOn(*mObjects[i].Get()) == E_INVALIDARG)
+                left.push_back(i);
+            else
+                progress = true;
+        }
+        pending.swap(left);
+    }
 }
 
 std::vector<LONG> ObjectStore::Ids() const

@@ -23,6 +23,20 @@
 namespace Host::Calc {
 
 class ObjectStore;
+class HostObject;
+
+// A calculation in force on an object that a copy of the object carries along: it puts its
+// like, with the same settings, on the copy.
+class CarriedCalculation
+{
+public:
+    // Installs on copy what this calculation installed on its own object; the result of the
+    // installation.
+    virtual HRESULT InstallLike(HostObject& copy, const HostObject& original) const = 0;
+
+protected:
+    ~CarriedCalculation() = default;
+};
 
 class HostObject : public ComObject<IHostCalcObject>
 {
@@ -54,6 +68,9 @@ public:
     const std::shared_ptr<const FunctionTable>& Functions() const { return mFunctions; }
     // The store is gone, or the object was deleted: it lets go of its calculation.
     void Orphan();
+    // Puts this object's expression on copy, with the like of the calculation in force when
+    // that calculation carries over, else with none.
+    HRESULT InstallOn(HostObject& copy) const;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     HRESULT STDMETHODCALLTYPE GetReference(LONGLONG* reference) override;
@@ -87,6 +104,11 @@ public:
     ~ObjectStore() override;
 
     ComRef<HostObject> Create();
+    // This empty store takes copies of another's objects (same ids, keys, calculated channels,
+    // titles, flags and links) with their expressions and calculations, as the host's scratch
+    // data of live sampling has the file's set-up. Objects made afterwards number on from the
+    // other's.
+    void CopyFrom(const ObjectStore& other);
     ComRef<HostObject> Find(LONG id) const;
     ComRef<HostObject> FindByKey(const std::wstring& key) const;
     ComRef<HostObject> FindByChannel(LONG index) const;

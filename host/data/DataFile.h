@@ -60,7 +60,8 @@ public:
     bool IsSampling() const { return mSampling; }
     // A new data source for trace panes over this file (PaneDataSource.cpp).
     ComRef<IPaneDataSource> CreatePaneDataSource();
-    // A new empty file with this file's channels, for live data (DataObjectFactory.cpp).
+    // A new empty file with this file's channels and formula objects, for live data
+    // (DataObjectFactory.cpp).
     ComRef<DataFile> CreateScratchFile() const;
     // The storage that a caller gave the file for its data; null without one.
     IStorage* GetStorage() const { return mStorage.Get(); }

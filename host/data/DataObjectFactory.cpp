@@ -10,7 +10,11 @@ ComRef<DataFile> DataFile::CreateScratchFile() const
 {
     Recording empty;
     empty.channels = mRecording.channels;
-    return ComRef<DataFile>::Adopt(new DataFile(std::move(empty)));
+    auto scratch = ComRef<DataFile>::Adopt(new DataFile(std::move(empty)));
+    // The file's formula objects come along under their numbers, so that what extensions
+    // installed on them, and install on them again, is computed over the live data.
+    scratch->mObjects.CopyFrom(mObjects);
+    return scratch;
 }
 
 HRESULT DataFile::CreateDataObject(IUnknown*, IUnknown** object)
@@ -93,6 +97,16 @@ HRESULT PaneDataSource::CreateDataObject(IUnknown* reserved, IUnknown** object)
 HRESULT PaneDataSource::SetStorage(IUnknown* reserved, IStorage* storage)
 {
     return mFile->SetStorage(reserved, storage);
+}
+
+HRESULT PaneDataSource::GetCount(LONG* count)
+{
+    return mFile->GetCount(count);
+}
+
+HRESULT PaneDataSource::GetChannel(LONGLONG reference, IUnknown** channel)
+{
+    return mFile->GetChannel(reference, channel);
 }
 
 HRESULT PaneDataSource::GetDataSource(ULONG kind, IUnknown** source)

@@ -5,6 +5,7 @@
 
 #include "host/com/ComObject.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IOnlineDataSource.h"
 #include "platform/hostapi/IPaneDataSource.h"
 #include "platform/hostapi/IPreviewSampler.h"
@@ -15,9 +16,11 @@ namespace Host {
 
 class DataFile;
 
-// As a data object it also is its file's sampling sink and a factory of further scratch objects
+// As a data object it also is its file's sampling sink, a factory of further scratch objects
+// and its file's channel list, formula objects included, on which calculations are installed
 // (DataObjectFactory.cpp).
-class PaneDataSource : public ComObject<IPaneDataSource, IHostDataSourceDoc, IHostDataObjectFactory>
+class PaneDataSource
+    : public ComObject<IPaneDataSource, IHostDataSourceDoc, IHostDataObjectFactory, IHostChannelList>
 {
 public:
     explicit PaneDataSource(DataFile* file);
@@ -46,6 +49,9 @@ public:
     HRESULT STDMETHODCALLTYPE CreateDataObject(IUnknown* reserved, IUnknown** object) override;
     HRESULT STDMETHODCALLTYPE SetStorage(IUnknown* reserved, IStorage* storage) override;
     HRESULT STDMETHODCALLTYPE GetDataSource(ULONG kind, IUnknown** source) override;
+    // IHostChannelList: the file's.
+    HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override;
+    HRESULT STDMETHODCALLTYPE GetChannel(LONGLONG reference, IUnknown** channel) override;
 
     size_t AttachedCount() const { return mPanes.size(); }
     size_t PixMapsMade() const { return mPixMapsMade; }

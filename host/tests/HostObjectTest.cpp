@@ -7,6 +7,7 @@
 #include "host/calc/FormulaCalculation.h"
 #include "host/calc/FormulaSource.h"
 #include "host/data/DataFile.h"
+#include "host/data/PaneDataSource.h"
 #include "host/tests/FormulaInstall.h"
 #include "host/tests/TestFunctionClass.h"
 #include "platform/hostapi/IHostChannelList.h"
@@ -469,4 +470,66 @@ TEST_F(HostObjectTest, CopiesOfFormulaSourcesGoOnWhereTheOriginalStands)
         e->Read(4, rest, &read);
         EXPECT_EQ(std::vector<float>(rest, rest + read), (std::vector<float>{3, 1, 3, 1}));
     }
+}
+
+TEST_F(HostObjectTest, LiveScratchDataCarriesTheObjectsUnderTheirNumbersAndComputesOverItsOwnSamples)
+{
+    const auto [key1, ref1] = NewObject();
+    const auto [key2, ref2] = NewObject();
+    const auto [key3, ref3] = NewObject();
+    ASSERT_EQ(Install(ref2, L"ch1*2", L"mV"), S_OK);
+    ASSERT_EQ(Install(ref1, L"Formula2 + 1"), S_OK); // names an object made after it
+
+    ComRef<IUnknown> scratch;
+    ASSERT_EQ(file->CreateDataObject(nullptr, scratch.Out()), S_OK);
+    ComRef<IHostChannelList> list;
+    ASSERT_EQ(scratch->QueryInterface(IID_IHostChannelList, list.OutVoid()), S_OK);
+    const auto liveExpression = [&](LONGLONG reference) {
+        ComRef<IUnknown> target;
+        ComRef<IHostCalcObject> object;
+        if (FAILED(list->GetChannel(reference, target.Out())) || !target ||
+            FAILED(target->QueryInterface(IID_IHostCalcObject, object.OutVoid())))
+            return std::wstring(L"(none)");
+        KVT::String text, units;
+        {
+            KVT::StringOutParam outText(text), outUnits(units);
+            object->GetExpression(outText, outUnits);
+        }
+        return text.ToWString() + L" [" + units.ToWString() + L"]";
+    };
+    EXPECT_EQ(liveExpression(ref1), L"Formula2 + 1 []");
+    EXPECT_EQ(liveExpression(ref2), L"ch1*2 [mV]");
+    EXPECT_EQ(liveExpression(ref3), L" []") << "made, without an expression";
+    ComRef<IUnknown> target;
+    ASSERT_EQ(list->GetChannel(ref2, target.Out()), S_OK);
+    ComRef<ICalculation> calculation;
+    ASSERT_EQ(target->QueryInterface(IID_ICalculation, calculation.OutVoid()), S_OK);
+    unsigned long typeId = 0;
+    calculation->GetTypeId(&typeId);
+    EXPECT_EQ(typeId, TypeId(kFormulaCalcGUID)) << "a calculation of its own, of the same class";
+
+    // Computed over the samples that arrive in the scratch data.
+    Host::DataFile& live = dynamic_cast<Host::PaneDataSource&>(*scratch.Get()).GetFile();
+    live.BeginSampling();
+    live.BeginRecord(0.001, 0.0);
+    live.AppendSamples({{10, 20}});
+    const auto liveSamples = [&] {
+        ComRef<IEnumFloatEx> reader;
+        const LONG vFlags = kReaderFlags | kReadOffline | kReadVChannel;
+        EXPECT_EQ(live.OpenSampleReader(vFlags, 0, MakeHostPosition(0, 0), 2, 0, reader.Out()), S_OK);
+        float values[4] = {};
+        LONG read = 0;
+        if (reader)
+            reader->Read(4, values, &read);
+        return std::vector<float>(values, values + read);
+    };
+    EXPECT_EQ(liveSamples(), (std::vector<float>{21, 41}));
+
+    // Installed on again through the scratch data: the file's objects stay as they were.
+    ASSERT_EQ(HostTests::InstallFormula(*framework.Get(), scratch.Get(), ref2, L"ch1*3", L"mV"), S_OK);
+    EXPECT_EQ(liveSamples(), (std::vector<float>{31, 61}));
+    EXPECT_EQ(Expression(ref2), L"ch1*2");
+    EXPECT_EQ(live.GetObjects().Create()->Id(), 4) << "new objects number on";
+    live.EndRecord();
+    live.EndSampling();
 }

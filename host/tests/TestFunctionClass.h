@@ -198,7 +198,8 @@ public:
         return S_OK;
     }
 
-    // IEnumEventEx: reads all it needs at once; enough for these tests.
+    // IEnumEventEx: reads all it needs at once, or all there is yet of a record being
+    // sampled; enough for these tests.
     HRESULT STDMETHODCALLTYPE Next(ULONG bytes, long endTick, void* buffer, ULONG* count, long* next) override
     {
         *count = 0;
@@ -218,6 +219,10 @@ public:
                 }
                 if (hr != S_OK)
                     return Finish(next);
+                if (n == 0) { // a record still being sampled: the rest is to come
+                    *next = innerNext;
+                    return S_OK;
+                }
             }
             *next = out[*count - 1].tick + 1;
             return S_OK;
@@ -237,6 +242,8 @@ public:
             }
             if (hr != S_OK)
                 return Finish(next);
+            if (got == 0)
+                break; // a record still being sampled: the rest is to come
         }
         *next = mPosition;
         return S_OK;

@@ -293,6 +293,8 @@ TEST_F(PreviewFixture, PicturesOfTheRecordingAndOfLiveSamplingOverThePlaceholder
     EXPECT_TRUE(TestSupport::SaveWindowShot(page.GetHandle(), L"traceplot_preview_sampling"));
     EXPECT_GT(LanePixels(window, majorGrid), 2 * lane);
     EXPECT_GT(LanePixels(window, kPreviewTrace), 200) << "the live trace";
+    EXPECT_GT(LanePixels(window, DrevikDraw::EventDrawer::kLineColour), lane)
+        << "the detector's events in the live data: the scratch data has the file's formula objects";
     EXPECT_EQ(3u, window.GetLane(0)->GetDrawerCount()) << "the drawers stay for the live data";
 }
 
