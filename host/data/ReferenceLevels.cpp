@@ -14,6 +14,14 @@ IAutoKVTString* NewText(const std::wstring& text)
 
 } // namespace
 
+ULONG LevelRecordSize(unsigned long id)
+{
+    return id == kPropertyLevelLine    ? sizeof(HostLevelLine)
+           : id == kPropertyLevelValue ? sizeof(HostLevelValue)
+           : id == kPropertyLevelFills ? sizeof(HostLevelFills)
+                                       : 0;
+}
+
 ReferenceLevels::Channel ReferenceLevels::Of(LONG channel) const
 {
     const auto set = mChannels.find(channel);
@@ -29,10 +37,7 @@ HRESULT ReferenceLevels::Read(IHostPropertyKey* key, ULONG size, void* value, LO
     if (FAILED(key->GetKey(&id, &channel, &index)))
         return E_INVALIDARG;
     const bool indexed = id == kPropertyLevelLine || id == kPropertyLevelValue;
-    const ULONG expected = id == kPropertyLevelLine    ? sizeof(HostLevelLine)
-                           : id == kPropertyLevelValue ? sizeof(HostLevelValue)
-                           : id == kPropertyLevelFills ? sizeof(HostLevelFills)
-                                                       : 0;
+    const ULONG expected = LevelRecordSize(id);
     if (expected == 0)
         return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     if (size != expected || channel < 0 || channel >= channels || (indexed && index != 1 && index != 2) ||

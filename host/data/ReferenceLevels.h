@@ -32,6 +32,9 @@ struct ReferenceFills
     COLORREF belowColour = RGB(254, 194, 194);
 };
 
+// The size of the record in which a level key's value comes; 0 for a key that is no level key.
+ULONG LevelRecordSize(unsigned long id);
+
 class ReferenceLevels
 {
 public:
