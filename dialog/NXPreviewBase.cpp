@@ -147,11 +147,6 @@ void NXPreviewBase::SetAxisPrefix(int axis, int code)
     DrevikDraw::PreviewDataWinWButtons* window = GetPreviewWindow();
     if (!window || !window->GetDataSource())
         return;
-    // The pane scales its scale control by a prefix but hands its trace drawers the host's
-    // values unscaled: a prefixed axis would draw every trace flat. Until the pane scales the
-    // traces too, the axes keep the host's units.
-    if (code != KVT::PrefixedUnit().GetPrefixCode())
-        return;
     window->SetAxisUnitPrefix(axis, code);
 }
 

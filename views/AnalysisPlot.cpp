@@ -129,7 +129,7 @@ void AnalysisPlot::SetupWindow()
     e.SetYLimits(-DBL_MAX, DBL_MAX);
     e.SetYAutoScaleRange(-1.0, 1.0);
     ReadSourceUnit();
-    // The range is kept in the channel's sample values; the axis shows it in display units.
+    // The range is kept as the axis shows it, in the source's prefixed unit.
     e.SetRange(view.range.lower, view.range.upper);
     e.AddViewReceiver(this);
     LoadColours();
@@ -226,8 +226,8 @@ void AnalysisPlot::UpdateAxes()
         e.SetYAxisTitle(title.GetUnit());
 
     ReadSourceUnit();
-    // The axis's pair gives the sample value of one displayed unit (value = display x factor).
-    MGraph1::GraphTransform conversion{1.0 / mDisplayFactor, 0.0};
+    // The axis shows sample values times the pair's factor; its range is in those units.
+    MGraph1::GraphTransform conversion{mDisplayFactor, 0.0};
     e.SetYConversion(conversion);
     e.ApplyYUnitConversion(&conversion);
     e.SetYAxisUnit(mUnitText);
@@ -246,8 +246,8 @@ void AnalysisPlot::UpdateAxes()
             e.SetDomain(x.lower, x.upper);
     }
 
-    // Sample values throughout: the axis control converts them for display.
-    const double g = runner->GetMinValue(), h = runner->GetMaxValue();
+    // The events' sample values in the units the axis shows.
+    const double g = runner->GetMinValue() * mDisplayFactor, h = runner->GetMaxValue() * mDisplayFactor;
     const double margin = 0.1 * (h - g);
     const AxisPair y{g - margin, h + margin};
     e.GetYAutoScaleRange(lower, upper);
@@ -434,7 +434,7 @@ OWL::TRect AnalysisPlot::DrawForPrint(HDC target, HDC printer, const OWL::TRect&
         return OWL::TRect();
     MGraph1::Graph2DDrawer& window = mGraph->Engine();
     MGraph1::Graph2DDrawer copy;
-    MGraph1::GraphTransform yConversion{1.0 / mDisplayFactor, 0.0};
+    MGraph1::GraphTransform yConversion{mDisplayFactor, 0.0};
     copy.SetYConversion(yConversion);
     copy.ApplyYUnitConversion(&yConversion);
     MGraph1::GraphTransform xConversion{1.0, 0.0};

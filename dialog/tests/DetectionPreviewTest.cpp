@@ -130,6 +130,36 @@ protected:
                 count += picture.Pixel(x, y) == colour;
         return count;
     }
+    // The rows over the preview's lane where a colour shows, top and bottom; (-1, -1) without.
+    std::pair<int, int> LaneRows(COLORREF colour)
+    {
+        dialog->ShowWindow(SW_SHOWNOACTIVATE);
+        ::RedrawWindow(dialog->GetHandle(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(Window().GetHandle());
+        const OWL::TRect lane = Window().GetLane(0)->GetRect();
+        std::pair<int, int> rows{-1, -1};
+        for (int y = lane.top; y < lane.bottom; ++y)
+            for (int x = lane.left; x < lane.right; ++x)
+                if (picture.Pixel(x, y) == colour) {
+                    rows.first = rows.first < 0 ? y : rows.first;
+                    rows.second = y;
+                }
+        return rows;
+    }
+    // The units text and the shown range (upper, lower) of one of the lane's axes.
+    std::wstring AxisUnits(int axis)
+    {
+        ComRef<IAutoKVTString> text;
+        Window().GetLane(0)->GetControl(axis)->GetUnits(nullptr, text.Out());
+        return text ? KVT::String(text.Get()).ToWString() : std::wstring();
+    }
+    std::pair<double, double> AxisRange(int axis)
+    {
+        double range[2] = {};
+        Window().GetLane(0)->GetControl(axis)->GetRange(range);
+        return {range[0], range[1]};
+    }
     static bool StartsWith(const std::wstring& text, const std::wstring& start)
     {
         return text.compare(0, start.size(), start) == 0;
@@ -244,6 +274,39 @@ TEST_F(DetectionPreview, OnlyADetectionFunctionIsDrawnOnTheSecondAxis)
     EXPECT_TRUE(StartsWith(detector, L"pvc( ch1, ")) << detector;
     EXPECT_GT(LanePixels(NX::NXPreview_VY::kFunctionColour), blackWithout + 100) << "the function in black";
     Shot(L"settings-detector-preview-unstim");
+}
+
+TEST_F(DetectionPreview, TheAxesShowTheSourcesPrefixedUnitWithTheTraceAcrossTheLane)
+{
+    // Channel 1 is in mV: its samples, -65 mV to +30 mV, in volts.
+    struct Case
+    {
+        int type;
+        double function; // the unstimulated page's detection function, -1 for none
+    } const cases[] = {{3, -1}, {1, -1}, {0, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Open(c.type, 0, [&](NX::Doc::SettingsCollection& s) {
+            if (c.function >= 0)
+                s.GetDetectionSet()->SetParam(kVYParamFunction, c.function);
+        });
+        EXPECT_EQ(L"mV", AxisUnits(1));
+        const std::pair<double, double> shown = AxisRange(1);
+        EXPECT_GE(shown.first, 29.0) << "millivolts, not volts";
+        EXPECT_LE(shown.second, -64.0);
+        EXPECT_LT(shown.first - shown.second, 1000.0);
+        const OWL::TRect lane = Window().GetLane(0)->GetRect();
+        const std::pair<int, int> rows = LaneRows(Preview().GetSourceColour());
+        ASSERT_GE(rows.first, 0) << "the source trace is drawn";
+        EXPECT_GT(rows.second - rows.first, lane.Height() / 2) << "and is no flat line";
+        if (c.function >= 0) {
+            // The negated channel keeps the channel's unit and prefix.
+            EXPECT_EQ(L"mV", AxisUnits(2));
+            const std::pair<int, int> function = LaneRows(NX::NXPreview_VY::kFunctionColour);
+            ASSERT_GE(function.first, 0);
+            EXPECT_GT(function.second - function.first, lane.Height() / 2);
+        }
+    }
 }
 
 TEST_F(DetectionPreview, AFailedFunctionInstallationSkipsTheDetectorText)

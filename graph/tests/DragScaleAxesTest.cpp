@@ -216,8 +216,9 @@ TEST(DragScaleAxes, MouseDragOnAnAxisWindowSendsBeginScalingAndEnd)
     parent.mX->GetRange(lower, upper);
     EXPECT_NEAR(-30 / pixelsPerUnit, lower, 1e-12);
     EXPECT_NEAR(10 - 30 / pixelsPerUnit, upper, 1e-12);
-    EXPECT_NEAR(pixelsPerUnit, log.lastMap[0], 1e-12);
-    EXPECT_NEAR(30 / pixelsPerUnit, log.lastMap[1], 1e-12);
+    // The map takes values: a shown unit is a thousandth of one.
+    EXPECT_NEAR(pixelsPerUnit * 1000.0, log.lastMap[0], 1e-9);
+    EXPECT_NEAR(30 / pixelsPerUnit / 1000.0, log.lastMap[1], 1e-12);
 
     log.events.clear();
     ::SendMessageW(axis, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 10));

@@ -120,11 +120,12 @@ HRESULT DataFile::GetChannelInfo(LONG flags, ULONG, LONG channel, IUnknown** inf
     if (!HasDrawerChannel(flags, channel))
         return E_INVALIDARG;
     return Guard([&] {
+        // Shown in the channel's prefixed unit: a millivolt channel shows values x 1000.
         double factor = 1.0;
         if (SelectorOf(flags) == kSelectorRecorded)
-            factor = std::pow(10.0, mRecording.channels[static_cast<size_t>(channel)].unit.GetExponent());
+            factor = std::pow(10.0, -mRecording.channels[static_cast<size_t>(channel)].unit.GetExponent());
         else
-            factor = std::pow(10.0, SplitUnit(mObjects.Find(channel)->Units()).GetExponent());
+            factor = std::pow(10.0, -SplitUnit(mObjects.Find(channel)->Units()).GetExponent());
         double range[2] = {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
         for (size_t r = 0; r < mRecording.records.size(); ++r) {
             const ComRef<IEnumFloatEx> reader =

@@ -203,29 +203,27 @@ AxisMap DragScaleControl::Map() const
     return MapAxis(mLower, mUpper, Length(), Vertical());
 }
 
-// The units pair (factor, offset) means value = (shown + offset) * factor.
-double DragScaleControl::DisplayOfValue(double value) const
+// The units pair (factor, offset) means shown = (value + offset) * factor: the range, its
+// ticks and labels are shown units, and observers get a map that takes values.
+AxisMap DragScaleControl::ValueMap() const
 {
-    return value / mConversion[0] - mConversion[1];
+    const AxisMap shown = Map();
+    return AxisMap{shown.scale * mConversion[0], mConversion[1] + shown.offset / mConversion[0]};
 }
 
-double DragScaleControl::ValueOfDisplay(double display) const
+double DragScaleControl::ShownOfValue(double value) const
 {
-    return (display + mConversion[1]) * mConversion[0];
+    return (value + mConversion[1]) * mConversion[0];
 }
 
 AxisTicks DragScaleControl::DisplayTicks() const
 {
-    const double a = DisplayOfValue(mLower), b = DisplayOfValue(mUpper);
-    if (!std::isfinite(a) || !std::isfinite(b))
-        return AxisTicks{};
-    return ChooseAxisTicks(std::min(a, b), std::max(a, b), Length(), LabelSpacing(Vertical()));
+    return ChooseAxisTicks(mLower, mUpper, Length(), LabelSpacing(Vertical()));
 }
 
 std::vector<AxisMark> DragScaleControl::DisplayMarks() const
 {
-    const double a = DisplayOfValue(mLower), b = DisplayOfValue(mUpper);
-    return AxisMarks(DisplayTicks(), std::min(a, b), std::max(a, b), Length(), kMinMinorSpacing);
+    return AxisMarks(DisplayTicks(), mLower, mUpper, Length(), kMinMinorSpacing);
 }
 
 std::wstring DragScaleControl::Caption() const
@@ -267,7 +265,7 @@ void DragScaleControl::DrawAxis(HDC dc, HDC attributeDc) const
         SIZE size{};
         GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
         if (Vertical()) {
-            const int y = Origin() + AxisPixel(map, ValueOfDisplay(mark.value));
+            const int y = Origin() + AxisPixel(map, mark.value);
             if (y < Origin() || y >= Origin() + Length())
                 continue;
             const int edge = opposite ? b.left : b.right;
@@ -278,7 +276,7 @@ void DragScaleControl::DrawAxis(HDC dc, HDC attributeDc) const
             const int lx = opposite ? edge + kTickLength + 2 : edge - kTickLength - 2 - size.cx;
             TextOutW(dc, lx, ly, label.c_str(), static_cast<int>(label.size()));
         } else {
-            const int x = Origin() + AxisPixel(map, ValueOfDisplay(mark.value));
+            const int x = Origin() + AxisPixel(map, mark.value);
             if (x < Origin() || x >= Origin() + Length())
                 continue;
             const int edge = opposite ? b.top : b.bottom - 1;
@@ -337,7 +335,7 @@ void DragScaleControl::Changed()
 {
     if (mWindow)
         InvalidateRect(mWindow, nullptr, TRUE);
-    const AxisMap map = Map();
+    const AxisMap map = ValueMap();
     const double pair[2] = {map.scale, map.offset};
     for (const Observer& o : ObserversNow())
         o.observer->OnScalingChanged(mId, 0, pair);
@@ -395,15 +393,21 @@ void DragScaleControl::AutoScale()
 HRESULT DragScaleControl::SetUnits(const double* conversion, IAutoKVTString* text)
 {
     return Guard([&] {
+        bool converted = false;
         if (conversion) {
             if (!std::isfinite(conversion[0]) || !std::isfinite(conversion[1]) || conversion[0] == 0)
                 return E_INVALIDARG;
+            converted = conversion[0] != mConversion[0] || conversion[1] != mConversion[1];
             mConversion[0] = conversion[0];
             mConversion[1] = conversion[1];
         }
         if (text)
             mUnits = KVT::String(text);
-        Refresh();
+        // The shown range stays; the values it stands for, and so the observers' map, change.
+        if (converted)
+            Changed();
+        else
+            Refresh();
         return S_OK;
     });
 }
@@ -445,10 +449,18 @@ HRESULT DragScaleControl::GetDataRange(double* range)
     if (!range)
         return E_POINTER;
     return Guard([&] {
+        // Observers answer in values unless they clear unscaled: those are shown as the
+        // units pair says.
         for (const Observer& o : ObserversNow()) {
-            double pair[2] = {mAutoUpper, mAutoLower};
-            short unscaled = 0;
+            double pair[2] = {ValueOfShown(mAutoUpper), ValueOfShown(mAutoLower)};
+            short unscaled = -1;
             if (o.observer->GetDataRange(mId, pair, &unscaled) == S_OK) {
+                if (unscaled) {
+                    pair[0] = ShownOfValue(pair[0]);
+                    pair[1] = ShownOfValue(pair[1]);
+                    if (pair[0] < pair[1])
+                        std::swap(pair[0], pair[1]);
+                }
                 range[0] = pair[0];
                 range[1] = pair[1];
                 return S_OK;
@@ -479,7 +491,7 @@ HRESULT DragScaleControl::GetMap(int* info, double* map)
         return E_POINTER;
     if (Length() < 2)
         return S_FALSE;
-    const AxisMap m = Map();
+    const AxisMap m = ValueMap();
     map[0] = m.scale;
     map[1] = m.offset;
     return S_OK;
@@ -537,10 +549,9 @@ HRESULT DragScaleControl::GetTickSpacing(int* info, double* start, double* step)
         return S_FALSE;
     }
     // Farthest from the origin: the last tick along x, the lowest value down y.
-    const double last = Vertical() ? (mConversion[0] > 0 ? ticks.Value(0) : ticks.Value(ticks.count - 1))
-                                   : (mConversion[0] > 0 ? ticks.Value(ticks.count - 1) : ticks.Value(0));
-    *start = (ValueOfDisplay(last) + map.offset) * map.scale;
-    *step = -std::fabs(ticks.step * mConversion[0] * map.scale);
+    const double last = Vertical() ? ticks.Value(0) : ticks.Value(ticks.count - 1);
+    *start = (last + map.offset) * map.scale;
+    *step = -std::fabs(ticks.step * map.scale);
     return S_OK;
 }
 
@@ -701,7 +712,7 @@ HRESULT DragScaleControl::GetTicks(int capacity, DragScaleTick* ticks, int* writ
     const int n = std::clamp(static_cast<int>(marks.size()), 0, std::max(capacity, 0));
     for (int i = 0; i < n; ++i) {
         const AxisMark& mark = marks[static_cast<size_t>(i)];
-        ticks[i] = DragScaleTick{AxisPixel(map, ValueOfDisplay(mark.value)), mark.major ? 2 : 1};
+        ticks[i] = DragScaleTick{AxisPixel(map, mark.value), mark.major ? 2 : 1};
     }
     *written = n;
     return S_OK;

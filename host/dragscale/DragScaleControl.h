@@ -99,13 +99,16 @@ private:
     // first of them: ticks, labels and the map count from there.
     int Length() const;
     int Origin() const;
+    // Shown units to pixels: what the ticks and a drag go by.
     AxisMap Map() const;
-    // Ticks in display units, and the value each one stands for.
+    // Values to pixels, through the units pair: what observers draw by.
+    AxisMap ValueMap() const;
+    // Ticks in shown units.
     AxisTicks DisplayTicks() const;
-    // The labelled ticks and the minor ones between them, in display units.
+    // The labelled ticks and the minor ones between them, in shown units.
     std::vector<AxisMark> DisplayMarks() const;
-    double ValueOfDisplay(double display) const;
-    double DisplayOfValue(double value) const;
+    double ShownOfValue(double value) const;
+    double ValueOfShown(double shown) const { return shown / mConversion[0] - mConversion[1]; }
     std::wstring Caption() const;
     void DrawAxis(HDC dc, HDC attributeDc) const;
     int TextHeight(HDC dc) const;

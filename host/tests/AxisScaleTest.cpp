@@ -219,45 +219,6 @@ TEST(DragScaleControlTicks, LabelledTicksAreMajorAndTheOnesBetweenMinor)
     EXPECT_EQ(6, majors);
 }
 
-TEST(DragScaleControlTicks, UnitsPairTurnsShownValuesIntoValuesAsFactorTimesShownPlusOffset)
-{
-    // 0..4 mV (in V) down 201 rows: 50 rows per millivolt.
-    struct Case
-    {
-        const char* label;
-        double factor, offset, upper;
-        std::vector<int> majorRows;
-        double stepRows;
-    };
-    const Case cases[] = {
-        {"millivolts", 1e-3, 0, 0.004, {200, 150, 100, 50, 0}, -50},
-        {"millivolts shifted by 0.2", 1e-3, 0.2, 0.004, {190, 140, 90, 40}, -50},
-        {"microvolts shifted back by 500", 1e-6, -500, 0.001, {180, 140, 100, 60, 20}, -40},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        const auto control = ComRef<Host::DragScaleControl>::Adopt(new Host::DragScaleControl(0, 0));
-        const RECT bounds{0, 0, 40, 201};
-        const double range[2] = {c.upper, 0.0};
-        const double pair[2] = {c.factor, c.offset};
-        ASSERT_EQ(S_OK, control->SetBounds(&bounds));
-        ASSERT_EQ(S_OK, control->SetRange(range));
-        ASSERT_EQ(S_OK, control->SetUnits(pair, nullptr));
-        std::vector<DragScaleTick> ticks(64);
-        int written = 0;
-        ASSERT_EQ(S_OK, control->GetTicks(64, ticks.data(), &written));
-        std::vector<int> majors;
-        for (int i = 0; i < written; ++i)
-            if (ticks[static_cast<size_t>(i)].kind == 2)
-                majors.push_back(ticks[static_cast<size_t>(i)].position);
-        EXPECT_EQ(c.majorRows, majors);
-        int info = 0;
-        double start = 0, step = 0;
-        ASSERT_EQ(S_OK, control->GetTickSpacing(&info, &start, &step));
-        EXPECT_NEAR(c.stepRows, step, 1e-9);
-    }
-}
-
 namespace {
 
 // A top-level window that paints a lane-like box: grey, with a row line at every tick the
@@ -434,5 +395,102 @@ TEST(DragScaleControlTicks, WindowedAxesBesideARaisedLaneDrawTheirTicksOnItsRows
         EXPECT_NE(RGB(235, 235, 235), picture.Pixel(lane.left, y)) << "the lane's line for this tick";
         EXPECT_EQ(white, picture.Pixel(lane.left - 1, y - 2));
         EXPECT_EQ(white, picture.Pixel(lane.right, y - 2));
+    }
+}
+
+namespace {
+
+// An observer that keeps the last map it was given and answers a data range in values, or in
+// shown units when it clears unscaled.
+class MapLogObserver : public Host::ComObject<IDragScaleObserver>
+{
+public:
+    double map[2] = {0.0, 0.0};
+    int scalings = 0;
+    double data[2] = {0.003, -0.001};
+    bool shownUnits = false;
+
+    HRESULT STDMETHODCALLTYPE OnBeginDrag(int, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnEndDrag(int, int, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnScalingChanged(int, int, const double* pair) override
+    {
+        map[0] = pair[0];
+        map[1] = pair[1];
+        ++scalings;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnAutoScale(int, int, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDataRange(int, double* range, short* unscaled) override
+    {
+        range[0] = data[0];
+        range[1] = data[1];
+        if (shownUnits)
+            *unscaled = 0;
+        return S_OK;
+    }
+};
+
+} // namespace
+
+TEST(DragScaleControlTicks, TheRangeIsInShownUnitsAndTheMapTakesValuesThroughTheUnitsPair)
+{
+    // shown = (value + offset) x factor. The range and its labels are shown units down 201
+    // rows; the map observers draw by takes values (volts).
+    struct Case
+    {
+        const char* label;
+        double factor, offset, upper;
+        std::vector<int> majorRows;
+        double stepRows;
+        double valueAtRow100;
+    };
+    const Case cases[] = {
+        {"volts", 1.0, 0, 4.0, {0, 50, 100, 150, 200}, -50, 2.0},
+        {"millivolts", 1e3, 0, 4.0, {0, 50, 100, 150, 200}, -50, 0.002},
+        {"millivolts shifted by 0.2 mV", 1e3, 0.0002, 4.0, {0, 50, 100, 150, 200}, -50, 0.0018},
+        {"microvolts shifted back by 500", 1e6, -0.0005, 1000.0, {0, 40, 80, 120, 160, 200}, -40, 0.001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto control = ComRef<Host::DragScaleControl>::Adopt(new Host::DragScaleControl(0, 0));
+        const auto observer = ComRef<MapLogObserver>::Adopt(new MapLogObserver);
+        ASSERT_EQ(S_OK, control->Advise(observer.Get(), nullptr));
+        const RECT bounds{0, 0, 40, 201};
+        const double range[2] = {c.upper, 0.0};
+        const double pair[2] = {c.factor, c.offset};
+        ASSERT_EQ(S_OK, control->SetBounds(&bounds));
+        ASSERT_EQ(S_OK, control->SetRange(range));
+        observer->scalings = 0;
+        ASSERT_EQ(S_OK, control->SetUnits(pair, nullptr));
+        EXPECT_EQ(c.factor != 1.0 ? 1 : 0, observer->scalings) << "a new pair is a new map";
+
+        double shown[2] = {};
+        ASSERT_EQ(S_OK, control->GetRange(shown));
+        EXPECT_EQ(c.upper, shown[0]) << "the shown range stays";
+        EXPECT_EQ(c.majorRows, AxisMajorPositions(AxisTicksOf(control.Get())));
+        int info = 0;
+        double start = 0, step = 0;
+        ASSERT_EQ(S_OK, control->GetTickSpacing(&info, &start, &step));
+        EXPECT_NEAR(200, start, 1e-9);
+        EXPECT_NEAR(c.stepRows, step, 1e-9);
+
+        double map[2] = {1.0, 0.0};
+        ASSERT_EQ(S_OK, control->GetMap(&info, map));
+        EXPECT_NEAR(100.0, (c.valueAtRow100 + map[1]) * map[0], 1e-6);
+        if (c.factor != 1.0) {
+            EXPECT_DOUBLE_EQ(map[0], observer->map[0]);
+            EXPECT_DOUBLE_EQ(map[1], observer->map[1]);
+        }
+
+        // A data range in values is shown through the pair; one in shown units as it is.
+        double data[2] = {};
+        ASSERT_EQ(S_OK, control->GetDataRange(data));
+        EXPECT_NEAR((0.003 + c.offset) * c.factor, data[0], 1e-9);
+        EXPECT_NEAR((-0.001 + c.offset) * c.factor, data[1], 1e-9);
+        observer->shownUnits = true;
+        ASSERT_EQ(S_OK, control->GetDataRange(data));
+        EXPECT_EQ(0.003, data[0]);
+        EXPECT_EQ(-0.001, data[1]);
+        ASSERT_EQ(S_OK, control->Unadvise(observer.Get()));
     }
 }

@@ -1,6 +1,7 @@
 // The host's drag-scale axis controls: the factory that makes them, the control, its tick
 // geometry and the observer it calls. Pairs of bounds cross these interfaces as (upper,
-// lower); maps are (scale, offset) with pixel = (value + offset) * scale + origin.
+// lower), in the units the control shows; maps are (scale, offset) with pixel = (value +
+// offset) * scale + origin, value in the observers' (data) units.
 #pragma once
 
 #include "platform/hostapi/HostApiIid.h"
@@ -32,7 +33,8 @@ struct IDragScaleObserver : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE OnEndDrag(int id, int value, int extra) = 0;               // 4
     virtual HRESULT STDMETHODCALLTYPE OnScalingChanged(int id, int info, const double* map) = 0; // 5
     virtual HRESULT STDMETHODCALLTYPE OnAutoScale(int id, int ignored, int value) = 0;           // 6
-    // The data range the observer shows on axis id, as (upper, lower).
+    // The data range the observer shows on axis id, as (upper, lower), in values; an observer
+    // that clears unscaled gives it in the control's shown units.
     virtual HRESULT STDMETHODCALLTYPE GetDataRange(int id, double* range, short* unscaled) = 0; // 7
 };
 NORVEX_HOSTAPI_IID(IDragScaleObserver, 0x480186B0, 0xE178, 0x4667, 0x89, 0x82, 0x65, 0x04, 0x39, 0x2D, 0xAA,
@@ -40,13 +42,14 @@ NORVEX_HOSTAPI_IID(IDragScaleObserver, 0x480186B0, 0xE178, 0x4667, 0x89, 0x82, 0
 
 struct IDragScale : public IUnknown
 {
-    // conversion: (factor, offset) of the display units, value = (shown + offset) * factor, or
-    // null to keep; text null to keep.
+    // conversion: (factor, offset) of the shown units, shown = (value + offset) * factor (a
+    // milli prefix is (1000, 0)), or null to keep; text null to keep.
     virtual HRESULT STDMETHODCALLTYPE SetUnits(const double* conversion, IAutoKVTString* text) = 0; // 3
     virtual HRESULT STDMETHODCALLTYPE GetUnits(double* conversion, IAutoKVTString** text) = 0;      // 4
     virtual HRESULT STDMETHODCALLTYPE SetRange(const double* range) = 0;                            // 5
     virtual HRESULT STDMETHODCALLTYPE GetRange(double* range) = 0;                                  // 6
-    // The observer's data range, as (upper, lower); the range shown when there is none.
+    // The observer's data range in shown units, as (upper, lower); the auto-scale range when
+    // there is none.
     virtual HRESULT STDMETHODCALLTYPE GetDataRange(double* range) = 0;    // 7
     virtual HRESULT STDMETHODCALLTYPE SetBounds(const RECT* bounds) = 0;  // 8
     virtual HRESULT STDMETHODCALLTYPE GetMap(int* info, double* map) = 0; // 9

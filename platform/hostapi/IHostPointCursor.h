@@ -7,8 +7,8 @@
 // The scaling of a channel's values on a value axis.
 struct IHostChannelScaling : public IUnknown
 {
-    // Slot 3: the (factor, offset) pair of the channel's display units: an SI value is
-    // (shown value + offset) x factor, so (0.001, 0) for values shown in mV.
+    // Slot 3: the (factor, offset) pair of the channel's display units, as an axis control
+    // takes it: the shown value is (SI value + offset) x factor, so (1000, 0) for mV.
     virtual HRESULT STDMETHODCALLTYPE GetScale(double* pair) = 0;
     // Slot 4: the same pair as the flags ask for it (an axis mode's own scaling).
     virtual HRESULT STDMETHODCALLTYPE GetScalePair(ULONG flags, double* pair) = 0;

@@ -93,6 +93,9 @@ public:
     HWND window = nullptr;
     std::vector<std::pair<bool, int>> dragging;
     std::vector<std::pair<int, int>> changedAxes; // {lane, axis}
+    // 0: the lanes hand their controls the channel's units pair (millivolts here); a data
+    // pane's kOwnerStyleShortUnits: the units text alone, the controls showing volts.
+    ULONG styleFlags = 0;
 
     IDrawerDataPane* GetDrawerDataPane() override { return &services; }
     IUnknown* GetLaneAxisControl(int lane, int axis) override
@@ -105,6 +108,7 @@ public:
         return control;
     }
     void SetAxisDragging(bool on, int value, int) override { dragging.emplace_back(on, value); }
+    ULONG GetStyleFlags() override { return styleFlags; }
     void NotifyAxisChanged(int lane, int axis, int, IDragScale*) override
     {
         changedAxes.emplace_back(lane, axis);
@@ -169,7 +173,9 @@ struct LaneWindowTest : ::testing::Test
         lane->SetRect(0, OWL::TPoint(kDataOrigin.x, kDataOrigin.y),
                       OWL::TRect(0, top, kLaneWidth, top + kLaneHeight), kAxis1Width, kAxis2Width, kLaneGap);
         lane->UpdateAxisUnits(0, 0);
-        const double range[2] = {-0.003, 0.003};
+        // +-3 mV, in the units the control shows.
+        const bool volts = (owner.styleFlags & DrevikDraw::kOwnerStyleShortUnits) != 0;
+        const double range[2] = {volts ? -0.003 : -3.0, volts ? 0.003 : 3.0};
         EXPECT_TRUE(lane->SetAxisRange(1, range, false, true));
         const double right[2] = {-3.0, 3.0};
         EXPECT_TRUE(lane->SetAxisRange(2, right, false, true));
@@ -403,4 +409,53 @@ TEST_F(LaneWindowTest, ALowerLaneDrawsItsTraceAndGridInItsOwnRows)
         }
         window.paint = nullptr;
     }
+}
+
+TEST_F(LaneWindowTest, AMilliPrefixShowsMillivoltsAndLeavesTheTraceOnItsRows)
+{
+    // As a data pane's lanes: the controls show volts unless a prefix is chosen.
+    owner.styleFlags = DrevikDraw::kOwnerStyleShortUnits;
+    AddLane(0);
+    AddLane(1);
+    // Lane 1 shows its axis in millivolts; the range still comes in volts.
+    ASSERT_EQ(lanes[1]->SetAxisUnitPrefix(1, 7), S_OK);
+    lanes[1]->UpdateAxisUnits(0, 0);
+    const double range[2] = {-0.003, 0.003};
+    ASSERT_TRUE(lanes[1]->SetAxisRange(1, range, false, true));
+    lanes[1]->InvalidateDrawers(0);
+    window.paint = [this](HDC dc) { PaintLanes(dc); };
+    const TestSupport::WindowPicture picture = Capture();
+    TestSupport::SaveShot(picture, L"lanes_volts_and_millivolts");
+
+    const auto shown = [&](size_t lane) {
+        double pair[2] = {};
+        lanes[lane]->GetControl(1)->GetRange(pair);
+        return std::make_pair(pair[0], pair[1]);
+    };
+    const auto units = [&](size_t lane) {
+        ComRef<IAutoKVTString> text;
+        lanes[lane]->GetControl(1)->GetUnits(nullptr, text.Out());
+        return text ? KVT::String(text.Get()).ToWString() : std::wstring();
+    };
+    EXPECT_EQ(shown(0), std::make_pair(0.003, -0.003));
+    EXPECT_EQ(shown(1), std::make_pair(3.0, -3.0)) << "the control shows millivolts";
+    EXPECT_EQ(units(1), L"m" + units(0));
+    double map0[2] = {}, map1[2] = {};
+    lanes[0]->GetControl(1)->GetMap(nullptr, map0);
+    lanes[1]->GetControl(1)->GetMap(nullptr, map1);
+    EXPECT_NEAR(map1[0], map0[0], 1e-6 * std::fabs(map0[0])) << "the drawers' map still takes volts";
+    EXPECT_NEAR(map1[1], map0[1], 1e-12);
+
+    EXPECT_EQ(GridRows(picture, 1), GridRows(picture, 0));
+    EXPECT_EQ(TickRows(1), TickRows(0));
+    double lowest = kLaneHeight, highest = 0;
+    for (int x : {30, 90, 150, 210, 270}) {
+        SCOPED_TRACE(x);
+        const double row = TraceRow(picture, 0, x);
+        ASSERT_GE(row, 0.0);
+        EXPECT_NEAR(TraceRow(picture, 1, x), row, 0.5) << "the same data at the same rows of its lane";
+        lowest = std::min(lowest, row);
+        highest = std::max(highest, row);
+    }
+    EXPECT_GT(highest - lowest, kLaneHeight / 3) << "a 1.5 mV sine over +-3 mV is no flat line";
 }

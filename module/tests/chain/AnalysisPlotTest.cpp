@@ -149,13 +149,14 @@ TEST_F(AnalysisPlotOnHost, FirstOpeningFitsTheEventsAndAZoomSurvivesANewAnalysis
     const NX::Doc::CycleDetector& runner = run.Runner();
     ASSERT_TRUE(runner.HasRange());
     const double f = runner.GetMinRelStart(), e = runner.GetMaxRelEnd();
-    const double g = runner.GetMinValue(), h = runner.GetMaxValue();
+    // The range in the units the axis shows (mV), the events' values in volts.
+    const double g = runner.GetMinValue() * 1000.0, h = runner.GetMaxValue() * 1000.0;
     EXPECT_FALSE(host->plot->IsFitPending());
     EXPECT_DOUBLE_EQ(f - 0.2 * (e - f), Domain().lower);
     EXPECT_DOUBLE_EQ(e + 0.2 * (e - f), Domain().upper);
     EXPECT_DOUBLE_EQ(g - 0.1 * (h - g), Range().lower);
     EXPECT_DOUBLE_EQ(h + 0.1 * (h - g), Range().upper);
-    // Kept in the settings, in sample values (volts).
+    // Kept in the settings as the axes show them.
     EXPECT_DOUBLE_EQ(Domain().upper, Setting(Id::kPlotDomainHigh));
     EXPECT_DOUBLE_EQ(Range().lower, Setting(Id::kPlotRangeLow));
     EXPECT_NEAR(1000.0, host->plot->GetDisplayFactor(), 1e-9);
