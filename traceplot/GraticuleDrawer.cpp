@@ -22,10 +22,6 @@ namespace {
 
 // Brush where the mask is black, destination where it is white.
 constexpr DWORD kMaskRop = 0xB8074A;
-constexpr ULONG kGraticulePixMapGapSetting = 0x80000001u;
-constexpr ULONG kGraticulePixMapLabelSetting = 0x80000002u;
-constexpr LONG kGraticuleSeparatedRecords = 4;
-constexpr LONG kGraticuleJoinedRecords = 3;
 constexpr ULONG kStretchNoSeparator = 0x40000;
 constexpr ULONG kPaneNoRecordAxes = 0x40000000u;
 constexpr int kGraticuleLabelSize = 10;
@@ -163,9 +159,9 @@ void GraticuleDrawer::Reconfigure()
     if (FAILED(pane->GetDeviceScale(0, &scaleX, &scaleY)))
         scaleX = 1.0;
     map->SetLayoutValue(0, 0);
-    map->SetLayoutValue(static_cast<LONG>(kGraticulePixMapGapSetting), static_cast<LONG>(7.0 * scaleX));
-    map->SetLayoutValue(static_cast<LONG>(kGraticulePixMapLabelSetting), mLabelWidth + 5);
-    map->SetLayoutValue(mRecordSeparators ? kGraticuleSeparatedRecords : kGraticuleJoinedRecords, 0);
+    map->SetLayoutValue(kPixMapSeparatorRoom, static_cast<LONG>(7.0 * scaleX));
+    map->SetLayoutValue(kPixMapLabelRoom, mLabelWidth + 5);
+    map->SetLayoutValue(mRecordSeparators ? kPixMapSeparatedRecords : kPixMapJoinedRecords, 0);
 }
 
 HRESULT GraticuleDrawer::ApplySettings(IUnknown* settings, IUnknown* document, LONG)

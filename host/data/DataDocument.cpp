@@ -224,11 +224,7 @@ HRESULT DataDocument::GetChannelColour(LONG channel, COLORREF* colour)
 {
     if (!colour)
         return E_POINTER;
-    if (!mFile || channel < 0 || static_cast<size_t>(channel) >= mFile->GetRecording().channels.size())
-        return E_INVALIDARG;
-    const auto set = mChannelColours.find(channel);
-    *colour = set != mChannelColours.end() ? set->second : kChannelColour;
-    return S_OK;
+    return mDisplaySettings->TraceColour(channel, colour) ? S_OK : E_INVALIDARG;
 }
 
 IUnknown* DataDocument::GetSelectionObject()

@@ -11,7 +11,9 @@
 #include "host/docview/AnalysisManager.h"
 #include "host/data/DataFile.h"
 #include "host/data/DataSheet.h"
+#include "host/data/DisplaySettings.h"
 #include "host/data/DisplayValues.h"
+#include "host/data/ReferenceLevels.h"
 #include "platform/hostapi/IPreviewSampler.h"
 #include "host/data/DocumentPart.h"
 #include "host/data/Selection.h"
@@ -96,9 +98,10 @@ struct ChannelDisplayRequest
 };
 inline constexpr unsigned long kChannelDisplayMessage = 0x800C004A;
 
-class DataDocument : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo,
-                                      IHostValueRange, IHostDocument, IHostDrevikDocument, IHostDocumentHost,
-                                      ISubject, IHostDocumentDisplay, IMessageHandler, ICustomDocument>
+class DataDocument
+    : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange,
+                       IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject, IHostDocumentDisplay,
+                       IMessageHandler, ICustomDocument, IHostPropertyValues>
 {
 public:
     explicit DataDocument(ComRef<DataFile> file);
@@ -168,9 +171,19 @@ public:
     void SetTimeFormat(LONG code) { mTimeFormat = code; }
     // How often the module asked the host to redraw its channels.
     int ChannelRefreshes() const { return mChannelRefreshes; }
-    // The trace colour of a channel; channels nobody coloured are drawn in kChannelColour.
-    static constexpr COLORREF kChannelColour = RGB(0, 0, 160);
-    void SetChannelColour(LONG channel, COLORREF colour) { mChannelColours[channel] = colour; }
+    // The trace colour of a channel, which its views' display settings keep; channels nobody
+    // coloured are drawn in kChannelColour.
+    static constexpr COLORREF kChannelColour = DisplaySettings::kTraceColour;
+    void SetChannelColour(LONG channel, COLORREF colour)
+    {
+        mDisplaySettings->SetTraceColour(channel, colour);
+    }
+    // The display settings that the host hands, with the document, to the panes and drawers of
+    // its views (DocumentDisplay.cpp).
+    DisplaySettings& GetDisplaySettingsObject() { return *mDisplaySettings.Get(); }
+    // The reference levels of its channels, which it answers as its property values.
+    ReferenceLevels& GetReferenceLevels() { return mLevels; }
+    HRESULT STDMETHODCALLTYPE ReadValue(IHostPropertyKey* key, ULONG size, void* value) override;
     // Updates open now, and how many were begun.
     int UpdateDepth() const { return mUpdateDepth; }
     int UpdatesBegun() const { return mUpdates; }
@@ -266,6 +279,8 @@ public:
 private:
     ComRef<DataFile> mFile;
     std::wstring mName;
+    ComRef<DisplaySettings> mDisplaySettings = ComRef<DisplaySettings>::Adopt(new DisplaySettings(mFile));
+    ReferenceLevels mLevels;
     LONG mDisplayMode = 2;
     ComRef<DisplayValues> mDisplayValues = ComRef<DisplayValues>::Adopt(new DisplayValues);
     ComRef<IUnknown> mRecordingSource;
@@ -284,7 +299,6 @@ private:
     ComRef<SamplingState> mSamplingState;
     LONG mTimeFormat = 1;
     int mChannelRefreshes = 0;
-    std::map<LONG, COLORREF> mChannelColours;
     ComRef<DocumentPart> mPart = ComRef<DocumentPart>::Adopt(new DocumentPart);
     ComRef<DataSheet> mSheet = ComRef<DataSheet>::Adopt(new DataSheet);
     int mUpdateDepth = 0;

@@ -1,6 +1,8 @@
-// The data document's display side: its display mode, its display values and its recording
-// source.
+// The data document's display side: its display mode, its display values, its recording
+// source and the reference levels of its channels.
 #include "host/data/DataDocument.h"
+
+#include <new>
 
 namespace Host {
 
@@ -30,6 +32,18 @@ HRESULT DataDocument::GetRecordingSource(IUnknown** source)
         return S_FALSE;
     (*source)->AddRef();
     return S_OK;
+}
+
+HRESULT DataDocument::ReadValue(IHostPropertyKey* key, ULONG size, void* value)
+{
+    try {
+        const LONG channels = mFile ? static_cast<LONG>(mFile->GetRecording().channels.size()) : 0;
+        return mLevels.Read(key, size, value, channels);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
 }
 
 } // namespace Host

@@ -83,7 +83,7 @@ bool RecordPixMap::Refresh(bool online)
             LONG ticks = 0;
             if (FAILED(mData->GetRecordLength(0, r, &ticks)) || ticks < 0)
                 ticks = 0;
-            const LONGLONG start = at + (r == 0 ? mLeadMargin : mRecordGap);
+            const LONGLONG start = at + (r == 0 ? mLeadMargin : GapBeforeRecord());
             at = start + PixelsOf(ticks);
             runs.push_back({start, at, ticks});
         }
@@ -113,19 +113,41 @@ LONG RecordPixMap::RecordAt(LONGLONG pixel) const
     return static_cast<LONG>(it - mRuns.begin());
 }
 
+LONG RecordPixMap::GapBeforeRecord() const
+{
+    return mSeparated ? std::max({mRecordGap, mSeparatorRoom, mLabelRoom}) : mRecordGap;
+}
+
 HRESULT RecordPixMap::SetLayoutValue(LONG setting, LONG value)
 {
     if (value < 0)
         return E_INVALIDARG;
-    LONG* target = setting == kPixMapLeadMargin  ? &mLeadMargin
-                   : setting == kPixMapRecordGap ? &mRecordGap
-                                                 : nullptr;
-    if (!target)
+    const LONG lead = mLeadMargin, gap = GapBeforeRecord();
+    switch (setting) {
+    case kPixMapLeadMargin:
+        mLeadMargin = value;
+        break;
+    case kPixMapRecordGap:
+        mRecordGap = value;
+        break;
+    case kPixMapSeparatorRoom:
+        mSeparatorRoom = value;
+        break;
+    case kPixMapLabelRoom:
+        mLabelRoom = value;
+        break;
+    case kPixMapSeparatedRecords:
+    case kPixMapJoinedRecords:
+        if (value != 0)
+            return E_INVALIDARG;
+        mSeparated = setting == kPixMapSeparatedRecords;
+        break;
+    default:
         return E_INVALIDARG;
-    if (*target != value) {
-        *target = value;
-        LayoutChanged();
     }
+    // Rooms kept while records are joined change nothing that panes show.
+    if (mLeadMargin != lead || GapBeforeRecord() != gap)
+        LayoutChanged();
     return S_OK;
 }
 

@@ -2,7 +2,12 @@
 // after another at the scale (ticks per pixel, 10/1 at first), each record of L ticks taking
 // ceil(L / scale) pixels. Layout values (slot 3):
 //   kPixMapLeadMargin  pixels before the first record (0 at first);
-//   kPixMapRecordGap   a gap of pixels before each record after the first (0 at first).
+//   kPixMapRecordGap   a gap of pixels before each record after the first (0 at first);
+//   kPixMapSeparatorRoom, kPixMapLabelRoom  the pixels a graticule needs before a record for
+//                      its separator line and for the value-axis labels at the record's start;
+//   kPixMapSeparatedRecords, kPixMapJoinedRecords  (value 0) whether those are kept: records
+//                      are joined at first; separated, the gap before a later record is the
+//                      largest of the three.
 // A pixel in the margin or gap before a record belongs to that record's run, at a negative
 // offset. The records are read afresh whenever their count or the last one's length changed.
 // Online operations (slots 13 to 15 and 31 to 33) take the records as they grow: growth heard
@@ -87,6 +92,8 @@ private:
     // The tick of a pixel offset by mode, within the record's ticks.
     LONG TickOf(LONGLONG offset, LONG mode, LONG ticks) const;
     void LayoutChanged();
+    // The pixels before each record after the first.
+    LONG GapBeforeRecord() const;
 
     ComRef<IUnknown> mSource;
     ComRef<IHostRecordData> mData;
@@ -94,6 +101,9 @@ private:
     LONGLONG mDenominator = 1; // per pixels
     LONG mLeadMargin = 0;
     LONG mRecordGap = 0;
+    LONG mSeparatorRoom = 0;
+    LONG mLabelRoom = 0;
+    bool mSeparated = false;
     ULONG mPending = 0;
     bool mStale = true;
     bool mSampling = false;

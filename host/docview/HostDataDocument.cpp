@@ -1,5 +1,6 @@
 #include "host/docview/HostDataDocument.h"
 
+#include "host/data/ReferenceLevels.h"
 #include "platform/hostapi/IHostRecordData.h"
 
 namespace Host {
@@ -21,10 +22,7 @@ HRESULT DocumentPropertyValues::ReadValue(IHostPropertyKey* key, ULONG size, voi
     long channel = 0, index = 0;
     if (FAILED(key->GetKey(&id, &channel, &index)))
         return E_INVALIDARG;
-    const ULONG expected = id == kPropertyLevelLine    ? sizeof(HostLevelLine)
-                           : id == kPropertyLevelFills ? sizeof(HostLevelFills)
-                           : id == kPropertyLevelValue ? sizeof(HostLevelValue)
-                                                       : 0;
+    const ULONG expected = LevelRecordSize(id);
     if (expected != 0 && size != expected)
         return E_INVALIDARG;
     return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);

@@ -205,6 +205,63 @@ TEST_F(RecordPixMapTest, ScaleAndLayoutChangesAreReportedUntilAcknowledged)
     EXPECT_EQ(record, 0);
 }
 
+TEST_F(RecordPixMapTest, SeparatedRecordsKeepTheRoomAGraticuleNeedsBeforeEachLaterRecord)
+{
+    // A graticule's layout: no lead margin, 7 pixels a device pixel for its separator, its
+    // label width + 5, and whether records are separated.
+    struct Case
+    {
+        const char* label;
+        LONG separatorRoom;
+        LONG labelRoom;
+        LONG mode;
+        LONGLONG secondStart; // the first pixel of record 1's data
+    };
+    const Case cases[] = {
+        {"separated: the separator's room", 7, 7, kPixMapSeparatedRecords, 107},
+        {"twice the device scale", 14, 7, kPixMapSeparatedRecords, 114},
+        {"value-axis labels need more", 7, 45, kPixMapSeparatedRecords, 145},
+        {"joined: the explicit gap alone", 7, 45, kPixMapJoinedRecords, 104},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ULONG flags = 0;
+        map->GetPendingFlags(0, &flags);
+        map->AcknowledgeFlags(0, 0, flags);
+        ASSERT_EQ(map->SetLayoutValue(kPixMapLeadMargin, 0), S_OK);
+        ASSERT_EQ(map->SetLayoutValue(kPixMapSeparatorRoom, c.separatorRoom), S_OK);
+        ASSERT_EQ(map->SetLayoutValue(kPixMapLabelRoom, c.labelRoom), S_OK);
+        ASSERT_EQ(map->SetLayoutValue(c.mode, 0), S_OK);
+        LONGLONG start = -1;
+        ASSERT_EQ(map->GetRecordStartPixel(0, 1, &start), S_OK);
+        EXPECT_EQ(start, c.secondStart);
+        ASSERT_EQ(map->GetRecordStartPixel(0, 0, &start), S_OK);
+        EXPECT_EQ(start, 0);
+        // The room lies before record 1, at negative offsets: a stretch drawn from there
+        // begins before the record, where the separator goes.
+        PixMapPosition position{};
+        ASSERT_EQ(map->PixelToPosition(100, &position, nullptr), S_OK);
+        EXPECT_EQ(position.record, 1);
+        EXPECT_EQ(position.offset, 100 - c.secondStart);
+    }
+
+    // Telling the same layout again changes nothing that panes must redraw; a mode takes no
+    // value and a room is never negative.
+    ULONG flags = 0;
+    map->GetPendingFlags(0, &flags);
+    map->AcknowledgeFlags(0, 0, flags);
+    ASSERT_EQ(map->SetLayoutValue(kPixMapSeparatorRoom, 7), S_OK);
+    ASSERT_EQ(map->SetLayoutValue(kPixMapLabelRoom, 45), S_OK);
+    ASSERT_EQ(map->SetLayoutValue(kPixMapJoinedRecords, 0), S_OK);
+    map->GetPendingFlags(0, &flags);
+    EXPECT_EQ(flags & kPixMapLayoutChanged, 0u);
+    ASSERT_EQ(map->SetLayoutValue(kPixMapSeparatedRecords, 0), S_OK);
+    map->GetPendingFlags(0, &flags);
+    EXPECT_EQ(flags & kPixMapLayoutChanged, kPixMapLayoutChanged);
+    EXPECT_EQ(map->SetLayoutValue(kPixMapSeparatedRecords, 1), E_INVALIDARG);
+    EXPECT_EQ(map->SetLayoutValue(kPixMapLabelRoom, -1), E_INVALIDARG);
+}
+
 TEST_F(RecordPixMapTest, RetargetLaysOutTheOtherSourceAndRefusesWhatHasNoRecords)
 {
     Host::Recording one;

@@ -35,6 +35,13 @@ inline constexpr LONG kPixMapRetargetSource = 0x8000;
 // panes must lay their data out again. Every flag in 0xFF000000 asks for an update.
 inline constexpr ULONG kPixMapLayoutChanged = 0x80000000u;
 inline constexpr ULONG kPixMapUpdateMask = 0xFF000000u;
+// Layout settings of slot 3 that a pane's graticule gives on every change of its layout: the
+// pixels a record separator needs before a record, the pixels the value-axis labels at a
+// record's start need, and whether records are separated by a gap or joined (value 0).
+inline constexpr LONG kPixMapSeparatorRoom = static_cast<LONG>(0x80000001u);
+inline constexpr LONG kPixMapLabelRoom = static_cast<LONG>(0x80000002u);
+inline constexpr LONG kPixMapJoinedRecords = 3;
+inline constexpr LONG kPixMapSeparatedRecords = 4;
 // Conversion modes of slot 24: the tick at the pixel's left edge, the nearest tick to it,
 // and the last tick the pixel covers.
 inline constexpr LONG kPixMapTickFloor = 0;

@@ -159,10 +159,30 @@ struct OnlineFixture : ::testing::Test
                 (y < middle ? above : below)++;
         return above > below ? 1 : below > above ? -1 : 0;
     }
+    // The pixels the map leaves before a record after the first (the graticule's room).
+    static LONGLONG RoomBefore(RecordingDataPane& pane, LONG record)
+    {
+        LONGLONG start = 0, end = 0, next = 0;
+        pane.GetPixMap()->GetRecordRange(record - 1, &start, &end);
+        pane.GetPixMap()->GetRecordStartPixel(0, record, &next);
+        return next - end;
+    }
+    // The wave's tick (counted over every record) of the first tick of a record.
+    LONGLONG RecordStartTick(LONG record)
+    {
+        LONGLONG ticks = 0;
+        for (LONG r = 0; r < record; ++r) {
+            LONG length = 0;
+            file->GetRecordLength(0, r, &length);
+            ticks += length;
+        }
+        return ticks;
+    }
     // Columns x0 to x1 of the lane against the wave's level at the ticks each shows, away from
-    // the level changes (5 ticks): {columns checked, columns that differ}.
-    static std::pair<int, int> CheckLevels(const TestSupport::WindowPicture& picture, RecordingDataPane& pane,
-                                           int x0, int x1)
+    // the level changes (5 ticks) and the room the map leaves before a record: {columns
+    // checked, columns that differ}.
+    std::pair<int, int> CheckLevels(const TestSupport::WindowPicture& picture, RecordingDataPane& pane,
+                                    int x0, int x1)
     {
         const OWL::TRect lane = pane.GetLane(0)->GetRect();
         const KVTRationalImp::rational scale = pane.GetScale();
@@ -170,8 +190,13 @@ struct OnlineFixture : ::testing::Test
         int checked = 0, wrong = 0;
         for (int x = x0; x < x1; ++x) {
             const LONGLONG pixel = pane.GetRightEdge() - (lane.right - x);
-            const LONGLONG first = pixel * n / d;
-            const LONGLONG last = std::max(first, ((pixel + 1) * n - 1) / d);
+            PixMapPosition position{};
+            if (pane.GetPixMap()->PixelToPosition(pixel, &position, nullptr) != S_OK || position.offset < 0)
+                continue;
+            const LONGLONG start = RecordStartTick(position.record);
+            const LONGLONG first = start + position.offset * n / d;
+            const LONGLONG last =
+                start + std::max(position.offset * n / d, ((position.offset + 1) * n - 1) / d);
             if (first < 5 || (first - 5) / kHalfPeriod != (last + 5) / kHalfPeriod)
                 continue;
             ++checked;
@@ -204,13 +229,18 @@ TEST_F(OnlineFixture, FollowingTheSamplingShowsTheNewSamplesAtTheRightEdge)
     for (int block = 0; block < 6; ++block) {
         SCOPED_TRACE(block);
         const int sweepBefore = pane->GetSweepX();
+        const LONGLONG edgeBefore = pane->GetRightEdge();
         Sample(100);
         LONGLONG extent = 0;
         pane->GetPixMap()->GetExtent(&extent);
-        EXPECT_EQ(extent, sampled);
+        EXPECT_EQ(extent, sampled + RoomBefore(*pane, 1));
         EXPECT_EQ(pane->GetRightEdge(), extent);
-        // The write head moves by the shift and wraps past the visible width.
-        EXPECT_EQ(pane->GetSweepX(), sweepBefore + 100 > 400 ? sweepBefore + 100 - 400 : sweepBefore + 100);
+        // The write head moves by the shift (the room before the record with the first block)
+        // and wraps past the visible width.
+        const int shift = static_cast<int>(extent - edgeBefore);
+        EXPECT_EQ(shift, block == 0 ? 100 + RoomBefore(*pane, 1) : 100);
+        EXPECT_EQ(pane->GetSweepX(),
+                  sweepBefore + shift > 400 ? sweepBefore + shift - 400 : sweepBefore + shift);
 
         const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(pane->handle);
         // The newest columns show the newest samples.
@@ -236,7 +266,8 @@ TEST_F(OnlineFixture, FollowingTheSamplingShowsTheNewSamplesAtTheRightEdge)
     EXPECT_EQ(inWrong, 0);
     pane->SetScale({5, 1}, nullptr, true);
     TestSupport::SaveWindowShot(pane->handle, L"data_pane_zoomed_out");
-    EXPECT_EQ(pane->GetRightEdge(), (sampled + 4) / 5) << "all 750 ticks in 150 pixels";
+    EXPECT_EQ(pane->GetRightEdge(), (sampled + 4) / 5 + RoomBefore(*pane, 1))
+        << "all 750 ticks in 150 pixels";
 }
 
 TEST_F(OnlineFixture, AShortRecordingMovesTheEdgeWithoutFollowingAndObjectsRefreshEvery300Ms)
@@ -248,7 +279,8 @@ TEST_F(OnlineFixture, AShortRecordingMovesTheEdgeWithoutFollowingAndObjectsRefre
     EXPECT_FALSE(pane->IsFollowingLatest());
     file->BeginRecord(0.001, 1.0);
     Sample(100, 0);
-    EXPECT_EQ(pane->GetRightEdge(), 250) << "below the visible width the edge moves anyway";
+    EXPECT_EQ(pane->GetRightEdge(), 250 + RoomBefore(*pane, 1))
+        << "below the visible width the edge moves anyway";
     Sample(300, 0);
     EXPECT_EQ(pane->GetRightEdge(), 400) << "beyond it the view only fills its width";
     Sample(100, 0);
@@ -273,7 +305,10 @@ TEST_F(OnlineFixture, AShortRecordingMovesTheEdgeWithoutFollowingAndObjectsRefre
     Sample(20);
     pane->SetRightEdge(sampled + 50);
     file->EndRecord();
-    EXPECT_EQ(pane->GetRightEdge(), sampled);
+    LONGLONG extent = 0;
+    pane->GetPixMap()->GetExtent(&extent);
+    EXPECT_EQ(pane->GetRightEdge(), extent);
+    EXPECT_EQ(extent, sampled + RoomBefore(*pane, 1) + RoomBefore(*pane, 2));
     file->EndSampling();
 }
 
