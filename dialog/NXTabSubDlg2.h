@@ -27,15 +27,9 @@ public:
     // may be null: the page then works on the settings copy alone.
     NXTabSubDlg2(OWL::TWindow* parent, OWL::TResId resId, SettingsDlg* settingsDlg,
                  IHostDrevikDocument* hostDocument)
-        : TBase(parent, resId), mSettingsDlg(settingsDlg), mHostDocument(hostDocument)
+        : TBase(parent, resId), mSettingsDlg(settingsDlg), mHostDocument(hostDocument),
+          mAnalysisDocument(NX::Doc::PeekNXDoc(hostDocument))
     {
-        if (hostDocument) {
-            // The document lives as long as the host document; no reference is kept.
-            NX::Doc::NXDoc* found = nullptr;
-            NX::Doc::FindNXDoc(&found, hostDocument);
-            mAnalysisDocument = found;
-            NX::Doc::ReleaseNXDoc(found);
-        }
     }
 
     virtual void StoreToSettings() = 0;

@@ -142,12 +142,7 @@ SettingsDlg::SettingsDlg(OWL::TWindow* parent, IHostDrevikDocument* hostDocument
       mHostDocument(hostDocument), mLockSetup(lockSetup), mPageFactory(DefaultPageFactory())
 {
     NX::Doc::ScopedFlag busy(mReentry);
-    if (hostDocument) {
-        // The document lives as long as its host document: no reference is kept.
-        NX::Doc::FindNXDoc(&mAnalysisDocument, hostDocument);
-        NX::Doc::NXDoc* reference = mAnalysisDocument;
-        NX::Doc::ReleaseNXDoc(reference);
-    }
+    mAnalysisDocument = NX::Doc::PeekNXDoc(hostDocument);
     const NX::Doc::SettingsCollection* source =
         initial ? initial : (mAnalysisDocument ? &mAnalysisDocument->GetSettings() : nullptr);
     if (source) {

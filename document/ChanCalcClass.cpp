@@ -308,11 +308,7 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
             ShowCalcMessage(parent, kSiblingMissingString, kCaptionString);
             return S_FALSE;
         }
-        NX::Doc::NXDoc* document = nullptr;
-        NX::Doc::FindNXDoc(&document, hostDocument);
-        // The document lives as long as its host document.
-        NX::Doc::NXDoc* reference = document;
-        NX::Doc::ReleaseNXDoc(reference);
+        NX::Doc::NXDoc* document = NX::Doc::PeekNXDoc(hostDocument);
         if (!document || !NX::Doc::IsAnalysisType(document->GetSettings().GetAnalysisType())) {
             ShowCalcMessage(parent, kNoAnalysisTypeString, kCaptionString);
             return S_FALSE;

@@ -39,16 +39,6 @@ const Doc::ParamTable& TableOf(Doc::NXDoc* document)
     return document ? document->GetParams() : Doc::ParamTable::Shared();
 }
 
-Doc::NXDoc* AnalysisDocumentOf(IHostDrevikDocument* hostDocument)
-{
-    Doc::NXDoc* document = nullptr;
-    Doc::FindNXDoc(&document, hostDocument);
-    // The document lives as long as its host document: no reference is kept.
-    Doc::NXDoc* reference = document;
-    Doc::ReleaseNXDoc(reference);
-    return document;
-}
-
 int32_t TypeOf(Doc::NXDoc* document)
 {
     return document ? document->GetSettings().GetAnalysisType() : 0;
@@ -76,7 +66,7 @@ END_RESPONSE_TABLE;
 
 Dlg::Dlg(OWL::TWindow* parent, IHostDrevikDocument* hostDocument, SettingsCOM* settings, OWL::TModule* module)
     : KVT::DialogBase(parent, L"NXCCDLG", module), mCalcSettings(settings), mParent(parent),
-      mHostDocument(hostDocument), mDocument(AnalysisDocumentOf(hostDocument)),
+      mHostDocument(hostDocument), mDocument(Doc::PeekNXDoc(hostDocument)),
       mExcluded(TableOf(mDocument), TypeOf(mDocument), mDocument)
 {
     mCalcSettings->AddRef();

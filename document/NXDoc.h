@@ -339,6 +339,10 @@ ICustomDocClass* CreateNXDocClass();
 void FindNXDoc(NXDoc** document, IUnknown* hostObject);
 // Null-safe release of a held document.
 void ReleaseNXDoc(NXDoc*& document);
+// The analysis document on a host document, for a caller that the host document outlives: the
+// host document keeps the analysis document alive, so no reference is handed out. Null when
+// there is none.
+NXDoc* PeekNXDoc(IUnknown* hostDocument);
 
 // Opens the module's help on the host's help for the context.
 HRESULT ShowNorvexHelp(void* unused, const wchar_t* context);

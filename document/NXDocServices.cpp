@@ -54,6 +54,15 @@ void ReleaseNXDoc(NXDoc*& document)
         held->Release();
 }
 
+NXDoc* PeekNXDoc(IUnknown* hostDocument)
+{
+    NXDoc* document = nullptr;
+    FindNXDoc(&document, hostDocument);
+    NXDoc* reference = document;
+    ReleaseNXDoc(reference);
+    return document;
+}
+
 HRESULT ShowNorvexHelp(void*, const wchar_t* context)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
