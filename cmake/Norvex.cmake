@@ -9,16 +9,25 @@ endif()
 file(MAKE_DIRECTORY ${NORVEX_BOOST_SHIM})
 file(CREATE_LINK /usr/include/boost ${NORVEX_BOOST_SHIM}/boost SYMBOLIC)
 
-# A compiler cache, when the machine has one, shared by every clone of the project: paths under
-# the source tree are rewritten relative, and the working directory is not hashed, so a fresh
-# clone hits what another clone compiled. It only speeds builds up; without it all still builds.
+# Paths under the source tree are written relative to it into every object (__FILE__, debug line
+# tables), so that objects do not depend on where the clone lies and addr2line names files as the
+# tree does.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+# A compiler cache, when the machine has one, shared by every clone of the project: ccache rewrites
+# the command line's paths under the source tree relative, and the prefix map above keeps the
+# clone's path out of the objects, so a fresh clone hits what another clone compiled. It only
+# speeds builds up; without it all still builds.
 find_program(NORVEX_CCACHE ccache)
 if(NORVEX_CCACHE AND NOT DEFINED CMAKE_CXX_COMPILER_LAUNCHER)
-  set(_norvex_ccache_env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
+  set(_norvex_ccache_env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
   set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_norvex_ccache_env} ${NORVEX_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_norvex_ccache_env} ${NORVEX_CCACHE})
 endif()
+
+# Executables run under Wine, each in a prefix, a wineserver and an Xvfb display of its own, so
+# that test programs (window programs too) run side by side and never meet another run's.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run --tree ${CMAKE_BINARY_DIR} --xvfb)
 
 # Line tables and function names are all a crash needs (Wine prints module offsets, which
 # x86_64-w64-mingw32-addr2line -f -C -e FILE turns into functions and lines); full debug
@@ -80,14 +89,14 @@ function(norvex_test_optimisation target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
 endfunction()
 
-# norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SOURCES extra...] [DIR folder] [DESKTOP]):
+# norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SOURCES extra...] [DIR folder]):
 # one GoogleTest executable from tests/*.cpp and tests/*.rc (or those of DIR), one ctest entry
-# with a time limit (DESKTOP: it runs alone among the programs that need the focus).
+# with a time limit.
 function(norvex_tests name)
   if(NOT NORVEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "DESKTOP" "TIMEOUT;DIR" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;DIR" "DEPS;SOURCES" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR tests)
   endif()
@@ -104,9 +113,4 @@ function(norvex_tests name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
-  # A program that types keys, moves the pointer or runs modal dialogs needs the focus of the
-  # one desktop that all test programs share: such programs run one at a time.
-  if(A_DESKTOP)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK norvex_desktop)
-  endif()
 endfunction()

@@ -440,8 +440,9 @@ INT_PTR RunSettingsDialog(NX::Doc::SettingsDialogRequest& request)
                        &request.settings);
     dialog.SetOwner(request.parent);
     const int result = dialog.Execute();
-    // A dialog that could not be made changed nothing: nothing is taken over.
-    if (result == -1)
+    // A dialog that could not be made (-1, or 0 for a bad owner) changed nothing: nothing is
+    // taken over.
+    if (result == -1 || result == 0)
         return IDCANCEL;
     if (result != IDCANCEL)
         request.settings.Assign(dialog.GetSettings());

@@ -320,7 +320,8 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
             dialog.SetOwner(parent);
             result = dialog.Execute();
         }
-        if (result == -1)
+        // -1, or 0 for a bad owner: the dialog could not be made.
+        if (result == -1 || result == 0)
             return E_FAIL;
         if (result == IDCANCEL)
             return S_FALSE;

@@ -142,7 +142,21 @@ int NXDoc::ShowMessage(UINT text, UINT style)
     // A batch job has no one to answer a box: its caller reads the message afterwards.
     if (mBatchJob)
         return mBatchJob->KeepMessage(caption.ToWString(), message.ToWString(), style);
-    return ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
+    const int answer = ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
+    // A box that could not be shown (0, or -1 from its dialog) was agreed to by no one: the
+    // answer is the one that changes nothing.
+    if (answer > 0)
+        return answer;
+    switch (style & MB_TYPEMASK) {
+    case MB_OK:
+        return IDOK;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDCANCEL;
+    }
 }
 
 CycleDetector* NXDoc::GetCycleDetector()

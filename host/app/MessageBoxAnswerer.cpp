@@ -122,6 +122,12 @@ bool MessageBoxAnswerer::Answer(HWND window)
 
 LRESULT CALLBACK MessageBoxAnswerer::HookProc(int code, WPARAM wParam, LPARAM lParam)
 {
+    if (code == HCBT_CREATEWND && tAnswerer && tAnswerer->mRefuse) {
+        wchar_t className[16] = {};
+        GetClassNameW(reinterpret_cast<HWND>(wParam), className, 16);
+        if (lstrcmpW(className, L"#32770") == 0)
+            return 1; // the window is not made
+    }
     if (code == HCBT_ACTIVATE && tAnswerer) {
         const HWND window = reinterpret_cast<HWND>(wParam);
         // An answered box is not activated: the other programs on the display keep the focus.

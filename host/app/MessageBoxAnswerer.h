@@ -28,6 +28,9 @@ public:
 
     // The button pressed in the boxes to come (IDOK by default).
     void SetAnswer(int button) { mAnswer = button; }
+    // While set, no dialog box can be made on this thread: MessageBox fails as it does when the
+    // system cannot show it. Such boxes are not recorded.
+    void SetRefuse(bool refuse) { mRefuse = refuse; }
     const std::vector<Box>& Boxes() const { return mBoxes; }
     void Clear() { mBoxes.clear(); }
 
@@ -39,6 +42,7 @@ private:
     HHOOK mHook = nullptr;
     HWND mLastAnswered = nullptr; // a box may be activated again before it ends
     int mAnswer = IDOK;
+    bool mRefuse = false;
     std::vector<Box> mBoxes;
 };
 

@@ -360,7 +360,8 @@ TEST(DocumentCommands, SettingsDialogTakesOverOnOkOnly)
 
 TEST(DocumentCommands, AnalyzeWithASelectionShortOfTheEndAsksBeforeLeavingOnlineMode)
 {
-    for (int answer : {IDCANCEL, IDOK}) {
+    // 0: the box cannot be shown, which must count as Cancel.
+    for (int answer : {IDCANCEL, IDOK, 0}) {
         SCOPED_TRACE(answer);
         CommandsOnHost run;
         run.Settings().SetBool(CmdId::kOnline, true);
@@ -368,7 +369,15 @@ TEST(DocumentCommands, AnalyzeWithASelectionShortOfTheEndAsksBeforeLeavingOnline
         const HostPosition from{0, 0}, to{20000, 0};
         ASSERT_EQ(S_OK, run.host->GetSelectionObjectImpl().SetSelection(0, &from, &to));
         RunOnHost::Boxes().SetAnswer(answer);
+        RunOnHost::Boxes().SetRefuse(answer == 0);
         EXPECT_EQ(S_OK, run.Execute(GetNXDocCommandId9()));
+        RunOnHost::Boxes().SetRefuse(false);
+        if (answer == 0) {
+            EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
+            EXPECT_TRUE(run.Settings().GetBool(CmdId::kOnline));
+            EXPECT_FALSE(run.Settings().GetBool(CmdId::kRegionAnalysed));
+            continue;
+        }
         ASSERT_EQ(1u, RunOnHost::Boxes().Boxes().size());
         const Host::MessageBoxAnswerer::Box& box = RunOnHost::Boxes().Boxes()[0];
         EXPECT_EQ(

@@ -128,7 +128,8 @@ TEST(OnlineMode, SwitchingOnKeepsAContinuingRegionAndAsksBeforeClearingAnEarlier
         EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
         EXPECT_EQ((std::vector<int32_t>{before[0], before[1], -1, -1}), run.StoredRegion());
     }
-    for (int answer : {IDCANCEL, IDOK}) {
+    // 0: the box cannot be shown, which must count as Cancel.
+    for (int answer : {IDCANCEL, IDOK, 0}) {
         SCOPED_TRACE(answer);
         OnlineRun run(full);
         run.SetRegion({0, 0}, {1000, 0});
@@ -136,7 +137,16 @@ TEST(OnlineMode, SwitchingOnKeepsAContinuingRegionAndAsksBeforeClearingAnEarlier
         const std::vector<int32_t> before = run.StoredRegion();
         const uint64_t events = run.Runner().GetEventCount();
         RunOnHost::Boxes().SetAnswer(answer);
+        RunOnHost::Boxes().SetRefuse(answer == 0);
         run.ToggleOnline();
+        RunOnHost::Boxes().SetRefuse(false);
+        if (answer == 0) {
+            EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
+            EXPECT_FALSE(run.Online());
+            EXPECT_EQ(before, run.StoredRegion());
+            EXPECT_EQ(events, run.Runner().GetEventCount());
+            continue;
+        }
         ASSERT_EQ(1u, RunOnHost::Boxes().Boxes().size());
         const Host::MessageBoxAnswerer::Box& box = RunOnHost::Boxes().Boxes()[0];
         EXPECT_EQ(

@@ -59,6 +59,7 @@ public:
         Progress().SetOnStep(nullptr);
         Boxes().Clear();
         Boxes().SetAnswer(IDOK);
+        Boxes().SetRefuse(false);
         Host::Calc::FormulaSource::FailEventReadsAfter(-1);
     }
     ~RunOnHost()
