@@ -2,6 +2,7 @@
 
 #include "controls/BalloonHelp.h"
 #include "controls/StockIcon.h"
+#include "platform/owl/DC.h"
 
 #include <cmath>
 

@@ -17,6 +17,7 @@
 #include "platform/hostapi/ICalcEnumClass2.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IHostRecordData.h"
+#include "base/StringStream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,6 +6,8 @@
 
 #include "graph/GraphDragScaleWindow.h"
 #include "graph/GraphWindow.h"
+#include "graph/GraphGraticule.h"
+#include "graph/GraphDrawer.h"
 
 #include <deque>
 #include <memory>

@@ -11,6 +11,7 @@
 #include "tableview/GridCoord.h"
 #include "tableview/GridRenderer.h"
 #include "tableview/ITableDataManager.h"
+#include "tableview/GridControl.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,8 @@
 
 #include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Rect.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::wstring Text(const KVT::String& s)
+std::wstring FormattedText(const KVT::String& s)
 {
     return std::wstring(s.CStr(), s.Length());
 }
@@ -70,7 +70,7 @@ TEST(OFormatStringStream, FillsTemplates)
         KVT::OFormatStringStream out{KVT::String(c.format)};
         for (const auto& argument : c.arguments)
             out << argument;
-        EXPECT_EQ(Text(out.GetString()), c.expected) << "template \"" << c.format << "\"";
+        EXPECT_EQ(FormattedText(out.GetString()), c.expected) << "template \"" << c.format << "\"";
     }
 }
 
@@ -79,16 +79,16 @@ TEST(OFormatStringStream, ResultAppearsWithTheLastExpectedArgument)
     KVT::OFormatStringStream out(KVT::String(L"%3: %1 of %2"));
     EXPECT_EQ(out.GetArgumentCount(), 3);
     out << 5 << 12;
-    EXPECT_EQ(Text(out.GetString()), L"");
+    EXPECT_EQ(FormattedText(out.GetString()), L"");
     out << KVT::String(L"Peak");
-    EXPECT_EQ(Text(out.GetString()), L"Peak: 5 of 12");
+    EXPECT_EQ(FormattedText(out.GetString()), L"Peak: 5 of 12");
 }
 
 TEST(OFormatStringStream, ManipulatorsAreNoArguments)
 {
     KVT::OFormatStringStream out(KVT::String(L"%1 = 0x%2"));
     out << 3 << std::hex << 255;
-    EXPECT_EQ(Text(out.GetString()), L"3 = 0xff");
+    EXPECT_EQ(FormattedText(out.GetString()), L"3 = 0xff");
 }
 
 TEST(OFormatStringStream, ArgumentsWrittenPieceByPieceThroughTheCollector)
@@ -98,7 +98,7 @@ TEST(OFormatStringStream, ArgumentsWrittenPieceByPieceThroughTheCollector)
     out.EndArgument();
     out.GetCollector() << L"y" << 2;
     out.EndArgument();
-    EXPECT_EQ(Text(out.GetString()), L"(y2, x1)");
+    EXPECT_EQ(FormattedText(out.GetString()), L"(y2, x1)");
 }
 
 TEST(OFormatStream, WritesToTheGivenBuffer)
@@ -108,7 +108,7 @@ TEST(OFormatStream, WritesToTheGivenBuffer)
         KVT::OFormatStream out(KVT::String(L"Record %1\\0"), &buf);
         out << 7;
     }
-    EXPECT_EQ(Text(buf.GetString()), L"Record 70");
+    EXPECT_EQ(FormattedText(buf.GetString()), L"Record 70");
 }
 
 TEST(OFormatStringStream, MoreThanTwentyOccurrencesStayLiteral)
@@ -123,7 +123,7 @@ TEST(OFormatStringStream, MoreThanTwentyOccurrencesStayLiteral)
     for (int i = 0; i < 19; ++i)
         expected += L".";
     expected += L"a.%1.";
-    EXPECT_EQ(Text(out.GetString()), expected);
+    EXPECT_EQ(FormattedText(out.GetString()), expected);
 }
 
 } // namespace

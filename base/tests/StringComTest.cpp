@@ -11,11 +11,11 @@ namespace {
 
 using KVT::String;
 
-std::uint32_t Capacity(const String& s)
+std::uint32_t ComCapacity(const String& s)
 {
     return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 8);
 }
-std::uint32_t StoredLength(const String& s)
+std::uint32_t ComStoredLength(const String& s)
 {
     return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(s.CStr()) - 4);
 }
@@ -210,7 +210,7 @@ TEST(StringCom, BSTRRoundTrips)
     *back.PrepareBSTROut() = b; // what a COM getter does
     back.AdoptBSTR();
     EXPECT_STREQ(back.CStr(), L"round");
-    EXPECT_EQ(StoredLength(back), 6u);
+    EXPECT_EQ(ComStoredLength(back), 6u);
 
     String empty;
     BSTR none = SysAllocString(L"x");
@@ -227,9 +227,9 @@ TEST(StringCom, BSTRRoundTrips)
         String t(L"old");
         *t.PrepareBSTROut() = SysAllocStringLen(c.units, c.count);
         t.AdoptBSTR();
-        EXPECT_EQ(StoredLength(t), c.length) << c.count;
+        EXPECT_EQ(ComStoredLength(t), c.length) << c.count;
         EXPECT_EQ(t.CStr()[c.length - 1], L'\0');
-        EXPECT_GE(Capacity(t), 8u);
+        EXPECT_GE(ComCapacity(t), 8u);
     }
     String nullResult(L"old");
     nullResult.PrepareBSTROut();
@@ -306,7 +306,7 @@ TEST(StringCom, OtherKindsAreCopied)
     String w;
     w.AssignInterface(wide);
     EXPECT_STREQ(w.CStr(), L"wide text");
-    EXPECT_EQ(StoredLength(w), 10u);
+    EXPECT_EQ(ComStoredLength(w), 10u);
     wide->Release();
 
     String n(L"old");

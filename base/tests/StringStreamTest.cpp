@@ -7,7 +7,7 @@
 
 namespace {
 
-std::wstring Text(const KVT::String& s)
+std::wstring StreamedText(const KVT::String& s)
 {
     return std::wstring(s.CStr(), s.Length());
 }
@@ -25,7 +25,7 @@ TEST(OStringStream, WritesWithDefaultFormatting)
     KVT::OStringStream out;
     out << 42 << L' ' << -7 << L" " << 1.0 / 3.0 << L" " << 2.5 << L" %";
     const KVT::String text = out.GetString();
-    EXPECT_EQ(Text(text), L"42 -7 0.333333 2.5 %");
+    EXPECT_EQ(StreamedText(text), L"42 -7 0.333333 2.5 %");
     EXPECT_EQ(text.CStr()[text.Length()], L'\0');
 }
 
@@ -37,7 +37,7 @@ TEST(OStringStream, GrowsForLongTexts)
         out << i << L',';
         expected += std::to_wstring(i) + L',';
     }
-    EXPECT_EQ(Text(out.GetString()), expected);
+    EXPECT_EQ(StreamedText(out.GetString()), expected);
 }
 
 TEST(OStringStream, ATrailingNulIsNotDoubled)
@@ -55,7 +55,7 @@ TEST(OStringStream, HandedOutTextIsNotChangedByLaterWrites)
     out << L"abc";
     const KVT::String first = out.GetString();
     out << L"de";
-    EXPECT_EQ(Text(first), L"abc");
+    EXPECT_EQ(StreamedText(first), L"abc");
     // The stream goes on behind the closing NUL of the first result.
     const KVT::String second = out.GetString();
     EXPECT_EQ(second.Length(), 6);
@@ -69,8 +69,8 @@ TEST(OStringStream, ResetEmptiesTheStreamForTheNextText)
     const KVT::String first = out.GetString();
     out.Reset();
     out << 13;
-    EXPECT_EQ(Text(out.GetString()), L"13");
-    EXPECT_EQ(Text(first), L"row 12");
+    EXPECT_EQ(StreamedText(out.GetString()), L"13");
+    EXPECT_EQ(StreamedText(first), L"row 12");
 
     // Also before anything was handed out, and after a failed state.
     out.Reset();
@@ -79,7 +79,7 @@ TEST(OStringStream, ResetEmptiesTheStreamForTheNextText)
     out.Reset();
     EXPECT_TRUE(out.good());
     out << 7;
-    EXPECT_EQ(Text(out.GetString()), L"7");
+    EXPECT_EQ(StreamedText(out.GetString()), L"7");
 
     out.Reset();
     EXPECT_EQ(out.GetString().Length(), 0);
@@ -90,8 +90,8 @@ TEST(OStringStream, AppendsToTheTextItIsBuiltOn)
     const KVT::String start(L"Channel ");
     KVT::OStringStream out(start);
     out << 3;
-    EXPECT_EQ(Text(out.GetString()), L"Channel 3");
-    EXPECT_EQ(Text(start), L"Channel ");
+    EXPECT_EQ(StreamedText(out.GetString()), L"Channel 3");
+    EXPECT_EQ(StreamedText(start), L"Channel ");
 }
 
 TEST(OStringStream, SeeksWithinTheWrittenBlock)
@@ -102,7 +102,7 @@ TEST(OStringStream, SeeksWithinTheWrittenBlock)
     out.seekp(2);
     out << L'X';
     EXPECT_EQ(static_cast<long long>(out.tellp()), 3);
-    EXPECT_EQ(Text(out.GetString()), L"abX"); // the length follows the put position
+    EXPECT_EQ(StreamedText(out.GetString()), L"abX"); // the length follows the put position
 
     KVT::OStringStream other;
     other << L"abc";
@@ -146,8 +146,8 @@ TEST(OStringStream, UsesTheGlobalLocaleUnlessClassic)
 
     user << 1234.5 << L' ' << 1234567;
     classic << 1234.5 << L' ' << 1234567;
-    EXPECT_EQ(Text(user.GetString()), L"1.234,5 1.234.567");
-    EXPECT_EQ(Text(classic.GetString()), L"1234.5 1234567");
+    EXPECT_EQ(StreamedText(user.GetString()), L"1.234,5 1.234.567");
+    EXPECT_EQ(StreamedText(classic.GetString()), L"1234.5 1234567");
 }
 
 TEST(InsertNarrowText, WritesAnsiTextAndIgnoresNull)
@@ -157,7 +157,7 @@ TEST(InsertNarrowText, WritesAnsiTextAndIgnoresNull)
     KVT::InsertNarrowText(out, "ascii text") << L"|";
     KVT::InsertNarrowText(out, nullptr) << L"|";
     KVT::InsertNarrowText(out, "") << L"]";
-    EXPECT_EQ(Text(out.GetString()), L"[ascii text||]");
+    EXPECT_EQ(StreamedText(out.GetString()), L"[ascii text||]");
 }
 
 } // namespace

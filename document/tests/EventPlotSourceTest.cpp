@@ -7,6 +7,7 @@
 #include "document/SettingsCollection.h"
 #include "host/data/DataFile.h"
 #include "host/data/Recording.h"
+#include "base/PrefixedUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "engine/EventMarkers.h"
 #include "platform/hostapi/HostDataTypes.h"
+#include "platform/hostapi/IEnumEventEx.h"
 
 #include <algorithm>
 #include <cstdint>

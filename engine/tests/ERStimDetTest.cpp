@@ -153,7 +153,7 @@ std::vector<std::vector<int32_t>> KnownStimuli(const Host::SyntheticRecording& s
     return ticks;
 }
 
-std::vector<std::vector<int32_t>> Detect(const Host::SyntheticRecording& synthetic, const std::wstring& args)
+std::vector<std::vector<int32_t>> DetectStimuli(const Host::SyntheticRecording& synthetic, const std::wstring& args)
 {
     auto e = Enum::Make<Enumerator>(args);
     std::vector<std::vector<int32_t>> found;
@@ -174,7 +174,7 @@ TEST(ERStimDet, FindsEveryStimulusOfASyntheticRecording)
     ASSERT_GT(known[0].size(), 5u);
 
     // Height 3 mV (the response wave is 2 mV), width 1 ms.
-    EXPECT_EQ(Detect(synthetic, StimArgs(0.003, 1)), known);
+    EXPECT_EQ(DetectStimuli(synthetic, StimArgs(0.003, 1)), known);
 
     // A minimum gap of 150 ms: the first of every stimulus closer than that to the previous
     // delivered one is dropped.
@@ -187,13 +187,13 @@ TEST(ERStimDet, FindsEveryStimulusOfASyntheticRecording)
         ticks = kept;
     }
     EXPECT_NE(gapped, known);
-    EXPECT_EQ(Detect(synthetic, StimArgs(0.003, 1, 0, 150)), gapped);
+    EXPECT_EQ(DetectStimuli(synthetic, StimArgs(0.003, 1, 0, 150)), gapped);
 
     // One per block: the first stimulus of every record.
     std::vector<std::vector<int32_t>> first;
     for (const auto& ticks : known)
         first.push_back({ticks.front()});
-    EXPECT_EQ(Detect(synthetic, StimArgs(0.003, 1, 0, 0, 1)), first);
+    EXPECT_EQ(DetectStimuli(synthetic, StimArgs(0.003, 1, 0, 0, 1)), first);
 }
 
 TEST(ERStimDet, ConsistentForwardsBackwardsAndAfterSeeks)

@@ -33,7 +33,7 @@ std::vector<float> Corners(std::initializer_list<std::pair<int32_t, float>> corn
     return v;
 }
 
-std::vector<Point> Detect(const std::vector<float>& signal, const std::vector<int32_t>& stimuli,
+std::vector<Point> DetectPopulationSpikes(const std::vector<float>& signal, const std::vector<int32_t>& stimuli,
                           const std::wstring& args = L"pspeakdet 0 -1 -1 0 0 0 0")
 {
     std::vector<float> stimulusChannel(signal.size(), 0.0f);
@@ -111,7 +111,7 @@ TEST(PSPeakDet, FindsThePeakTroughPeakTriple)
           {140, 2, 0}}},
     };
     for (const Case& c : cases) {
-        auto got = Detect(c.signal, c.stimuli, c.args);
+        auto got = DetectPopulationSpikes(c.signal, c.stimuli, c.args);
         auto expected = c.expected;
         // Where the expected value is left 0, take the sample there.
         for (Point& p : expected)
@@ -148,7 +148,7 @@ TEST(PSPeakDet, CandidateRuleAndReduction)
     EXPECT_EQ(s.mCandidates[2].mTick, 13);
 }
 
-Host::SyntheticRecording PopulationSpikes(int records, double seconds)
+Host::SyntheticRecording PopulationSpikeRecords(int records, double seconds)
 {
     Host::SyntheticRecipe synth;
     synth.kind = Host::SyntheticKind::EvokedResponses;
@@ -211,7 +211,7 @@ SpikeChain MakeSpikeChain(const Host::RecordPtr& record, int32_t index)
 
 TEST(PSPeakDet, FindsThePopulationSpikeOfEveryStimulus)
 {
-    const auto synthetic = PopulationSpikes(2, 1.0);
+    const auto synthetic = PopulationSpikeRecords(2, 1.0);
     for (int32_t r = 0; r < 2; ++r) {
         auto chain = MakeSpikeChain(synthetic.recording.records[static_cast<size_t>(r)], r);
         const auto expected = ExpectedSpikes(synthetic, r);
@@ -222,7 +222,7 @@ TEST(PSPeakDet, FindsThePopulationSpikeOfEveryStimulus)
 
 TEST(PSPeakDet, ConsistentForwardsBackwardsAndAfterSeeks)
 {
-    const auto synthetic = PopulationSpikes(1, 25.0); // windows across snapshot chunk ends
+    const auto synthetic = PopulationSpikeRecords(1, 25.0); // windows across snapshot chunk ends
     auto chain = MakeSpikeChain(synthetic.recording.records[0], 0);
     ExpectConsistentReads<EventPkStm>(chain.ps.Events().Get(), chain.ps.Calc(), [](const EventPkStm& e) {
         return Point{e.mTick, e.mKind, e.mValue};

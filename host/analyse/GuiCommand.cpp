@@ -5,6 +5,7 @@
 #include "host/app/MessageLoop.h"
 #include "host/mainwindow/MainWindow.h"
 #include "hostclient/TypeIds.h"
+#include "host/analyse/AnalyseCommand.h"
 
 #include <shlobj.h>
 

@@ -15,7 +15,7 @@ namespace Host::Calc {
 
 namespace {
 
-HRESULT HandOut(const std::wstring& text, IAutoKVTString** out)
+HRESULT HandOutStored(const std::wstring& text, IAutoKVTString** out)
 {
     if (!out)
         return S_OK;
@@ -109,7 +109,7 @@ HRESULT HostObject::GetKeyText(IAutoKVTString** text)
 {
     if (!text)
         return E_POINTER;
-    return HandOut(mKey, text);
+    return HandOutStored(mKey, text);
 }
 
 HRESULT HostObject::GetCalculatedChannel(LONG* index)
@@ -122,9 +122,9 @@ HRESULT HostObject::GetCalculatedChannel(LONG* index)
 
 HRESULT HostObject::GetExpression(IAutoKVTString** text, IAutoKVTString** units)
 {
-    HRESULT hr = HandOut(mText, text);
+    HRESULT hr = HandOutStored(mText, text);
     if (SUCCEEDED(hr))
-        hr = HandOut(mUnits, units);
+        hr = HandOutStored(mUnits, units);
     return FAILED(hr) ? hr : mHasExpression ? S_OK : S_FALSE;
 }
 
@@ -132,7 +132,7 @@ HRESULT HostObject::GetError(IAutoKVTString** message, LONG* position)
 {
     if (position)
         *position = mErrorPosition == ExpressionError::kNoPosition ? -1 : static_cast<LONG>(mErrorPosition);
-    const HRESULT hr = HandOut(mError, message);
+    const HRESULT hr = HandOutStored(mError, message);
     return FAILED(hr) ? hr : mError.empty() ? S_FALSE : S_OK;
 }
 
@@ -140,7 +140,7 @@ HRESULT HostObject::GetTitle(IAutoKVTString** title)
 {
     if (!title)
         return E_POINTER;
-    return HandOut(mTitle, title);
+    return HandOutStored(mTitle, title);
 }
 
 // ObjectStore
@@ -294,7 +294,7 @@ HRESULT ObjectStore::CreateObject(LONG, short, LONG, IAutoKVTString** keyText, L
     return Guard([&] {
         const ComRef<HostObject> object = Create();
         *reference = MakeChannelReference(object->Id(), kRefKindObject);
-        return HandOut(object->Key(), keyText);
+        return HandOutStored(object->Key(), keyText);
     });
 }
 
@@ -305,10 +305,10 @@ HRESULT ObjectStore::GetKeyText(LONG, LONGLONG reference, IAutoKVTString** text)
     *text = nullptr;
     if (IsObjectReference(reference)) {
         const ComRef<HostObject> object = Find(ReferenceIndex(reference));
-        return object ? HandOut(object->Key(), text) : E_INVALIDARG;
+        return object ? HandOutStored(object->Key(), text) : E_INVALIDARG;
     }
     const LONG channel = RecordedChannel(reference);
-    return channel >= 0 ? HandOut(L"ch" + std::to_wstring(channel + 1), text) : E_INVALIDARG;
+    return channel >= 0 ? HandOutStored(L"ch" + std::to_wstring(channel + 1), text) : E_INVALIDARG;
 }
 
 HRESULT ObjectStore::Link(LONG, LONGLONG channel, const HostLinkRecord* link)

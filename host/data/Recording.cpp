@@ -92,7 +92,7 @@ UnitText SplitUnit(const std::wstring& text)
 }
 
 namespace {
-std::wstring Trim(const std::wstring& s)
+std::wstring TrimSpaces(const std::wstring& s)
 {
     size_t b = 0, e = s.size();
     while (b < e && std::iswspace(s[b]))
@@ -105,12 +105,12 @@ std::wstring Trim(const std::wstring& s)
 
 void SplitTitle(const std::wstring& text, std::wstring& title, UnitText& unit)
 {
-    const std::wstring t = Trim(text);
+    const std::wstring t = TrimSpaces(text);
     unit = UnitText{};
     const size_t open = t.rfind(L'(');
     if (!t.empty() && t.back() == L')' && open != std::wstring::npos) {
-        title = Trim(t.substr(0, open));
-        unit = SplitUnit(Trim(t.substr(open + 1, t.size() - open - 2)));
+        title = TrimSpaces(t.substr(0, open));
+        unit = SplitUnit(TrimSpaces(t.substr(open + 1, t.size() - open - 2)));
         return;
     }
     title = t;

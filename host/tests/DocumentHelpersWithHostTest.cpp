@@ -12,7 +12,7 @@
 
 namespace {
 
-ComRef<Host::DataDocument> Document(double secondsPerTick, size_t ticks, size_t records = 1)
+ComRef<Host::DataDocument> DocumentOfTicks(double secondsPerTick, size_t ticks, size_t records = 1)
 {
     Host::Recording r;
     r.channels.push_back({L"Vm", Host::SplitUnit(L"mV")});
@@ -38,7 +38,7 @@ TEST(DocumentHelpersWithHost, MaxChannelCountIsTheLargestOfThree)
         LONG counts[3];
         int32_t expected;
     } cases[] = {{{8, 32, 12}, 32}, {{32, 8, 12}, 32}, {{8, 12, 32}, 32}, {{1, 2, 3}, 3}, {{-4, 0, -1}, 0}};
-    auto doc = Document(0.001, 10);
+    auto doc = DocumentOfTicks(0.001, 10);
     for (const auto& c : cases) {
         doc->SetChannelCounts(c.counts[0], c.counts[1], c.counts[2]);
         EXPECT_EQ(GetMaxChannelCount(Unknown(doc.Get())), c.expected);
@@ -47,7 +47,7 @@ TEST(DocumentHelpersWithHost, MaxChannelCountIsTheLargestOfThree)
 
 TEST(DocumentHelpersWithHost, TheDocumentsNameIsTheOneItWasOpenedWith)
 {
-    auto doc = Document(0.001, 100);
+    auto doc = DocumentOfTicks(0.001, 100);
     EXPECT_EQ(L"", GetDocumentName(Unknown(doc.Get())).ToWString());
     EXPECT_EQ(L"", GetDocumentName(nullptr).ToWString());
     doc->SetName(L"ap.csv");
@@ -73,7 +73,7 @@ TEST(DocumentHelpersWithHost, PreviewRangeOfASelectionTakesItsSpanFromTheLadder)
         double span;
     } cases[] = {{1.0, 5.0}, {1000.0, 2000.0}, {0.1, 1.0}};
     for (const auto& c : cases) {
-        auto doc = Document(c.secondsPerTick, 1000, 2);
+        auto doc = DocumentOfTicks(c.secondsPerTick, 1000, 2);
         const HostPosition from{0, 1}, to{1000, 1};
         ASSERT_EQ(doc->GetSelectionObjectImpl().SetSelection(0, &from, &to), S_OK);
         int32_t record = -1;
@@ -89,7 +89,7 @@ TEST(DocumentHelpersWithHost, PreviewRangeOfASelectionTakesItsSpanFromTheLadder)
 
 TEST(DocumentHelpersWithHost, PreviewRangeWithoutSelectionIsTheViewsRange)
 {
-    auto doc = Document(0.001, 100, 3);
+    auto doc = DocumentOfTicks(0.001, 100, 3);
     const unsigned long infoType = GetHostPropertyId2();
     // A view range ending beyond the data ends at the data's end; the view's span is kept.
     auto info = ComRef<Host::RecordInfo>::Adopt(new Host::RecordInfo({10, 2}, {500, 9}, 20.0));
@@ -104,14 +104,14 @@ TEST(DocumentHelpersWithHost, PreviewRangeWithoutSelectionIsTheViewsRange)
     EXPECT_EQ(span, 20.0);
 
     // A span below -0.5 is no span; neither is a document without record info.
-    auto negative = Document(0.001, 100);
+    auto negative = DocumentOfTicks(0.001, 100);
     negative->AddChild(
         infoType, static_cast<IHostRecordInfo*>(
                       ComRef<Host::RecordInfo>::Adopt(new Host::RecordInfo({0, 0}, {5, 0}, -1.0)).Get()));
     GetPreviewRange(Unknown(negative.Get()), record, start, end, span);
     EXPECT_EQ(span, 1.0);
     EXPECT_EQ(end, MakeHostPosition(0, 5));
-    auto bare = Document(0.001, 100);
+    auto bare = DocumentOfTicks(0.001, 100);
     bare->SetHasSelectionObject(false);
     GetPreviewRange(Unknown(bare.Get()), record, start, end, span);
     EXPECT_EQ(span, 1.0);
@@ -119,7 +119,7 @@ TEST(DocumentHelpersWithHost, PreviewRangeWithoutSelectionIsTheViewsRange)
     EXPECT_EQ(end, MakeHostPosition(0, 100));
 
     // Without a channel-data object there are no positions, but the view's span still counts.
-    auto noData = Document(0.001, 100);
+    auto noData = DocumentOfTicks(0.001, 100);
     noData->AddChild(infoType, static_cast<IHostRecordInfo*>(info.Get()));
     noData->SetHasChannelData(false);
     record = -1;
@@ -190,7 +190,7 @@ TEST(DocumentHelpersWithHost, AChannelsUnitIsAskedPerRecord)
 
 TEST(DocumentHelpersWithHost, FlagLinksReferenceTextsAndAttachedService)
 {
-    auto doc = Document(0.001, 10);
+    auto doc = DocumentOfTicks(0.001, 10);
     EXPECT_FALSE(IsHostFlagSet(Unknown(doc.Get())));
     doc->SetFlag(true);
     EXPECT_TRUE(IsHostFlagSet(Unknown(doc.Get())));

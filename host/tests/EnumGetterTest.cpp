@@ -14,7 +14,7 @@
 
 namespace {
 
-void PrepareHost()
+void PrepareGetterHost()
 {
     HostTests::PrepareCalcHost();
 }
@@ -29,7 +29,7 @@ std::vector<long> ReadTicks(ICalcEnum* calcEnum, long endTick = kRecordEndOffset
 
 struct EnumGetterTest : ::testing::Test
 {
-    EnumGetterTest() { PrepareHost(); }
+    EnumGetterTest() { PrepareGetterHost(); }
 
     static ComRef<Host::DataFile> Recording(std::vector<std::vector<float>> records)
     {
@@ -142,7 +142,7 @@ TEST_F(EnumGetterTest, FollowsAnOnlineSourceAndLeavesNoSinkBehind)
 
 TEST(PrefixedUnitObject, MadeByTheHostsCalculationService)
 {
-    PrepareHost();
+    PrepareGetterHost();
     ComRef<IUnknown> object;
     ASSERT_EQ(KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 6), object.Out()), S_OK);
     ComRef<IHostUnitInfo> info;

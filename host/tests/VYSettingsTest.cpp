@@ -43,7 +43,7 @@ double Param(IVYDetectionSettings* s, LONG index)
     return value;
 }
 
-DetectionValues Values(IVYDetectionSettings* s)
+DetectionValues StoredValues(IVYDetectionSettings* s)
 {
     DetectionValues v;
     EXPECT_TRUE(ReadValues(s, v));
@@ -106,7 +106,7 @@ TEST(VYSettings, TextRoundTripsEveryField)
         SCOPED_TRACE(testing::PrintToString(text));
         const auto read = DetectionSettings::Make(Make(9, true, F::Negative, 8, 8, true));
         EXPECT_EQ(SetText(read.Get(), text), S_OK);
-        ExpectSame(Values(read.Get()), values);
+        ExpectSame(StoredValues(read.Get()), values);
         EXPECT_EQ(Text(read.Get()), text);
     }
     EXPECT_EQ(Text(DetectionSettings::Make(Make(2, false, F::Negative, 0.02, 1001, true)).Get()),
@@ -114,7 +114,7 @@ TEST(VYSettings, TextRoundTripsEveryField)
     // Keys may be missing or in another order.
     const auto partial = DetectionSettings::Make();
     EXPECT_EQ(SetText(partial.Get(), L"threshold=5;channel=4"), S_OK);
-    ExpectSame(Values(partial.Get()), Make(4, true, F::Channel, 5, 0, false));
+    ExpectSame(StoredValues(partial.Get()), Make(4, true, F::Channel, 5, 0, false));
 }
 
 TEST(VYSettings, HostileTextsLeaveAnInvalidObject)
@@ -147,7 +147,7 @@ TEST(VYSettings, HostileTextsLeaveAnInvalidObject)
         EXPECT_EQ(SetText(s.Get(), text), E_INVALIDARG);
         EXPECT_FALSE(Valid(s.Get()));
         // The defaults, the channel kept, and no threshold: the same after a round trip.
-        const DetectionValues v = Values(s.Get());
+        const DetectionValues v = StoredValues(s.Get());
         EXPECT_EQ(v.channel, 5);
         EXPECT_TRUE(std::isnan(v.threshold));
         EXPECT_TRUE(v.sdMode);
@@ -199,7 +199,7 @@ TEST(VYSettings, CloneCopyFromMasksAndReset)
     const auto source = DetectionSettings::Make(preset);
     ComRef<IVYDetectionSettings> clone;
     ASSERT_EQ(source->Clone(clone.Out()), S_OK);
-    ExpectSame(Values(clone.Get()), preset);
+    ExpectSame(StoredValues(clone.Get()), preset);
     // A copy of its own.
     EXPECT_EQ(clone->SetParam(kVYParamThreshold, 0.5), S_OK);
     EXPECT_EQ(Param(source.Get(), kVYParamThreshold), 0.03);
@@ -207,16 +207,16 @@ TEST(VYSettings, CloneCopyFromMasksAndReset)
     // Mask 0: the detection values, neither channel nor mark; 0xFFFF adds the mark.
     const auto target = DetectionSettings::Make(Make(1, true, DetectionFunction::Channel, 3, 1001, false));
     EXPECT_EQ(target->CopyFrom(source.Get(), kVYCopyValues), S_OK);
-    ExpectSame(Values(target.Get()), Make(1, false, DetectionFunction::Negative, 0.03, 1001, true));
+    ExpectSame(StoredValues(target.Get()), Make(1, false, DetectionFunction::Negative, 0.03, 1001, true));
     EXPECT_EQ(target->CopyFrom(source.Get(), kVYCopyWithPresetMark), S_OK);
-    ExpectSame(Values(target.Get()), Make(1, false, DetectionFunction::Negative, 0.03, 2, true));
+    ExpectSame(StoredValues(target.Get()), Make(1, false, DetectionFunction::Negative, 0.03, 2, true));
     EXPECT_EQ(target->CopyFrom(nullptr, 0), E_POINTER);
 
     // Reset: the defaults, the channel stays.
     EXPECT_EQ(target->Reset(), S_OK);
     DetectionValues defaults;
     defaults.channel = 1;
-    ExpectSame(Values(target.Get()), defaults);
+    ExpectSame(StoredValues(target.Get()), defaults);
 }
 
 TEST(VYSettings, ParametersTakeOnlyWhatTheyCanHold)
@@ -246,7 +246,7 @@ TEST(VYSettings, ParametersTakeOnlyWhatTheyCanHold)
     };
     for (const auto& c : cases)
         EXPECT_EQ(s->SetParam(c.index, c.value), c.result) << c.index << " " << c.value;
-    ExpectSame(Values(s.Get()), Make(-1, false, DetectionFunction::Negative, -7, 12, true));
+    ExpectSame(StoredValues(s.Get()), Make(-1, false, DetectionFunction::Negative, -7, 12, true));
     double value = 1;
     EXPECT_EQ(s->GetParam(5, &value), E_INVALIDARG);
     EXPECT_EQ(s->GetParam(0, nullptr), E_POINTER);

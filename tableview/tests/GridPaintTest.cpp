@@ -7,6 +7,7 @@
 #include "base/StringStream.h"
 #include "platform/owl/DibSection.h"
 #include "platform/owl/MemoryDC.h"
+#include "tableview/GridSelection.h"
 
 #include <gtest/gtest.h>
 

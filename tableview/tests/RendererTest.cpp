@@ -15,6 +15,7 @@
 #include "platform/owl/DibSection.h"
 #include "platform/owl/MemoryDC.h"
 #include "tableview/RowPosCursor.h"
+#include "tableview/GridSelection.h"
 
 #include <gtest/gtest.h>
 

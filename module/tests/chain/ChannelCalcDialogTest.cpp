@@ -8,6 +8,7 @@
 #include "document/ParamTable.h"
 #include "host/com/ComObject.h"
 #include "module/tests/chain/ChannelCalcOnHost.h"
+#include "module/tests/chain/RunOnHost.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST(ChannelCalcDialog, RefusesWithTheHostsMessageBoxes)
         EXPECT_EQ(S_FALSE, result.hr);
         EXPECT_FALSE(result.settings);
         EXPECT_EQ(0, driver.Shown());
-        const auto& boxes = RunOnHost::Boxes().Boxes();
+        const auto& boxes = ChainTests::RunOnHost::Boxes().Boxes();
         ASSERT_EQ(1u, boxes.size());
         EXPECT_EQ(c.text, boxes[0].text);
         EXPECT_EQ(L"Norvex", boxes[0].caption);
@@ -234,7 +235,7 @@ TEST(ChannelCalcDialog, DecimalsStayWithinZeroToSixAndCancelChangesNothing)
     EXPECT_EQ(1, driver.Shown());
     EXPECT_EQ(before, static_cast<SettingsCOM*>(current.Get())->FormatLine().ToWString());
     EXPECT_TRUE(run.RunOnHost::host->DisplayRequests().empty());
-    EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
+    EXPECT_TRUE(ChainTests::RunOnHost::Boxes().Boxes().empty());
 
     const std::vector<std::pair<std::wstring, std::wstring>> expected = {
         {L"as stored", L"3"},   {L"up from 6", L"6"}, {L"down from 6", L"5"}, {L"up from 5", L"6"},
