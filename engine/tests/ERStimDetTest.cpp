@@ -153,7 +153,8 @@ std::vector<std::vector<int32_t>> KnownStimuli(const Host::SyntheticRecording& s
     return ticks;
 }
 
-std::vector<std::vector<int32_t>> DetectStimuli(const Host::SyntheticRecording& synthetic, const std::wstring& args)
+std::vector<std::vector<int32_t>> DetectStimuli(const Host::SyntheticRecording& synthetic,
+                                                const std::wstring& args)
 {
     auto e = Enum::Make<Enumerator>(args);
     std::vector<std::vector<int32_t>> found;

@@ -33,8 +33,9 @@ std::vector<float> Corners(std::initializer_list<std::pair<int32_t, float>> corn
     return v;
 }
 
-std::vector<Point> DetectPopulationSpikes(const std::vector<float>& signal, const std::vector<int32_t>& stimuli,
-                          const std::wstring& args = L"pspeakdet 0 -1 -1 0 0 0 0")
+std::vector<Point> DetectPopulationSpikes(const std::vector<float>& signal,
+                                          const std::vector<int32_t>& stimuli,
+                                          const std::wstring& args = L"pspeakdet 0 -1 -1 0 0 0 0")
 {
     std::vector<float> stimulusChannel(signal.size(), 0.0f);
     for (int32_t t : stimuli)
