@@ -287,7 +287,9 @@ HRESULT EventDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPo
                 continue;
             if (mEventPixel >= static_cast<double>(last))
                 break;
-            const int d = static_cast<int>(std::floor(mEventPixel + 0.5)) + x - static_cast<int>(first);
+            // In 64 bits: pixel positions pass 2^31 in long recordings zoomed in; only the
+            // column in the DC, which lies in the stretch, fits an int.
+            const int d = static_cast<int>(static_cast<LONGLONG>(std::floor(mEventPixel + 0.5)) - first + x);
             dc.SelectObject(line);
             dc.MoveTo(d, top);
             dc.LineTo(d, bottom);
