@@ -149,7 +149,8 @@ void TimeLabelDrawer::DrawAxis(HDC dc, LONGLONG first, LONGLONG last, const PixM
             const LONGLONG textRight = textLeft + size.cx;
             const double shifted = x + static_cast<double>(centre - xi);
             const bool fitsRecord = !limited || endLimit - shifted > size.cx;
-            if (fitsRecord && textRight >= left && textLeft < right && textLeft >= lastTextRight + kLabelGap) {
+            if (fitsRecord && textRight >= left && textLeft < right &&
+                textLeft >= lastTextRight + kLabelGap) {
                 ::TextOutW(dc, static_cast<int>(centre), textTop, text.CStr(), text.Length());
                 lastTextRight = textRight;
             }
