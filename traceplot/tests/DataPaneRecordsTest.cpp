@@ -4,6 +4,7 @@
 #include "base/tests/support/WindowShot.h"
 #include "traceplot/GraticuleDrawer.h"
 #include "traceplot/PolyLineTraceDrawer.h"
+#include "traceplot/RecordNumbers.h"
 #include "traceplot/ShadeColour.h"
 #include "traceplot/tests/DataPaneTestSupport.h"
 
@@ -208,6 +209,28 @@ TEST_P(RecordsInView, EveryRecordShowsItsGridTraceAndTimeTicksWithTheSeparatorBe
         }
         EXPECT_GE(ticks, std::max(2, (right - left) / 40)) << "a tick at least every 40 columns";
         EXPECT_GT(label, 10);
+
+        // The record's number at its first column, its first label ("0") right of it, clear
+        // of it and whole.
+        if (x0 >= lane.left) {
+            int boxLeft = kRecordsWidth, boxRight = -1;
+            for (int x = std::max<int>(x0 - 10, 0); x < x0 + 30; ++x)
+                for (int y = band.top; y < band.bottom; ++y)
+                    if (picture.Pixel(x, y) == DrevikDraw::kNumberBoxColour) {
+                        boxLeft = std::min(boxLeft, x);
+                        boxRight = std::max(boxRight, x);
+                    }
+            ASSERT_LE(boxLeft, boxRight) << "the record's number";
+            int covered = 0, zero = 0;
+            for (int y = band.top + 3; y < band.bottom; ++y) {
+                for (int x = boxLeft; x <= boxRight; ++x)
+                    covered += picture.Pixel(x, y) == RGB(0, 0, 0);
+                for (int x = boxRight + 1; x <= boxRight + 12; ++x)
+                    zero += picture.Pixel(x, y) == RGB(0, 0, 0);
+            }
+            EXPECT_EQ(covered, 0) << "no label under the number";
+            EXPECT_GT(zero, 5) << "the record's first label beside its number";
+        }
 
         // The separator in the room before a later record, right of the record before.
         if (r > 0 && x0 - 3 >= lane.left) {
