@@ -243,7 +243,6 @@ HRESULT EventDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPo
         PositionEvents(startTick, endTick);
 
         OWL::TDC dc(hdc);
-        OWL::TSavedDC saved(hdc);
         IDrawerDataPane* pane = GetDataPane();
         const int dpiX = dc.GetDeviceCaps(LOGPIXELSX);
         const int dpiY = dc.GetDeviceCaps(LOGPIXELSY);
@@ -259,6 +258,8 @@ HRESULT EventDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPo
         if (pane)
             pane->AdjustColour(outlineColour, &outlineColour);
         const OWL::TPen outline(OWL::TColor(outlineColour), 1, PS_SOLID);
+        // After the pens: the DC lets go of them before they are deleted, also on a throw.
+        const OWL::TSavedDC saved(hdc);
         double ratio = 1.0;
         if (pane) {
             double perMm = 0.0;
