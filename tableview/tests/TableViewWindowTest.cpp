@@ -208,9 +208,9 @@ TEST_F(TableViewWindow, CopyWritesTheSelectedBlocksOrTheWholeTable)
         LONG summaryFirst, summaryEnd; // and of the summary grid
         std::wstring expected;
     } cases[] = {
-        {"no selection", 0, 0, 0, 0, wholeMain + L"\n" + wholeSummary},
+        {"no selection", 0, 0, 0, 0, wholeMain + L"\r\n" + wholeSummary},
         {"summary only", 0, 0, 2, 4, TableLines(L"s", 2, 3, 0, true)},
-        {"both", 3, 5, 1, 2, TableLines(L"r", 3, 4, 0, true) + L"\n" + TableLines(L"s", 1, 1, 0, true)},
+        {"both", 3, 5, 1, 2, TableLines(L"r", 3, 4, 0, true) + L"\r\n" + TableLines(L"s", 1, 1, 0, true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +285,8 @@ TEST_F(TableViewWindow, CsvHasTheUsersSeparatorQuotedCellsAndAQuestionMarkForWid
     TVF_TableView::SetSaveFileDialog(previous);
 
     // A file that cannot be made is not reported as saved.
-    EXPECT_EQ(STG_E_CANTSAVE, manager->ExportCSV(0, L"Z:\\no\\such\\folder\\t.csv"));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+              manager->ExportCSV(0, L"Z:\\no\\such\\folder\\t.csv"));
     ::DeleteFileW(path.c_str());
     ::DeleteFileW(TempPath(L"norvex_table_view_2.csv").c_str());
 }
