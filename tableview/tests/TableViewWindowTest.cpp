@@ -4,6 +4,9 @@
 #include "tableview/tests/TableViewTestSupport.h"
 
 #include "tableview/GridTitleBar.h"
+#include "tableview/TVF_Renderer.h"
+
+#include "platform/owl/WindowDC.h"
 
 #include "base/BinOStream.h"
 #include "base/LocaleInfo.h"
@@ -118,6 +121,44 @@ TEST_F(TableViewWindow, ColumnsReadTheDefaultUntilTheFirstLoadThenKeepTheirStore
     KVT::BinOStream out(&buffer);
     ASSERT_EQ(S_OK, manager->SaveState(0, &out));
     EXPECT_EQ(StateWords({2, 5, 0, 1, 2, 3, 4, 100, 100, 130, 100, 100, 1337}), buffer.str());
+}
+
+TEST_F(TableViewWindow, AColumnNobodySizedFitsItsTitleAndBothGridsShareTheRowNumberWidth)
+{
+    const std::wstring title = L"A title far wider than the default column (mV/s)";
+    client.overrides[L"C2"] = title;
+    Open();
+    // The title as the title strip measures it, with room on either side and for the line.
+    OWL::TScreenDC screen;
+    const HGDIOBJ font = ::SelectObject(screen, Main().GetHeaderFont().GetGdiHandle());
+    SIZE extent{};
+    ::GetTextExtentPoint32W(screen, title.c_str(), static_cast<int>(title.size()), &extent);
+    ::SelectObject(screen, font);
+    const LONG fit = extent.cx + 2 * TVF_Renderer::kCellPadding + 1;
+    ASSERT_GT(fit, 90);
+
+    const LONG expected[] = {90, fit, 90, 90};
+    for (LONG position = 1; position < kClientColumns; ++position) {
+        SCOPED_TRACE(position);
+        LONG width = 0;
+        ASSERT_EQ(S_OK, manager->GetColumnWidth(0, position, &width));
+        EXPECT_EQ(expected[position - 1], width);
+        EXPECT_EQ(width, Main().GetPane().GetColumn(position - 1)->width);
+        EXPECT_EQ(width, Summary().GetPane().GetColumn(position - 1)->width);
+    }
+    // The client's row-number width in both grids, whatever the main grid started with.
+    EXPECT_EQ(60, Main().GetRowNumberWidth());
+    EXPECT_EQ(60, Summary().GetRowNumberWidth());
+
+    // A width the user chose holds, narrower than the title or not; the stored record keeps it.
+    ASSERT_EQ(S_OK, manager->SetColumnWidth(0, 2, 50));
+    ASSERT_EQ(S_OK, manager->SyncColumnCount(0));
+    LONG width = 0;
+    ASSERT_EQ(S_OK, manager->GetColumnWidth(0, 2, &width));
+    EXPECT_EQ(50, width);
+    EXPECT_EQ(50, Main().GetPane().GetColumn(1)->width);
+    EXPECT_EQ(50, Summary().GetPane().GetColumn(1)->width);
+    EXPECT_EQ((std::vector<int32_t>{100, 100, 60, 100, 100}), manager->GetStoredWidths());
 }
 
 TEST_F(TableViewWindow, WhileTheClientHasOnlyTheRowNumbersTheWindowShowsOneBlankColumnAndTellsNothing)
