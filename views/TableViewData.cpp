@@ -110,20 +110,19 @@ HRESULT TableViewData::GetColumnCount(LONG, LONG* count)
 
 HRESULT TableViewData::GetTitle(LONG, IAutoKVTString** text)
 {
-    return HandOut(KVT::String(L"Norvex"), text);
+    return KVT::CallAtBoundary([&] { return HandOut(KVT::String(L"Norvex"), text); });
 }
 
 HRESULT TableViewData::GetLongTitle(LONG, IAutoKVTString** text)
 {
-    return HandOut(KVT::String(L"Norvex Table View"), text);
+    return KVT::CallAtBoundary([&] { return HandOut(KVT::String(L"Norvex Table View"), text); });
 }
 
 HRESULT TableViewData::GetRowCount(LONG flags, LONG* count)
 {
     if (!count)
         return E_POINTER;
-    *count = RowCount(flags);
-    return S_OK;
+    return KVT::CallAtBoundary([&] { *count = RowCount(flags); });
 }
 
 LONG TableViewData::RowCount(LONG flags) const

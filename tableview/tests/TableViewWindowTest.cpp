@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -159,6 +160,39 @@ TEST_F(TableViewWindow, AColumnNobodySizedFitsItsTitleAndBothGridsShareTheRowNum
     EXPECT_EQ(50, Main().GetPane().GetColumn(1)->width);
     EXPECT_EQ(50, Summary().GetPane().GetColumn(1)->width);
     EXPECT_EQ((std::vector<int32_t>{100, 100, 60, 100, 100}), manager->GetStoredWidths());
+}
+
+TEST_F(TableViewWindow, AClientHandlerThatThrowsMeetsAFailureResultAtTheManagersFace)
+{
+    Open();
+    client.throwFromActions = true;
+    const SelectionColumnRange range{1, 1, 3};
+    const ULONGLONG cell = MakeTableCell(1, 1);
+    const struct
+    {
+        const char* name;
+        std::function<HRESULT()> call;
+    } calls[] = {
+        {"selection", [&] { return manager->OnSelectionChanged(kTableMainGrid, &range, 1); }},
+        {"action", [&] { return manager->OnCellAction(kTableMainGrid | 1, cell); }},
+        {"edited",
+         [&] { return manager->OnCellEdited(kTableMainGrid, cell, KVT::String(L"x").GetInterface()); }},
+        {"command", [&] { return manager->OnCellCommand(kTableMainGrid, 2, cell, 0); }},
+        {"toggled", [&] { return manager->OnShowLatestRowToggled(kTableMainGrid, VARIANT_TRUE); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        client.actions.clear();
+        EXPECT_EQ(E_FAIL, c.call());
+        EXPECT_EQ(1, client.Count(c.name)) << "the client was asked";
+    }
+    // A selection the grid reports while the manager selects: the grid keeps it.
+    client.actions.clear();
+    EXPECT_EQ(S_OK, manager->SelectRows(kTableMainGrid, 2, 4));
+    EXPECT_EQ(1, client.Count("selection"));
+    EXPECT_EQ(2, Main().GetSelectionBlock().rowStart.position);
+    EXPECT_EQ(4, Main().GetSelectionBlock().rowEnd.position);
+    client.throwFromActions = false;
 }
 
 TEST_F(TableViewWindow, WhileTheClientHasOnlyTheRowNumbersTheWindowShowsOneBlankColumnAndTellsNothing)

@@ -343,6 +343,17 @@ TEST(TableViewEx, SelectionsHoldAcrossBothGridsWhateverMadeThem)
         return [&, window, row, column, key] { ClickTableAt(window, TablePointOf(grid, row, column), key); };
     };
     const Act selectAll = [&] { on.Send(NX::NXTableViewEx::kSelectAllMessage); };
+    // A key typed into the grid that holds the focus, with a modifier held when one is given.
+    const auto key = [&](WORD typed, WORD held) -> Act {
+        return [typed, held] {
+            if (held)
+                PressTableKey(held, true);
+            PressTableKey(typed, true);
+            PressTableKey(typed, false);
+            if (held)
+                PressTableKey(held, false);
+        };
+    };
     const struct
     {
         const char* name;
@@ -366,6 +377,9 @@ TEST(TableViewEx, SelectionsHoldAcrossBothGridsWhateverMadeThem)
         {"Select All again", selectAll, 1, n + 1, 1, 5, 6},
         {"summary cell Max after Select All", click(sumCells, summary, 3, 0), 0, 0, 3, 4, 6},
         {"main cell row 9", click(mainCells, main, 9, 1), 9, 10, 0, 0, 8},
+        {"Down", key(VK_DOWN, 0), 10, 11, 0, 0, 9},
+        {"Shift Down", key(VK_DOWN, VK_LSHIFT), 10, 12, 0, 0, 9},
+        {"summary row number Min after the keys", click(sumNumbers, summary, 2, -1), 0, 0, 2, 3, 9},
     };
 
     for (const auto& step : steps) {
