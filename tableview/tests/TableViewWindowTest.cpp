@@ -162,6 +162,19 @@ TEST_F(TableViewWindow, AColumnNobodySizedFitsItsTitleAndBothGridsShareTheRowNum
     EXPECT_EQ((std::vector<int32_t>{100, 100, 60, 100, 100}), manager->GetStoredWidths());
 }
 
+TEST_F(TableViewWindow, ARowLabelThatWidensTheMainGridsRowNumbersWidensTheSummarysToo)
+{
+    // Row 10 is the main grid's only (the summary has four rows), and it is in view.
+    client.overrides[L"10"] = L"a label far wider than sixty pixels";
+    Open();
+    ASSERT_LT(10, Main().GetPane().GetVisibleRowCount());
+    ::RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_GT(Main().GetRowNumberWidth(), 60);
+    EXPECT_EQ(Main().GetRowNumberWidth(), Summary().GetRowNumberWidth());
+    // Both grids' cells start at one x.
+    EXPECT_EQ(Main().GetPane().GetWindowRect().left, Summary().GetPane().GetWindowRect().left);
+}
+
 TEST_F(TableViewWindow, AClientHandlerThatThrowsMeetsAFailureResultAtTheManagersFace)
 {
     Open();
