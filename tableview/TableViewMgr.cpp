@@ -233,14 +233,14 @@ HRESULT TVF_TableViewMgr::ShowRow(LONG flags, LONG row)
 {
     if (!mView)
         return E_FAIL;
-    if (mShowLatestRow)
-        return S_OK;
     return KVT::CallAtBoundary([&] {
         TVF_Grid::EventGridControl& grid = mView->GetGrid((flags & kTableSummaryGrid) != 0);
         const int32_t fixed = grid.GetFixedRows();
         const int32_t count = grid.GetPane().GetRowCount();
         if (row >= 0 && row < count) {
-            grid.ScrollRowsTo({row + fixed, fixed});
+            // The latest row is followed: a particular row does not take the view away from it.
+            if (!mShowLatestRow)
+                grid.ScrollRowsTo({row + fixed, fixed});
             return;
         }
         // Nothing moves while the end of the table is on the screen.

@@ -241,7 +241,8 @@ TEST_F(TableViewWindow, SetPosWithAnotherDefaultWidthStartsOrderAndWidthsAgain)
     EXPECT_EQ(110, Main().GetPane().GetColumn(2)->width);
 }
 
-TEST_F(TableViewWindow, ShowRowShowsTheLastRowAtTheBottomUnlessTheLatestRowIsFollowed)
+// Following the latest row keeps the newest rows in view and ignores requests for a particular row.
+TEST_F(TableViewWindow, ShowRowShowsTheLastRowAtTheBottomAndFollowingTheLatestRowKeepsItThere)
 {
     Open();
     const int32_t visible = Main().GetPane().GetVisibleRowCount();
@@ -258,7 +259,9 @@ TEST_F(TableViewWindow, ShowRowShowsTheLastRowAtTheBottomUnlessTheLatestRowIsFol
     ASSERT_EQ(S_OK, manager->SetShowLatestRow(0, 1));
     EXPECT_TRUE(Main().GetShowLatestRow());
     ASSERT_EQ(S_OK, manager->ShowRow(kTableMainGrid, -1));
-    EXPECT_EQ(0, FirstRow());
+    EXPECT_EQ(kMainRows - visible, FirstRow());
+    ASSERT_EQ(S_OK, manager->ShowRow(kTableMainGrid, 0));
+    EXPECT_EQ(kMainRows - visible, FirstRow());
 }
 
 TEST_F(TableViewWindow, WindowOperationsFailWithoutAWindow)
