@@ -126,6 +126,30 @@ protected:
         majorGrid = pane->AdjustColour(major);
     }
 
+    // The number of the record that begins at x0, and its first label ("0") right of it,
+    // clear of it and whole.
+    void ExpectNumberAndZeroAt(const TestSupport::WindowPicture& picture, int x0)
+    {
+        const OWL::TRect band = pane->GetTimeScale()->GetRect();
+        int boxLeft = kRecordsWidth, boxRight = -1;
+        for (int x = std::max<int>(x0 - 10, 0); x < x0 + 30; ++x)
+            for (int y = band.top; y < band.bottom; ++y)
+                if (picture.Pixel(x, y) == DrevikDraw::kNumberBoxColour) {
+                    boxLeft = std::min(boxLeft, x);
+                    boxRight = std::max(boxRight, x);
+                }
+        ASSERT_LE(boxLeft, boxRight) << "the record's number";
+        int covered = 0, zero = 0;
+        for (int y = band.top + 3; y < band.bottom; ++y) {
+            for (int x = boxLeft; x <= boxRight; ++x)
+                covered += picture.Pixel(x, y) == RGB(0, 0, 0);
+            for (int x = boxRight + 1; x <= boxRight + 12; ++x)
+                zero += picture.Pixel(x, y) == RGB(0, 0, 0);
+        }
+        EXPECT_EQ(covered, 0) << "no label under the number";
+        EXPECT_GT(zero, 5) << "the record's first label beside its number";
+    }
+
     ComRef<Host::DataFile> file;
     ComRef<IPaneDataSource> source;
     DataPaneTest::ControlParent parent;
@@ -210,27 +234,8 @@ TEST_P(RecordsInView, EveryRecordShowsItsGridTraceAndTimeTicksWithTheSeparatorBe
         EXPECT_GE(ticks, std::max(2, (right - left) / 40)) << "a tick at least every 40 columns";
         EXPECT_GT(label, 10);
 
-        // The record's number at its first column, its first label ("0") right of it, clear
-        // of it and whole.
-        if (x0 >= lane.left) {
-            int boxLeft = kRecordsWidth, boxRight = -1;
-            for (int x = std::max<int>(x0 - 10, 0); x < x0 + 30; ++x)
-                for (int y = band.top; y < band.bottom; ++y)
-                    if (picture.Pixel(x, y) == DrevikDraw::kNumberBoxColour) {
-                        boxLeft = std::min(boxLeft, x);
-                        boxRight = std::max(boxRight, x);
-                    }
-            ASSERT_LE(boxLeft, boxRight) << "the record's number";
-            int covered = 0, zero = 0;
-            for (int y = band.top + 3; y < band.bottom; ++y) {
-                for (int x = boxLeft; x <= boxRight; ++x)
-                    covered += picture.Pixel(x, y) == RGB(0, 0, 0);
-                for (int x = boxRight + 1; x <= boxRight + 12; ++x)
-                    zero += picture.Pixel(x, y) == RGB(0, 0, 0);
-            }
-            EXPECT_EQ(covered, 0) << "no label under the number";
-            EXPECT_GT(zero, 5) << "the record's first label beside its number";
-        }
+        if (x0 >= lane.left)
+            ExpectNumberAndZeroAt(picture, x0);
 
         // The separator in the room before a later record, right of the record before.
         if (r > 0 && x0 - 3 >= lane.left) {
@@ -245,8 +250,19 @@ TEST_P(RecordsInView, EveryRecordShowsItsGridTraceAndTimeTicksWithTheSeparatorBe
         previousEnd = XOf(end);
     }
     EXPECT_EQ(inView, c.records);
-    if (c.sampled)
+    if (c.sampled) {
         file->EndSampling();
+        return;
+    }
+
+    // From the recording's first pixel: the first record's number and "0" at the pane's edge.
+    pane->SetRightEdge(kRecordsWidth - 2);
+    pane->RefreshPanes();
+    ::UpdateWindow(pane->handle);
+    LONGLONG start = 0, end = 0;
+    ASSERT_EQ(map->GetRecordRange(0, &start, &end), S_OK);
+    ASSERT_EQ(XOf(start), lane.left);
+    ExpectNumberAndZeroAt(TestSupport::CaptureWindow(pane->handle), lane.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RecordsInView,
