@@ -44,6 +44,8 @@ std::shared_ptr<const Host::Calc::Program> CompileEvents(const std::wstring& exp
 
 HostWithModule::HostWithModule()
 {
+    // No person answers a box while a benchmark runs.
+    mHost.AnswerMessageBoxes();
     Host::Calc::InstallCalcService(mHost.GetFramework());
     if (FAILED(mHost.Register()))
         throw std::runtime_error("the stand-in host could not register its objects");

@@ -27,7 +27,20 @@ StandInHost::StandInHost()
     mClipboardNotifier = InstallClipboardNotifier(*mFramework.Get());
     if (!mClipboardNotifier)
         throw std::runtime_error("cannot register the clipboard notifier");
-    mMessageBoxes = std::make_unique<MessageBoxAnswerer>();
+}
+
+MessageBoxAnswerer& StandInHost::AnswerMessageBoxes()
+{
+    if (!mMessageBoxes)
+        mMessageBoxes = std::make_unique<MessageBoxAnswerer>();
+    return *mMessageBoxes;
+}
+
+MessageBoxAnswerer& StandInHost::GetMessageBoxes()
+{
+    if (!mMessageBoxes)
+        throw std::logic_error("the host answers no message boxes: AnswerMessageBoxes first");
+    return *mMessageBoxes;
 }
 
 StandInHost::~StandInHost()

@@ -1,8 +1,9 @@
 // The stand-in host's root objects in one process: the framework (with the data model's
 // record-data factory and the drag-scale factory), the host application and the self-check
 // registry, registered with COM under their class ids as the real host does. It also has the
-// progress service, the clipboard notifier and the print service, and answers the message boxes shown on its
-// thread.
+// progress service, the clipboard notifier and the print service. Message boxes shown on its
+// thread are a person's to answer unless a caller (a test, a run with no one at the display)
+// has the host answer them.
 #pragma once
 
 #include "host/app/ClipboardNotifier.h"
@@ -38,7 +39,14 @@ public:
     UnitTestRegistry& GetTestRegistry() { return *mTests.Get(); }
     DragScaleFactory& GetDragScales() { return *mDragScales.Get(); }
     ProgressService& GetProgress() { return *mProgress.Get(); }
-    MessageBoxAnswerer& GetMessageBoxes() { return *mMessageBoxes; }
+    // From now on the message boxes of this thread are answered (and recorded), not shown to a
+    // person; the answerer, made on the first call.
+    MessageBoxAnswerer& AnswerMessageBoxes();
+    // Message boxes are a person's again.
+    void StopAnsweringMessageBoxes() { mMessageBoxes.reset(); }
+    bool AnswersMessageBoxes() const { return mMessageBoxes != nullptr; }
+    // The answerer; throws std::logic_error when the host answers no boxes.
+    MessageBoxAnswerer& GetMessageBoxes();
     ClipboardNotifier& GetClipboardNotifier() { return *mClipboardNotifier.Get(); }
     PrintService& GetPrintService() { return ThePrintService(); }
 

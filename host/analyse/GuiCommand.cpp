@@ -248,18 +248,36 @@ void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR, DWORD)
 
 } // namespace
 
+// The host's message boxes shown to the person at the display while it lives.
+class ShownMessageBoxes
+{
+public:
+    explicit ShownMessageBoxes(HostApplication& application) : mApplication(application)
+    {
+        mApplication.SetMessageBoxHandler(
+            [](HWND owner, const wchar_t* text, const wchar_t* caption, unsigned int type) {
+                return MessageBoxW(owner, text, caption, type);
+            });
+    }
+    ~ShownMessageBoxes() { mApplication.SetMessageBoxHandler(nullptr); }
+    ShownMessageBoxes(const ShownMessageBoxes&) = delete;
+    ShownMessageBoxes& operator=(const ShownMessageBoxes&) = delete;
+
+private:
+    HostApplication& mApplication;
+};
+
 int RunGui(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,
-           std::wostream&, std::wostream& err)
+           std::wostream&, std::wostream& err, const std::function<void(MainWindow&)>& started)
 {
     try {
         const GuiOptions options = ParseGuiOptions(args, false);
         // A person answers the module's message boxes here.
-        host.GetApplication().SetMessageBoxHandler(
-            [](HWND owner, const wchar_t* text, const wchar_t* caption, unsigned int type) {
-                return MessageBoxW(owner, text, caption, type);
-            });
+        const ShownMessageBoxes shown(host.GetApplication());
         Session session(host, exeFolder, options);
         MainWindow& main = session.Main();
+        if (started)
+            started(main);
         return RunMessageLoop([&main](MSG& msg) { return main.TranslateKeys(msg); });
     } catch (const Failure& failure) {
         err << L"gui: " << failure.text << L"\n";

@@ -8,14 +8,21 @@
 
 #include "host/StandInHost.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+namespace Host {
+class MainWindow;
+}
+
 namespace Host::Analyse {
 
+// started: called once the main window is shown, before the loop runs (a test drives the
+// window from there).
 int RunGui(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,
-           std::wostream& out, std::wostream& err);
+           std::wostream& out, std::wostream& err, const std::function<void(MainWindow&)>& started = {});
 int RunShot(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,
             std::wostream& out, std::wostream& err);
 

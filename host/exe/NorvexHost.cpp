@@ -70,6 +70,10 @@ int main()
         // Freed after the host has shut its framework down: the module's class objects live in it.
         Host::ModuleLoader module;
         Host::StandInHost host;
+        // Only gui has a person at the display; elsewhere a box the module shows is answered
+        // as it comes, so that no run waits for a click.
+        if (command != L"gui")
+            host.AnswerMessageBoxes();
         Host::Calc::InstallCalcService(host.GetFramework());
         // The sibling cycle-measuring extension: its "VYDetect" feeds the module's "PeakVantConvert".
         Host::VY::InstallCycleExtension(host.GetFramework());

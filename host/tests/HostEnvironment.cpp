@@ -16,6 +16,8 @@ public:
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         mHost = std::make_unique<Host::StandInHost>();
         ASSERT_EQ(S_OK, mHost->Register());
+        // No person answers the boxes of a test run.
+        mHost->AnswerMessageBoxes();
     }
     void TearDown() override
     {

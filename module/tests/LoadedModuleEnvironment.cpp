@@ -12,6 +12,8 @@ void LoadedModuleEnvironment::SetUp()
 {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     host = std::make_unique<Host::StandInHost>();
+    // No person answers the boxes of a test run; a test that wants them shown stops this.
+    host->AnswerMessageBoxes();
     ASSERT_EQ(S_OK, Host::Calc::InstallCalcService(host->GetFramework()));
     ASSERT_EQ(S_OK, host->Register());
     // As norvex-host.exe: the sibling cycle-measuring extension beside the module.
