@@ -90,16 +90,24 @@ void TEdit::EvChar(UINT key, UINT, UINT)
     DefaultProcessing();
 }
 
-void TEdit::EvKillFocus(HWND)
+void TEdit::EvKillFocus(HWND getFocus)
 {
     DefaultProcessing();
-    if (Validator && !IsValid(false))
+    // Focus that goes to the Cancel button (the user gives up the value) or out of this
+    // window (another window, another program) is not held back by an invalid value: the
+    // message would take the Cancel button's click or the other window's focus away.
+    const bool toCancel =
+        getFocus && ::GetParent(getFocus) == ::GetParent(Handle) && ::GetDlgCtrlID(getFocus) == IDCANCEL;
+    const bool away = !getFocus || ::GetAncestor(getFocus, GA_ROOT) != ::GetAncestor(Handle, GA_ROOT);
+    if (Validator && !toCancel && !away && !IsValid(false))
         PostMessage(WM_CHILDINVALID, reinterpret_cast<TParam1>(Handle));
 }
 
 void TEdit::EvChildInvalid(HWND)
 {
-    ValidatorError();
+    // Posted: the value may have been mended, or the dialog ended, since.
+    if (::IsWindowVisible(Handle) && !IsValid(false))
+        ValidatorError();
 }
 
 } // namespace OWL

@@ -214,7 +214,7 @@ void PumpOwlMessages()
         ::DispatchMessageW(&msg);
 }
 
-TEST(OwlEdit, TheRangeValidatorRefusesLettersAndReportsAnInvalidTextWhenTheFocusGoes)
+TEST(OwlEdit, TheRangeValidatorRefusesLettersAndReportsAnInvalidTextWhenTheFocusGoesElseThanToCancel)
 {
     gOwlValidatorBoxes.clear();
     const auto previous = OWL::TValidator::SetMessageBox(&RecordOwlValidatorBox);
@@ -238,6 +238,18 @@ TEST(OwlEdit, TheRangeValidatorRefusesLettersAndReportsAnInvalidTextWhenTheFocus
         EXPECT_NE(gOwlValidatorBoxes[0].text.find(L"5"), std::wstring::npos);
         EXPECT_NE(gOwlValidatorBoxes[0].text.find(L"50"), std::wstring::npos);
         EXPECT_EQ(::GetFocus(), edit->GetHandle());
+
+        // Focus that goes to the Cancel button gives the value up: no message takes the
+        // button's click away.
+        HWND cancel = ::CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE, 190, 10, 60, 20,
+                                        parent.GetHandle(), reinterpret_cast<HMENU>(IDCANCEL),
+                                        ::GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(nullptr, cancel);
+        ::SetFocus(cancel);
+        PumpOwlMessages();
+        EXPECT_EQ(gOwlValidatorBoxes.size(), 1u) << "focus to Cancel reports nothing";
+        EXPECT_EQ(::GetFocus(), cancel);
+        ::SetFocus(*edit);
 
         edit->SetText(L"42");
         EXPECT_TRUE(edit->IsValid());
