@@ -318,10 +318,14 @@ int PolyLineTraceDrawer::DrawPoints(OWL::TDC& dc, int count, int x, LONG recordS
         got = std::clamp<LONG>(got, 0, kPointBlock) & ~1;
         consumed = std::clamp<LONG>(consumed, 0, remaining);
         if (got > 0) {
+            // A column's segment runs either way (its extremes come in their order): printed,
+            // it grows by a device pixel's worth beyond its far end.
             if (print && mStyle != 1 && got > 1)
                 for (LONG i = 0; i + 1 < got; i += 2)
-                    if (points[i].x == points[i + 1].x)
-                        points[i + 1].y = static_cast<int>(scaleY - 1 + points[i + 1].y);
+                    if (points[i].x == points[i + 1].x) {
+                        const int grow = static_cast<int>(scaleY - 1);
+                        points[i + 1].y += points[i + 1].y < points[i].y ? -grow : grow;
+                    }
             dc.PolyPolyline(points, TracePointCounts(), static_cast<int>(got / 2));
         }
         remaining -= consumed;

@@ -138,8 +138,10 @@ HRESULT PointCursor::FetchPoints(int x, LONG pixels, LONG maxPoints, POINT* poin
             break;
         }
         const LONGLONG end = std::min(FirstTick(mColumn + 1), mTicks);
+        // The column's lowest and highest value, each with the tick it comes at.
         double low = std::numeric_limits<double>::infinity();
         double high = -low;
+        LONGLONG lowTick = 0, highTick = 0;
         bool any = false;
         // The column's line starts where the one before ended, so a step between two
         // columns is drawn as the trace's own vertical stroke, not left as a gap.
@@ -147,8 +149,14 @@ HRESULT PointCursor::FetchPoints(int x, LONG pixels, LONG maxPoints, POINT* poin
         float value = 0.0f;
         while (NextSample(end, value)) {
             if (std::isfinite(value)) {
-                low = std::min<double>(low, value);
-                high = std::max<double>(high, value);
+                if (!any || value < low) {
+                    low = value;
+                    lowTick = mReaderTick;
+                }
+                if (!any || value > high) {
+                    high = value;
+                    highTick = mReaderTick;
+                }
                 any = true;
             }
             mLast = value;
@@ -162,20 +170,28 @@ HRESULT PointCursor::FetchPoints(int x, LONG pixels, LONG maxPoints, POINT* poin
         if (!any && FirstTick(mColumn) < end) {
             // Only gaps (not finite values) in the column: nothing to draw there.
         } else {
-            if (!any && std::isfinite(mLast))
+            if (!any && std::isfinite(mLast)) {
                 low = high = mLast;
-            else if (any && std::isfinite(before)) {
-                low = std::min(low, before);
-                high = std::max(high, before);
+            } else if (any && std::isfinite(before)) {
+                // The value before the column comes first of all.
+                if (before < low) {
+                    low = before;
+                    lowTick = -1;
+                }
+                if (before > high) {
+                    high = before;
+                    highTick = -1;
+                }
             }
             if (any || std::isfinite(mLast)) {
-                int top = Row(low);
-                int bottom = Row(high);
-                if (top > bottom)
-                    std::swap(top, bottom);
+                // Both extremes in the order they come, so that a line through the points
+                // follows the trace; the segment's far end is not drawn, so it goes one row on.
+                const bool lowFirst = lowTick <= highTick;
+                const int first = Row(lowFirst ? low : high);
+                const int second = Row(lowFirst ? high : low);
                 const int column = x + static_cast<int>(*consumed);
-                points[(*count)++] = {column, top};
-                points[(*count)++] = {column, bottom + 1}; // the end of a line is not drawn
+                points[(*count)++] = {column, first};
+                points[(*count)++] = {column, second + (second < first ? -1 : 1)};
             }
         }
         ++mColumn;

@@ -1,6 +1,7 @@
 // The stand-in host's point cursor: walks one record's samples pixel column by column and
-// gives each column as one vertical segment from its lowest to its highest row. A column that
-// holds no tick (a zoomed-in view) repeats the last value read, so the line does not break.
+// gives each column as one vertical segment between the rows of its lowest and its highest
+// value, in the order the two come, so that no peak is lost at any zoom. A column that holds
+// no tick (a zoomed-in view) repeats the last value read, so the line does not break.
 #pragma once
 
 #include "host/com/ComObject.h"

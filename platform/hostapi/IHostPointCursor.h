@@ -30,7 +30,8 @@ struct IHostPointCursor : public IUnknown
     // Slot 5: goes to a pixel offset in the record; E_INVALIDARG outside it.
     virtual HRESULT STDMETHODCALLTYPE Seek(LONGLONG pixel) = 0;
     // Slot 6: points for at most pixels columns from the position, the first at x, in pairs
-    // (one segment each: the column's lowest and highest row), at most maxPoints of them.
+    // (one segment each: the rows of the column's lowest and highest value, in the order the
+    // two come; the second point is not drawn), at most maxPoints of them.
     // count receives the points, consumed the columns passed; the position moves on by it.
     // S_FALSE when the record's data ends before the columns asked for.
     virtual HRESULT STDMETHODCALLTYPE FetchPoints(int x, LONG pixels, LONG maxPoints, POINT* points,
