@@ -41,6 +41,12 @@ public:
     void SetMarkerSize(int halfSize) { mMarkerSize = halfSize; }
     void SetMarkerStyle(int style) { mMarkerStyle = style; }
     bool HasPoint() const { return mHasPoint; }
+    // Forgets the point found last: the data it was found in went.
+    void ClearPoint()
+    {
+        mHasPoint = false;
+        mValid = false;
+    }
     bool IsValid() const { return mValid; }
     double GetPointX() const { return mXValue; }
     double GetPointY() const { return mYValue; }

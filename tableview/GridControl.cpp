@@ -307,6 +307,23 @@ void GridControl::SetRowCount(const GridCoord& row)
     UpdateScrollBars(true);
 }
 
+void GridControl::DropSelectionBeyondRows()
+{
+    if (!mSelection)
+        return;
+    const CellBlock& block = mSelection->GetBlock();
+    const int32_t end = mFixedRows + mPane->GetRowCount();
+    if (!block.IsValid() || block.rowEnd.position <= end)
+        return;
+    if (block.rowStart.position >= end) {
+        mSelection->Clear();
+        return;
+    }
+    CellBlock kept = block;
+    kept.rowEnd.position = end;
+    mSelection->SetBlock(kept);
+}
+
 void GridControl::SetColumnWidth(const GridCoord& column, int32_t width)
 {
     const int32_t index = column.Relative();

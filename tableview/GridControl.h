@@ -128,6 +128,9 @@ public:
     int32_t GetFixedRows() const { return mFixedRows; }
     int32_t GetFixedColumns() const { return mFixedColumns; }
     GridPane& GetPane() const { return *mPane; }
+    // The data's rows went down to fewer: the rows that went take their part of the
+    // selection with them (an emptied table shows none).
+    void DropSelectionBeyondRows();
     RowNumbersPane& GetRowNumbers() const { return *mRowNumbers; }
     GridTitleBar& GetTitleBar() const { return *mTitleBar; }
     GridVScrollBar& GetVScrollBar() const { return *mVScroll; }

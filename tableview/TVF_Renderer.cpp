@@ -184,6 +184,7 @@ void TVF_Renderer::Reload()
         mPixMap->GetExtent(&extent);
     }
     mGrid.SetRowCount(GridCoord{static_cast<int32_t>(extent) + mFixedRows, mFixedRows});
+    mGrid.DropSelectionBeyondRows();
     mGrid.InvalidateAll();
 }
 

@@ -212,6 +212,14 @@ void AnalysisPlot::Refresh()
 {
     if (!mGraph)
         return;
+    // With no event there is no trace: a readout (and its mark) of the one that went would
+    // tell of nothing.
+    const NX::Doc::CycleDetector* runner = mDocument.GetCycleDetector();
+    if (!runner || runner->GetEventCount() == 0) {
+        mReadout.clear();
+        if (auto* hover = dynamic_cast<MGraph1::BasicAnnotation*>(mGraph->Engine().GetAnnotation(0)))
+            hover->ClearPoint();
+    }
     UpdateAxes();
     MarkDataChanged();
     mGraph->Engine().Invalidate();
