@@ -10,6 +10,7 @@
 #include "host/data/DataFile.h"
 #include "host/docview/DocViewServices.h"
 #include "hostclient/TypeIds.h"
+#include "platform/hostapi/FrameworkIds.h"
 #include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IMessageHandler.h"
 #include "platform/hostapi/IMsgIdMessageClassObject.h"
@@ -141,7 +142,10 @@ void AnalyseRun::Open(const Options& options)
         throw Failure{kExitFailed, options.source + L": " + why};
     }
     Framework& framework = mHost.GetFramework();
-    InstallDocViewServices(framework);
+    // A host that has them already (a second run in one process) keeps them: the module's
+    // accessors hold on to the services they found first.
+    if (!framework.Objects().Find(kServiceCommandFactory))
+        InstallDocViewServices(framework);
     mFile = ComRef<DataFile>::Adopt(new DataFile(std::move(recording)));
     mDataDocument = CreateDataDocument(framework, mFile);
     mDataDocument->SetName(FileName(options.source));

@@ -30,6 +30,12 @@ void HostApplication::SetMessageBoxHandler(MessageBoxHandler handler)
     mMessageBoxHandler = std::move(handler);
 }
 
+void HostApplication::SetHelpHandler(HelpHandler handler)
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    mHelpHandler = std::move(handler);
+}
+
 std::wstring HostApplication::Caption() const
 {
     std::lock_guard<std::mutex> hold(mLock);
@@ -85,8 +91,14 @@ HRESULT HostApplication::ShowHelp(const wchar_t* context, const wchar_t* helpKey
 {
     if (!helpKey)
         return E_INVALIDARG;
-    std::lock_guard<std::mutex> hold(mLock);
-    mHelpRequests.push_back(HelpRecord{context ? context : L"", helpKey});
+    HelpHandler handler;
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mHelpRequests.push_back(HelpRecord{context ? context : L"", helpKey});
+        handler = mHelpHandler;
+    }
+    if (handler)
+        handler(context ? context : L"", helpKey);
     return S_OK;
 }
 

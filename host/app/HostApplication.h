@@ -39,6 +39,8 @@ public:
     };
     // Shows a message box and answers the button; see SetMessageBoxHandler.
     using MessageBoxHandler = std::function<int(HWND, const wchar_t*, const wchar_t*, unsigned int)>;
+    // Shows help (context, help key); see SetHelpHandler.
+    using HelpHandler = std::function<void(const std::wstring&, const std::wstring&)>;
 
     HostApplication();
 
@@ -50,6 +52,8 @@ public:
     // nothing blocks a test or a command-line run. An interactive host installs a handler
     // that shows the box (for example one that calls MessageBoxW).
     void SetMessageBoxHandler(MessageBoxHandler handler);
+    // Help requests are recorded; a host with a window also tells the user what was asked.
+    void SetHelpHandler(HelpHandler handler);
 
     PropertyStore& Properties() { return *mProperties.Get(); }
     std::wstring Caption() const;
@@ -89,6 +93,7 @@ private:
     std::vector<MessageRecord> mMessages;
     std::vector<HelpRecord> mHelpRequests;
     MessageBoxHandler mMessageBoxHandler;
+    HelpHandler mHelpHandler;
     ComRef<PropertyStore> mProperties;
 };
 

@@ -113,6 +113,12 @@ HRESULT PrintService::Drive(IHUXPrintout* printout, int operation, LONG options)
     if (pageDC)
         ::DeleteEnhMetaFile(::CloseEnhMetaFile(pageDC));
     mJobs.push_back(std::move(job));
+    if (mOnJob) {
+        // A copy: the handler may print again.
+        const PrintJob printed = mJobs.back();
+        const std::function<void(const PrintJob&)> onJob = mOnJob;
+        onJob(printed);
+    }
     return hr;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/hostapi/IHUXPrintout.h"
 #include "platform/owl/Rect.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,12 +42,15 @@ public:
     OWL::TRect PageRect(HDC reference) const;
     const std::vector<PrintJob>& Jobs() const { return mJobs; }
     void ClearJobs() { mJobs.clear(); }
+    // Called with each job once it is printed (a host's window shows what came out).
+    void SetJobHandler(std::function<void(const PrintJob&)> onJob) { mOnJob = std::move(onJob); }
 
 private:
     HRESULT Drive(IHUXPrintout* printout, int operation, LONG options);
 
     OWL::TRect mPage{0, 0, 0, 0};
     std::vector<PrintJob> mJobs;
+    std::function<void(const PrintJob&)> mOnJob;
 };
 
 // The print service of the stand-in host (one for the process, as the host has).

@@ -49,6 +49,7 @@ HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
         mError.clear();
         mErrorPosition = ExpressionError::kNoPosition;
         mCalculation = ComRef<ICalculation>(calculation);
+        mStore->NotifyChanged();
         return S_OK;
     }
     try {
@@ -67,6 +68,7 @@ HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
     mError.clear();
     mErrorPosition = ExpressionError::kNoPosition;
     mCalculation = ComRef<ICalculation>(calculation);
+    mStore->NotifyChanged();
     return S_OK;
 }
 
@@ -323,10 +325,13 @@ HRESULT ObjectStore::Link(LONG, LONGLONG channel, const HostLinkRecord* link)
     });
     if (linked)
         return S_FALSE;
-    return Guard([&] {
+    const HRESULT hr = Guard([&] {
         mLinks.push_back({index, *link});
         return S_OK;
     });
+    if (hr == S_OK)
+        NotifyChanged();
+    return hr;
 }
 
 HRESULT ObjectStore::Unlink(LONG, LONGLONG channel, const HostLinkRecord* link)
@@ -340,12 +345,13 @@ HRESULT ObjectStore::Unlink(LONG, LONGLONG channel, const HostLinkRecord* link)
     if (found == mLinks.end())
         return S_FALSE;
     mLinks.erase(found);
+    NotifyChanged();
     return S_OK;
 }
 
 HRESULT ObjectStore::DeleteObject(LONG, IAutoKVTString* keyText)
 {
-    return Guard([&] {
+    const HRESULT hr = Guard([&] {
         const ComRef<HostObject> object = FindByKey(TextOf(keyText));
         if (!object)
             return E_INVALIDARG;
@@ -358,6 +364,9 @@ HRESULT ObjectStore::DeleteObject(LONG, IAutoKVTString* keyText)
         object->Orphan();
         return S_OK;
     });
+    if (hr == S_OK)
+        NotifyChanged();
+    return hr;
 }
 
 HRESULT ObjectStore::GetLink(LONG, LONGLONG channel, LONG index, HostLinkRecord* link, LONG* count)

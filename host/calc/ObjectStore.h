@@ -117,6 +117,14 @@ public:
     // Their ids, in the same order.
     std::vector<LONG> Ids() const;
     int ChannelCount() const { return mChannelCount ? mChannelCount() : -1; }
+    // Called after an object's expression, an object or a link changed: what the host's views
+    // draw of the objects (their events at the linked channels) may have changed.
+    void SetChangeHandler(std::function<void()> onChange) { mOnChange = std::move(onChange); }
+    void NotifyChanged() const
+    {
+        if (mOnChange)
+            mOnChange();
+    }
 
     // The binding hooks: the expression of an object by key text or calculated channel;
     // false when there is no such object or it holds no expression yet.
@@ -151,6 +159,7 @@ private:
     LONG RecordedChannel(LONGLONG reference) const;
 
     std::function<int()> mChannelCount;
+    std::function<void()> mOnChange;
     std::vector<ComRef<HostObject>> mObjects;
     std::vector<LinkEntry> mLinks;
     LONG mNextId = 1;

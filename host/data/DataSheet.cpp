@@ -30,6 +30,8 @@ HRESULT DataSheet::SetCellText(LONG, LONG, LONG row, LONG column, const wchar_t*
         mCells.erase({row, column});
     else
         mCells[{row, column}] = text;
+    if (mOnChange)
+        mOnChange();
     return S_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "host/com/ComObject.h"
 #include "platform/hostapi/IHostDataSheet.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,6 +26,10 @@ public:
     std::wstring Cell(LONG row, LONG column) const;
     size_t CellCount() const { return mCells.size(); }
     void Clear() { mCells.clear(); }
+    // The cells in rows: {row, column} to text, in row order.
+    const std::map<std::pair<LONG, LONG>, std::wstring>& Cells() const { return mCells; }
+    // Called after a cell's text was set (a host's sheet window shows it).
+    void SetChangeHandler(std::function<void()> onChange) { mOnChange = std::move(onChange); }
 
 private:
     static bool Inside(LONG row, LONG column)
@@ -33,6 +38,7 @@ private:
     }
 
     std::map<std::pair<LONG, LONG>, std::wstring> mCells;
+    std::function<void()> mOnChange;
 };
 
 } // namespace Host

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwctype>
 
 namespace Host {
 
@@ -17,6 +18,64 @@ namespace {
 constexpr wchar_t kMainWindowClass[] = L"NorvexStandInMainWindow";
 // Posted to itself: views whose windows went are let go of outside their window's messages.
 constexpr UINT kWmDropClosedViews = WM_APP + 1;
+// Posted to itself: the document's objects changed; the trace view reads its markers again.
+constexpr UINT kWmRefreshTrace = WM_APP + 2;
+// Posted to itself: cells reached the Data Sheet; its window shows them.
+constexpr UINT kWmShowSheet = WM_APP + 3;
+constexpr int kRecordPartWidth = 150;
+
+// A menu text without its mnemonic marks: "&Norvex" is "Norvex".
+std::wstring WithoutMnemonic(const std::wstring& text)
+{
+    std::wstring plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+std::wstring MenuText(HMENU menu, UINT position)
+{
+    const int length = GetMenuStringW(menu, position, nullptr, 0, MF_BYPOSITION);
+    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(std::max(
+        GetMenuStringW(menu, position, text.data(), static_cast<int>(text.size()), MF_BYPOSITION), 0)));
+    return text;
+}
+
+// Gives each entry of the menu bar that has none a mnemonic: its first letter that no other
+// entry's mnemonic uses (so the host's extension menus open with Alt and a letter too).
+void AddMnemonics(HMENU bar)
+{
+    const int count = GetMenuItemCount(bar);
+    std::wstring used;
+    for (int i = 0; i < count; ++i) {
+        const std::wstring text = MenuText(bar, static_cast<UINT>(i));
+        const size_t mark = text.find(L'&');
+        if (mark != std::wstring::npos && mark + 1 < text.size())
+            used += static_cast<wchar_t>(towlower(text[mark + 1]));
+    }
+    for (int i = 0; i < count; ++i) {
+        std::wstring text = MenuText(bar, static_cast<UINT>(i));
+        if (text.find(L'&') != std::wstring::npos)
+            continue;
+        for (size_t c = 0; c < text.size(); ++c) {
+            const wchar_t letter = static_cast<wchar_t>(towlower(text[c]));
+            if (!iswalnum(letter) || used.find(letter) != std::wstring::npos)
+                continue;
+            used += letter;
+            text.insert(c, 1, L'&');
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_STRING;
+            info.dwTypeData = text.data();
+            SetMenuItemInfoW(bar, static_cast<UINT>(i), TRUE, &info);
+            break;
+        }
+    }
+}
 
 // "Norvex^EXTENSION|Analyze" -> {"Norvex", "Analyze"}: the ^ part names where the host puts it.
 std::vector<std::wstring> PathParts(const std::wstring& path)
@@ -38,16 +97,20 @@ std::vector<std::wstring> PathParts(const std::wstring& path)
 HMENU PopupOf(HMENU menu, const std::wstring& text)
 {
     const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        wchar_t name[128] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), name, 128, MF_BYPOSITION);
-        if (text == name)
+    for (int i = 0; i < count; ++i)
+        if (WithoutMnemonic(text) == WithoutMnemonic(MenuText(menu, static_cast<UINT>(i))))
             if (HMENU sub = GetSubMenu(menu, i))
                 return sub;
-    }
     HMENU sub = CreatePopupMenu();
     AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), text.c_str());
     return sub;
+}
+
+// A menu item's text with its key: the window system puts the keys' column right after the
+// widest text, so a little space keeps the two apart.
+std::wstring WithKey(const wchar_t* text, const wchar_t* key)
+{
+    return std::wstring(text) + L"    \t" + key;
 }
 
 std::wstring ResourceText(HINSTANCE module, unsigned long id)
@@ -87,7 +150,30 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
                               mWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
     mTrace = std::make_unique<TraceView>(mWindow, mDocument, mHost.GetFramework());
     mTrace->SetHintHandler([this](const std::wstring& text) { ShowHint(text); });
-    mTrace->SetMarkerClickHandler([this](const TraceMarker& marker) { SelectMarker(marker); });
+    mTrace->SetMarkerClickHandler([this](const TraceMarker& marker) {
+        // The comment shown was of another event: the clicked one becomes current.
+        mTrace->ClearComment();
+        SelectMarker(marker);
+    });
+    mTrace->SetRecordHandler([this] { ShowRecordNumber(); });
+    // Whatever the document does to its objects (an analysis, Clear, new settings, from any
+    // window), the trace view follows.
+    mDocument.File().GetObjects().SetChangeHandler([this] { PostTraceRefresh(); });
+    mDocument.Sheet().SetChangeHandler([this] {
+        if (!mSheetShowPosted)
+            mSheetShowPosted = PostMessageW(mWindow, kWmShowSheet, 0, 0) != FALSE;
+    });
+    mHost.GetPrintService().SetJobHandler([this](const PrintJob& job) {
+        if (!mPrintout)
+            mPrintout = std::make_unique<PrintoutWindow>(mWindow);
+        mPrintout->Show(job, mPrintedPages > 0);
+        if (mPrintedPages >= 0)
+            mPrintedPages += static_cast<int>(job.pages.size());
+        ShowHint(L"Printed " + std::to_wstring(mPrintout->PageCount()) +
+                 L" page(s): shown in the Printed window (the stand-in host has no printer).");
+    });
+    mHost.GetApplication().SetHelpHandler(
+        [this](const std::wstring& context, const std::wstring& key) { ShowHelpRequest(context, key); });
     BuildMenus();
     const ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'C', kCmdCopy},
                           {FCONTROL | FVIRTKEY, 'P', kCmdPrint},
@@ -108,10 +194,15 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
     RECT client{};
     GetClientRect(mWindow, &client);
     Handle(WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+    ShowRecordNumber();
 }
 
 MainWindow::~MainWindow()
 {
+    mHost.GetApplication().SetHelpHandler(nullptr);
+    mHost.GetPrintService().SetJobHandler(nullptr);
+    mDocument.Sheet().SetChangeHandler(nullptr);
+    mDocument.File().GetObjects().SetChangeHandler(nullptr);
     mDocument.Views().SetShowHandler(nullptr);
     mDocument.Part().SetApplication(nullptr);
     if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get())) {
@@ -127,6 +218,8 @@ MainWindow::~MainWindow()
             client->Detach();
     }
     mTrace.reset();
+    mPrintout.reset();
+    mSheetWindow.reset();
     HWND registered = nullptr;
     mHost.GetApplication().GetMainWindow(&registered);
     if (registered == mWindow)
@@ -148,15 +241,15 @@ void MainWindow::BuildMenus()
 {
     HMENU bar = CreateMenu();
     HMENU file = PopupOf(bar, L"&File");
-    AppendMenuW(file, MF_STRING, kCmdPrint, L"&Print...\tCtrl+P");
+    AppendMenuW(file, MF_STRING, kCmdPrint, WithKey(L"&Print...", L"Ctrl+P").c_str());
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, kCmdExit, L"E&xit");
     HMENU edit = PopupOf(bar, L"&Edit");
-    AppendMenuW(edit, MF_STRING, kCmdCopy, L"&Copy\tCtrl+C");
-    AppendMenuW(edit, MF_STRING, kCmdSelectAll, L"Select &All\tCtrl+A");
+    AppendMenuW(edit, MF_STRING, kCmdCopy, WithKey(L"&Copy", L"Ctrl+C").c_str());
+    AppendMenuW(edit, MF_STRING, kCmdSelectAll, WithKey(L"Select &All", L"Ctrl+A").c_str());
     HMENU view = PopupOf(bar, L"&View");
-    AppendMenuW(view, MF_STRING, kCmdZoomIn, L"Zoom &In\t+");
-    AppendMenuW(view, MF_STRING, kCmdZoomOut, L"Zoom &Out\t-");
+    AppendMenuW(view, MF_STRING, kCmdZoomIn, WithKey(L"Zoom &In", L"+").c_str());
+    AppendMenuW(view, MF_STRING, kCmdZoomOut, WithKey(L"Zoom &Out", L"-").c_str());
     AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(view, MF_STRING, kCmdPreviousRecord, L"&Previous Record");
     AppendMenuW(view, MF_STRING, kCmdNextRecord, L"&Next Record");
@@ -184,11 +277,13 @@ void MainWindow::BuildMenus()
                 if (text.empty())
                     text = parts.back();
                 const UINT id = kFirstModuleCommand + static_cast<UINT>(mEntries.size());
-                mEntries.push_back(
-                    {id, static_cast<unsigned long>(classIndex) << 16 | d.number, d.menuPath, text});
+                // The string after a command's text is its status text.
+                mEntries.push_back({id, static_cast<unsigned long>(classIndex) << 16 | d.number, d.menuPath,
+                                    text, d.resourceId ? ResourceText(d.module, d.resourceId + 1) : L""});
                 AppendMenuW(menu, MF_STRING, id, text.c_str());
             }
         }
+    AddMnemonics(bar);
     SetMenu(mWindow, bar);
 }
 
@@ -225,7 +320,10 @@ void MainWindow::RunCommand(UINT id)
 {
     switch (id) {
     case kCmdPrint:
+        // The printouts of one command are shown together.
+        mPrintedPages = 0;
         SendToActiveView(kViewPrintMessage);
+        mPrintedPages = -1;
         return;
     case kCmdCopy:
         SendToActiveView(kViewCopyMessage);
@@ -243,10 +341,10 @@ void MainWindow::RunCommand(UINT id)
         mTrace->Zoom(2.0);
         return;
     case kCmdPreviousRecord:
-        mTrace->SetRecord(mTrace->Record() - 1);
+        StepRecord(-1);
         return;
     case kCmdNextRecord:
-        mTrace->SetRecord(mTrace->Record() + 1);
+        StepRecord(1);
         return;
     default:
         break;
@@ -257,10 +355,20 @@ void MainWindow::RunCommand(UINT id)
             UpdateCommandStates();
             if (GetMenuState(Menu(), id, MF_BYCOMMAND) & MF_GRAYED)
                 return;
+            // Analyze Selection with nothing selected would do nothing without a word.
+            wchar_t text[64] = {};
+            GetMenuStringW(Menu(), id, text, 64, MF_BYCOMMAND);
+            if (WithoutMnemonic(text).find(L"Selection") != std::wstring::npos &&
+                mDocument.GetSelectionObjectImpl().HasSelection() != S_OK) {
+                ShowHint(L"Nothing is selected: drag over the trace to select the data to analyse.");
+                MessageBeep(MB_OK);
+                return;
+            }
             if (IHUXCommandHandler* commands = DocumentCommands())
                 commands->ExecuteCommand(entry.commandId);
-            // What the command changed (an analysis, markers) shows at once.
+            // What the command changed (an analysis, markers, the selection) shows at once.
             mTrace->Refresh();
+            mTrace->ShowSelection();
             return;
         }
 }
@@ -406,6 +514,86 @@ void MainWindow::ShowHint(const std::wstring& text)
     SendMessageW(mStatus, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+std::wstring MainWindow::StatusText(int part) const
+{
+    const auto length = static_cast<size_t>(LOWORD(SendMessageW(mStatus, SB_GETTEXTLENGTHW, part, 0)));
+    std::wstring text(length + 1, L'\0');
+    SendMessageW(mStatus, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return text;
+}
+
+void MainWindow::ShowRecordNumber()
+{
+    const int32_t count = mTrace->RecordCount();
+    const std::wstring text =
+        count == 0 ? std::wstring(L"No records")
+                   : L"Record " + std::to_wstring(mTrace->Record() + 1) + L" of " + std::to_wstring(count);
+    SendMessageW(mStatus, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void MainWindow::StepRecord(int step)
+{
+    const int32_t count = mTrace->RecordCount();
+    const int32_t target = mTrace->Record() + step;
+    if (target < 0 || target >= count) {
+        ShowHint(step > 0 ? L"No next record: record " + std::to_wstring(mTrace->Record() + 1) + L" of " +
+                                std::to_wstring(count) + L" is the last."
+                          : L"No previous record: record 1 is the first.");
+        MessageBeep(MB_OK);
+        return;
+    }
+    mTrace->SetRecord(target);
+    ShowHint(L"");
+}
+
+void MainWindow::PostTraceRefresh()
+{
+    if (!mTraceRefreshPosted)
+        mTraceRefreshPosted = PostMessageW(mWindow, kWmRefreshTrace, 0, 0) != FALSE;
+}
+
+void MainWindow::ShowHelpRequest(const std::wstring& context, const std::wstring& key)
+{
+    const std::wstring text =
+        L"Help was asked for: topic \"" + context + L"\" of \"" + key +
+        L"\".\n\nThe stand-in host has no help viewer; a host would open the topic here.";
+    HWND owner = GetActiveWindow();
+    MessageBoxW(owner ? owner : mWindow, text.c_str(), L"Help", MB_OK | MB_ICONINFORMATION);
+}
+
+std::wstring MainWindow::MenuHint(UINT id) const
+{
+    const bool views = !mViews.empty();
+    switch (id) {
+    case kCmdPrint:
+        return views ? L"Prints the active view (the stand-in shows the printed pages)."
+                     : L"Print: open the Analysis View or the Table View first; it prints the active view.";
+    case kCmdExit:
+        return L"Closes the window and ends the program.";
+    case kCmdCopy:
+        return views ? L"Copies the active view to the clipboard."
+                     : L"Copy: open the Analysis View or the Table View first; it copies the active view.";
+    case kCmdSelectAll:
+        return views ? L"Selects everything in the active view."
+                     : L"Select All: open the Table View first; it selects its rows.";
+    case kCmdZoomIn:
+        return L"Shows half as much of the record, about the middle.";
+    case kCmdZoomOut:
+        return L"Shows twice as much of the record, about the middle.";
+    case kCmdPreviousRecord:
+        return L"Shows the record before this one.";
+    case kCmdNextRecord:
+        return L"Shows the record after this one.";
+    default:
+        break;
+    }
+    for (const ModuleEntry& entry : mEntries)
+        if (entry.id == id)
+            return entry.hint;
+    return {};
+}
+
 LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -424,6 +612,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (!mStatus || !mTrace)
             return 0;
         SendMessageW(mStatus, WM_SIZE, 0, 0);
+        const int parts[2] = {std::max<int>(LOWORD(lParam) - kRecordPartWidth, 0), -1};
+        SendMessageW(mStatus, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
         RECT status{};
         GetWindowRect(mStatus, &status);
         const int statusHeight = status.bottom - status.top;
@@ -432,6 +622,31 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_INITMENUPOPUP:
         UpdateCommandStates();
+        return 0;
+    case WM_ENTERMENULOOP:
+        if (mTrace)
+            mTrace->ClosePopup();
+        return 0;
+    case WM_MENUSELECT:
+        // The item under the pointer or the keys says what it does (or why it cannot).
+        if (HIWORD(wParam) == 0xFFFF && lParam == 0)
+            ShowHint(L"");
+        else if (!(HIWORD(wParam) & MF_POPUP))
+            ShowHint(MenuHint(LOWORD(wParam)));
+        else
+            ShowHint(L"");
+        return 0;
+    case kWmRefreshTrace:
+        mTraceRefreshPosted = false;
+        if (mTrace)
+            mTrace->Refresh();
+        return 0;
+    case kWmShowSheet:
+        mSheetShowPosted = false;
+        if (!mSheetWindow)
+            mSheetWindow = std::make_unique<DataSheetWindow>(mWindow, mDocument.Sheet());
+        mSheetWindow->Show();
+        ShowHint(L"Added to the Data Sheet: shown in its window.");
         return 0;
     case WM_COMMAND:
         if (lParam == 0) {

@@ -7,6 +7,7 @@
 #include "host/data/DataDocument.h"
 #include "host/docview/Commands.h"
 #include "host/docview/ViewSites.h"
+#include "host/mainwindow/ResultWindows.h"
 #include "host/traceview/TraceView.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICustomDocument.h"
@@ -73,6 +74,15 @@ public:
     // A click on a trace marker: the document's event 44 with a comment of it.
     void SelectMarker(const TraceMarker& marker);
 
+    // The status bar's parts: the hint (menu items, markers, what a command could not do) and
+    // the record in view ("Record 2 of 3").
+    std::wstring StatusText(int part) const;
+    // The status hint of a menu item (its id); empty when it has none.
+    std::wstring MenuHint(UINT id) const;
+    // The windows that show what Print and Add to Data Sheet did; null until first needed.
+    PrintoutWindow* Printout() const { return mPrintout.get(); }
+    DataSheetWindow* SheetWindow() const { return mSheetWindow.get(); }
+
 private:
     struct OpenView
     {
@@ -87,6 +97,7 @@ private:
         unsigned long commandId; // the framework's command id
         std::wstring path;
         std::wstring text; // the default text
+        std::wstring hint; // the status text
     };
 
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -96,6 +107,12 @@ private:
     void CloseView(unsigned long viewClass);
     void DropClosedViews();
     void ShowHint(const std::wstring& text);
+    void ShowRecordNumber();
+    // Moves by records; says so in the status bar when there is none that way.
+    void StepRecord(int step);
+    // The trace view follows the document's objects: posted once per burst of changes.
+    void PostTraceRefresh();
+    void ShowHelpRequest(const std::wstring& context, const std::wstring& key);
     IHUXCommandHandler* DocumentCommands() const;
 
     StandInHost& mHost;
@@ -111,6 +128,11 @@ private:
     std::vector<ModuleEntry> mEntries;
     std::vector<OpenView> mViews;
     unsigned long mActive = 0;
+    bool mTraceRefreshPosted = false;
+    bool mSheetShowPosted = false;
+    int mPrintedPages = -1; // pages printed by the running Print command; -1 outside one
+    std::unique_ptr<PrintoutWindow> mPrintout;
+    std::unique_ptr<DataSheetWindow> mSheetWindow;
 };
 
 } // namespace Host

@@ -16,28 +16,70 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Host {
 
-// The vertical scale of a channel's band: its samples in view from lowest to highest.
-struct BandScale
+int BandScale::Y(double v) const
 {
-    float low = 0.0f;
-    float high = 0.0f;
-    bool any = false;
-    int top = 0;
-    int bottom = 0;
-    int Y(float v) const
-    {
-        return bottom - static_cast<int>(std::lround((v - low) / (high - low) * (bottom - top)));
-    }
-};
+    const double span = high > low ? high - low : 1.0;
+    const double row = bottom - (v - low) / span * (bottom - top);
+    return static_cast<int>(std::lround(std::clamp(row, -16000.0, 16000.0)));
+}
 
 namespace {
 
 constexpr wchar_t kTraceViewClass[] = L"NorvexStandInTraceView";
-constexpr COLORREF kAxisColour = RGB(96, 96, 96);
 constexpr int32_t kMinSpan = 16;
+// Posted to the view: a click somewhere on the thread's windows closes the popup.
+constexpr UINT kWmClosePopup = WM_APP + 7;
+// A drag shorter than this is a click.
+constexpr int kDragPixels = 3;
+
+// While a popup is open, a click anywhere on this thread's windows (the popup itself takes
+// none: it is disabled) tells its trace view to close it.
+HHOOK gPopupClickHook = nullptr;
+HWND gPopupView = nullptr;
+
+LRESULT CALLBACK PopupClickHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && gPopupView &&
+        (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_NCLBUTTONDOWN ||
+         wParam == WM_NCRBUTTONDOWN))
+        PostMessageW(gPopupView, kWmClosePopup, 0, 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The popup a comment opened on this thread; null when none is shown.
+struct PopupSearch
+{
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindCommentPopup(HWND window, LPARAM data)
+{
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (lstrcmpW(name, L"CommentPopup") == 0 && IsWindowVisible(window)) {
+        reinterpret_cast<PopupSearch*>(data)->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The labels of an axis: as many decimals as its step needs, no "-0".
+std::wstring AxisLabel(double value, int decimals)
+{
+    wchar_t text[48] = {};
+    swprintf(text, 48, L"%.*f", decimals, std::fabs(value) < 1e-12 ? 0.0 : value);
+    return text;
+}
+
+// Powers of ten of a unit's prefix: a shown value is the sample times 10^-exponent.
+double ShownFactor(const UnitText& unit)
+{
+    return std::pow(10.0, -unit.GetExponent());
+}
 
 // The events of one object's expression in a record; none when it gives no events.
 void ReadObjectEvents(DataFile& file, Framework& framework, const Calc::HostObject& object, int channel,
@@ -120,42 +162,55 @@ std::vector<LONG> LinkedObjectIds(DataFile& file, int channel)
     return ids;
 }
 
-BandScale ScaleOf(const std::vector<float>& samples, int32_t start, int32_t end, const RECT& band)
-{
-    BandScale scale;
-    for (int32_t t = start; t < end; ++t)
-        if (std::isfinite(samples[static_cast<size_t>(t)])) {
-            const float v = samples[static_cast<size_t>(t)];
-            scale.low = scale.any ? std::min(scale.low, v) : v;
-            scale.high = scale.any ? std::max(scale.high, v) : v;
-            scale.any = true;
-        }
-    if (scale.high <= scale.low)
-        scale.high = scale.low + 1e-9f;
-    scale.top = band.top + kTraceMarkerHead + 14;
-    scale.bottom = std::max<int>(band.bottom - 4, scale.top + 1);
-    return scale;
-}
-
 } // namespace
 
 int TickToX(const TraceLayout& layout, int32_t tick)
 {
     const double span = std::max<int32_t>(layout.span, 1);
-    return static_cast<int>(std::floor((static_cast<double>(tick) - layout.start) * layout.width / span));
+    return layout.left +
+           static_cast<int>(std::floor((static_cast<double>(tick) - layout.start) * layout.width / span));
 }
 
 int32_t XToTick(const TraceLayout& layout, int x)
 {
     const double span = std::max<int32_t>(layout.span, 1);
-    return layout.start + static_cast<int32_t>(std::floor(x * span / std::max(layout.width, 1)));
+    return layout.start +
+           static_cast<int32_t>(std::floor((x - layout.left) * span / std::max(layout.width, 1)));
 }
 
 RECT ChannelBand(const TraceLayout& layout, int channel)
 {
     const int channels = std::max(layout.channels, 1);
     const int plot = std::max(layout.height - kTraceAxisHeight, channels);
-    return RECT{0, plot * channel / channels, layout.width, plot * (channel + 1) / channels};
+    return RECT{layout.left, plot * channel / channels, layout.left + layout.width,
+                plot * (channel + 1) / channels};
+}
+
+ValueAxis NiceValueAxis(double low, double high)
+{
+    ValueAxis axis;
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return axis;
+    if (high < low)
+        std::swap(low, high);
+    // A flat channel: one unit either side of its value.
+    if (high - low <= 1e-9 * std::max(1.0, std::fabs(high))) {
+        low -= 1.0;
+        high += 1.0;
+    }
+    const double rough = (high - low) / 5.0;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power;
+    for (double factor : {1.0, 2.0, 5.0, 10.0})
+        if (power * factor >= rough) {
+            step = power * factor;
+            break;
+        }
+    axis.step = step;
+    axis.low = std::floor(low / step + 1e-9) * step;
+    axis.high = std::ceil(high / step - 1e-9) * step;
+    axis.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    return axis;
 }
 
 int32_t ZoomedSpan(int32_t span, double factor, int32_t recordLength)
@@ -242,13 +297,21 @@ int32_t TraceView::RecordLength() const
     return records[static_cast<size_t>(mRecord)]->LengthTicks();
 }
 
+int32_t TraceView::RecordCount() const
+{
+    return static_cast<int32_t>(mDocument.File().GetRecording().records.size());
+}
+
 void TraceView::SetRecord(int32_t record)
 {
-    const auto count = static_cast<int32_t>(mDocument.File().GetRecording().records.size());
+    const int32_t count = RecordCount();
     if (count == 0)
         return;
+    const int32_t before = mRecord;
     mRecord = std::clamp(record, 0, count - 1);
     SetRange(mStart, mSpan);
+    if (mRecord != before && mOnRecord)
+        mOnRecord();
 }
 
 void TraceView::SetRange(int32_t start, int32_t span)
@@ -281,7 +344,7 @@ void TraceView::ShowTime(double seconds, bool centre)
     const double ticks = r.secondsPerTick > 0.0 ? (seconds - r.startTime) / r.secondsPerTick : 0.0;
     const auto tick =
         static_cast<int32_t>(std::clamp(std::round(ticks), 0.0, static_cast<double>(INT32_MAX)));
-    mRecord = static_cast<int32_t>(record);
+    SetRecord(static_cast<int32_t>(record));
     SetRange(StartShowing(tick, mSpan, RecordLength(), centre), mSpan);
 }
 
@@ -290,7 +353,8 @@ TraceLayout TraceView::Layout() const
     RECT client{};
     GetClientRect(mWindow, &client);
     TraceLayout layout;
-    layout.width = client.right;
+    layout.left = std::min<int>(kTraceValueAxisWidth, std::max<int>(client.right - 1, 0));
+    layout.width = std::max<int>(client.right - layout.left, 0);
     layout.height = client.bottom;
     layout.channels = std::max<int>(1, static_cast<int>(mDocument.File().GetRecording().channels.size()));
     layout.start = mStart;
@@ -360,13 +424,55 @@ void TraceView::ShowComment(IDrevikComment* comment)
         swprintf(time, 48, L"%.6g s", seconds);
     const KVT::String timeText(time);
     ICommentPopupWindow* popup = nullptr;
-    if (SUCCEEDED(comment->ShowPopupAtMarker(mWindow, &info, timeText.GetInterface(), &popup, 0)))
-        mPopup = ComRef<ICommentPopupWindow>::Adopt(popup);
+    if (FAILED(comment->ShowPopupAtMarker(mWindow, &info, timeText.GetInterface(), &popup, 0)) || !popup)
+        return;
+    mPopup = ComRef<ICommentPopupWindow>::Adopt(popup);
+    KeepPopupInView(info);
+    if (!gPopupClickHook) {
+        gPopupClickHook = SetWindowsHookExW(WH_MOUSE, &PopupClickHook, nullptr, GetCurrentThreadId());
+        gPopupView = mWindow;
+    }
+}
+
+void TraceView::KeepPopupInView(const CommentDrawInfo& info)
+{
+    PopupSearch search;
+    EnumThreadWindows(GetCurrentThreadId(), &FindCommentPopup, reinterpret_cast<LPARAM>(&search));
+    if (!search.found)
+        return;
+    RECT popup{};
+    GetWindowRect(search.found, &popup);
+    POINT viewTop{0, 0};
+    ClientToScreen(mWindow, &viewTop);
+    if (popup.top >= viewTop.y)
+        return;
+    // Above the view it would hide the menus: below the marker instead (its height as the
+    // comment draws it, from the view's resolution), as the popup itself goes below where the
+    // screen leaves no room above.
+    const HDC screen = GetDC(mWindow);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen)
+        ReleaseDC(mWindow, screen);
+    const int a = static_cast<int>(3.0 * std::max(1.0, dpi / 96.0));
+    POINT below{info.x, info.topY + 2 * a + 1};
+    ClientToScreen(mWindow, &below);
+    SetWindowPos(search.found, nullptr, popup.left, below.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void TraceView::ClosePopup()
+{
+    mPopup.Reset(); // its last reference closes it
+    if (gPopupClickHook && gPopupView == mWindow) {
+        UnhookWindowsHookEx(gPopupClickHook);
+        gPopupClickHook = nullptr;
+        gPopupView = nullptr;
+    }
 }
 
 void TraceView::ClearComment()
 {
-    mPopup.Reset(); // its last reference closes it
+    ClosePopup();
     if (mComment)
         mComment->SetPositionProvider(nullptr);
     mComment.Reset();
@@ -391,11 +497,11 @@ bool TraceView::ShownCommentPlace(CommentDrawInfo& info) const
     info.topY = band.top + kTraceMarkerHead + kTraceCommentGap;
     info.traceY = band.bottom;
     const Host::Record& record = *records[static_cast<size_t>(mRecord)];
-    if (static_cast<size_t>(channel) < record.samples.size()) {
+    BandScale scale;
+    if (static_cast<size_t>(channel) < record.samples.size() && BandScaleOf(channel, scale)) {
         const std::vector<float>& samples = record.samples[static_cast<size_t>(channel)];
-        const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
-        if (tick < end && std::isfinite(samples[static_cast<size_t>(tick)]))
-            info.traceY = ScaleOf(samples, mStart, end, band).Y(samples[static_cast<size_t>(tick)]);
+        if (static_cast<size_t>(tick) < samples.size() && std::isfinite(samples[static_cast<size_t>(tick)]))
+            info.traceY = scale.Y(samples[static_cast<size_t>(tick)]);
     }
     return true;
 }
@@ -435,6 +541,69 @@ void TraceView::Refresh()
 {
     mMarkersRead.clear();
     SetRange(mStart, mSpan);
+}
+
+bool TraceView::SelectedTicks(int32_t& from, int32_t& to) const
+{
+    if (mDragging) {
+        from = std::min(mDragFrom, mDragTo);
+        to = std::max(mDragFrom, mDragTo);
+        return to > from;
+    }
+    HostPosition start{0, 0}, end{0, 0};
+    if (mDocument.GetSelectionObjectImpl().GetSelection(0, &start, &end) != S_OK || mRecord < start.record ||
+        mRecord > end.record)
+        return false;
+    from = start.record == mRecord ? start.tick : 0;
+    to = end.record == mRecord ? end.tick : RecordLength();
+    return to > from;
+}
+
+void TraceView::ShowSelection()
+{
+    HostPosition start{0, 0}, end{0, 0};
+    if (mDocument.GetSelectionObjectImpl().GetSelection(0, &start, &end) != S_OK) {
+        mShownSelection = mShownSelectionEnd = HostPosition{-1, -1};
+        InvalidateRect(mWindow, nullptr, FALSE);
+        return;
+    }
+    const bool same = start.record == mShownSelection.record && start.tick == mShownSelection.tick &&
+                      end.record == mShownSelectionEnd.record && end.tick == mShownSelectionEnd.tick;
+    mShownSelection = start;
+    mShownSelectionEnd = end;
+    if (same || start.record < 0 || start.record >= RecordCount()) {
+        InvalidateRect(mWindow, nullptr, FALSE);
+        return;
+    }
+    SetRecord(start.record);
+    const int32_t first = start.tick;
+    const int32_t last = end.record == start.record ? static_cast<int32_t>(end.tick) : RecordLength();
+    if (first < mStart || last > mStart + mSpan) {
+        // The whole selection when it fits the record, with a little room either side.
+        const int32_t span = std::max(mSpan, last - first + (last - first) / 10);
+        SetRange(StartShowing(first - (span - (last - first)) / 2, span, RecordLength(), false), span);
+    }
+    InvalidateRect(mWindow, nullptr, FALSE);
+}
+
+void TraceView::EndDrag(int x)
+{
+    mDragging = false;
+    ReleaseCapture();
+    Selection& selection = mDocument.GetSelectionObjectImpl();
+    if (std::abs(x - mDragX) < kDragPixels) {
+        // A click: the selection goes.
+        selection.Clear();
+    } else {
+        const HostPosition start{std::min(mDragFrom, mDragTo), mRecord};
+        const HostPosition end{std::max(mDragFrom, mDragTo), mRecord};
+        selection.SetSelection(0, &start, &end);
+    }
+    // What the user selected is in view already.
+    selection.GetSelection(0, &mShownSelection, &mShownSelectionEnd);
+    if (selection.HasSelection() != S_OK)
+        mShownSelection = mShownSelectionEnd = HostPosition{-1, -1};
+    InvalidateRect(mWindow, nullptr, FALSE);
 }
 
 void TraceView::UpdateScrollBar()
@@ -504,18 +673,97 @@ const TraceMarker* TraceView::MarkerAt(int x, int y)
     return best;
 }
 
+bool TraceView::ChannelRange(int channel, const std::wstring& unit, double& low, double& high) const
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    if (channel < 0 || static_cast<size_t>(channel) >= recording.channels.size())
+        return false;
+    if (mRanges.size() < recording.channels.size())
+        mRanges.resize(recording.channels.size());
+    size_t samples = 0;
+    for (const RecordPtr& record : recording.records)
+        if (static_cast<size_t>(channel) < record->samples.size())
+            samples += record->samples[static_cast<size_t>(channel)].size();
+    RangeCache& cache = mRanges[static_cast<size_t>(channel)];
+    if (cache.unit != unit || cache.samples != samples) {
+        cache = RangeCache{unit, samples, 0.0, 0.0, false};
+        for (const RecordPtr& record : recording.records) {
+            if (static_cast<size_t>(channel) >= record->samples.size() ||
+                recording.ChannelUnit(static_cast<size_t>(channel), record.get()).GetText() != unit)
+                continue;
+            for (float v : record->samples[static_cast<size_t>(channel)])
+                if (std::isfinite(v)) {
+                    cache.low = cache.any ? std::min<double>(cache.low, v) : v;
+                    cache.high = cache.any ? std::max<double>(cache.high, v) : v;
+                    cache.any = true;
+                }
+        }
+    }
+    low = cache.low;
+    high = cache.high;
+    return cache.any;
+}
+
+bool TraceView::AxisOf(int channel, ValueAxis& axis, double& factor) const
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    if (recording.records.empty() || channel < 0 ||
+        static_cast<size_t>(channel) >= recording.channels.size() ||
+        static_cast<size_t>(mRecord) >= recording.records.size())
+        return false;
+    const UnitText& unit = recording.ChannelUnit(static_cast<size_t>(channel),
+                                                 recording.records[static_cast<size_t>(mRecord)].get());
+    double low = 0.0, high = 0.0;
+    if (!ChannelRange(channel, unit.GetText(), low, high))
+        return false;
+    factor = ShownFactor(unit);
+    axis = NiceValueAxis(low * factor, high * factor);
+    return true;
+}
+
 bool TraceView::BandScaleOf(int channel, BandScale& scale) const
 {
-    const auto& records = mDocument.File().GetRecording().records;
-    if (records.empty() || channel < 0)
+    ValueAxis axis;
+    double factor = 1.0;
+    if (!AxisOf(channel, axis, factor))
         return false;
-    const Host::Record& record = *records[static_cast<size_t>(mRecord)];
-    if (static_cast<size_t>(channel) >= record.samples.size())
-        return false;
-    const std::vector<float>& samples = record.samples[static_cast<size_t>(channel)];
-    const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
-    scale = ScaleOf(samples, mStart, end, ChannelBand(Layout(), channel));
-    return scale.any;
+    const RECT band = ChannelBand(Layout(), channel);
+    scale.low = axis.low / factor;
+    scale.high = axis.high / factor;
+    scale.top = band.top + kTraceMarkerHead + 14;
+    scale.bottom = std::max<int>(band.bottom - 4, scale.top + 1);
+    return true;
+}
+
+std::wstring TraceView::ValueUnit(int channel) const
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    if (channel < 0 || static_cast<size_t>(channel) >= recording.channels.size())
+        return {};
+    const Host::Record* record = static_cast<size_t>(mRecord) < recording.records.size()
+                                     ? recording.records[static_cast<size_t>(mRecord)].get()
+                                     : nullptr;
+    return recording.ChannelUnit(static_cast<size_t>(channel), record).GetText();
+}
+
+std::vector<ValueTick> TraceView::ValueTicks(int channel) const
+{
+    std::vector<ValueTick> ticks;
+    ValueAxis axis;
+    double factor = 1.0;
+    BandScale scale;
+    if (!AxisOf(channel, axis, factor) || !BandScaleOf(channel, scale))
+        return ticks;
+    // Every step when the band is tall enough for its labels, else every second or fifth.
+    const int steps = std::max(1, static_cast<int>(std::lround((axis.high - axis.low) / axis.step)));
+    int every = 1;
+    while (every < steps && (scale.bottom - scale.top) * every / steps < 14)
+        every = every == 1 ? 2 : every * 5 / 2;
+    for (int i = 0; i <= steps; i += every) {
+        const double value = axis.low + i * axis.step;
+        ticks.push_back({value, scale.Y(value / factor), AxisLabel(value, axis.decimals)});
+    }
+    return ticks;
 }
 
 int TraceView::ValueRow(int channel, float value) const
@@ -540,33 +788,70 @@ int TraceView::MarkerValueRow(const TraceMarker& marker) const
     return ValueRow(marker.channel, samples[static_cast<size_t>(marker.tick)]);
 }
 
-void TraceView::Paint(HDC dc, const RECT& client)
+int TraceView::TraceTopAt(int channel, int x) const
 {
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     const TraceLayout layout = Layout();
-    const Recording& recording = mDocument.File().GetRecording();
-    const auto& records = recording.records;
-    if (records.empty() || layout.width <= 0)
-        return;
+    const auto& records = mDocument.File().GetRecording().records;
+    BandScale scale;
+    if (static_cast<size_t>(mRecord) >= records.size() || !BandScaleOf(channel, scale))
+        return -1;
     const Host::Record& record = *records[static_cast<size_t>(mRecord)];
-    // Pens outlive the saved-DC scope that selects them.
-    const OWL::TGdiHandle<HPEN> tracePen(CreatePen(PS_SOLID, 1, kTraceLineColour));
-    const OWL::TGdiHandle<HPEN> axisPen(CreatePen(PS_SOLID, 1, kAxisColour));
+    if (static_cast<size_t>(channel) >= record.samples.size())
+        return -1;
+    const std::vector<float>& samples = record.samples[static_cast<size_t>(channel)];
+    const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
+    // The ticks the trace draws in the column, with the one before it that its stroke joins.
+    const int32_t from = std::max(XToTick(layout, x), mStart);
+    const int32_t to = std::min(std::max(XToTick(layout, x + 1), from + 1), end);
+    double high = -std::numeric_limits<double>::infinity();
+    for (int32_t t = std::max(from - 1, mStart); t < to; ++t)
+        if (std::isfinite(samples[static_cast<size_t>(t)]))
+            high = std::max<double>(high, samples[static_cast<size_t>(t)]);
+    return std::isfinite(high) ? scale.Y(high) : -1;
+}
+
+void TraceView::PaintValueAxes(HDC dc, const TraceLayout& layout)
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    const OWL::TGdiHandle<HPEN> axisPen(CreatePen(PS_SOLID, 1, kTraceAxisColour));
     const OWL::TSavedDC saved(dc);
-    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, axisPen.Get());
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    for (size_t c = 0; c < recording.channels.size() && c < record.samples.size(); ++c) {
-        const RECT band = ChannelBand(layout, static_cast<int>(c));
-        SelectObject(dc, axisPen.Get());
-        MoveToEx(dc, 0, band.bottom - 1, nullptr);
-        LineTo(dc, layout.width, band.bottom - 1);
-        const std::wstring title = recording.channels[c].title;
-        SetTextColor(dc, kAxisColour);
-        TextOutW(dc, 4, band.top + 2, title.c_str(), static_cast<int>(title.size()));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    for (int c = 0; c < static_cast<int>(recording.channels.size()); ++c) {
+        BandScale scale;
+        if (!BandScaleOf(c, scale))
+            continue;
+        const RECT band = ChannelBand(layout, c);
+        const int x = layout.left - 1;
+        MoveToEx(dc, x, scale.top, nullptr);
+        LineTo(dc, x, scale.bottom + 1);
+        SetTextAlign(dc, TA_RIGHT | TA_TOP);
+        for (const ValueTick& tick : ValueTicks(c)) {
+            MoveToEx(dc, x - 4, tick.row, nullptr);
+            LineTo(dc, x, tick.row);
+            TextOutW(dc, x - 6, tick.row - 6, tick.text.c_str(), static_cast<int>(tick.text.size()));
+        }
+        // The channel's title and unit above its axis.
+        const std::wstring unit = ValueUnit(c);
+        const std::wstring title = recording.channels[static_cast<size_t>(c)].title +
+                                   (unit.empty() ? std::wstring() : L" (" + unit + L")");
+        SetTextAlign(dc, TA_LEFT | TA_TOP);
+        TextOutW(dc, 2, band.top + 1, title.c_str(), static_cast<int>(title.size()));
     }
-    // The markers: a line down the channel's band behind the trace, so that the trace shows
-    // whole at its peaks, and a head at the band's top above it.
-    for (const TraceMarker& marker : Markers()) {
+}
+
+void TraceView::PaintMarkers(HDC dc, const TraceLayout& layout)
+{
+    // A head at the band's top, and a line down to just above the trace at its event, so that
+    // they never cover the trace. Where they stand closer than a few pixels on average, the
+    // heads alone: a forest of lines would hide what lies between them.
+    const std::vector<TraceMarker>& markers = Markers();
+    const auto inView = std::count_if(markers.begin(), markers.end(),
+                                      [this](const TraceMarker& m) { return MarkerX(m) >= 0; });
+    const bool lines = inView == 0 || layout.width / inView >= kTraceMarkerLineSpacing;
+    for (const TraceMarker& marker : markers) {
         const int x = MarkerX(marker);
         if (x < 0)
             continue;
@@ -576,13 +861,25 @@ void TraceView::Paint(HDC dc, const RECT& client)
         const OWL::TSavedDC markerScope(dc);
         SelectObject(dc, pen.Get());
         SelectObject(dc, brush.Get());
-        MoveToEx(dc, x, band.top + kTraceMarkerHead, nullptr);
-        LineTo(dc, x, band.bottom - 1);
+        const int top = lines ? TraceTopAt(marker.channel, x) : -1;
+        const int lineEnd = top < 0 ? band.bottom - 1 : top - kTraceMarkerClearance;
+        if (lines && lineEnd > band.top + kTraceMarkerHead) {
+            MoveToEx(dc, x, band.top + kTraceMarkerHead, nullptr);
+            LineTo(dc, x, lineEnd);
+        }
         const POINT head[3] = {{x - kTraceMarkerHead / 2 - 1, band.top + 1},
                                {x + kTraceMarkerHead / 2 + 1, band.top + 1},
                                {x, band.top + kTraceMarkerHead}};
         Polygon(dc, head, 3);
     }
+}
+
+void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    const Host::Record& record = *recording.records[static_cast<size_t>(mRecord)];
+    const OWL::TGdiHandle<HPEN> tracePen(CreatePen(PS_SOLID, 1, kTraceLineColour));
+    const OWL::TSavedDC saved(dc);
     SelectObject(dc, tracePen.Get());
     for (size_t c = 0; c < recording.channels.size() && c < record.samples.size(); ++c) {
         const std::vector<float>& samples = record.samples[c];
@@ -603,52 +900,95 @@ void TraceView::Paint(HDC dc, const RECT& client)
                 drawing ? LineTo(dc, x, y) : MoveToEx(dc, x, y, nullptr);
                 drawing = true;
             }
-        } else {
-            // One vertical stroke per pixel column: its lowest to highest sample, from the last
-            // one of the column before, so that steep edges stay joined.
-            for (int x = 0; x < layout.width; ++x) {
-                const int32_t from = std::max(XToTick(layout, x), mStart);
-                const int32_t to = std::min(std::max(XToTick(layout, x + 1), from + 1), end);
-                if (from >= end)
-                    break;
-                float lo = samples[static_cast<size_t>(from)], hi = lo;
-                for (int32_t t = std::max(from - 1, mStart); t < to; ++t) {
-                    const float v = samples[static_cast<size_t>(t)];
-                    if (std::isfinite(v)) {
-                        lo = std::min(lo, v);
-                        hi = std::max(hi, v);
-                    }
+            continue;
+        }
+        // One vertical stroke per pixel column: its lowest to highest sample, from the last
+        // one of the column before, so that steep edges stay joined.
+        for (int x = layout.left; x < layout.left + layout.width; ++x) {
+            const int32_t from = std::max(XToTick(layout, x), mStart);
+            const int32_t to = std::min(std::max(XToTick(layout, x + 1), from + 1), end);
+            if (from >= end)
+                break;
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            for (int32_t t = std::max(from - 1, mStart); t < to; ++t) {
+                const float v = samples[static_cast<size_t>(t)];
+                if (std::isfinite(v)) {
+                    lo = std::min<double>(lo, v);
+                    hi = std::max<double>(hi, v);
                 }
-                if (!std::isfinite(lo))
-                    continue;
-                MoveToEx(dc, x, scale.Y(hi), nullptr);
-                LineTo(dc, x, scale.Y(lo) + 1);
             }
+            if (!std::isfinite(lo))
+                continue;
+            MoveToEx(dc, x, scale.Y(hi), nullptr);
+            LineTo(dc, x, scale.Y(lo) + 1);
         }
     }
-    // The comment the document sent, drawn by itself over the markers.
-    if (CommentDrawInfo info{}; ShownCommentPlace(info))
-        mComment->Draw(dc, dc, &info);
-    // The time axis: seconds from the record's start.
-    const RECT axis{0, layout.height - kTraceAxisHeight, layout.width, layout.height};
+}
+
+void TraceView::PaintTimeAxis(HDC dc, const TraceLayout& layout)
+{
+    const Host::Record& record = *mDocument.File().GetRecording().records[static_cast<size_t>(mRecord)];
+    const OWL::TGdiHandle<HPEN> axisPen(CreatePen(PS_SOLID, 1, kTraceAxisColour));
+    const OWL::TSavedDC saved(dc);
+    const RECT axis{0, layout.height - kTraceAxisHeight, layout.left + layout.width, layout.height};
     FillRect(dc, &axis, GetSysColorBrush(COLOR_BTNFACE));
     SelectObject(dc, axisPen.Get());
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
+    // Seconds from the record's start.
     const double seconds = mSpan * record.secondsPerTick;
     double step = std::pow(10.0, std::floor(std::log10(std::max(seconds, 1e-9) / 5.0)));
     while (seconds / step > 10.0)
         step *= 2.0;
-    if (record.secondsPerTick > 0.0) {
-        const double first = std::ceil(mStart * record.secondsPerTick / step) * step;
-        for (double t = first; t < (mStart + mSpan) * record.secondsPerTick; t += step) {
-            const int x = TickToX(layout, static_cast<int32_t>(std::lround(t / record.secondsPerTick)));
-            MoveToEx(dc, x, axis.top, nullptr);
-            LineTo(dc, x, axis.top + 5);
-            wchar_t label[32];
-            swprintf(label, 32, L"%g s", t);
-            TextOutW(dc, x + 2, axis.top + 5, label, static_cast<int>(wcslen(label)));
+    if (record.secondsPerTick <= 0.0)
+        return;
+    const double first = std::ceil(mStart * record.secondsPerTick / step) * step;
+    for (double t = first; t < (mStart + mSpan) * record.secondsPerTick; t += step) {
+        const int x = TickToX(layout, static_cast<int32_t>(std::lround(t / record.secondsPerTick)));
+        MoveToEx(dc, x, axis.top, nullptr);
+        LineTo(dc, x, axis.top + 5);
+        wchar_t label[32];
+        swprintf(label, 32, L"%g s", t);
+        TextOutW(dc, x + 2, axis.top + 5, label, static_cast<int>(wcslen(label)));
+    }
+}
+
+void TraceView::Paint(HDC dc, const RECT& client)
+{
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const TraceLayout layout = Layout();
+    const Recording& recording = mDocument.File().GetRecording();
+    if (recording.records.empty() || layout.width <= 0 ||
+        static_cast<size_t>(mRecord) >= recording.records.size())
+        return;
+    // The selection behind everything.
+    if (int32_t from = 0, to = 0; SelectedTicks(from, to)) {
+        const int left = std::max(TickToX(layout, std::max(from, mStart)), layout.left);
+        const int right = std::min(TickToX(layout, std::min(to, mStart + mSpan)), layout.left + layout.width);
+        if (right > left) {
+            const RECT area{left, 0, std::max(right, left + 1), layout.height - kTraceAxisHeight};
+            const OWL::TGdiHandle<HBRUSH> brush(CreateSolidBrush(kTraceSelectionColour));
+            FillRect(dc, &area, brush.Get());
         }
     }
+    {
+        const OWL::TGdiHandle<HPEN> axisPen(CreatePen(PS_SOLID, 1, kTraceAxisColour));
+        const OWL::TSavedDC saved(dc);
+        SelectObject(dc, axisPen.Get());
+        for (int c = 0; c < layout.channels; ++c) {
+            const RECT band = ChannelBand(layout, c);
+            MoveToEx(dc, layout.left, band.bottom - 1, nullptr);
+            LineTo(dc, layout.left + layout.width, band.bottom - 1);
+        }
+    }
+    PaintValueAxes(dc, layout);
+    PaintMarkers(dc, layout);
+    PaintTraces(dc, layout);
+    // The comment the document sent, drawn by itself over the markers.
+    if (CommentDrawInfo info{}; ShownCommentPlace(info))
+        mComment->Draw(dc, dc, &info);
+    PaintTimeAxis(dc, layout);
 }
 
 void TraceView::PaintBuffered(HDC target)
@@ -697,8 +1037,19 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         InvalidateRect(mWindow, nullptr, FALSE);
         return 0;
+    case kWmClosePopup:
+        ClosePopup();
+        return 0;
     case WM_MOUSEMOVE: {
         const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (mDragging) {
+            const TraceLayout layout = Layout();
+            mDragTo =
+                std::clamp(XToTick(layout, std::clamp<int>(at.x, layout.left, layout.left + layout.width)), 0,
+                           RecordLength());
+            InvalidateRect(mWindow, nullptr, FALSE);
+            return 0;
+        }
         const TraceMarker* marker = MarkerAt(at.x, at.y);
         const std::wstring hint = marker ? marker->text : std::wstring();
         ShowHintTip(hint, at);
@@ -715,13 +1066,38 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN: {
         SetFocus(mWindow);
-        const TraceMarker* marker = MarkerAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        if (marker && mOnMarker) {
-            const TraceMarker clicked = *marker; // the handler may re-read the markers
-            mOnMarker(clicked);
+        ClosePopup();
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (const TraceMarker* marker = MarkerAt(at.x, at.y)) {
+            if (mOnMarker) {
+                const TraceMarker clicked = *marker; // the handler may re-read the markers
+                mOnMarker(clicked);
+            }
+            return 0;
+        }
+        // Elsewhere on the trace a drag selects, a click lets the selection go.
+        const TraceLayout layout = Layout();
+        if (at.x >= layout.left && at.y < layout.height - kTraceAxisHeight && RecordLength() > 0) {
+            mDragging = true;
+            mDragX = at.x;
+            mDragFrom = mDragTo = std::clamp(XToTick(layout, at.x), 0, RecordLength());
+            SetCapture(mWindow);
         }
         return 0;
     }
+    case WM_LBUTTONUP:
+        if (mDragging)
+            EndDrag(GET_X_LPARAM(lParam));
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (mDragging && reinterpret_cast<HWND>(lParam) != mWindow) {
+            mDragging = false;
+            InvalidateRect(mWindow, nullptr, FALSE);
+        }
+        return 0;
+    case WM_RBUTTONDOWN:
+        ClosePopup();
+        return 0;
     case WM_KEYDOWN:
         switch (wParam) {
         case VK_LEFT:
@@ -743,6 +1119,9 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         case VK_SUBTRACT:
         case VK_OEM_MINUS:
             Zoom(2.0);
+            return 0;
+        case VK_ESCAPE:
+            ClosePopup();
             return 0;
         default:
             break;

@@ -19,10 +19,12 @@
 
 namespace Host {
 
-// What the view shows and where: ticks [start, start + span) of a record over width pixels,
-// the channels in bands one above the other above the time axis.
+// What the view shows and where: ticks [start, start + span) of a record over width pixels
+// from x = left (the value axes lie left of it), the channels in bands one above the other
+// above the time axis.
 struct TraceLayout
 {
+    int left = 0;
     int width = 0;
     int height = 0;
     int channels = 1;
@@ -31,9 +33,14 @@ struct TraceLayout
 };
 
 inline constexpr int kTraceAxisHeight = 22;
+inline constexpr int kTraceValueAxisWidth = 64;              // the value axes' labels, left of the trace
 inline constexpr COLORREF kTraceLineColour = RGB(0, 0, 160); // the channels' traces
-inline constexpr int kTraceMarkerHead = 7;                   // the marker's triangle at the band's top
-inline constexpr int kTraceCommentGap = 4;                   // from the marker's head down to a shown comment
+inline constexpr COLORREF kTraceAxisColour = RGB(96, 96, 96);
+inline constexpr COLORREF kTraceSelectionColour = RGB(204, 228, 247);
+inline constexpr int kTraceMarkerHead = 7;        // the marker's triangle at the band's top
+inline constexpr int kTraceCommentGap = 4;        // from the marker's head down to a shown comment
+inline constexpr int kTraceMarkerClearance = 3;   // a marker's line ends this far above the trace
+inline constexpr int kTraceMarkerLineSpacing = 8; // markers closer on average show their heads only
 
 int TickToX(const TraceLayout& layout, int32_t tick);
 int32_t XToTick(const TraceLayout& layout, int x);
@@ -43,8 +50,36 @@ int32_t ZoomedSpan(int32_t span, double factor, int32_t recordLength);
 // The start that shows a tick (centred when centre is set), kept inside the record.
 int32_t StartShowing(int32_t tick, int32_t span, int32_t recordLength, bool centre);
 
-// The vertical scale of a channel's band in the view.
-struct BandScale;
+// A value axis over shown values from low to high: bounds on whole steps of 1, 2 or 5 times a
+// power of ten, about five steps, with the decimals that its labels need. A range that is a
+// single value gets one unit either side.
+struct ValueAxis
+{
+    double low = 0.0;
+    double high = 1.0;
+    double step = 1.0;
+    int decimals = 0;
+};
+ValueAxis NiceValueAxis(double low, double high);
+
+// The vertical scale of a channel's band: sample values (SI) from low to high over rows
+// bottom to top.
+struct BandScale
+{
+    double low = 0.0;
+    double high = 1.0;
+    int top = 0;
+    int bottom = 0;
+    int Y(double v) const;
+};
+
+// One labelled tick of a channel's value axis: the value in the channel's shown unit, its row.
+struct ValueTick
+{
+    double value = 0.0;
+    int row = 0;
+    std::wstring text;
+};
 
 // One event of a linked object.
 struct TraceMarker
@@ -69,6 +104,8 @@ public:
     TraceView& operator=(const TraceView&) = delete;
 
     HWND Window() const { return mWindow; }
+    // onRecord: the record in view changed.
+    void SetRecordHandler(std::function<void()> onRecord) { mOnRecord = std::move(onRecord); }
     void SetHintHandler(std::function<void(const std::wstring&)> onHint) { mOnHint = std::move(onHint); }
     void SetMarkerClickHandler(std::function<void(const TraceMarker&)> onMarker)
     {
@@ -79,6 +116,7 @@ public:
     int32_t Start() const { return mStart; }
     int32_t Span() const { return mSpan; }
     int32_t RecordLength() const;
+    int32_t RecordCount() const;
     void SetRecord(int32_t record);
     void SetRange(int32_t start, int32_t span);
     void Zoom(double factor);
@@ -91,6 +129,18 @@ public:
     int MarkerX(const TraceMarker& marker) const;
     // The row at which a value of a channel is drawn in the view; -1 when none is.
     int ValueRow(int channel, float value) const;
+    // The vertical scale of a channel: the same for every record of the channel's unit and at
+    // every position, so that scrolling, zooming or another record never rescales it, and a
+    // record of noise shows as the small thing it is beside the records with events. False
+    // when the channel has no value.
+    bool BandScaleOf(int channel, BandScale& scale) const;
+    // The labelled ticks of a channel's value axis, and its unit as shown ("mV").
+    std::vector<ValueTick> ValueTicks(int channel) const;
+    std::wstring ValueUnit(int channel) const;
+    // The part of the record in view that the host's selection holds; false when none.
+    bool SelectedTicks(int32_t& from, int32_t& to) const;
+    // Brings the host's selection into view when it changed since the view last showed it.
+    void ShowSelection();
     // The row of the sample at a marker's tick: where the trace peaks at the marker.
     int MarkerValueRow(const TraceMarker& marker) const;
     // Forgets the markers read and repaints.
@@ -102,6 +152,8 @@ public:
     void ShowComment(IDrevikComment* comment);
     // Takes the shown comment and its popup away.
     void ClearComment();
+    // Closes the popup; the comment stays drawn.
+    void ClosePopup();
     IDrevikComment* ShownComment() const { return mComment.Get(); }
     ICommentPopupWindow* ShownPopup() const { return mPopup.Get(); }
     // Where the shown comment is drawn; false when there is none or it is out of view.
@@ -115,8 +167,19 @@ private:
     void Paint(HDC dc, const RECT& client);
     // Paints into a bitmap, then copies it to target.
     void PaintBuffered(HDC target);
-    // The vertical scale of a channel's band in the view; false without samples in view.
-    bool BandScaleOf(int channel, BandScale& scale) const;
+    void PaintValueAxes(HDC dc, const TraceLayout& layout);
+    void PaintMarkers(HDC dc, const TraceLayout& layout);
+    void PaintTraces(HDC dc, const TraceLayout& layout);
+    void PaintTimeAxis(HDC dc, const TraceLayout& layout);
+    // The highest row of a channel's trace drawn at a column; -1 where none is drawn.
+    int TraceTopAt(int channel, int x) const;
+    // The value axis of a channel in its shown unit, and the factor from samples to it.
+    bool AxisOf(int channel, ValueAxis& axis, double& factor) const;
+    // The lowest and highest sample value of the channel over its records of a unit (SI).
+    bool ChannelRange(int channel, const std::wstring& unit, double& low, double& high) const;
+    // Moves the popup below its marker when it would stand over the main window's menu bar.
+    void KeepPopupInView(const CommentDrawInfo& info);
+    void EndDrag(int x);
     void UpdateScrollBar();
     void Scroll(int code);
     const TraceMarker* MarkerAt(int x, int y);
@@ -133,6 +196,25 @@ private:
     std::wstring mMarkersRead; // the links and record the markers were read for
     std::function<void(const std::wstring&)> mOnHint;
     std::function<void(const TraceMarker&)> mOnMarker;
+    std::function<void()> mOnRecord;
+    // The range of each channel's values, kept until its samples or unit change.
+    struct RangeCache
+    {
+        std::wstring unit;
+        size_t samples = 0;
+        double low = 0.0;
+        double high = 0.0;
+        bool any = false;
+    };
+    mutable std::vector<RangeCache> mRanges;
+    // A drag along the trace: the tick it started at, while the button is down.
+    bool mDragging = false;
+    int32_t mDragFrom = 0;
+    int32_t mDragTo = 0;
+    int mDragX = 0;
+    // The host's selection the view last brought into view.
+    HostPosition mShownSelection{-1, -1};
+    HostPosition mShownSelectionEnd{-1, -1};
     // The comment shown, attached to the provider while it is shown, and its popup.
     ComRef<TracePositionProvider> mProvider;
     ComRef<IDrevikComment> mComment;

@@ -1,0 +1,262 @@
+#include "host/mainwindow/ResultWindows.h"
+
+#include "platform/owl/PaintDC.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Host {
+
+namespace {
+
+constexpr wchar_t kPrintoutClass[] = L"NorvexStandInPrintout";
+constexpr wchar_t kDataSheetClass[] = L"NorvexStandInDataSheet";
+constexpr int kPageMargin = 12;
+constexpr int kPageStatusHeight = 22;
+
+void RegisterResultClass(const wchar_t* name, WNDPROC proc)
+{
+    WNDCLASSW wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
+// Beside its owner, a little below its top.
+void PlaceBeside(HWND window, HWND owner, int width, int height)
+{
+    RECT main{};
+    GetWindowRect(owner, &main);
+    SetWindowPos(window, HWND_TOP, main.left + 120, main.top + 60, width, height, SWP_SHOWWINDOW);
+}
+
+} // namespace
+
+PrintoutWindow::PrintoutWindow(HWND owner)
+{
+    static const bool registered = (RegisterResultClass(kPrintoutClass, &PrintoutWindow::Proc), true);
+    (void)registered;
+    mWindow = CreateWindowExW(0, kPrintoutClass, L"Printed", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 420, 560, owner, nullptr, GetModuleHandleW(nullptr), this);
+    if (mWindow)
+        PlaceBeside(mWindow, owner, 420, 560);
+}
+
+PrintoutWindow::~PrintoutWindow()
+{
+    if (mWindow && IsWindow(mWindow)) {
+        SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
+        DestroyWindow(mWindow);
+    }
+}
+
+void PrintoutWindow::Show(const PrintJob& job, bool append)
+{
+    if (!mWindow)
+        return;
+    if (!append || mPages.empty()) {
+        mTitle = job.title;
+        mPages.clear();
+        mPage = 0;
+    }
+    mPages.insert(mPages.end(), job.pages.begin(), job.pages.end());
+    const std::wstring caption = L"Printed: " + (mTitle.empty() ? std::wstring(L"(untitled)") : mTitle);
+    SetWindowTextW(mWindow, caption.c_str());
+    ShowWindow(mWindow, SW_SHOWNORMAL);
+    SetWindowPos(mWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    InvalidateRect(mWindow, nullptr, TRUE);
+}
+
+std::wstring PrintoutWindow::StatusText() const
+{
+    if (mPages.empty())
+        return L"Nothing was printed. (The stand-in host prints into this window: it has no printer.)";
+    wchar_t text[160] = {};
+    swprintf(text, 160,
+             L"Page %d of %d (Page Up, Page Down). The stand-in host prints here: it has no printer.",
+             mPage + 1, PageCount());
+    return text;
+}
+
+void PrintoutWindow::Turn(int page)
+{
+    if (mPages.empty())
+        return;
+    mPage = std::clamp(page, 0, PageCount() - 1);
+    InvalidateRect(mWindow, nullptr, TRUE);
+}
+
+void PrintoutWindow::Paint(HDC dc, const RECT& client)
+{
+    FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
+    const RECT area{client.left + kPageMargin, client.top + kPageMargin, client.right - kPageMargin,
+                    client.bottom - kPageStatusHeight - kPageMargin};
+    if (!mPages.empty() && area.right > area.left && area.bottom > area.top) {
+        HENHMETAFILE page = mPages[static_cast<size_t>(mPage)].get();
+        ENHMETAHEADER header{};
+        GetEnhMetaFileHeader(page, sizeof header, &header);
+        const double w = std::max<LONG>(header.rclFrame.right - header.rclFrame.left, 1);
+        const double h = std::max<LONG>(header.rclFrame.bottom - header.rclFrame.top, 1);
+        // The whole page, as large as the window lets it be.
+        const double scale = std::min((area.right - area.left) / w, (area.bottom - area.top) / h);
+        const int pw = static_cast<int>(w * scale), ph = static_cast<int>(h * scale);
+        const int x = (area.left + area.right - pw) / 2, y = (area.top + area.bottom - ph) / 2;
+        const RECT sheet{x, y, x + pw, y + ph};
+        FillRect(dc, &sheet, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const OWL::TSavedDC saved(dc);
+        PlayEnhMetaFile(dc, page, &sheet);
+    }
+    const OWL::TSavedDC saved(dc);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    const std::wstring status = StatusText();
+    RECT line{client.left + 6, client.bottom - kPageStatusHeight, client.right - 6, client.bottom};
+    FillRect(dc, &line, GetSysColorBrush(COLOR_BTNFACE));
+    DrawTextW(dc, status.c_str(), static_cast<int>(status.size()), &line,
+              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+}
+
+LRESULT CALLBACK PrintoutWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<PrintoutWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->mWindow = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<PrintoutWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return self ? self->Handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT PrintoutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        const OWL::TPaintDC dc(mWindow);
+        RECT client{};
+        GetClientRect(mWindow, &client);
+        // Drawn off screen, then one copy.
+        const OWL::TCreatedDCHandle memory(CreateCompatibleDC(dc));
+        const OWL::TGdiHandle<HBITMAP> bitmap(
+            CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1)));
+        if (!memory || !bitmap)
+            return 0;
+        const OWL::TSavedDC saved(memory.Get());
+        SelectObject(memory.Get(), bitmap.Get());
+        Paint(memory.Get(), client);
+        BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_NEXT || wParam == VK_DOWN)
+            Turn(mPage + 1);
+        else if (wParam == VK_PRIOR || wParam == VK_UP)
+            Turn(mPage - 1);
+        else if (wParam == VK_HOME)
+            Turn(0);
+        else if (wParam == VK_END)
+            Turn(PageCount() - 1);
+        else if (wParam == VK_ESCAPE)
+            ShowWindow(mWindow, SW_HIDE);
+        return 0;
+    case WM_CLOSE:
+        // Kept for the next printout.
+        ShowWindow(mWindow, SW_HIDE);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(mWindow, message, wParam, lParam);
+}
+
+DataSheetWindow::DataSheetWindow(HWND owner, const DataSheet& sheet) : mSheet(sheet)
+{
+    static const bool registered = (RegisterResultClass(kDataSheetClass, &DataSheetWindow::Proc), true);
+    (void)registered;
+    mWindow = CreateWindowExW(0, kDataSheetClass, L"Data Sheet", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 560, 360, owner, nullptr, GetModuleHandleW(nullptr), this);
+    if (!mWindow)
+        return;
+    RECT client{};
+    GetClientRect(mWindow, &client);
+    mText = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                                ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                            0, 0, client.right, client.bottom, mWindow, nullptr, GetModuleHandleW(nullptr),
+                            nullptr);
+    SendMessageW(mText, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    PlaceBeside(mWindow, owner, 560, 360);
+    ShowWindow(mWindow, SW_HIDE);
+}
+
+DataSheetWindow::~DataSheetWindow()
+{
+    if (mWindow && IsWindow(mWindow)) {
+        SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
+        DestroyWindow(mWindow);
+    }
+}
+
+std::wstring DataSheetWindow::Text() const
+{
+    std::wstring text;
+    LONG row = -1;
+    LONG column = 0;
+    for (const auto& [place, value] : mSheet.Cells()) {
+        if (place.first != row) {
+            if (row >= 0)
+                text += L"\r\n";
+            row = place.first;
+            column = 0;
+            text += std::to_wstring(row + 1) + L":";
+        }
+        for (; column <= place.second; ++column)
+            text += L'\t';
+        text += value;
+    }
+    return text;
+}
+
+void DataSheetWindow::Show()
+{
+    if (!mWindow)
+        return;
+    const std::wstring text = Text();
+    SetWindowTextW(mText, text.c_str());
+    const std::wstring caption = L"Data Sheet (" + std::to_wstring(mSheet.CellCount()) + L" cells)";
+    SetWindowTextW(mWindow, caption.c_str());
+    ShowWindow(mWindow, SW_SHOWNORMAL);
+    SetWindowPos(mWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+LRESULT CALLBACK DataSheetWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<DataSheetWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->mWindow = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<DataSheetWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && message == WM_SIZE && self->mText) {
+        MoveWindow(self->mText, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    }
+    if (self && message == WM_CLOSE) {
+        // Kept for the next copy.
+        ShowWindow(window, SW_HIDE);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace Host
