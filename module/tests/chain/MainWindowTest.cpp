@@ -2,18 +2,15 @@
 // Clear Analysis from its menu, the trace view's peak markers and their hints, a marker click
 // making its event current, a Table View row moving the trace view to its peak and showing its
 // comment, the views the document's commands open, and Copy reaching the active view.
-#include "module/tests/chain/RunOnHost.h"
+#include "module/tests/chain/MainWindowOnHost.h"
 
 #include "base/tests/support/ClipboardTurn.h"
-#include "base/tests/support/WindowShot.h"
-#include "host/app/MessageLoop.h"
-#include "host/mainwindow/MainWindow.h"
-#include "platform/owl/Window.h"
-#include "views/AnalysisView.h"
-#include "views/TableViewEx.h"
+#include "dialog/Sub_DetectorBase.h"
+#include "graph/BasicAnnotation.h"
+#include "module/tests/chain/InputDriver.h"
 #include "tableview/GridPane.h"
-#include "tableview/TableView.h"
-#include "tableview/TableViewMgr.h"
+#include "tableview/RowNumbersPane.h"
+#include "views/AnalysisPlot.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -22,73 +19,13 @@
 
 namespace {
 
-using ChainTests::RunOnHost;
-using ChainTests::SyntheticNamed;
-
-constexpr GUID kAnalysisViewGuid = {
-    0x3A0164E8, 0xC511, 0x47E2, {0xB3, 0x77, 0x56, 0xB9, 0x51, 0x26, 0xB5, 0x05}};
-constexpr GUID kTableViewGuid = {
-    0xFD824C90, 0x4410, 0x4AE1, {0xBC, 0x6E, 0xC4, 0xFF, 0x47, 0xEA, 0x32, 0xC5}};
-
-unsigned long ViewClassOf(const GUID& guid)
-{
-    return static_cast<unsigned long>(ModuleTests::Loaded().host->GetFramework().Types().IndexOf(guid))
-               << 16 |
-           1;
-}
-
-// The trace view's window as the display shows it, read at client coordinates.
-struct TracePicture
-{
-    explicit TracePicture(HWND window) : whole(TestSupport::CaptureWindow(window))
-    {
-        RECT frame{}, client{};
-        GetWindowRect(window, &frame);
-        GetClientRect(window, &client);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        dx = client.left - frame.left;
-        dy = client.top - frame.top;
-    }
-    COLORREF ClientPixel(int x, int y) const { return whole.Pixel(dx + x, dy + y); }
-
-    TestSupport::WindowPicture whole;
-    int dx = 0;
-    int dy = 0;
-};
-
-// The "ap" recording with action potentials under the host's main window.
-struct MainWindowOnHost : RunOnHost
-{
-    MainWindowOnHost() : RunOnHost(SyntheticNamed(L"ap"))
-    {
-        SetActionPotentials();
-        ComRef<ICustomDocClass> documentClass;
-        ModuleTests::Loaded()
-            .host->GetFramework()
-            .Objects()
-            .Find(GetNXDocTypeId())
-            ->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid());
-        main = std::make_unique<Host::MainWindow>(*ModuleTests::Loaded().host, *host.Get(), document.Get(),
-                                                  documentClass.Get(), L"Main window test");
-        SetWindowPos(main->Window(), HWND_TOP, 0, 0, 800, 420, SWP_SHOWWINDOW);
-        Host::PumpMessages();
-    }
-    ~MainWindowOnHost() { main.reset(); }
-    void Menu(const wchar_t* path)
-    {
-        const UINT id = main->CommandOf(path);
-        ASSERT_NE(0u, id) << testing::PrintToString(std::wstring(path));
-        SendMessageW(main->Window(), WM_COMMAND, id, 0);
-        Host::PumpMessages();
-    }
-    bool Enabled(const wchar_t* path)
-    {
-        main->UpdateCommandStates();
-        return !(GetMenuState(main->Menu(), main->CommandOf(path), MF_BYCOMMAND) & MF_GRAYED);
-    }
-
-    std::unique_ptr<Host::MainWindow> main;
-};
+using ChainTests::CountColour;
+using ChainTests::kAnalysisViewGuid;
+using ChainTests::kTableViewGuid;
+using ChainTests::MainWindowOnHost;
+using ChainTests::OpenViews;
+using ChainTests::TracePicture;
+using ChainTests::ViewClassOf;
 
 TEST(MainWindow, AnalyzeFromTheMenuMarksEveryPeakInView)
 {
@@ -326,7 +263,6 @@ TEST(MainWindow, ATableViewRowMovesTheTraceViewToItsPeakAndShowsItsComment)
     POINT marker{info.x, info.topY};
     ClientToScreen(trace.Window(), &marker);
     EXPECT_LE(popupRect.left, marker.x);
-    EXPECT_LE(popupRect.bottom, marker.y + 1);
     TestSupport::SaveWindowShot(popup, L"MainWindowCommentPopup");
 
     // The next row's comment replaces it; clearing the analysis takes it away.
@@ -345,6 +281,79 @@ TEST(MainWindow, ATableViewRowMovesTheTraceViewToItsPeakAndShowsItsComment)
     trace.Markers();
     EXPECT_EQ(nullptr, trace.ShownComment());
     EXPECT_EQ(nullptr, ShownCommentPopup());
+}
+
+// Where a popup stands against its marker and the trace view's client area (screen).
+struct PopupPlace
+{
+    RECT popup{};
+    RECT marker{};
+    POINT viewTop{};
+};
+
+PopupPlace PlaceOfPopup(Host::TraceView& trace, HWND popup)
+{
+    PopupPlace place;
+    GetWindowRect(popup, &place.popup);
+    CommentDrawInfo info{};
+    EXPECT_TRUE(trace.ShownCommentPlace(info));
+    // The comment's circle at 96 dpi: 7 pixels wide and high from its top.
+    place.marker = RECT{info.x - 3, info.topY, info.x + 4, info.topY + 7};
+    MapWindowPoints(trace.Window(), nullptr, reinterpret_cast<POINT*>(&place.marker), 2);
+    ClientToScreen(trace.Window(), &place.viewTop);
+    return place;
+}
+
+TEST(MainWindow, ThePopupStaysClearOfTheMenusGoesOnAClickAndFollowsTheCurrentEvent)
+{
+    MainWindowOnHost on;
+    on.Menu(L"Norvex|Analyze");
+    OpenViews views(on);
+    Host::TraceView& trace = on.main->Trace();
+    // Wherever the main window stands: at the screen's top, the popup's own rule puts it below
+    // its marker; lower, above it, where the menu bar is, unless the host keeps it in view.
+    for (const int top : {0, 300}) {
+        SCOPED_TRACE(top);
+        SetWindowPos(on.main->Window(), HWND_TOP, 0, top, 900, 560, SWP_SHOWWINDOW);
+        SetWindowPos(views.tableSite, HWND_TOP, 920, 0, 340, 420, SWP_SHOWWINDOW);
+        Host::PumpMessages();
+        // The first event, near the left edge, below the menu titles.
+        on.Doc().SetCurrentEvent(0, NX::NXTableViewEx::kCurrentEventFlags);
+        Host::PumpMessages();
+        HWND popup = ShownCommentPopup();
+        ASSERT_NE(nullptr, popup);
+        const PopupPlace place = PlaceOfPopup(trace, popup);
+        EXPECT_GE(place.popup.top, place.viewTop.y) << "clear of the menu bar and the title";
+        EXPECT_TRUE(place.popup.top >= place.marker.bottom || place.popup.bottom <= place.marker.top)
+            << "the marker stays in sight";
+        TestSupport::SaveShot(TestSupport::CaptureWindows({on.main->Window(), popup}),
+                              top ? L"MainWindowPopupLow" : L"MainWindowPopupHigh");
+    }
+
+    // A click on the trace closes it; the comment stays drawn.
+    ASSERT_NE(nullptr, ShownCommentPopup());
+    const RECT band = Host::ChannelBand(trace.Layout(), 0);
+    ChainTests::ClickAt(trace.Window(), POINT{band.right - 5, (band.top + band.bottom) / 2});
+    Host::PumpMessages();
+    EXPECT_EQ(nullptr, ShownCommentPopup());
+    EXPECT_EQ(nullptr, trace.ShownPopup());
+    EXPECT_NE(nullptr, trace.ShownComment());
+
+    // A row shows its event's popup again; a click on another event's marker makes that one
+    // current, and no popup or comment of the event before stays.
+    on.Doc().SetCurrentEvent(1, NX::NXTableViewEx::kCurrentEventFlags);
+    Host::PumpMessages();
+    ASSERT_NE(nullptr, ShownCommentPopup());
+    trace.SetRange(0, trace.RecordLength());
+    Host::PumpMessages();
+    const std::vector<Host::TraceMarker> markers = trace.Markers();
+    ASSERT_GT(markers.size(), 4u);
+    ChainTests::ClickAt(trace.Window(), POINT{trace.MarkerX(markers[4]), (band.top + band.bottom) / 2});
+    Host::PumpMessages();
+    EXPECT_EQ(4u, on.Doc().GetCurrentEvent());
+    EXPECT_EQ(nullptr, ShownCommentPopup());
+    EXPECT_EQ(nullptr, trace.ShownComment());
+    EXPECT_NE(std::wstring::npos, views.analysis->GetStatusText().find(L"Event 5 of"));
 }
 
 TEST(MainWindow, TheMarkerUnderThePointerShowsItsHint)
@@ -426,6 +435,232 @@ TEST(MainWindow, SettingsOpenOverTheMainWindowAndCancelKeepsThem)
     EXPECT_FALSE(IsWindow(gSettingsDialog));
     EXPECT_EQ(before, on.Settings().FindAs<NX::Doc::TSettingInt>(NX::Doc::Id::kAnalysisType)->mValue);
     EXPECT_TRUE(IsWindowEnabled(on.main->Window()));
+}
+
+TEST(MainWindow, SettingsThatFindNothingLeaveNoMarkerPopupReadoutOrSelectionBehind)
+{
+    MainWindowOnHost on;
+    on.Menu(L"Norvex|Analyze");
+    ASSERT_GT(on.Runner().GetEventCount(), 6u);
+    OpenViews views(on);
+    ASSERT_NE(nullptr, views.analysis);
+    ASSERT_NE(nullptr, views.table);
+    // Nothing that opens or closes later covers the main window (the settings dialog stands in
+    // the middle of the screen): it is painted again only when the host tells it to.
+    SetWindowPos(on.main->Window(), HWND_TOP, 0, 0, 300, 270, SWP_SHOWWINDOW);
+    SetWindowPos(views.analysisSite, HWND_TOP, 640, 0, 640, 270, SWP_SHOWWINDOW);
+    SetWindowPos(views.tableSite, HWND_TOP, 0, 300, 640, 420, SWP_SHOWWINDOW);
+    Host::PumpMessages();
+
+    // A row picked in the Table View: its event's comment on the trace, with its popup.
+    OWL::TRect cell;
+    ASSERT_TRUE(views.Grid().GetPane().GetCellRect(3, 1, cell));
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageW(views.Grid().GetPane().GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(views.Grid().GetPane().GetHandle(), WM_LBUTTONUP, 0, at);
+    Host::PumpMessages();
+    Host::TraceView& trace = on.main->Trace();
+    ASSERT_NE(nullptr, trace.ShownComment());
+    ASSERT_NE(nullptr, ShownCommentPopup());
+    ASSERT_FALSE(trace.Markers().empty());
+    // The pointer over the Analysis View's trace: its readout.
+    MGraph1::Graph2DWindow* graph = views.analysis->GetPlot()->GetGraph();
+    OWL::TRect plot;
+    graph->GetPlotRect(plot, graph->GetRect());
+    POINT over{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2};
+    POINT screen = over;
+    ClientToScreen(graph->GetHandle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(graph->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
+    ASSERT_FALSE(views.analysis->GetPlot()->GetReadout().empty());
+
+    // The Table View's Settings button, a minimum peak height that no peak reaches, OK: as a
+    // person clicks and types, and away from the main window's menu.
+    ChainTests::StepDriver driver({
+        {"the Table View's Settings button is clicked",
+         [&views] {
+             HWND button =
+                 GetDlgItem(GetWindow(views.tableSite, GW_CHILD), NX::NXTableViewEx::kSettingsButtonId);
+             if (!button)
+                 button = ChainTests::FindDescendant(views.tableSite, NX::NXTableViewEx::kSettingsButtonId);
+             if (!button)
+                 return false;
+             ChainTests::ClickAt(button, ChainTests::ClientCentre(button));
+             return true;
+         }},
+        {"the settings dialog opens; its Detector tab is clicked",
+         [] {
+             HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
+             HWND tabs = dialog ? FindWindowExW(dialog, nullptr, WC_TABCONTROLW, nullptr) : nullptr;
+             RECT first{};
+             if (!tabs || !TabCtrl_GetItemRect(tabs, 0, &first))
+                 return false;
+             ChainTests::ClickAt(tabs, POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2});
+             return true;
+         }},
+        {"the minimum peak height is typed",
+         [] {
+             HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
+             HWND edit = dialog ? ChainTests::FindDescendant(dialog, NX::Dlg::Sub_DetectorCAP::kHeightEditId)
+                                : nullptr;
+             if (!edit)
+                 return false;
+             // Clicked into, the old value selected (Home, Shift+End) and typed over.
+             ChainTests::ClickAt(edit, ChainTests::ClientCentre(edit));
+             ChainTests::PressKey(VK_HOME);
+             ChainTests::PressKey(VK_END, {VK_SHIFT});
+             ChainTests::TypeText(L"150");
+             return true;
+         }},
+        {"OK is pressed",
+         [] {
+             HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
+             HWND edit = dialog ? ChainTests::FindDescendant(dialog, NX::Dlg::Sub_DetectorCAP::kHeightEditId)
+                                : nullptr;
+             if (!edit || ChainTests::WindowTextOf(edit) != L"150")
+                 return false;
+             ChainTests::ClickAt(GetDlgItem(dialog, IDOK),
+                                 ChainTests::ClientCentre(GetDlgItem(dialog, IDOK)));
+             return true;
+         }},
+        {"the dialog has closed", [] { return ChainTests::FindDialogWith(L"Norvex Settings") == nullptr; }},
+    });
+    driver.RunUntilDone();
+    Host::PumpMessages();
+    ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+    EXPECT_EQ(0u, on.Runner().GetEventCount()) << "the new threshold finds nothing";
+    Host::PumpMessages();
+
+    // The trace as the screen shows it: no marker, no comment, no popup.
+    const TracePicture picture(trace.Window());
+    EXPECT_EQ(nullptr, ShownCommentPopup());
+    EXPECT_EQ(nullptr, trace.ShownPopup());
+    EXPECT_EQ(nullptr, trace.ShownComment());
+    EXPECT_TRUE(trace.Markers().empty());
+    TestSupport::SaveShot(picture.whole, L"MainWindowNothingFound");
+    RECT client{};
+    GetClientRect(trace.Window(), &client);
+    OffsetRect(&client, picture.dx, picture.dy);
+    EXPECT_EQ(0, CountColour(picture.whole, client, 0x21AC7Au)) << "no marker's colour on the trace";
+    EXPECT_GT(CountColour(picture.whole, client, Host::kTraceLineColour), 200) << "the trace is there";
+
+    // The Analysis View: "No Events", and no readout of the trace that went.
+    EXPECT_EQ(L"No Events", views.analysis->GetStatusText());
+    EXPECT_TRUE(views.analysis->GetPlot()->GetReadout().empty());
+    RedrawWindow(views.analysisSite, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const TestSupport::WindowPicture strip =
+        TestSupport::CaptureWindow(views.analysis->GetPlot()->GetHandle());
+    TestSupport::SaveWindowShot(views.analysisSite, L"MainWindowNothingFoundAnalysisView");
+    ASSERT_FALSE(strip.IsEmpty());
+    EXPECT_EQ(0,
+              CountColour(strip, RECT{0, 0, strip.Width(), NX::AnalysisPlot::kReadoutHeight}, RGB(0, 0, 0)))
+        << "the readout strip is empty";
+    // Nor the readout's mark on the plot: nothing black inside the plot's frame.
+    auto* hover = dynamic_cast<MGraph1::BasicAnnotation*>(graph->Engine().GetAnnotation(0));
+    ASSERT_NE(nullptr, hover);
+    EXPECT_FALSE(hover->HasPoint());
+    const TestSupport::WindowPicture graphPicture = TestSupport::CaptureWindow(graph->GetHandle());
+    graph->GetPlotRect(plot, graph->GetRect());
+    EXPECT_EQ(0, CountColour(graphPicture, RECT{plot.left + 2, plot.top + 2, plot.right - 2, plot.bottom - 2},
+                             RGB(0, 0, 0)))
+        << "no mark of the readout";
+
+    // The Table View: no rows, and nothing drawn as selected.
+    EXPECT_EQ(0, views.Grid().GetPane().GetRowCount());
+    RedrawWindow(views.tableSite, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const TestSupport::WindowPicture table = TestSupport::CaptureWindow(views.tableSite);
+    TestSupport::SaveShot(table, L"MainWindowNothingFoundTableView");
+    const RECT whole{0, 0, table.Width(), table.Height()};
+    EXPECT_EQ(0, CountColour(table, whole, GetSysColor(COLOR_HIGHLIGHT))) << "no selection band";
+    EXPECT_FALSE(views.Grid().GetSelectionBlock().IsValid());
+    // Nor in the row numbers, where a selected row's cell is filled with the shadow colour.
+    const TestSupport::WindowPicture numbers =
+        TestSupport::CaptureWindow(views.Grid().GetRowNumbers().GetHandle());
+    ASSERT_GT(numbers.Width(), 8);
+    // (A cell's edge is one line of that colour; a selected cell is a band of several.)
+    int run = 0, longest = 0;
+    for (int y = 0; y < numbers.Height(); ++y) {
+        const bool shadow = CountColour(numbers, RECT{3, y, numbers.Width() - 3, y + 1},
+                                        GetSysColor(COLOR_BTNSHADOW)) == numbers.Width() - 6;
+        run = shadow ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, 3) << "no row number drawn as selected";
+}
+
+TEST(MainWindow, MenusOpenWithAltAndALetterAndTellWhatTheirItemsDo)
+{
+    MainWindowOnHost on;
+    SetWindowPos(on.main->Window(), HWND_TOP, 0, 0, 900, 560, SWP_SHOWWINDOW);
+    SetForegroundWindow(on.main->Window());
+    SetFocus(on.main->Trace().Window());
+    Host::PumpMessages();
+    std::wstring analyzeHint, editMenuShot;
+    TestSupport::WindowPicture norvexMenu, editMenu;
+    ChainTests::StepDriver driver({
+        {"Alt+N opens the Norvex menu",
+         [] {
+             ChainTests::PressKey('N', {VK_MENU});
+             return true;
+         }},
+        {"its last item, Analyze, is chosen with the keys",
+         [] {
+             if (ChainTests::ThreadWindowsOfClass(L"#32768").empty())
+                 return false;
+             ChainTests::PressKey(VK_END);
+             return true;
+         }},
+        {"the status bar tells what Analyze does",
+         [&] {
+             analyzeHint = on.main->StatusText(0);
+             if (analyzeHint.empty())
+                 return false;
+             norvexMenu = TestSupport::CaptureWindow(ChainTests::ThreadWindowsOfClass(L"#32768").front());
+             ChainTests::PressKey(VK_LEFT);
+             ChainTests::PressKey(VK_LEFT);
+             return true;
+         }},
+        {"the Edit menu is open",
+         [&] {
+             const std::vector<HWND> menus = ChainTests::ThreadWindowsOfClass(L"#32768");
+             if (menus.empty() || on.main->StatusText(0).find(L"Cop") == std::wstring::npos)
+                 return false;
+             editMenu = TestSupport::CaptureWindow(menus.front());
+             ChainTests::PressKey(VK_ESCAPE);
+             ChainTests::PressKey(VK_ESCAPE);
+             return true;
+         }},
+        {"the menus have closed", [] { return ChainTests::ThreadWindowsOfClass(L"#32768").empty(); }},
+    });
+    driver.RunUntilDone();
+    ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+    EXPECT_EQ(L"Perform analysis", analyzeHint);
+    TestSupport::SaveShot(norvexMenu, L"MainWindowNorvexMenu");
+    TestSupport::SaveShot(editMenu, L"MainWindowEditMenu");
+    // "Select All" and "Ctrl+A" apart: in the item's band, the widest gap between dark text
+    // columns is more than a word space.
+    ASSERT_GT(editMenu.Height(), 20);
+    const int itemTop = editMenu.Height() / 2, itemBottom = editMenu.Height() - 3;
+    int first = -1, last = -1, gap = 0, widest = 0;
+    for (int x = 0; x < editMenu.Width(); ++x) {
+        bool text = false;
+        for (int y = itemTop; y < itemBottom && !text; ++y) {
+            const COLORREF c = editMenu.Pixel(x, y);
+            // Black, or grey where the item is disabled (no view is open), on the menu's face.
+            text = GetRValue(c) + GetGValue(c) + GetBValue(c) < 420;
+        }
+        if (text) {
+            first = first < 0 ? x : first;
+            last = x;
+            widest = std::max(widest, gap);
+            gap = 0;
+        } else if (first >= 0) {
+            ++gap;
+        }
+    }
+    EXPECT_GT(last - first, 60) << "the item's text is there";
+    EXPECT_GE(widest, 12) << "a gap before the key";
+    EXPECT_EQ(L"", on.main->StatusText(0)) << "the hint goes with the menu";
 }
 
 TEST(MainWindow, ShowPositionMovesTheTraceView)

@@ -1,0 +1,120 @@
+// The stand-in host's main window over the module's document on a recording, as the window
+// tests open it, with the views the document's commands open and helpers that read pictures.
+#pragma once
+
+#include "module/tests/chain/RunOnHost.h"
+
+#include "base/tests/support/WindowShot.h"
+#include "host/app/MessageLoop.h"
+#include "host/mainwindow/MainWindow.h"
+#include "platform/owl/Window.h"
+#include "tableview/TableView.h"
+#include "tableview/TableViewMgr.h"
+#include "views/AnalysisView.h"
+#include "views/TableViewEx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace ChainTests {
+
+inline constexpr GUID kAnalysisViewGuid = {
+    0x3A0164E8, 0xC511, 0x47E2, {0xB3, 0x77, 0x56, 0xB9, 0x51, 0x26, 0xB5, 0x05}};
+inline constexpr GUID kTableViewGuid = {
+    0xFD824C90, 0x4410, 0x4AE1, {0xBC, 0x6E, 0xC4, 0xFF, 0x47, 0xEA, 0x32, 0xC5}};
+
+inline unsigned long ViewClassOf(const GUID& guid)
+{
+    return static_cast<unsigned long>(ModuleTests::Loaded().host->GetFramework().Types().IndexOf(guid))
+               << 16 |
+           1;
+}
+
+// The trace view's window as the display shows it, read at client coordinates.
+struct TracePicture
+{
+    explicit TracePicture(HWND window) : whole(TestSupport::CaptureWindow(window))
+    {
+        RECT frame{}, client{};
+        GetWindowRect(window, &frame);
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        dx = client.left - frame.left;
+        dy = client.top - frame.top;
+    }
+    COLORREF ClientPixel(int x, int y) const { return whole.Pixel(dx + x, dy + y); }
+
+    TestSupport::WindowPicture whole;
+    int dx = 0;
+    int dy = 0;
+};
+
+// A recording (the "ap" one by default) analysed for action potentials, under the host's main
+// window.
+struct MainWindowOnHost : RunOnHost
+{
+    MainWindowOnHost() : MainWindowOnHost(SyntheticNamed(L"ap")) {}
+    explicit MainWindowOnHost(Host::Recording recording) : RunOnHost(std::move(recording))
+    {
+        SetActionPotentials();
+        ComRef<ICustomDocClass> documentClass;
+        ModuleTests::Loaded()
+            .host->GetFramework()
+            .Objects()
+            .Find(GetNXDocTypeId())
+            ->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid());
+        main = std::make_unique<Host::MainWindow>(*ModuleTests::Loaded().host, *host.Get(), document.Get(),
+                                                  documentClass.Get(), L"Main window test");
+        SetWindowPos(main->Window(), HWND_TOP, 0, 0, 800, 420, SWP_SHOWWINDOW);
+        Host::PumpMessages();
+    }
+    ~MainWindowOnHost() { main.reset(); }
+    void Menu(const wchar_t* path)
+    {
+        const UINT id = main->CommandOf(path);
+        ASSERT_NE(0u, id) << testing::PrintToString(std::wstring(path));
+        SendMessageW(main->Window(), WM_COMMAND, id, 0);
+        Host::PumpMessages();
+    }
+    bool Enabled(const wchar_t* path)
+    {
+        main->UpdateCommandStates();
+        return !(GetMenuState(main->Menu(), main->CommandOf(path), MF_BYCOMMAND) & MF_GRAYED);
+    }
+
+    std::unique_ptr<Host::MainWindow> main;
+};
+
+// The site windows of the open views and their module windows.
+struct OpenViews
+{
+    explicit OpenViews(MainWindowOnHost& on)
+    {
+        on.Menu(L"Norvex|Analysis View");
+        on.Menu(L"Norvex|Table View");
+        analysisSite = on.main->ViewWindow(ViewClassOf(kAnalysisViewGuid));
+        tableSite = on.main->ViewWindow(ViewClassOf(kTableViewGuid));
+        analysis = dynamic_cast<NX::AnalysisView*>(OWL::GetWindowPtr(GetWindow(analysisSite, GW_CHILD)));
+        table = dynamic_cast<NX::NXTableViewEx*>(OWL::GetWindowPtr(GetWindow(tableSite, GW_CHILD)));
+    }
+    TVF_Grid::EventGridControl& Grid() const { return table->GetManager()->GetView()->GetGrid(false); }
+
+    HWND analysisSite = nullptr;
+    HWND tableSite = nullptr;
+    NX::AnalysisView* analysis = nullptr;
+    NX::NXTableViewEx* table = nullptr;
+};
+
+// Pixels of a colour in a rectangle of a picture.
+inline int CountColour(const TestSupport::WindowPicture& picture, const RECT& area, COLORREF colour)
+{
+    int count = 0;
+    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, picture.Height()); ++y)
+        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, picture.Width()); ++x)
+            count += picture.Pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+} // namespace ChainTests
