@@ -1,11 +1,18 @@
 #include "host/data/CsvRecording.h"
 
+#include "platform/owl/UniqueHandle.h"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace Host {
 
@@ -14,23 +21,128 @@ namespace {
 // Bounds on what a file may ask us to allocate.
 constexpr size_t kMaxChannels = 1024;
 constexpr size_t kMaxLineLength = 1 << 20;
+// A time that jumps by more than this many median steps starts a record.
+constexpr double kRecordJump = 3.0;
+// A step is even when it strays from the interval by no more than the times' rounding and
+// this share of the interval.
+constexpr double kEvenShare = 0.01;
+// Rows read between two looks at the progress.
+constexpr size_t kProgressRows = 1024;
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Whole numbers up to this are exact doubles.
+constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
+constexpr int kMaxMantissaDigits = 19;
+// The powers of ten of the last digits of times that are told apart.
+constexpr int kFinestDigit = -40;
+constexpr int kCoarsestDigit = 23;
+
+using TFileHandle = OWL::TUniqueHandle<HANDLE, &::CloseHandle>;
+using TFileView = OWL::TUniqueHandle<LPCVOID, &::UnmapViewOfFile>;
 
 std::string LinePrefix(int line)
 {
     return line > 0 ? "line " + std::to_string(line) + ": " : std::string();
 }
 
-std::wstring Widen(const std::string& text, int line)
+std::string ColumnPrefix(size_t column)
 {
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                      static_cast<int>(text.size()), nullptr, 0);
-    if (n <= 0)
-        throw RecordingError(line, "the header is not valid UTF-8");
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
+    return "column " + std::to_string(column + 1) + ": ";
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A decimal number at p: [+-]digits[.digits][(e|E)[+-]digits], the point '.' or, with
+// decimalComma, also ','. Returns the end of the number, or null when p holds none.
+// lastDigit is the power of ten of the last digit written (-3 for "1.250"): the finest step
+// that the text can tell.
+const char* ParseDecimal(const char* p, const char* end, bool decimalComma, double& value, int& lastDigit)
+{
+    const char* const start = p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    uint64_t mantissa = 0;
+    int digits = 0;   // significant digits in the mantissa
+    int exponent = 0; // of the mantissa's last digit
+    bool truncated = false;
+    bool any = false;
+    for (; p < end && IsDigit(*p); ++p) {
+        any = true;
+        const int d = *p - '0';
+        if (digits < kMaxMantissaDigits) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(d);
+            digits += mantissa != 0;
+        } else {
+            ++exponent;
+            truncated |= d != 0;
+        }
+    }
+    int fraction = 0;
+    if (p < end && (*p == '.' || (decimalComma && *p == ','))) {
+        for (++p; p < end && IsDigit(*p); ++p) {
+            any = true;
+            ++fraction;
+            const int d = *p - '0';
+            if (digits < kMaxMantissaDigits) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(d);
+                digits += mantissa != 0;
+                --exponent;
+            } else {
+                truncated |= d != 0;
+            }
+        }
+    }
+    if (!any)
+        return nullptr;
+    int written = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool minus = false;
+        if (q < end && (*q == '+' || *q == '-')) {
+            minus = *q == '-';
+            ++q;
+        }
+        if (q < end && IsDigit(*q)) {
+            for (; q < end && IsDigit(*q); ++q)
+                if (written < 100000)
+                    written = written * 10 + (*q - '0');
+            if (minus)
+                written = -written;
+            p = q;
+        }
+    }
+    exponent += written;
+    lastDigit = written - fraction;
+    if (!truncated && mantissa <= kExactMantissa && exponent >= -22 && exponent <= 22) {
+        // Both factors are exact doubles: one rounding, the correctly rounded value.
+        const double m = static_cast<double>(mantissa);
+        const double v = exponent < 0 ? m / kPowersOfTen[-exponent] : m * kPowersOfTen[exponent];
+        value = negative ? -v : v;
+        return p;
+    }
+    // Beyond the exact fast path: the library's correctly rounded reading.
+    std::string text(start + (*start == '+' ? 1 : 0), p);
+    std::replace(text.begin(), text.end(), ',', '.');
+    const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        value = exponent < 0 ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
+    else if (ec != std::errc() || stop != text.data() + text.size())
+        return nullptr;
+    return p;
+}
+
+bool IsNaNWord(const char* b, const char* e)
+{
+    if (b < e && (*b == '+' || *b == '-'))
+        ++b;
+    return e - b == 3 && (b[0] | 0x20) == 'n' && (b[1] | 0x20) == 'a' && (b[2] | 0x20) == 'n';
 }
 
 std::string Trim(const std::string& s)
@@ -81,24 +193,466 @@ char DetectSeparator(const std::string& header)
     return ',';
 }
 
-double ParseNumber(const std::string& text, int line, size_t column)
+bool IsUtf8(const std::string& text)
 {
-    double value = 0.0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value))
-        throw RecordingError(line, "column " + std::to_string(column + 1) + ": \"" + text.substr(0, 40) +
-                                       "\" is not a number");
-    return value;
+    return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                               static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
+// UTF-8, or one character per byte (Latin-1) for a header that is not UTF-8.
+std::wstring Widen(const std::string& text, bool utf8)
+{
+    if (!utf8) {
+        std::wstring out;
+        out.reserve(text.size());
+        for (char c : text)
+            out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+        return out;
+    }
+    if (text.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(std::max(n, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+// "Vm (mV)" and "Vm [mV]" alike.
+void SplitHeaderTitle(const std::wstring& text, std::wstring& title, UnitText& unit)
+{
+    size_t end = text.find_last_not_of(L" \t");
+    const size_t open = text.rfind(L'[');
+    if (end != std::wstring::npos && text[end] == L']' && open != std::wstring::npos && open < end)
+        SplitTitle(text.substr(0, open) + L"(" + text.substr(open + 1, end - open - 1) + L")", title, unit);
+    else
+        SplitTitle(text, title, unit);
 }
 
 bool IsTimeTitle(const std::wstring& title)
 {
     return _wcsicmp(title.c_str(), L"time") == 0 || _wcsicmp(title.c_str(), L"t") == 0;
 }
+
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g s", seconds);
+    return text;
+}
+
+class CsvReader
+{
+public:
+    CsvReader(const char* text, size_t size, const CsvOptions& options)
+        : mText(text), mEnd(text + size), mAt(text), mOptions(options)
+    {
+    }
+
+    Recording Read()
+    {
+        if (mOptions.secondsPerTick < 0.0 || !std::isfinite(mOptions.secondsPerTick))
+            throw RecordingError(0, "the sampling interval must be a positive number of seconds");
+        if (mEnd - mAt >= 3 && std::memcmp(mAt, "\xEF\xBB\xBF", 3) == 0)
+            mAt += 3;
+        ReadHeader();
+        ReadRows();
+        return MakeRecords();
+    }
+
+private:
+    // The next line without its end, or false at the end of the text.
+    bool NextLine(const char*& begin, const char*& end)
+    {
+        if (mAt >= mEnd)
+            return false;
+        begin = mAt;
+        const void* newline = std::memchr(mAt, '\n', static_cast<size_t>(mEnd - mAt));
+        end = newline ? static_cast<const char*>(newline) : mEnd;
+        mAt = newline ? end + 1 : mEnd;
+        ++mLine;
+        return true;
+    }
+
+    bool IsBlank(char c) const { return c == ' ' || c == '\r' || (c == '\t' && mSeparator != '\t'); }
+
+    std::string LineText(const char* begin, const char* end) const
+    {
+        if (static_cast<size_t>(end - begin) > kMaxLineLength)
+            throw RecordingError(mLine, "the line is too long");
+        return std::string(begin, end);
+    }
+
+    void ReadHeader()
+    {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        std::string header;
+        for (;;) {
+            if (!NextLine(begin, end))
+                throw RecordingError(std::max(mLine, 1),
+                                     "the file is empty; a header row of channel titles is expected");
+            header = Trim(LineText(begin, end));
+            // Blank lines and '#' notes above the header say nothing about the columns.
+            if (!header.empty() && header[0] != '#')
+                break;
+        }
+        mHeaderLine = mLine;
+        mSeparator = DetectSeparator(header);
+        mDecimalComma = mSeparator != ',';
+        std::vector<std::string> fields = SplitFields(header, mSeparator, mLine);
+        // A separator at the end of the line ends the last column; it opens none.
+        if (fields.size() > 1 && fields.back().empty())
+            fields.pop_back();
+        const bool utf8 = IsUtf8(header);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            std::wstring title;
+            UnitText unit;
+            SplitHeaderTitle(Widen(fields[i], utf8), title, unit);
+            if (title.empty())
+                throw RecordingError(mLine, "column " + std::to_string(i + 1) + " has no title");
+            if (i == 0 && IsTimeTitle(title)) {
+                const std::wstring u = unit.GetText();
+                if (u.empty() || u == L"s")
+                    mTimeScale = 1.0;
+                else if (u == L"ms")
+                    mTimeScale = 1e-3;
+                else
+                    throw RecordingError(mLine, "the time column must be in s or ms");
+                mHasTime = true;
+                continue;
+            }
+            mRecording.channels.push_back({title, unit});
+        }
+        if (mRecording.channels.empty())
+            throw RecordingError(mLine, "the header names no channel");
+        if (mRecording.channels.size() > kMaxChannels)
+            throw RecordingError(mLine, "too many channels");
+        if (!mHasTime && mOptions.secondsPerTick <= 0.0)
+            throw RecordingError(mLine,
+                                 "there is no \"Time (s)\" column; the sampling interval must be given");
+        mColumns = fields.size();
+        mFirstChannel = mHasTime ? 1 : 0;
+        mSamples.resize(mRecording.channels.size());
+        for (const ChannelInfo& channel : mRecording.channels) {
+            const int exponent = channel.unit.GetExponent();
+            // As UnitText::ToSI: dividing by an exact power of ten reads "-65" mV as the very
+            // double that "-0.065" V reads as.
+            double power = 1.0;
+            for (int i = 0; i < std::abs(exponent); ++i)
+                power *= 10.0;
+            mScales.push_back({power, exponent < 0});
+        }
+    }
+
+    void Reserve(const char* firstRow)
+    {
+        // Room for the rows that the first ones' length promises, so that the arrays grow
+        // without copies on long files.
+        const size_t sampled = static_cast<size_t>(mAt - firstRow);
+        if (mRows == 0 || sampled == 0)
+            return;
+        const size_t expected = static_cast<size_t>(static_cast<double>(mEnd - firstRow) /
+                                                    (static_cast<double>(sampled) / mRows) * 1.02) +
+                                16;
+        for (auto& samples : mSamples)
+            samples.reserve(expected);
+        if (mHasTime)
+            mTimes.reserve(expected);
+    }
+
+    void ReadRows()
+    {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        const char* firstRow = mAt;
+        int shown = -1;
+        while (NextLine(begin, end)) {
+            const char* b = begin;
+            while (b < end && IsBlank(*b))
+                ++b;
+            if (b == end)
+                continue;
+            if (mRows == static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+                throw RecordingError(mLine, "the record is too long");
+            if (!ReadRowInPlace(begin, end))
+                ReadQuotedRow(begin, end);
+            ++mRows;
+            mLastRowLine = mLine;
+            if (mRows == 256)
+                Reserve(firstRow);
+            if (mOptions.onProgress && mRows % kProgressRows == 0) {
+                const int percent = static_cast<int>(static_cast<double>(mAt - mText) * 100.0 /
+                                                     static_cast<double>(mEnd - mText));
+                if (percent > shown)
+                    mOptions.onProgress(shown = percent);
+            }
+        }
+        if (mRows == 0)
+            throw RecordingError(mHeaderLine, "there are no data rows");
+        if (mOptions.onProgress && shown < 100)
+            mOptions.onProgress(100);
+    }
+
+    // A row read where it lies; false when it holds a quoted field (read by ReadQuotedRow).
+    bool ReadRowInPlace(const char* begin, const char* end)
+    {
+        const char* p = begin;
+        bool more = true;
+        for (size_t c = 0; c < mColumns; ++c) {
+            if (!more)
+                throw CountError(begin, end);
+            const void* found = std::memchr(p, mSeparator, static_cast<size_t>(end - p));
+            const char* fieldEnd = found ? static_cast<const char*>(found) : end;
+            more = found != nullptr;
+            const char* b = p;
+            const char* e = fieldEnd;
+            while (b < e && IsBlank(*b))
+                ++b;
+            while (e > b && IsBlank(e[-1]))
+                --e;
+            if (b < e && *b == '"')
+                return false;
+            Store(c, b, e);
+            p = fieldEnd + (more ? 1 : 0);
+        }
+        if (more) {
+            // A separator after the last column: the end of the line may follow, nothing else.
+            while (p < end && IsBlank(*p))
+                ++p;
+            if (p < end)
+                throw CountError(begin, end);
+        }
+        return true;
+    }
+
+    void ReadQuotedRow(const char* begin, const char* end)
+    {
+        std::vector<std::string> fields = SplitFields(LineText(begin, end), mSeparator, mLine);
+        if (fields.size() == mColumns + 1 && fields.back().empty())
+            fields.pop_back();
+        if (fields.size() != mColumns)
+            throw CountError(begin, end);
+        for (size_t c = 0; c < mColumns; ++c)
+            Store(c, fields[c].data(), fields[c].data() + fields[c].size());
+    }
+
+    RecordingError CountError(const char* begin, const char* end) const
+    {
+        std::vector<std::string> fields = SplitFields(LineText(begin, end), mSeparator, mLine);
+        if (fields.size() > 1 && fields.back().empty())
+            fields.pop_back();
+        return RecordingError(mLine, std::to_string(fields.size()) + " values where the header has " +
+                                         std::to_string(mColumns));
+    }
+
+    RecordingError NotANumber(size_t column, const char* b, const char* e) const
+    {
+        return RecordingError(mLine, ColumnPrefix(column) + "\"" +
+                                         std::string(b, std::min<size_t>(static_cast<size_t>(e - b), 40)) +
+                                         "\" is not a number");
+    }
+
+    // The cell b..e (trimmed) of the column.
+    void Store(size_t column, const char* b, const char* e)
+    {
+        double value = std::numeric_limits<double>::quiet_NaN();
+        int lastDigit = 0;
+        const bool isTime = mHasTime && column == 0;
+        if (b == e) {
+            if (isTime)
+                throw RecordingError(mLine, ColumnPrefix(column) + "the time is missing");
+        } else if (ParseDecimal(b, e, mDecimalComma, value, lastDigit) != e) {
+            if (isTime || !IsNaNWord(b, e))
+                throw NotANumber(column, b, e);
+            value = std::numeric_limits<double>::quiet_NaN();
+        }
+        if (isTime) {
+            if (!std::isfinite(value))
+                throw NotANumber(column, b, e);
+            mTimes.push_back(value * mTimeScale);
+            ++mLastDigits[static_cast<size_t>(std::clamp(lastDigit, kFinestDigit, kCoarsestDigit) -
+                                              kFinestDigit)];
+            return;
+        }
+        const size_t channel = column - mFirstChannel;
+        const Scale& scale = mScales[channel];
+        const double si = scale.divide ? value / scale.power : value * scale.power;
+        if (std::fabs(si) > std::numeric_limits<float>::max())
+            throw RecordingError(mLine, ColumnPrefix(column) + "the value is out of range");
+        mSamples[channel].push_back(static_cast<float>(si));
+    }
+
+    struct Segment
+    {
+        size_t first = 0;
+        size_t count = 0;
+    };
+
+    Recording MakeRecords()
+    {
+        if (!mHasTime) {
+            Record& record = mRecording.AddRecord(mOptions.secondsPerTick, 0.0);
+            record.samples = std::move(mSamples);
+            return std::move(mRecording);
+        }
+        const std::vector<Segment> segments = Segments();
+        const double interval = Interval(segments);
+        for (const Segment& s : segments) {
+            Record& record = mRecording.AddRecord(interval, StartTime(s, interval));
+            for (size_t c = 0; c < mSamples.size(); ++c) {
+                if (segments.size() == 1)
+                    record.samples[c] = std::move(mSamples[c]);
+                else
+                    record.samples[c].assign(mSamples[c].begin() + static_cast<std::ptrdiff_t>(s.first),
+                                             mSamples[c].begin() +
+                                                 static_cast<std::ptrdiff_t>(s.first + s.count));
+            }
+        }
+        return std::move(mRecording);
+    }
+
+    // The step that most times are written with: their rounding. (A writer that drops
+    // trailing zeros writes round times with fewer digits, which are exact all the same.)
+    double Resolution() const
+    {
+        const auto most = std::max_element(mLastDigits.begin(), mLastDigits.end());
+        return std::pow(10.0, static_cast<int>(most - mLastDigits.begin()) + kFinestDigit) * mTimeScale;
+    }
+
+    // Records: a time that goes back, or jumps by more than a few median steps, starts one.
+    std::vector<Segment> Segments()
+    {
+        std::vector<float> positive;
+        positive.reserve(mTimes.size());
+        for (size_t i = 1; i < mTimes.size(); ++i)
+            if (mTimes[i] > mTimes[i - 1])
+                positive.push_back(static_cast<float>(mTimes[i] - mTimes[i - 1]));
+        if (!positive.empty()) {
+            auto middle = positive.begin() + static_cast<std::ptrdiff_t>(positive.size() / 2);
+            std::nth_element(positive.begin(), middle, positive.end());
+            mMedianStep = *middle;
+        }
+        const double jump = kRecordJump * std::max(mMedianStep, mOptions.secondsPerTick);
+        std::vector<Segment> segments{{0, 1}};
+        for (size_t i = 1; i < mTimes.size(); ++i) {
+            const double step = mTimes[i] - mTimes[i - 1];
+            if (step < 0.0 || step > jump)
+                segments.push_back({i, 1});
+            else
+                ++segments.back().count;
+        }
+        return segments;
+    }
+
+    double Interval(const std::vector<Segment>& segments)
+    {
+        // The mean of the ordinary steps (those near the median): rounded times leave it
+        // unbiased, as their rounding errors cancel over a record, and a missing row or two
+        // hardly moves it.
+        const double rounding = Resolution();
+        const double band = rounding + kEvenShare * mMedianStep;
+        double sum = 0.0;
+        size_t count = 0;
+        for (const Segment& s : segments)
+            for (size_t i = s.first + 1; i < s.first + s.count; ++i) {
+                const double step = mTimes[i] - mTimes[i - 1];
+                if (std::fabs(step - mMedianStep) <= band) {
+                    sum += step;
+                    ++count;
+                }
+            }
+        const double fromTimes = count > 0 ? sum / static_cast<double>(count) : 0.0;
+        if (!(fromTimes > 0.0) && mOptions.secondsPerTick <= 0.0) {
+            if (mTimes.size() == 1)
+                throw RecordingError(mLastRowLine, "a record of one row gives no sampling interval");
+            throw RecordingError(mLastRowLine,
+                                 "the time column gives no sampling interval: it never increases");
+        }
+        if (fromTimes > 0.0)
+            WarnOfUnevenSteps(segments, fromTimes, rounding);
+        if (mOptions.secondsPerTick > 0.0) {
+            if (fromTimes > 0.0 && std::fabs(fromTimes - mOptions.secondsPerTick) > kEvenShare * fromTimes)
+                Warn("the time column's interval is " + SecondsText(fromTimes) + "; the given " +
+                     SecondsText(mOptions.secondsPerTick) + " is used");
+            return mOptions.secondsPerTick;
+        }
+        return fromTimes;
+    }
+
+    void WarnOfUnevenSteps(const std::vector<Segment>& segments, double interval, double rounding)
+    {
+        const double tolerance = rounding + kEvenShare * interval;
+        size_t uneven = 0, steps = 0;
+        double at = 0.0, worst = 0.0;
+        for (const Segment& s : segments)
+            for (size_t i = s.first + 1; i < s.first + s.count; ++i) {
+                const double step = mTimes[i] - mTimes[i - 1];
+                ++steps;
+                if (std::fabs(step - interval) > tolerance) {
+                    if (uneven++ == 0) {
+                        at = mTimes[i - 1];
+                        worst = step;
+                    }
+                }
+            }
+        if (uneven == 0)
+            return;
+        Warn("the time steps are uneven: " + std::to_string(uneven) + " of " + std::to_string(steps) +
+             " steps stray from the interval of " + SecondsText(interval) +
+             " by more than the times' rounding (the first at " + SecondsText(at) + ", a step of " +
+             SecondsText(worst) + "); the samples are taken as evenly spaced");
+    }
+
+    // Where a record starts: its first time, unless the times are rounded more coarsely than
+    // the interval; then the start that fits all of its times best.
+    double StartTime(const Segment& s, double interval) const
+    {
+        const double first = mTimes[s.first];
+        const double rounding = Resolution();
+        if (s.count < 2 || rounding <= interval * (1.0 + kEvenShare))
+            return first;
+        double offsets = 0.0;
+        for (size_t i = s.first; i < s.first + s.count; ++i)
+            offsets += mTimes[i] - first;
+        const double n = static_cast<double>(s.count);
+        const double fitted = first + (offsets - interval * n * (n - 1.0) / 2.0) / n;
+        return std::clamp(fitted, first - rounding / 2.0, first + rounding / 2.0);
+    }
+
+    void Warn(const std::string& text) const
+    {
+        if (mOptions.onWarning)
+            mOptions.onWarning(text);
+    }
+
+    struct Scale
+    {
+        double power;
+        bool divide;
+    };
+
+    const char* mText;
+    const char* mEnd;
+    const char* mAt;
+    const CsvOptions& mOptions;
+    int mLine = 0;
+    int mHeaderLine = 0;
+    int mLastRowLine = 0;
+    char mSeparator = ',';
+    bool mDecimalComma = false;
+    bool mHasTime = false;
+    double mTimeScale = 1.0;
+    size_t mColumns = 0;
+    size_t mFirstChannel = 0;
+    size_t mRows = 0;
+    Recording mRecording;
+    std::vector<Scale> mScales;
+    std::vector<std::vector<float>> mSamples; // [channel][row]
+    std::vector<double> mTimes;               // seconds, by row
+    // How many times have their last digit at each power of ten, from 10^kFinestDigit on.
+    std::vector<size_t> mLastDigits = std::vector<size_t>(kCoarsestDigit - kFinestDigit + 1);
+    double mMedianStep = 0.0;
+};
 
 } // namespace
 
@@ -107,131 +661,35 @@ RecordingError::RecordingError(int line, const std::string& message)
 {
 }
 
+Recording ReadCsvText(const char* text, size_t size, const CsvOptions& options)
+{
+    static const char kNothing = '\0';
+    return CsvReader(text ? text : &kNothing, text ? size : 0, options).Read();
+}
+
 Recording ReadCsvRecording(std::istream& in, const CsvOptions& options)
 {
-    if (options.secondsPerTick < 0.0 || !std::isfinite(options.secondsPerTick))
-        throw RecordingError(0, "the sampling interval must be a positive number of seconds");
-
-    std::string line;
-    int lineNo = 0;
-    auto nextLine = [&]() {
-        while (std::getline(in, line)) {
-            ++lineNo;
-            if (line.size() > kMaxLineLength)
-                throw RecordingError(lineNo, "the line is too long");
-            if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-                line.erase(0, 3);
-            if (!Trim(line).empty())
-                return true;
-        }
-        return false;
-    };
-
-    if (!nextLine())
-        throw RecordingError(1, "the file is empty; a header row of channel titles is expected");
-    const char separator = DetectSeparator(line);
-    const std::vector<std::string> header = SplitFields(line, separator, lineNo);
-    const int headerLine = lineNo;
-
-    Recording recording;
-    bool hasTime = false;
-    double timeScale = 1.0;
-    for (size_t i = 0; i < header.size(); ++i) {
-        std::wstring title;
-        UnitText unit;
-        SplitTitle(Widen(header[i], lineNo), title, unit);
-        if (title.empty())
-            throw RecordingError(lineNo, "column " + std::to_string(i + 1) + " has no title");
-        if (i == 0 && IsTimeTitle(title)) {
-            const std::wstring u = unit.GetText();
-            if (u.empty() || u == L"s")
-                timeScale = 1.0;
-            else if (u == L"ms")
-                timeScale = 1e-3;
-            else
-                throw RecordingError(lineNo, "the time column must be in s or ms");
-            hasTime = true;
-            continue;
-        }
-        recording.channels.push_back({title, unit});
-    }
-    if (recording.channels.empty())
-        throw RecordingError(headerLine, "the header names no channel");
-    if (recording.channels.size() > kMaxChannels)
-        throw RecordingError(headerLine, "too many channels");
-    if (!hasTime && options.secondsPerTick <= 0.0)
-        throw RecordingError(headerLine,
-                             "there is no \"Time (s)\" column; the sampling interval must be given");
-
-    const size_t columns = header.size();
-    const size_t first = hasTime ? 1 : 0;
-    Record* record = nullptr;
-    double previousTime = 0.0;
-    std::vector<float> values(recording.channels.size());
-    while (nextLine()) {
-        const std::vector<std::string> fields = SplitFields(line, separator, lineNo);
-        if (fields.size() != columns)
-            throw RecordingError(lineNo, std::to_string(fields.size()) + " values where the header has " +
-                                             std::to_string(columns));
-        for (size_t c = first; c < columns; ++c) {
-            const double v = recording.channels[c - first].unit.ToSI(ParseNumber(fields[c], lineNo, c));
-            if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
-                throw RecordingError(lineNo,
-                                     "column " + std::to_string(c + 1) + ": the value is out of range");
-            values[c - first] = static_cast<float>(v);
-        }
-
-        bool newRecord = record == nullptr;
-        double time = 0.0;
-        if (hasTime) {
-            time = ParseNumber(fields[0], lineNo, 0) * timeScale;
-            if (record) {
-                const double step = time - previousTime;
-                if (record->LengthTicks() == 1 && options.secondsPerTick <= 0.0) {
-                    // The second row of a record fixes its interval, unless the time went back.
-                    if (step > 0.0)
-                        record->secondsPerTick = step;
-                    else
-                        newRecord = true;
-                } else {
-                    const double dt = record->secondsPerTick;
-                    if (step <= 0.0 || step > 1.5 * dt)
-                        newRecord = true;
-                    else if (step < 0.5 * dt)
-                        throw RecordingError(lineNo, "the time step is irregular (" + std::to_string(step) +
-                                                         " s where " + std::to_string(dt) +
-                                                         " s is expected)");
-                }
-            }
-            previousTime = time;
-        }
-        if (newRecord) {
-            if (record && record->LengthTicks() == 1 && record->secondsPerTick <= 0.0)
-                throw RecordingError(lineNo - 1, "a record of one row gives no sampling interval");
-            // A record starts with the interval of the one before; its second row fixes its own.
-            record = &recording.AddRecord(options.secondsPerTick > 0.0 ? options.secondsPerTick
-                                          : record                     ? record->secondsPerTick
-                                                                       : 0.0,
-                                          time);
-        }
-        if (record->LengthTicks() == std::numeric_limits<int32_t>::max())
-            throw RecordingError(lineNo, "the record is too long");
-        for (size_t c = 0; c < values.size(); ++c)
-            record->samples[c].push_back(values[c]);
-    }
-    if (!record)
-        throw RecordingError(headerLine, "there are no data rows");
-    if (record->secondsPerTick <= 0.0)
-        throw RecordingError(lineNo, "a record of one row gives no sampling interval");
-    return recording;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadCsvText(text.data(), text.size(), options);
 }
 
 Recording LoadCsvRecording(const std::wstring& path, const CsvOptions& options)
 {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in)
+    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const TFileHandle file(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
+    LARGE_INTEGER size = {};
+    if (!file || !GetFileSizeEx(file.Get(), &size))
         throw RecordingError(0, "the file cannot be opened");
-    return ReadCsvRecording(in, options);
+    if (size.QuadPart == 0)
+        return ReadCsvText(nullptr, 0, options);
+    if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<size_t>::max())
+        throw RecordingError(0, "the file is too large");
+    const TFileHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    const TFileView view(mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
+    if (!view)
+        throw RecordingError(0, "the file cannot be read");
+    return ReadCsvText(static_cast<const char*>(view.Get()), static_cast<size_t>(size.QuadPart), options);
 }
 
 } // namespace Host

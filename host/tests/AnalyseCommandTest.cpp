@@ -5,6 +5,7 @@
 #include "host/analyse/ExampleRecording.h"
 #include "host/calc/EvalCommand.h"
 #include "host/data/SyntheticRecording.h"
+#include "host/tests/HostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace AnalyseTests {
-
-struct HostRun
-{
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string out;
-    std::string err;
-};
 
 std::wstring Folder()
 {
@@ -56,10 +50,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
     out << bytes;
 }
 
-// Runs norvex-host.exe from the test's folder; progress is echoed after progressAfterMs. With
-// outWritable false the standard output refuses every write.
-HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs = L"100000000",
-                bool outWritable = true)
+HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs, bool outWritable)
 {
     const std::wstring exe = Folder() + L"norvex-host.exe";
     std::wstring commandLine = L"\"" + exe + L"\"";
@@ -108,7 +99,6 @@ HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAf
     return run;
 }
 
-// Rows of cells: split at the separator, CSV cells unquoted (RFC 4180), lines ending CR LF.
 std::vector<std::vector<std::string>> Cells(const std::string& text, char separator)
 {
     std::vector<std::vector<std::string>> rows(1);
@@ -147,8 +137,7 @@ std::vector<std::vector<std::string>> Cells(const std::string& text, char separa
     return rows;
 }
 
-// The main grid's rows: those before the empty line of the summary.
-std::vector<std::vector<std::string>> MainRows(const std::string& text, char separator = '\t')
+std::vector<std::vector<std::string>> MainRows(const std::string& text, char separator)
 {
     std::vector<std::vector<std::string>> rows = Cells(text, separator);
     for (size_t i = 0; i < rows.size(); ++i)
