@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace Host {
@@ -34,6 +35,8 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // Whole numbers up to this are exact doubles.
 constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
 constexpr int kMaxMantissaDigits = 19;
+// Steps of more values than this are sorted for their median rather than counted.
+constexpr size_t kMostStepValues = 64;
 // The powers of ten of the last digits of times that are told apart.
 constexpr int kFinestDigit = -40;
 constexpr int kCoarsestDigit = 23;
@@ -362,21 +365,32 @@ private:
 
     void ReadRows()
     {
-        const char* begin = nullptr;
-        const char* end = nullptr;
         const char* firstRow = mAt;
         int shown = -1;
-        while (NextLine(begin, end)) {
-            const char* b = begin;
-            while (b < end && IsBlank(*b))
-                ++b;
-            if (b == end)
-                continue;
+        mRow.resize(mColumns);
+        while (mAt < mEnd) {
+            ++mLine;
+            const char* next = ReadPlainRow(mAt);
+            if (!next) {
+                // Anything but bare numbers and separators: blank lines, blanks around cells,
+                // empty cells, NaN, quotes, and whatever is malformed.
+                const char* begin = mAt;
+                const void* newline = std::memchr(mAt, '\n', static_cast<size_t>(mEnd - mAt));
+                const char* end = newline ? static_cast<const char*>(newline) : mEnd;
+                mAt = newline ? end + 1 : mEnd;
+                const char* b = begin;
+                while (b < end && IsBlank(*b))
+                    ++b;
+                if (b == end)
+                    continue;
+                if (!ReadRowInPlace(begin, end))
+                    ReadQuotedRow(begin, end);
+            } else {
+                mAt = next;
+            }
             if (mRows == static_cast<size_t>(std::numeric_limits<int32_t>::max()))
                 throw RecordingError(mLine, "the record is too long");
-            if (!ReadRowInPlace(begin, end))
-                ReadQuotedRow(begin, end);
-            ++mRows;
+            CommitRow();
             mLastRowLine = mLine;
             if (mRows == 256)
                 Reserve(firstRow);
@@ -393,7 +407,35 @@ private:
             mOptions.onProgress(100);
     }
 
-    // A row read where it lies; false when it holds a quoted field (read by ReadQuotedRow).
+    // The common row, numbers and separators only (a separator at the end allowed), read into
+    // mRow; the start of the next line, or null for any other row.
+    const char* ReadPlainRow(const char* p)
+    {
+        for (size_t c = 0; c < mColumns; ++c) {
+            int lastDigit = 0;
+            const char* e = ParseDecimal(p, mEnd, mDecimalComma, mRow[c], lastDigit);
+            if (!e)
+                return nullptr;
+            if (c == 0)
+                mRowDigit = lastDigit;
+            p = e;
+            if (c + 1 < mColumns) {
+                if (p == mEnd || *p != mSeparator)
+                    return nullptr;
+                ++p;
+            }
+        }
+        if (p < mEnd && *p == mSeparator)
+            ++p;
+        if (p < mEnd && *p == '\r')
+            ++p;
+        if (p == mEnd)
+            return p;
+        return *p == '\n' ? p + 1 : nullptr;
+    }
+
+    // Any other row, its cells found by the separator; false when it holds a quoted field
+    // (read by ReadQuotedRow).
     bool ReadRowInPlace(const char* begin, const char* end)
     {
         const char* p = begin;
@@ -412,7 +454,7 @@ private:
                 --e;
             if (b < e && *b == '"')
                 return false;
-            Store(c, b, e);
+            ReadCell(c, b, e);
             p = fieldEnd + (more ? 1 : 0);
         }
         if (more) {
@@ -433,7 +475,7 @@ private:
         if (fields.size() != mColumns)
             throw CountError(begin, end);
         for (size_t c = 0; c < mColumns; ++c)
-            Store(c, fields[c].data(), fields[c].data() + fields[c].size());
+            ReadCell(c, fields[c].data(), fields[c].data() + fields[c].size());
     }
 
     RecordingError CountError(const char* begin, const char* end) const
@@ -452,15 +494,16 @@ private:
                                          "\" is not a number");
     }
 
-    // The cell b..e (trimmed) of the column.
-    void Store(size_t column, const char* b, const char* e)
+    // The cell b..e (trimmed) of the column into mRow.
+    void ReadCell(size_t column, const char* b, const char* e)
     {
-        double value = std::numeric_limits<double>::quiet_NaN();
+        double& value = mRow[column];
         int lastDigit = 0;
         const bool isTime = mHasTime && column == 0;
         if (b == e) {
             if (isTime)
                 throw RecordingError(mLine, ColumnPrefix(column) + "the time is missing");
+            value = std::numeric_limits<double>::quiet_NaN();
         } else if (ParseDecimal(b, e, mDecimalComma, value, lastDigit) != e) {
             if (isTime || !IsNaNWord(b, e))
                 throw NotANumber(column, b, e);
@@ -469,17 +512,34 @@ private:
         if (isTime) {
             if (!std::isfinite(value))
                 throw NotANumber(column, b, e);
-            mTimes.push_back(value * mTimeScale);
-            ++mLastDigits[static_cast<size_t>(std::clamp(lastDigit, kFinestDigit, kCoarsestDigit) -
-                                              kFinestDigit)];
-            return;
+            mRowDigit = lastDigit;
         }
-        const size_t channel = column - mFirstChannel;
-        const Scale& scale = mScales[channel];
-        const double si = scale.divide ? value / scale.power : value * scale.power;
-        if (std::fabs(si) > std::numeric_limits<float>::max())
-            throw RecordingError(mLine, ColumnPrefix(column) + "the value is out of range");
-        mSamples[channel].push_back(static_cast<float>(si));
+    }
+
+    // mRow's values into the time and sample arrays.
+    void CommitRow()
+    {
+        size_t column = 0;
+        if (mHasTime) {
+            if (!std::isfinite(mRow[0]))
+                throw RecordingError(mLine, ColumnPrefix(0) + "the time is out of range");
+            const double time = mRow[0] * mTimeScale;
+            if (!mTimes.empty() && time > mTimes.back())
+                CountStep(static_cast<float>(time - mTimes.back()));
+            mTimes.push_back(time);
+            ++mLastDigits[static_cast<size_t>(std::clamp(mRowDigit, kFinestDigit, kCoarsestDigit) -
+                                              kFinestDigit)];
+            column = 1;
+        }
+        for (size_t channel = 0; channel < mSamples.size(); ++channel, ++column) {
+            const Scale& scale = mScales[channel];
+            const double value = mRow[column];
+            const double si = scale.divide ? value / scale.power : value * scale.power;
+            if (std::fabs(si) > std::numeric_limits<float>::max())
+                throw RecordingError(mLine, ColumnPrefix(column) + "the value is out of range");
+            mSamples[channel].push_back(static_cast<float>(si));
+        }
+        ++mRows;
     }
 
     struct Segment
@@ -495,8 +555,9 @@ private:
             record.samples = std::move(mSamples);
             return std::move(mRecording);
         }
-        const std::vector<Segment> segments = Segments();
-        const double interval = Interval(segments);
+        Steps steps;
+        const std::vector<Segment> segments = Segments(steps);
+        const double interval = Interval(steps);
         for (const Segment& s : segments) {
             Record& record = mRecording.AddRecord(interval, StartTime(s, interval));
             for (size_t c = 0; c < mSamples.size(); ++c) {
@@ -519,57 +580,118 @@ private:
         return std::pow(10.0, static_cast<int>(most - mLastDigits.begin()) + kFinestDigit) * mTimeScale;
     }
 
-    // Records: a time that goes back, or jumps by more than a few median steps, starts one.
-    std::vector<Segment> Segments()
+    // Steps forward, counted by value as the rows come: the steps of a regular clock take few
+    // values. Steps of many values are sorted at the end instead.
+    void CountStep(float step)
+    {
+        if (mManySteps)
+            return;
+        if (mLastStep < mStepCounts.size() && mStepCounts[mLastStep].first == step) {
+            ++mStepCounts[mLastStep].second;
+            return;
+        }
+        mLastStep = 0;
+        while (mLastStep < mStepCounts.size() && mStepCounts[mLastStep].first != step)
+            ++mLastStep;
+        if (mLastStep == mStepCounts.size()) {
+            if (mStepCounts.size() == kMostStepValues) {
+                mManySteps = true;
+                return;
+            }
+            mStepCounts.push_back({step, 0});
+        }
+        ++mStepCounts[mLastStep].second;
+    }
+
+    // The median of the steps forward (the upper one of an even count); 0 without any.
+    double MedianStep()
+    {
+        if (mManySteps)
+            return SortedMedianStep();
+        size_t total = 0;
+        for (const auto& counted : mStepCounts)
+            total += counted.second;
+        std::sort(mStepCounts.begin(), mStepCounts.end());
+        size_t below = 0;
+        for (const auto& [step, count] : mStepCounts) {
+            below += count;
+            if (below > total / 2)
+                return step;
+        }
+        return 0.0;
+    }
+
+    double SortedMedianStep() const
     {
         std::vector<float> positive;
         positive.reserve(mTimes.size());
         for (size_t i = 1; i < mTimes.size(); ++i)
             if (mTimes[i] > mTimes[i - 1])
                 positive.push_back(static_cast<float>(mTimes[i] - mTimes[i - 1]));
-        if (!positive.empty()) {
-            auto middle = positive.begin() + static_cast<std::ptrdiff_t>(positive.size() / 2);
-            std::nth_element(positive.begin(), middle, positive.end());
-            mMedianStep = *middle;
-        }
+        if (positive.empty())
+            return 0.0;
+        auto middle = positive.begin() + static_cast<std::ptrdiff_t>(positive.size() / 2);
+        std::nth_element(positive.begin(), middle, positive.end());
+        return *middle;
+    }
+
+    // What the steps within records say: the sum and count of the ordinary ones (near the
+    // median), and those that stray from it.
+    struct Steps
+    {
+        double ordinarySum = 0.0;
+        size_t ordinary = 0;
+        size_t all = 0;
+        size_t stray = 0;
+        double firstStrayAt = 0.0;
+        double firstStray = 0.0;
+    };
+
+    // Records: a time that goes back, or jumps by more than a few median steps, starts one.
+    std::vector<Segment> Segments(Steps& steps)
+    {
+        mMedianStep = MedianStep();
         const double jump = kRecordJump * std::max(mMedianStep, mOptions.secondsPerTick);
+        // Ordinary: as near the median as the times' rounding and a small share of it allow.
+        const double band = Resolution() + kEvenShare * mMedianStep;
         std::vector<Segment> segments{{0, 1}};
         for (size_t i = 1; i < mTimes.size(); ++i) {
             const double step = mTimes[i] - mTimes[i - 1];
-            if (step < 0.0 || step > jump)
+            if (step < 0.0 || step > jump) {
                 segments.push_back({i, 1});
-            else
-                ++segments.back().count;
+                continue;
+            }
+            ++segments.back().count;
+            ++steps.all;
+            if (std::fabs(step - mMedianStep) <= band) {
+                steps.ordinarySum += step;
+                ++steps.ordinary;
+            } else if (steps.stray++ == 0) {
+                steps.firstStrayAt = mTimes[i - 1];
+                steps.firstStray = step;
+            }
         }
         return segments;
     }
 
-    double Interval(const std::vector<Segment>& segments)
+    // The mean of the ordinary steps: rounded times leave it unbiased, as their rounding
+    // errors cancel over a record, and a missing row or two hardly moves it.
+    double Interval(const Steps& steps)
     {
-        // The mean of the ordinary steps (those near the median): rounded times leave it
-        // unbiased, as their rounding errors cancel over a record, and a missing row or two
-        // hardly moves it.
-        const double rounding = Resolution();
-        const double band = rounding + kEvenShare * mMedianStep;
-        double sum = 0.0;
-        size_t count = 0;
-        for (const Segment& s : segments)
-            for (size_t i = s.first + 1; i < s.first + s.count; ++i) {
-                const double step = mTimes[i] - mTimes[i - 1];
-                if (std::fabs(step - mMedianStep) <= band) {
-                    sum += step;
-                    ++count;
-                }
-            }
-        const double fromTimes = count > 0 ? sum / static_cast<double>(count) : 0.0;
+        const double fromTimes =
+            steps.ordinary > 0 ? steps.ordinarySum / static_cast<double>(steps.ordinary) : 0.0;
         if (!(fromTimes > 0.0) && mOptions.secondsPerTick <= 0.0) {
             if (mTimes.size() == 1)
                 throw RecordingError(mLastRowLine, "a record of one row gives no sampling interval");
             throw RecordingError(mLastRowLine,
                                  "the time column gives no sampling interval: it never increases");
         }
-        if (fromTimes > 0.0)
-            WarnOfUnevenSteps(segments, fromTimes, rounding);
+        if (steps.stray > 0)
+            Warn("the time steps are uneven: " + std::to_string(steps.stray) + " of " +
+                 std::to_string(steps.all) + " steps stray from the interval of " + SecondsText(fromTimes) +
+                 " by more than the times' rounding (the first at " + SecondsText(steps.firstStrayAt) +
+                 ", a step of " + SecondsText(steps.firstStray) +
+                 "); the samples are taken as evenly spaced");
         if (mOptions.secondsPerTick > 0.0) {
             if (fromTimes > 0.0 && std::fabs(fromTimes - mOptions.secondsPerTick) > kEvenShare * fromTimes)
                 Warn("the time column's interval is " + SecondsText(fromTimes) + "; the given " +
@@ -577,30 +699,6 @@ private:
             return mOptions.secondsPerTick;
         }
         return fromTimes;
-    }
-
-    void WarnOfUnevenSteps(const std::vector<Segment>& segments, double interval, double rounding)
-    {
-        const double tolerance = rounding + kEvenShare * interval;
-        size_t uneven = 0, steps = 0;
-        double at = 0.0, worst = 0.0;
-        for (const Segment& s : segments)
-            for (size_t i = s.first + 1; i < s.first + s.count; ++i) {
-                const double step = mTimes[i] - mTimes[i - 1];
-                ++steps;
-                if (std::fabs(step - interval) > tolerance) {
-                    if (uneven++ == 0) {
-                        at = mTimes[i - 1];
-                        worst = step;
-                    }
-                }
-            }
-        if (uneven == 0)
-            return;
-        Warn("the time steps are uneven: " + std::to_string(uneven) + " of " + std::to_string(steps) +
-             " steps stray from the interval of " + SecondsText(interval) +
-             " by more than the times' rounding (the first at " + SecondsText(at) + ", a step of " +
-             SecondsText(worst) + "); the samples are taken as evenly spaced");
     }
 
     // Where a record starts: its first time, unless the times are rounded more coarsely than
@@ -649,9 +747,14 @@ private:
     std::vector<Scale> mScales;
     std::vector<std::vector<float>> mSamples; // [channel][row]
     std::vector<double> mTimes;               // seconds, by row
+    std::vector<double> mRow;                 // the row being read, by column
+    int mRowDigit = 0;                        // the power of ten of its time's last digit
     // How many times have their last digit at each power of ten, from 10^kFinestDigit on.
     std::vector<size_t> mLastDigits = std::vector<size_t>(kCoarsestDigit - kFinestDigit + 1);
     double mMedianStep = 0.0;
+    std::vector<std::pair<float, size_t>> mStepCounts; // steps forward by value
+    size_t mLastStep = 0;                              // the entry counted last
+    bool mManySteps = false;                           // too many values to count
 };
 
 } // namespace
