@@ -48,6 +48,18 @@ using ChainTests::FlatRecording;
 using ChainTests::RunOnHost;
 using ChainTests::SyntheticNamed;
 
+// Evoked responses with one stimulus 50 ms into each record, where the fixed-time stimulus
+// method (the default position of setting 1005) finds it.
+Host::Recording StimulusAtFiftyMs()
+{
+    Host::SyntheticRecipe synth = *Host::Calc::SyntheticRecipeNamed(L"evoked");
+    synth.jitter = 0.0;
+    synth.records = 4;
+    synth.recordSeconds = 0.1;
+    synth.eventRate = 10.0;
+    return Host::GenerateSynthetic(synth).recording;
+}
+
 TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
 {
     struct Case
@@ -55,6 +67,10 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
         const wchar_t* recording;
         int32_t type;
         std::function<void(NX::Doc::SettingsCollection&)> edit;
+        bool fixedTimeStimulus = false; // the recording of StimulusAtFiftyMs
+    };
+    auto method = [](NX::Doc::SettingsCollection& s, int value) {
+        s.FindAs<NX::Doc::TSettingInt>(Id::kStimulusMethod)->mValue = value;
     };
     const Case cases[] = {
         {L"ap", NX::Doc::kActionPotential,
@@ -68,10 +84,35 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
              s.SetDouble(Id::kDetectionStart, 2.5);
              s.SetDouble(Id::kDetectionEnd, 50.0);
          }},
+        // Population spikes after every stimulus artefact.
+        {L"evoked", NX::Doc::kPopulationSpike,
+         [&](NX::Doc::SettingsCollection& s) {
+             method(s, 3);
+             s.SetDouble(Id::kStimulusHeightPopSpike, 0.003);
+             s.SetDouble(Id::kDetectionStart, 0.5);
+             s.SetDouble(Id::kDetectionEnd, 10.0);
+         }},
+        // The stimulus at a fixed time in each record ("erstimsob"), for both stimulated types.
+        {L"fixed-time stimulus", NX::Doc::kEvokedResponse,
+         [&](NX::Doc::SettingsCollection& s) {
+             method(s, 2);
+             s.SetDouble(Id::kMinPeakHeight, 0.0005);
+             s.SetDouble(Id::kDetectionStart, 2.5);
+             s.SetDouble(Id::kDetectionEnd, 40.0);
+         },
+         true},
+        {L"fixed-time stimulus", NX::Doc::kPopulationSpike,
+         [&](NX::Doc::SettingsCollection& s) {
+             method(s, 2);
+             s.SetDouble(Id::kDetectionStart, 0.5);
+             s.SetDouble(Id::kDetectionEnd, 10.0);
+         },
+         true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.recording)));
-        RunOnHost run(SyntheticNamed(c.recording));
+        SCOPED_TRACE(testing::Message()
+                     << testing::PrintToString(std::wstring(c.recording)) << " type " << c.type);
+        RunOnHost run(c.fixedTimeStimulus ? StimulusAtFiftyMs() : SyntheticNamed(c.recording));
         run.SetType(c.type);
         c.edit(run.Settings());
         ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
@@ -92,6 +133,16 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
             EXPECT_EQ(expected[i].record, stored.mRecord);
             // Byte for byte, padding words included: a record never carries stale bytes.
             EXPECT_EQ(0, std::memcmp(&expected[i].event, &e, sizeof e));
+            // A population spike has both of its ticks, and a stimulus before them.
+            if (c.type == NX::Doc::kPopulationSpike) {
+                EXPECT_GE(e.mSpareTick1, 0);
+                EXPECT_GE(e.mSpareTick2, 0);
+                EXPECT_GE(e.mStimulusTick, 0);
+            }
+            // The fixed-time stimulus lies 50 ms into its record.
+            if (c.fixedTimeStimulus) {
+                EXPECT_EQ(500, e.mStimulusTick);
+            }
             // Its number at the peak, and at the stimulus and population-spike ticks it has.
             for (int32_t tick : {e.mTick, e.mStimulusTick, e.mSpareTick1, e.mSpareTick2}) {
                 if (tick >= 0) {
@@ -103,7 +154,13 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
             double time = 0;
             ASSERT_EQ(S_OK, run.file->GetTimeOfPosition(MakeHostPosition(stored.mRecord, e.mTick), &time));
             EXPECT_EQ(time, runner.GetTimes()[i]);
-            EXPECT_EQ(static_cast<float>(e.mValue - e.mBaseline), runner.GetHeights()[i]);
+            // A population spike has no baseline: its height is no number, as stored.
+            const float height = static_cast<float>(e.mValue - e.mBaseline);
+            if (std::isnan(height)) {
+                EXPECT_TRUE(std::isnan(runner.GetHeights()[i]));
+            } else {
+                EXPECT_EQ(height, runner.GetHeights()[i]);
+            }
             EXPECT_GT(runner.GetDurations()[i], 0.0f);
             minWindow = std::min(minWindow, static_cast<double>(e.mWindowMin));
             maxWindow = std::max(maxWindow, static_cast<double>(e.mWindowMax));
@@ -113,6 +170,10 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
         }
         if (c.type == NX::Doc::kEvokedResponse) {
             EXPECT_GE(runner.GetEvent(0).mEvent.mStimulusTick, 0);
+        }
+        // One event a stimulus, in each record.
+        if (c.fixedTimeStimulus) {
+            EXPECT_EQ(std::vector<int32_t>(4, 1), runner.GetEventsPerRecord());
         }
         EXPECT_EQ(perRecord, runner.GetEventsPerRecord());
         EXPECT_TRUE(runner.HasRange());
