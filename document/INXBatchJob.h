@@ -56,9 +56,11 @@ struct INXBatchJob : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE DescribeDetection(BSTR* text) = 0;
     // Slot 12: how many events the last analysis run stored.
     virtual HRESULT STDMETHODCALLTYPE GetEventCount(ULONGLONG* count) = 0;
-    // Slot 13: the module's diagnostic lines (the texts of its internal errors) since the last
-    // call, one a line; null when there were none. While a document has a batch job the
-    // module writes them nowhere else: a command-line program decides what its user sees.
+    // Slot 13: keep (non-zero) the module's diagnostic lines, the texts of its internal errors,
+    // for TakeDiagnostics instead of writing them to the standard error stream, or (0) write
+    // them there again: a command-line program decides what its user sees.
+    virtual HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) = 0;
+    // Slot 14: the diagnostic lines kept since the last call, one a line; null when none.
     virtual HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) = 0;
 };
 

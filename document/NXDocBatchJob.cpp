@@ -82,11 +82,6 @@ bool ReadSettingText(int32_t kind, const std::wstring& text, std::wstring& canon
     }
 }
 
-NXDocBatchJob::NXDocBatchJob(NXDoc& document) : mDocument(document)
-{
-    KVT::SetBootLogSink(&NXDocBatchJob::KeepDiagnostic, this);
-}
-
 NXDocBatchJob::~NXDocBatchJob()
 {
     KVT::SetBootLogSink(nullptr, this);
@@ -305,6 +300,15 @@ HRESULT NXDocBatchJob::GetEventCount(ULONGLONG* count)
         return E_POINTER;
     const CycleDetector* runner = mDocument.GetCycleDetector();
     *count = runner ? runner->GetEventCount() : 0;
+    return S_OK;
+}
+
+HRESULT NXDocBatchJob::KeepDiagnostics(LONG keep)
+{
+    if (keep)
+        KVT::SetBootLogSink(&NXDocBatchJob::KeepDiagnostic, this);
+    else
+        KVT::SetBootLogSink(nullptr, this);
     return S_OK;
 }
 

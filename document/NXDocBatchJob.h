@@ -14,8 +14,7 @@ class NXDoc;
 class NXDocBatchJob : public INXBatchJob
 {
 public:
-    // The module's boot log goes to this job while it lives (TakeDiagnostics).
-    explicit NXDocBatchJob(NXDoc& document);
+    explicit NXDocBatchJob(NXDoc& document) : mDocument(document) {}
     virtual ~NXDocBatchJob();
     NXDocBatchJob(const NXDocBatchJob&) = delete;
     NXDocBatchJob& operator=(const NXDocBatchJob&) = delete;
@@ -34,6 +33,7 @@ public:
     HRESULT STDMETHODCALLTYPE DescribeSetting(LONG id, BSTR* name, BSTR* accepted) override;
     HRESULT STDMETHODCALLTYPE DescribeDetection(BSTR* text) override;
     HRESULT STDMETHODCALLTYPE GetEventCount(ULONGLONG* count) override;
+    HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) override;
     HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) override;
 
     // A message box the document would show: kept, and answered with its first button.

@@ -150,6 +150,8 @@ void AnalyseRun::Run(const Options& given)
             options.settingsFile = mExeFolder + L"\\examples\\ap.norvex";
     }
     Open(options);
+    // The module's own log lines are for a failure's message, never bare on the terminal.
+    mJob->KeepDiagnostics(1);
     if (!options.settingsFile.empty())
         LoadSettings(options.settingsFile);
     ApplyOptions(options);
