@@ -409,24 +409,35 @@ void RunStorageRewrite(Report& report, const Options& options)
     const std::vector<int64_t> sizes =
         options.quick ? std::vector<int64_t>{16, 32, 64, 128} : std::vector<int64_t>{64, 128, 256, 512};
     const int runs = std::max(3, options.runs / 2 + 1);
-    std::printf("\n== scratch compound file: rewriting a committed stream from its start, then committing "
-                "(medians of %d runs)\n",
-                runs);
-    const auto figures = TimeStorageRewrites(sizes, runs);
-    double cheapest = 0.0, dearest = 0.0;
-    for (const RewriteFigure& f : figures) {
-        const double perMiB = f.seconds / static_cast<double>(f.mebibytes);
-        cheapest = cheapest == 0.0 ? perMiB : std::min(cheapest, perMiB);
-        dearest = std::max(dearest, perMiB);
-        std::printf("%5lld MiB: %8.3f s, %7.2f ms per MiB\n", static_cast<long long>(f.mebibytes), f.seconds,
-                    perMiB * 1e3);
-        report.Value("storage:rewrite:" + std::to_string(f.mebibytes) + "MiB:seconds", f.seconds);
+    // On the scratch file as the module uses it, and over lock bytes in memory: a busy disk
+    // can decide the first figure, never the second.
+    const struct
+    {
+        RewriteStore store;
+        const char* what;
+        std::string key;
+    } stores[] = {{RewriteStore::ScratchFile, "scratch file on disk", "storage:rewrite:"},
+                  {RewriteStore::Memory, "lock bytes in memory", "storage:rewrite:memory:"}};
+    for (const auto& where : stores) {
+        std::printf("\n== compound file, %s: rewriting a committed stream from its start, then committing "
+                    "(medians of %d runs)\n",
+                    where.what, runs);
+        const auto figures = TimeStorageRewrites(sizes, runs, where.store);
+        double cheapest = 0.0, dearest = 0.0;
+        for (const RewriteFigure& f : figures) {
+            const double perMiB = f.seconds / static_cast<double>(f.mebibytes);
+            cheapest = cheapest == 0.0 ? perMiB : std::min(cheapest, perMiB);
+            dearest = std::max(dearest, perMiB);
+            std::printf("%5lld MiB: %8.3f s, %7.2f ms per MiB\n", static_cast<long long>(f.mebibytes),
+                        f.seconds, perMiB * 1e3);
+            report.Value(where.key + std::to_string(f.mebibytes) + "MiB:seconds", f.seconds);
+        }
+        const double spread = cheapest > 0.0 ? dearest / cheapest : 0.0;
+        std::printf("cost per MiB, dearest over cheapest: x%.2f (%s 1.5)\n", spread,
+                    spread <= 1.5 ? "within" : "BEYOND");
+        report.Value(where.key + "per_mib_spread", spread);
+        std::fflush(stdout);
     }
-    const double spread = cheapest > 0.0 ? dearest / cheapest : 0.0;
-    std::printf("cost per MiB, dearest over cheapest: x%.2f (%s 1.5)\n", spread,
-                spread <= 1.5 ? "within" : "BEYOND");
-    report.Value("storage:rewrite:per_mib_spread", spread);
-    std::fflush(stdout);
 }
 
 // A child process per length, so that each high-water mark is its own.

@@ -4,6 +4,8 @@
 
 #include "base/String.h"
 #include "base/storage/CreateRootStorage.h"
+#include "base/storage/KVTStorage.h"
+#include "base/tests/MemoryLockBytes.h"
 #include "platform/hostapi/ComRef.h"
 
 #include <objidl.h>
@@ -36,10 +38,22 @@ void WriteWhole(IStream* stream, int64_t mebibytes, std::vector<char>& chunk, ch
     }
 }
 
-double TimeOne(int64_t mebibytes, std::vector<char>& chunk)
+ComRef<IStorage> NewRoot(RewriteStore store)
 {
     ComRef<IStorage> root;
-    Check(KVT::CreateRootStorage(KVT::String(), root.Out()), "CreateRootStorage");
+    if (store == RewriteStore::ScratchFile) {
+        Check(KVT::CreateRootStorage(KVT::String(), root.Out()), "CreateRootStorage");
+        return root;
+    }
+    const auto bytes = ComRef<MemoryLockBytes>::Adopt(new MemoryLockBytes);
+    KVTStorage* made = KVTStorage::CreateRoot(bytes.Get());
+    made->AddRef();
+    return ComRef<IStorage>::Adopt(made);
+}
+
+double TimeOne(int64_t mebibytes, std::vector<char>& chunk, RewriteStore store)
+{
+    ComRef<IStorage> root = NewRoot(store);
     ComRef<IStream> stream;
     Check(root->CreateStream(L"Data", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()),
           "CreateStream");
@@ -53,7 +67,8 @@ double TimeOne(int64_t mebibytes, std::vector<char>& chunk)
 
 } // namespace
 
-std::vector<RewriteFigure> TimeStorageRewrites(const std::vector<int64_t>& mebibytes, int runs)
+std::vector<RewriteFigure> TimeStorageRewrites(const std::vector<int64_t>& mebibytes, int runs,
+                                               RewriteStore store)
 {
     std::vector<char> chunk(kChunk);
     for (size_t i = 0; i < chunk.size(); ++i)
@@ -62,7 +77,7 @@ std::vector<RewriteFigure> TimeStorageRewrites(const std::vector<int64_t>& mebib
     for (int64_t size : mebibytes) {
         std::vector<double> times;
         for (int r = 0; r < runs; ++r)
-            times.push_back(TimeOne(size, chunk));
+            times.push_back(TimeOne(size, chunk, store));
         figures.push_back({size, Median(times)});
     }
     return figures;

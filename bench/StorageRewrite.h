@@ -14,9 +14,14 @@ struct RewriteFigure
     double seconds = 0.0; // median of the runs: the rewrite and the commit after it
 };
 
-// For each size, a fresh scratch file with a committed stream of that size,
+// Where the compound file lies: the module's scratch file on disk, or lock bytes held
+// in memory, which time the storage's own work without the disk's.
+enum class RewriteStore { ScratchFile, Memory };
+
+// For each size, a fresh compound file with a committed stream of that size,
 // rewritten whole in 1 MiB writes and committed again. Throws std::runtime_error
 // when the storage reports a failure.
-std::vector<RewriteFigure> TimeStorageRewrites(const std::vector<int64_t>& mebibytes, int runs);
+std::vector<RewriteFigure> TimeStorageRewrites(const std::vector<int64_t>& mebibytes, int runs,
+                                               RewriteStore store);
 
 } // namespace Bench

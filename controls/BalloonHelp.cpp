@@ -36,7 +36,6 @@ constexpr int kStateContent = 1;
 constexpr int kPartLink = 6;
 constexpr int kStateLink = 2;
 constexpr int kStemStates[4] = {3, 1, 6, 4}; // by quadrant
-constexpr SIZE kStemFallback{21, 21};
 constexpr COLORREF kLinkColour = RGB(0, 0, 132);
 constexpr UINT kClosePressed = DFCS_PUSHED;
 
@@ -49,6 +48,14 @@ std::vector<CBalloonHelp*>& LiveBalloons()
 void ThrowTheme(const wchar_t* text)
 {
     throw XKVT(text, KVT::kResultTextOnly);
+}
+
+// DrawText's measure ends where the last letter advances to; its ink may reach one pixel
+// further ("p" of a 96-pixel measure inks the 97th), which a client of the measured width cuts.
+void AddInkColumn(RECT& measured)
+{
+    if (measured.right > measured.left)
+        ++measured.right;
 }
 
 bool TooltipFadeOn()
@@ -106,11 +113,18 @@ CBalloonHelp::ThemeData::~ThemeData()
         UxThemeDLL::CloseThemeData(mTheme);
 }
 
+HTHEME CBalloonHelp::ThemeData::TryGet()
+{
+    if (!mTheme && !mMissing) {
+        mTheme = UxThemeDLL::OpenThemeData(mWindow, mClassName.CStr());
+        mMissing = !mTheme;
+    }
+    return mTheme;
+}
+
 HTHEME CBalloonHelp::ThemeData::Get()
 {
-    if (!mTheme)
-        mTheme = UxThemeDLL::OpenThemeData(mWindow, mClassName.CStr());
-    if (!mTheme) {
+    if (!TryGet()) {
         KVT::String text(L"Could not open theme data for the given class: ");
         text += mClassName;
         text += L".";
@@ -121,6 +135,7 @@ HTHEME CBalloonHelp::ThemeData::Get()
 
 void CBalloonHelp::ThemeData::Close()
 {
+    mMissing = false;
     if (!mTheme)
         return;
     const HRESULT hr = UxThemeDLL::CloseThemeData(mTheme);
@@ -278,19 +293,17 @@ HRGN CBalloonHelp::MakeRegion(HDC dc)
 {
     const BalloonGeometry& g = mGeometry;
     mThemedRegion = false;
-    if (HasThemedShape() && mTooltipTheme) {
+    HTHEME theme = HasThemedShape() && mTooltipTheme ? mTooltipTheme->TryGet() : nullptr;
+    const int stemState = kStemStates[g.quadrant];
+    const RECT window{0, 0, g.width, g.height};
+    SIZE stem{};
+    // A theme without a stem size has no stem to draw either: a stand-in square would show as a
+    // tab in place of the tail, so such a theme gets the plain shape. Expected of some themes,
+    // so not an error.
+    if (theme &&
+        SUCCEEDED(UxThemeDLL::GetThemePartSize(theme, dc, kPartStem, stemState, &window, TS_DRAW, &stem)) &&
+        stem.cx > 0 && stem.cy > 0) {
         try {
-            HTHEME theme = mTooltipTheme->Get();
-            const int stemState = kStemStates[g.quadrant];
-            const RECT window{0, 0, g.width, g.height};
-            SIZE stem = kStemFallback;
-            try {
-                if (FAILED(UxThemeDLL::GetThemePartSize(theme, dc, kPartStem, stemState, &window, TS_DRAW,
-                                                        &stem)))
-                    ThrowTheme(L"Error calling UxThemeDLL::GetThemePartSize().");
-            } catch (const XKVT&) {
-                stem = kStemFallback;
-            }
             ThemedStemLayout(g.quadrant, g.tail[1], mTailHeight, stem, g.width, g.height, mStemRect,
                              mBodyRect);
             HRGN body = nullptr;
@@ -324,15 +337,17 @@ HRGN CBalloonHelp::MakeRegion(HDC dc)
 void CBalloonHelp::ThemedText(HDC dc, ThemeData* theme, int part, int state, const wchar_t* text, RECT& rect,
                               UINT format)
 {
-    if (theme && HasThemedText()) {
+    const bool measure = (format & DT_CALCRECT) != 0;
+    HTHEME handle = theme && HasThemedText() ? theme->TryGet() : nullptr;
+    if (handle) {
         try {
-            HTHEME handle = theme->Get();
-            if (format & DT_CALCRECT) {
+            if (measure) {
                 RECT extent{};
                 if (FAILED(UxThemeDLL::GetThemeTextExtent(handle, dc, part, state, text, -1, format, &rect,
                                                           &extent)))
                     ThrowTheme(L"Error calling UxThemeDLL::GetThemeTextExtent().");
                 rect = extent;
+                AddInkColumn(rect);
             } else if (FAILED(
                            UxThemeDLL::DrawThemeText(handle, dc, part, state, text, -1, format, 0, &rect))) {
                 ThrowTheme(L"Error calling UxThemeDLL::DrawThemeText().");
@@ -344,18 +359,15 @@ void CBalloonHelp::ThemedText(HDC dc, ThemeData* theme, int part, int state, con
     }
     ::SetBkMode(dc, TRANSPARENT);
     ::DrawTextW(dc, text, -1, &rect, format);
+    if (measure)
+        AddInkColumn(rect);
 }
 
 void CBalloonHelp::LinkText(HDC dc, RECT& rect, UINT format)
 {
-    if (mTextStyleTheme && HasThemedText()) {
-        try {
-            mTextStyleTheme->Get();
-            ThemedText(dc, mTextStyleTheme.get(), kPartLink, kStateLink, mLinkText.CStr(), rect, format);
-            return;
-        } catch (const XKVT&) {
-            // The plain link below.
-        }
+    if (mTextStyleTheme && HasThemedText() && mTextStyleTheme->TryGet()) {
+        ThemedText(dc, mTextStyleTheme.get(), kPartLink, kStateLink, mLinkText.CStr(), rect, format);
+        return;
     }
     ::SetBkMode(dc, TRANSPARENT);
     const COLORREF old = ::SetTextColor(dc, kLinkColour);
@@ -363,6 +375,7 @@ void CBalloonHelp::LinkText(HDC dc, RECT& rect, UINT format)
     ::SetTextColor(dc, old);
     if (format & DT_CALCRECT) {
         rect.bottom = rect.top + height + 1;
+        AddInkColumn(rect);
         return;
     }
     const OWL::TGdiHandle<HPEN> pen(::CreatePen(PS_SOLID, 1, kLinkColour));
@@ -398,11 +411,12 @@ SIZE CBalloonHelp::DrawHeader(HDC dc, bool draw)
         }
     }
     if (mOptions & kOptionCloseButton) {
-        if (HasThemedText() && mTooltipTheme) {
+        HTHEME theme = HasThemedText() && mTooltipTheme ? mTooltipTheme->TryGet() : nullptr;
+        if (theme) {
             try {
                 SIZE themed{};
-                if (FAILED(UxThemeDLL::GetThemePartSize(mTooltipTheme->Get(), dc, kPartClose, kStateClose,
-                                                        nullptr, TS_DRAW, &themed)))
+                if (FAILED(UxThemeDLL::GetThemePartSize(theme, dc, kPartClose, kStateClose, nullptr, TS_DRAW,
+                                                        &themed)))
                     ThrowTheme(L"Error calling UxThemeDLL::GetThemePartSize().");
                 mCloseSize = themed;
             } catch (const XKVT&) {
@@ -422,10 +436,10 @@ SIZE CBalloonHelp::DrawHeader(HDC dc, bool draw)
         if (draw) {
             RECT button{x, 0, x + mCloseSize.cx, mCloseSize.cy};
             bool themed = false;
-            if (HasThemedText() && mTooltipTheme) {
+            if (theme) {
                 try {
-                    if (FAILED(UxThemeDLL::DrawThemeBackground(mTooltipTheme->Get(), dc, kPartClose,
-                                                               kStateClose, &button, nullptr)))
+                    if (FAILED(UxThemeDLL::DrawThemeBackground(theme, dc, kPartClose, kStateClose, &button,
+                                                               nullptr)))
                         ThrowTheme(L"Error calling UxThemeDLL::DrawThemeBackground().");
                     themed = true;
                 } catch (const XKVT&) {
@@ -771,7 +785,7 @@ LRESULT CBalloonHelp::OnThemeChanged(UINT, WPARAM, LPARAM, BOOL&)
                 continue;
             theme->Close();
             if (HasThemedShape())
-                theme->Get();
+                theme->TryGet();
         }
     } catch (const XKVT&) {
         // Drawn without themes until the next change.

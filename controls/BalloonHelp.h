@@ -60,6 +60,9 @@ public:
 
         // The open theme; throws XKVT when the class cannot be opened.
         HTHEME Get();
+        // The open theme, or null when the theme has no such class: an answer to expect of some
+        // themes, drawn plain without an error. Asked of the system once until Close.
+        HTHEME TryGet();
         // Throws XKVT when closing fails.
         void Close();
 
@@ -67,6 +70,7 @@ public:
         HWND mWindow;
         KVT::String mClassName;
         HTHEME mTheme = nullptr;
+        bool mMissing = false; // the theme has no such class
     };
 
     CBalloonHelp();

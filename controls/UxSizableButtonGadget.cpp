@@ -124,6 +124,13 @@ KVT::DpiPair UxSizableButtonGadget::GetDpi() const
     return KVT::GetDpiForWindow(Window ? Window->GetHandle() : nullptr);
 }
 
+SYSTEMTIME UxSizableButtonGadget::GetPulseTime() const
+{
+    SYSTEMTIME now{};
+    ::GetSystemTime(&now);
+    return now;
+}
+
 HINSTANCE UxSizableButtonGadget::GetGlyphModule() const
 {
     if (Window && Window->GetModule())
@@ -316,9 +323,8 @@ void UxSizableButtonGadget::PaintThemedBackground(OWL::TDC& dc, const OWL::TRect
     if (Enabled && (State == Down || (mMouseState & kMouseDown))) {
         FillOverlay(dc, rect, kPressedOverlay);
     } else if (mAttentionMode & 3) {
-        SYSTEMTIME now{};
-        ::GetSystemTime(&now);
-        FillOverlay(dc, rect, (static_cast<Gdiplus::ARGB>(KVT::PulseAlpha(now)) << 24) | kAttentionColour);
+        FillOverlay(dc, rect,
+                    (static_cast<Gdiplus::ARGB>(KVT::PulseAlpha(GetPulseTime())) << 24) | kAttentionColour);
     }
 }
 

@@ -95,6 +95,8 @@ protected:
 
     // The DPI of the gadget window's monitor (of the screen while there is no window).
     virtual KVT::DpiPair GetDpi() const;
+    // The time (UTC) that the attention pulse is painted for: the system's clock.
+    virtual SYSTEMTIME GetPulseTime() const;
     // Reloads missing glyphs and SVG glyphs rendered at another DPI; false without a normal glyph.
     bool UpdateGlyphs();
     OWL::TSize ScaledGlyphSize() const;

@@ -10,6 +10,7 @@
 #include "platform/hostapi/IHostDataFile.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IHostRecordData.h"
+#include "tableview/TableViewMgr.h"
 
 #include <algorithm>
 
@@ -194,7 +195,9 @@ HRESULT NXDoc::OnDataAdded(LONG count)
         for (int kind : {1, 0})
             if (NXDocView* view = GetView(kind))
                 view->RefreshView();
-        // The table view manager shows the latest rows once the Table View keeps them.
+        // The newest rows in view; without a Table View window the manager has nothing to move.
+        if (TVF_TableViewMgr* manager = GetTableViewMgr())
+            manager->ShowRow(0, -1);
     });
 }
 

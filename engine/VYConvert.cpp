@@ -264,7 +264,7 @@ HRESULT VYConvert::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* co
         *count = 0;
         if (mPastEnd) {
             *nextTick = kRecordEndOffset;
-            return S_OK;
+            return S_FALSE;
         }
         const ULONG capacity = bufferBytes / static_cast<ULONG>(kRecordSize);
         if (capacity < 1)
@@ -314,6 +314,10 @@ HRESULT VYConvert::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* co
         *count = n;
         if (FAILED(hr))
             return hr;
+        // The end of the record is S_FALSE, also with a full buffer or no end tick: readers
+        // stop on it.
+        if (*nextTick == kRecordEndOffset)
+            return S_FALSE;
         return (n == capacity || *nextTick == endTick || stop) ? S_OK : S_FALSE;
     });
 }

@@ -32,6 +32,7 @@ GraphDragScaleWindow::~GraphDragScaleWindow()
 {
     Unadvise();
     Destroy();
+    mExtra.reset();
     mControl.Reset();
 }
 

@@ -5,11 +5,20 @@
 #include "graph/CDragScale.h"
 #include "graph/GraphDragScale.h"
 
+#include <memory>
+
 namespace MGraph1 {
 
 class GraphDragScaleWindow : public GraphDragScale, public CDragScale, public IDragScaleObserver
 {
 public:
+    // Whatever a user hangs on the axis window to live and die with it.
+    class Extra
+    {
+    public:
+        virtual ~Extra() = default;
+    };
+
     GraphDragScaleWindow(OWL::TWindow* parent, int style, int id, int first, int second);
     // Unadvises the control, lets go of its window and releases it.
     ~GraphDragScaleWindow() override;
@@ -25,6 +34,10 @@ public:
     IDragScale* GetControl() override { return mControl.Get(); }
 
     bool IsAdvised() const { return mAdvised; }
+    // The window owns the extra object from here on (one set before is deleted); it is deleted
+    // after the window is gone and before the control is released.
+    void SetExtra(std::unique_ptr<Extra> extra) { mExtra = std::move(extra); }
+    Extra* GetExtra() const { return mExtra.get(); }
 
     // IDragScaleObserver; the window owns its lifetime, so the count is always 1.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -40,6 +53,7 @@ private:
     void Unadvise();
 
     bool mAdvised = false;
+    std::unique_ptr<Extra> mExtra;
 };
 
 // A new axis window, a child of parent made with it; WS_CLIPCHILDREN and WS_CLIPSIBLINGS are

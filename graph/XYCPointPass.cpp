@@ -110,6 +110,8 @@ void XYCPointPass::DrawLegend(const XYCPlotDataBase& data)
     OWL::TSavedDC saved(mDc);
     ::SelectObject(mDc, font.GetGdiHandle());
     mDc.SetTextAlign(TA_LEFT | TA_TOP);
+    // Transparent: an opaque cell would erase what is drawn beside and below the name.
+    mDc.SetBkMode(TRANSPARENT);
     TEXTMETRICW metrics{};
     mDc.GetTextMetrics(metrics);
     const int textHeight = metrics.tmHeight;

@@ -46,7 +46,8 @@ public:
 
     // Every event of one record, read from its start in chunks of 100 records. True when
     // the enumerator could be started there and every event it reported arrived in events;
-    // the sources are then released again (they stay set otherwise).
+    // the sources are then released again (they stay set otherwise). False too when the
+    // enumerator keeps giving events for 100 calls without moving on.
     template <class E> bool GetRecordData(int32_t record, std::vector<E>& events);
     // Releases the enumerator's sources, so that the next SetSources can give it new ones.
     void ReleaseSources() { DropSources(); }
@@ -125,12 +126,21 @@ template <class E> bool EnumGetterBase::GetRecordData(int32_t record, std::vecto
     ULONG n = 0;
     long next = 0;
     stream->Next(kChunk * sizeof(E), kRecordEndOffset, buffer.data(), &n, &next);
+    // Calls in a row that give events without moving on: an enumerator that keeps giving
+    // the same ones would fill memory for ever.
+    constexpr int kMaxStalledCalls = 100;
+    int stalled = 0;
+    long furthest = next;
     while (n != 0) {
         // A count beyond the buffer is reported, never read past it: the sum then differs.
         events.insert(events.end(), buffer.begin(), buffer.begin() + std::min(n, kChunk));
         reported += n;
         n = 0;
         stream->Next(kChunk * sizeof(E), kRecordEndOffset, buffer.data(), &n, &next);
+        stalled = next > furthest ? 0 : stalled + 1;
+        furthest = std::max(furthest, next);
+        if (n != 0 && stalled >= kMaxStalledCalls)
+            return false;
     }
     if (events.size() != reported)
         return false;

@@ -222,6 +222,39 @@ template <class E> void stdtests::GenericHelper<E>::TestFind(const EnumTestConfi
     RunFinds<E>(config, RandomStateFromCalendarTime(), ContractData{false});
 }
 
+// A check of our own beside the online one: read one event per call, the record gives the
+// events read 100 at a time. An enumerator that loses or repeats an event whenever the
+// caller's buffer fills passes the other checks, whose buffers seldom fill.
+template <class E>
+void CompareOneAtATime(const EnumTestConfig& config, IHostRecordData* data, const std::vector<E>& vec)
+{
+    TestGetter edg(data);
+    edg.CreateEnum(config.mEnumID, config.mArithString);
+    edg.SetSources(TickPosition(0, 0));
+    const ComRef<IEnumEventEx> theenum = edg.Stream();
+    TestCheck(theenum, stdtests::kNoStreamMessage);
+    std::vector<E> one(1);
+    size_t ndx = 0;
+    ULONG n = 0;
+    long nut = 0;
+    // Every answer with an event moves ndx on, so the reading ends within vec.size() + 1 calls.
+    do {
+        n = 0;
+        theenum->Next(sizeof(E), kRecordEndOffset, one.data(), &n, &nut);
+        TestCheck(n<=1, L"Next reported more events than its buffer holds.");
+        if (n == 1) {
+            TestCheck(ndx<vec.size(), ComposeMessage(L"Read one at a time, the record gave more than the ",
+                                                     vec.size(), L" events read 100 at a time."));
+            TestCheck(EventHelper::same(one[0],vec[ndx]),
+                      ComposeMessage(L"Event #", ndx, L" differs when read one at a time (",
+                                     EventHelper::Text(one[0]), L" vs ", EventHelper::Text(vec[ndx]), L")."));
+            ++ndx;
+        }
+    } while (n != 0);
+    TestCheck(ndx==vec.size(), ComposeMessage(L"Read 100 at a time, the record gave ", vec.size(),
+                                              L" events, read one at a time ", ndx, L" events!"));
+}
+
 template <class E> void stdtests::GenericHelper<E>::OnlineOfflineComparison(const EnumTestConfig& config)
 {
     using TBufType = E;
@@ -237,6 +270,7 @@ template <class E> void stdtests::GenericHelper<E>::OnlineOfflineComparison(cons
         TestCheck(edg.CreateEnum(config.mEnumID, config.mArithString));
         TestCheck(edg.GetRecordData<TBufType>(0,vec));
         TestCheck(vec.size()>0, L"OnlineOffline Comparison needs some events to work with.");
+        CompareOneAtATime(config, offline.Get(), vec);
     }
     const size_t count = vec.size();
 

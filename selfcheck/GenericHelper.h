@@ -13,6 +13,8 @@ template <class E> class GenericHelper
 public:
     // reuse: bounce one enumerator to new positions instead of making one per bounce.
     static void BounceTest(const EnumTestConfig& config, bool reuse);
+    // Online against offline reading; and, first, the record read one event per call
+    // against the same record read 100 events per call.
     static void OnlineOfflineComparison(const EnumTestConfig& config);
     static void TestFind(const EnumTestConfig& config);
     static void TestSetSourcesEdulane(const EnumTestConfig& config);

@@ -10,6 +10,8 @@
 #include "selfcheck/TestCheck.h"
 #include "selfcheck/TestGetter.h"
 
+#include <algorithm>
+
 namespace {
 
 // Whole event records of the size the enumerator under test delivers.
@@ -18,6 +20,31 @@ std::vector<char> EventBuffer(int32_t records, int32_t eventSize)
     return std::vector<char>(static_cast<size_t>(records) *
                              static_cast<size_t>(eventSize > 0 ? eventSize : 0));
 }
+
+// Answers of Next in a row that may bring nothing new before a routine gives up: an
+// enumerator that neither delivers its events nor moves on would keep it looping for ever.
+constexpr int kMaxStalledAnswers = 100;
+
+// The answers in a row that left the next unexamined tick where it had been before and
+// were given no new data; the check fails once there were too many.
+class NextProgress
+{
+public:
+    void Note(long nut, bool fed)
+    {
+        mStalled = fed || nut > mFurthest ? 0 : mStalled + 1;
+        mFurthest = std::max(mFurthest, nut);
+        const int stalled = mStalled;
+        // clang-format off
+        TestCheck(stalled<kMaxStalledAnswers,
+                  ComposeMessage(L"Next answered ", kMaxStalledAnswers, L" times in a row without moving on."));
+        // clang-format on
+    }
+
+private:
+    long mFurthest = -1;
+    int mStalled = 0;
+};
 
 } // namespace
 
@@ -100,11 +127,13 @@ void stdtests::TestNextOffline(const EnumTestConfig& config, int32_t eventSize)
     HRESULT hr = S_OK;
     ULONG nRetd = 0;
     long nut = 0;
+    NextProgress progress;
     for (;;) {
         hr = theenum->Next(bytes, endTick, buffer.data(), &nRetd, &nut);
         TestCheck(hr==S_OK || hr==S_FALSE, L"Bad HResult from Next.");
         TestCheck(nut==kRecordEndOffset || hr==S_OK, L"Bad HResult from Next.");
         TestCheck(nut<=endTick || nut==kRecordEndOffset, L"Bad nextUnexaminedTick from Next.");
+        progress.Note(nut, false);
         if (nRetd != numbufelems) {
             if (nut == endTick)
                 break;
@@ -129,6 +158,7 @@ void stdtests::TestNextOffline(const EnumTestConfig& config, int32_t eventSize)
                 TestCheck(preventinfiniteloop<4,
                           L"Enumerator isn't returning kRecordEndOffset at end of record");
             }
+            progress.Note(nut, false);
         }
     }
 
@@ -166,8 +196,12 @@ void stdtests::TestNextOnline(const EnumTestConfig& config, int32_t eventSize)
 
     const ULONG bytes = static_cast<ULONG>(buffer.size());
     ULONG nRetd = numbufelems;
+    NextProgress progress;
     while (itot < numsamples || nRetd != 0) {
+        // Answers that wait for ticks still to come are progress while ticks do come.
+        bool fed = false;
         if (nRetd < numbufelems) {
+            fed = itot < numsamples;
             adder->AddTicks(100);
             itot += 100;
         }
@@ -180,6 +214,7 @@ void stdtests::TestNextOnline(const EnumTestConfig& config, int32_t eventSize)
         }
         if (hr == S_OK)
             TestCheck(nut==kRecordEndOffset || nut <= itot, L"NextUnusedTick returned by Next is bad.");
+        progress.Note(nut, fed);
     }
     TestCheck(nut<=numsamples || nut==kRecordEndOffset);
 

@@ -51,6 +51,11 @@ void EventGridControl::OnColumnMoved(const GridCoord& from, const GridCoord& to)
     Notify(kGridColumnMoved, payload);
 }
 
+void EventGridControl::OnRowNumberWidthChanged(int32_t width)
+{
+    Notify(kGridRowNumberWidthChanged, &width);
+}
+
 void EventGridControl::OnClicked()
 {
     int32_t payload = 0;

@@ -11,10 +11,11 @@
 namespace TVF_Grid {
 
 // Notifications of the grid; payloads are signed 32-bit values.
-inline constexpr unsigned long kGridColumnWidthChanged = 0x80140007; // column, width
-inline constexpr unsigned long kGridColumnMoved = 0x8014000A;        // from column, to column
-inline constexpr unsigned long kGridFirstColumnChanged = 0x8014000B; // column
-inline constexpr unsigned long kGridClicked = 0x8014000D;            // a zero
+inline constexpr unsigned long kGridColumnWidthChanged = 0x80140007;    // column, width
+inline constexpr unsigned long kGridColumnMoved = 0x8014000A;           // from column, to column
+inline constexpr unsigned long kGridFirstColumnChanged = 0x8014000B;    // column
+inline constexpr unsigned long kGridClicked = 0x8014000D;               // a zero
+inline constexpr unsigned long kGridRowNumberWidthChanged = 0x8014000E; // width
 
 class EventGridControl : public GridControl, public KVT::CComObjectRoot, public HUXSubject
 {
@@ -35,6 +36,7 @@ public:
     void OnMenuChoice(int32_t kind, const GridCell& cell, int32_t index) override;
     void ClearCell(int32_t code, const GridCell& cell) override;
     bool OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+    void OnRowNumberWidthChanged(int32_t width) override;
 
     const GridCoord& GetLastFirstColumn() const { return mLastFirstColumn; }
 

@@ -122,6 +122,8 @@ public:
     virtual void ClearCell(int32_t, const GridCell&) {}
     virtual bool OnKeyDown(UINT, UINT, UINT) { return false; }
     virtual bool OnKeyUp(UINT) { return false; }
+    // A row-number text wider than the row-number column widened it to this width.
+    virtual void OnRowNumberWidthChanged(int32_t) {}
 
     int32_t GetFixedRows() const { return mFixedRows; }
     int32_t GetFixedColumns() const { return mFixedColumns; }

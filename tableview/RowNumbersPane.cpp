@@ -54,7 +54,7 @@ void RowNumbersPane::PaintRows(OWL::TDC& dc, const OWL::TRect& dirty, int32_t wi
     const int32_t fixedRows = mGrid.GetFixedRows();
     const CellBlock& selection = mGrid.GetSelectionBlock();
     int32_t i = static_cast<int32_t>(static_cast<double>(mPane.GetVOffset() + dirty.top) / rowHeight);
-    bool widened = false;
+    int32_t widened = 0;
     for (int32_t y = (i - mPane.GetFirstRow()) * rowHeight; y < dirty.bottom; y += rowHeight, ++i) {
         const OWL::TRect box(0, y, width, y + rowHeight);
         const int32_t position = i + fixedRows;
@@ -85,7 +85,7 @@ void RowNumbersPane::PaintRows(OWL::TDC& dc, const OWL::TRect& dirty, int32_t wi
         const int32_t textWidth = dc.GetTextExtent(header.CStr(), length).cx;
         if (textWidth > mGrid.GetRowNumberWidth()) {
             mGrid.SetRowNumberWidth(textWidth);
-            widened = true;
+            widened = textWidth;
         }
         UINT format = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
         if (i < mPane.GetRowCount() &&
@@ -95,9 +95,10 @@ void RowNumbersPane::PaintRows(OWL::TDC& dc, const OWL::TRect& dirty, int32_t wi
         OWL::TRect inner(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1);
         dc.DrawText(header.CStr(), length, inner, format);
     }
-    if (widened) {
+    if (widened > 0) {
         mGrid.Layout();
         mGrid.InvalidateAll();
+        mGrid.OnRowNumberWidthChanged(widened);
     }
 }
 

@@ -7,6 +7,9 @@ TVF_PixMap::TVF_PixMap(IUnknown* rows, int32_t fixedRows, int32_t fixedColumns, 
 {
     if (rows)
         rows->QueryInterface(IID_ITableStoredRowInfo, mRows.OutVoid());
+    // The one record's start has its room now: no later call of the map allocates, so none can
+    // throw through its COM face.
+    mStarts.reserve(1);
 }
 
 LONGLONG TVF_PixMap::DataRows() const

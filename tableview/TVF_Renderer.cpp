@@ -289,7 +289,8 @@ int TVF_Renderer::DrawCellText(OWL::TDC& dc, const OWL::TRect& rect, const KVT::
         ::SelectObject(dc, (header ? *mHeaderFont : mGrid.GetCellFont()).GetGdiHandle());
     }
     dc.SetTextAlign(0);
-    dc.ExtTextOut(rect.left, rect.top, ETO_CLIPPED | ETO_OPAQUE, &rect, text.CStr(), text.Length());
+    dc.ExtTextOut(rect.left + kCellPadding, rect.top, ETO_CLIPPED | ETO_OPAQUE, &rect, text.CStr(),
+                  text.Length());
     return dc.GetTextExtent(text.CStr(), text.Length()).cx;
 }
 

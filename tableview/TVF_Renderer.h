@@ -38,6 +38,8 @@ public:
     static constexpr LONG kStyleHighlighted = 0x4000;
 
     static constexpr int32_t kDefaultColumnWidth = 100;
+    // Room between a cell's text and its column's lines.
+    static constexpr int kCellPadding = 3;
     // The Data Sheet's rows; no data row is written at or past it.
     static constexpr LONG kDataSheetRowLimit = 0x100000;
     // The Data Sheet's columns that the free-row scan reads at least.

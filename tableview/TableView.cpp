@@ -7,6 +7,7 @@
 #include "tableview/GridPane.h"
 #include "tableview/TVF_Renderer.h"
 
+#include "base/Latin1File.h"
 #include "base/LocaleInfo.h"
 #include "base/StringStream.h"
 #include "hostclient/ClipboardNotifier.h"
@@ -22,6 +23,8 @@
 #include "platform/hostapi/IHostApplication.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/WindowDC.h"
 
 #include <string>
 
@@ -44,6 +47,10 @@ unsigned long GridColumnMovedId()
 unsigned long GridClickedId()
 {
     return TVF_Grid::kGridClicked;
+}
+unsigned long GridRowNumberWidthChangedId()
+{
+    return TVF_Grid::kGridRowNumberWidthChanged;
 }
 unsigned long HostDocEvent0Id()
 {
@@ -70,26 +77,6 @@ template <class I> ComRef<I> QueryFace(IUnknown* object)
     return face;
 }
 
-// The text as single bytes: a character beyond U+00FF (a surrogate pair counts as one) is
-// written as "?" so that the rest of the table still reaches the file.
-std::string NarrowToLatin1(const KVT::String& text)
-{
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(text.Length()));
-    const wchar_t* chars = text.CStr();
-    for (int i = 0; i < text.Length(); ++i) {
-        const wchar_t c = chars[i];
-        if (c <= 0xFF) {
-            bytes.push_back(static_cast<char>(c));
-            continue;
-        }
-        bytes.push_back('?');
-        if (IS_HIGH_SURROGATE(c) && i + 1 < text.Length() && IS_LOW_SURROGATE(chars[i + 1]))
-            ++i;
-    }
-    return bytes;
-}
-
 } // namespace
 
 HUX_DEFINE_EVENT_TABLE(
@@ -98,6 +85,7 @@ HUX_DEFINE_EVENT_TABLE(
     HUXObserverEntry<AdaptArgsU32x2>(&GridColumnWidthChangedId, &TVF_TableView::OnColumnWidthChanged),
     HUXObserverEntry<AdaptArgsU32x2>(&GridColumnMovedId, &TVF_TableView::OnColumnMoved),
     HUXObserverEntry<AdaptArgsNone>(&GridClickedId, &TVF_TableView::OnGridClicked),
+    HUXObserverEntry<AdaptArgsU32>(&GridRowNumberWidthChangedId, &TVF_TableView::OnRowNumberWidthChanged),
     HUXObserverEntry<AdaptArgsNone>(&GetHostDocEventId4, &TVF_TableView::RefreshChannelNames),
     HUXObserverEntry<AdaptArgsNone>(&HostDocEvent0Id, &TVF_TableView::OnDocumentEvent0),
     HUXMessageEntry(&HostCopyMessageId, 0xFFFF, &TVF_TableView::OnCopy),
@@ -213,11 +201,11 @@ TVF_Renderer* TVF_TableView::CreateSummaryRenderer()
     return new TVF_Renderer(*mSummaryGrid);
 }
 
-IUnknown* TVF_TableView::GetDataDocument() const
+ComRef<IUnknown> TVF_TableView::GetDataDocument() const
 {
     // The stand-in's host document is its own data document.
     const ComRef<IHostDrevikDocument> data = QueryFace<IHostDrevikDocument>(mDocument);
-    return data.Get(); // the host document keeps it alive
+    return QueryFace<IUnknown>(data.Get());
 }
 
 HRESULT TVF_TableView::Init(uint32_t flags, IHostDocument* document, ITableDataManager* data,
@@ -226,7 +214,7 @@ HRESULT TVF_TableView::Init(uint32_t flags, IHostDocument* document, ITableDataM
 {
     if (!document)
         return S_OK;
-    BuildChannelNames(GetDataDocument());
+    BuildChannelNames(GetDataDocument().Get());
     CopyChannelNames(*mMainGrid);
     CopyChannelNames(*mSummaryGrid);
     SetRenderSources(data, rows, actions, menu);
@@ -287,6 +275,7 @@ HRESULT TVF_TableView::SetOptions(uint32_t flags)
 
 HRESULT TVF_TableView::Layout()
 {
+    ShareRowNumberWidth();
     mMainGrid->SetHScrollAllowed(!mSummaryShown);
     const int32_t f = mMainGrid->GetCellFont().GetTextMetrics().tmHeight;
     for (TVF_Grid::EventGridControl* grid : {mMainGrid, mSummaryGrid}) {
@@ -397,6 +386,44 @@ void TVF_TableView::OnColumnMoved(uint32_t from, uint32_t to)
     RefreshColumns(GetLoadedColumnCount());
 }
 
+void TVF_TableView::OnRowNumberWidthChanged(uint32_t)
+{
+    ShareRowNumberWidth();
+}
+
+void TVF_TableView::ShareRowNumberWidth()
+{
+    // One width for both grids: every summary value stands under its column's values. A grid
+    // whose width nobody set yet waits for the manager's SetPos to give it the client's width.
+    if (mMainGrid->GetRowNumberWidth() <= 0 || mSummaryGrid->GetRowNumberWidth() <= 0)
+        return;
+    const int32_t width = std::max(mMainGrid->GetRowNumberWidth(), mSummaryGrid->GetRowNumberWidth());
+    for (TVF_Grid::EventGridControl* grid : {mMainGrid, mSummaryGrid}) {
+        if (grid->GetRowNumberWidth() == width)
+            continue;
+        grid->SetRowNumberWidth(width);
+        if (grid->IsWindow()) {
+            grid->Layout();
+            grid->InvalidateAll();
+        }
+    }
+}
+
+int32_t TVF_TableView::HeaderFitWidth(int32_t position)
+{
+    if (!mMainRenderer)
+        return 0;
+    const KVT::String title = mMainRenderer->GetHeaderText(position - mMainGrid->GetFixedColumns());
+    if (title.IsEmpty())
+        return 0;
+    // Measured as the title strip draws it: its font, inside the column's two edge lines.
+    OWL::TScreenDC screen;
+    OWL::TSavedDC saved(screen);
+    ::SelectObject(screen, mMainGrid->GetHeaderFont().GetGdiHandle());
+    const int32_t text = screen.GetTextExtent(title.CStr(), title.Length()).cx;
+    return text + 2 * TVF_Renderer::kCellPadding + 1;
+}
+
 void TVF_TableView::OnGridClicked()
 {
     mMainGrid->GetSelection().Clear();
@@ -427,7 +454,7 @@ void TVF_TableView::CopyChannelNames(TVF_Grid::GridControl& grid)
 
 void TVF_TableView::RefreshChannelNames()
 {
-    BuildChannelNames(GetDataDocument());
+    BuildChannelNames(GetDataDocument().Get());
     CopyChannelNames(*mMainGrid);
     mMainGrid->InvalidateAll();
     if (mSummaryShown) {
@@ -470,8 +497,9 @@ KVT::String TVF_TableView::SelectionText(const KVT::String& separator, bool quot
             WriteGridText(*mSummaryRenderer.Get(), *mSummaryGrid, true, separator, quoteCells, summaryText);
     }
     KVT::String text = mainText;
+    // One empty line between the blocks, ended as every other line is.
     if (!mainText.IsEmpty() && !summaryText.IsEmpty())
-        text += L"\n";
+        text += L"\r\n";
     text += summaryText;
     return text;
 }
@@ -507,7 +535,7 @@ HRESULT TVF_TableView::OnCopy()
 
 HRESULT TVF_TableView::AddToDataSheet()
 {
-    const ComRef<IHostDocument> data = QueryFace<IHostDocument>(GetDataDocument());
+    const ComRef<IHostDocument> data = QueryFace<IHostDocument>(GetDataDocument().Get());
     if (!data)
         return S_FALSE;
     ComRef<IUnknown> child;
@@ -566,19 +594,12 @@ HRESULT TVF_TableView::ExportCSV(LONG, LPCWSTR fileName)
     }
     if (name.empty())
         return E_FAIL;
-    const std::string bytes =
-        NarrowToLatin1(SelectionText(KVT::String(LocaleInfo::Get().ListSeparator()), true));
-    const HANDLE file =
-        ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    // The user must learn that nothing was saved.
-    if (file == INVALID_HANDLE_VALUE)
-        return STG_E_CANTSAVE;
-    DWORD written = 0;
-    const bool whole = bytes.empty() || (::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                                     &written, nullptr) &&
-                                         written == bytes.size());
-    ::CloseHandle(file);
-    return whole ? S_OK : STG_E_CANTSAVE;
+    const KVT::String text = SelectionText(KVT::String(LocaleInfo::Get().ListSeparator()), true);
+    KVT::Latin1File file(name.c_str());
+    file.Append(std::wstring_view(text.CStr(), static_cast<size_t>(text.Length())));
+    // A file that cannot be made or written whole is not there afterwards: the user learns
+    // that nothing was saved.
+    return file.Close();
 }
 
 void TVF_TableView::CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridControl& grid, LONG section)
@@ -592,7 +613,8 @@ void TVF_TableView::CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridCo
         KVT::StringOutParam out(longTitle);
         data->GetLongTitle(0, out);
     }
-    IUnknown* dataDocument = GetDataDocument();
+    const ComRef<IUnknown> document = GetDataDocument();
+    IUnknown* dataDocument = document.Get();
     const KVT::String name = GetDocumentName(dataDocument);
     TVF_Renderer* renderer = &grid == mSummaryGrid ? mSummaryRenderer.Get() : mMainRenderer.Get();
     TVF_Grid::GridRenderer& drawer = renderer ? static_cast<TVF_Grid::GridRenderer&>(*renderer) : grid;

@@ -84,7 +84,8 @@ public:
     HRESULT Layout();
     HRESULT RefreshColumns(int32_t count);
     // The selected rows of either grid (or the whole table) as lines of cells joined by the
-    // separator, the summary block after one "\n". quoteCells: as CSV cells.
+    // separator and ended by CR LF, the summary block after one empty line. quoteCells: as CSV
+    // cells.
     KVT::String SelectionText(const KVT::String& separator, bool quoteCells = false);
     void CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridControl& grid, LONG section);
     HRESULT AddToDataSheet();
@@ -97,6 +98,7 @@ public:
     void OnColumnWidthChanged(uint32_t column, uint32_t width);
     void OnColumnMoved(uint32_t from, uint32_t to);
     void OnGridClicked();
+    void OnRowNumberWidthChanged(uint32_t width);
     void RefreshChannelNames();
     void OnDocumentEvent0() {}
     HRESULT OnCopy();
@@ -119,6 +121,9 @@ public:
     // Both renderers (the summary's only while it is shown) draw new columns this wide.
     void SetDefaultColumnWidth(int32_t width);
     const std::map<int32_t, KVT::String>& GetChannelNames() const { return mChannelNames; }
+    // The width a column needs for its title at a display position to show whole (0 without a
+    // title).
+    int32_t HeaderFitWidth(int32_t position);
     // A grid's selection counts when its block is valid.
     static bool HasValidSelection(const TVF_Grid::GridControl& grid);
 
@@ -132,8 +137,8 @@ protected:
     DECLARE_RESPONSE_TABLE(TVF_TableView);
 
 private:
-    // The host document's data document, without a reference; null when it gives none.
-    IUnknown* GetDataDocument() const;
+    // The host document's data document; null when it gives none.
+    ComRef<IUnknown> GetDataDocument() const;
     void BuildChannelNames(IUnknown* dataDocument);
     void CopyChannelNames(TVF_Grid::GridControl& grid);
     // The block of one grid as text: its selected rows, or (-1, -1) for the whole grid.
@@ -142,6 +147,8 @@ private:
     // Prints the grids by the selection rule through the print service's operation.
     template <class PrintFn> void PrintGrids(PrintFn print);
     IUnknown* GetHostObserver() const;
+    // Both grids take the wider of their two row-number widths.
+    void ShareRowNumberWidth();
 
     TVF_Grid::EventGridControl* mMainGrid = nullptr;    // child window: the window deletes it
     TVF_Grid::EventGridControl* mSummaryGrid = nullptr; // child window: the window deletes it

@@ -93,12 +93,14 @@ HRESULT TVF_TableViewMgr::SetPos(LONG, LONG x, LONG y, LONG width, LONG height, 
 
 HRESULT TVF_TableViewMgr::DestroyView()
 {
-    if (mView) {
-        mView->Teardown();
-        mView.reset();
-    }
-    mParentAlias.reset();
-    return S_OK;
+    return KVT::CallAtBoundary([&] {
+        // Forgotten first: whatever the teardown meets, no call reaches a window half gone.
+        std::unique_ptr<TVF_TableView> view = std::move(mView);
+        if (view)
+            view->Teardown();
+        view.reset();
+        mParentAlias.reset();
+    });
 }
 
 HRESULT TVF_TableViewMgr::SyncColumnCount(LONG)
@@ -128,6 +130,11 @@ HRESULT TVF_TableViewMgr::ScrollToCell(LONG, ULONGLONG cell)
 {
     if (!mView)
         return E_FAIL;
+    return KVT::CallAtBoundary([&] { RepaintCell(cell); });
+}
+
+void TVF_TableViewMgr::RepaintCell(ULONGLONG cell)
+{
     int32_t position = DisplayPositionOf(TableCellColumn(cell));
     int32_t row = static_cast<int32_t>(TableCellRow(cell));
     if (position < 0)
@@ -138,22 +145,27 @@ HRESULT TVF_TableViewMgr::ScrollToCell(LONG, ULONGLONG cell)
         TVF_Grid::EventGridControl& grid = mView->GetGrid(summary);
         grid.RefreshCell({{row, grid.GetFixedRows()}, {position, grid.GetFixedColumns()}});
     }
-    return S_OK;
 }
 
 HRESULT TVF_TableViewMgr::SelectRows(LONG flags, LONG firstRow, LONG endRow)
 {
     if (!mView)
         return E_FAIL;
+    // A selection is told to the client at once: whatever its handler does stays inside.
+    return KVT::CallAtBoundary([&] { SelectGridRows(flags, firstRow, endRow); });
+}
+
+void TVF_TableViewMgr::SelectGridRows(LONG flags, LONG firstRow, LONG endRow)
+{
     const bool summary = (flags & kTableSummaryGrid) != 0;
     TVF_Grid::EventGridControl& grid = mView->GetGrid(summary);
     const int32_t fixedRows = mView->GetMainGrid().GetFixedRows();
     if (endRow <= fixedRows || firstRow >= endRow) {
         grid.GetSelection().Clear();
-        return S_OK;
+        return;
     }
     if (summary && !mView->IsSummaryShown())
-        return S_OK;
+        return;
     const int32_t rowOrigin = grid.GetFixedRows();
     const int32_t columnOrigin = grid.GetFixedColumns();
     TVF_Grid::CellBlock block;
@@ -165,7 +177,6 @@ HRESULT TVF_TableViewMgr::SelectRows(LONG flags, LONG firstRow, LONG endRow)
     grid.ScrollRowsTo({firstRow, rowOrigin});
     if (!grid.IsRowVisible({endRow, rowOrigin}))
         grid.ShowRowAtBottom({endRow, rowOrigin});
-    return S_OK;
 }
 
 HRESULT TVF_TableViewMgr::SelectCells(LONG flags, const SelectionColumnRange* cells)
@@ -174,15 +185,20 @@ HRESULT TVF_TableViewMgr::SelectCells(LONG flags, const SelectionColumnRange* ce
         return E_FAIL;
     if (!cells)
         return E_POINTER;
+    return KVT::CallAtBoundary([&] { SelectColumnRows(flags, *cells); });
+}
+
+void TVF_TableViewMgr::SelectColumnRows(LONG flags, const SelectionColumnRange& cells)
+{
     const bool summary = (flags & kTableSummaryGrid) != 0;
     if (summary && !mView->IsSummaryShown())
-        return S_OK;
+        return;
     TVF_Grid::EventGridControl& grid = mView->GetGrid(summary);
-    const int32_t position = std::max(DisplayPositionOf(cells->column), 0);
+    const int32_t position = std::max(DisplayPositionOf(cells.column), 0);
     const int32_t rowOrigin = grid.GetFixedRows();
     const int32_t columnOrigin = grid.GetFixedColumns();
-    const auto first = static_cast<int32_t>(cells->firstRow);
-    const auto end = static_cast<int32_t>(cells->endRow);
+    const auto first = static_cast<int32_t>(cells.firstRow);
+    const auto end = static_cast<int32_t>(cells.endRow);
     if (end - first <= 0) {
         grid.GetSelection().Clear();
     } else {
@@ -197,7 +213,6 @@ HRESULT TVF_TableViewMgr::SelectCells(LONG flags, const SelectionColumnRange* ce
     }
     TVF_Grid::GridCoord column{position, columnOrigin};
     grid.ScrollColumnsTo(column);
-    return S_OK;
 }
 
 HRESULT TVF_TableViewMgr::Refresh(LONG flags)
@@ -218,21 +233,22 @@ HRESULT TVF_TableViewMgr::ShowRow(LONG flags, LONG row)
 {
     if (!mView)
         return E_FAIL;
-    if (mShowLatestRow)
-        return S_OK;
-    TVF_Grid::EventGridControl& grid = mView->GetGrid((flags & kTableSummaryGrid) != 0);
-    const int32_t fixed = grid.GetFixedRows();
-    const int32_t count = grid.GetPane().GetRowCount();
-    if (row >= 0 && row < count) {
-        grid.ScrollRowsTo({row + fixed, fixed});
-        return S_OK;
-    }
-    // Nothing moves while the end of the table is on the screen.
-    const int32_t first = grid.GetPane().GetFirstRow();
-    const int32_t last = std::min(first + grid.GetPane().GetVisibleRowCount(), count);
-    if (count < first || count > last)
-        grid.ShowRowAtBottom({fixed + count, fixed});
-    return S_OK;
+    return KVT::CallAtBoundary([&] {
+        TVF_Grid::EventGridControl& grid = mView->GetGrid((flags & kTableSummaryGrid) != 0);
+        const int32_t fixed = grid.GetFixedRows();
+        const int32_t count = grid.GetPane().GetRowCount();
+        if (row >= 0 && row < count) {
+            // The latest row is followed: a particular row does not take the view away from it.
+            if (!mShowLatestRow)
+                grid.ScrollRowsTo({row + fixed, fixed});
+            return;
+        }
+        // Nothing moves while the end of the table is on the screen.
+        const int32_t first = grid.GetPane().GetFirstRow();
+        const int32_t last = std::min(first + grid.GetPane().GetVisibleRowCount(), count);
+        if (count < first || count > last)
+            grid.ShowRowAtBottom({fixed + count, fixed});
+    });
 }
 
 HRESULT TVF_TableViewMgr::SetShowLatestRow(LONG, SHORT state)
@@ -240,8 +256,7 @@ HRESULT TVF_TableViewMgr::SetShowLatestRow(LONG, SHORT state)
     if (!mView)
         return E_FAIL;
     mShowLatestRow = state != 0;
-    mView->GetMainGrid().SetShowLatestRow(mShowLatestRow);
-    return S_OK;
+    return KVT::CallAtBoundary([&] { mView->GetMainGrid().SetShowLatestRow(mShowLatestRow); });
 }
 
 HRESULT TVF_TableViewMgr::ExportCSV(LONG flags, LPCWSTR fileName)
@@ -430,7 +445,11 @@ HRESULT TVF_TableViewMgr::GetColumnWidth(LONG, LONG position, LONG* width)
     if (!stored)
         return E_FAIL;
     *width = *stored - kStoredWidthExtra;
-    return S_OK;
+    if (*stored != mDefaultWidth)
+        return S_OK;
+    // A column no grid has sized (stored as the default itself) is at least as wide as its title
+    // needs. A width set to exactly the default's read-back cannot be told from it.
+    return KVT::CallAtBoundary([&] { *width = std::max<LONG>(*width, mView->HeaderFitWidth(position)); });
 }
 
 HRESULT TVF_TableViewMgr::SetColumnWidth(LONG, LONG position, LONG width)
@@ -460,32 +479,34 @@ HRESULT TVF_TableViewMgr::OnSelectionChanged(LONG flags, const SelectionColumnRa
     });
 }
 
+// The client's handlers run dialogs and move the document: what they throw stays here.
 HRESULT TVF_TableViewMgr::OnCellAction(LONG flags, ULONGLONG cell)
 {
     if (!mActionHandler || IsTableEmpty())
         return S_OK;
-    return mActionHandler->OnCellAction(flags, RemapCell(cell));
+    return KVT::CallAtBoundary([&] { return mActionHandler->OnCellAction(flags, RemapCell(cell)); });
 }
 
 HRESULT TVF_TableViewMgr::OnCellEdited(LONG flags, ULONGLONG cell, IAutoKVTString* text)
 {
     if (!mActionHandler || IsTableEmpty())
         return S_OK;
-    return mActionHandler->OnCellEdited(flags, RemapCell(cell), text);
+    return KVT::CallAtBoundary([&] { return mActionHandler->OnCellEdited(flags, RemapCell(cell), text); });
 }
 
 HRESULT TVF_TableViewMgr::OnCellCommand(LONG flags, LONG kind, ULONGLONG cell, LONG index)
 {
     if (!mActionHandler || IsTableEmpty())
         return S_OK;
-    return mActionHandler->OnCellCommand(flags, kind, RemapCell(cell), index);
+    return KVT::CallAtBoundary(
+        [&] { return mActionHandler->OnCellCommand(flags, kind, RemapCell(cell), index); });
 }
 
 HRESULT TVF_TableViewMgr::OnShowLatestRowToggled(LONG flags, VARIANT_BOOL state)
 {
     if (!mActionHandler || IsTableEmpty())
         return S_OK;
-    return mActionHandler->OnShowLatestRowToggled(flags, state);
+    return KVT::CallAtBoundary([&] { return mActionHandler->OnShowLatestRowToggled(flags, state); });
 }
 
 // --- ITableDataManager ---------------------------------------------------------------------------
@@ -495,9 +516,13 @@ HRESULT TVF_TableViewMgr::GetCellText(LONG flags, ULONGLONG cell, IAutoKVTString
     if (!text)
         return E_POINTER;
     *text = nullptr;
-    if (IsTableEmpty() || !mDataManager)
-        return KVT::CallAtBoundary([&] { *text = KVT::String().GetInterfaceAddRef(); });
-    return mDataManager->GetCellText(flags, RemapCell(cell), text);
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (IsTableEmpty() || !mDataManager) {
+            *text = KVT::String().GetInterfaceAddRef();
+            return S_OK;
+        }
+        return mDataManager->GetCellText(flags, RemapCell(cell), text);
+    });
 }
 
 HRESULT TVF_TableViewMgr::GetCellStyle(LONG flags, ULONGLONG cell, LONG* style)
@@ -508,7 +533,7 @@ HRESULT TVF_TableViewMgr::GetCellStyle(LONG flags, ULONGLONG cell, LONG* style)
         *style = kEmptyTableStyle;
         return S_OK;
     }
-    return mDataManager->GetCellStyle(flags, RemapCell(cell), style);
+    return KVT::CallAtBoundary([&] { return mDataManager->GetCellStyle(flags, RemapCell(cell), style); });
 }
 
 HRESULT TVF_TableViewMgr::GetColumnCount(LONG flags, LONG* count)

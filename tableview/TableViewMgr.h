@@ -100,6 +100,10 @@ private:
     // The cell with its display column turned into the data column.
     ULONGLONG RemapCell(ULONGLONG cell) const;
     uint32_t RemapColumn(uint32_t column) const;
+    // The operations behind SelectRows, SelectCells and ScrollToCell.
+    void SelectGridRows(LONG flags, LONG firstRow, LONG endRow);
+    void SelectColumnRows(LONG flags, const SelectionColumnRange& cells);
+    void RepaintCell(ULONGLONG cell);
     // The stored width of the data column shown at a display position; null past the list.
     int32_t* StoredWidthAt(LONG position);
     // Reads the record into the lists; false for a truncated record or an order that is not a

@@ -1,6 +1,7 @@
 #include "views/TableViewData.h"
 
 #include "base/CsvText.h"
+#include "base/Latin1File.h"
 #include "base/XKVT.h"
 
 #include <algorithm>
@@ -39,81 +40,6 @@ std::wstring Decimal(long long value)
 {
     return std::to_wstring(value);
 }
-
-// Rows are written to the file in pieces of this size.
-constexpr size_t kWriteChunk = 64 * 1024;
-
-class ExportFile
-{
-public:
-    explicit ExportFile(const wchar_t* path) : mPath(path)
-    {
-        mHandle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (mHandle == INVALID_HANDLE_VALUE)
-            mError = HRESULT_FROM_WIN32(GetLastError());
-    }
-    ~ExportFile() { Discard(); }
-    ExportFile(const ExportFile&) = delete;
-    ExportFile& operator=(const ExportFile&) = delete;
-
-    HRESULT Error() const { return mError; }
-    // One byte per character: Latin-1 as it is, anything above it as "?".
-    void Append(const std::wstring& text)
-    {
-        for (wchar_t c : text)
-            mBuffer += static_cast<char>(c <= 0xFF ? c : L'?');
-        if (mBuffer.size() >= kWriteChunk)
-            Flush();
-    }
-    bool Flush()
-    {
-        if (FAILED(mError))
-            return false;
-        const char* data = mBuffer.data();
-        size_t left = mBuffer.size();
-        while (left > 0) {
-            DWORD written = 0;
-            const DWORD piece = static_cast<DWORD>(std::min<size_t>(left, 1u << 30));
-            if (!WriteFile(mHandle, data, piece, &written, nullptr) || written == 0) {
-                mError = HRESULT_FROM_WIN32(GetLastError());
-                if (SUCCEEDED(mError))
-                    mError = E_FAIL;
-                return false;
-            }
-            data += written;
-            left -= written;
-        }
-        mBuffer.clear();
-        return true;
-    }
-    // The last bytes out and the file closed; its failure is the result (the file deleted).
-    HRESULT Close()
-    {
-        Flush();
-        if (!CloseHandle(mHandle) && SUCCEEDED(mError))
-            mError = HRESULT_FROM_WIN32(GetLastError());
-        mHandle = INVALID_HANDLE_VALUE;
-        if (FAILED(mError))
-            DeleteFileW(mPath.c_str());
-        return mError;
-    }
-    // A file still open (a cancelled or failed export) is closed and deleted; a file that
-    // could not be made was never ours to delete.
-    void Discard()
-    {
-        if (mHandle == INVALID_HANDLE_VALUE)
-            return;
-        CloseHandle(mHandle);
-        mHandle = INVALID_HANDLE_VALUE;
-        DeleteFileW(mPath.c_str());
-    }
-
-private:
-    std::wstring mPath;
-    HANDLE mHandle = INVALID_HANDLE_VALUE;
-    HRESULT mError = S_OK;
-    std::string mBuffer;
-};
 
 } // namespace
 
@@ -184,20 +110,19 @@ HRESULT TableViewData::GetColumnCount(LONG, LONG* count)
 
 HRESULT TableViewData::GetTitle(LONG, IAutoKVTString** text)
 {
-    return HandOut(KVT::String(L"Norvex"), text);
+    return KVT::CallAtBoundary([&] { return HandOut(KVT::String(L"Norvex"), text); });
 }
 
 HRESULT TableViewData::GetLongTitle(LONG, IAutoKVTString** text)
 {
-    return HandOut(KVT::String(L"Norvex Table View"), text);
+    return KVT::CallAtBoundary([&] { return HandOut(KVT::String(L"Norvex Table View"), text); });
 }
 
 HRESULT TableViewData::GetRowCount(LONG flags, LONG* count)
 {
     if (!count)
         return E_POINTER;
-    *count = RowCount(flags);
-    return S_OK;
+    return KVT::CallAtBoundary([&] { *count = RowCount(flags); });
 }
 
 LONG TableViewData::RowCount(LONG flags) const
@@ -390,7 +315,7 @@ HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool q
     if (!path)
         return E_POINTER;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        ExportFile file(path);
+        KVT::Latin1File file(path);
         if (FAILED(file.Error()))
             return file.Error();
         ComRef<IHostProgress> progress = mSource->OpenProgress(L"Exporting Table View");

@@ -115,9 +115,9 @@ private:
     };
 
     // Writes main grid rows, then (setting 2002 on) an empty line and the summary rows, each
-    // cell followed by the separator or CR LF, one byte per character ("?" above U+00FF).
-    // Fails when the file cannot be made or written; the user's cancel deletes the file
-    // (E_ABORT). Without a progress display the file is still written.
+    // cell followed by the separator or CR LF, one byte per character (KVT::Latin1File).
+    // Fails, and leaves no file, when it cannot be made or written whole; the user's cancel
+    // deletes the file too (E_ABORT). Without a progress display the file is still written.
     HRESULT WriteTable(const wchar_t* path, wchar_t separator, bool quote);
     std::wstring SummaryText(const ColumnSummary& summary, const ColumnFormat& format, int32_t paramId,
                              uint32_t row) const;

@@ -1,6 +1,7 @@
 #include "views/TableViewEx.h"
 
 #include "base/ResourceString.h"
+#include "base/XKVT.h"
 #include "controls/BmpTxtButton.h"
 #include "document/CycleDetector.h"
 #include "document/SettingIds.h"
@@ -18,6 +19,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <array>
 
 namespace NX {
@@ -277,41 +279,54 @@ void NXTableViewEx::SelectRows(uint64_t first, uint64_t end)
 
 HRESULT NXTableViewEx::OnSelectionChanged(LONG flags, const SelectionColumnRange* ranges, LONG count)
 {
-    if (count < 1 || !ranges)
+    if (count < 0 || (count > 0 && !ranges))
+        return E_INVALIDARG;
+    // A grid that lost its selection reports one empty range. That is no choice of the user's:
+    // clearing the other grid for it would take away what was just chosen there (the clear of
+    // one grid for the other would come back and clear the first).
+    const auto holdsRows = [](const SelectionColumnRange& range) { return range.endRow > range.firstRow; };
+    if (count == 0 || !std::any_of(ranges, ranges + count, holdsRows))
         return S_OK;
-    const bool mainGrid = (flags & kTableMainGrid) != 0;
-    TVF_TableViewMgr* manager = GetManager();
-    if (!mSelectingAll && manager)
-        manager->SelectRows(mainGrid ? kTableSummaryGrid : kTableMainGrid, 0, 0);
-    if (!mSelectingFromDocument && mainGrid && ranges[0].endRow == ranges[0].firstRow + 1 &&
-        ranges[0].firstRow >= 1)
-        if (NX::Doc::NXDoc* document = GetNXDoc())
-            document->SetCurrentEvent(ranges[0].firstRow - 1, kCurrentEventFlags);
-    return S_OK;
+    return KVT::CallAtBoundary([&] {
+        const bool mainGrid = (flags & kTableMainGrid) != 0;
+        TVF_TableViewMgr* manager = mGridsMade ? GetManager() : nullptr;
+        if (!mSelectingAll && manager)
+            manager->SelectRows(mainGrid ? kTableSummaryGrid : kTableMainGrid, 0, 0);
+        if (!mSelectingFromDocument && mainGrid && ranges[0].endRow == ranges[0].firstRow + 1 &&
+            ranges[0].firstRow >= 1)
+            if (NX::Doc::NXDoc* document = GetNXDoc())
+                document->SetCurrentEvent(ranges[0].firstRow - 1, kCurrentEventFlags);
+    });
 }
 
 HRESULT NXTableViewEx::OnCellAction(LONG flags, ULONGLONG cell)
+{
+    // The Format Column dialog runs inside the grid's mouse handling: nothing may leave it.
+    return KVT::CallAtBoundary([&] { FormatColumnOf(flags, cell); });
+}
+
+void NXTableViewEx::FormatColumnOf(LONG flags, ULONGLONG cell)
 {
     const uint32_t row = TableCellRow(cell), column = TableCellColumn(cell);
     NX::Doc::NXDoc* document = GetNXDoc();
     TableViewData* data = document ? document->EnsureTableViewData() : nullptr;
     NX::Doc::CycleDetector* runner = document ? document->GetCycleDetector() : nullptr;
     if ((flags & 2) == 0 || row != 0 || column < 1 || !data || !runner)
-        return S_OK;
+        return;
     const std::vector<int32_t>& params = runner->GetDisplayedParams();
     if (column - 1 >= params.size())
-        return S_OK;
+        return;
     const int32_t paramId = params[column - 1];
     TableViewData::ColumnFormat& format = data->FindColumnFormat(paramId);
     if (paramId == TableViewData::kParamCount || paramId == TableViewData::kParamTimeDate)
-        return S_OK;
+        return;
     TableView::SigFigDialog dialog(this, mModule);
     dialog.SetSigFigs(format.figures);
     dialog.SetApplyToAll(data->ApplyToAll());
     // Cancelled, or the dialog could not be made: nothing changes.
     const INT_PTR answer = dialog.Execute();
     if (answer != IDOK)
-        return S_OK;
+        return;
     data->ApplyToAll() = dialog.GetApplyToAll();
     if (dialog.GetApplyToAll()) {
         for (const auto& [id, entry] : data->GetColumnFormats())
@@ -319,16 +334,16 @@ HRESULT NXTableViewEx::OnCellAction(LONG flags, ULONGLONG cell)
     } else {
         data->FindColumnFormat(paramId).figures = dialog.GetSigFigs();
     }
-    if (TVF_TableViewMgr* manager = GetManager())
+    if (TVF_TableViewMgr* manager = mGridsMade ? GetManager() : nullptr)
         manager->SyncColumnCount(0);
-    return S_OK;
 }
 
 HRESULT NXTableViewEx::OnShowLatestRowToggled(LONG, VARIANT_BOOL state)
 {
-    if (NX::Doc::NXDoc* document = GetNXDoc())
-        document->GetSettings().SetBool(Id::kShowLatestRow, state != 0);
-    return S_OK;
+    return KVT::CallAtBoundary([&] {
+        if (NX::Doc::NXDoc* document = GetNXDoc())
+            document->GetSettings().SetBool(Id::kShowLatestRow, state != 0);
+    });
 }
 
 HRESULT NXTableViewEx::OnSelectAll()

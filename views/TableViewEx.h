@@ -73,7 +73,8 @@ public:
     LPCWSTR GetClassName() override { return L"KVT::Norvex Table View"; }
     void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
 
-    // The user actions the grids report (the face the table view manager is given).
+    // The user actions the grids report (the face the table view manager is given); each
+    // catches what it calls and answers with an HRESULT.
     ITableUserActionHandler* GetActionHandler() { return &mActions; }
     HRESULT OnSelectionChanged(LONG flags, const SelectionColumnRange* ranges, LONG count);
     HRESULT OnCellAction(LONG flags, ULONGLONG cell);
@@ -141,6 +142,8 @@ private:
     };
 
     SHORT ShowLatestRowState();
+    // The Format Column dialog for a double click on a parameter's header.
+    void FormatColumnOf(LONG flags, ULONGLONG cell);
     // Lets the manager destroy the grids and leaves the document's view entry; once.
     void ReleaseGrids();
     void ShowExportFailure(HRESULT result);

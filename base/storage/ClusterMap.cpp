@@ -24,13 +24,14 @@ ClusterMap::ClusterMap() : mEntries{{0, kFree}, {0, 0}} {}
 ClusterMap ClusterMap::FromEntries(std::vector<ClusterEntry> entries)
 {
     if (entries.size() < kEntriesPerCluster || entries.size() % kEntriesPerCluster != 0 ||
-        entries.size() > kMaxClusters)
+        entries.size() > kMaxMapEntries)
         ThrowCorrupt(L"No. clusters in file not a multiple of no. of entries per Cluster");
     if (entries[kFreeHead].prev != kFree || entries[kReleasedHead].IsFree())
         ThrowCorrupt(L"Inconsistent links in the cluster map");
     ClusterMap map;
     map.mEntries = std::move(entries);
     map.mReleasedTail = map.Walk(kReleasedHead, false, [](uint32_t) {});
+    map.Walk(kFreeHead, true, [&](uint32_t) { ++map.mFreeCount; });
     return map;
 }
 
@@ -65,7 +66,7 @@ bool ClusterMap::Grow(uint32_t n)
 {
     if (n <= Count())
         return true;
-    if (n > kMaxClusters)
+    if (n > kMaxMapEntries)
         return false;
     const uint32_t tail = Walk(kFreeHead, true, [](uint32_t) {}); // checks the list before it is extended
     try {
@@ -76,6 +77,7 @@ bool ClusterMap::Grow(uint32_t n)
         for (uint32_t i = first; i < n; ++i)
             mEntries.push_back(ClusterEntry{i + 1 < n ? i + 1 : 0, (i == first ? tail : i - 1) | kFree});
         mEntries[tail].next = first;
+        mFreeCount += n - first;
     } catch (const std::exception&) {
         return false;
     }
@@ -95,6 +97,7 @@ void ClusterMap::TakeFree(uint32_t n)
     if (e.next != 0)
         mEntries[e.next].prev = e.prev;
     e = ClusterEntry{0, 0};
+    --mFreeCount;
     changed = true;
 }
 
@@ -162,7 +165,7 @@ void ClusterMap::AppendReleased(uint32_t c)
     changed = true;
 }
 
-void ClusterMap::PrependFree(uint32_t first, uint32_t last)
+void ClusterMap::PrependFree(uint32_t first, uint32_t last, uint32_t count)
 {
     const uint32_t head = mEntries[kFreeHead].next;
     mEntries[last].next = head;
@@ -170,6 +173,7 @@ void ClusterMap::PrependFree(uint32_t first, uint32_t last)
         Entry(CheckedLink(head)).prev = last | kFree;
     mEntries[first].prev = kFreeHead | kFree;
     mEntries[kFreeHead].next = first;
+    mFreeCount += count;
     changed = true;
 }
 
@@ -180,14 +184,15 @@ void ClusterMap::ReleasedToFree()
         return;
     // Checked first, then relinked in place: nothing is allocated, so this cannot
     // fail once a commit has made its switch.
-    const uint32_t last = Walk(kReleasedHead, false, [](uint32_t) {});
+    uint32_t count = 0;
+    const uint32_t last = Walk(kReleasedHead, false, [&](uint32_t) { ++count; });
     uint32_t prev = 0;
     for (uint32_t c = first; c != 0; c = mEntries[c].next) {
         if (prev != 0)
             mEntries[c].prev = prev | kFree;
         prev = c;
     }
-    PrependFree(first, last);
+    PrependFree(first, last, count);
     mEntries[kReleasedHead].next = 0;
     mReleasedTail = kReleasedHead;
 }
@@ -197,13 +202,13 @@ void ClusterMap::FreeChain(uint32_t first)
     const auto chain = Chain(first);
     for (size_t i = 1; i < chain.size(); ++i)
         mEntries[chain[i]].prev = chain[i - 1] | kFree;
-    PrependFree(chain.front(), chain.back());
+    PrependFree(chain.front(), chain.back(), static_cast<uint32_t>(chain.size()));
 }
 
 void ClusterMap::PushFree(uint32_t c)
 {
     mEntries[CheckedLink(c)] = ClusterEntry{0, kFree};
-    PrependFree(c, c);
+    PrependFree(c, c, 1);
 }
 
 std::vector<uint32_t> ClusterMap::Chain(uint32_t first) const

@@ -24,6 +24,9 @@ public:
     static ClusterMap FromEntries(std::vector<ClusterEntry> entries);
 
     uint32_t Count() const noexcept { return static_cast<uint32_t>(mEntries.size()); }
+    // The clusters on the free list, and those in chains or on the released list.
+    uint32_t FreeCount() const noexcept { return mFreeCount; }
+    uint32_t InUse() const noexcept { return Count() - StorageFormat::kFirstCluster - mFreeCount; }
     const ClusterEntry* Data() const noexcept { return mEntries.data(); }
 
     // Checked access; a number outside the map is a consistency error.
@@ -31,7 +34,8 @@ public:
     const ClusterEntry& Entry(uint32_t n) const;
 
     // Extends the map to n entries, appending the new ones in ascending order to
-    // the end of the free list. False when memory fails or n is too large.
+    // the end of the free list. False when memory fails or n is beyond
+    // StorageFormat::kMaxMapEntries.
     bool Grow(uint32_t n);
 
     // Unlinks a free cluster from the free list; its entry becomes {0, 0}.
@@ -82,9 +86,11 @@ private:
     // entry; returns the last entry (the head when the list is empty).
     template <class F> uint32_t Walk(uint32_t head, bool free, F&& visit) const;
     std::vector<uint32_t> WalkList(uint32_t head, bool free) const;
-    void PrependFree(uint32_t first, uint32_t last);
+    // Puts the list from first to last (count clusters) in front of the free list.
+    void PrependFree(uint32_t first, uint32_t last, uint32_t count);
     uint32_t CheckedLink(uint32_t n) const;
 
     std::vector<ClusterEntry> mEntries;
     uint32_t mReleasedTail = kReleasedHead;
+    uint32_t mFreeCount = 0;
 };

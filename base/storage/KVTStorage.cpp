@@ -4,6 +4,7 @@
 #include "base/XKVT.h"
 #include "base/storage/IEnumImp.h"
 #include "base/storage/KVTStream.h"
+#include "base/storage/ReadOnlyStorage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -223,6 +224,15 @@ HRESULT KVTStorage::OpenChild(Element& element, DWORD grfMode, bool create, KVTS
     return S_OK;
 }
 
+IStorage* KVTStorage::HandOut(KVTStorage* child, DWORD grfMode)
+{
+    if (HasWriteAccess(grfMode))
+        return child;
+    // The reference the view takes replaces the one given with child.
+    const auto held = ComRef<KVTStorage>::Adopt(child);
+    return new ReadOnlyStorage(child);
+}
+
 HRESULT KVTStorage::ReplaceExisting(const OLECHAR* name, uint32_t type, DWORD grfMode)
 {
     Element* existing = mTable->Find(name, type);
@@ -351,7 +361,7 @@ HRESULT KVTStorage::CreateStorage(const OLECHAR* name, DWORD grfMode, DWORD, DWO
             }
             mElement->changed = true;
             mChanged = true;
-            *out = child;
+            *out = HandOut(child, grfMode);
             return S_OK;
         } catch (...) {
             return E_FAIL;
@@ -376,10 +386,10 @@ HRESULT KVTStorage::OpenStorage(const OLECHAR* name, IStorage*, DWORD grfMode, S
         KVTStorage* child = nullptr;
         try {
             OpenChild(*element, grfMode, false, &child);
+            *out = HandOut(child, grfMode);
         } catch (...) {
             return STG_E_INSUFFICIENTMEMORY;
         }
-        *out = child;
         return S_OK;
     });
 }

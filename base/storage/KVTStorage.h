@@ -7,15 +7,17 @@
 // to the storage they came from, so the file and the tables they point into
 // outlive them. An element that a stream or child storage still has open
 // cannot be destroyed or replaced (STG_E_ACCESSDENIED). Opening a child
-// storage that is open already gives the same object: two tables over one
+// storage that is open already works on the same object: two tables over one
 // chain would overwrite each other's commits.
 //
 // Committing a storage commits the open storages below it first, so that after
 // a root commit the file holds the whole tree as it stands.
 //
 // A storage opened without write access refuses every change to its table and
-// write access to its elements (STG_E_ACCESSDENIED). A storage that is open
-// already is the same object: it has write access when any open asked for it.
+// write access to its elements (STG_E_ACCESSDENIED). Write access belongs to the
+// handle: an open with it gives the shared storage itself, an open without it a
+// ReadOnlyStorage over the shared storage, which stays read-only whatever later
+// opens ask for.
 #pragma once
 
 #include "base/storage/ElementTable.h"
@@ -91,6 +93,9 @@ private:
 
     // A child storage on element, with one reference; the open one when there is.
     HRESULT OpenChild(Element& element, DWORD grfMode, bool create, KVTStorage** out);
+    // What an open with grfMode gives its caller for child, taking over child's reference:
+    // child itself with write access, a read-only view of it without.
+    static IStorage* HandOut(KVTStorage* child, DWORD grfMode);
     // Destroys the element at index with everything in it; refused while it is open.
     HRESULT DestroyAt(size_t index);
     // With STGM_CREATE, destroys an element of that name and type; without it, refuses.

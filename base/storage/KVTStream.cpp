@@ -126,7 +126,8 @@ HRESULT KVTStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
     if (!mWritable)
         return STG_E_ACCESSDENIED;
     Lock lock(mAllocator->Mutex());
-    if (mPosition.offset > kMaxStreamSize - static_cast<int64_t>(cb))
+    if (mPosition.offset > kMaxStreamSize - static_cast<int64_t>(cb) ||
+        FAILED(mAllocator->CheckRoomToGrow(*mElement, mPosition.offset + static_cast<int64_t>(cb))))
         return STG_E_MEDIUMFULL;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const Shape before = TakeShape();
@@ -171,7 +172,7 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
         const bool asks = origin == STREAM_SEEK_CUR && move.QuadPart == 0;
         if (target > element.end.offset && !mWritable && !asks)
             return STG_E_ACCESSDENIED;
-        if (target > kMaxStreamSize)
+        if (target > kMaxStreamSize || FAILED(mAllocator->CheckRoomToGrow(element, target)))
             return STG_E_MEDIUMFULL;
         HRESULT hr = S_OK;
         if (origin == STREAM_SEEK_SET && target == 0) {
@@ -206,6 +207,8 @@ HRESULT KVTStream::SetSize(ULARGE_INTEGER cb)
     if (cb.QuadPart > static_cast<uint64_t>(kMaxStreamSize))
         return STG_E_MEDIUMFULL;
     Lock lock(mAllocator->Mutex());
+    if (FAILED(mAllocator->CheckRoomToGrow(*mElement, static_cast<int64_t>(cb.QuadPart))))
+        return STG_E_MEDIUMFULL;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         const Shape before = TakeShape();
         const HRESULT hr = mAllocator->ResizeElement(*mElement, static_cast<int64_t>(cb.QuadPart));

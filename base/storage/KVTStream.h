@@ -2,8 +2,9 @@
 // streams (clones, repeated opens) may share an element, each with its own
 // position. Every operation runs under the file's mutex. A stream opened
 // without write access refuses every change with STG_E_ACCESSDENIED. A stream
-// holds at most StorageFormat::kMaxStreamSize (64 GiB): sizes, seeks and writes
-// beyond it are refused with STG_E_MEDIUMFULL and change nothing.
+// holds at most StorageFormat::kMaxStreamSize (64 GiB), and all streams of a file
+// at most its budget (StorageFormat::kMaxFileClusters): sizes, seeks and writes
+// beyond either are refused with STG_E_MEDIUMFULL and change nothing.
 #pragma once
 
 #include "base/storage/Element.h"

@@ -41,6 +41,27 @@ bool StorageAllocator::GrowMap(uint32_t n)
     return mMap.Grow(n);
 }
 
+int64_t StorageAllocator::ElementClusters() const noexcept
+{
+    int64_t map = 0;
+    for (int copy = 0; copy < 2; ++copy)
+        if (mHeader.mapFirst[copy] != 0)
+            map += (int64_t{mHeader.mapEntries[copy]} + kEntriesPerCluster - 1) / kEntriesPerCluster;
+    return int64_t{mMap.InUse()} - map;
+}
+
+HRESULT StorageAllocator::CheckRoomToGrow(const Element& element, int64_t size) const
+{
+    // An element with a first cluster holds at least that one.
+    const int64_t held = element.start.cluster == 0
+                             ? 0
+                             : std::max<int64_t>(1, RoundUpToCluster(element.end.offset) / kClusterSize);
+    const int64_t more = RoundUpToCluster(size) / kClusterSize - held;
+    if (more <= 0)
+        return S_OK;
+    return more <= int64_t{kMaxFileClusters} - ElementClusters() ? S_OK : STG_E_MEDIUMFULL;
+}
+
 uint32_t StorageAllocator::AllocateNear(uint32_t i, bool preferGrow)
 {
     const uint32_t count = mMap.Count();
@@ -467,7 +488,7 @@ void StorageAllocator::StoreMap()
             const uint64_t grow =
                 kEntriesPerCluster - 1 + (4097 * more + kEntriesPerCluster - 1) / kEntriesPerCluster;
             const uint64_t entries = count + grow / kEntriesPerCluster * kEntriesPerCluster;
-            if (entries > kMaxClusters || !GrowMap(static_cast<uint32_t>(entries)))
+            if (entries > kMaxMapEntries || !GrowMap(static_cast<uint32_t>(entries)))
                 throw XKVT(STG_E_INSUFFICIENTMEMORY);
         }
         first = runStart;

@@ -3,7 +3,8 @@
 // keeps the last committed state intact, and the header part of a commit.
 //
 // One allocator per file, shared by all its storages and streams; every call
-// runs under Mutex(). Cluster map damage throws XKVT with the consistency code;
+// runs under Mutex(). The map never grows beyond StorageFormat::kMaxMapEntries:
+// beyond it no cluster can be had. Cluster map damage throws XKVT with the consistency code;
 // space and file errors are returned as HRESULTs, except during StoreMap and
 // CommitRoot, which throw them as XKVT.
 #pragma once
@@ -46,6 +47,11 @@ public:
 
     // The element's first cluster, taken when it has none.
     HRESULT EnsureFirstCluster(Element& element);
+    // S_OK when the file's budget (StorageFormat::kMaxFileClusters clusters for its
+    // elements, tables included) has room for element to grow to size bytes, or
+    // when it does not grow; else STG_E_MEDIUMFULL, so that a stream's growth
+    // beyond the budget is refused before anything changes.
+    HRESULT CheckRoomToGrow(const Element& element, int64_t size) const;
     // Before writing at pos: moves a cluster of the committed state to a new one.
     HRESULT CopyOnWrite(Element& element, ClusterPosition& pos);
     // Reads up to count bytes before the element's end; never allocates.
@@ -74,6 +80,8 @@ public:
     bool TrimPending() const noexcept { return mTrim; }
 
 private:
+    // The clusters in chains or released, apart from those of the stored map's two copies.
+    int64_t ElementClusters() const noexcept;
     HRESULT WriteAll(int64_t offset, const void* data, uint32_t count);
     HRESULT ReadCluster(uint32_t cluster, void* buffer, uint32_t count);
     uint32_t StepToNext(ClusterPosition& pos, bool append);

@@ -26,6 +26,16 @@ inline constexpr uint32_t kMaxNameUnits = 31;
 // cluster map. Larger sizes are refused with STG_E_MEDIUMFULL before the map
 // grows: the whole map lives in memory and is written at every root commit.
 inline constexpr int64_t kMaxStreamSize = int64_t{1} << 36;
+// The whole file's budget: its streams grow only while its elements hold at most
+// 2^22 clusters (128 GiB: two largest streams), counting what they gave back
+// before the next commit; growth beyond it is refused with STG_E_MEDIUMFULL
+// before anything changes. What a file needs beside its streams' sizes (the
+// stored map's two copies, element tables, copies of committed clusters) comes
+// from a reserve beyond the budget, so that a commit still has room. The map
+// never holds more entries than both together: at most 32 MiB.
+inline constexpr uint32_t kMaxFileClusters = 1u << 22;
+inline constexpr uint32_t kMapReserve = 2 * kEntriesPerCluster;
+inline constexpr uint32_t kMaxMapEntries = kMaxFileClusters + kMapReserve;
 inline constexpr int64_t kPreferGrowOffset = 0x500000; // beyond 5 MiB, grow at the end
 inline constexpr HRESULT kConsistencyError = static_cast<HRESULT>(0xA0048210u);
 

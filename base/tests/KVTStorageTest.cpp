@@ -229,6 +229,54 @@ TEST_F(KVTStorageTree, OpeningAnOpenStorageAgainGivesTheSameOne)
     EXPECT_EQ((std::vector<std::wstring>{L"One", L"Two"}), Names(first.Get()));
 }
 
+// Write access belongs to the handle: opened again with it, a storage that an earlier holder
+// opened without it stays read-only for that holder, while both see the one table.
+TEST_F(KVTStorageTree, AReadOnlyHolderStaysReadOnlyAfterAnOpenWithWriteAccess)
+{
+    constexpr DWORD kRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
+    {
+        ComRef<IStorage> sub;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
+        NewStream(sub.Get(), L"S", Pattern(100, 1));
+    }
+    ComRef<IStorage> reader, writer, late;
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kRead, nullptr, 0, reader.Out()));
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, writer.Out()));
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kRead, nullptr, 0, late.Out()));
+    NewStream(writer.Get(), L"T", Pattern(50, 2));
+    for (IStorage* holder : {reader.Get(), late.Get()}) {
+        EXPECT_EQ((std::vector<std::wstring>{L"S", L"T"}), Names(holder));
+        EXPECT_EQ(Pattern(50, 2), ReadStream(holder, L"T"));
+        ComRef<IStream> stream;
+        ComRef<IStorage> storage;
+        const FILETIME time{1, 2};
+        EXPECT_EQ(STG_E_ACCESSDENIED, holder->CreateStream(L"U", kMode, 0, 0, stream.Out()));
+        EXPECT_EQ(STG_E_ACCESSDENIED, holder->CreateStorage(L"U", kMode, 0, 0, storage.Out()));
+        EXPECT_EQ(STG_E_ACCESSDENIED, holder->OpenStream(L"S", nullptr, kMode, 0, stream.Out()));
+        EXPECT_EQ(STG_E_ACCESSDENIED, holder->DestroyElement(L"S"));
+        EXPECT_EQ(STG_E_ACCESSDENIED, holder->RenameElement(L"S", L"V"));
+        EXPECT_EQ(STG_E_ACCESSDENIED, holder->SetElementTimes(L"S", &time, &time, &time));
+        EXPECT_EQ(STG_E_ACCESSDENIED, holder->SetClass(IID_IStorage));
+        EXPECT_EQ(nullptr, stream.Get());
+        EXPECT_EQ(nullptr, storage.Get());
+        // What it opens for reading is read-only too.
+        ASSERT_EQ(S_OK, holder->OpenStream(L"S", nullptr, kRead, 0, stream.Out()));
+        ULONG written = 9;
+        EXPECT_EQ(STG_E_ACCESSDENIED, stream->Write("x", 1, &written));
+        EXPECT_EQ(0u, written);
+    }
+    // The writer still writes, and what it changed stays once every holder let go.
+    EXPECT_EQ(S_OK, writer->RenameElement(L"T", L"W"));
+    reader.Reset();
+    writer.Reset();
+    late.Reset();
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    ComRef<IStorage> again;
+    ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kRead, nullptr, 0, again.Out()));
+    EXPECT_EQ((std::vector<std::wstring>{L"S", L"W"}), Names(again.Get()));
+    EXPECT_EQ(Pattern(100, 1), ReadStream(again.Get(), L"S"));
+}
+
 TEST_F(KVTStorageTree, NamesMatchWithoutCaseAndLongNamesAreRefused)
 {
     NewStream(root.Get(), L"Data", {1});

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace KVTStorageTest;
 
@@ -19,6 +20,13 @@ protected:
         ULARGE_INTEGER at{};
         EXPECT_EQ(S_OK, s->Seek(Move(0), STREAM_SEEK_CUR, &at));
         return at.QuadPart;
+    }
+    // The size of the scratch file on disk.
+    uint64_t FileSize()
+    {
+        STATSTG stat{};
+        EXPECT_EQ(S_OK, LockBytes()->Stat(&stat, STATFLAG_NONAME));
+        return stat.cbSize.QuadPart;
     }
 };
 
@@ -195,6 +203,57 @@ TEST_F(KVTStreamTest, SizesBeyondTheMaximumAreRefusedAtOnce)
     ASSERT_EQ(S_OK, stream->SetSize(Size(100)));
     ASSERT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_SET, nullptr));
     EXPECT_EQ(Pattern(100, 1), ReadRest(stream.Get()));
+}
+
+// All streams of a file share one budget of clusters, so that no file puts more cluster map
+// in memory than two largest streams need: growth beyond it is refused at once, before the
+// map grows, and changes nothing. The map and the tables still have room at a commit.
+TEST_F(KVTStreamTest, TheFilesBudgetRefusesLargeStreamsBeyondIt)
+{
+    using namespace StorageFormat;
+    constexpr int64_t kMax = kMaxStreamSize;
+    static_assert(kMaxFileClusters == 2 * (kMax / kClusterSize));
+    std::vector<ComRef<IStream>> streams;
+    for (const wchar_t* name : {L"A", L"B", L"C", L"D"})
+        streams.push_back(NewStream(root.Get(), name));
+    // Two largest streams take the whole budget.
+    ASSERT_EQ(S_OK, streams[0]->SetSize(Size(kMax)));
+    ASSERT_EQ(S_OK, streams[1]->SetSize(Size(kMax - 10)));
+    {
+        TestSupport::AllocationWatch watch;
+        ULONG written = 99;
+        for (size_t i = 2; i < streams.size(); ++i) {
+            SCOPED_TRACE(i);
+            IStream* stream = streams[i].Get();
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->SetSize(Size(kMax)));
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->SetSize(Size(1)));
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->Seek(Move(40000), STREAM_SEEK_SET, nullptr));
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->Write("ab", 2, &written));
+            EXPECT_EQ(0u, written);
+            EXPECT_EQ(0u, StreamSize(stream));
+            EXPECT_EQ(0u, Position(stream));
+        }
+        EXPECT_EQ(0u, FileSize()); // nothing was written
+        // B's last cluster holds its last 10 bytes, and no more.
+        ASSERT_EQ(S_OK, streams[1]->Seek(Move(0), STREAM_SEEK_END, nullptr));
+        EXPECT_EQ(S_OK, streams[1]->Write("0123456789", 10, &written));
+        EXPECT_EQ(STG_E_MEDIUMFULL, streams[1]->Write("x", 1, &written));
+        EXPECT_EQ(static_cast<uint64_t>(kMax), StreamSize(streams[1].Get()));
+        EXPECT_LT(watch.Largest(), 65536u);
+    }
+    // A commit finds room for the table and the map beside the full budget: the file ends
+    // within the map's reserve.
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    EXPECT_GT(FileSize(), static_cast<uint64_t>(ClusterOffset(kMaxFileClusters)));
+    EXPECT_LE(FileSize(), static_cast<uint64_t>(ClusterOffset(kMaxMapEntries)));
+    // What a stream gives back is there for the others after the next commit. The root's
+    // table takes one cluster of the budget too.
+    ASSERT_EQ(S_OK, streams[0]->SetSize(Size(0)));
+    EXPECT_EQ(STG_E_MEDIUMFULL, streams[2]->SetSize(Size(1)));
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    ASSERT_EQ(S_OK, streams[2]->SetSize(Size(kMax / 2)));
+    EXPECT_EQ(STG_E_MEDIUMFULL, streams[3]->SetSize(Size(kMax / 2)));
+    EXPECT_EQ(S_OK, streams[3]->SetSize(Size(kMax / 2 - kClusterSize)));
 }
 
 TEST_F(KVTStreamTest, StatReportsTheElement)

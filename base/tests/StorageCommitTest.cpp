@@ -108,6 +108,36 @@ TEST_F(StorageCommitTest, CopyOnWriteFreesOldClustersOnlyAfterTheNextCommit)
     EXPECT_EQ(0u, s.copiedClusters.Count());
 }
 
+// The file's budget counts clusters without walking the free list: the count follows the
+// list through allocation, copy-on-write, release, commits and the map's moves.
+TEST_F(StorageCommitTest, TheFreeCountFollowsTheFreeList)
+{
+    ClusterMap& map = alloc.Map();
+    const auto expectCounted = [&](const char* step) {
+        EXPECT_EQ(map.FreeList().size(), map.FreeCount()) << step;
+        EXPECT_EQ(map.Count() - 2 - map.FreeCount(), map.InUse()) << step;
+    };
+    expectCounted("new");
+    Element& s = AddStream(L"s");
+    Element& t = AddStream(L"t");
+    Write(s, 0, Pattern(3 * kClusterSize, 1));
+    expectCounted("written");
+    Commit();
+    expectCounted("committed");
+    Write(s, 10, {0xEE});
+    ASSERT_EQ(S_OK, alloc.ResizeElement(s, kClusterSize));
+    expectCounted("copied and shrunk");
+    Commit();
+    expectCounted("committed again");
+    // Beyond the first map cluster: the map grows and moves to a run of its own.
+    ASSERT_EQ(S_OK, alloc.ResizeElement(t, int64_t{kEntriesPerCluster} * kClusterSize));
+    expectCounted("grown");
+    Commit();
+    Commit();
+    expectCounted("map moved");
+    EXPECT_GT(map.Count(), kEntriesPerCluster);
+}
+
 // Copy-on-write puts each old cluster at the end of the released list without
 // walking the list, so a rewrite costs in proportion to its size: the work of
 // copying a cluster (counted in allocations) is no more after two hundred

@@ -63,7 +63,6 @@ struct Node
     Node* parent = nullptr;
     int openStreams = 0;
     int refs = 0;
-    bool writable = false; // of the storage's object while it is alive
 
     int64_t Size() const { return static_cast<int64_t>(data.size()); }
     void Resize(int64_t size)
@@ -134,10 +133,12 @@ struct StreamHandle
     bool writable = false;
 };
 
+// Write access belongs to the handle, not to the storage that several handles share.
 struct StorageHandle
 {
     ComRef<IStorage> real;
     Node* node = nullptr;
+    bool writable = false;
 };
 
 struct Listed
@@ -171,9 +172,8 @@ public:
     {
         mRoot.name = L"(root)";
         mRoot.storage = true;
-        mRoot.writable = true;
         mRoot.refs = 1;
-        mStorages.push_back(StorageHandle{ComRef<IStorage>(root), &mRoot});
+        mStorages.push_back(StorageHandle{ComRef<IStorage>(root), &mRoot, true});
     }
 
     const std::string& Failure() const { return mFailure; }
@@ -278,7 +278,7 @@ private:
 
     // What creating (in place of existing, with STGM_CREATE when replace) and
     // opening an element of a storage give.
-    static HRESULT CreateResult(const Node& storage, const Node* existing, bool replace)
+    static HRESULT CreateResult(const StorageHandle& storage, const Node* existing, bool replace)
     {
         if (!storage.writable)
             return STG_E_ACCESSDENIED;
@@ -287,7 +287,7 @@ private:
         return existing && existing->IsOpen() ? STG_E_ACCESSDENIED : S_OK;
     }
 
-    static HRESULT OpenResult(const Node& storage, const Node* existing, DWORD mode)
+    static HRESULT OpenResult(const StorageHandle& storage, const Node* existing, DWORD mode)
     {
         if (StorageFormat::HasWriteAccess(mode) && !storage.writable)
             return STG_E_ACCESSDENIED;
@@ -429,8 +429,8 @@ private:
         const HRESULT got = create ? h.real->CreateStream(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0,
                                                           0, stream.Out())
                                    : h.real->OpenStream(name.c_str(), nullptr, mode, 0, stream.Out());
-        if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode),
-                    got, mOp.c_str()) ||
+        if (!Expect(create ? CreateResult(h, existing, replace) : OpenResult(h, existing, mode), got,
+                    mOp.c_str()) ||
             FAILED(got))
             return;
         Node* node = create ? Append(storage, existing, name, false) : existing;
@@ -581,15 +581,13 @@ private:
             create
                 ? h.real->CreateStorage(name.c_str(), mode | (replace ? STGM_CREATE : 0), 0, 0, child.Out())
                 : h.real->OpenStorage(name.c_str(), nullptr, mode, nullptr, 0, child.Out());
-        if (!Expect(create ? CreateResult(storage, existing, replace) : OpenResult(storage, existing, mode),
-                    got, mOp.c_str()) ||
+        if (!Expect(create ? CreateResult(h, existing, replace) : OpenResult(h, existing, mode), got,
+                    mOp.c_str()) ||
             FAILED(got))
             return;
         Node* node = create ? Append(storage, existing, name, true) : existing;
-        node->writable = node->refs > 0 ? node->writable || StorageFormat::HasWriteAccess(mode)
-                                        : StorageFormat::HasWriteAccess(mode);
         Acquire(node);
-        mStorages.push_back(StorageHandle{std::move(child), node});
+        mStorages.push_back(StorageHandle{std::move(child), node, StorageFormat::HasWriteAccess(mode)});
         if (CheckStorageList(mStorages[at]))
             CheckStorageList(mStorages.back());
     }
@@ -624,10 +622,9 @@ private:
         Node* existing = Find(parent, name, STGTY_STORAGE);
         const HRESULT got =
             in.real->CreateStorage(name.c_str(), STGM_READWRITE | kShare | STGM_CREATE, 0, 0, dest.Out());
-        if (!Expect(CreateResult(parent, existing, true), got, "CreateStorage") || FAILED(got))
+        if (!Expect(CreateResult(in, existing, true), got, "CreateStorage") || FAILED(got))
             return;
         Node* node = Append(parent, existing, name, true);
-        node->writable = true;
         Acquire(node);
         StorageHandle& source = from; // still valid: nothing was added to the handles yet
         Node& src = *source.node;
@@ -641,7 +638,7 @@ private:
         const HRESULT copied = source.real->CopyTo(
             0, nullptr, excluded.empty() ? nullptr : const_cast<SNB>(exclude.data()), dest.Get());
         const bool inside = node->Inside(&src);
-        mStorages.push_back(StorageHandle{std::move(dest), node});
+        mStorages.push_back(StorageHandle{std::move(dest), node, true});
         if (!Expect(inside ? STG_E_ACCESSDENIED : S_OK, copied, "CopyTo") || inside)
             return;
         for (const auto& child : src.children)
@@ -657,7 +654,7 @@ private:
         mOp = "DestroyElement " + Narrow(name) + " in " + Narrow(h.node->name);
         Node* target = Find(*h.node, name, 0);
         HRESULT expected = S_OK;
-        if (!h.node->writable)
+        if (!h.writable)
             expected = STG_E_ACCESSDENIED;
         else if (!target)
             expected = STG_E_FILENOTFOUND;

@@ -62,7 +62,14 @@ TEST_F(BalloonCheck, AfterTheHoverDelayABalloonShowsAtTheTopLeftPlusSevenWithThe
     EXPECT_EQ(balloon->GetOptions(), 0x7E00u);
     EXPECT_TRUE(box->IsBalloonShown());
     EXPECT_TRUE(::IsWindowVisible(*balloon));
-    TestSupport::SaveWindowShot(*balloon, L"balloon-check-box-default");
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(*balloon);
+    ASSERT_FALSE(picture.IsEmpty());
+    const RECT client = BalloonClient(*balloon);
+    const RECT icon{client.left, client.top, client.left + 16, client.top + 18};
+    EXPECT_GT(CountPixels(picture, icon, IsBlue), 40) << "the information icon in the header";
+    ExpectTail(picture, *balloon, "check box");
+    ExpectContentWhole(picture, *balloon, "check box");
+    TestSupport::SaveShot(picture, L"balloon-check-box-default");
 }
 
 TEST_F(BalloonCheck, ShowsItsOwnTextsWrappedAndAFreshBalloonOnTheNextMove)
@@ -76,7 +83,11 @@ TEST_F(BalloonCheck, ShowsItsOwnTextsWrappedAndAFreshBalloonOnTheNextMove)
     EXPECT_EQ(
         balloon->GetContent().ToWString(),
         KVTControls::WrapBalloonText(L"Marks every detected peak in the trace view, with its number", 30));
-    TestSupport::SaveWindowShot(*balloon, L"balloon-check-box");
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(*balloon);
+    ASSERT_FALSE(picture.IsEmpty());
+    ExpectTail(picture, *balloon, "wrapped");
+    ExpectContentWhole(picture, *balloon, "wrapped");
+    TestSupport::SaveShot(picture, L"balloon-check-box");
     HWND first = *balloon;
     // The balloon has the mouse; it goes after more than 3 pixels, and the next move over the box
     // shows a fresh one at once.

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -61,7 +64,7 @@ bool InRegion(HRGN region, LONG x, LONG y)
     return ::PtInRegion(region, x, y) != FALSE;
 }
 
-TEST_F(BalloonWindow, TipTouchesTheAnchorAndTheRegionHoldsTheTipButNotTheBodysCorners)
+TEST_F(BalloonWindow, TipTouchesTheAnchorTheTailNarrowsToItAndTheTextIsWhole)
 {
     const struct
     {
@@ -108,8 +111,15 @@ TEST_F(BalloonWindow, TipTouchesTheAnchorAndTheRegionHoldsTheTipButNotTheBodysCo
                 EXPECT_FALSE(InRegion(rgn, g.body.left, g.body.bottom - 1)) << label;
                 EXPECT_FALSE(InRegion(rgn, g.body.right - 1, g.body.bottom - 1)) << label;
             }
+            // On the picture: a tail that narrows to its tip, and the whole text.
+            const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(window);
+            ASSERT_FALSE(picture.IsEmpty()) << label;
+            ExpectTail(picture, *balloon, label);
+            ExpectContentWhole(picture, *balloon, label);
             if (a.anchor.x == 300 && a.anchor.y == 200)
-                TestSupport::SaveWindowShot(window, plain ? L"balloon-plain" : L"balloon-themed");
+                TestSupport::SaveShot(picture, plain ? L"balloon-plain" : L"balloon-themed");
+            if (a.anchor.x == 1000 && a.anchor.y == 800)
+                TestSupport::SaveShot(picture, plain ? L"balloon-plain-above" : L"balloon-themed-above");
             DestroyBalloons();
         }
     }
@@ -271,7 +281,81 @@ TEST_F(BalloonWindow, AStockIconIsDrawnInTheHeader)
         for (int x = 0; x < picture.Width() / 2; ++x)
             red += picture.Pixel(x, y) == kErrorColour;
     EXPECT_GT(red, 100) << "the 16 x 16 icon, scaled from 32 x 32";
-    TestSupport::SaveShot(picture, L"balloon-stock-icon");
+}
+
+TEST_F(BalloonWindow, TheSystemsWarningAndInformationIconsShowWhereTheShellGivesNone)
+{
+    // Amber: Wine's warning triangle is orange, other systems' yellow.
+    const auto isAmber = [](COLORREF c) {
+        return GetRValue(c) >= 180 && GetGValue(c) >= 110 && GetBValue(c) <= 100;
+    };
+    const struct
+    {
+        const char* label;
+        SHSTOCKICONID id;
+        std::function<bool(COLORREF)> colour;
+        const wchar_t* shot;
+    } icons[] = {
+        {"warning", SIID_WARNING, isAmber, L"balloon-stock-icon"},
+        {"information", SIID_INFO, IsBlue, nullptr},
+    };
+    for (const auto& i : icons) {
+        auto owned = std::make_unique<CBalloonHelp>();
+        const POINT anchor{400, 300};
+        ASSERT_TRUE(owned->Create(nullptr, L"Check the value", L"Something is not as it should be", &anchor,
+                                  kGlyphOptions, nullptr, 0, 0x2111));
+        CBalloonHelp* balloon = owned.release();
+        balloon->SetIconStock(i.id);
+        ASSERT_TRUE(balloon->HasIcon()) << i.label;
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(*balloon);
+        ASSERT_FALSE(picture.IsEmpty());
+        const RECT client = BalloonClient(*balloon);
+        const RECT icon{client.left, client.top, client.left + 16, client.top + 18};
+        EXPECT_GT(CountPixels(picture, icon, i.colour), 30) << i.label;
+        ExpectTail(picture, *balloon, i.label);
+        ExpectContentWhole(picture, *balloon, i.label);
+        if (i.shot)
+            TestSupport::SaveShot(picture, i.shot);
+        DestroyBalloons();
+    }
+}
+
+// The error stream while it lives, written into a string.
+class ErrorStreamCapture
+{
+public:
+    ErrorStreamCapture() : mPrevious(std::wcerr.rdbuf(mText.rdbuf())) {}
+    ~ErrorStreamCapture() { std::wcerr.rdbuf(mPrevious); }
+    ErrorStreamCapture(const ErrorStreamCapture&) = delete;
+    ErrorStreamCapture& operator=(const ErrorStreamCapture&) = delete;
+    std::wstring Text() const { return mText.str(); }
+
+private:
+    std::wostringstream mText;
+    std::wstreambuf* mPrevious;
+};
+
+TEST_F(BalloonWindow, LayoutsThatWorkWriteNoErrorLine)
+{
+    // This theme has a tooltip class without a stem size and no text-style class: both are
+    // answers to expect, each drawn plain, none of them an error.
+    ErrorStreamCapture errors;
+    for (bool plain : {false, true}) {
+        for (const POINT anchor : {POINT{300, 200}, POINT{1000, 800}}) {
+            CBalloonHelp* balloon =
+                plain ? Show<PlainBalloon>(anchor, kQuiet | CBalloonHelp::kOptionCloseButton | 0x40000,
+                                           L"Some words of help", L"Tell me more")
+                      : Show(anchor, kQuiet | CBalloonHelp::kOptionCloseButton | 0x40000,
+                             L"Some words of help", L"Tell me more");
+            ASSERT_NE(balloon, nullptr);
+            balloon->SetIconStock(SIID_INFO);
+            balloon->SendMessage(WM_THEMECHANGED);
+            balloon->PositionWindow();
+            ASSERT_FALSE(TestSupport::CaptureWindow(*balloon).IsEmpty());
+            DestroyBalloons();
+        }
+    }
+    EXPECT_EQ(errors.Text(), L"");
 }
 
 } // namespace

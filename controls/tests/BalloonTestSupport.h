@@ -1,13 +1,21 @@
 // What the balloon, error glyph, check box and edit tests share: a host window, message pumping,
-// finding and clearing balloons, and stock icons of plain colours in place of the system's.
+// finding and clearing balloons, stock icons of plain colours in place of the system's, and what
+// a person checks on a balloon's picture (its tail, its text whole, its icon's colour).
 #pragma once
 
+#include "base/tests/support/WindowShot.h"
 #include "controls/BalloonHelp.h"
 #include "controls/StockIcon.h"
+#include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
 #include "platform/owl/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace BalloonTests {
 
@@ -107,5 +115,120 @@ public:
 private:
     KVTControls::TStockIconSource mPrevious;
 };
+
+// Colours as a person names them: the red of an error icon, the blue of an information icon.
+inline bool IsRed(COLORREF c)
+{
+    return GetRValue(c) >= 150 && GetGValue(c) <= 100 && GetBValue(c) <= 100;
+}
+inline bool IsBlue(COLORREF c)
+{
+    return GetBValue(c) >= 150 && GetRValue(c) <= 100 && GetGValue(c) <= 160;
+}
+
+inline int CountPixels(const TestSupport::WindowPicture& picture, const RECT& area,
+                       const std::function<bool(COLORREF)>& wanted)
+{
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            n += wanted(picture.Pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The balloon's fill colour.
+inline COLORREF BalloonBackground()
+{
+    return ::GetSysColor(COLOR_INFOBK);
+}
+
+// The balloon's client rectangle in its window's coordinates (the picture's).
+inline RECT BalloonClient(const WTL::CBalloonHelp& balloon)
+{
+    const WTL::BalloonGeometry& g = balloon.GetGeometry();
+    return WTL::BalloonClientRect(RECT{0, 0, g.width, g.height}, g.quadrant, balloon.GetMargin(),
+                                  balloon.GetTailHeight());
+}
+
+// How far the ink of text reaches from where it starts when nothing cuts it (drawn in the font
+// on a wide white picture, one line per line of the text), and the height its lines measure.
+struct TextInk
+{
+    int width = 0;
+    int height = 0;
+};
+
+inline TextInk MeasureInk(const std::wstring& text, HFONT font)
+{
+    TestSupport::WindowPicture picture(1000, 200);
+    const OWL::TCreatedDCHandle dc(::CreateCompatibleDC(nullptr));
+    OWL::TSavedDC saved(dc.Get());
+    ::SelectObject(dc.Get(), picture.Bitmap());
+    RECT all{0, 0, picture.Width(), picture.Height()};
+    ::FillRect(dc.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SelectObject(dc.Get(), font);
+    ::SetBkMode(dc.Get(), TRANSPARENT);
+    ::SetTextColor(dc.Get(), RGB(0, 0, 0));
+    const UINT format = DT_NOPREFIX | DT_EXPANDTABS | DT_NOCLIP;
+    TextInk ink;
+    ink.height = ::DrawTextW(dc.Get(), text.c_str(), -1, &all, format);
+    int last = -1;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (picture.Pixel(x, y) != RGB(255, 255, 255))
+                last = std::max(last, x);
+    ink.width = last + 1;
+    return ink;
+}
+
+// The content, in the balloon's content font, drawn whole: in the content's rows (the client's
+// last ones) the ink reaches as far from the client's left edge as the content's ink does on
+// its own.
+inline void ExpectContentWhole(const TestSupport::WindowPicture& picture, const WTL::CBalloonHelp& balloon,
+                               const std::string& label)
+{
+    const TextInk ink =
+        MeasureInk(balloon.GetContent().ToWString(), static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+    const RECT client = BalloonClient(balloon);
+    const COLORREF background = picture.Pixel(client.right - 1, client.bottom - 1);
+    int last = -1;
+    for (int y = client.bottom - ink.height; y < client.bottom; ++y)
+        for (int x = client.left; x < client.right; ++x)
+            if (picture.Pixel(x, y) != background)
+                last = std::max(last, x);
+    EXPECT_EQ(last + 1 - client.left, ink.width) << label << ": where the text's ink ends";
+}
+
+// The tail, row by row from its tip towards the body: the balloon's fill only inside the triangle,
+// a pixel or two wide by the tip and about as wide as the tail is high by the body; a square tab
+// in its place is as wide at the tip as by the body.
+inline void ExpectTail(const TestSupport::WindowPicture& picture, const WTL::CBalloonHelp& balloon,
+                       const std::string& label)
+{
+    const WTL::BalloonGeometry& g = balloon.GetGeometry();
+    const POINT tip = g.tail[1];
+    const int step = g.tail[0].y > tip.y ? 1 : -1;
+    const int rows = std::abs(g.tail[0].y - tip.y);
+    const LONG left = std::min({g.tail[0].x, g.tail[1].x, g.tail[2].x}) - 1;
+    const LONG right = std::max({g.tail[0].x, g.tail[1].x, g.tail[2].x}) + 1;
+    const COLORREF fill = BalloonBackground();
+    // The first row that is not so, told with its counts.
+    for (int k = 2; k <= rows - 2; ++k) {
+        const int y = tip.y + step * k;
+        int inside = 0;
+        int outside = 0;
+        for (int x = 0; x < g.width; ++x) {
+            if (picture.Pixel(x, y) != fill)
+                continue;
+            (x >= left && x <= right ? inside : outside) += 1;
+        }
+        if (outside != 0 || inside > k + 1 || inside < k - 4) {
+            ADD_FAILURE() << label << ": " << k << " rows from the tip the tail is " << inside
+                          << " pixels wide (" << k - 4 << " to " << k + 1 << " expected), with " << outside
+                          << " pixels of the fill beside it";
+            return;
+        }
+    }
+}
 
 } // namespace BalloonTests

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using namespace BalloonTests;
@@ -60,8 +63,12 @@ TEST_F(ErrorGlyph, ANullStockIconDiscardsTheListTheGlyphPaintsNothingButStillOpe
 {
     const auto previous =
         KVTControls::SetStockIconSource([](SHSTOCKICONID, UINT) -> HICON { return nullptr; });
+    struct Restore
+    {
+        KVTControls::TStockIconSource source;
+        ~Restore() { KVTControls::SetStockIconSource(source); }
+    } restore{previous};
     ErrorProvider& glyph = *MakeGlyph();
-    KVTControls::SetStockIconSource(previous);
     EXPECT_EQ(glyph.GetIcons(), nullptr);
     glyph.SetTitle(L"Out of range");
     glyph.ShowWindow(SW_SHOW);
@@ -89,7 +96,6 @@ TEST_F(ErrorGlyph, PaintsItsStockIconAndOpensTheBalloonCentredOnItWithTheGlyphAs
     glyph.ShowWindow(SW_SHOW);
     const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(glyph);
     EXPECT_EQ(picture.Pixel(6, 6), kErrorColour) << "icon 0, the error icon";
-    TestSupport::SaveShot(picture, L"error-glyph");
 
     MoveOver(glyph, POINT{6, 6});
     WTL::CBalloonHelp* balloon = FindBalloon();
@@ -106,12 +112,40 @@ TEST_F(ErrorGlyph, PaintsItsStockIconAndOpensTheBalloonCentredOnItWithTheGlyphAs
     EXPECT_EQ(hot.top, r.top);
     EXPECT_EQ(hot.right, r.right);
     EXPECT_EQ(hot.bottom, r.bottom);
-    TestSupport::SaveWindowShot(*balloon, L"balloon-error-glyph");
 
     // Leaving the glyph (the balloon has the mouse) hides it.
     ::SetCursorPos(r.right + 30, r.bottom + 30);
     balloon->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
     EXPECT_FALSE(::IsWindowVisible(*balloon));
+}
+
+TEST_F(ErrorGlyph, TheSystemsErrorIconShowsRedInTheGlyphAndInItsBalloonUnderItsTail)
+{
+    // The system's own source: where the shell answers with no icon, the system's error icon.
+    ErrorProvider& glyph = *MakeGlyph(40, 50);
+    ASSERT_NE(glyph.GetIcons(), nullptr);
+    EXPECT_EQ(glyph.GetIcons()->GetImageCount(), 3);
+    glyph.SetTitle(L"Value out of range");
+    glyph.SetMessage(L"Enter a whole number from 1 to 10.");
+    glyph.ShowWindow(SW_SHOW);
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(glyph);
+    ASSERT_FALSE(picture.IsEmpty());
+    const RECT all{0, 0, picture.Width(), picture.Height()};
+    EXPECT_GT(CountPixels(picture, all, IsRed), 30) << "the error icon's red in the 12 x 12 glyph";
+    TestSupport::SaveShot(picture, L"error-glyph");
+
+    MoveOver(glyph, POINT{6, 6});
+    WTL::CBalloonHelp* balloon = FindBalloon();
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_TRUE(balloon->HasIcon());
+    const TestSupport::WindowPicture shown = TestSupport::CaptureWindow(*balloon);
+    ASSERT_FALSE(shown.IsEmpty());
+    const RECT client = BalloonClient(*balloon);
+    const RECT icon{client.left, client.top, client.left + 16, client.top + 18};
+    EXPECT_GT(CountPixels(shown, icon, IsRed), 40) << "the error icon in the header";
+    ExpectTail(shown, *balloon, "the glyph's balloon");
+    ExpectContentWhole(shown, *balloon, "the glyph's balloon");
+    TestSupport::SaveShot(shown, L"balloon-error-glyph");
 }
 
 TEST_F(ErrorGlyph, OpensNoNewBalloonWithinThreePixelsOfWhereTheLastOneOpened)
@@ -185,6 +219,49 @@ OWL::TRect InParent(HWND window)
     ::GetWindowRect(window, &r);
     ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+TEST(SystemStockIcons, ErrorWarningAndInformationComeAtTheSizeAskedInTheirColours)
+{
+    // Amber: Wine's warning triangle is orange, other systems' yellow.
+    const auto isAmber = [](COLORREF c) {
+        return GetRValue(c) >= 180 && GetGValue(c) >= 110 && GetBValue(c) <= 100;
+    };
+    const struct
+    {
+        const char* label;
+        SHSTOCKICONID id;
+        std::function<bool(COLORREF)> colour;
+    } icons[] = {
+        {"error", SIID_ERROR, IsRed},
+        {"warning", SIID_WARNING, isAmber},
+        {"information", SIID_INFO, IsBlue},
+    };
+    for (const auto& i : icons) {
+        for (bool small : {true, false}) {
+            const std::string label = std::string(i.label) + (small ? " small" : " large");
+            const int side = ::GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON);
+            const OWL::TIconHandle icon(KVTControls::LoadStockIcon(i.id, small ? SHGSI_SMALLICON : 0));
+            ASSERT_TRUE(icon) << label;
+            ICONINFO info{};
+            ASSERT_TRUE(::GetIconInfo(icon.Get(), &info)) << label;
+            const OWL::TGdiHandle<HBITMAP> colour(info.hbmColor);
+            const OWL::TGdiHandle<HBITMAP> mask(info.hbmMask);
+            BITMAP bitmap{};
+            ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+            EXPECT_EQ(bitmap.bmWidth, side) << label;
+
+            TestSupport::WindowPicture picture(side, side);
+            const OWL::TCreatedDCHandle dc(::CreateCompatibleDC(nullptr));
+            OWL::TSavedDC saved(dc.Get());
+            ::SelectObject(dc.Get(), picture.Bitmap());
+            const RECT all{0, 0, side, side};
+            ::FillRect(dc.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+            ::DrawIconEx(dc.Get(), 0, 0, icon.Get(), side, side, 0, nullptr, DI_NORMAL);
+            EXPECT_GT(CountPixels(picture, all, i.colour), side * side / 8) << label;
+        }
+    }
+    EXPECT_EQ(KVTControls::LoadSystemIconFor(SIID_HELP, SHGSI_SMALLICON), nullptr) << "only those three";
 }
 
 TEST(StaticTextGlyph, StandsFivePixelsAfterTheMeasuredTextCentredPlusOneAndFollowsTheText)

@@ -4,6 +4,7 @@
 #include "controls/GdiPlusBitmapSVGResource.h"
 #include "controls/SvgRendering.h"
 #include "controls/tests/ControlsTestResources.h"
+#include "controls/tests/FakeSvgContext.h"
 #include "platform/d2d/D2D1Svg.h"
 
 #include <gtest/gtest.h>
@@ -104,89 +105,18 @@ TEST(GdiPlusBitmapResource, ATakenBitmapOutlivesTheWrapperAndItsBlock)
 
 // Device-context makers that count and answer as told.
 HRESULT gMakerAnswer = E_FAIL;
-int gMakerCalls = 0;
 
 HRESULT AnsweringMaker(ID2D1DeviceContext5** context)
 {
-    ++gMakerCalls;
+    ++FakeSvg::gMakerCalls;
     *context = nullptr;
     return gMakerAnswer;
-}
-
-// A device context made of a table of slots: every slot answers S_OK and does nothing, but for
-// the few a render calls. Its end of drawing answers what the test says.
-struct FakeObject
-{
-    void** slots;
-    LONG references;
-    LONG released;
-};
-
-HRESULT STDMETHODCALLTYPE NothingDone(void*)
-{
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE FakeRelease(FakeObject* self)
-{
-    ++self->released;
-    return static_cast<ULONG>(--self->references);
-}
-
-std::vector<void*> gPlainSlots(8, reinterpret_cast<void*>(&NothingDone));
-FakeObject gFakeBitmap{nullptr, 1, 0};
-FakeObject gFakeDocument{nullptr, 1, 0};
-FakeObject gFakeContext{nullptr, 1, 0};
-HRESULT gEndDrawAnswer = S_OK;
-
-HRESULT STDMETHODCALLTYPE FakeCreateBitmap(FakeObject*, D2D1_SIZE_U, const void*, UINT32,
-                                           const D2D1_BITMAP_PROPERTIES1*, FakeObject** bitmap)
-{
-    ++gFakeBitmap.references;
-    *bitmap = &gFakeBitmap;
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE FakeCreateSvgDocument(FakeObject*, IStream*, D2D1_SIZE_F, FakeObject** document)
-{
-    ++gFakeDocument.references;
-    *document = &gFakeDocument;
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE FakeEndDraw(FakeObject*, D2D1_TAG*, D2D1_TAG*)
-{
-    return gEndDrawAnswer;
-}
-
-std::vector<void*> gContextSlots;
-
-HRESULT FakeContextMaker(ID2D1DeviceContext5** context)
-{
-    ++gMakerCalls;
-    gFakeContext.references = 1;
-    gFakeContext.released = 0;
-    *context = reinterpret_cast<ID2D1DeviceContext5*>(&gFakeContext);
-    return S_OK;
 }
 
 class SvgLoad : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        gMakerCalls = 0;
-        gPlainSlots[2] = reinterpret_cast<void*>(&FakeRelease);
-        gFakeBitmap.slots = gPlainSlots.data();
-        gFakeDocument.slots = gPlainSlots.data();
-        gContextSlots.assign(D2DSlots::kCreateSvgDocument + 2, reinterpret_cast<void*>(&NothingDone));
-        gContextSlots[2] = reinterpret_cast<void*>(&FakeRelease);
-        gContextSlots[D2DSlots::kDeviceContext - 35] = reinterpret_cast<void*>(&FakeCreateBitmap);
-        gContextSlots[D2DSlots::SlotOf(&ID2D1DeviceContext5::EndDraw)] =
-            reinterpret_cast<void*>(&FakeEndDraw);
-        gContextSlots[D2DSlots::kCreateSvgDocument] = reinterpret_cast<void*>(&FakeCreateSvgDocument);
-        gFakeContext.slots = gContextSlots.data();
-    }
+    void SetUp() override { FakeSvg::Reset(); }
     void TearDown() override { SvgRendering::SetDeviceContextMaker(nullptr); }
 };
 
@@ -201,13 +131,13 @@ TEST_F(SvgLoad, TheDeclaredSlotsAreTheSdksSlots)
 
 TEST_F(SvgLoad, AWidthOrHeightOfZeroFailsBeforeAnyDeviceAttempt)
 {
-    SvgRendering::SetDeviceContextMaker(&FakeContextMaker);
+    SvgRendering::SetDeviceContextMaker(&FakeSvg::ContextMaker);
     TGdiPlusBitmapSVGResource svg;
     EXPECT_FALSE(svg.Load(IDR_SHAPE_SVG, SIZE{0, 48}, TestModule()));
     EXPECT_FALSE(svg.Load(IDR_SHAPE_SVG, SIZE{48, 0}, TestModule()));
     EXPECT_FALSE(svg.Load(IDR_EMPTY_SVG, SIZE{48, 48}, TestModule()));
     EXPECT_FALSE(svg.Load(999, SIZE{48, 48}, TestModule()));
-    EXPECT_EQ(gMakerCalls, 0);
+    EXPECT_EQ(FakeSvg::gMakerCalls, 0);
     EXPECT_EQ(SvgRendering::DeviceContextAttempts(), 0);
 }
 
@@ -231,36 +161,36 @@ TEST_F(SvgLoad, OnlyTheRefusalOfTheInterfaceIsRememberedOtherFailuresAreTriedAga
     } cases[] = {{E_NOINTERFACE, 1}, {E_FAIL, 2}, {DXGI_ERROR_UNSUPPORTED, 2}};
     for (const auto& c : cases) {
         SvgRendering::SetDeviceContextMaker(&AnsweringMaker);
-        gMakerCalls = 0;
+        FakeSvg::gMakerCalls = 0;
         gMakerAnswer = c.answer;
         TGdiPlusBitmapSVGResource svg;
         EXPECT_FALSE(svg.Load(IDR_SHAPE_SVG, SIZE{48, 48}, TestModule()));
         EXPECT_FALSE(svg.Load(IDR_SHAPE_SVG, SIZE{48, 48}, TestModule()));
-        EXPECT_EQ(gMakerCalls, c.attemptsAfterTwoLoads) << std::hex << c.answer;
+        EXPECT_EQ(FakeSvg::gMakerCalls, c.attemptsAfterTwoLoads) << std::hex << c.answer;
     }
 }
 
 TEST_F(SvgLoad, ARenderThatAsksForANewTargetDropsTheContextSoTheNextLoadMakesOne)
 {
-    SvgRendering::SetDeviceContextMaker(&FakeContextMaker);
-    gEndDrawAnswer = static_cast<HRESULT>(D2DERR_RECREATE_TARGET);
+    SvgRendering::SetDeviceContextMaker(&FakeSvg::ContextMaker);
+    FakeSvg::gEndDrawAnswer = static_cast<HRESULT>(D2DERR_RECREATE_TARGET);
     TGdiPlusBitmapSVGResource svg;
     EXPECT_FALSE(svg.Load(IDR_SHAPE_SVG, SIZE{48, 48}, TestModule()));
-    EXPECT_EQ(gFakeContext.released, 1) << "the lost context is let go";
-    EXPECT_EQ(gFakeBitmap.references, 1) << "the render's bitmap is released";
-    EXPECT_EQ(gFakeDocument.references, 1) << "the document is released";
+    EXPECT_EQ(FakeSvg::gContext.released, 1) << "the lost context is let go";
+    EXPECT_EQ(FakeSvg::gBitmap.references, 1) << "the render's bitmap is released";
+    EXPECT_EQ(FakeSvg::gDocument.references, 1) << "the document is released";
     EXPECT_FALSE(svg.Load(IDR_SHAPE_SVG, SIZE{48, 48}, TestModule()));
-    EXPECT_EQ(gMakerCalls, 2);
+    EXPECT_EQ(FakeSvg::gMakerCalls, 2);
 
     // Any other failed render keeps the context.
-    gEndDrawAnswer = E_FAIL;
-    SvgRendering::SetDeviceContextMaker(&FakeContextMaker);
-    gMakerCalls = 0;
+    FakeSvg::gEndDrawAnswer = E_FAIL;
+    SvgRendering::SetDeviceContextMaker(&FakeSvg::ContextMaker);
+    FakeSvg::gMakerCalls = 0;
     EXPECT_FALSE(svg.Load(IDR_SHAPE_SVG, SIZE{48, 48}, TestModule()));
     EXPECT_FALSE(svg.Load(IDR_SHAPE_SVG, SIZE{48, 48}, TestModule()));
-    EXPECT_EQ(gMakerCalls, 1);
-    EXPECT_EQ(gFakeContext.released, 0);
-    gEndDrawAnswer = S_OK;
+    EXPECT_EQ(FakeSvg::gMakerCalls, 1);
+    EXPECT_EQ(FakeSvg::gContext.released, 0);
+    FakeSvg::gEndDrawAnswer = S_OK;
 }
 
 TEST(CopyMappedBitmapToGdiPlus, CopiesEveryRowExactlyWhateverThePitch)

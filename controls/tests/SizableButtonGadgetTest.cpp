@@ -4,6 +4,7 @@
 #include "controls/SvgRendering.h"
 #include "controls/UxSizableButtonGadget.h"
 #include "controls/tests/ControlsTestResources.h"
+#include "controls/tests/FakeSvgContext.h"
 #include "platform/owl/SavedDC.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,34 @@ public:
     }
     void Theme() { OpenTheme(nullptr); }
     using UxSizableButtonGadget::UpdateGlyphs;
+    // The pulse is painted for this time of day.
+    void SetClock(WORD second, WORD millisecond)
+    {
+        mTime.wSecond = second;
+        mTime.wMilliseconds = millisecond;
+    }
 
 protected:
     KVT::DpiPair GetDpi() const override { return KVT::DpiPair{mDpi, mDpi}; }
+    SYSTEMTIME GetPulseTime() const override { return mTime; }
 
 private:
     UINT mDpi;
+    SYSTEMTIME mTime{2024, 5, 3, 16, 13, 0, 0, 0};
 };
+
+// The gadget painted at its bounds over what the picture holds.
+TestSupport::WindowPicture PaintBounds(UxSizableButtonGadget& gadget)
+{
+    const OWL::TRect& b = gadget.GetBounds();
+    TestSupport::WindowPicture picture(b.Width(), b.Height());
+    const OWL::TCreatedDCHandle memory(::CreateCompatibleDC(nullptr));
+    OWL::TSavedDC selection(memory.Get());
+    ::SelectObject(memory.Get(), picture.Bitmap());
+    OWL::TDC dc(memory.Get());
+    gadget.Paint(dc);
+    return picture;
+}
 
 // The gadget laid out at its desired size and painted over a background of one colour.
 TestSupport::WindowPicture PaintGadget(UxSizableButtonGadget& gadget, COLORREF background = RGB(255, 0, 255))
@@ -106,6 +128,29 @@ TEST_F(GlyphLoading, SvgIsTriedFirstThenThePngIsCopiedIntoPremultipliedArgb)
 
     gadget.UpdateGlyphs();
     EXPECT_EQ(gGadgetMakerCalls, 1) << "a raster glyph is kept: nothing reloads at the same DPI";
+}
+
+TEST_F(GlyphLoading, TheSvgIsAskedForAtTheDesignSizeScaledToTheMonitorsDpi)
+{
+    const struct
+    {
+        UINT dpi;
+        UINT32 side;
+    } cases[] = {{96, 16}, {120, 20}, {144, 24}};
+    for (const auto& c : cases) {
+        FakeSvg::Reset();
+        FakeSvg::gEndDrawAnswer = E_FAIL; // what was asked is all this test needs
+        SvgRendering::SetDeviceContextMaker(&FakeSvg::ContextMaker);
+        TDpiGadget gadget(IDR_GLYPH_BANDS, OWL::TSize(16, 16), c.dpi);
+        ASSERT_TRUE(gadget.UpdateGlyphs()) << c.dpi << " DPI: the PNG after the SVG";
+        ASSERT_FALSE(FakeSvg::gBitmapSizes.empty()) << c.dpi << " DPI";
+        EXPECT_EQ(FakeSvg::gBitmapSizes[0].width, c.side) << c.dpi << " DPI: the rendered bitmap";
+        EXPECT_EQ(FakeSvg::gBitmapSizes[0].height, c.side) << c.dpi << " DPI";
+        ASSERT_EQ(FakeSvg::gDocumentSizes.size(), 1u) << c.dpi << " DPI";
+        EXPECT_EQ(FakeSvg::gDocumentSizes[0].width, static_cast<float>(c.side))
+            << c.dpi << " DPI: the viewport";
+        EXPECT_EQ(FakeSvg::gDocumentSizes[0].height, static_cast<float>(c.side)) << c.dpi << " DPI";
+    }
 }
 
 TEST_F(GlyphLoading, TheRealSystemsSvgRefusalIsRememberedAcrossGadgets)
@@ -264,6 +309,40 @@ TEST(GlyphDrawing, PressedDrawsTheBlueOverlayInsideTheTwoPixelInset)
         EXPECT_EQ(pressed.Pixel(x, 12), plain.Pixel(x, 12)) << "outside the inset, x " << x;
     EXPECT_EQ(pressed.Pixel(12, 1), plain.Pixel(12, 1));
     EXPECT_EQ(pressed.Pixel(12, 22), plain.Pixel(12, 22));
+}
+
+TEST(GlyphDrawing, TheAttentionPulseIsPaintedWithTheAlphaOfItsTimeOfDay)
+{
+    TDpiGadget gadget(IDR_GLYPH_NONE, OWL::TSize(16, 16));
+    gadget.Theme();
+    ASSERT_NE(gadget.GetTheme(), nullptr) << "Wine's own theme is on in the test prefix";
+    gadget.SetShrinkWrap(false, false);
+    gadget.SetBounds(OWL::TRect(0, 0, 24, 24));
+    const TestSupport::WindowPicture plain = PaintBounds(gadget);
+    gadget.StartAttention();
+    ASSERT_EQ(gadget.GetAttentionMode(), 3);
+    const COLORREF attention = RGB(0xC8, 0xF0, 0xFF);
+    const struct
+    {
+        WORD second;
+        WORD millisecond;
+        int alpha;
+    } times[] = {{0, 0, 128}, {0, 417, 255}, {1, 250, 0}, {0, 208, 218}};
+    for (const auto& t : times) {
+        gadget.SetClock(t.second, t.millisecond);
+        const TestSupport::WindowPicture pulse = PaintBounds(gadget);
+        if (t.alpha == 255)
+            TestSupport::SaveShot(pulse, L"gadget-attention-crest");
+        for (int x : {2, 12, 21}) {
+            EXPECT_TRUE(Near(pulse.Pixel(x, 12), Over(attention, t.alpha, plain.Pixel(x, 12)), 1))
+                << t.second << " s " << t.millisecond << " ms, x " << x << ": " << Rgb(pulse.Pixel(x, 12));
+        }
+        EXPECT_EQ(pulse.Pixel(1, 12), plain.Pixel(1, 12)) << "outside the inset";
+        EXPECT_EQ(pulse.Pixel(12, 22), plain.Pixel(12, 22));
+    }
+    gadget.StopAttention();
+    const TestSupport::WindowPicture stopped = PaintBounds(gadget);
+    EXPECT_EQ(stopped.Pixel(12, 12), plain.Pixel(12, 12)) << "plain again once stopped";
 }
 
 } // namespace

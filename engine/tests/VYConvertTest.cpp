@@ -102,7 +102,7 @@ TEST_F(ConverterFixture, RoundsEventTimesToTicksAndReadsTheChannelAtTheCycleTick
     Initialise(5, {Cycle(100, 0.4f), Cycle(100, 0.6f), Cycle(200, 0.0f, nan), Cycle(300, 0.0f, 0.0),
                    Cycle(400, 0.0f, inf), Cycle(2000, 0.25f)});
     const Pulled p = Pull();
-    EXPECT_EQ(p.hr, S_OK);
+    EXPECT_EQ(p.hr, S_FALSE);
     EXPECT_EQ(p.next, kRecordEndOffset);
     ASSERT_EQ(Ticks(p), (std::vector<int32_t>{100, 101, 300, 2000}));
     EXPECT_FLOAT_EQ(p.events[0].mTickFraction, 0.4f);
@@ -136,7 +136,9 @@ TEST_F(ConverterFixture, DeliversOnlyCyclesWithinTheLimits)
         Initialise(c.record, cycles);
         const Pulled p = Pull();
         EXPECT_EQ(Ticks(p), c.delivered);
-        EXPECT_EQ(p.hr, S_OK);
+        // Past the end limit or at the end of the inner stream: the record's end either way.
+        EXPECT_EQ(p.hr, S_FALSE);
+        EXPECT_EQ(p.next, kRecordEndOffset);
         EXPECT_EQ(mConverter->IsPastEnd(), c.pastEnd);
     }
 }
@@ -148,7 +150,7 @@ TEST_F(ConverterFixture, ThePastEndMarkHoldsUntilAFind)
     EXPECT_EQ(Ticks(Pull()), (std::vector<int32_t>{400}));
     const size_t callsBefore = mCycles.mNextCalls.size();
     const Pulled after = Pull();
-    EXPECT_EQ(after.hr, S_OK);
+    EXPECT_EQ(after.hr, S_FALSE);
     EXPECT_TRUE(after.events.empty());
     EXPECT_EQ(after.next, kRecordEndOffset);
     EXPECT_EQ(mCycles.mNextCalls.size(), callsBefore); // the inner stream is not asked
@@ -182,14 +184,20 @@ TEST_F(ConverterFixture, KeepsTheInnerStreamsPace)
     EXPECT_EQ(mCycles.mNextCalls[1].bytes, 16u);
     EXPECT_EQ(p.next, 80);
 
-    // The inner stream's end of the record: S_FALSE below the end of the record, S_OK at it.
+    // The inner stream's end of the record is S_FALSE, below an end tick, without one, and
+    // when the last cycle fills the buffer.
     p = Pull(4, 5000);
     EXPECT_EQ(Ticks(p), (std::vector<int32_t>{80}));
     EXPECT_EQ(p.hr, S_FALSE);
     EXPECT_EQ(p.next, kRecordEndOffset);
     Initialise(1, {Cycle(80)});
     p = Pull(4, kRecordEndOffset);
-    EXPECT_EQ(p.hr, S_OK);
+    EXPECT_EQ(p.hr, S_FALSE);
+    EXPECT_EQ(p.next, kRecordEndOffset);
+    Initialise(1, {Cycle(80)});
+    p = Pull(1, kRecordEndOffset);
+    EXPECT_EQ(Ticks(p), (std::vector<int32_t>{80}));
+    EXPECT_EQ(p.hr, S_FALSE);
     EXPECT_EQ(p.next, kRecordEndOffset);
 
     // An open record: the inner stream reached the end tick, so the converter did too.

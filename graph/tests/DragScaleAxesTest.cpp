@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,7 +231,37 @@ TEST(DragScaleAxes, MouseDragOnAnAxisWindowSendsBeginScalingAndEnd)
     parent.mX->RemoveReceiver(&log);
 }
 
-TEST(DragScaleAxes, DeletingAnAxisWindowUnadvisesItsControl)
+// What an axis window had done to its control when the extra object it owned was deleted.
+struct ExtraSeen
+{
+    bool deleted = false;
+    size_t observers = 99;
+    bool windowRouted = true;
+    bool controlHeld = false;
+};
+
+class ExtraProbe : public MGraph1::GraphDragScaleWindow::Extra
+{
+public:
+    ExtraProbe(MGraph1::GraphDragScaleWindow& window, Host::DragScaleControl& control, ExtraSeen& seen)
+        : mWindow(window), mControl(control), mSeen(seen)
+    {
+    }
+    ~ExtraProbe() override
+    {
+        mSeen.deleted = true;
+        mSeen.observers = mControl.ObserverCount();
+        mSeen.windowRouted = OWL::GetWindowPtr(mControl.Window()) != nullptr;
+        mSeen.controlHeld = mWindow.GetControl() != nullptr;
+    }
+
+private:
+    MGraph1::GraphDragScaleWindow& mWindow;
+    Host::DragScaleControl& mControl;
+    ExtraSeen& mSeen;
+};
+
+TEST(DragScaleAxes, DeletingAnAxisWindowUnadvisesItsControlAndDeletesItsExtraObject)
 {
     AxesWindow parent;
     parent.Create();
@@ -240,13 +271,125 @@ TEST(DragScaleAxes, DeletingAnAxisWindowUnadvisesItsControl)
     EXPECT_EQ(1u, control->ObserverCount());
     AxisLog log;
     parent.mX->AddReceiver(&log);
+    ExtraSeen replaced, kept;
+    EXPECT_EQ(nullptr, parent.mX->GetExtra());
+    parent.mX->SetExtra(std::make_unique<ExtraProbe>(*parent.mX, *control, replaced));
+    auto probe = std::make_unique<ExtraProbe>(*parent.mX, *control, kept);
+    ExtraProbe* second = probe.get();
+    parent.mX->SetExtra(std::move(probe));
+    EXPECT_TRUE(replaced.deleted) << "a second extra object replaces the first";
+    EXPECT_EQ(second, parent.mX->GetExtra());
+    EXPECT_FALSE(kept.deleted);
 
     delete parent.mX;
     parent.mX = nullptr;
+    EXPECT_TRUE(kept.deleted) << "deleted with the window";
+    EXPECT_EQ(0u, kept.observers) << "after the control was unadvised";
+    EXPECT_FALSE(kept.windowRouted) << "after the window was gone";
+    EXPECT_TRUE(kept.controlHeld) << "before the control was released";
     EXPECT_EQ(0u, control->ObserverCount());
     EXPECT_EQ(nullptr, OWL::GetWindowPtr(control->Window())) << "the host's window is no longer routed";
     SetRange(x.Get(), 1, 2); // would call the observer if it were still advised
     EXPECT_TRUE(log.events.empty());
+}
+
+// A stand-in axis control whose user drags it live when the test says so, and that counts how
+// often it drew itself.
+class LiveAxis : public Host::DragScaleControl
+{
+public:
+    using Host::DragScaleControl::DragScaleControl;
+    HRESULT STDMETHODCALLTYPE GetState(int* state) override
+    {
+        const HRESULT hr = Host::DragScaleControl::GetState(state);
+        if (SUCCEEDED(hr) && live)
+            *state |= kDragScaleStateDragging;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Draw(HDC dc, HDC attributeDc, int flags) override
+    {
+        ++draws;
+        return Host::DragScaleControl::Draw(dc, attributeDc, flags);
+    }
+    bool live = false;
+    int draws = 0;
+};
+
+TEST(DragScaleAxes, WhileBothAxesAreDraggedLiveAPaintRedrawsOnlyTheDraggedAxes)
+{
+    const auto x = ComRef<LiveAxis>::Adopt(new LiveAxis(MGraph1::Graph2DDrawer::kXAxisStyle, 100));
+    const auto y = ComRef<LiveAxis>::Adopt(new LiveAxis(MGraph1::Graph2DDrawer::kYAxisStyle, 101));
+    const OWL::TRect client(0, 0, 480, 320);
+    TestSupport::WindowPicture picture(client.Width(), client.Height());
+    ASSERT_FALSE(picture.IsEmpty());
+    OWL::TMemoryDC dc;
+    dc.SelectObject(OWL::TBitmap(picture.Bitmap()));
+    GraphTests::CountingEngine engine;
+    engine.AttachAxes(static_cast<IDragScale*>(x.Get()), static_cast<IDragScale*>(y.Get()), false, false);
+    engine.SetDomain(0, 10);
+    engine.SetRange(-1, 1);
+    auto* plotter = new GraphTests::CountingPlotter;
+    engine.AddPlotter(plotter, true);
+    engine.MeasureAxesOnDevice(dc);
+    engine.Layout(client);
+    // Both axes live from the first paint: the full drawing puts both into the back buffer.
+    x->live = y->live = true;
+    engine.Paint(dc, true, client);
+    ASSERT_EQ(1, engine.mFullDraws);
+    ASSERT_EQ(1, x->draws);
+    ASSERT_EQ(1, y->draws);
+    OWL::TRect plot;
+    engine.GetPlotRect(plot, client);
+    const OWL::TRect xAxis(plot.left, plot.bottom, plot.right, client.bottom);
+    const OWL::TRect yAxis(client.left, plot.top, plot.left, plot.bottom);
+    TestSupport::WindowPicture before(client.Width(), client.Height());
+    {
+        OWL::TMemoryDC copy;
+        copy.SelectObject(OWL::TBitmap(before.Bitmap()));
+        ::BitBlt(copy, 0, 0, client.Width(), client.Height(), dc, 0, 0, SRCCOPY);
+        copy.RestoreBitmap();
+    }
+    auto changed = [&](const OWL::TRect& r) {
+        int n = 0;
+        for (int py = r.top; py < r.bottom; ++py)
+            for (int px = r.left; px < r.right; ++px)
+                n += picture.Pixel(px, py) != before.Pixel(px, py);
+        return n;
+    };
+
+    const auto ink = [&](const OWL::TRect& r) {
+        int n = 0;
+        for (int py = r.top; py < r.bottom; ++py)
+            for (int px = r.left; px < r.right; ++px)
+                n += picture.Pixel(px, py) != RGB(255, 255, 255);
+        return n;
+    };
+    ASSERT_GT(ink(yAxis), 20) << "the y axis is in the picture";
+
+    // The user drags the x axis to (10, 20) while the y axis is held live too.
+    engine.SetXDragDepth(1);
+    const double shown[2] = {20, 10};
+    x->SetRange(shown);
+    x->draws = y->draws = 0;
+    engine.Paint(dc, true, client);
+    EXPECT_EQ(1, engine.mFullDraws) << "the plotters' picture is reused";
+    EXPECT_EQ(1, plotter->mDraws);
+    EXPECT_EQ(1, x->draws);
+    EXPECT_EQ(0, y->draws);
+    EXPECT_GT(changed(xAxis), 20) << "the x axis shows its new labels";
+    EXPECT_EQ(0, changed(yAxis));
+    EXPECT_EQ(0, changed(plot)) << "the plot is the back buffer's";
+    TestSupport::SaveShot(picture, L"graph-axes-live-drag");
+
+    // One axis no longer live: no axis is drawn again.
+    y->live = false;
+    const double again[2] = {30, 20};
+    x->SetRange(again);
+    x->draws = 0;
+    engine.Paint(dc, true, client);
+    EXPECT_EQ(0, x->draws);
+    EXPECT_EQ(1, engine.mFullDraws);
+    dc.RestoreBitmap();
 }
 
 TEST(DragScaleAxes, FreeStandingEngineRendersBothAxesAroundItsPlot)

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -261,6 +264,97 @@ TEST(GraphWindow, TwoMovesOverOnePointLeaveThePictureAndOneMarker)
     EXPECT_EQ(marker, changedPixels()) << "the first marker taken away, one drawn";
     host.Send(WM_MOUSEMOVE, 0, x + 40, y);
     EXPECT_EQ(marker, changedPixels()) << "moved on: still one";
+}
+
+// What the engine tells its hint receivers, in order.
+class HintLog : public MessSys::MessageReceiver
+{
+public:
+    bool Receive(const MessSys::Message* message) override
+    {
+        if (const auto* m = dynamic_cast<const MGraph1::MouseTrackHintMsg*>(message)) {
+            events.push_back("hints " + std::to_string(m->mId));
+            lastHints = m->mHints ? *m->mHints : std::vector<MGraph1::MouseTrackHint>();
+        } else if (const auto* m = dynamic_cast<const MGraph1::MouseLeaveMsg*>(message)) {
+            events.push_back("leave " + std::to_string(m->mId));
+        }
+        return false;
+    }
+    std::vector<std::string> events;
+    std::vector<MGraph1::MouseTrackHint> lastHints;
+};
+
+// Lets messages through until the condition holds; false when it did not within many rounds
+// of waiting for input (the test's time limit stops a hang).
+template <class Condition> bool PumpUntilGraph(Condition condition)
+{
+    for (int round = 0; round < 400 && !condition(); ++round) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg{};
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    return condition();
+}
+
+TEST(GraphWindow, TheMouseOverASampledPlotSendsItsHintsAndLeavingTheWindowIsTold)
+{
+    GraphHost host;
+    host.graph->Attr.Id = 321;
+    host.Create();
+    MGraph1::Graph2DWindow& graph = *host.graph;
+    std::vector<float> ramp;
+    for (int i = 0; i <= 100; ++i)
+        ramp.push_back(static_cast<float>(i) / 100);
+    PlotterTests::SampledSeries data(ramp, 0, 1);
+    graph.SetDomain(0, 100);
+    graph.SetRange(-0.5, 1.5);
+    auto* line = new MGraph1::YCPlotterEx;
+    line->SetData(&data, 0, false);
+    graph.AddPlotter(line, true);
+    auto* annotation = new MGraph1::BasicAnnotation;
+    annotation->SetSource(&data, 0, false);
+    graph.AddAnnotation(annotation, true);
+    HintLog log;
+    graph.AddHintReceiver(&log);
+    graph.OWL::TWindow::UpdateWindow();
+    data.ClearChanged(); // lookups answer once the plotter took the new view
+
+    // Over the plot: the sample under the pointer, one hint with the pointer and the plot.
+    const OWL::TRect plot = host.Plot();
+    const int x = plot.left + plot.Width() / 4, y = (plot.top + plot.bottom) / 2;
+    POINT screen{x, y};
+    ::ClientToScreen(graph.GetHandle(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    host.Send(WM_MOUSEMOVE, 0, x, y);
+    ASSERT_EQ(std::vector<std::string>{"hints 321"}, log.events);
+    ASSERT_EQ(1u, log.lastHints.size());
+    const MGraph1::MouseTrackHint& hint = log.lastHints[0];
+    EXPECT_EQ(x, hint.mouseX);
+    EXPECT_EQ(y, hint.mouseY);
+    EXPECT_EQ(plot, OWL::TRect(hint.plot));
+    EXPECT_EQ(graph.GetRect(), OWL::TRect(hint.client));
+    EXPECT_EQ(L"", hint.text.ToWString()) << "a sample of the series has no text";
+    EXPECT_NEAR(25.0, annotation->GetPointX(), 1.0) << "the sample a quarter along";
+    EXPECT_NEAR(annotation->GetPointX() / 100, annotation->GetPointY(), 1e-6);
+
+    // Left of the domain, in the axis's margin: the series is out of range there.
+    host.Send(WM_MOUSEMOVE, 0, plot.left - 20, y);
+    ASSERT_EQ(2u, log.events.size());
+    ASSERT_EQ(1u, log.lastHints.size());
+    EXPECT_EQ(L" Series 0 out of range", log.lastHints[0].text.ToWString());
+
+    // Out of the window: the system tells the window, which tells the receivers.
+    const OWL::TRect window = graph.GetWindowRect();
+    ::SetCursorPos(window.right + 40, window.bottom + 40);
+    EXPECT_TRUE(PumpUntilGraph([&] { return log.events.back() == "leave 321"; }));
+    // The system's own moves from where the pointer was put may come first; one leave ends it.
+    EXPECT_EQ(1, std::count(log.events.begin(), log.events.end(), "leave 321"));
+    EXPECT_EQ(log.events.size() - 1,
+              static_cast<size_t>(std::count(log.events.begin(), log.events.end(), "hints 321")));
+    graph.RemoveHintReceiver(&log);
 }
 
 TEST(GraphWindow, AGraphOfEveryPlotterKindWithAnAnnotationAndACursorBetweenTheAxes)

@@ -9,11 +9,27 @@
 
 #include <gtest/gtest.h>
 
-TEST(PlotterPicture, EveryPlotterKindDrawsIntoOneGraph)
+namespace {
+
+// Which plotters the picture holds.
+enum PictureParts : unsigned {
+    kPartArea = 0x1,
+    kPartTrace = 0x2,
+    kPartGlyphs = 0x4, // markers and their labels, "Max. rise slope" with a legend sample
+    kPartPoints = 0x8, // the peaks, with the "Peak" legend row
+    kPartChunked = 0x10,
+    kAllParts = 0x1F,
+};
+
+const OWL::TRect kPictureClient(0, 0, 640, 420);
+
+// A graph of every plotter kind (or of the parts asked for) rendered free-standing into a
+// picture, and its plot rectangle.
+TestSupport::WindowPicture RenderPlotters(unsigned parts, OWL::TRect& plot)
 {
-    const OWL::TRect client(0, 0, 640, 420);
-    TestSupport::WindowPicture picture(client.Width(), client.Height());
-    ASSERT_FALSE(picture.IsEmpty());
+    TestSupport::WindowPicture picture(kPictureClient.Width(), kPictureClient.Height());
+    if (picture.IsEmpty())
+        return picture;
     OWL::TMemoryDC dc;
     dc.SelectObject(OWL::TBitmap(picture.Bitmap()));
 
@@ -42,29 +58,48 @@ TEST(PlotterPicture, EveryPlotterKindDrawsIntoOneGraph)
     engine.SetYAxisUnit(KVT::String(L"V"));
     engine.SetDomain(0, 0.05);
     engine.SetRange(-0.09, 0.04);
-    auto* area = new MGraph1::AreaGlyphPlotter;
-    area->SetData(&trace, 0, false);
-    area->SetAreaSource(&areas, 4, false);
-    engine.AddPlotter(area, true);
-    auto* line = new MGraph1::YCPlotterEx;
-    line->SetLineWidth(2.0f);
-    line->SetData(&trace, 0, false);
-    engine.AddPlotter(line, true);
-    auto* glyphPlotter = new MGraph1::GlyphPlotter;
-    glyphPlotter->SetData(&glyphs, 0, false);
-    glyphPlotter->SetLabelOffset(2, 20);
-    engine.AddPlotter(glyphPlotter, true);
-    auto* points = new MGraph1::XYCPlotter;
-    points->SetData(&marks, 0, false);
-    engine.AddPlotter(points, true);
-    auto* chunked = new MGraph1::XYCPlotter2;
-    chunked->SetData(&chunkedDots, 0, false);
-    engine.AddPlotter(chunked, true);
+    if (parts & kPartArea) {
+        auto* area = new MGraph1::AreaGlyphPlotter;
+        area->SetData(&trace, 0, false);
+        area->SetAreaSource(&areas, 4, false);
+        engine.AddPlotter(area, true);
+    }
+    if (parts & kPartTrace) {
+        auto* line = new MGraph1::YCPlotterEx;
+        line->SetLineWidth(2.0f);
+        line->SetData(&trace, 0, false);
+        engine.AddPlotter(line, true);
+    }
+    if (parts & kPartGlyphs) {
+        auto* glyphPlotter = new MGraph1::GlyphPlotter;
+        glyphPlotter->SetData(&glyphs, 0, false);
+        glyphPlotter->SetLabelOffset(2, 20);
+        engine.AddPlotter(glyphPlotter, true);
+    }
+    if (parts & kPartPoints) {
+        auto* points = new MGraph1::XYCPlotter;
+        points->SetData(&marks, 0, false);
+        engine.AddPlotter(points, true);
+    }
+    if (parts & kPartChunked) {
+        auto* chunked = new MGraph1::XYCPlotter2;
+        chunked->SetData(&chunkedDots, 0, false);
+        engine.AddPlotter(chunked, true);
+    }
     engine.MeasureAxesOnDevice(dc);
-    engine.Render(dc, nullptr, client);
+    engine.Render(dc, nullptr, kPictureClient);
+    engine.GetPlotRect(plot, kPictureClient);
+    dc.RestoreBitmap();
+    return picture;
+}
 
+} // namespace
+
+TEST(PlotterPicture, EveryPlotterKindDrawsIntoOneGraph)
+{
     OWL::TRect plot;
-    engine.GetPlotRect(plot, client);
+    const TestSupport::WindowPicture picture = RenderPlotters(kAllParts, plot);
+    ASSERT_FALSE(picture.IsEmpty());
     auto count = [&](COLORREF colour) {
         int n = 0;
         for (int y = plot.top; y < plot.bottom; ++y)
@@ -78,6 +113,45 @@ TEST(PlotterPicture, EveryPlotterKindDrawsIntoOneGraph)
     EXPECT_GT(count(RGB(220, 0, 0)), 40) << "the peak markers";
     EXPECT_GT(count(RGB(0, 140, 140)), 40) << "the chunked points";
     EXPECT_GT(count(RGB(0, 160, 0)), 20) << "the highlight box";
-    dc.RestoreBitmap();
+
+    // The legend's rows at the plot's top left and the labels beside the markers: every pixel
+    // that a plotter draws on its own (the glyph labels, the "Peak" row, the lines under them)
+    // is still drawn where all are drawn together; no text erases a neighbour to the background.
+    const struct
+    {
+        unsigned part;
+        const char* name;
+    } parts[] = {{kPartArea, "the shaded area"},
+                 {kPartTrace, "the trace"},
+                 {kPartGlyphs, "the glyphs and their labels"},
+                 {kPartPoints, "the peaks and the \"Peak\" row"},
+                 {kPartChunked, "the chunked points"}};
+    for (const auto& p : parts) {
+        OWL::TRect alonePlot;
+        const TestSupport::WindowPicture own = RenderPlotters(p.part, alonePlot);
+        ASSERT_FALSE(own.IsEmpty());
+        int erased = 0;
+        int firstX = -1, firstY = -1;
+        for (int y = plot.top; y < plot.bottom; ++y)
+            for (int x = plot.left; x < plot.right; ++x) {
+                if (own.Pixel(x, y) != PlotterTests::kWhite && picture.Pixel(x, y) == PlotterTests::kWhite &&
+                    erased++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+        EXPECT_EQ(erased, 0) << p.name << ": pixels erased, the first at " << firstX << ", " << firstY;
+    }
+    // Both legend rows have their text: the sample names in black.
+    const OWL::TRect legend(plot.left, plot.top, plot.left + 200, plot.top + 30);
+    for (const unsigned part : {unsigned(kPartGlyphs), unsigned(kPartPoints)}) {
+        OWL::TRect alonePlot;
+        const TestSupport::WindowPicture own = RenderPlotters(part, alonePlot);
+        int ink = 0;
+        for (int y = legend.top; y < legend.bottom; ++y)
+            for (int x = legend.left; x < legend.right; ++x)
+                ink += own.Pixel(x, y) == RGB(0, 0, 0) && picture.Pixel(x, y) == RGB(0, 0, 0);
+        EXPECT_GT(ink, 40) << (part == kPartGlyphs ? "\"Max. rise slope\"" : "\"Peak\"");
+    }
     TestSupport::SaveShot(picture, L"graph-plotters");
 }

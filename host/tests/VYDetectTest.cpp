@@ -311,21 +311,62 @@ TEST(VYDetect, SameEventsSinglyInBulkAfterJumpsAndBackwards)
         EXPECT_EQ(events->Find(0, bulk[2] + 1, 0, bulk[3]), S_FALSE); // upper is exclusive
         EXPECT_EQ(events->Find(0, bulk[2], 0, bulk[2] + 1), S_OK);
 
-        // Backwards from the record's end: every event, last first.
+        // Backwards from the record's end: every event, last first; the start tick is included.
         std::vector<long> backwards;
         long from = kRecordEndOffset;
         for (int guard = 0; guard < 1000 && events->Find(1, from, 0, kRecordEndOffset) == S_OK; ++guard) {
             events->GetPosition(&from);
-            backwards.push_back(from);
+            backwards.push_back(from--);
         }
         EXPECT_EQ(backwards, std::vector<long>(bulk.rbegin(), bulk.rend()));
-        // Nothing before the first, and a window without events, leave it at the window.
-        EXPECT_EQ(events->Find(1, bulk[0], 0, kRecordEndOffset), S_FALSE);
-        EXPECT_EQ(events->Find(1, bulk[1], bulk[0] + 1, kRecordEndOffset), S_FALSE);
+        EXPECT_EQ(events->Find(1, bulk[1], 0, kRecordEndOffset), S_OK);
         EXPECT_EQ(events->GetPosition(&at), S_OK);
         EXPECT_EQ(at, bulk[1]);
+        // Below the upper bound only: from the bound itself, the event before it.
+        EXPECT_EQ(events->Find(1, bulk[1], 0, bulk[1]), S_OK);
+        EXPECT_EQ(events->GetPosition(&at), S_OK);
+        EXPECT_EQ(at, bulk[0]);
+        // Nothing before the first, and a window without events, leave it at the window.
+        EXPECT_EQ(events->Find(1, bulk[0] - 1, 0, kRecordEndOffset), S_FALSE);
+        EXPECT_EQ(events->Find(1, bulk[1] - 1, bulk[0] + 1, kRecordEndOffset), S_FALSE);
+        EXPECT_EQ(events->GetPosition(&at), S_OK);
+        EXPECT_EQ(at, bulk[1] - 1);
         EXPECT_EQ(events->Find(0, 5, 5, 5), S_FALSE);
     }
+}
+
+// A record that ends rising through the threshold: its last cycle is still open at the end,
+// and peaks on the last sample. Read whole, it is the last event; a backward Find from the
+// last tick, bounded by the record's length, lands on it.
+TEST(VYDetect, ACycleOpenAtTheEndPeaksOnTheLastSample)
+{
+    Recording recording;
+    recording.channels.push_back({L"Vm", SplitUnit(L"V")});
+    Record& record = recording.AddRecord(0.001, 0.0);
+    const int32_t length = 32599;
+    for (int32_t i = 0; i < length; ++i)
+        record.samples[0].push_back(static_cast<float>(std::sin(5.0 * i / 1000.0)));
+    ASSERT_GT(record.samples[0][length - 1], record.samples[0][length - 2]);
+    ASSERT_GT(record.samples[0][length - 1], -0.5f);
+    Detect d(recording);
+    const std::wstring expression = L"vydetect( ch1, -0.5, 0 )";
+    const std::vector<long> ticks = Ticks(RecordEvents(d, expression, 0, 64));
+    ASSERT_GT(ticks.size(), 2u);
+    EXPECT_EQ(ticks.back(), length - 1);
+
+    auto chain = d.Chain(expression);
+    chain->Initialise(0, length - 1);
+    IEnumEventEx* events = chain->Events();
+    long at = 0;
+    EXPECT_EQ(events->GetPosition(&at), S_OK);
+    EXPECT_EQ(at, length - 1);
+    EXPECT_EQ(events->Find(1, length - 1, 0, length), S_OK);
+    EXPECT_EQ(events->GetPosition(&at), S_OK);
+    EXPECT_EQ(at, length - 1);
+    // One tick earlier, the cycle before it.
+    EXPECT_EQ(events->Find(1, length - 2, 0, length), S_OK);
+    EXPECT_EQ(events->GetPosition(&at), S_OK);
+    EXPECT_EQ(at, ticks[ticks.size() - 2]);
 }
 
 TEST(VYDetect, FollowsARecordWhileItIsSampledInAbsoluteMode)

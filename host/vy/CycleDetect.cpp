@@ -342,10 +342,11 @@ HRESULT CycleDetectEnum::Find(long direction, long from, long lower, long upper)
                                               : std::max(start, std::min(high, settled)));
             return S_FALSE;
         }
-        // Backwards: the last event in [lower, min(from, upper)).
-        const int64_t start = std::clamp<int64_t>(from, low, high);
-        ReadUntil(start);
-        auto it = std::lower_bound(events.begin(), events.end(), start, EventBefore);
+        // Backwards: the last event at or before max(from, lower) in [lower, upper), so that
+        // from a record's last tick the event on that tick is found.
+        const int64_t start = std::clamp<int64_t>(from, low, high - 1);
+        ReadUntil(start + 1);
+        auto it = std::lower_bound(events.begin(), events.end(), start + 1, EventBefore);
         if (it != events.begin() && std::prev(it)->tick >= low) {
             mPosition = std::prev(it)->tick;
             return S_OK;

@@ -197,6 +197,22 @@ const FaultCase kFaultCases[] = {
      L""},
     {kNoSources, Routine::Offline, L"StandardRoutines.cpp", L"theenum",
      L"The enumerator under test gave no event stream to read .*"},
+    // Enumerators that never move on: each loop gives up within its bound instead of hanging.
+    {kFullForever, Routine::Offline, L"StandardRoutines.cpp", L"stalled<kMaxStalledAnswers",
+     L"Next answered 100 times in a row without moving on\\."},
+    {kStuckAtTheEndTick, Routine::Offline, L"StandardRoutines.cpp", L"stalled<kMaxStalledAnswers",
+     L"Next answered 100 times in a row without moving on\\."},
+    {kRepeatsWhileWaiting, Routine::Online, L"StandardRoutines.cpp", L"stalled<kMaxStalledAnswers",
+     L"Next answered 100 times in a row without moving on\\."},
+    {kEndlessAtTheEnd, Routine::Bounce, L"GenericHelper.cpp", L"edg.GetRecordData<TBufType>(i,results[i])",
+     L""},
+    // The record read one event per call against the same record read 100 at a time.
+    {kLosesWhenFull, Routine::OnlineOffline, L"GenericHelper.cpp", L"EventHelper::same(one[0],vec[ndx])",
+     L"Event #1 differs when read one at a time \\(\\[1750\\.25, 1\\.75\\] vs \\[1050\\.25, "
+     L"1\\.05\\]\\)\\."},
+    {kRepeatsWhenFull, Routine::OnlineOffline, L"GenericHelper.cpp", L"EventHelper::same(one[0],vec[ndx])",
+     L"Event #1 differs when read one at a time \\(\\[350\\.25, 0\\.35\\] vs \\[1050\\.25, "
+     L"1\\.05\\]\\)\\."},
 };
 
 // "file, Line n [condition]" and, with a message, ", [message]".

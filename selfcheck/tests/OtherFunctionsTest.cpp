@@ -99,6 +99,9 @@ TEST(OtherFunctions, PassEveryRoutineWithConfigurationsOfOurOwn)
         Function<NX::Enum::EventFCalc>("PSCalcBase", kStimulusSignal, L"pscalc(ch1," + spikes + L")"),
         Function<SelectorEvent>("Selector", kPeakSignal, L"selector(" + bulk + L",3)"),
         Function<NX::Enum::EventPkStm>("PeakVantConvert", kPeakSignal, L"pvc(ch1,vydetect(ch1,3,1),0,0,0,0)"),
+        // The record ends rising through the threshold: its last cycle peaks on its last sample.
+        Function<NX::Enum::EventPkStm>("PeakVantConvert, a cycle at the last sample", L"sin(5*t)",
+                                       L"pvc(ch1,vydetect(ch1,-0.5,0),0,0,0,0)"),
     };
     for (const OtherFunction& function : functions) {
         const EnumTestConfig config(function.channel, function.expression);

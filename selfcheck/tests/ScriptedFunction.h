@@ -53,6 +53,12 @@ enum Fault : int {
     kNoEventStream,        // no IEnumEventEx: the host refuses to make it
     kNoSourcesInside,      // it cannot be started inside the record
     kNoSources,            // it cannot be started anywhere
+    kStuckAtTheEndTick,    // once stopped by an end tick: S_OK, no events and that tick, for ever
+    kFullForever,          // a full buffer: the same events and the same next tick on every call
+    kRepeatsWhileWaiting,  // while data is awaited: the last event delivered again on every call
+    kEndlessAtTheEnd,      // at the end of the data: the last event again with S_FALSE, for ever
+    kLosesWhenFull,        // whenever the caller's buffer fills, the event after it is lost
+    kRepeatsWhenFull,      // after a full buffer, the last event of it comes again first
 };
 
 // Every start tick and every end tick the enumerators were given, in order.
@@ -108,6 +114,8 @@ public:
         mFound = false;
         mExtraGiven = false;
         mCalls = 0;
+        mLastGiven = -1;
+        mStuckAt = -1;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE ReleaseSources() override
@@ -129,22 +137,42 @@ public:
         }
         if (mFault == kBounceFindsNothing && mStart > 0)
             return End(next, S_FALSE);
+        if (mFault == kStuckAtTheEndTick && mStuckAt >= 0)
+            return Stop(next, mStuckAt);
         const ULONG capacity = bytes / sizeof(NX::Enum::EventPkStm);
         auto* out = static_cast<unsigned char*>(buffer);
+        const long nextBefore = mNext;
+        const long positionBefore = mPosition;
         for (;;) {
             while (*count < capacity && mNext < endTick && Ready(mNext)) {
                 Write(out + *count * sizeof(NX::Enum::EventPkStm), mNext);
                 ++*count;
+                mLastGiven = mNext;
                 mPosition = mNext + 1;
                 mNext = EventAtOrAfter(mNext + 1);
                 if (mFault == kThreeAtATime && *count == 3 && *count < capacity)
                     return Stop(next, mPosition);
             }
-            if (*count == capacity)
+            if (*count == capacity) {
+                if (mFault == kFullForever) {
+                    mNext = nextBefore;
+                    mPosition = positionBefore;
+                }
+                if (mFault == kLosesWhenFull)
+                    mNext = EventAtOrAfter(mNext + 1);
+                if (mFault == kRepeatsWhenFull)
+                    mNext = mLastGiven;
                 return Stop(next, mPosition);
-            if (mNext >= endTick && mRead >= endTick)
+            }
+            if (mNext >= endTick && mRead >= endTick) {
+                mStuckAt = endTick;
                 return Stop(next, mFault == kPastTheEndTick ? endTick + 1 : endTick);
+            }
             if (mComplete) {
+                if (mFault == kEndlessAtTheEnd && mLastGiven >= 0 && *count < capacity) {
+                    Write(out + *count * sizeof(NX::Enum::EventPkStm), mLastGiven);
+                    ++*count;
+                }
                 if (mFault == kExtraOnline && mGrowing && !mExtraGiven && *count < capacity) {
                     Write(out + *count * sizeof(NX::Enum::EventPkStm), mLength - 1);
                     ++*count;
@@ -164,6 +192,10 @@ public:
             } else if (got == 0) {
                 // Nothing more yet: the record is still being filled.
                 mGrowing = true;
+                if (mFault == kRepeatsWhileWaiting && mLastGiven >= 0 && *count < capacity) {
+                    Write(out + *count * sizeof(NX::Enum::EventPkStm), mLastGiven);
+                    ++*count;
+                }
                 if (mFault == kPastTheTicksGiven)
                     return Stop(next, mRead + 1);
                 if (mFault == kRoundsUpWhileFilling)
@@ -316,6 +348,8 @@ private:
     bool mFoundFromEnd = false;
     bool mExtraGiven = false;
     int mCalls = 0;
+    long mLastGiven = -1; // the tick of the last event delivered
+    long mStuckAt = -1;   // the end tick that last stopped a Next
 };
 
 class ScriptedFunctionClass : public CalcTest::TestFunctionClassBase

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -96,23 +97,20 @@ public:
 
     HRESULT STDMETHODCALLTYPE OnSelectionChanged(LONG flags, const SelectionColumnRange*, LONG count) override
     {
-        return Record("selection", flags, count);
+        return Act("selection", flags, count);
     }
-    HRESULT STDMETHODCALLTYPE OnCellAction(LONG flags, ULONGLONG) override
-    {
-        return Record("action", flags, 0);
-    }
+    HRESULT STDMETHODCALLTYPE OnCellAction(LONG flags, ULONGLONG) override { return Act("action", flags, 0); }
     HRESULT STDMETHODCALLTYPE OnCellEdited(LONG flags, ULONGLONG, IAutoKVTString*) override
     {
-        return Record("edited", flags, 0);
+        return Act("edited", flags, 0);
     }
     HRESULT STDMETHODCALLTYPE OnCellCommand(LONG flags, LONG, ULONGLONG, LONG) override
     {
-        return Record("command", flags, 0);
+        return Act("command", flags, 0);
     }
     HRESULT STDMETHODCALLTYPE OnShowLatestRowToggled(LONG flags, VARIANT_BOOL state) override
     {
-        return Record("toggled", flags, state);
+        return Act("toggled", flags, state);
     }
 
     // IMessageHandler: messages go on to the child handlers, as a view's handler passes them.
@@ -140,6 +138,15 @@ public:
     }
     HRESULT STDMETHODCALLTYPE FilterMessage(IMessage*, unsigned long, unsigned long) override { return S_OK; }
 
+    // A user action: recorded, then, while the client is told to, failed by a throw as a
+    // careless handler fails.
+    HRESULT Act(const char* what, LONG flags, LONG value)
+    {
+        Record(what, flags, value);
+        if (throwFromActions)
+            throw std::runtime_error(what);
+        return S_OK;
+    }
     HRESULT Record(const char* what, LONG flags, LONG value)
     {
         actions.push_back(std::string(what) + " " + std::to_string(flags) + " " + std::to_string(value));
@@ -156,6 +163,7 @@ public:
     LONG columns = kClientColumns;
     std::map<std::wstring, std::wstring> overrides;
     std::vector<std::string> actions;
+    bool throwFromActions = false;
     std::vector<IMessageHandler*> children;
 };
 

@@ -4,6 +4,9 @@
 #include "tableview/tests/TableViewTestSupport.h"
 
 #include "tableview/GridTitleBar.h"
+#include "tableview/TVF_Renderer.h"
+
+#include "platform/owl/WindowDC.h"
 
 #include "base/BinOStream.h"
 #include "base/LocaleInfo.h"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -120,6 +124,90 @@ TEST_F(TableViewWindow, ColumnsReadTheDefaultUntilTheFirstLoadThenKeepTheirStore
     EXPECT_EQ(StateWords({2, 5, 0, 1, 2, 3, 4, 100, 100, 130, 100, 100, 1337}), buffer.str());
 }
 
+TEST_F(TableViewWindow, AColumnNobodySizedFitsItsTitleAndBothGridsShareTheRowNumberWidth)
+{
+    const std::wstring title = L"A title far wider than the default column (mV/s)";
+    client.overrides[L"C2"] = title;
+    Open();
+    // The title as the title strip measures it, with room on either side and for the line.
+    OWL::TScreenDC screen;
+    const HGDIOBJ font = ::SelectObject(screen, Main().GetHeaderFont().GetGdiHandle());
+    SIZE extent{};
+    ::GetTextExtentPoint32W(screen, title.c_str(), static_cast<int>(title.size()), &extent);
+    ::SelectObject(screen, font);
+    const LONG fit = extent.cx + 2 * TVF_Renderer::kCellPadding + 1;
+    ASSERT_GT(fit, 90);
+
+    const LONG expected[] = {90, fit, 90, 90};
+    for (LONG position = 1; position < kClientColumns; ++position) {
+        SCOPED_TRACE(position);
+        LONG width = 0;
+        ASSERT_EQ(S_OK, manager->GetColumnWidth(0, position, &width));
+        EXPECT_EQ(expected[position - 1], width);
+        EXPECT_EQ(width, Main().GetPane().GetColumn(position - 1)->width);
+        EXPECT_EQ(width, Summary().GetPane().GetColumn(position - 1)->width);
+    }
+    // The client's row-number width in both grids, whatever the main grid started with.
+    EXPECT_EQ(60, Main().GetRowNumberWidth());
+    EXPECT_EQ(60, Summary().GetRowNumberWidth());
+
+    // A width the user chose holds, narrower than the title or not; the stored record keeps it.
+    ASSERT_EQ(S_OK, manager->SetColumnWidth(0, 2, 50));
+    ASSERT_EQ(S_OK, manager->SyncColumnCount(0));
+    LONG width = 0;
+    ASSERT_EQ(S_OK, manager->GetColumnWidth(0, 2, &width));
+    EXPECT_EQ(50, width);
+    EXPECT_EQ(50, Main().GetPane().GetColumn(1)->width);
+    EXPECT_EQ(50, Summary().GetPane().GetColumn(1)->width);
+    EXPECT_EQ((std::vector<int32_t>{100, 100, 60, 100, 100}), manager->GetStoredWidths());
+}
+
+TEST_F(TableViewWindow, ARowLabelThatWidensTheMainGridsRowNumbersWidensTheSummarysToo)
+{
+    // Row 10 is the main grid's only (the summary has four rows), and it is in view.
+    client.overrides[L"10"] = L"a label far wider than sixty pixels";
+    Open();
+    ASSERT_LT(10, Main().GetPane().GetVisibleRowCount());
+    ::RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_GT(Main().GetRowNumberWidth(), 60);
+    EXPECT_EQ(Main().GetRowNumberWidth(), Summary().GetRowNumberWidth());
+    // Both grids' cells start at one x.
+    EXPECT_EQ(Main().GetPane().GetWindowRect().left, Summary().GetPane().GetWindowRect().left);
+}
+
+TEST_F(TableViewWindow, AClientHandlerThatThrowsMeetsAFailureResultAtTheManagersFace)
+{
+    Open();
+    client.throwFromActions = true;
+    const SelectionColumnRange range{1, 1, 3};
+    const ULONGLONG cell = MakeTableCell(1, 1);
+    const struct
+    {
+        const char* name;
+        std::function<HRESULT()> call;
+    } calls[] = {
+        {"selection", [&] { return manager->OnSelectionChanged(kTableMainGrid, &range, 1); }},
+        {"action", [&] { return manager->OnCellAction(kTableMainGrid | 1, cell); }},
+        {"edited",
+         [&] { return manager->OnCellEdited(kTableMainGrid, cell, KVT::String(L"x").GetInterface()); }},
+        {"command", [&] { return manager->OnCellCommand(kTableMainGrid, 2, cell, 0); }},
+        {"toggled", [&] { return manager->OnShowLatestRowToggled(kTableMainGrid, VARIANT_TRUE); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        client.actions.clear();
+        EXPECT_EQ(E_FAIL, c.call());
+        EXPECT_EQ(1, client.Count(c.name)) << "the client was asked";
+    }
+    // A selection the grid reports while the manager selects: the grid keeps it.
+    client.actions.clear();
+    EXPECT_EQ(S_OK, manager->SelectRows(kTableMainGrid, 2, 4));
+    EXPECT_EQ(1, client.Count("selection"));
+    EXPECT_EQ(2, Main().GetSelectionBlock().rowStart.position);
+    EXPECT_EQ(4, Main().GetSelectionBlock().rowEnd.position);
+    client.throwFromActions = false;
+}
+
 TEST_F(TableViewWindow, WhileTheClientHasOnlyTheRowNumbersTheWindowShowsOneBlankColumnAndTellsNothing)
 {
     client.columns = 1;
@@ -153,7 +241,8 @@ TEST_F(TableViewWindow, SetPosWithAnotherDefaultWidthStartsOrderAndWidthsAgain)
     EXPECT_EQ(110, Main().GetPane().GetColumn(2)->width);
 }
 
-TEST_F(TableViewWindow, ShowRowShowsTheLastRowAtTheBottomUnlessTheLatestRowIsFollowed)
+// Following the latest row keeps the newest rows in view and ignores requests for a particular row.
+TEST_F(TableViewWindow, ShowRowShowsTheLastRowAtTheBottomAndFollowingTheLatestRowKeepsItThere)
 {
     Open();
     const int32_t visible = Main().GetPane().GetVisibleRowCount();
@@ -170,7 +259,9 @@ TEST_F(TableViewWindow, ShowRowShowsTheLastRowAtTheBottomUnlessTheLatestRowIsFol
     ASSERT_EQ(S_OK, manager->SetShowLatestRow(0, 1));
     EXPECT_TRUE(Main().GetShowLatestRow());
     ASSERT_EQ(S_OK, manager->ShowRow(kTableMainGrid, -1));
-    EXPECT_EQ(0, FirstRow());
+    EXPECT_EQ(kMainRows - visible, FirstRow());
+    ASSERT_EQ(S_OK, manager->ShowRow(kTableMainGrid, 0));
+    EXPECT_EQ(kMainRows - visible, FirstRow());
 }
 
 TEST_F(TableViewWindow, WindowOperationsFailWithoutAWindow)
@@ -208,9 +299,9 @@ TEST_F(TableViewWindow, CopyWritesTheSelectedBlocksOrTheWholeTable)
         LONG summaryFirst, summaryEnd; // and of the summary grid
         std::wstring expected;
     } cases[] = {
-        {"no selection", 0, 0, 0, 0, wholeMain + L"\n" + wholeSummary},
+        {"no selection", 0, 0, 0, 0, wholeMain + L"\r\n" + wholeSummary},
         {"summary only", 0, 0, 2, 4, TableLines(L"s", 2, 3, 0, true)},
-        {"both", 3, 5, 1, 2, TableLines(L"r", 3, 4, 0, true) + L"\n" + TableLines(L"s", 1, 1, 0, true)},
+        {"both", 3, 5, 1, 2, TableLines(L"r", 3, 4, 0, true) + L"\r\n" + TableLines(L"s", 1, 1, 0, true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +376,8 @@ TEST_F(TableViewWindow, CsvHasTheUsersSeparatorQuotedCellsAndAQuestionMarkForWid
     TVF_TableView::SetSaveFileDialog(previous);
 
     // A file that cannot be made is not reported as saved.
-    EXPECT_EQ(STG_E_CANTSAVE, manager->ExportCSV(0, L"Z:\\no\\such\\folder\\t.csv"));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+              manager->ExportCSV(0, L"Z:\\no\\such\\folder\\t.csv"));
     ::DeleteFileW(path.c_str());
     ::DeleteFileW(TempPath(L"norvex_table_view_2.csv").c_str());
 }

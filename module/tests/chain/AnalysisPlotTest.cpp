@@ -5,7 +5,9 @@
 #include "views/AnalysisPlot.h"
 
 #include "base/tests/support/WindowShot.h"
+#include "graph/BasicAnnotation.h"
 #include "graph/GraphMenu.h"
+#include "graph/GraphMessages.h"
 #include "platform/owl/DibSection.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,87 @@ TEST_F(AnalysisPlotOnHost, ReadoutShowsTheSampleUnderTheMouseInDisplayUnits)
     query.queryX = trace.firstX - 1.0;
     host->plot->GetPoint(0, query);
     EXPECT_TRUE(host->plot->GetReadout().empty());
+}
+
+// What the plot's engine tells its hint receivers, in order.
+class HintLog : public MessSys::MessageReceiver
+{
+public:
+    bool Receive(const MessSys::Message* message) override
+    {
+        if (dynamic_cast<const MGraph1::MouseTrackHintMsg*>(message))
+            events.push_back("hints");
+        else if (dynamic_cast<const MGraph1::MouseLeaveMsg*>(message))
+            events.push_back("leave");
+        return false;
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(AnalysisPlotOnHost, ReadoutFollowsTheMouseAcrossThePlotUntilItLeaves)
+{
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    Open();
+    MGraph1::Graph2DWindow* graph = host->plot->GetGraph();
+    const HWND graphWindow = graph->GetHandle();
+    ::UpdateWindow(graphWindow);
+    NX::Doc::TraceSeries trace;
+    run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
+    ASSERT_GT(trace.count, 10);
+    auto* annotation = dynamic_cast<MGraph1::BasicAnnotation*>(Engine().GetAnnotation(0));
+    ASSERT_NE(nullptr, annotation) << "the hover readout's annotation";
+    HintLog log;
+    Engine().AddHintReceiver(&log);
+    OWL::TRect plot;
+    graph->GetPlotRect(plot, graph->GetRect());
+    const NX::AxisPair domain = Domain();
+    const double perPixel = (domain.upper - domain.lower) / plot.Width();
+    const double factor = host->plot->GetDisplayFactor();
+    const std::wstring unit = Engine().GetYAxisUnit().ToWString();
+
+    std::wstring previous;
+    for (const double along : {0.3, 0.5, 0.7}) {
+        const int x = plot.left + static_cast<int>(along * plot.Width());
+        const int y = (plot.top + plot.bottom) / 2;
+        POINT screen{x, y};
+        ::ClientToScreen(graphWindow, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::SendMessageW(graphWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        ASSERT_TRUE(annotation->HasPoint()) << along;
+        // The sample under the pointer, and the readout of it.
+        EXPECT_NEAR(domain.lower + (x - plot.left) * perPixel, annotation->GetPointX(), perPixel + trace.dt)
+            << along;
+        const long i = std::lround((annotation->GetPointX() - trace.firstX) / trace.dt);
+        ASSERT_TRUE(i >= 0 && i < trace.count) << along;
+        EXPECT_EQ(NX::FormatReadout(0, trace.firstX + i * trace.dt, trace.values[i] * factor, unit),
+                  host->plot->GetReadout())
+            << along;
+        EXPECT_NE(previous, host->plot->GetReadout()) << along << ": the readout moved with the mouse";
+        previous = host->plot->GetReadout();
+        ASSERT_FALSE(log.events.empty());
+        EXPECT_EQ("hints", log.events.back()) << along;
+    }
+    // The strip shows it: black text on white.
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(host->plot->GetHandle());
+    ASSERT_FALSE(picture.IsEmpty());
+    int dark = 0;
+    for (int px = 0; px < 200; ++px)
+        for (int py = 0; py < NX::AnalysisPlot::kReadoutHeight; ++py)
+            dark += picture.Pixel(px, py) == RGB(0, 0, 0) ? 1 : 0;
+    EXPECT_GT(dark, 20);
+    TestSupport::SaveShot(picture, L"analysis-plot-readout");
+
+    // The pointer leaves the window: the system tells the graph, which tells its receivers.
+    const OWL::TRect window = graph->GetWindowRect();
+    ::SetCursorPos(window.right + 40, window.bottom + 40);
+    for (int round = 0; round < 400 && log.events.back() != "leave"; ++round) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg{};
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    }
+    EXPECT_EQ("leave", log.events.back());
+    Engine().RemoveHintReceiver(&log);
 }
 
 // Where vertical black marker lines run (over half the plot's height), as fractions of the

@@ -5,9 +5,12 @@
 #include "module/tests/chain/RunOnHost.h"
 #include "views/TableViewEx.h"
 
+#include "base/Latin1File.h"
+#include "base/LocaleInfo.h"
 #include "base/tests/support/ClipboardTurn.h"
 #include "base/tests/support/WindowShot.h"
 #include "controls/BmpTxtButton.h"
+#include "host/app/MessageLoop.h"
 #include "host/app/PrintService.h"
 #include "host/docview/Commands.h"
 #include "host/docview/DocumentSites.h"
@@ -15,8 +18,12 @@
 #include "host/framework/Message.h"
 #include "hostclient/HUXOwlDocView.h"
 #include "hostclient/HUXOwlDocViewClass.h"
+#include "platform/hostapi/IHUXCommandHandler.h"
 #include "platform/owl/Button.h"
+#include "tableview/GridPane.h"
 #include "tableview/GridSelection.h"
+#include "tableview/GridTitleBar.h"
+#include "tableview/RowNumbersPane.h"
 #include "tableview/SigFigDialog.h"
 #include "tableview/TableView.h"
 #include "tableview/TableViewMgr.h"
@@ -24,7 +31,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <tuple>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -118,7 +130,7 @@ public:
 // The "ap" recording analysed for action potentials, with the summary on.
 struct AnalysedRun : RunOnHost
 {
-    AnalysedRun() : RunOnHost(SyntheticNamed(L"ap"))
+    explicit AnalysedRun(Host::Recording recording = SyntheticNamed(L"ap")) : RunOnHost(std::move(recording))
     {
         SetActionPotentials();
         Settings().SetBool(TvId::kShowSummary, true);
@@ -230,6 +242,335 @@ TEST(TableViewEx, OneSelectedRowMakesItsEventCurrentAndSelectAllKeepsIt)
     EXPECT_EQ(S_OK, manager.OnSelectionChanged(kTableSummaryGrid, &summary, 1));
     EXPECT_FALSE(on.Selected(false).IsValid());
     EXPECT_EQ(6u, run.Doc().GetCurrentEvent());
+}
+
+// Input as a user gives it, through the system's input queue: the modifier key goes down (and
+// stays down for the grid's GetAsyncKeyState) before the click and comes up after it.
+void PressTableKey(WORD key, bool down)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &input, sizeof input);
+    Host::PumpMessages();
+}
+
+void ClickTableAt(HWND window, POINT at, WORD key)
+{
+    ::ClientToScreen(window, &at);
+    ::SetCursorPos(at.x, at.y);
+    Host::PumpMessages();
+    if (key)
+        PressTableKey(key, true);
+    INPUT clicks[2]{};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, clicks, sizeof(INPUT));
+    Host::PumpMessages();
+    if (key)
+        PressTableKey(key, false);
+}
+
+// A row's number (column -1) or one of its cells, by grid position (the first row is 1).
+POINT TablePointOf(TVF_Grid::GridControl& grid, int32_t row, int32_t column)
+{
+    TVF_Grid::GridPane& pane = grid.GetPane();
+    const int32_t top = (row - grid.GetFixedRows()) * pane.GetRowHeight() - pane.GetVOffset();
+    const int32_t y = top + pane.GetRowHeight() / 2;
+    if (column < 0)
+        return POINT{grid.GetRowNumbers().GetClientRect().Width() / 2, y};
+    OWL::TRect cell;
+    EXPECT_TRUE(pane.GetCellRect(row - grid.GetFixedRows(), column, cell));
+    return POINT{(cell.left + cell.right) / 2, y};
+}
+
+// Lines of the client's rows [first, end) of one grid as the grids copy them: row numbers or
+// labels first, the header line before them, cells tab-separated, every line ended by CR LF.
+std::wstring TableLinesOf(NX::TableViewData& data, LONG flags, int32_t first, int32_t end)
+{
+    LONG columns = 0;
+    EXPECT_EQ(S_OK, data.GetColumnCount(0, &columns));
+    std::wstring text;
+    const auto line = [&](uint32_t row) {
+        for (LONG c = 0; c < columns; ++c) {
+            KVT::String cell;
+            data.CellText(flags, MakeTableCell(static_cast<uint32_t>(c), row), cell);
+            text += cell.ToWString();
+            text += c + 1 < columns ? L"\t" : L"\r\n";
+        }
+    };
+    line(0);
+    for (int32_t row = first; row < end; ++row)
+        line(static_cast<uint32_t>(row));
+    return text;
+}
+
+std::wstring TableClipboardText()
+{
+    std::wstring text;
+    if (!::OpenClipboard(nullptr))
+        return L"<clipboard busy>";
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+TEST(TableViewEx, SelectionsHoldAcrossBothGridsWhateverMadeThem)
+{
+    const TestSupport::ClipboardTurn clipboardTurn;
+    AnalysedRun run;
+    const int32_t n = static_cast<int32_t>(run.Events());
+    ASSERT_GE(n, 11);
+    TableOnHost on(run, 700, 480);
+    Host::PumpMessages();
+    TVF_Grid::EventGridControl& main = on.Window().GetMainGrid();
+    TVF_Grid::EventGridControl& summary = on.Window().GetSummaryGrid();
+    ASSERT_GE(main.GetPane().GetVisibleRowCount(), n) << "every event's row in view";
+    NX::TableViewData& data = *run.Doc().EnsureTableViewData();
+    const HWND mainCells = main.GetPane().GetHandle(), mainNumbers = main.GetRowNumbers().GetHandle();
+    const HWND sumCells = summary.GetPane().GetHandle(), sumNumbers = summary.GetRowNumbers().GetHandle();
+
+    // What a user does, in turn on both grids; then the rows each grid holds (grid positions,
+    // [first, end), 0 0 for none) and the current event.
+    using Act = std::function<void()>;
+    const auto click = [&](HWND window, TVF_Grid::GridControl& grid, int32_t row, int32_t column,
+                           WORD key = 0) -> Act {
+        return [&, window, row, column, key] { ClickTableAt(window, TablePointOf(grid, row, column), key); };
+    };
+    const Act selectAll = [&] { on.Send(NX::NXTableViewEx::kSelectAllMessage); };
+    // A key typed into the grid that holds the focus, with a modifier held when one is given.
+    const auto key = [&](WORD typed, WORD held) -> Act {
+        return [typed, held] {
+            if (held)
+                PressTableKey(held, true);
+            PressTableKey(typed, true);
+            PressTableKey(typed, false);
+            if (held)
+                PressTableKey(held, false);
+        };
+    };
+    const struct
+    {
+        const char* name;
+        Act act;
+        int32_t mainFirst, mainEnd;
+        int32_t sumFirst, sumEnd;
+        uint64_t current;
+    } steps[] = {
+        {"main row number 3", click(mainNumbers, main, 3, -1), 3, 4, 0, 0, 2},
+        {"summary cell Avg", click(sumCells, summary, 1, 1), 0, 0, 1, 2, 2},
+        {"Shift summary row number Max", click(sumNumbers, summary, 3, -1, VK_LSHIFT), 0, 0, 1, 4, 2},
+        {"Ctrl main cell row 5", click(mainCells, main, 5, 0, VK_LCONTROL), 5, 6, 0, 0, 4},
+        {"Shift main row number 8", click(mainNumbers, main, 8, -1, VK_LSHIFT), 5, 9, 0, 0, 4},
+        {"Ctrl main cell row 10", click(mainCells, main, 10, 2, VK_LCONTROL), 5, 11, 0, 0, 4},
+        {"Select All", selectAll, 1, n + 1, 1, 5, 4},
+        {"main row number 2 after Select All", click(mainNumbers, main, 2, -1), 2, 3, 0, 0, 1},
+        {"Ctrl summary row number Count", click(sumNumbers, summary, 4, -1, VK_LCONTROL), 0, 0, 4, 5, 1},
+        {"the document makes event 6 current", [&] { run.Doc().SetCurrentEvent(6, 0x80000000u); }, 7, 8, 0, 0,
+         6},
+        {"Shift summary cell Min", click(sumCells, summary, 2, 2, VK_LSHIFT), 0, 0, 2, 3, 6},
+        {"Select All again", selectAll, 1, n + 1, 1, 5, 6},
+        {"summary cell Max after Select All", click(sumCells, summary, 3, 0), 0, 0, 3, 4, 6},
+        {"main cell row 9", click(mainCells, main, 9, 1), 9, 10, 0, 0, 8},
+        {"Down", key(VK_DOWN, 0), 10, 11, 0, 0, 9},
+        {"Shift Down", key(VK_DOWN, VK_LSHIFT), 10, 12, 0, 0, 9},
+        {"summary row number Min after the keys", click(sumNumbers, summary, 2, -1), 0, 0, 2, 3, 9},
+    };
+
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        Host::PumpMessages();
+        // Each grid holds exactly the rows chosen, across all columns.
+        for (const auto& [grid, first, end] : {std::tuple{&main, step.mainFirst, step.mainEnd},
+                                               std::tuple{&summary, step.sumFirst, step.sumEnd}}) {
+            const TVF_Grid::CellBlock& block = grid->GetSelectionBlock();
+            EXPECT_EQ(first != end, block.IsValid()) << (grid == &main ? "main" : "summary");
+            if (first != end && block.IsValid()) {
+                EXPECT_EQ(first, block.rowStart.position);
+                EXPECT_EQ(end, block.rowEnd.position);
+            }
+        }
+        EXPECT_EQ(step.current, run.Doc().GetCurrentEvent());
+
+        // What the grids show: the highlight in the cells and the shaded row numbers of exactly
+        // the chosen rows.
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(on.window);
+        RECT frame{};
+        ::GetWindowRect(on.window, &frame);
+        const auto pixel = [&](HWND window, POINT at) {
+            ::ClientToScreen(window, &at);
+            return picture.Pixel(at.x - frame.left, at.y - frame.top);
+        };
+        for (const auto& [grid, first, end, rows] :
+             {std::tuple{&main, step.mainFirst, step.mainEnd, n},
+              std::tuple{&summary, step.sumFirst, step.sumEnd, int32_t{4}}}) {
+            for (int32_t row = 1; row <= rows; ++row) {
+                SCOPED_TRACE(testing::Message() << (grid == &main ? "main" : "summary") << " row " << row);
+                const bool chosen = row >= first && row < end;
+                OWL::TRect cell;
+                ASSERT_TRUE(grid->GetPane().GetCellRect(row - 1, 1, cell));
+                const POINT background{cell.right - 3, (cell.top + cell.bottom) / 2};
+                EXPECT_EQ(chosen ? ::GetSysColor(COLOR_HIGHLIGHT) : RGB(255, 255, 255),
+                          pixel(grid->GetPane().GetHandle(), background));
+                const POINT number{3, TablePointOf(*grid, row, -1).y};
+                EXPECT_EQ(chosen,
+                          pixel(grid->GetRowNumbers().GetHandle(), number) == ::GetSysColor(COLOR_BTNSHADOW));
+            }
+        }
+
+        // Copy: the chosen rows of each grid, the whole table when none are chosen.
+        std::wstring mainText, summaryText;
+        if (step.mainFirst != step.mainEnd)
+            mainText = TableLinesOf(data, kTableMainGrid, step.mainFirst, step.mainEnd);
+        if (step.sumFirst != step.sumEnd)
+            summaryText = TableLinesOf(data, kTableSummaryGrid, step.sumFirst, step.sumEnd);
+        ASSERT_FALSE(mainText.empty() && summaryText.empty());
+        const std::wstring expected = mainText.empty() || summaryText.empty()
+                                          ? mainText + summaryText
+                                          : mainText + L"\r\n" + summaryText;
+        on.Send(NXViewBase::kHostCopyMessage);
+        EXPECT_EQ(expected, TableClipboardText());
+    }
+    TestSupport::SaveWindowShot(on.window, L"TableViewSelectionAcrossGrids");
+}
+
+TEST(TableViewEx, BothGridsDrawTheirColumnLinesAtOneXAndEveryTitleFitsItsColumn)
+{
+    AnalysedRun run;
+    TableOnHost on(run, 1000, 420);
+    Host::PumpMessages();
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(on.window);
+    TestSupport::SaveShot(picture, L"TableViewColumns");
+    RECT frame{};
+    ::GetWindowRect(on.window, &frame);
+    // A child window's client rectangle in the picture.
+    const auto placeOf = [&](HWND window) {
+        RECT r{};
+        ::GetClientRect(window, &r);
+        ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        ::OffsetRect(&r, -frame.left, -frame.top);
+        return r;
+    };
+    const COLORREF line = ::GetSysColor(COLOR_3DLIGHT);
+    const auto dark = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 384; };
+
+    std::vector<int> lines[2];
+    for (bool summary : {false, true}) {
+        SCOPED_TRACE(summary ? "summary grid" : "main grid");
+        TVF_Grid::EventGridControl& grid = on.Window().GetGrid(summary);
+        const RECT pane = placeOf(grid.GetPane().GetHandle());
+        // A column line runs down the whole cell area; text and highlights never do.
+        for (int x = pane.left; x < pane.right; ++x) {
+            bool whole = true;
+            for (int y = pane.top; y < pane.bottom && whole; ++y)
+                whole = picture.Pixel(x, y) == line;
+            if (whole)
+                lines[summary].push_back(x);
+        }
+        EXPECT_GE(lines[summary].size(), 6u);
+
+        // Every title that the strip shows whole is centred in its column (a title too wide for
+        // its column is drawn from its left edge), clear of both edges.
+        const RECT bar = placeOf(grid.GetTitleBar().GetHandle());
+        const TVF_Grid::GridPane& cells = grid.GetPane();
+        int titles = 0, values = 0;
+        for (int32_t i = cells.GetFirstColumn(); i < cells.GetColumnCount(); ++i) {
+            const int left = bar.left + cells.GetColumn(i)->x - cells.GetHOffset();
+            const int right = left + cells.GetColumn(i)->width;
+            if (right >= bar.right)
+                break;
+            SCOPED_TRACE(testing::Message() << "column " << i);
+            int first = INT_MAX, last = INT_MIN;
+            for (int x = left + 1; x < right; ++x)
+                for (int y = bar.top; y < bar.bottom - 1; ++y)
+                    if (dark(picture.Pixel(x, y)))
+                        first = std::min(first, x), last = std::max(last, x);
+            ASSERT_LE(first, last) << "a title";
+            EXPECT_GE(first, left + 2);
+            EXPECT_LE(last, right - 2);
+            EXPECT_LE(std::abs((first + last) - (left + right)), 4) << "centred";
+            ++titles;
+
+            // The first row's text keeps off its column's left line.
+            OWL::TRect cell;
+            ASSERT_TRUE(cells.GetCellRect(0, i, cell));
+            const RECT at = placeOf(cells.GetHandle());
+            int text = INT_MAX;
+            for (int x = at.left + cell.left; x < at.left + cell.right; ++x)
+                for (int y = at.top + cell.top; y < at.top + cell.bottom; ++y)
+                    if (dark(picture.Pixel(x, y)))
+                        text = std::min(text, x);
+            // (A value that is not a number shows blank.)
+            if (text != INT_MAX) {
+                EXPECT_GE(text - (at.left + cell.left), 2) << "padding";
+                ++values;
+            }
+        }
+        EXPECT_GE(titles, 6);
+        EXPECT_GE(values, 5);
+    }
+    // One x for every column line of the two grids: each summary value under its column.
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(placeOf(on.Window().GetMainGrid().GetRowNumbers().GetHandle()).right,
+              placeOf(on.Window().GetSummaryGrid().GetRowNumbers().GetHandle()).right);
+}
+
+TEST(TableViewEx, SamplingShowsTheNewestRowAfterEachChunk)
+{
+    const Host::Recording full = SyntheticNamed(L"ap");
+    Host::Recording channels;
+    channels.channels = full.channels;
+    RunOnHost run(std::move(channels));
+    run.SetActionPotentials();
+    // Analyze while sampling, as the user switches it on.
+    ComRef<IHUXCommandHandler> commands;
+    ASSERT_EQ(S_OK, run.document->QueryInterface(IID_IHUXCommandHandler, commands.OutVoid()));
+    ASSERT_EQ(S_OK, commands->ExecuteCommand(GetNXDocCommandId6()));
+    ASSERT_TRUE(run.Settings().GetBool(TvId::kOnline));
+    ASSERT_FALSE(run.Settings().GetBool(TvId::kShowLatestRow));
+    // Room for a few rows only.
+    TableOnHost on(run, 640, 200);
+    TVF_Grid::EventGridControl& main = on.Window().GetMainGrid();
+    const int32_t visible = main.GetPane().GetVisibleRowCount();
+    ASSERT_GT(visible, 1);
+
+    run.file->BeginSampling();
+    const int32_t chunk = 1000;
+    int grown = 0;
+    bool scrolled = false;
+    for (const auto& record : full.records) {
+        run.file->BeginRecord(record->secondsPerTick, record->startTime, true);
+        for (int32_t at = 0; at < record->LengthTicks(); at += chunk) {
+            const int32_t n = std::min(chunk, record->LengthTicks() - at);
+            std::vector<std::vector<float>> part;
+            for (const auto& samples : record->samples)
+                part.emplace_back(samples.begin() + at, samples.begin() + at + n);
+            const uint64_t before = run.Runner().GetEventCount();
+            run.file->AppendSamples(part);
+            Host::PumpMessages();
+            const int32_t events = static_cast<int32_t>(run.Runner().GetEventCount());
+            if (static_cast<uint64_t>(events) == before)
+                continue;
+            SCOPED_TRACE(testing::Message() << events << " events");
+            ++grown;
+            // Every event has its row, and the newest is on the screen.
+            ASSERT_EQ(events, main.GetPane().GetRowCount());
+            const int32_t first = main.GetPane().GetFirstRow();
+            EXPECT_LE(first, events - 1);
+            EXPECT_LT(events - 1, first + visible);
+            scrolled = scrolled || first > 0;
+        }
+        run.file->EndRecord();
+    }
+    run.file->EndSampling();
+    EXPECT_GT(grown, visible) << "more new rows than the table shows at once";
+    EXPECT_TRUE(scrolled);
 }
 
 TEST(TableViewEx, SelectAllNeedsAnEvent)
@@ -480,6 +821,95 @@ TEST(TableViewEx, ExportWritesTextOrCsvByTheLowerCaseExtensionAndTellsFailures)
     EXPECT_FALSE(std::filesystem::exists(gExportName));
     EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
     RunOnHost::Progress().SetCancelAt(101);
+    TVF_TableView::SetSaveFileDialog(previous);
+    std::filesystem::remove_all(folder);
+}
+
+// Writers that meet a full disk: one takes half of what it is given, the other refuses.
+BOOL WINAPI TableExportHalfWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                                 LPOVERLAPPED overlapped)
+{
+    return ::WriteFile(file, data, size / 2, written, overlapped);
+}
+BOOL WINAPI TableExportRefusedWrite(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED)
+{
+    *written = 0;
+    ::SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
+TEST(TableViewEx, BothExportsNarrowOneWayEndEveryLineWithCrLfAndLeaveNoPartialFile)
+{
+    // The source's unit begins with a character beyond the Basic Multilingual Plane (a
+    // surrogate pair): every parameter heading with a unit holds it.
+    Host::Recording recording = SyntheticNamed(L"ap");
+    recording.channels[0].unit = Host::UnitText{0, L"\xD835\xDF07V"};
+    AnalysedRun run(std::move(recording));
+    ASSERT_GE(run.Events(), 10u);
+    TableOnHost on(run, 640, 420);
+    const auto previous = TVF_TableView::SetSaveFileDialog(&GiveExportName);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("norvex-tableview-bytes-" + std::to_string(::GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+
+    const struct
+    {
+        const char* name;
+        const wchar_t* file;
+        KVT::Latin1File::WriteFn write;
+    } cases[] = {
+        {"text", L"table.txt", nullptr},
+        {"CSV", L"table.csv", nullptr},
+        {"text, short write", L"short.txt", &TableExportHalfWrite},
+        {"CSV, short write", L"short.csv", &TableExportHalfWrite},
+        {"text, refused write", L"refused.txt", &TableExportRefusedWrite},
+        {"CSV, refused write", L"refused.csv", &TableExportRefusedWrite},
+    };
+    const std::string separator = KVT::NarrowToLatin1(LocaleInfo::Get().ListSeparator());
+    ASSERT_EQ(1u, separator.size());
+    std::string written[2];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool csv = std::wstring(c.file).ends_with(L".csv");
+        RunOnHost::Boxes().Clear();
+        gExportName = (folder / c.file).wstring();
+        // An earlier file of the name is replaced: a failed export must not leave it either.
+        std::ofstream(std::filesystem::path(gExportName), std::ios::binary) << "an older export";
+        const KVT::Latin1File::WriteFn before = KVT::Latin1File::SetWriteFunction(c.write);
+        on.Click(NX::NXTableViewEx::kExportButtonId);
+        KVT::Latin1File::SetWriteFunction(before);
+        if (c.write) {
+            EXPECT_FALSE(std::filesystem::exists(gExportName));
+            ASSERT_EQ(1u, RunOnHost::Boxes().Boxes().size()) << "the failure is told";
+            EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), RunOnHost::Boxes().Boxes()[0].style & MB_ICONMASK);
+            continue;
+        }
+        EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
+        const std::string bytes = FileBytes(gExportName);
+        // One "?" for the pair, in the header of every grid.
+        EXPECT_NE(std::string::npos, bytes.find("RMP (?V)"));
+        EXPECT_EQ(std::string::npos, bytes.find("??"));
+        // CR LF after every line, one empty line between the main and the summary block.
+        size_t lineFeeds = 0;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n') {
+                ++lineFeeds;
+                EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "line feed at " << i;
+            }
+        EXPECT_EQ(run.Events() + 1 + 1 + 5, lineFeeds);
+        const size_t gap = bytes.find("\r\n\r\n");
+        ASSERT_NE(std::string::npos, gap);
+        // The summary's header line follows: its empty corner cell, then the separator.
+        EXPECT_EQ(csv ? separator[0] : '\t', bytes[gap + 4]);
+        EXPECT_EQ(std::string::npos, bytes.find("\r\n\r\n", gap + 1));
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+        written[csv] = bytes;
+    }
+    // The two exports differ in their separator only.
+    std::string tabbed = written[1];
+    std::replace(tabbed.begin(), tabbed.end(), separator[0], '\t');
+    EXPECT_EQ(written[0], tabbed);
     TVF_TableView::SetSaveFileDialog(previous);
     std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,118 @@
+// The 8-bit text files of tables: one "?" for each character beyond Latin-1 (a surrogate pair is
+// one character, also when a write splits it), and no file left behind by a failed or short
+// write or by a writer that never closed.
+#include "base/Latin1File.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Latin1File, EveryCharacterBeyondLatin1IsOneQuestionMark)
+{
+    const struct
+    {
+        const char* name;
+        std::wstring text;
+        std::string bytes;
+    } cases[] = {
+        {"ASCII and Latin-1", L"mV \xB5V \xE9\xFF", "mV \xB5V \xE9\xFF"},
+        {"beyond Latin-1", L"\x3BCV \x4E2D", "?V ?"},
+        {"surrogate pair", L"(\xD835\xDF07V)", "(?V)"},
+        {"two pairs", L"\xD835\xDF07\xD835\xDF07", "??"},
+        {"lone high half",
+         L"a\xD835"
+         L"b",
+         "a?b"},
+        {"lone low half",
+         L"a\xDF07"
+         L"b",
+         "a?b"},
+        {"line ends kept", L"a\tb\r\n", "a\tb\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bytes, KVT::NarrowToLatin1(c.text)) << c.name;
+}
+
+std::wstring TempFile(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + name;
+}
+
+std::string Bytes(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Writers that meet a full disk: one takes half of what it is given and says it wrote that, the
+// other refuses.
+BOOL WINAPI HalfWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    return ::WriteFile(file, data, size / 2, written, overlapped);
+}
+BOOL WINAPI RefusedWrite(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED)
+{
+    *written = 0;
+    ::SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
+TEST(Latin1File, AFailedOrShortWriteOrAMissingCloseLeavesNoFile)
+{
+    const std::wstring path = TempFile(L"norvex_latin1_file.txt");
+    const struct
+    {
+        const char* name;
+        KVT::Latin1File::WriteFn write;
+        bool close;
+        HRESULT result;
+    } cases[] = {
+        {"whole", nullptr, true, S_OK},
+        {"short write", &HalfWrite, true, STG_E_MEDIUMFULL},
+        {"refused write", &RefusedWrite, true, HRESULT_FROM_WIN32(ERROR_DISK_FULL)},
+        {"never closed", nullptr, false, S_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An earlier export of the same name is replaced, never kept.
+        std::ofstream(path.c_str(), std::ios::binary) << "an older export";
+        const KVT::Latin1File::WriteFn previous = KVT::Latin1File::SetWriteFunction(c.write);
+        {
+            KVT::Latin1File file(path.c_str());
+            ASSERT_EQ(S_OK, file.Error());
+            // The pair split between two appends is still one character.
+            file.Append(L"RMP (\xD835");
+            file.Append(L"\xDF07V)\r\n");
+            if (c.close) {
+                EXPECT_EQ(c.result, file.Close());
+            }
+        }
+        KVT::Latin1File::SetWriteFunction(previous);
+        const bool kept = c.close && SUCCEEDED(c.result);
+        EXPECT_EQ(kept, Exists(path));
+        if (kept) {
+            EXPECT_EQ("RMP (?V)\r\n", Bytes(path));
+        }
+        ::DeleteFileW(path.c_str());
+    }
+
+    // A file that cannot be made: its own error, and nothing to delete.
+    KVT::Latin1File missing(TempFile(L"norvex-no-such-folder\\t.txt").c_str());
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), missing.Error());
+    missing.Append(L"x");
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), missing.Close());
+}
+
+} // namespace
