@@ -185,15 +185,23 @@ TEST(XKVT, BootLogLinesGoToTheSinkThatIsSetInPlaceOfTheStream)
 {
     BootLogCapture log;
     std::vector<std::wstring> kept, other;
-    auto keep = [](void* into, const wchar_t* text) { static_cast<std::vector<std::wstring>*>(into)->push_back(text); };
+    auto keep = [](void* into, const wchar_t* text) {
+        static_cast<std::vector<std::wstring>*>(into)->push_back(text);
+    };
     KVT::SetBootLogSink(keep, &kept);
-    { XKVT error(KVT::String(L"Cluster chain is broken"), KVT::kResultTextOnly); }
+    {
+        XKVT error(KVT::String(L"Cluster chain is broken"), KVT::kResultTextOnly);
+    }
     KVT::SetBootLogSink(nullptr, &other); // not the sink that is set: it stays
-    { XKVT error(static_cast<HRESULT>(0xA004820Au)); }
+    {
+        XKVT error(static_cast<HRESULT>(0xA004820Au));
+    }
     EXPECT_EQ((std::vector<std::wstring>{L"Cluster chain is broken", L""}), kept);
     EXPECT_EQ(L"", log.Text());
     KVT::SetBootLogSink(nullptr, &kept);
-    { XKVT error(KVT::String(L"Back on the stream"), KVT::kResultTextOnly); }
+    {
+        XKVT error(KVT::String(L"Back on the stream"), KVT::kResultTextOnly);
+    }
     EXPECT_EQ(2u, kept.size());
     EXPECT_EQ(L"KVTBOOTLOG: XKVT: Back on the stream\n", log.Text());
 }
