@@ -3,11 +3,10 @@
 // and whatever the stream holds, the settings keep a group for the source channel only among
 // the channels that may exist.
 #include "base/tests/support/AllocationWatch.h"
-#include "document/NXDoc.h"
 #include "document/NXSetting_VYDetSet.h"
 #include "document/SettingIds.h"
+#include "document/tests/OpenedDocument.h"
 #include "document/tests/PersistTestSupport.h"
-#include "host/tests/DocViewServicesForTests.h"
 #include "tableview/TableViewMgr.h"
 #include "views/TableViewData.h"
 
@@ -267,29 +266,10 @@ TEST_F(PersistHostileTest, AFailedAllocationAnywhereInALoadEndsItCleanly)
 class PersistHostileDocumentTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        NX::Doc::ParamTable::Shared();
-        HostTests::DocViewServices();
-        host = DocumentTests::MakeHostDocument(true);
-        documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass());
-        document = host->OpenModuleDocument(documentClass.Get());
-        ASSERT_TRUE(document);
-        ComRef<NX::Doc::INXDocInterface> face;
-        ASSERT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid()));
-        doc = static_cast<NX::Doc::NXDoc*>(face.Get());
-    }
-    void TearDown() override
-    {
-        doc = nullptr;
-        if (document)
-            host->CloseModuleDocument(document.Get());
-    }
+    void SetUp() override { NX::Doc::ParamTable::Shared(); }
 
-    ComRef<Host::DataDocument> host;
-    ComRef<ICustomDocClass> documentClass;
-    ComRef<ICustomDocument> document;
-    NX::Doc::NXDoc* doc = nullptr;
+    DocumentTests::OpenedDocument opened{true};
+    NX::Doc::NXDoc* doc = &opened.Doc();
 };
 
 namespace {

@@ -9,8 +9,7 @@
 #include "document/NXSetting_VYDetSet.h"
 #include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
-#include "document/tests/DocumentTestHost.h"
-#include "host/tests/DocViewServicesForTests.h"
+#include "document/tests/OpenedDocument.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICustomDocument.h"
 
@@ -112,27 +111,11 @@ class SettingsCheck : public testing::Test
 protected:
     void SetUp() override
     {
-        HostTests::DocViewServices();
-        host = DocumentTests::MakeHostDocument(true);
-        documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass());
-        document = host->OpenModuleDocument(documentClass.Get());
-        ASSERT_TRUE(document);
-        ASSERT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXBatchJob, job.OutVoid()));
+        ASSERT_EQ(S_OK, opened.document->QueryInterface(NX::Doc::IID_INXBatchJob, job.OutVoid()));
         ASSERT_EQ(S_OK, Set(Id::kSourceChannel, L"0").hr);
     }
-    void TearDown() override
-    {
-        job.Reset();
-        if (document)
-            host->CloseModuleDocument(document.Get());
-    }
 
-    NX::Doc::NXDoc& Doc()
-    {
-        ComRef<NX::Doc::INXDocInterface> face;
-        EXPECT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid()));
-        return *static_cast<NX::Doc::NXDoc*>(face.Get());
-    }
+    NX::Doc::NXDoc& Doc() { return opened.Doc(); }
     NX::Doc::SettingsCollection& Settings() { return Doc().GetSettings(); }
 
     struct Answer
@@ -180,7 +163,7 @@ protected:
         ASSERT_EQ(S_OK, stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr));
         ASSERT_EQ(S_OK, Doc().GetPersist().Load(stream.Get()));
         ComRef<ICustomDocument2> attached;
-        ASSERT_EQ(S_OK, document->QueryInterface(IID_ICustomDocument2, attached.OutVoid()));
+        ASSERT_EQ(S_OK, opened.document->QueryInterface(IID_ICustomDocument2, attached.OutVoid()));
         ASSERT_EQ(S_OK, attached->Attached());
     }
 
@@ -224,9 +207,7 @@ protected:
         return read;
     }
 
-    ComRef<Host::DataDocument> host;
-    ComRef<ICustomDocClass> documentClass;
-    ComRef<ICustomDocument> document;
+    DocumentTests::OpenedDocument opened{true};
     ComRef<NX::Doc::INXBatchJob> job;
 };
 
