@@ -109,6 +109,14 @@ bool OptionTakesValue(const std::wstring& name)
     return false;
 }
 
+std::wstring OptionValueName(const std::wstring& name)
+{
+    for (const OptionHelp& option : AnalyseOptionsHelp())
+        if (name == option.name)
+            return option.value;
+    return {};
+}
+
 std::wstring OptionNames()
 {
     const std::vector<OptionHelp>& options = AnalyseOptionsHelp();

@@ -24,6 +24,8 @@ struct SettingHelp
 const std::vector<OptionHelp>& AnalyseOptionsHelp();
 // True when the option takes a value.
 bool OptionTakesValue(const std::wstring& name);
+// What the help calls the option's value ("N|NAME"); empty for none.
+std::wstring OptionValueName(const std::wstring& name);
 // "--type, --channel, ... and --help".
 std::wstring OptionNames();
 

@@ -113,7 +113,7 @@ Options ParseOptions(const std::vector<std::wstring>& args)
         if (!OptionTakesValue(arg))
             Refuse(L"unknown option '" + arg + L"': the options are " + OptionNames());
         if (i + 1 >= args.size())
-            Refuse(arg + L" needs a value");
+            Refuse(arg + L" needs a value: " + arg + L" " + OptionValueName(arg));
         const std::wstring& value = args[++i];
         if (arg == L"--type") {
             options.type = ParseAnalysisType(value);

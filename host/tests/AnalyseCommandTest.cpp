@@ -360,7 +360,8 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
     const Case cases[] = {
         {{L"analyse", bad}, 1, {"line 3", "column 2"}},
         {{L"analyse", ScratchPath(L"missing.csv")}, 1, {"cannot be opened"}},
-        {{L"analyse", L"ap", L"--colour", L"red"}, 2, {"unknown option '--colour'"}},
+        {{L"analyse", L"ap", L"--colour", L"red"}, 2, {"unknown option '--colour'", "--save-settings"}},
+        {{L"analyse", L"ap", L"--output"}, 2, {"--output needs a value: --output FILE"}},
         {{L"analyse", L"ap", L"--set", L"1006=-1"},
          2,
          {"Invalid Height", "The Minimum Peak Height must be zero or larger."}},
@@ -419,7 +420,8 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
 
 TEST(AnalyseCommand, HelpExplainsOptionsTypesSettingsAndExitCodes)
 {
-    const HostRun run = RunHost({L"analyse", L"ap", L"--help"});
+    // Also after an option that would be refused.
+    const HostRun run = RunHost({L"analyse", L"ap", L"--colour", L"--help"});
     EXPECT_EQ(0u, run.exitCode);
     EXPECT_EQ("", run.err);
     for (const char* text :
