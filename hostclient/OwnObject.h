@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include "platform/hostapi/ComRef.h"
+
 // The object as T when it is one of T's, without a reference for the caller (the caller's own
 // reference to object keeps it alive); null otherwise.
 template <class T> T* OwnObject(IUnknown* object)
@@ -16,7 +18,6 @@ template <class T> T* OwnObject(IUnknown* object)
     void* self = nullptr;
     if (FAILED(object->QueryInterface(T::kOwnIid, &self)) || !self)
         return nullptr;
-    T* own = static_cast<T*>(self);
-    own->Release();
-    return own;
+    const auto own = ComRef<T>::Adopt(static_cast<T*>(self));
+    return own.Get();
 }

@@ -6,6 +6,7 @@
 #include "host/analyse/AnalyseHelp.h"
 #include "host/analyse/AnalyseOptions.h"
 #include "host/analyse/ProgressEcho.h"
+#include "host/analyse/Utf8Stream.h"
 #include "host/calc/EvalCommand.h"
 #include "host/data/CsvRecording.h"
 #include "host/data/DataFile.h"
@@ -97,18 +98,10 @@ ComRef<IMsgIdMessageClassObject> FindMessageClass(Framework& framework, const wc
 // UTF-8 CSV reader): each byte is the code point of the same number.
 std::string Latin1ToUtf8(const std::string& bytes)
 {
-    std::string text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            text.push_back(c);
-        } else {
-            text.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    return text;
+    std::wstring text(bytes.size(), L'\0');
+    std::transform(bytes.begin(), bytes.end(), text.begin(),
+                   [](char c) { return static_cast<wchar_t>(static_cast<unsigned char>(c)); });
+    return Utf8Of(text);
 }
 
 // The module's diagnostics since the last call, joined into one line ("" when none said

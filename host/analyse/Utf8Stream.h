@@ -40,7 +40,7 @@ private:
     Utf8StreamBuf mBuf;
 };
 
-// UTF-16 text as UTF-8 bytes; a lone surrogate becomes U+FFFD.
+// UTF-16 text as UTF-8 bytes; a lone surrogate becomes the replacement character.
 std::string Utf8Of(const std::wstring& text);
 
 } // namespace Host::Analyse
