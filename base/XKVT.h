@@ -38,6 +38,12 @@ private:
 
 namespace KVT {
 
+// Where the boot log's lines go in place of the standard error stream: a program without a
+// console of its own (a batch run) keeps them for its caller. The context lives as long as the
+// sink is set. A null sink gives them back to the stream, when context is the one set (or null).
+using BootLogSink = void (*)(void* context, const wchar_t* text);
+void SetBootLogSink(BootLogSink sink, void* context);
+
 // Thrown when the scratch file of a storage cannot be created.
 class XLockBytesCreate : public XKVT
 {

@@ -27,7 +27,8 @@ void SetPreviewSourceAxis(NXPreviewBase& preview, IUnknown* hostDocument, int32_
     double highest = -std::numeric_limits<double>::max();
     GetRecordTimeRange(hostDocument, channel, block, lowest, highest);
     // The axes take their top first.
-    const double range[2] = {highest, lowest};
+    double range[2] = {highest, lowest};
+    NXPreviewBase::AddAxisMargin(range);
     preview.SetAxisRange(1, range);
     preview.ApplyAxisRange(1, nullptr);
 }

@@ -12,6 +12,8 @@
 #include "traceplot/GraticuleDrawer.h"
 #include "traceplot/NullTraceDrawer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace NX {
@@ -166,6 +168,20 @@ void NXPreviewBase::GetDefaultAxisRange(bool detection, const double* range, dou
     out[1] = -std::numeric_limits<double>::max();
     if (DrevikDraw::PreviewDataWinWButtons* window = GetPreviewWindow())
         window->GetDataExtent(1, &out[1], &out[0]);
+    AddAxisMargin(out);
+}
+
+void NXPreviewBase::AddAxisMargin(double range[2])
+{
+    constexpr double kLargest = std::numeric_limits<double>::max() / 4;
+    const double top = range[0], bottom = range[1];
+    if (!(top >= bottom) || std::abs(top) > kLargest || std::abs(bottom) > kLargest)
+        return;
+    double margin = (top - bottom) / 20;
+    if (margin == 0.0)
+        margin = std::max(std::abs(top) / 20, 1e-9);
+    range[0] = top + margin;
+    range[1] = bottom - margin;
 }
 
 HRESULT NXPreviewBase::ApplyAxisRange(int axis, const double* range)

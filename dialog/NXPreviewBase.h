@@ -50,6 +50,10 @@ public:
     HRESULT ApplyAxisRange(int axis, const double* range) override;
     // range: the given range (returned unchanged) or null; out: top first, bottom second.
     virtual void GetDefaultAxisRange(bool detection, const double* range, double out[2]);
+    // A data range (top first) widened by a twentieth of its span at each end, so that the
+    // highest and lowest samples are not drawn on the lane's edges; a range that is not one
+    // is left as it is.
+    static void AddAxisMargin(double range[2]);
     virtual void SetAxisUnits(bool source, bool detection) = 0;
     // Installs the function and detector texts on the formula objects of dataFile.
     virtual void InstallExpressions(IUnknown* dataFile) = 0;

@@ -11,6 +11,7 @@
 #include "document/SettingsCollection.h"
 #include "hostclient/DocumentHelpers.h"
 #include "hostclient/HostAccessors.h"
+#include "hostclient/OwnObject.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
@@ -133,7 +134,12 @@ HRESULT Calc::SetSettings(IPersistObject* settings)
 
 HRESULT Calc::ApplySettings(IPersistObject* settings)
 {
-    auto* fresh = new SettingsCOM(dynamic_cast<SettingsCOM*>(settings), ChannelIndex());
+    // Settings of the module's own class, or none (the defaults); anything else is not ours to
+    // read, and the calculation keeps what it had.
+    const SettingsCOM* given = OwnObject<SettingsCOM>(settings);
+    if (settings && !given)
+        return E_INVALIDARG;
+    auto* fresh = new SettingsCOM(given, ChannelIndex());
     fresh->AddRef();
     if (mCalcSettings)
         mCalcSettings->Release();

@@ -16,6 +16,7 @@
 #include "hostclient/HUXCommands.h"
 #include "hostclient/HUXMessageSender.h"
 #include "hostclient/HostAccessors.h"
+#include "hostclient/OwnObject.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostDocument.h"
@@ -298,7 +299,7 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
 
         // The object starts without a reference: this one is its first.
         const ComRef<NX::ChanCalc::SettingsCOM> working(
-            new NX::ChanCalc::SettingsCOM(dynamic_cast<NX::ChanCalc::SettingsCOM*>(current), channel));
+            new NX::ChanCalc::SettingsCOM(OwnObject<NX::ChanCalc::SettingsCOM>(current), channel));
 
         if (!NX::ChanCalc::IsChannelFree(hostDocument, channel)) {
             ShowCalcMessage(parent, kSourceChannelString, kCalcCaptionString);

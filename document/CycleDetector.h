@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/String.h"
+#include "document/EventSpan.h"
 #include "engine/EventFCalc.h"
 #include "platform/hostapi/IHostDocument.h"
 
@@ -115,12 +116,5 @@ private:
     IHostDrevikDocument* mDataDocument; // the document's, which outlives the runner
     NXDoc* mDocument;
 };
-
-// The tick where an event's measured stretch begins and ends (the duration's ends): the
-// first non-negative of the stimulus and baseline-start ticks, and the end-percent tick or,
-// when the start-percent tick does not lie before it, the larger of it and the peak mirrored
-// about the start.
-int32_t FirstNonNegative(int32_t a, int32_t b);
-int32_t EventEndTick(const NX::Enum::EventFCalc& e, int32_t first);
 
 } // namespace NX::Doc

@@ -2,6 +2,7 @@
 
 #include "base/XKVT.h"
 #include "document/SettingsCollection.h"
+#include "hostclient/OwnObject.h"
 #include "hostclient/TypeIdClass.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostChildDataList.h"
@@ -22,6 +23,13 @@ DrevikDataChildData::DrevikDataChildData() = default;
 
 DrevikDataChildData::~DrevikDataChildData() = default;
 
+void* DrevikDataChildData::InternalQueryInterface(REFIID iid)
+{
+    if (iid == kOwnIid)
+        return this;
+    return SimpleUnknownImp2::InternalQueryInterface(iid);
+}
+
 unsigned long DrevikDataChildData::GetChildTypeId()
 {
     return TypeIdClass<&kDrevikDataChildDataGuid, 0>::GetTypeId();
@@ -37,13 +45,9 @@ DrevikDataChildData* DrevikDataChildData::GetOrCreate(IHostDataFile* dataFile)
         if (FAILED(dataFile->GetChildDataList(list.Out())) || !list)
             return nullptr;
         ComRef<IUnknown> found;
-        if (list->FindChild(0, typeId, found.Out()) == S_OK && found) {
-            ComRef<IDrevikDataChildData> child;
-            if (FAILED(found->QueryInterface(IID_IDrevikDataChildData, child.OutVoid())) || !child)
-                return nullptr;
-            // Another module's child under our id is not ours to use.
-            return dynamic_cast<DrevikDataChildData*>(child.Get());
-        }
+        // Another module's child under our id is not ours to use.
+        if (list->FindChild(0, typeId, found.Out()) == S_OK && found)
+            return OwnObject<DrevikDataChildData>(found.Get());
         const auto made = ComRef<DrevikDataChildData>(new DrevikDataChildData());
         if (FAILED(list->AddChild(0, static_cast<IDrevikDataChildData*>(made.Get()))))
             return nullptr;

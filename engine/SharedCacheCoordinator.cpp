@@ -1,6 +1,7 @@
 #include "engine/SharedCacheCoordinator.h"
 
 #include "base/XKVT.h"
+#include "hostclient/OwnObject.h"
 #include "hostclient/TypeIdClass.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostChannelList.h"
@@ -137,7 +138,7 @@ template <class T> SharedCacheCoordinator<T>* SharedCacheCoordinator<T>::GetOrCr
 {
     const unsigned long typeId = GetKindTypeId();
     // A foreign child under our type id is not taken for a coordinator.
-    return dynamic_cast<SharedCacheCoordinator*>(FindOrAttach(dataFile, typeId, &Create));
+    return OwnObject<SharedCacheCoordinator>(FindOrAttach(dataFile, typeId, &Create));
 }
 
 template <class T> HRESULT SharedCacheCoordinator<T>::GetTypeId(ULONG* typeId)

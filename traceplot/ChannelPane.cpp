@@ -20,27 +20,6 @@ bool PrefixChosen(int index)
     return index != 0 && index != 1 && index != 8;
 }
 
-// Takes the owner's lock for a scope.
-class OwnerLock
-{
-public:
-    explicit OwnerLock(ChildPaneOwner* owner) : mOwner(owner)
-    {
-        if (mOwner)
-            mOwner->Lock();
-    }
-    ~OwnerLock()
-    {
-        if (mOwner)
-            mOwner->Unlock();
-    }
-    OwnerLock(const OwnerLock&) = delete;
-    OwnerLock& operator=(const OwnerLock&) = delete;
-
-private:
-    ChildPaneOwner* mOwner;
-};
-
 ComRef<IDragScaleTicks> RangeFaceOf(IDragScale* control)
 {
     ComRef<IDragScaleTicks> range;

@@ -454,6 +454,15 @@ void ChildPaneBase::DrawLayer(OWL::TDC& dc, const Layer& layer, LONGLONG first, 
         OWL::TRect wide = clip;
         wide.left -= leftMargin;
         wide.right += rightMargin;
+        // A record's run is drawn over its own columns only: from its first column (the room
+        // before its data included; the first record also owns what lies left of the
+        // recording) to where the next run begins. A drawer that fills its stretch would
+        // otherwise paint over the records left and right of its own.
+        if (position.record != 0)
+            wide.left = static_cast<int>(std::max<LONGLONG>(wide.left, xOrigin));
+        wide.right = static_cast<int>(std::min<LONGLONG>(wide.right, xOrigin + (last - first)));
+        if (wide.left >= wide.right)
+            continue;
         const LONGLONG from = first + (wide.left - xOrigin);
         const LONGLONG to = first + (wide.right - xOrigin);
         PixMapPosition at = position;

@@ -81,4 +81,25 @@ protected:
     ~ChildPaneOwner() = default;
 };
 
+// Holds the owner's lock for a scope, also when what it guards throws.
+class OwnerLock
+{
+public:
+    explicit OwnerLock(ChildPaneOwner* owner) : mOwner(owner)
+    {
+        if (mOwner)
+            mOwner->Lock();
+    }
+    ~OwnerLock()
+    {
+        if (mOwner)
+            mOwner->Unlock();
+    }
+    OwnerLock(const OwnerLock&) = delete;
+    OwnerLock& operator=(const OwnerLock&) = delete;
+
+private:
+    ChildPaneOwner* mOwner;
+};
+
 } // namespace DrevikDraw

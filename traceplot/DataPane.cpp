@@ -450,7 +450,7 @@ void DataPane::SetBounds(const OWL::TRect& bounds)
     const int width = std::max(0, static_cast<int>(bounds.right - bounds.left) -
                                       std::max(mLeftAxisWidth, mMinLeftAxisWidth) -
                                       std::max(mRightAxisWidth, mMinRightAxisWidth));
-    MoveWindow(bounds.left + mLeftAxisWidth, bounds.top, width, bounds.bottom - bounds.top - barHeight, true);
+    MoveWindow(bounds.left + WindowIndent(), bounds.top, width, bounds.bottom - bounds.top - barHeight, true);
 }
 
 void DataPane::SetSize(const OWL::TSize& size)

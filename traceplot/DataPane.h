@@ -136,6 +136,8 @@ public:
     virtual HRESULT DetachWindow();
     virtual void SetBounds(const OWL::TRect& bounds);
     const OWL::TRect& GetBounds() const { return mBounds; }
+    // How far right of its bounds' left edge the window goes: the left axis column.
+    virtual int WindowIndent() const { return mLeftAxisWidth; }
     virtual bool KillTimer(UINT_PTR) { return false; }
     bool ShowsRecordNumbers() override { return true; }
     virtual HRESULT ApplyDisplaySettings(IUnknown* settings, IUnknown* document, LONG filter);

@@ -8,6 +8,8 @@
 
 #include <windowsx.h>
 
+#include <set>
+
 namespace DrevikDraw {
 
 namespace {
@@ -275,17 +277,14 @@ void DataWin<PreviewDataPane>::EvSize(UINT, const SIZE& size)
 
 void DataWin<PreviewDataPane>::EvPaint()
 {
-    Lock();
+    // Held by owners: a paint that throws leaves the lock free and the paint ended.
+    const OwnerLock lock(this);
     FlushPendingUpdates();
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    ::GetUpdateRgn(GetHandle(), region, FALSE);
-    {
-        OWL::TPaintDC dc(GetHandle());
-        const RECT& paint = dc.Ps.rcPaint;
-        PreviewDataPane::Paint(dc, OWL::TRect(paint.left, paint.top, paint.right, paint.bottom), region);
-    }
-    ::DeleteObject(region);
-    Unlock();
+    mUpdateRegionResult = ::GetUpdateRgn(GetHandle(), mUpdateRegion, FALSE);
+    OWL::TPaintDC dc(GetHandle());
+    const RECT& paint = dc.Ps.rcPaint;
+    static_cast<DataPane&>(*this).Paint(dc, OWL::TRect(paint.left, paint.top, paint.right, paint.bottom),
+                                        mUpdateRegion);
 }
 
 void DataWin<PreviewDataPane>::EvLButtonUp(UINT keys, POINT point)
@@ -406,10 +405,22 @@ void PreviewDataWinWButtons::OnShowAllTraces(bool show)
 
 void PreviewDataWinWButtons::RebuildDrawers()
 {
-    // Every item is on lane 0.
-    if (ChannelPane* lane = GetLane(0))
-        lane->RemoveDrawers(0, kDrawerAllChannels);
-    RefreshPanes();
+    // Only the panes that items use lose their drawers: without items nothing is removed.
+    std::set<int32_t> lanes;
+    for (const auto& item : mItems)
+        lanes.insert(item.lane);
+    bool removed = false;
+    for (const int32_t lane : lanes) {
+        ChildPaneBase* pane = lane == -1 ? static_cast<ChildPaneBase*>(GetTimeScale()) : GetLane(lane);
+        if (!pane)
+            continue;
+        pane->RemoveDrawers(0, kDrawerAllChannels);
+        mPendingUpdates |= kPaneUpdateAll;
+        removed = true;
+    }
+    // A pane left without the drawers it showed is drawn again, also when none comes back.
+    if (removed)
+        RefreshPanes();
     for (const auto& item : mItems)
         if (mShowAll || !item.flagged)
             PreviewDataWin::AddDrawer(item.lane, static_cast<ULONG>(item.type), item.drawer.Get());

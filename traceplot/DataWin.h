@@ -4,6 +4,7 @@
 // one, Ctrl shows the size-all cursor.
 #pragma once
 
+#include "platform/owl/Region.h"
 #include "platform/owl/Window.h"
 #include "traceplot/PreviewDataPane.h"
 
@@ -111,7 +112,12 @@ protected:
     // Offered to the pane's interactive objects.
     void EvNotify(WPARAM a, LPARAM b) override { PreviewDataPane::OnNotify(a, b); }
 
+    // The update region of the last WM_PAINT, kept for the next.
+    HRGN GetUpdateRegion() const { return mUpdateRegion; }
+
 private:
+    OWL::TRegion mUpdateRegion;
+    int mUpdateRegionResult = ERROR;
     int32_t mLeaveTracking = 0;
 };
 

@@ -243,7 +243,6 @@ HRESULT EventDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPo
         PositionEvents(startTick, endTick);
 
         OWL::TDC dc(hdc);
-        OWL::TSavedDC saved(hdc);
         IDrawerDataPane* pane = GetDataPane();
         const int dpiX = dc.GetDeviceCaps(LOGPIXELSX);
         const int dpiY = dc.GetDeviceCaps(LOGPIXELSY);
@@ -259,6 +258,8 @@ HRESULT EventDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPo
         if (pane)
             pane->AdjustColour(outlineColour, &outlineColour);
         const OWL::TPen outline(OWL::TColor(outlineColour), 1, PS_SOLID);
+        // After the pens: the DC lets go of them before they are deleted, also on a throw.
+        const OWL::TSavedDC saved(hdc);
         double ratio = 1.0;
         if (pane) {
             double perMm = 0.0;
@@ -287,7 +288,9 @@ HRESULT EventDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPo
                 continue;
             if (mEventPixel >= static_cast<double>(last))
                 break;
-            const int d = static_cast<int>(std::floor(mEventPixel + 0.5)) + x - static_cast<int>(first);
+            // In 64 bits: pixel positions pass 2^31 in long recordings zoomed in; only the
+            // column in the DC, which lies in the stretch, fits an int.
+            const int d = static_cast<int>(static_cast<LONGLONG>(std::floor(mEventPixel + 0.5)) - first + x);
             dc.SelectObject(line);
             dc.MoveTo(d, top);
             dc.LineTo(d, bottom);

@@ -254,10 +254,10 @@ void GraticuleDrawer::CreateColumnBitmaps()
     mLineColumnBitmap = MonochromeColumn(height);
     mBitmapHeight = height;
     if (mColumnDC && mLineColumnBitmap) {
-        const HGDIOBJ old = ::SelectObject(mColumnDC.Get(), mLineColumnBitmap.Get());
+        const OWL::TSavedDC saved(mColumnDC.Get());
+        ::SelectObject(mColumnDC.Get(), mLineColumnBitmap.Get());
         ::PatBlt(mColumnDC.Get(), 0, 0, 1, height, WHITENESS);
         ::PatBlt(mColumnDC.Get(), 0, 0, 1, height, BLACKNESS);
-        ::SelectObject(mColumnDC.Get(), old);
     }
     if (mBackground)
         mBackground->BuildHatch(0, height);
@@ -331,14 +331,14 @@ void GraticuleDrawer::RecomputeTicks(IUnknown* control)
         return;
     const int height = mBitmapHeight;
     for (HBITMAP bitmap : {mMinorRowBitmap.Get(), mMajorRowBitmap.Get()}) {
-        const HGDIOBJ old = ::SelectObject(mColumnDC.Get(), bitmap);
+        const OWL::TSavedDC saved(mColumnDC.Get());
+        ::SelectObject(mColumnDC.Get(), bitmap);
         ::PatBlt(mColumnDC.Get(), 0, 0, 1, height, WHITENESS);
         if (!mNoTicks)
             for (const DragScaleTick& tick : mTickRows)
                 if (tick.position >= 0 && tick.position < height &&
                     (tick.kind == 2) == (bitmap == mMajorRowBitmap.Get()))
                     ::SetPixel(mColumnDC.Get(), 0, tick.position, RGB(0, 0, 0));
-        ::SelectObject(mColumnDC.Get(), old);
     }
 }
 
@@ -527,12 +527,12 @@ void GraticuleDrawer::DrawRowLines(OWL::TDC& dc, int left, int right, COLORREF, 
     HBITMAP bitmap = major ? mMajorRowBitmap.Get() : mMinorRowBitmap.Get();
     if (!bitmap || !mColumnDC || right <= left)
         return;
-    const HGDIOBJ old = ::SelectObject(mColumnDC.Get(), bitmap);
-    const int mode = ::SetStretchBltMode(dc.GetHDC(), COLORONCOLOR);
+    const OWL::TSavedDC savedColumn(mColumnDC.Get());
+    const OWL::TSavedDC saved(dc.GetHDC());
+    ::SelectObject(mColumnDC.Get(), bitmap);
+    ::SetStretchBltMode(dc.GetHDC(), COLORONCOLOR);
     dc.StretchBlt(OWL::TRect(left, PaneTop(), right, PaneTop() + mBitmapHeight), mColumnDC.Get(),
                   OWL::TRect(0, 0, 1, mBitmapHeight), kMaskRop);
-    ::SetStretchBltMode(dc.GetHDC(), mode);
-    ::SelectObject(mColumnDC.Get(), old);
 }
 
 void GraticuleDrawer::DrawColumnLines(OWL::TDC& dc, int left, int right, LONGLONG shift, double first,
@@ -543,14 +543,14 @@ void GraticuleDrawer::DrawColumnLines(OWL::TDC& dc, int left, int right, LONGLON
     HBITMAP bitmap = mGridStyle != 0 ? mMinorRowBitmap.Get() : mLineColumnBitmap.Get();
     if (!bitmap || !mColumnDC || !(step > 0.0))
         return;
-    const HGDIOBJ old = ::SelectObject(mColumnDC.Get(), bitmap);
+    const OWL::TSavedDC saved(mColumnDC.Get());
+    ::SelectObject(mColumnDC.Get(), bitmap);
     const bool any = ForEachGridColumn(left, right, shift, first, step, [&](int column) {
         dc.BitBlt(OWL::TRect(column, PaneTop(), column + 1, PaneTop() + mBitmapHeight), mColumnDC.Get(),
                   OWL::TPoint(0, 0), kMaskRop);
     });
     if (drawn)
         *drawn = any;
-    ::SelectObject(mColumnDC.Get(), old);
 }
 
 int GraticuleDrawer::LevelRow(double value, const KVT::String& prefix) const

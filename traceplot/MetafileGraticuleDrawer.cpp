@@ -1,5 +1,7 @@
 #include "traceplot/MetafileGraticuleDrawer.h"
 
+#include "platform/owl/SavedDC.h"
+
 #include "platform/owl/Pen.h"
 #include "traceplot/IDrawerDataPane.h"
 
@@ -25,6 +27,7 @@ void MetafileGraticuleDrawer::DrawRowLines(OWL::TDC& dc, int left, int right, CO
     if (IDrawerDataPane* pane = GetDataPane())
         pane->GetPixelsPerMmY(0, dc.GetHDC(), &ppmm);
     const OWL::TPen pen = GridPen(dc, colour, major, ppmm);
+    const OWL::TSavedDC saved(dc.GetHDC());
     dc.SelectObject(pen);
     for (const DragScaleTick& tick : TickRows()) {
         if ((tick.kind == 2) != major || tick.position < 0)
@@ -32,7 +35,6 @@ void MetafileGraticuleDrawer::DrawRowLines(OWL::TDC& dc, int left, int right, CO
         dc.MoveTo(left, PaneTop() + tick.position);
         dc.LineTo(right, PaneTop() + tick.position);
     }
-    dc.RestorePen();
 }
 
 void MetafileGraticuleDrawer::DrawColumnLines(OWL::TDC& dc, int left, int right, LONGLONG shift, double first,
@@ -46,6 +48,7 @@ void MetafileGraticuleDrawer::DrawColumnLines(OWL::TDC& dc, int left, int right,
     if (IDrawerDataPane* pane = GetDataPane())
         pane->GetPixelsPerMmX(0, dc.GetHDC(), &ppmm);
     const OWL::TPen pen = GridPen(dc, colour, major, ppmm);
+    const OWL::TSavedDC saved(dc.GetHDC());
     dc.SelectObject(pen);
     const bool any = ForEachGridColumn(left, right, shift, first, step, [&](int column) {
         dc.MoveTo(column, PaneTop());
@@ -53,7 +56,6 @@ void MetafileGraticuleDrawer::DrawColumnLines(OWL::TDC& dc, int left, int right,
     });
     if (drawn)
         *drawn = any;
-    dc.RestorePen();
 }
 
 } // namespace DrevikDraw

@@ -305,6 +305,8 @@ int PolyLineTraceDrawer::DrawPoints(OWL::TDC& dc, int count, int x, LONG recordS
     const OWL::TPen pen = print ? OWL::TPen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT,
                                             static_cast<uint32_t>(std::max(width, 1)), brush)
                                 : OWL::TPen(OWL::TColor(colour), width, PS_SOLID);
+    // After the pen: the DC lets go of it before it is deleted, also on a throw.
+    const OWL::TSavedDC saved(dc.GetHDC());
     dc.SelectObject(pen);
 
     OWL::TPoint points[kPointBlock];
@@ -327,7 +329,6 @@ int PolyLineTraceDrawer::DrawPoints(OWL::TDC& dc, int count, int x, LONG recordS
             break;
         at += consumed;
     }
-    dc.RestorePen();
     return count - remaining;
 }
 

@@ -82,6 +82,13 @@ void PreviewControlWin::SelectFirstMode()
     OnDrevikView();
 }
 
+void PreviewControlWin::NoSampler(ULONG, IUnknown*)
+{
+    // Back to the document's data while the pane still holds the old sampler: once it is gone
+    // no mode can be switched, and the preview would keep the sampled data for good.
+    SelectFirstMode();
+}
+
 void PreviewControlWin::SwitchMode(LONG mode, int32_t which, IUnknown* data)
 {
     if (!mOwner)

@@ -27,6 +27,7 @@ public:
     void GetDesiredSize(OWL::TSize& size) override { FixedGadgetWindow::GetDesiredSize(size); }
     void SetAvailableButtons(uint32_t) override {}
     void SelectFirstMode() override;
+    void NoSampler(ULONG flags, IUnknown* sampler) override;
 
     void SetupWindow() override;
 

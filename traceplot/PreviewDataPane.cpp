@@ -5,6 +5,7 @@
 #include "hostclient/HUXCommands.h"
 #include "hostclient/HostAccessors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DrevikDraw {
@@ -107,14 +108,13 @@ void PreviewDataPane::SetBounds(const OWL::TRect& bounds)
     mPreviewControl->GetDesiredSize(wanted);
     mMinRightAxisWidth = (mControlOptions & kBarOnRight) ? wanted.cx + 5 : 0;
     SimpleDataPane::SetBounds(bounds);
-    // The trace bar's column is wider than the axes: the window starts after it.
-    const int shift = mMinLeftAxisWidth - mLeftAxisWidth;
-    if (shift > 0 && GetLaneCount() > 0) {
-        const int minLeft = mMinLeftAxisWidth;
-        mMinLeftAxisWidth = 0;
-        SimpleDataPane::SetBounds(OWL::TRect(bounds.left + shift, bounds.top, bounds.right, bounds.bottom));
-        mMinLeftAxisWidth = minLeft;
-    }
+}
+
+int PreviewDataPane::WindowIndent() const
+{
+    // The trace bar lies below the left axis column; were the column narrower than the bar,
+    // the bar would cover the scroll bar beside it.
+    return mTraceControl ? std::max(mLeftAxisWidth, mMinLeftAxisWidth) : mLeftAxisWidth;
 }
 
 int PreviewDataPane::ControlRowTop() const
@@ -175,7 +175,7 @@ HRESULT PreviewDataPane::AttachSource(ULONG flags, IUnknown* sampler)
     if (sampler)
         sampler->QueryInterface(__uuidof(IHostPreviewSampler), next.OutVoid());
     if (!next && mPreviewMode != kDocumentData && mPreviewControl)
-        mPreviewControl->SelectFirstMode();
+        mPreviewControl->NoSampler(flags, nullptr);
     if (mScratchData && mSampler) {
         const ComRef<IHostDataSourceDoc> sink = SamplingSinkOf(mScratchData.Get());
         mSampler->Detach(0, sink.Get());
@@ -185,7 +185,6 @@ HRESULT PreviewDataPane::AttachSource(ULONG flags, IUnknown* sampler)
     mSampler = next;
     if (mPreviewControl)
         mPreviewControl->Enable(mSampler.Get() != nullptr);
-    (void)flags;
     return S_OK;
 }
 

@@ -23,6 +23,8 @@ public:
 
     HRESULT AttachWindow(HWND parent, HWND window) override;
     void SetBounds(const OWL::TRect& bounds) override;
+    // With a trace bar wider than the axis column the window starts after the bar.
+    int WindowIndent() const override;
     HRESULT SetDataSource(ULONG flags, IUnknown* source, const LONGLONG* rightEdge) override;
     void SetSize(const OWL::TSize& size) override;
     void SetPreviewMode(LONG mode, LONG a, LONG b) override;

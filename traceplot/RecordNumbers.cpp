@@ -20,34 +20,43 @@ bool IsNumberedRecord(int number, LONGLONG meanRecordPixels)
     return true;
 }
 
-void DrawRecordNumbers(HDC dc, IRecordDataPixMap* map, const PixMapPosition& position, int xOrigin,
-                       double deviceScale)
+bool RecordNumberBox(HDC dc, IRecordDataPixMap* map, const PixMapPosition& position, int xOrigin,
+                     double deviceScale, RECT& box, std::wstring& text)
 {
     if (!dc || !map)
-        return;
+        return false;
     const int number = position.record + 1;
     LONGLONG extent = 0;
     LONG count = 0;
     if (FAILED(map->GetExtent(&extent)) || FAILED(map->GetRecordCount(&count)) || count <= 0)
-        return;
+        return false;
     if (!IsNumberedRecord(number, extent / count))
-        return;
-    const std::wstring text = std::to_wstring(number);
+        return false;
+    text = std::to_wstring(number);
     // One-digit boxes all have the width of "4".
     const std::wstring measured = text.size() == 1 ? L"4" : text;
     SIZE size{};
     ::GetTextExtentPoint32W(dc, measured.c_str(), static_cast<int>(measured.size()), &size);
     const LONGLONG p = position.offset;
     if (p > size.cx + xOrigin)
-        return;
+        return false;
     const int x = static_cast<int>(xOrigin - p);
     LONGLONG start = 0, end = 0;
     const bool known = SUCCEEDED(map->GetRecordRange(position.record, &start, &end));
     const bool last = position.record == count - 1;
     const bool roomy = known && (end - start) * deviceScale > size.cx + 5 * deviceScale;
     const int left = roomy || last ? x : x - size.cx / 2 - 2;
-    const RECT box{left, 0, left + size.cx, static_cast<int>(0.6 * size.cy)};
-    DrawNumberBox(dc, box, text.c_str());
+    box = RECT{left, 0, left + size.cx, static_cast<int>(0.6 * size.cy)};
+    return true;
+}
+
+void DrawRecordNumbers(HDC dc, IRecordDataPixMap* map, const PixMapPosition& position, int xOrigin,
+                       double deviceScale)
+{
+    RECT box{};
+    std::wstring text;
+    if (RecordNumberBox(dc, map, position, xOrigin, deviceScale, box, text))
+        DrawNumberBox(dc, box, text.c_str());
 }
 
 void DrawNumberBox(HDC dc, const RECT& rect, const wchar_t* text)
@@ -55,9 +64,8 @@ void DrawNumberBox(HDC dc, const RECT& rect, const wchar_t* text)
     const bool raster = ::GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
     int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
     if (dpi <= 0) {
-        const HDC screen = ::GetDC(nullptr);
-        dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-        ::ReleaseDC(nullptr, screen);
+        const OWL::TWindowDCHandle screen(::GetDC(nullptr));
+        dpi = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
     }
     SIZE window{1, 1}, viewport{1, 1};
     ::GetWindowExtEx(dc, &window);

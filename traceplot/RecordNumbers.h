@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace DrevikDraw {
 
 // Box colour of the record numbers (the text is white).
@@ -15,6 +17,10 @@ inline constexpr COLORREF kNumberBoxColour = RGB(30, 30, 108);
 // below 26, every 2nd below 51, else all.
 bool IsNumberedRecord(int number, LONGLONG meanRecordPixels);
 
+// Where the number of the position's record goes in a run drawn from xOrigin, measured in
+// dc's font, and its text; false when the record gets none there.
+bool RecordNumberBox(HDC dc, IRecordDataPixMap* map, const PixMapPosition& position, int xOrigin,
+                     double deviceScale, RECT& box, std::wstring& text);
 void DrawRecordNumbers(HDC dc, IRecordDataPixMap* map, const PixMapPosition& position, int xOrigin,
                        double deviceScale);
 void DrawNumberBox(HDC dc, const RECT& rect, const wchar_t* text);

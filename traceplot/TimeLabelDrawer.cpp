@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 
 namespace DrevikDraw {
 
@@ -115,6 +116,19 @@ void TimeLabelDrawer::DrawAxis(HDC dc, LONGLONG first, LONGLONG last, const PixM
     ::SetTextColor(dc, RGB(0, 0, 0));
     ::SetBkColor(dc, RGB(255, 255, 255));
 
+    // The labels keep clear of the record's first column and of its number: a label that would
+    // reach left of them is moved right, and one that would then cover the label before it is
+    // left out. Centred on a record's start, the first label would be cut by the record before
+    // (or the pane's edge) and covered by the number.
+    const bool numbered = mOwner && mOwner->GetOwner() && mOwner->GetOwner()->ShowsRecordNumbers();
+    RECT numberBox{};
+    std::wstring number;
+    const bool boxed = numbered && RecordNumberBox(dc, map, position, xOrigin, v, numberBox, number);
+    LONGLONG textFloor = static_cast<LONGLONG>(xOrigin) - P;
+    if (boxed)
+        textFloor = std::max<LONGLONG>(textFloor, numberBox.right + kLabelGap + 1);
+    LONGLONG lastTextRight = LLONG_MIN;
+
     for (int i = 0, u = -mPlan.firstTickIndex; i < kMaxTicks; ++i, ++u) {
         if (!std::isfinite(mPlan.firstLabelX))
             break;
@@ -127,22 +141,29 @@ void TimeLabelDrawer::DrawAxis(HDC dc, LONGLONG first, LONGLONG last, const PixM
         mPlan.NextLabel(text, isLong);
         if (x < -0.5)
             continue;
-        const int xp = static_cast<int>(xi);
         if (!text.IsEmpty()) {
             SIZE size{};
             ::GetTextExtentPoint32W(dc, text.CStr(), text.Length(), &size);
-            const bool fitsRecord = !limited || endLimit - x > size.cx;
-            if (fitsRecord && xp + size.cx / 2 >= left && xp - size.cx / 2 < right)
-                ::TextOutW(dc, xp, textTop, text.CStr(), text.Length());
+            const LONGLONG centre = std::max<LONGLONG>(xi, textFloor + (size.cx + 1) / 2);
+            const LONGLONG textLeft = centre - size.cx / 2;
+            const LONGLONG textRight = textLeft + size.cx;
+            const double shifted = x + static_cast<double>(centre - xi);
+            const bool fitsRecord = !limited || endLimit - shifted > size.cx;
+            if (fitsRecord && textRight >= left && textLeft < right &&
+                textLeft >= lastTextRight + kLabelGap) {
+                ::TextOutW(dc, static_cast<int>(centre), textTop, text.CStr(), text.Length());
+                lastTextRight = textRight;
+            }
         }
-        if (xp >= clip.left && xp < clip.right) {
+        if (xi >= clip.left && xi < clip.right) {
+            const int xp = static_cast<int>(xi);
             ::MoveToEx(dc, xp, 0, nullptr);
             ::LineTo(dc, xp, isLong ? longTick : shortTick);
         }
     }
 
-    if (mOwner && mOwner->GetOwner() && mOwner->GetOwner()->ShowsRecordNumbers())
-        DrawRecordNumbers(dc, map, position, xOrigin, v);
+    if (boxed)
+        DrawNumberBox(dc, numberBox, number.c_str());
 }
 
 } // namespace DrevikDraw

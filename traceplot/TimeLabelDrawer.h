@@ -15,6 +15,8 @@ public:
     static constexpr int kTypeCode = 1;
     // Drawing stops here even when the right end is not met.
     static constexpr int kMaxTicks = 1000000;
+    // Pixels kept free between two labels, and between a label and a record's number.
+    static constexpr int kLabelGap = 2;
 
     explicit TimeLabelDrawer(TimeScale* owner);
 

@@ -65,14 +65,13 @@ void TimeScale::PaintLayers(OWL::TDC& dc, LONGLONG first, LONGLONG last, const P
         return;
     const Layer& base = mLayers[0];
     OWL::TDC& target = (flags & kPaintOffscreen) && base.dc ? static_cast<OWL::TDC&>(*base.dc) : dc;
-    HGDIOBJ previous = mLabelFont ? ::SelectObject(target, mLabelFont->GetHandle()) : nullptr;
-    const UINT align = ::SetTextAlign(target, TA_CENTER | TA_TOP);
+    const OWL::TSavedDC saved(target);
+    if (mLabelFont)
+        ::SelectObject(target, mLabelFont->GetHandle());
+    ::SetTextAlign(target, TA_CENTER | TA_TOP);
     ChildPaneBase::PaintLayers(dc, first, last, position, xOrigin, clip, flags, context, extra, layerSet);
     if (context)
         mLabelMode = static_cast<const TimeTickPlan*>(context)->mode;
-    ::SetTextAlign(target, align);
-    if (previous)
-        ::SelectObject(target, previous);
 }
 
 void TimeScale::ComposeToScreen(OWL::TDC& dc, int cursorX, bool drawCursor)
@@ -126,10 +125,9 @@ void TimeScale::UpdateFont()
         OWL::TDC dc(printDc);
         font = KVT::CreateDefaultGuiFont(dc, false);
     } else {
-        const HDC screen = ::GetDC(nullptr);
-        OWL::TDC dc(screen);
+        const OWL::TWindowDCHandle screen(::GetDC(nullptr));
+        OWL::TDC dc(screen.Get());
         KVT::CreateDialogFont(font, dc, KVT::DefaultDialogPointSize(), 0);
-        ::ReleaseDC(nullptr, screen);
     }
     mLabelFont = std::move(font);
     if (mLabelFont) {

@@ -29,6 +29,7 @@ public:
     void GetDesiredSize(OWL::TSize& size) override { FixedGadgetWindow::GetDesiredSize(size); }
     void SetAvailableButtons(uint32_t mask) override;
     void SelectFirstMode() override {}
+    void NoSampler(ULONG, IUnknown*) override {}
 
     void SetupWindow() override;
 

@@ -8,6 +8,8 @@
 #include "platform/owl/Rect.h"
 #include "platform/owl/Size.h"
 
+#include <unknwn.h>
+
 namespace KVT {
 
 class UIElement
@@ -48,6 +50,8 @@ public:
     virtual void GetDesiredSize(OWL::TSize& size) = 0;
     virtual void SetAvailableButtons(uint32_t mask) = 0;
     virtual void SelectFirstMode() = 0;
+    // The pane lost its sampler while it showed sampled data (sampler is null).
+    virtual void NoSampler(ULONG flags, IUnknown* sampler) = 0;
 };
 
 class ScrollBar : public ControlBase

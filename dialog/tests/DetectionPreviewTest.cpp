@@ -11,6 +11,7 @@
 #include "dialog/Sub_DetectorUnStim.h"
 #include "document/FormulaCalcTypeId.h"
 #include "host/data/PreviewSampler.h"
+#include "host/dragscale/DragScaleControl.h"
 #include "hostclient/DocumentHelpers.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IVYDetectionSettings.h"
@@ -312,7 +313,7 @@ TEST_F(DetectionPreview, TheAxesShowTheSourcesPrefixedUnitWithTheTraceAcrossTheL
     {
         int type;
         double function; // the unstimulated page's detection function, -1 for none
-    } const cases[] = {{3, -1}, {1, -1}, {0, 1.0}};
+    } const cases[] = {{3, -1}, {1, -1}, {0, 1.0}, {0, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Open(c.type, 0, [&](NX::Doc::SettingsCollection& s) {
@@ -328,13 +329,33 @@ TEST_F(DetectionPreview, TheAxesShowTheSourcesPrefixedUnitWithTheTraceAcrossTheL
         const std::pair<int, int> rows = LaneRows(Preview().GetSourceColour());
         ASSERT_GE(rows.first, 0) << "the source trace is drawn";
         EXPECT_GT(rows.second - rows.first, lane.Height() / 2) << "and is no flat line";
-        if (c.function >= 0) {
-            // The negated channel keeps the channel's unit and prefix.
-            EXPECT_EQ(L"mV", AxisUnits(2));
-            const std::pair<int, int> function = LaneRows(NX::NXPreview_VY::kFunctionColour);
-            ASSERT_GE(function.first, 0);
-            EXPECT_GT(function.second - function.first, lane.Height() / 2);
+        // Its highest and lowest samples clear of the lane's edges.
+        EXPECT_GE(rows.first, lane.top + 3);
+        EXPECT_LE(rows.second, lane.bottom - 4);
+
+        // The second axis shows only with a trace drawn against it.
+        Host::DragScaleControl* second = Host::AsStandInDragScale(Window().GetLane(0)->GetControl(2));
+        ASSERT_NE(nullptr, second);
+        const bool function = c.function > 0;
+        EXPECT_EQ(!function, second->IsOff());
+        const TestSupport::WindowPicture axis = TestSupport::CaptureWindow(second->Window());
+        int dark = 0;
+        for (int y = 0; y < axis.Height(); ++y)
+            for (int x = 0; x < axis.Width(); ++x)
+                dark += axis.Pixel(x, y) == RGB(0, 0, 0);
+        if (!function) {
+            EXPECT_EQ(dark, 0) << "no scale without a trace against it";
+            continue;
         }
+        EXPECT_GT(dark, 50) << "ticks, labels and unit";
+        // The negated channel keeps the channel's unit and prefix, its trace across the lane
+        // and clear of its edges.
+        EXPECT_EQ(L"mV", AxisUnits(2));
+        const std::pair<int, int> drawn = LaneRows(NX::NXPreview_VY::kFunctionColour);
+        ASSERT_GE(drawn.first, 0);
+        EXPECT_GT(drawn.second - drawn.first, lane.Height() / 2);
+        EXPECT_GE(drawn.first, lane.top + 3);
+        EXPECT_LE(drawn.second, lane.bottom - 4);
     }
 }
 

@@ -7,14 +7,20 @@
 #include "TestPages.h"
 
 #include "base/tests/support/WindowShot.h"
+#include "dialog/NXPreview_Stimulated.h"
+#include "dialog/NXPreview_VY.h"
 #include "dialog/NXSubDlg.h"
 #include "dialog/SettingsDlg.h"
+#include "dialog/Sub_DetectorBase.h"
+#include "dialog/Sub_DetectorUnStim.h"
 #include "document/NXSettingIO.h"
 #include "document/SettingIds.h"
 #include "platform/owl/TabControl.h"
+#include "traceplot/DataWin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,6 +118,39 @@ protected:
         dialog->ShowWindow(SW_SHOWNOACTIVATE);
         ::UpdateWindow(dialog->GetHandle());
         TestSupport::SaveWindowShot(dialog->GetHandle(), name);
+        ExpectPreviewAcrossItsLane();
+    }
+    // A Detector page's preview of the document's data shows the source trace across its whole
+    // lane, as over the host's recordings, with its highest and lowest samples clear of the
+    // lane's edges. (Sampled data keeps the range of the document's block.)
+    void ExpectPreviewAcrossItsLane()
+    {
+        NX::NXPreviewBase* preview = nullptr;
+        if (auto* stimulated = dynamic_cast<NX::Dlg::Sub_DetectorBase*>(&Page()))
+            preview = stimulated->GetPreview();
+        else if (auto* unstimulated = dynamic_cast<NX::Dlg::Sub_DetectorUnStim*>(&Page()))
+            preview = unstimulated->GetPreview();
+        if (!preview || !preview->GetPreviewWindow() ||
+            preview->GetPreviewWindow()->GetPreviewMode() != DrevikDraw::PreviewDataPane::kDocumentData)
+            return;
+        DrevikDraw::PreviewDataWinWButtons& window = *preview->GetPreviewWindow();
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(window.GetHandle());
+        const OWL::TRect lane = window.GetLane(0)->GetRect();
+        int traced = 0, top = lane.bottom, bottom = lane.top - 1;
+        for (int x = lane.left; x < lane.right; ++x) {
+            bool any = false;
+            for (int y = lane.top; y < lane.bottom; ++y)
+                if (picture.Pixel(x, y) == preview->GetSourceColour()) {
+                    any = true;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            traced += any;
+        }
+        // (A second trace may cover it in a few columns.)
+        EXPECT_GE(traced, lane.Width() * 98 / 100) << "the source trace across the preview";
+        EXPECT_GE(top, lane.top + 2) << "a margin above the highest sample";
+        EXPECT_LE(bottom, lane.bottom - 3) << "and below the lowest";
     }
 
     // Units of the first channel in blocks after the first, set before SetUp.

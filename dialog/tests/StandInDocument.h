@@ -8,6 +8,7 @@
 #include "host/data/DataDocument.h"
 #include "host/data/DataFile.h"
 #include "host/data/Recording.h"
+#include "host/data/SyntheticRecording.h"
 #include "host/tests/DocViewServicesForTests.h"
 #include "host/tests/HostEnvironment.h"
 #include "host/vy/CycleExtension.h"
@@ -22,8 +23,24 @@ namespace DialogTests {
 
 struct StandInDocument
 {
-    // Channels named prefix 1, prefix 2, ..., 100 samples each; the sibling extension installed.
-    // One block, and one more for each of laterUnits, in which the first channel has that unit.
+    static constexpr double kStandInRate = 10000.0;
+
+    // Half a second of action potentials, from a seed.
+    static std::vector<float> StandInSignal(uint32_t seed)
+    {
+        Host::SyntheticRecipe recipe;
+        recipe.seed = seed;
+        recipe.sampleRate = kStandInRate;
+        recipe.recordSeconds = 0.5;
+        recipe.noiseRms = 0.0005;
+        recipe.eventRate = 40.0; // a spike in every preview of 50 ms
+        return Host::GenerateSynthetic(recipe).recording.records[0]->samples[0];
+    }
+
+    // Channels named prefix 1, prefix 2, ..., each a recording as the host's give them: action
+    // potentials over a noisy baseline, half a second at 10 kHz a block, so that a preview shows
+    // a trace across its width; the sibling extension installed. One block, and one more for
+    // each of laterUnits, in which the first channel has that unit.
     void OpenStandIn(int channels, const wchar_t* prefix, LONG shown, LONG view,
                      const std::vector<std::wstring>& laterUnits = {})
     {
@@ -34,9 +51,9 @@ struct StandInDocument
         for (int i = 0; i < channels; ++i)
             r.channels.push_back({prefix + std::to_wstring(i + 1), Host::SplitUnit(L"mV")});
         for (size_t block = 0; block <= laterUnits.size(); ++block) {
-            Host::Record& record = r.AddRecord(0.001, 0.1 * static_cast<double>(block));
-            for (auto& samples : record.samples)
-                samples.assign(100, 0.0f);
+            Host::Record& record = r.AddRecord(1.0 / kStandInRate, 0.5 * static_cast<double>(block));
+            for (size_t channel = 0; channel < record.samples.size(); ++channel)
+                record.samples[channel] = StandInSignal(static_cast<uint32_t>(channel + 3 * block + 1));
             if (block > 0)
                 record.SetUnit(0, Host::SplitUnit(laterUnits[block - 1]));
         }

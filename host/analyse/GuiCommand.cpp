@@ -9,6 +9,8 @@
 
 #include <shlobj.h>
 
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 
 namespace Host::Analyse {
@@ -103,7 +105,42 @@ struct Shot
 {
     std::wstring name;
     HWND window;
+    // What --verify also asks of the picture; empty for nothing more.
+    std::function<bool(const TestSupport::WindowPicture&, std::wostream&)> check;
 };
+
+// On the main window's picture: at every marker in view the trace's highest pixel (within a
+// column of the marker's) is the row of the peak's value. A marker drawn over the trace would
+// cut its peaks short.
+bool CheckTracePeaks(const TestSupport::WindowPicture& picture, HWND window, TraceView& trace,
+                     std::wostream& err)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(trace.Window(), &origin);
+    const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+    const TraceLayout layout = trace.Layout();
+    bool good = true;
+    for (const TraceMarker& marker : trace.Markers()) {
+        const int x = trace.MarkerX(marker);
+        const int row = trace.MarkerValueRow(marker);
+        if (x < 1 || row < 0)
+            continue;
+        const RECT band = ChannelBand(layout, marker.channel);
+        int highest = -1;
+        for (int y = band.top; y < band.bottom && highest < 0; ++y)
+            for (int column = x - 1; column <= x + 1; ++column)
+                if (picture.Pixel(dx + column, dy + y) == kTraceLineColour)
+                    highest = y;
+        if (highest < 0 || std::abs(highest - row) > 1) {
+            err << L"shot: main.png: the trace peaks at row " << highest << L" at the marker of tick "
+                << marker.tick << L", its value's row is " << row << L"\n";
+            good = false;
+        }
+    }
+    return good;
+}
 
 // Saves the picture as folder\name; with verify reads it back and checks that it has the
 // window's size and more than one colour.
@@ -150,9 +187,12 @@ bool SaveShots(const std::vector<Shot>& shots, const std::wstring& folder, bool 
         PumpMessages();
         RECT r{};
         GetWindowRect(shot.window, &r);
-        good = SaveChecked(TestSupport::CaptureWindow(shot.window), r.right - r.left, r.bottom - r.top,
-                           folder, shot.name, verify, out, err) &&
-               good;
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(shot.window);
+        good =
+            SaveChecked(picture, r.right - r.left, r.bottom - r.top, folder, shot.name, verify, out, err) &&
+            good;
+        if (verify && shot.check)
+            good = shot.check(picture, err) && good;
     }
     return good;
 }
@@ -247,9 +287,12 @@ int RunShot(const std::vector<std::wstring>& args, StandInHost& host, const std:
         main.SelectMarker(markers[1]);
         PumpMessages();
         std::vector<Shot> shots = {
-            {L"main.png", main.Window()},
-            {L"analysis-view.png", main.ViewWindow(ViewClassId(host, kAnalysisViewClass))},
-            {L"table-view.png", main.ViewWindow(ViewClassId(host, kTableViewClass))},
+            {L"main.png", main.Window(),
+             [&main](const TestSupport::WindowPicture& picture, std::wostream& problems) {
+                 return CheckTracePeaks(picture, main.Window(), main.Trace(), problems);
+             }},
+            {L"analysis-view.png", main.ViewWindow(ViewClassId(host, kAnalysisViewClass)), {}},
+            {L"table-view.png", main.ViewWindow(ViewClassId(host, kTableViewClass)), {}},
         };
         MakeFolder(options.pngFolder);
         bool good = SaveShots(shots, options.pngFolder, options.verify, out, err);

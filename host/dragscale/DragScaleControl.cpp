@@ -243,7 +243,7 @@ int DragScaleControl::TextHeight(HDC dc) const
 
 void DragScaleControl::DrawAxis(HDC dc, HDC attributeDc) const
 {
-    if (Length() < 2 || mBounds.right <= mBounds.left || mBounds.bottom <= mBounds.top)
+    if (mOff || Length() < 2 || mBounds.right <= mBounds.left || mBounds.bottom <= mBounds.top)
         return;
     const int dpi = GetDeviceCaps(attributeDc ? attributeDc : dc, LOGPIXELSY);
     const OWL::TGdiHandle<HFONT> font = AxisFont(dpi);
@@ -585,9 +585,10 @@ HRESULT DragScaleControl::Enable(short on)
     return S_OK;
 }
 
-HRESULT DragScaleControl::SetFlag(int, short, IDragScale*)
+HRESULT DragScaleControl::SetFlag(int, short value, IDragScale*)
 {
-    return S_OK;
+    mOff = value == 0;
+    return Refresh();
 }
 
 HRESULT DragScaleControl::SetScaleOption(int, short option, int value, int)
@@ -691,6 +692,7 @@ HRESULT DragScaleControl::CloneScaling(int, IDragScale** clone)
         copy->mConversion[1] = mConversion[1];
         copy->mUnits = mUnits;
         copy->mTitle = mTitle;
+        copy->mOff = mOff;
         *clone = static_cast<IDragScale*>(copy.Detach());
         return S_OK;
     });

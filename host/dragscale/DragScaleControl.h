@@ -67,6 +67,8 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved35() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE ShowSecondary(short reserved, short on) override;
     bool IsSecondaryShown() const { return mSecondary; }
+    // Switched off by its owner: nothing stands against the scale.
+    bool IsOff() const { return mOff; }
 
     // IDragScaleTicks
     HRESULT STDMETHODCALLTYPE GetTickCount(int* count) override;
@@ -138,6 +140,7 @@ private:
     bool mOptionOn = false;
     int mState = 0; // as its owner wrote it, without the dragging bit
     bool mSecondary = false;
+    bool mOff = false;
     std::vector<Observer> mObservers;
     DragKind mDrag = DragKind::None;
     POINT mDragFrom{0, 0};

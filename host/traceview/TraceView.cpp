@@ -6,6 +6,9 @@
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IPODEventDrawClass.h"
+#include "platform/owl/PaintDC.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -16,10 +19,23 @@
 
 namespace Host {
 
+// The vertical scale of a channel's band: its samples in view from lowest to highest.
+struct BandScale
+{
+    float low = 0.0f;
+    float high = 0.0f;
+    bool any = false;
+    int top = 0;
+    int bottom = 0;
+    int Y(float v) const
+    {
+        return bottom - static_cast<int>(std::lround((v - low) / (high - low) * (bottom - top)));
+    }
+};
+
 namespace {
 
 constexpr wchar_t kTraceViewClass[] = L"NorvexStandInTraceView";
-constexpr COLORREF kTraceColour = RGB(0, 0, 160);
 constexpr COLORREF kAxisColour = RGB(96, 96, 96);
 constexpr int32_t kMinSpan = 16;
 
@@ -103,20 +119,6 @@ std::vector<LONG> LinkedObjectIds(DataFile& file, int channel)
     }
     return ids;
 }
-
-// The vertical scale of a channel's band: its samples in view from lowest to highest.
-struct BandScale
-{
-    float low = 0.0f;
-    float high = 0.0f;
-    bool any = false;
-    int top = 0;
-    int bottom = 0;
-    int Y(float v) const
-    {
-        return bottom - static_cast<int>(std::lround((v - low) / (high - low) * (bottom - top)));
-    }
-};
 
 BandScale ScaleOf(const std::vector<float>& samples, int32_t start, int32_t end, const RECT& band)
 {
@@ -502,6 +504,42 @@ const TraceMarker* TraceView::MarkerAt(int x, int y)
     return best;
 }
 
+bool TraceView::BandScaleOf(int channel, BandScale& scale) const
+{
+    const auto& records = mDocument.File().GetRecording().records;
+    if (records.empty() || channel < 0)
+        return false;
+    const Host::Record& record = *records[static_cast<size_t>(mRecord)];
+    if (static_cast<size_t>(channel) >= record.samples.size())
+        return false;
+    const std::vector<float>& samples = record.samples[static_cast<size_t>(channel)];
+    const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
+    scale = ScaleOf(samples, mStart, end, ChannelBand(Layout(), channel));
+    return scale.any;
+}
+
+int TraceView::ValueRow(int channel, float value) const
+{
+    BandScale scale;
+    if (!std::isfinite(value) || !BandScaleOf(channel, scale))
+        return -1;
+    return scale.Y(value);
+}
+
+int TraceView::MarkerValueRow(const TraceMarker& marker) const
+{
+    const auto& records = mDocument.File().GetRecording().records;
+    if (records.empty() || marker.channel < 0)
+        return -1;
+    const Host::Record& record = *records[static_cast<size_t>(mRecord)];
+    if (static_cast<size_t>(marker.channel) >= record.samples.size())
+        return -1;
+    const std::vector<float>& samples = record.samples[static_cast<size_t>(marker.channel)];
+    if (marker.tick < 0 || static_cast<size_t>(marker.tick) >= samples.size())
+        return -1;
+    return ValueRow(marker.channel, samples[static_cast<size_t>(marker.tick)]);
+}
+
 void TraceView::Paint(HDC dc, const RECT& client)
 {
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -511,24 +549,48 @@ void TraceView::Paint(HDC dc, const RECT& client)
     if (records.empty() || layout.width <= 0)
         return;
     const Host::Record& record = *records[static_cast<size_t>(mRecord)];
-    const int saved = SaveDC(dc);
+    // Pens outlive the saved-DC scope that selects them.
+    const OWL::TGdiHandle<HPEN> tracePen(CreatePen(PS_SOLID, 1, kTraceLineColour));
+    const OWL::TGdiHandle<HPEN> axisPen(CreatePen(PS_SOLID, 1, kAxisColour));
+    const OWL::TSavedDC saved(dc);
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    HPEN tracePen = CreatePen(PS_SOLID, 1, kTraceColour);
-    HPEN axisPen = CreatePen(PS_SOLID, 1, kAxisColour);
     for (size_t c = 0; c < recording.channels.size() && c < record.samples.size(); ++c) {
         const RECT band = ChannelBand(layout, static_cast<int>(c));
-        const std::vector<float>& samples = record.samples[c];
-        const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
-        const BandScale scale = ScaleOf(samples, mStart, end, band);
-        SelectObject(dc, axisPen);
+        SelectObject(dc, axisPen.Get());
         MoveToEx(dc, 0, band.bottom - 1, nullptr);
         LineTo(dc, layout.width, band.bottom - 1);
         const std::wstring title = recording.channels[c].title;
         SetTextColor(dc, kAxisColour);
         TextOutW(dc, 4, band.top + 2, title.c_str(), static_cast<int>(title.size()));
-        SelectObject(dc, tracePen);
-        if (scale.any && mSpan < layout.width) {
+    }
+    // The markers: a line down the channel's band behind the trace, so that the trace shows
+    // whole at its peaks, and a head at the band's top above it.
+    for (const TraceMarker& marker : Markers()) {
+        const int x = MarkerX(marker);
+        if (x < 0)
+            continue;
+        const RECT band = ChannelBand(layout, marker.channel);
+        const OWL::TGdiHandle<HPEN> pen(CreatePen(PS_SOLID, 1, marker.colour));
+        const OWL::TGdiHandle<HBRUSH> brush(CreateSolidBrush(marker.colour));
+        const OWL::TSavedDC markerScope(dc);
+        SelectObject(dc, pen.Get());
+        SelectObject(dc, brush.Get());
+        MoveToEx(dc, x, band.top + kTraceMarkerHead, nullptr);
+        LineTo(dc, x, band.bottom - 1);
+        const POINT head[3] = {{x - kTraceMarkerHead / 2 - 1, band.top + 1},
+                               {x + kTraceMarkerHead / 2 + 1, band.top + 1},
+                               {x, band.top + kTraceMarkerHead}};
+        Polygon(dc, head, 3);
+    }
+    SelectObject(dc, tracePen.Get());
+    for (size_t c = 0; c < recording.channels.size() && c < record.samples.size(); ++c) {
+        const std::vector<float>& samples = record.samples[c];
+        const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
+        BandScale scale;
+        if (!BandScaleOf(static_cast<int>(c), scale))
+            continue;
+        if (mSpan < layout.width) {
             // Fewer samples than pixels: a line from sample to sample.
             bool drawing = false;
             for (int32_t t = mStart; t < end; ++t) {
@@ -541,7 +603,7 @@ void TraceView::Paint(HDC dc, const RECT& client)
                 drawing ? LineTo(dc, x, y) : MoveToEx(dc, x, y, nullptr);
                 drawing = true;
             }
-        } else if (scale.any) {
+        } else {
             // One vertical stroke per pixel column: its lowest to highest sample, from the last
             // one of the column before, so that steep edges stay joined.
             for (int x = 0; x < layout.width; ++x) {
@@ -564,34 +626,13 @@ void TraceView::Paint(HDC dc, const RECT& client)
             }
         }
     }
-    // The markers: a line through the channel's band and a head at its top.
-    for (const TraceMarker& marker : Markers()) {
-        const int x = MarkerX(marker);
-        if (x < 0)
-            continue;
-        const RECT band = ChannelBand(layout, marker.channel);
-        HPEN pen = CreatePen(PS_SOLID, 1, marker.colour);
-        HBRUSH brush = CreateSolidBrush(marker.colour);
-        SelectObject(dc, pen);
-        SelectObject(dc, brush);
-        MoveToEx(dc, x, band.top + kTraceMarkerHead, nullptr);
-        LineTo(dc, x, band.bottom - 1);
-        const POINT head[3] = {{x - kTraceMarkerHead / 2 - 1, band.top + 1},
-                               {x + kTraceMarkerHead / 2 + 1, band.top + 1},
-                               {x, band.top + kTraceMarkerHead}};
-        Polygon(dc, head, 3);
-        SelectObject(dc, GetStockObject(BLACK_PEN));
-        SelectObject(dc, GetStockObject(WHITE_BRUSH));
-        DeleteObject(pen);
-        DeleteObject(brush);
-    }
     // The comment the document sent, drawn by itself over the markers.
     if (CommentDrawInfo info{}; ShownCommentPlace(info))
         mComment->Draw(dc, dc, &info);
     // The time axis: seconds from the record's start.
     const RECT axis{0, layout.height - kTraceAxisHeight, layout.width, layout.height};
     FillRect(dc, &axis, GetSysColorBrush(COLOR_BTNFACE));
-    SelectObject(dc, axisPen);
+    SelectObject(dc, axisPen.Get());
     SetTextColor(dc, RGB(0, 0, 0));
     const double seconds = mSpan * record.secondsPerTick;
     double step = std::pow(10.0, std::floor(std::log10(std::max(seconds, 1e-9) / 5.0)));
@@ -608,9 +649,22 @@ void TraceView::Paint(HDC dc, const RECT& client)
             TextOutW(dc, x + 2, axis.top + 5, label, static_cast<int>(wcslen(label)));
         }
     }
-    RestoreDC(dc, saved);
-    DeleteObject(tracePen);
-    DeleteObject(axisPen);
+}
+
+void TraceView::PaintBuffered(HDC target)
+{
+    RECT client{};
+    GetClientRect(mWindow, &client);
+    // Drawn off screen, then one copy; the bitmap outlives the scope that selects it.
+    const OWL::TCreatedDCHandle memory(CreateCompatibleDC(target));
+    const OWL::TGdiHandle<HBITMAP> bitmap(
+        CreateCompatibleBitmap(target, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1)));
+    if (!memory || !bitmap)
+        return;
+    const OWL::TSavedDC saved(memory.Get());
+    SelectObject(memory.Get(), bitmap.Get());
+    Paint(memory.Get(), client);
+    BitBlt(target, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
 }
 
 LRESULT CALLBACK TraceView::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -629,26 +683,14 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-        PAINTSTRUCT ps{};
-        HDC target = message == WM_PAINT ? BeginPaint(mWindow, &ps) : reinterpret_cast<HDC>(wParam);
-        RECT client{};
-        GetClientRect(mWindow, &client);
-        // Drawn off screen, then one copy.
-        HDC memory = CreateCompatibleDC(target);
-        HBITMAP bitmap =
-            CreateCompatibleBitmap(target, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        Paint(memory, client);
-        BitBlt(target, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        if (message == WM_PAINT)
-            EndPaint(mWindow, &ps);
+    case WM_PAINT: {
+        const OWL::TPaintDC dc(mWindow);
+        PaintBuffered(dc);
         return 0;
     }
+    case WM_PRINTCLIENT:
+        PaintBuffered(reinterpret_cast<HDC>(wParam));
+        return 0;
     case WM_HSCROLL:
         Scroll(LOWORD(wParam));
         return 0;

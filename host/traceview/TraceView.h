@@ -31,8 +31,9 @@ struct TraceLayout
 };
 
 inline constexpr int kTraceAxisHeight = 22;
-inline constexpr int kTraceMarkerHead = 7; // the marker's triangle at the band's top
-inline constexpr int kTraceCommentGap = 4; // from the marker's head down to a shown comment
+inline constexpr COLORREF kTraceLineColour = RGB(0, 0, 160); // the channels' traces
+inline constexpr int kTraceMarkerHead = 7;                   // the marker's triangle at the band's top
+inline constexpr int kTraceCommentGap = 4;                   // from the marker's head down to a shown comment
 
 int TickToX(const TraceLayout& layout, int32_t tick);
 int32_t XToTick(const TraceLayout& layout, int x);
@@ -41,6 +42,9 @@ RECT ChannelBand(const TraceLayout& layout, int channel);
 int32_t ZoomedSpan(int32_t span, double factor, int32_t recordLength);
 // The start that shows a tick (centred when centre is set), kept inside the record.
 int32_t StartShowing(int32_t tick, int32_t span, int32_t recordLength, bool centre);
+
+// The vertical scale of a channel's band in the view.
+struct BandScale;
 
 // One event of a linked object.
 struct TraceMarker
@@ -85,6 +89,10 @@ public:
     const std::vector<TraceMarker>& Markers();
     // The x of a marker's line; -1 outside the view.
     int MarkerX(const TraceMarker& marker) const;
+    // The row at which a value of a channel is drawn in the view; -1 when none is.
+    int ValueRow(int channel, float value) const;
+    // The row of the sample at a marker's tick: where the trace peaks at the marker.
+    int MarkerValueRow(const TraceMarker& marker) const;
     // Forgets the markers read and repaints.
     void Refresh();
 
@@ -105,6 +113,10 @@ private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HDC dc, const RECT& client);
+    // Paints into a bitmap, then copies it to target.
+    void PaintBuffered(HDC target);
+    // The vertical scale of a channel's band in the view; false without samples in view.
+    bool BandScaleOf(int channel, BandScale& scale) const;
     void UpdateScrollBar();
     void Scroll(int code);
     const TraceMarker* MarkerAt(int x, int y);

@@ -66,7 +66,9 @@ struct IDragScale : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE SetOption(short on, int value) = 0;                         // 14
     virtual HRESULT STDMETHODCALLTYPE Refresh() = 0;                                              // 15
     virtual HRESULT STDMETHODCALLTYPE Enable(short on) = 0;                                       // 16
-    virtual HRESULT STDMETHODCALLTYPE SetFlag(int reserved, short value, IDragScale* self) = 0;   // 17
+    // 0 switches the scale off (no trace stands against it: the control shows nothing), any
+    // other value on again.
+    virtual HRESULT STDMETHODCALLTYPE SetFlag(int reserved, short value, IDragScale* self) = 0; // 17
     virtual HRESULT STDMETHODCALLTYPE SetScaleOption(int reserved, short option, int value,
                                                      int reserved2) = 0;                       // 18
     virtual HRESULT STDMETHODCALLTYPE Draw(HDC dc, HDC attributeDc, int flags) = 0;            // 19

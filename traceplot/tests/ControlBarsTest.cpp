@@ -186,6 +186,12 @@ TEST_F(BarFixture, WithASamplerPauseWaitsForSamplingAndEachModeTellsThePaneAndIt
     EXPECT_TRUE(IsDown(bar->GetButton(100)));
     EXPECT_FALSE(IsDown(bar->GetButton(101)));
     EXPECT_EQ(pane.modes.back(), 100);
+    // Told that the sampler goes while sampling, the bar takes the preview back to the
+    // document's data: without a sampler no mode could be switched later.
+    Click(*bar, bar->GetButton(101));
+    bar->NoSampler(0, nullptr);
+    EXPECT_TRUE(IsDown(bar->GetButton(100)));
+    EXPECT_EQ(pane.modes.back(), 100);
 
     EXPECT_TRUE(bar->Enable(false));
     EXPECT_FALSE(bar->IsEnabled());

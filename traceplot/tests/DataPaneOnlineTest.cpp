@@ -3,7 +3,6 @@
 // refresh of interactive objects, the end of a record, a pane that ignores online data, and
 // pictures before, during and after sampling and zoomed in and out.
 #include "base/tests/support/WindowShot.h"
-#include "base/tests/support/TestPopup.h"
 #include "traceplot/GraticuleDrawer.h"
 #include "traceplot/PolyLineTraceDrawer.h"
 #include "traceplot/tests/DataPaneTestSupport.h"
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 
+using DataPaneTest::PaneWindow;
 using DataPaneTest::RecordingDataPane;
 
 namespace {
@@ -28,65 +28,6 @@ float SquareWave(int tick)
 {
     return (tick / kHalfPeriod) % 2 == 0 ? kHigh : -kHigh;
 }
-
-// A data pane with a window of its own that forwards paint and size to it, as the data
-// windows will.
-class PaneWindow : public RecordingDataPane
-{
-public:
-    explicit PaneWindow(IUnknown* source) : RecordingDataPane(source)
-    {
-        handle = TestSupport::MakeTestPopup(L"NorvexPaneTestWindow", &PaneWindow::Proc, this, 20, 20,
-                                            kOnlineWidth, kOnlineHeight, 0);
-    }
-    ~PaneWindow() override { ::DestroyWindow(handle); }
-
-    void InvalidateRect(const OWL::TRect& rect, bool erase) override
-    {
-        const RECT r = rect;
-        if (handle)
-            ::InvalidateRect(handle, &r, erase);
-    }
-    void InvalidateWindow(bool erase) override
-    {
-        if (handle)
-            ::InvalidateRect(handle, nullptr, erase);
-    }
-    void ScrollWindow(int dx, const OWL::TRect& rect) override
-    {
-        const RECT r = rect;
-        if (handle)
-            ::ScrollWindowEx(handle, dx, 0, &r, &r, nullptr, nullptr, SW_INVALIDATE);
-    }
-    void UpdateWindow() override { ::UpdateWindow(handle); }
-
-    HWND handle = nullptr;
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
-    {
-        auto* self = reinterpret_cast<PaneWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && msg == WM_ERASEBKGND)
-            return 1;
-        if (self && msg == WM_SIZE) {
-            self->SetSize(OWL::TSize(LOWORD(lp), HIWORD(lp)));
-            return 0;
-        }
-        if (self && msg == WM_PAINT) {
-            self->Lock();
-            self->FlushPendingUpdates();
-            OWL::TGdiHandle<HRGN> region(::CreateRectRgn(0, 0, 0, 0));
-            ::GetUpdateRgn(window, region.Get(), FALSE);
-            PAINTSTRUCT ps;
-            OWL::TDC dc(::BeginPaint(window, &ps));
-            self->Paint(dc, ps.rcPaint, region.Get());
-            ::EndPaint(window, &ps);
-            self->Unlock();
-            return 0;
-        }
-        return ::DefWindowProcW(window, msg, wp, lp);
-    }
-};
 
 struct OnlineFixture : ::testing::Test
 {
@@ -113,7 +54,7 @@ struct OnlineFixture : ::testing::Test
     // its lane.
     std::unique_ptr<PaneWindow> MakePane(ULONG style = 0x80000000u, KVTRationalImp::rational scale = {1, 1})
     {
-        auto pane = std::make_unique<PaneWindow>(source.Get());
+        auto pane = std::make_unique<PaneWindow>(source.Get(), kOnlineWidth, kOnlineHeight);
         pane->SetStyleFlags(style);
         pane->SetTickCountFunction([this] { return now; });
         EXPECT_EQ(pane->AttachWindow(parent.handle, pane->handle), S_OK);

@@ -3,9 +3,12 @@
 // is told, and a two-record data file with its pane data source.
 #pragma once
 
+#include "base/tests/support/TestPopup.h"
 #include "host/com/ComObject.h"
 #include "host/data/DataFile.h"
 #include "host/data/RecordPixMap.h"
+#include "platform/owl/PaintDC.h"
+#include "platform/owl/UniqueHandle.h"
 #include "traceplot/SimpleDataPane.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +132,62 @@ class RecordingDataPane : public RecordingPaneT<DrevikDraw::SimpleDataPane>
 {
 public:
     using RecordingPaneT::RecordingPaneT;
+};
+
+// A data pane with a window of its own of the given size that forwards paint and size to it,
+// as the data windows do.
+class PaneWindow : public RecordingDataPane
+{
+public:
+    PaneWindow(IUnknown* source, int width, int height) : RecordingDataPane(source)
+    {
+        handle = TestSupport::MakeTestPopup(L"NorvexPaneTestWindow", &PaneWindow::Proc, this, 20, 20, width,
+                                            height, 0);
+    }
+    ~PaneWindow() override { ::DestroyWindow(handle); }
+
+    void InvalidateRect(const OWL::TRect& rect, bool erase) override
+    {
+        const RECT r = rect;
+        if (handle)
+            ::InvalidateRect(handle, &r, erase);
+    }
+    void InvalidateWindow(bool erase) override
+    {
+        if (handle)
+            ::InvalidateRect(handle, nullptr, erase);
+    }
+    void ScrollWindow(int dx, const OWL::TRect& rect) override
+    {
+        const RECT r = rect;
+        if (handle)
+            ::ScrollWindowEx(handle, dx, 0, &r, &r, nullptr, nullptr, SW_INVALIDATE);
+    }
+    void UpdateWindow() override { ::UpdateWindow(handle); }
+
+    HWND handle = nullptr;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        auto* self = reinterpret_cast<PaneWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && msg == WM_ERASEBKGND)
+            return 1;
+        if (self && msg == WM_SIZE) {
+            self->SetSize(OWL::TSize(LOWORD(lp), HIWORD(lp)));
+            return 0;
+        }
+        if (self && msg == WM_PAINT) {
+            const DrevikDraw::OwnerLock lock(self);
+            self->FlushPendingUpdates();
+            OWL::TGdiHandle<HRGN> region(::CreateRectRgn(0, 0, 0, 0));
+            ::GetUpdateRgn(window, region.Get(), FALSE);
+            OWL::TPaintDC dc(window);
+            self->Paint(dc, dc.Ps.rcPaint, region.Get());
+            return 0;
+        }
+        return ::DefWindowProcW(window, msg, wp, lp);
+    }
 };
 
 // An interactive object that logs every call it gets as "name:id" (with arguments where they

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +34,45 @@ public:
         PreviewDataWinWButtons::SetSize(size);
     }
 };
+
+// A data window whose pane's paint fails half way, as a drawer's error or a failed blit makes
+// it; the update regions it was given are kept.
+class FailingPaintWin : public ProbedDataWin
+{
+public:
+    using ProbedDataWin::ProbedDataWin;
+
+    std::vector<HRGN> regions;
+
+    void Paint(OWL::TDC&, const OWL::TRect&, HRGN region) override
+    {
+        regions.push_back(region);
+        throw std::runtime_error("the paint failed");
+    }
+};
+
+std::vector<std::string> gPaintFailures;
+
+// Another thread takes the pane's lock and lets it go; false when it could not within 10 s.
+bool LockFreeForOtherThreads(DrevikDraw::DataPane& pane)
+{
+    HANDLE thread = ::CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* owner = static_cast<DrevikDraw::DataPane*>(p);
+            owner->Lock();
+            owner->Unlock();
+            return 0;
+        },
+        &pane, 0, nullptr);
+    if (!thread)
+        return false;
+    const bool free = ::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+    if (!free)
+        ::TerminateThread(thread, 1);
+    ::CloseHandle(thread);
+    return free;
+}
 
 // A drawer of the given value axis (drawers start without a reference).
 class AxisDrawer : public TraceplotTest::TestDrawer
@@ -202,6 +242,58 @@ TEST_F(DataWinFixture, ASecondAxisTraceOffersTheTraceButtonsAndHidesWhileShowAll
 
     window->RemoveAllDrawers();
     EXPECT_EQ(0u, window->GetItemCount());
+}
+
+TEST_F(DataWinFixture, APaintThatThrowsLeavesTheLockFreeAndNoRegionBehind)
+{
+    const OWL::TFailureLog previous =
+        OWL::SetFailureLog([](const std::string& line) { gPaintFailures.push_back(line); });
+    auto* window = new FailingPaintWin(&host, nullptr);
+    window->Attr.W = 300;
+    window->Attr.H = 180;
+    window->Create();
+    ControlWindowTest::Pump();
+    window->regions.clear();
+    gPaintFailures.clear();
+    for (int i = 0; i < 2; ++i) {
+        ::InvalidateRect(window->GetHandle(), nullptr, FALSE);
+        ::UpdateWindow(window->GetHandle());
+    }
+    OWL::SetFailureLog(previous);
+
+    ASSERT_EQ(2u, window->regions.size());
+    EXPECT_EQ(2u, gPaintFailures.size()) << "each failure told at once";
+    RECT pending{};
+    EXPECT_FALSE(::GetUpdateRect(window->GetHandle(), &pending, FALSE)) << "each paint was ended";
+    EXPECT_TRUE(LockFreeForOtherThreads(*window)) << "the lock was left held";
+    // One region for every paint: the window's own, which goes with the window.
+    EXPECT_EQ(window->regions[0], window->regions[1]);
+    EXPECT_EQ(static_cast<DWORD>(OBJ_REGION), ::GetObjectType(window->regions[0]));
+    const HRGN region = window->regions[0];
+    delete window;
+    EXPECT_EQ(0u, ::GetObjectType(region));
+}
+
+TEST_F(DataWinFixture, ARebuildWithoutItemsKeepsThePanesDrawers)
+{
+    ProbedDataWin* window = MakeWindow();
+    DrevikDraw::ChannelPane* lane = window->GetLane(0);
+    ASSERT_NE(nullptr, lane);
+    // A drawer the pane holds that no item lists.
+    static_cast<DrevikDraw::DataPane*>(window)->AddDrawer(0, 0,
+                                                          ComRef<AxisDrawer>(new AxisDrawer(1, 1)).Get());
+    const size_t before = lane->GetDrawerCount();
+    ASSERT_GT(before, 0u);
+    window->OnShowAllTraces(false);
+    window->OnShowAllTraces(true);
+    EXPECT_EQ(before, lane->GetDrawerCount()) << "no item uses lane 0: nothing is removed";
+
+    // Once an item uses the lane, a rebuild leaves what the items list.
+    window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(2, 2)).Get());
+    window->OnShowAllTraces(false);
+    EXPECT_EQ(0u, lane->GetDrawerCount());
+    window->OnShowAllTraces(true);
+    EXPECT_EQ(1u, lane->GetDrawerCount());
 }
 
 TEST_F(DataWinFixture, NotificationsAreOfferedToThePanesObjectsAndAnsweredZero)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using DrevikDraw::EventDrawer;
@@ -65,6 +67,13 @@ struct EventDrawerTest : ::testing::Test
         auto& second = recording.AddRecord(0.001, 1.0).samples[0];
         second.assign(1000, 0.0f);
         second[5] = 1.0f;
+        Open(std::move(recording));
+    }
+    ~EventDrawerTest() override { CalcTest::TestEventDrawType() = 0; }
+
+    // The recording, its pixel map, and a formula object of its peaks.
+    void Open(Host::Recording recording)
+    {
         file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
         map = ComRef<Host::RecordPixMap>::Adopt(
             new Host::RecordPixMap(static_cast<IHostDataFile*>(file.Get())));
@@ -79,7 +88,6 @@ struct EventDrawerTest : ::testing::Test
                   S_OK);
         objectId = static_cast<LONG>(reference & 0xFFFFFFFF);
     }
-    ~EventDrawerTest() override { CalcTest::TestEventDrawType() = 0; }
 
     ComRef<EventDrawer> Make()
     {
@@ -152,6 +160,41 @@ TEST_F(EventDrawerTest, AStretchFromAnEarlierRecordStartsAtTickZero)
     Draw(drawer.Get(), canvas.dc.GetHDC(), 95, 115, {-5, 1}, 0);
     EXPECT_EQ(canvas.Pixel(6, 3), RGB(255, 255, 255));
     EXPECT_GT(LinePixels(canvas, 6), 0);
+}
+
+TEST_F(EventDrawerTest, AnEventPastPixelTwoToThe31IsDrawnAtItsColumn)
+{
+    // 40,000 ticks at 100,000 pixels a tick: a 4 * 10^9 pixel extent, the event at tick 30,000
+    // on pixel 3 * 10^9, far beyond what an int holds.
+    Host::Recording recording;
+    recording.channels = {{L"Vm", Host::SplitUnit(L"V")}};
+    auto& samples = recording.AddRecord(0.001, 0.0).samples[0];
+    samples.assign(40000, 0.0f);
+    samples[30000] = 1.0f;
+    Open(std::move(recording));
+    const HostRational scale{1, 100000};
+    ASSERT_EQ(map->SetScale(&scale), S_OK);
+    LONGLONG extent = 0;
+    ASSERT_EQ(map->GetExtent(&extent), S_OK);
+    ASSERT_GT(extent, LONGLONG{1} << 31);
+    double pixel = 0.0;
+    ASSERT_EQ(map->TickToPixel(0, 0, 30000.0, &pixel), S_OK);
+    ASSERT_GT(pixel, 2147483648.0);
+
+    // The stretch begins 40 pixels before the event and is drawn from x 10.
+    const auto first = static_cast<LONGLONG>(std::floor(pixel)) - 40;
+    const auto drawer = Make();
+    Canvas canvas(kEventsWidth, kEventsHeight, kPaper);
+    Draw(drawer.Get(), canvas.dc.GetHDC(), first, first + 100, {first, 0}, 10);
+    const int column = static_cast<int>(std::floor(pixel + 0.5) - static_cast<double>(first)) + 10;
+    EXPECT_EQ(column, 50);
+    EXPECT_EQ(canvas.Pixel(column, 3), RGB(255, 255, 255)) << "the circle's fill";
+    EXPECT_GE(LinePixels(canvas, column), 18) << "the line";
+    int elsewhere = 0;
+    for (int x = 0; x < kEventsWidth; ++x)
+        if (std::abs(x - column) > 3)
+            elsewhere += LinePixels(canvas, x) + (canvas.Pixel(x, 3) != kPaper);
+    EXPECT_EQ(elsewhere, 0) << "nothing drawn anywhere else";
 }
 
 TEST_F(EventDrawerTest, MetafilesGetTheAlternatePenLikeTheScreen)

@@ -316,7 +316,14 @@ TEST_F(LaneWindowTest, DragOnAnAxisControlRescalesTheLaneAndMovesItsGridRows)
 TEST_F(LaneWindowTest, LaneWithBothAxesOverTimeScalesOfEachKind)
 {
     // One lane over three time scales: time from the record start, time of day, milliseconds.
+    // The channel is drawn against the second axis too, so that the axis shows its scale.
     AddLane(0);
+    const COLORREF secondColour = RGB(160, 0, 160);
+    ComRef<DrevikDraw::PolyLineTraceDrawer> second(
+        new DrevikDraw::PolyLineTraceDrawer(0, 0, 2, &secondColour));
+    ASSERT_EQ(lanes[0]->AddDrawer(0, second.Get(), 255), S_OK);
+    second->SetRecordDataPixMap(0, map.Get());
+    lanes[0]->UpdateAxisUnits(0, 0);
     TraceplotTest::FakeOwner scaleOwner;
     scaleOwner.pixMap = map.Get();
     struct Band

@@ -134,6 +134,8 @@ public:
     void GetDesiredSize(OWL::TSize& size) override { size = wanted; }
     void SetAvailableButtons(uint32_t) override {}
     void SelectFirstMode() override { ++firstModes; }
+    void NoSampler(ULONG, IUnknown* sampler) override { noSamplers.push_back(sampler); }
+    std::vector<IUnknown*> noSamplers;
 };
 
 class TestPreviewPane : public DataPaneTest::RecordingPaneT<PreviewDataPane>
@@ -204,7 +206,7 @@ struct PreviewPaneFixture : ::testing::Test
 TEST_F(PreviewPaneFixture, WithoutASamplerNothingSwitches)
 {
     pane->AttachSource(0, nullptr);
-    EXPECT_EQ(0, pane->previewBar->firstModes); // still in document view
+    EXPECT_TRUE(pane->previewBar->noSamplers.empty()); // still in document view
     EXPECT_FALSE(pane->previewBar->enables.back());
     pane->SetPreviewMode(PreviewDataPane::kSampling, 0, 0);
     EXPECT_EQ(PreviewDataPane::kDocumentData, pane->GetPreviewMode());
@@ -293,10 +295,11 @@ TEST_F(PreviewPaneFixture, ASamplerGoingInSamplingModeTellsTheBarAndMovesTheScra
     pane->AttachSource(0, static_cast<IHostPreviewSampler*>(other.Get()));
     EXPECT_EQ((std::vector<std::string>{"detach"}), sampler->calls);
     EXPECT_EQ((std::vector<std::string>{"attach"}), other->calls);
-    EXPECT_EQ(0, pane->previewBar->firstModes);
+    EXPECT_TRUE(pane->previewBar->noSamplers.empty());
 
-    pane->AttachSource(0, nullptr);
-    EXPECT_EQ(1, pane->previewBar->firstModes);
+    pane->AttachSource(0x5, nullptr);
+    EXPECT_EQ(std::vector<IUnknown*>{nullptr}, pane->previewBar->noSamplers) << "the bar's no-sampler call";
+    EXPECT_EQ(0, pane->previewBar->firstModes) << "the bar decides what it does";
     EXPECT_FALSE(pane->previewBar->enables.back());
     EXPECT_EQ(nullptr, pane->GetSampler());
 }
@@ -331,7 +334,9 @@ TEST_F(PreviewPaneFixture, TheBarsSitInTheControlRowWithTheirOwnSizes)
     pane->SetBounds(OWL::TRect(10, 20, 410, 220));
     ASSERT_FALSE(pane->moves.empty());
     const RECT window = pane->moves.back();
-    EXPECT_EQ(10 + 90, window.left);
+    EXPECT_EQ(10 + 90, window.left) << "the bar is wider than the axis column";
+    EXPECT_EQ(410, window.right);
+    EXPECT_EQ(OWL::TRect(10, 20, 410, 220), pane->GetBounds()) << "the bounds as given";
     pane->SetSize(OWL::TSize(window.right - window.left, window.bottom - window.top));
     ASSERT_FALSE(pane->traceBar->bounds.empty());
     const OWL::TRect trace = pane->traceBar->bounds.back();

@@ -121,6 +121,48 @@ TEST(MainWindow, AnalyzeFromTheMenuMarksEveryPeakInView)
     EXPECT_TRUE(trace.Markers().empty());
 }
 
+TEST(MainWindow, OneMarkerPerEventAtItsPeakAndTheTraceReachesEveryPeak)
+{
+    MainWindowOnHost on;
+    // The size that the shot gives the main window.
+    SetWindowPos(on.main->Window(), HWND_TOP, 0, 0, 900, 560, SWP_SHOWWINDOW);
+    Host::PumpMessages();
+    on.Menu(L"Norvex|Analyze");
+    Host::TraceView& trace = on.main->Trace();
+    trace.SetRange(0, trace.RecordLength());
+    Host::PumpMessages();
+
+    // The analysis's events in the record in view, by their peaks.
+    std::vector<int32_t> peaks;
+    for (uint64_t n = 0; n < on.Runner().GetEventCount(); ++n)
+        if (on.Runner().GetEvent(n).mRecord == trace.Record())
+            peaks.push_back(on.Runner().GetEvent(n).mEvent.mMaxTick);
+    ASSERT_GT(peaks.size(), 3u);
+    const std::vector<Host::TraceMarker> markers = trace.Markers();
+    ASSERT_EQ(peaks.size(), markers.size()) << "one marker per event";
+    for (size_t k = 0; k < markers.size(); ++k)
+        EXPECT_EQ(peaks[k], markers[k].tick) << "event " << k + 1 << " at its peak";
+
+    // The trace is drawn over the markers: its highest pixel at each peak is the row of the
+    // peak's value.
+    const TracePicture picture(trace.Window());
+    TestSupport::SaveShot(picture.whole, L"MainWindowTracePeaks");
+    const RECT band = Host::ChannelBand(trace.Layout(), 0);
+    for (const Host::TraceMarker& marker : markers) {
+        SCOPED_TRACE(marker.tick);
+        const int x = trace.MarkerX(marker);
+        ASSERT_GE(x, 1);
+        const int row = trace.MarkerValueRow(marker);
+        ASSERT_GT(row, static_cast<int>(band.top));
+        int highest = -1;
+        for (int y = band.top; y < band.bottom && highest < 0; ++y)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (picture.ClientPixel(x + dx, y) == Host::kTraceLineColour)
+                    highest = y;
+        EXPECT_NEAR(row, highest, 1);
+    }
+}
+
 TEST(MainWindow, ViewsOpenOnceAndAMarkerClickMakesItsEventCurrent)
 {
     MainWindowOnHost on;
