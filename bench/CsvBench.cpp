@@ -95,14 +95,16 @@ CsvFile PrepareCsvFile(const std::string& dir, const std::string& name, const Ho
     return file;
 }
 
-CsvReadFigures TimeCsvReader(const CsvFile& file, int runs)
+CsvReadFigures TimeCsvReader(const CsvFile& file, int runs, size_t threads)
 {
+    Host::CsvOptions options;
+    options.threads = threads;
     const std::wstring path(file.path.begin(), file.path.end());
     CsvReadFigures figures;
     std::vector<double> seconds;
     for (int i = 0; i < runs; ++i) {
         Stopwatch watch;
-        const Host::Recording recording = Host::LoadCsvRecording(path);
+        const Host::Recording recording = Host::LoadCsvRecording(path, options);
         seconds.push_back(watch.Seconds());
         figures.records = static_cast<int64_t>(recording.records.size());
         figures.values = 0;

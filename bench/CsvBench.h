@@ -31,7 +31,8 @@ struct CsvReadFigures
     int64_t records = 0;
 };
 
-// LoadCsvRecording over the file, runs times, on this thread alone.
-CsvReadFigures TimeCsvReader(const CsvFile& file, int runs);
+// LoadCsvRecording over the file, runs times, with that many threads (0: the reader's own choice,
+// as the main job reads).
+CsvReadFigures TimeCsvReader(const CsvFile& file, int runs, size_t threads);
 
 } // namespace Bench

@@ -506,20 +506,25 @@ void RunCsvReader(Report& report, const Options& options)
               << file.rows << '\t' << file.knownEvents << '\t' << file.bytes << '\n';
     }
     const int runs = std::max(3, options.runs / 2 + 1);
-    std::printf("\n== CSV reader (LoadCsvRecording) on one thread over %s: %lld rows of time and Vm, %.0f MB "
-                "(medians of %d runs)\n",
-                file.path.c_str(), static_cast<long long>(file.rows), static_cast<double>(file.bytes) / 1e6,
-                runs);
-    const CsvReadFigures f = TimeCsvReader(file, runs);
-    const double values = static_cast<double>(f.values) / f.seconds;
     std::printf(
-        "%8.3f s: %6.1f M values/s, %6.1f M rows/s, %6.1f MB/s, %lld record(s)  (target 20 M values/s %s)\n",
-        f.seconds, values / 1e6, static_cast<double>(file.rows) / f.seconds / 1e6,
-        static_cast<double>(file.bytes) / f.seconds / 1e6, static_cast<long long>(f.records),
-        values >= 20e6 ? "met" : "NOT met");
-    std::fflush(stdout);
-    report.Value("csv:read:seconds", f.seconds);
-    report.Value("csv:read:values_per_s", values);
+        "\n== CSV reader (LoadCsvRecording) over %s: %lld rows of time and Vm, %.0f MB (medians of %d "
+        "runs)\n",
+        file.path.c_str(), static_cast<long long>(file.rows), static_cast<double>(file.bytes) / 1e6, runs);
+    for (const size_t threads : {size_t(1), size_t(0)}) {
+        const CsvReadFigures f = TimeCsvReader(file, runs, threads);
+        const double values = static_cast<double>(f.values) / f.seconds;
+        std::printf("%-28s %8.3f s: %6.1f M values/s, %6.1f M rows/s, %6.1f MB/s, %lld record(s)%s\n",
+                    threads == 1 ? "one thread" : "the main job's threads", f.seconds, values / 1e6,
+                    static_cast<double>(file.rows) / f.seconds / 1e6,
+                    static_cast<double>(file.bytes) / f.seconds / 1e6, static_cast<long long>(f.records),
+                    threads == 1 ? (values >= 20e6 ? "  (target 20 M values/s met)"
+                                                   : "  (target 20 M values/s NOT met)")
+                                 : "");
+        std::fflush(stdout);
+        const std::string key = threads == 1 ? "csv:read:one_thread:" : "csv:read:threads:";
+        report.Value(key + "seconds", f.seconds);
+        report.Value(key + "values_per_s", values);
+    }
 }
 
 RecordingFile FindRecording(const Options& options, const std::string& name)

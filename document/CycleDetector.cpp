@@ -288,14 +288,37 @@ void CycleDetector::GetEventValue(KVT::String& text, int32_t paramId, uint64_t n
         return;
     double divisor = 1.0;
     if (mDocument) {
-        KVT::String unit;
-        int32_t prefix = 0;
-        mDocument->GetSourceUnits(unit, prefix);
-        const KVT::PrefixedUnit shown = GetParamUnits(KVT::PrefixedUnit(unit.ToWString(), prefix), paramId);
+        const KVT::PrefixedUnit shown = GetParamUnits(SourceUnit(), paramId);
         if (shown.GetPrefix())
             divisor = std::pow(10.0, KVT::PrefixExponent(shown.GetPrefix()));
     }
     *value = static_cast<double>(stored.mEvent.GetValue(paramId)) / divisor;
+}
+
+KVT::PrefixedUnit CycleDetector::SourceUnit() const
+{
+    if (mHeldUnit)
+        return *mHeldUnit;
+    KVT::String unit;
+    int32_t prefix = 0;
+    if (mDocument)
+        mDocument->GetSourceUnits(unit, prefix);
+    return KVT::PrefixedUnit(unit.ToWString(), prefix);
+}
+
+void CycleDetector::HoldSourceUnits(bool hold)
+{
+    mHeldUnit.reset();
+    if (hold)
+        mHeldUnit = SourceUnit();
+}
+
+double CycleDetector::GetParamSecondsPerUnit(int32_t paramId) const
+{
+    if (!mDocument)
+        return 0.0;
+    const KVT::PrefixedUnit shown = GetParamUnits(SourceUnit(), paramId);
+    return shown.GetUnit() == L"s" ? std::pow(10.0, KVT::PrefixExponent(shown.GetPrefix())) : 0.0;
 }
 
 void CycleDetector::GetParamHeading(KVT::String& text, int32_t paramId) const

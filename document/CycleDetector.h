@@ -5,6 +5,7 @@
 // and the time and value ranges of all events for the Analysis View's axes.
 #pragma once
 
+#include "base/PrefixedUnit.h"
 #include "base/String.h"
 #include "document/EventSpan.h"
 #include "engine/EventFCalc.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct IHostDataFile;
@@ -62,6 +64,12 @@ public:
     // Parameter 58: the event's date and time as text (value not written); any other: an
     // empty text and the value in the parameter's display unit.
     void GetEventValue(KVT::String& text, int32_t paramId, uint64_t n, double* value) const;
+    // While held, the source channel's unit is asked of the host once, not for every value: an
+    // export of a long table would otherwise spend half its time asking.
+    void HoldSourceUnits(bool hold);
+    // Seconds per unit in which a parameter's values are shown (1 for s, 0.001 for ms); 0 for
+    // a parameter that is not a time.
+    double GetParamSecondsPerUnit(int32_t paramId) const;
     // The parameter's short name, with " (unit)" when it has a unit.
     void GetParamHeading(KVT::String& text, int32_t paramId) const;
 
@@ -82,6 +90,8 @@ public:
     bool HasGetter() const { return mGetter != nullptr; }
 
 private:
+    // The source channel's unit: the held one, or the host's now.
+    KVT::PrefixedUnit SourceUnit() const;
     int32_t AnalysisTypeSetting() const;
     DrevikDataChildData* ChildData() const;
     IUnknown* DataFile() const;
@@ -99,6 +109,8 @@ private:
     int32_t mEventSize = 0;
     std::vector<unsigned char> mEventBuffer;
     double mSecondsPerTick = 0.0;
+    // The source channel's unit while it is held (HoldSourceUnits).
+    std::optional<KVT::PrefixedUnit> mHeldUnit;
     std::vector<float> mDurations;
     std::vector<float> mHeights;
     // The host's time stamps (seconds, as IHostDataFile::GetTimeOfPosition gives them).

@@ -11,6 +11,8 @@ namespace NX::Doc {
 
 inline constexpr LONG kBatchExportText = 0;
 inline constexpr LONG kBatchExportCSV = 1;
+// Added to either: a first column "Record" with each row's record, from 1.
+inline constexpr LONG kBatchExportRecordColumn = 0x100;
 
 // How the document's last analysis run ended (GetRunResult).
 inline constexpr LONG kBatchRunDone = 0;       // it went through its whole region
@@ -28,7 +30,9 @@ struct INXBatchJob : public IUnknown
     // first invalid one's id, caption and text.
     virtual HRESULT STDMETHODCALLTYPE CheckSettings(LONG* id, BSTR* caption, BSTR* text) = 0;
     // Slot 5: the Table View's rows into the file as text or CSV (kBatchExport...), the
-    // summary recomputed first when it is shown.
+    // summary recomputed first when it is shown. Time columns get at least the figures that
+    // tell one tick apart at their largest value (up to 10), so that a time late in a long
+    // record is not rounded to a tenth of a second.
     virtual HRESULT STDMETHODCALLTYPE ExportTable(BSTR path, LONG format) = 0;
     // Slot 6: the document's persistent stream (the one the host keeps in the data file),
     // with a reference.

@@ -12,6 +12,7 @@
 #include "platform/hostapi/IHostRecordData.h"
 #include "views/TableViewData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <locale>
@@ -77,6 +78,10 @@ bool ReadSettingText(int32_t kind, const std::wstring& text, std::wstring& canon
         canonical = text;
         return true;
     }
+    case kKindDetectionSet:
+        // The sibling extension's own text: whether it reads is its object's to say.
+        canonical = text;
+        return !text.empty();
     default:
         return false;
     }
@@ -206,7 +211,8 @@ HRESULT NXDocBatchJob::ExportTable(BSTR path, LONG format)
 {
     if (!path || !*path)
         return E_INVALIDARG;
-    if (format != kBatchExportText && format != kBatchExportCSV)
+    const LONG kind = format & ~kBatchExportRecordColumn;
+    if (kind != kBatchExportText && kind != kBatchExportCSV)
         return E_INVALIDARG;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         TableViewData* data = mDocument.EnsureTableViewData();
@@ -214,8 +220,28 @@ HRESULT NXDocBatchJob::ExportTable(BSTR path, LONG format)
             return E_FAIL;
         if (mDocument.GetSettings().GetBool(Id::kShowSummary))
             data->RecomputeSummary();
-        return format == kBatchExportCSV ? data->ExportCSV(path) : data->ExportText(path);
+        TableViewData::ExportChoices choices;
+        choices.recordColumn = (format & kBatchExportRecordColumn) != 0;
+        choices.tickSeconds = ShortestTick();
+        return data->Export(path, kind == kBatchExportCSV, choices);
     });
+}
+
+double NXDocBatchJob::ShortestTick() const
+{
+    ComRef<IHostRecordData> data;
+    if (IUnknown* file = mDocument.GetDataFile())
+        file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    LONG records = 0;
+    if (!data || FAILED(data->GetRecordCount(0, &records)))
+        return 0.0;
+    double shortest = 0.0;
+    for (LONG r = 0; r < records; ++r) {
+        double seconds = 0.0;
+        if (SUCCEEDED(data->GetSecondsPerTick(0, r, &seconds)) && seconds > 0.0 && std::isfinite(seconds))
+            shortest = shortest > 0.0 ? std::min(shortest, seconds) : seconds;
+    }
+    return shortest;
 }
 
 HRESULT NXDocBatchJob::GetSettingsStream(IPersistStreamInit** stream)

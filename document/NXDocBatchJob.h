@@ -46,6 +46,8 @@ private:
     bool IsUsable(const NXSetting& setting) const;
     // Channels of the recording; 0 when it cannot tell.
     int32_t ChannelCount() const;
+    // The shortest tick of the data file's records (seconds); 0 when it has none.
+    double ShortestTick() const;
 
     NXDoc& mDocument;
     std::wstring mMessages;

@@ -52,7 +52,17 @@ std::wstring FileName(const std::wstring& path)
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-Recording OpenSource(const std::wstring& source, double rate)
+std::wstring WidenAscii(const std::string& text)
+{
+    std::wstring wide;
+    for (char c : text)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
+// A CSV file is read with a progress display of the host's ("Reading" and its name), which the
+// error stream shows once a run has lasted long enough; what the reader noticed goes there too.
+Recording OpenSource(const std::wstring& source, double rate, ProgressService& progress, std::wostream& err)
 {
     const std::vector<std::wstring> names = Calc::SyntheticRecordingNames();
     if (std::find(names.begin(), names.end(), source) != names.end())
@@ -60,6 +70,17 @@ Recording OpenSource(const std::wstring& source, double rate)
     CsvOptions options;
     if (rate > 0.0)
         options.secondsPerTick = 1.0 / rate;
+    ComRef<IHostProgress> reading;
+    BSTR title = SysAllocString((L"Reading " + FileName(source)).c_str());
+    progress.Open(0, title, nullptr, nullptr, 0, reading.Out());
+    SysFreeString(title);
+    options.onProgress = [&](int percent) {
+        if (reading)
+            reading->Step(percent);
+    };
+    options.onWarning = [&](const std::string& warning) {
+        err << L"analyse: " << source << L": " << WidenAscii(warning) << L"\n";
+    };
     return LoadCsvRecording(source, options);
 }
 
@@ -209,7 +230,7 @@ void AnalyseRun::Open(const Options& options)
 {
     Recording recording;
     try {
-        recording = OpenSource(options.source, options.rate);
+        recording = OpenSource(options.source, options.rate, mHost.GetProgress(), mErr);
     } catch (const std::exception& e) {
         std::wstring why;
         for (const char* c = e.what(); *c; ++c)
@@ -352,8 +373,9 @@ void AnalyseRun::Export(const Options& options)
         path = name;
     }
     BSTR pathText = SysAllocString(path.c_str());
-    const HRESULT hr =
-        mJob->ExportTable(pathText, options.csv ? NX::Doc::kBatchExportCSV : NX::Doc::kBatchExportText);
+    const LONG format = (options.csv ? NX::Doc::kBatchExportCSV : NX::Doc::kBatchExportText) |
+                        (options.recordColumn ? NX::Doc::kBatchExportRecordColumn : 0);
+    const HRESULT hr = mJob->ExportTable(pathText, format);
     SysFreeString(pathText);
     PrintMessages(*mJob.Get(), mErr);
     if (hr != S_OK) {

@@ -32,6 +32,9 @@ const std::vector<SettingHelp>& CommonSettings()
                         L"window minimum"},
         {L"1033, 1041", L"start and end of a peak (% of its height); 1034 is the start of Action "
                         L"Potential"},
+        {L"1010", L"detection of General and Synaptic (types 0 and 2), in the cycle-measuring "
+                  L"extension's words: mode=sd or mode=absolute, function=channel (upward) or "
+                  L"function=negative (downward), threshold= in S.D. or in V (example below)"},
         {L"2001", L"source channel from 0 (--channel counts from 1)"},
         {L"2002", L"summary rows Avg, Min, Max and Count: 1 shown, 0 hidden"},
         {L"0 to 58", L"a parameter's column in the table: 1 shown, 0 hidden"},
@@ -90,6 +93,10 @@ const std::vector<OptionHelp>& AnalyseOptionsHelp()
           L"minimum height of 2 mV; times in ms; switches 1 or 0. Repeat it for more."}},
         {L"--format", L"tsv|csv", {L"tab-separated (the default) or comma-separated cells (RFC 4180)"}},
         {L"--rate", L"HZ", {L"sampling rate of a CSV file without a time column"}},
+        {L"--record-column",
+         L"",
+         {L"a first column \"Record\": each row's record, from 1 (TStart counts from the start of its "
+          L"record)"}},
         {L"--output",
          L"FILE",
          {L"write the table to FILE (Latin-1, as the Table View's export writes it) instead of the "
@@ -135,7 +142,7 @@ std::wstring AnalyseUsage()
            L"N]\n"
            L"       [--selection R:T-R:T] [--set ID=VALUE]... [--format tsv|csv] [--rate HZ] [--output "
            L"FILE]\n"
-           L"       [--settings FILE] [--save-settings FILE]\n"
+           L"       [--settings FILE] [--save-settings FILE] [--record-column]\n"
            L"analyse --help explains each of them.\n";
 }
 
@@ -150,8 +157,11 @@ std::wstring AnalyseHelp()
         L"is analysed with its stored settings (examples/ap.norvex).\n"
         L"\n";
     AppendAt(out, kNameColumn, L"FILE",
-             L"a CSV file (a header row of titles with their units, \"Vm (mV)\"; an optional first column "
-             L"\"Time (s)\" or \"Time (ms)\"), or a synthetic recording: ap, cardiac, evoked, signal, sine");
+             L"a CSV file (a header row of titles with their units, \"Vm (mV)\" or \"Vm [mV]\"; an optional "
+             L"first column \"Time (s)\" or \"Time (ms)\", whose mean step is the interval and where a time "
+             L"that goes back or jumps starts a record; commas, tabs, or semicolons with decimal commas; "
+             L"empty and NaN cells are samples that are no number; '#' lines above the header are "
+             L"skipped), or a synthetic recording: ap, cardiac, evoked, signal, sine");
     out += L"\nOptions:\n";
     for (const OptionHelp& option : AnalyseOptionsHelp()) {
         std::wstring head = L"  " + std::wstring(option.name);
@@ -175,8 +185,12 @@ std::wstring AnalyseHelp()
     out += L"\nCommon settings (--set ID=VALUE):\n";
     for (const SettingHelp& setting : CommonSettings())
         AppendAt(out, kNameColumn, L"  " + std::wstring(setting.ids), setting.text);
+    out += L"\nSynaptic currents that point down, found at 4 S.D. of the record:\n"
+           L"  analyse FILE.csv --type 2 --set \"1010=mode=sd;function=negative;threshold=4\"\n";
     out += L"\nA value out of a setting's range is refused with what the setting takes. When nothing\n"
-           L"is detected, the error stream says which settings decided it.\n"
+           L"is detected, the error stream says which settings decided it. Time columns (TStart, ...)\n"
+           L"show at least the figures that tell one sample apart, so that a time late in a long\n"
+           L"recording keeps its sample.\n"
            L"\nExit codes:\n";
     AppendAt(out, kNameColumn, L"  0", L"done (also when nothing was detected)");
     AppendAt(out, kNameColumn, L"  1",

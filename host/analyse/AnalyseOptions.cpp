@@ -110,6 +110,10 @@ Options ParseOptions(const std::vector<std::wstring>& args)
             haveSource = true;
             continue;
         }
+        if (arg == L"--record-column") {
+            options.recordColumn = true;
+            continue;
+        }
         if (!OptionTakesValue(arg))
             Refuse(L"unknown option '" + arg + L"': the options are " + OptionNames());
         if (i + 1 >= args.size())

@@ -36,6 +36,7 @@ struct Options
     std::wstring settingsFile;     // --settings
     std::wstring saveSettingsFile; // --save-settings
     bool help = false;             // --help: print the help and do nothing else
+    bool recordColumn = false;     // --record-column: each row's record in a first column
 };
 
 // The six analysis types by number.

@@ -5,13 +5,20 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +44,9 @@ constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
 constexpr int kMaxMantissaDigits = 19;
 // Steps of more values than this are sorted for their median rather than counted.
 constexpr size_t kMostStepValues = 64;
+// Threads that read a long file's rows, and the least text each is given.
+constexpr size_t kMostThreads = 8;
+constexpr size_t kLeastStretchBytes = size_t(4) << 20;
 // The powers of ten of the last digits of times that are told apart.
 constexpr int kFinestDigit = -40;
 constexpr int kCoarsestDigit = 23;
@@ -243,6 +253,304 @@ std::string SecondsText(double seconds)
     return text;
 }
 
+struct Scale
+{
+    double power;
+    bool divide;
+};
+
+// What the header says of the rows.
+struct Layout
+{
+    char separator = ',';
+    bool decimalComma = false;
+    bool hasTime = false;
+    double timeScale = 1.0; // seconds per unit of the time column
+    size_t columns = 0;
+    std::vector<Scale> scales; // by channel: values to SI values
+};
+
+// Steps forward, counted by value: the steps of a regular clock take few values. Steps of
+// more values are sorted for their median instead.
+class StepCounts
+{
+public:
+    void Count(float step, size_t times = 1)
+    {
+        if (mMany)
+            return;
+        if (mLast < mCounts.size() && mCounts[mLast].first == step) {
+            mCounts[mLast].second += times;
+            return;
+        }
+        mLast = 0;
+        while (mLast < mCounts.size() && mCounts[mLast].first != step)
+            ++mLast;
+        if (mLast == mCounts.size()) {
+            if (mCounts.size() == kMostStepValues) {
+                mMany = true;
+                return;
+            }
+            mCounts.push_back({step, 0});
+        }
+        mCounts[mLast].second += times;
+    }
+    void Add(const StepCounts& other)
+    {
+        mMany = mMany || other.mMany;
+        for (const auto& [step, count] : other.mCounts)
+            Count(step, count);
+    }
+    bool TooMany() const { return mMany; }
+    // The median (the upper one of an even count); 0 without steps.
+    double Median()
+    {
+        size_t total = 0;
+        for (const auto& counted : mCounts)
+            total += counted.second;
+        std::sort(mCounts.begin(), mCounts.end());
+        size_t below = 0;
+        for (const auto& [step, count] : mCounts) {
+            below += count;
+            if (below > total / 2)
+                return step;
+        }
+        return 0.0;
+    }
+
+private:
+    std::vector<std::pair<float, size_t>> mCounts;
+    size_t mLast = 0; // the entry counted last
+    bool mMany = false;
+};
+
+// The rows of one stretch of the text (whole lines), read into their times and samples. Any
+// thread may read a stretch; its line numbers count from the stretch's first line (1).
+class RowReader
+{
+public:
+    RowReader(const Layout& layout, const char* begin, const char* end)
+        : mLayout(layout), mBegin(begin), mEnd(end), mAt(begin), mSamples(layout.scales.size()),
+          mRow(layout.columns)
+    {
+    }
+
+    // onRows is told the bytes read so far every so many rows.
+    void Read(const std::function<void(size_t)>& onRows)
+    {
+        while (mAt < mEnd) {
+            ++mLine;
+            const char* next = ReadPlainRow(mAt);
+            if (!next) {
+                // Anything but bare numbers and separators: blank lines, blanks around cells,
+                // empty cells, NaN, quotes, and whatever is malformed.
+                const char* begin = mAt;
+                const void* newline = std::memchr(mAt, '\n', static_cast<size_t>(mEnd - mAt));
+                const char* end = newline ? static_cast<const char*>(newline) : mEnd;
+                mAt = newline ? end + 1 : mEnd;
+                const char* b = begin;
+                while (b < end && IsBlank(*b))
+                    ++b;
+                if (b == end)
+                    continue;
+                if (!ReadRowInPlace(begin, end))
+                    ReadQuotedRow(begin, end);
+            } else {
+                mAt = next;
+            }
+            if (mRows == static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+                throw RecordingError(mLine, "the record is too long");
+            CommitRow();
+            mLastRowLine = mLine;
+            if (mRows == 256)
+                Reserve();
+            if (mRows % kProgressRows == 0 && onRows)
+                onRows(static_cast<size_t>(mAt - mBegin));
+        }
+    }
+
+    int Lines() const { return mLine; }
+    int LastRowLine() const { return mLastRowLine; }
+    size_t Rows() const { return mRows; }
+    std::vector<double>& Times() { return mTimes; }
+    std::vector<std::vector<float>>& Samples() { return mSamples; }
+    StepCounts& Steps() { return mSteps; }
+    // How many times have their last digit at each power of ten, from 10^kFinestDigit on.
+    const std::vector<size_t>& LastDigits() const { return mLastDigits; }
+
+private:
+    bool IsBlank(char c) const { return c == ' ' || c == '\r' || (c == '\t' && mLayout.separator != '\t'); }
+
+    std::string LineText(const char* begin, const char* end) const
+    {
+        if (static_cast<size_t>(end - begin) > kMaxLineLength)
+            throw RecordingError(mLine, "the line is too long");
+        return std::string(begin, end);
+    }
+
+    void Reserve()
+    {
+        // Room for the rows that the first ones' length promises, so that the arrays grow
+        // without copies on long files.
+        const double perRow = static_cast<double>(mAt - mBegin) / static_cast<double>(mRows);
+        const size_t expected = static_cast<size_t>(static_cast<double>(mEnd - mBegin) / perRow * 1.02) + 16;
+        for (auto& samples : mSamples)
+            samples.reserve(expected);
+        if (mLayout.hasTime)
+            mTimes.reserve(expected);
+    }
+
+    // The common row, numbers and separators only (a separator at the end allowed), read into
+    // mRow; the start of the next line, or null for any other row.
+    const char* ReadPlainRow(const char* p)
+    {
+        const char separator = mLayout.separator;
+        for (size_t c = 0; c < mLayout.columns; ++c) {
+            int lastDigit = 0;
+            const char* e = ParseDecimal(p, mEnd, mLayout.decimalComma, mRow[c], lastDigit);
+            if (!e)
+                return nullptr;
+            if (c == 0)
+                mRowDigit = lastDigit;
+            p = e;
+            if (c + 1 < mLayout.columns) {
+                if (p == mEnd || *p != separator)
+                    return nullptr;
+                ++p;
+            }
+        }
+        if (p < mEnd && *p == separator)
+            ++p;
+        if (p < mEnd && *p == '\r')
+            ++p;
+        if (p == mEnd)
+            return p;
+        return *p == '\n' ? p + 1 : nullptr;
+    }
+
+    // Any other row, its cells found by the separator; false when it holds a quoted field
+    // (read by ReadQuotedRow).
+    bool ReadRowInPlace(const char* begin, const char* end)
+    {
+        const char* p = begin;
+        bool more = true;
+        for (size_t c = 0; c < mLayout.columns; ++c) {
+            if (!more)
+                throw CountError(begin, end);
+            const void* found = std::memchr(p, mLayout.separator, static_cast<size_t>(end - p));
+            const char* fieldEnd = found ? static_cast<const char*>(found) : end;
+            more = found != nullptr;
+            const char* b = p;
+            const char* e = fieldEnd;
+            while (b < e && IsBlank(*b))
+                ++b;
+            while (e > b && IsBlank(e[-1]))
+                --e;
+            if (b < e && *b == '"')
+                return false;
+            ReadCell(c, b, e);
+            p = fieldEnd + (more ? 1 : 0);
+        }
+        if (more) {
+            // A separator after the last column: the end of the line may follow, nothing else.
+            while (p < end && IsBlank(*p))
+                ++p;
+            if (p < end)
+                throw CountError(begin, end);
+        }
+        return true;
+    }
+
+    void ReadQuotedRow(const char* begin, const char* end)
+    {
+        std::vector<std::string> fields = SplitFields(LineText(begin, end), mLayout.separator, mLine);
+        if (fields.size() == mLayout.columns + 1 && fields.back().empty())
+            fields.pop_back();
+        if (fields.size() != mLayout.columns)
+            throw CountError(begin, end);
+        for (size_t c = 0; c < mLayout.columns; ++c)
+            ReadCell(c, fields[c].data(), fields[c].data() + fields[c].size());
+    }
+
+    RecordingError CountError(const char* begin, const char* end) const
+    {
+        std::vector<std::string> fields = SplitFields(LineText(begin, end), mLayout.separator, mLine);
+        if (fields.size() > 1 && fields.back().empty())
+            fields.pop_back();
+        return RecordingError(mLine, std::to_string(fields.size()) + " values where the header has " +
+                                         std::to_string(mLayout.columns));
+    }
+
+    RecordingError NotANumber(size_t column, const char* b, const char* e) const
+    {
+        return RecordingError(mLine, ColumnPrefix(column) + "\"" +
+                                         std::string(b, std::min<size_t>(static_cast<size_t>(e - b), 40)) +
+                                         "\" is not a number");
+    }
+
+    // The cell b..e (trimmed) of the column into mRow.
+    void ReadCell(size_t column, const char* b, const char* e)
+    {
+        double& value = mRow[column];
+        int lastDigit = 0;
+        const bool isTime = mLayout.hasTime && column == 0;
+        if (b == e) {
+            if (isTime)
+                throw RecordingError(mLine, ColumnPrefix(column) + "the time is missing");
+            value = std::numeric_limits<double>::quiet_NaN();
+        } else if (ParseDecimal(b, e, mLayout.decimalComma, value, lastDigit) != e) {
+            if (isTime || !IsNaNWord(b, e))
+                throw NotANumber(column, b, e);
+            value = std::numeric_limits<double>::quiet_NaN();
+        }
+        if (isTime) {
+            if (!std::isfinite(value))
+                throw NotANumber(column, b, e);
+            mRowDigit = lastDigit;
+        }
+    }
+
+    // mRow's values into the time and sample arrays.
+    void CommitRow()
+    {
+        size_t column = 0;
+        if (mLayout.hasTime) {
+            if (!std::isfinite(mRow[0]))
+                throw RecordingError(mLine, ColumnPrefix(0) + "the time is out of range");
+            const double time = mRow[0] * mLayout.timeScale;
+            if (!mTimes.empty() && time > mTimes.back())
+                mSteps.Count(static_cast<float>(time - mTimes.back()));
+            mTimes.push_back(time);
+            ++mLastDigits[static_cast<size_t>(std::clamp(mRowDigit, kFinestDigit, kCoarsestDigit) -
+                                              kFinestDigit)];
+            column = 1;
+        }
+        for (size_t channel = 0; channel < mSamples.size(); ++channel, ++column) {
+            const Scale& scale = mLayout.scales[channel];
+            const double value = mRow[column];
+            const double si = scale.divide ? value / scale.power : value * scale.power;
+            if (std::fabs(si) > std::numeric_limits<float>::max())
+                throw RecordingError(mLine, ColumnPrefix(column) + "the value is out of range");
+            mSamples[channel].push_back(static_cast<float>(si));
+        }
+        ++mRows;
+    }
+
+    const Layout& mLayout;
+    const char* mBegin;
+    const char* mEnd;
+    const char* mAt;
+    int mLine = 0;
+    int mLastRowLine = 0;
+    size_t mRows = 0;
+    std::vector<std::vector<float>> mSamples; // [channel][row]
+    std::vector<double> mTimes;               // seconds, by row
+    std::vector<double> mRow;                 // the row being read, by column
+    int mRowDigit = 0;                        // the power of ten of its time's last digit
+    StepCounts mSteps;
+    std::vector<size_t> mLastDigits = std::vector<size_t>(kCoarsestDigit - kFinestDigit + 1);
+};
+
 class CsvReader
 {
 public:
@@ -276,15 +584,6 @@ private:
         return true;
     }
 
-    bool IsBlank(char c) const { return c == ' ' || c == '\r' || (c == '\t' && mSeparator != '\t'); }
-
-    std::string LineText(const char* begin, const char* end) const
-    {
-        if (static_cast<size_t>(end - begin) > kMaxLineLength)
-            throw RecordingError(mLine, "the line is too long");
-        return std::string(begin, end);
-    }
-
     void ReadHeader()
     {
         const char* begin = nullptr;
@@ -294,15 +593,17 @@ private:
             if (!NextLine(begin, end))
                 throw RecordingError(std::max(mLine, 1),
                                      "the file is empty; a header row of channel titles is expected");
-            header = Trim(LineText(begin, end));
+            if (static_cast<size_t>(end - begin) > kMaxLineLength)
+                throw RecordingError(mLine, "the line is too long");
+            header = Trim(std::string(begin, end));
             // Blank lines and '#' notes above the header say nothing about the columns.
             if (!header.empty() && header[0] != '#')
                 break;
         }
         mHeaderLine = mLine;
-        mSeparator = DetectSeparator(header);
-        mDecimalComma = mSeparator != ',';
-        std::vector<std::string> fields = SplitFields(header, mSeparator, mLine);
+        mLayout.separator = DetectSeparator(header);
+        mLayout.decimalComma = mLayout.separator != ',';
+        std::vector<std::string> fields = SplitFields(header, mLayout.separator, mLine);
         // A separator at the end of the line ends the last column; it opens none.
         if (fields.size() > 1 && fields.back().empty())
             fields.pop_back();
@@ -316,12 +617,12 @@ private:
             if (i == 0 && IsTimeTitle(title)) {
                 const std::wstring u = unit.GetText();
                 if (u.empty() || u == L"s")
-                    mTimeScale = 1.0;
+                    mLayout.timeScale = 1.0;
                 else if (u == L"ms")
-                    mTimeScale = 1e-3;
+                    mLayout.timeScale = 1e-3;
                 else
                     throw RecordingError(mLine, "the time column must be in s or ms");
-                mHasTime = true;
+                mLayout.hasTime = true;
                 continue;
             }
             mRecording.channels.push_back({title, unit});
@@ -330,12 +631,10 @@ private:
             throw RecordingError(mLine, "the header names no channel");
         if (mRecording.channels.size() > kMaxChannels)
             throw RecordingError(mLine, "too many channels");
-        if (!mHasTime && mOptions.secondsPerTick <= 0.0)
+        if (!mLayout.hasTime && mOptions.secondsPerTick <= 0.0)
             throw RecordingError(mLine,
                                  "there is no \"Time (s)\" column; the sampling interval must be given");
-        mColumns = fields.size();
-        mFirstChannel = mHasTime ? 1 : 0;
-        mSamples.resize(mRecording.channels.size());
+        mLayout.columns = fields.size();
         for (const ChannelInfo& channel : mRecording.channels) {
             const int exponent = channel.unit.GetExponent();
             // As UnitText::ToSI: dividing by an exact power of ten reads "-65" mV as the very
@@ -343,203 +642,148 @@ private:
             double power = 1.0;
             for (int i = 0; i < std::abs(exponent); ++i)
                 power *= 10.0;
-            mScales.push_back({power, exponent < 0});
+            mLayout.scales.push_back({power, exponent < 0});
         }
     }
 
-    void Reserve(const char* firstRow)
+    // Stretches of whole lines, one per thread.
+    std::vector<std::pair<const char*, const char*>> Stretches() const
     {
-        // Room for the rows that the first ones' length promises, so that the arrays grow
-        // without copies on long files.
-        const size_t sampled = static_cast<size_t>(mAt - firstRow);
-        if (mRows == 0 || sampled == 0)
-            return;
-        const size_t expected = static_cast<size_t>(static_cast<double>(mEnd - firstRow) /
-                                                    (static_cast<double>(sampled) / mRows) * 1.02) +
-                                16;
-        for (auto& samples : mSamples)
-            samples.reserve(expected);
-        if (mHasTime)
-            mTimes.reserve(expected);
+        const size_t size = static_cast<size_t>(mEnd - mAt);
+        size_t threads = mOptions.threads;
+        if (threads == 0)
+            threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), kMostThreads),
+                                         1, std::max<size_t>(size / kLeastStretchBytes, 1));
+        std::vector<std::pair<const char*, const char*>> stretches;
+        const char* begin = mAt;
+        for (size_t k = 1; k <= threads && begin < mEnd; ++k) {
+            const char* end = k == threads ? mEnd : std::max(begin, mAt + size / threads * k);
+            if (end < mEnd) {
+                const void* newline = std::memchr(end, '\n', static_cast<size_t>(mEnd - end));
+                end = newline ? static_cast<const char*>(newline) + 1 : mEnd;
+            }
+            stretches.push_back({begin, end});
+            begin = end;
+        }
+        return stretches;
     }
 
     void ReadRows()
     {
-        const char* firstRow = mAt;
+        const auto stretches = Stretches();
+        std::vector<std::unique_ptr<RowReader>> readers;
+        for (const auto& [begin, end] : stretches)
+            readers.push_back(std::make_unique<RowReader>(mLayout, begin, end));
+        const double total = static_cast<double>(mEnd - mText);
+        const size_t before = static_cast<size_t>(mAt - mText);
         int shown = -1;
-        mRow.resize(mColumns);
-        while (mAt < mEnd) {
-            ++mLine;
-            const char* next = ReadPlainRow(mAt);
-            if (!next) {
-                // Anything but bare numbers and separators: blank lines, blanks around cells,
-                // empty cells, NaN, quotes, and whatever is malformed.
-                const char* begin = mAt;
-                const void* newline = std::memchr(mAt, '\n', static_cast<size_t>(mEnd - mAt));
-                const char* end = newline ? static_cast<const char*>(newline) : mEnd;
-                mAt = newline ? end + 1 : mEnd;
-                const char* b = begin;
-                while (b < end && IsBlank(*b))
-                    ++b;
-                if (b == end)
-                    continue;
-                if (!ReadRowInPlace(begin, end))
-                    ReadQuotedRow(begin, end);
-            } else {
-                mAt = next;
+        auto show = [&](size_t read) {
+            const int percent = static_cast<int>(static_cast<double>(before + read) * 100.0 / total);
+            if (mOptions.onProgress && percent > shown && percent < 100)
+                mOptions.onProgress(shown = percent);
+        };
+        std::vector<std::exception_ptr> failures(readers.size());
+        if (readers.size() == 1) {
+            try {
+                readers[0]->Read(show);
+            } catch (...) {
+                failures[0] = std::current_exception();
             }
-            if (mRows == static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-                throw RecordingError(mLine, "the record is too long");
-            CommitRow();
-            mLastRowLine = mLine;
-            if (mRows == 256)
-                Reserve(firstRow);
-            if (mOptions.onProgress && mRows % kProgressRows == 0) {
-                const int percent = static_cast<int>(static_cast<double>(mAt - mText) * 100.0 /
-                                                     static_cast<double>(mEnd - mText));
-                if (percent > shown)
-                    mOptions.onProgress(shown = percent);
+        } else {
+            // The other threads only read; progress is told from this one, as the host's
+            // displays belong to it.
+            std::vector<std::atomic<size_t>> read(readers.size());
+            std::atomic<size_t> running{readers.size()};
+            std::mutex mutex;
+            std::condition_variable ended;
+            std::vector<std::thread> threads;
+            for (size_t k = 0; k < readers.size(); ++k)
+                threads.emplace_back([&, k] {
+                    try {
+                        readers[k]->Read(
+                            [&](size_t bytes) { read[k].store(bytes, std::memory_order_relaxed); });
+                    } catch (...) {
+                        failures[k] = std::current_exception();
+                    }
+                    std::lock_guard<std::mutex> lock(mutex);
+                    --running;
+                    ended.notify_one();
+                });
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                while (running > 0) {
+                    ended.wait_for(lock, std::chrono::milliseconds(20));
+                    size_t sum = 0;
+                    for (const auto& bytes : read)
+                        sum += bytes.load(std::memory_order_relaxed);
+                    lock.unlock();
+                    show(sum);
+                    lock.lock();
+                }
             }
+            for (std::thread& thread : threads)
+                thread.join();
         }
+        // The first fault in the file is the one told, at its line in the file.
+        int linesBefore = mLine;
+        for (size_t k = 0; k < readers.size(); ++k) {
+            if (failures[k]) {
+                try {
+                    std::rethrow_exception(failures[k]);
+                } catch (const RecordingError& e) {
+                    throw RecordingError(e.Line() + linesBefore, e.Detail());
+                }
+            }
+            linesBefore += readers[k]->Lines();
+        }
+        Join(readers);
         if (mRows == 0)
             throw RecordingError(mHeaderLine, "there are no data rows");
-        if (mOptions.onProgress && shown < 100)
+        if (mOptions.onProgress)
             mOptions.onProgress(100);
     }
 
-    // The common row, numbers and separators only (a separator at the end allowed), read into
-    // mRow; the start of the next line, or null for any other row.
-    const char* ReadPlainRow(const char* p)
+    // The stretches' rows as one.
+    void Join(std::vector<std::unique_ptr<RowReader>>& readers)
     {
-        for (size_t c = 0; c < mColumns; ++c) {
-            int lastDigit = 0;
-            const char* e = ParseDecimal(p, mEnd, mDecimalComma, mRow[c], lastDigit);
-            if (!e)
-                return nullptr;
-            if (c == 0)
-                mRowDigit = lastDigit;
-            p = e;
-            if (c + 1 < mColumns) {
-                if (p == mEnd || *p != mSeparator)
-                    return nullptr;
-                ++p;
+        int linesBefore = mLine;
+        for (auto& reader : readers) {
+            if (reader->Rows() > 0)
+                mLastRowLine = linesBefore + reader->LastRowLine();
+            linesBefore += reader->Lines();
+            mRows += reader->Rows();
+        }
+        if (mRows > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+            throw RecordingError(mLastRowLine, "the record is too long");
+        if (readers.size() == 1) {
+            mSamples = std::move(readers[0]->Samples());
+            mTimes = std::move(readers[0]->Times());
+            mSteps = readers[0]->Steps();
+            mLastDigits = readers[0]->LastDigits();
+            return;
+        }
+        mSamples.resize(mLayout.scales.size());
+        for (auto& samples : mSamples)
+            samples.reserve(mRows);
+        if (mLayout.hasTime)
+            mTimes.reserve(mRows);
+        mLastDigits.assign(kCoarsestDigit - kFinestDigit + 1, 0);
+        for (auto& reader : readers) {
+            std::vector<double>& times = reader->Times();
+            // The step from one stretch into the next.
+            if (!times.empty() && !mTimes.empty() && times.front() > mTimes.back())
+                mSteps.Count(static_cast<float>(times.front() - mTimes.back()));
+            mTimes.insert(mTimes.end(), times.begin(), times.end());
+            times = {};
+            for (size_t c = 0; c < mSamples.size(); ++c) {
+                mSamples[c].insert(mSamples[c].end(), reader->Samples()[c].begin(),
+                                   reader->Samples()[c].end());
+                reader->Samples()[c] = {};
             }
+            mSteps.Add(reader->Steps());
+            for (size_t d = 0; d < mLastDigits.size(); ++d)
+                mLastDigits[d] += reader->LastDigits()[d];
         }
-        if (p < mEnd && *p == mSeparator)
-            ++p;
-        if (p < mEnd && *p == '\r')
-            ++p;
-        if (p == mEnd)
-            return p;
-        return *p == '\n' ? p + 1 : nullptr;
-    }
-
-    // Any other row, its cells found by the separator; false when it holds a quoted field
-    // (read by ReadQuotedRow).
-    bool ReadRowInPlace(const char* begin, const char* end)
-    {
-        const char* p = begin;
-        bool more = true;
-        for (size_t c = 0; c < mColumns; ++c) {
-            if (!more)
-                throw CountError(begin, end);
-            const void* found = std::memchr(p, mSeparator, static_cast<size_t>(end - p));
-            const char* fieldEnd = found ? static_cast<const char*>(found) : end;
-            more = found != nullptr;
-            const char* b = p;
-            const char* e = fieldEnd;
-            while (b < e && IsBlank(*b))
-                ++b;
-            while (e > b && IsBlank(e[-1]))
-                --e;
-            if (b < e && *b == '"')
-                return false;
-            ReadCell(c, b, e);
-            p = fieldEnd + (more ? 1 : 0);
-        }
-        if (more) {
-            // A separator after the last column: the end of the line may follow, nothing else.
-            while (p < end && IsBlank(*p))
-                ++p;
-            if (p < end)
-                throw CountError(begin, end);
-        }
-        return true;
-    }
-
-    void ReadQuotedRow(const char* begin, const char* end)
-    {
-        std::vector<std::string> fields = SplitFields(LineText(begin, end), mSeparator, mLine);
-        if (fields.size() == mColumns + 1 && fields.back().empty())
-            fields.pop_back();
-        if (fields.size() != mColumns)
-            throw CountError(begin, end);
-        for (size_t c = 0; c < mColumns; ++c)
-            ReadCell(c, fields[c].data(), fields[c].data() + fields[c].size());
-    }
-
-    RecordingError CountError(const char* begin, const char* end) const
-    {
-        std::vector<std::string> fields = SplitFields(LineText(begin, end), mSeparator, mLine);
-        if (fields.size() > 1 && fields.back().empty())
-            fields.pop_back();
-        return RecordingError(mLine, std::to_string(fields.size()) + " values where the header has " +
-                                         std::to_string(mColumns));
-    }
-
-    RecordingError NotANumber(size_t column, const char* b, const char* e) const
-    {
-        return RecordingError(mLine, ColumnPrefix(column) + "\"" +
-                                         std::string(b, std::min<size_t>(static_cast<size_t>(e - b), 40)) +
-                                         "\" is not a number");
-    }
-
-    // The cell b..e (trimmed) of the column into mRow.
-    void ReadCell(size_t column, const char* b, const char* e)
-    {
-        double& value = mRow[column];
-        int lastDigit = 0;
-        const bool isTime = mHasTime && column == 0;
-        if (b == e) {
-            if (isTime)
-                throw RecordingError(mLine, ColumnPrefix(column) + "the time is missing");
-            value = std::numeric_limits<double>::quiet_NaN();
-        } else if (ParseDecimal(b, e, mDecimalComma, value, lastDigit) != e) {
-            if (isTime || !IsNaNWord(b, e))
-                throw NotANumber(column, b, e);
-            value = std::numeric_limits<double>::quiet_NaN();
-        }
-        if (isTime) {
-            if (!std::isfinite(value))
-                throw NotANumber(column, b, e);
-            mRowDigit = lastDigit;
-        }
-    }
-
-    // mRow's values into the time and sample arrays.
-    void CommitRow()
-    {
-        size_t column = 0;
-        if (mHasTime) {
-            if (!std::isfinite(mRow[0]))
-                throw RecordingError(mLine, ColumnPrefix(0) + "the time is out of range");
-            const double time = mRow[0] * mTimeScale;
-            if (!mTimes.empty() && time > mTimes.back())
-                CountStep(static_cast<float>(time - mTimes.back()));
-            mTimes.push_back(time);
-            ++mLastDigits[static_cast<size_t>(std::clamp(mRowDigit, kFinestDigit, kCoarsestDigit) -
-                                              kFinestDigit)];
-            column = 1;
-        }
-        for (size_t channel = 0; channel < mSamples.size(); ++channel, ++column) {
-            const Scale& scale = mScales[channel];
-            const double value = mRow[column];
-            const double si = scale.divide ? value / scale.power : value * scale.power;
-            if (std::fabs(si) > std::numeric_limits<float>::max())
-                throw RecordingError(mLine, ColumnPrefix(column) + "the value is out of range");
-            mSamples[channel].push_back(static_cast<float>(si));
-        }
-        ++mRows;
     }
 
     struct Segment
@@ -550,7 +794,7 @@ private:
 
     Recording MakeRecords()
     {
-        if (!mHasTime) {
+        if (!mLayout.hasTime) {
             Record& record = mRecording.AddRecord(mOptions.secondsPerTick, 0.0);
             record.samples = std::move(mSamples);
             return std::move(mRecording);
@@ -577,52 +821,15 @@ private:
     double Resolution() const
     {
         const auto most = std::max_element(mLastDigits.begin(), mLastDigits.end());
-        return std::pow(10.0, static_cast<int>(most - mLastDigits.begin()) + kFinestDigit) * mTimeScale;
-    }
-
-    // Steps forward, counted by value as the rows come: the steps of a regular clock take few
-    // values. Steps of many values are sorted at the end instead.
-    void CountStep(float step)
-    {
-        if (mManySteps)
-            return;
-        if (mLastStep < mStepCounts.size() && mStepCounts[mLastStep].first == step) {
-            ++mStepCounts[mLastStep].second;
-            return;
-        }
-        mLastStep = 0;
-        while (mLastStep < mStepCounts.size() && mStepCounts[mLastStep].first != step)
-            ++mLastStep;
-        if (mLastStep == mStepCounts.size()) {
-            if (mStepCounts.size() == kMostStepValues) {
-                mManySteps = true;
-                return;
-            }
-            mStepCounts.push_back({step, 0});
-        }
-        ++mStepCounts[mLastStep].second;
+        return std::pow(10.0, static_cast<int>(most - mLastDigits.begin()) + kFinestDigit) *
+               mLayout.timeScale;
     }
 
     // The median of the steps forward (the upper one of an even count); 0 without any.
     double MedianStep()
     {
-        if (mManySteps)
-            return SortedMedianStep();
-        size_t total = 0;
-        for (const auto& counted : mStepCounts)
-            total += counted.second;
-        std::sort(mStepCounts.begin(), mStepCounts.end());
-        size_t below = 0;
-        for (const auto& [step, count] : mStepCounts) {
-            below += count;
-            if (below > total / 2)
-                return step;
-        }
-        return 0.0;
-    }
-
-    double SortedMedianStep() const
-    {
+        if (!mSteps.TooMany())
+            return mSteps.Median();
         std::vector<float> positive;
         positive.reserve(mTimes.size());
         for (size_t i = 1; i < mTimes.size(); ++i)
@@ -723,12 +930,6 @@ private:
             mOptions.onWarning(text);
     }
 
-    struct Scale
-    {
-        double power;
-        bool divide;
-    };
-
     const char* mText;
     const char* mEnd;
     const char* mAt;
@@ -736,31 +937,20 @@ private:
     int mLine = 0;
     int mHeaderLine = 0;
     int mLastRowLine = 0;
-    char mSeparator = ',';
-    bool mDecimalComma = false;
-    bool mHasTime = false;
-    double mTimeScale = 1.0;
-    size_t mColumns = 0;
-    size_t mFirstChannel = 0;
     size_t mRows = 0;
+    Layout mLayout;
     Recording mRecording;
-    std::vector<Scale> mScales;
     std::vector<std::vector<float>> mSamples; // [channel][row]
     std::vector<double> mTimes;               // seconds, by row
-    std::vector<double> mRow;                 // the row being read, by column
-    int mRowDigit = 0;                        // the power of ten of its time's last digit
-    // How many times have their last digit at each power of ten, from 10^kFinestDigit on.
-    std::vector<size_t> mLastDigits = std::vector<size_t>(kCoarsestDigit - kFinestDigit + 1);
+    StepCounts mSteps;
+    std::vector<size_t> mLastDigits;
     double mMedianStep = 0.0;
-    std::vector<std::pair<float, size_t>> mStepCounts; // steps forward by value
-    size_t mLastStep = 0;                              // the entry counted last
-    bool mManySteps = false;                           // too many values to count
 };
 
 } // namespace
 
 RecordingError::RecordingError(int line, const std::string& message)
-    : std::runtime_error(LinePrefix(line) + message), mLine(line)
+    : std::runtime_error(LinePrefix(line) + message), mLine(line), mDetail(message)
 {
 }
 

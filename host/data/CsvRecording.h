@@ -29,6 +29,9 @@ struct CsvOptions
     // What the user should know of a file that was read all the same (uneven time steps),
     // one sentence each.
     std::function<void(const std::string& warning)> onWarning;
+    // Threads that read the rows: 0 as many as the machine has (up to 8) for a long text,
+    // one for a short one; 1 only the calling thread. The callbacks come on the calling thread.
+    size_t threads = 0;
 };
 
 // A malformed file: the message names the line (1-based; 0 when no line is at fault).
@@ -37,9 +40,12 @@ class RecordingError : public std::runtime_error
 public:
     RecordingError(int line, const std::string& message);
     int Line() const { return mLine; }
+    // The message without its line.
+    const std::string& Detail() const { return mDetail; }
 
 private:
     int mLine;
+    std::string mDetail;
 };
 
 // Reads CSV text: comma, semicolon or tab separated (with semicolons or tabs a decimal comma

@@ -557,10 +557,26 @@ TEST(AnalyseCommand, LongRecordingShowsProgressAndTheSameTable)
     EXPECT_EQ("", quiet.err);
     EXPECT_EQ(quiet.out, shown.out);
     EXPECT_GT(MainRows(shown.out).size(), 1000u);
-    // The title, the block, and every tenth up to 100 %.
-    for (const char* text :
-         {"Processing\n", "  Block 1\n", "  10 %\n", "  50 %\n", "  100 %\n", "Exporting Table View\n"})
+    // Each display's title, then a line a tenth up to 100 % with the block the run is in.
+    for (const char* text : {"Reading norvex-analyse-long.csv\n", "Processing\n", "  0 %  Block 1\n",
+                             "  50 %  Block 1\n", "Exporting Table View\n", "  10 %\n", "  100 %\n"})
         EXPECT_NE(std::string::npos, shown.err.find(text)) << text << "\n" << shown.err;
+    // Never a tenth twice, nor a line for each percent.
+    std::istringstream lines(shown.err);
+    int last = -1;
+    size_t displays = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 2, "  ") != 0) {
+            ++displays;
+            last = -1;
+            continue;
+        }
+        const int percent = std::stoi(line.substr(2));
+        EXPECT_EQ(0, percent % 10) << line;
+        EXPECT_GT(percent, last) << line;
+        last = percent;
+    }
+    EXPECT_EQ(3u, displays) << shown.err;
 }
 
 } // namespace AnalyseTests

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -300,6 +301,67 @@ TEST(CsvRecording, ProgressComesEachPercentOnceUpToTheEnd)
     EXPECT_EQ(shown.back(), 100);
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_GT(shown[i], shown[i - 1]);
+}
+
+TEST(CsvRecording, ThreadsReadAsOneThreadDoes)
+{
+    // Three records (the time goes back twice), blank lines, empty and NaN cells, quotes: read
+    // in stretches by several threads, the same recording, warnings and faults as by one.
+    std::string text = "# three sweeps\nTime (ms),Vm (mV),I (nA)\n";
+    for (int sweep = 0; sweep < 3; ++sweep)
+        for (int i = 0; i < 10000; ++i) {
+            text += std::to_string(i / 10) + "." + std::to_string(i % 10) + ",";
+            text += i % 997 == 5 ? "NaN" : std::to_string((i * 7 + sweep) % 101 - 50);
+            text += i % 1499 == 3 ? ",\"2\"\n" : i % 1201 == 7 ? ",\n" : ",1.5\n";
+            if (i % 3001 == 11)
+                text += "\n";
+        }
+    auto read = [&](const std::string& t, size_t threads, std::vector<std::string>& warnings) {
+        CsvOptions options;
+        options.threads = threads;
+        options.onWarning = [&](const std::string& w) { warnings.push_back(w); };
+        return ReadCsv(t, options);
+    };
+    std::vector<std::string> oneWarned;
+    const Recording one = read(text, 1, oneWarned);
+    ASSERT_EQ(one.records.size(), 3u);
+    for (size_t threads : {2u, 3u, 7u}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::string> warned;
+        const Recording many = read(text, threads, warned);
+        EXPECT_EQ(warned, oneWarned);
+        ASSERT_EQ(many.records.size(), one.records.size());
+        for (size_t r = 0; r < one.records.size(); ++r) {
+            EXPECT_EQ(many.records[r]->secondsPerTick, one.records[r]->secondsPerTick);
+            EXPECT_EQ(many.records[r]->startTime, one.records[r]->startTime);
+            ASSERT_EQ(many.records[r]->LengthTicks(), 10000);
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < 10000; ++i) {
+                    const float a = one.records[r]->samples[c][i], b = many.records[r]->samples[c][i];
+                    ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << r << " " << c << " " << i;
+                }
+        }
+    }
+    // A fault late in the file: the same line from every thread count.
+    std::string bad = text;
+    bad.insert(bad.rfind("\n", bad.size() - 300) + 1, "12.3,4,five\n");
+    std::string message;
+    for (size_t threads : {1u, 4u, 9u}) {
+        std::vector<std::string> warned;
+        try {
+            read(bad, threads, warned);
+            ADD_FAILURE() << "no error with " << threads << " threads";
+        } catch (const RecordingError& e) {
+            if (message.empty())
+                message = e.what();
+            EXPECT_EQ(message, e.what()) << threads << " threads";
+        }
+    }
+    const int lines =
+        static_cast<int>(std::count(
+            bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(bad.find("12.3,4,five")), '\n')) +
+        1;
+    EXPECT_EQ(message, "line " + std::to_string(lines) + ": column 3: \"five\" is not a number");
 }
 
 TEST(CsvRecording, MissingFileIsAnError)
