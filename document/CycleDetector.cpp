@@ -308,9 +308,11 @@ KVT::PrefixedUnit CycleDetector::SourceUnit() const
 
 void CycleDetector::HoldSourceUnits(bool hold)
 {
-    mHeldUnit.reset();
-    if (hold)
+    // Holds nest: the unit goes with the last of them.
+    if (hold && mHolds++ == 0)
         mHeldUnit = SourceUnit();
+    else if (!hold && mHolds > 0 && --mHolds == 0)
+        mHeldUnit.reset();
 }
 
 double CycleDetector::GetParamSecondsPerUnit(int32_t paramId) const

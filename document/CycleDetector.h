@@ -64,8 +64,8 @@ public:
     // Parameter 58: the event's date and time as text (value not written); any other: an
     // empty text and the value in the parameter's display unit.
     void GetEventValue(KVT::String& text, int32_t paramId, uint64_t n, double* value) const;
-    // While held, the source channel's unit is asked of the host once, not for every value: an
-    // export of a long table would otherwise spend half its time asking.
+    // While held (holds nest), the source channel's unit is asked of the host once, not for
+    // every value: an export of a long table would otherwise spend half its time asking.
     void HoldSourceUnits(bool hold);
     // Seconds per unit in which a parameter's values are shown (1 for s, 0.001 for ms); 0 for
     // a parameter that is not a time.
@@ -111,6 +111,7 @@ private:
     double mSecondsPerTick = 0.0;
     // The source channel's unit while it is held (HoldSourceUnits).
     std::optional<KVT::PrefixedUnit> mHeldUnit;
+    int mHolds = 0;
     std::vector<float> mDurations;
     std::vector<float> mHeights;
     // The host's time stamps (seconds, as IHostDataFile::GetTimeOfPosition gives them).

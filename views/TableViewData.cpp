@@ -210,6 +210,8 @@ TableViewData::ColumnFormat& TableViewData::FindColumnFormat(int32_t paramId)
 
 void TableViewData::RecomputeSummary()
 {
+    // Every value of every column is read: the source's unit is asked once.
+    const HeldUnits held(*mSource);
     const int32_t columns = mSource->CollectDisplayedParams();
     const std::vector<int32_t>& params = mSource->GetDisplayedParams();
     const uint64_t events = mSource->GetEventCount();
@@ -408,12 +410,7 @@ HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool q
         const LONG summaryRows = withSummary ? RowCount(kTableSummaryGrid) : 0;
         const int64_t total = static_cast<int64_t>(mainRows) + summaryRows;
         // The source's unit stays what it is while the rows are written.
-        struct HeldUnits
-        {
-            explicit HeldUnits(TableViewSource& source) : mSource(source) { mSource.HoldSourceUnits(true); }
-            ~HeldUnits() { mSource.HoldSourceUnits(false); }
-            TableViewSource& mSource;
-        } held(*mSource);
+        const HeldUnits held(*mSource);
         const FormatMap formats = ExportFormats(choices);
         int64_t written = 0;
         LONG shown = -1;

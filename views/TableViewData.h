@@ -141,6 +141,19 @@ private:
     std::wstring SummaryText(const ColumnSummary& summary, const ColumnFormat& format, int32_t paramId,
                              uint32_t row) const;
 
+    // The source's unit held while an object of this lives.
+    class HeldUnits
+    {
+    public:
+        explicit HeldUnits(TableViewSource& source) : mSource(source) { mSource.HoldSourceUnits(true); }
+        ~HeldUnits() { mSource.HoldSourceUnits(false); }
+        HeldUnits(const HeldUnits&) = delete;
+        HeldUnits& operator=(const HeldUnits&) = delete;
+
+    private:
+        TableViewSource& mSource;
+    };
+
     std::atomic<long> mRefs{0};
     RowInfo mRowInfo{*this};
     std::vector<ColumnSummary> mSummary;
