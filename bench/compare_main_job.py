@@ -63,8 +63,10 @@ def main(argv):
     print("%-62s %8.2f %9d" % ("numpy.loadtxt + find_peaks + peak_widths (scipy %s, native)"
                                % (__import__("scipy").__version__), t, len(peaks)))
     ratio = t / o
-    print("theirs / ours: %.2fx  (target 2x %s); our runs: %s"
-          % (ratio, "met" if ratio >= 2 else "NOT met", ", ".join("%.2f" % s for s in ours)))
+    # The 2x target is the 600 s file's; a shorter one is mostly Wine's start.
+    target = ("target 2x %s" % ("met" if ratio >= 2 else "NOT met")) if rows >= 12000000 else \
+        "the 2x target is for the 600 s file"
+    print("theirs / ours: %.2fx  (%s); our runs: %s" % (ratio, target, ", ".join("%.2f" % s for s in ours)))
     return 0
 
 

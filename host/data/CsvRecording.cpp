@@ -46,7 +46,7 @@ constexpr int kMaxMantissaDigits = 19;
 constexpr size_t kMostStepValues = 64;
 // Threads that read a long file's rows, and the least text each is given.
 constexpr size_t kMostThreads = 8;
-constexpr size_t kLeastStretchBytes = size_t(4) << 20;
+constexpr size_t kLeastStretchBytes = size_t(16) << 20;
 // The powers of ten of the last digits of times that are told apart.
 constexpr int kFinestDigit = -40;
 constexpr int kCoarsestDigit = 23;
