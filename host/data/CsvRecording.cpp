@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -696,19 +697,25 @@ private:
             std::atomic<size_t> running{readers.size()};
             std::mutex mutex;
             std::condition_variable ended;
+            auto readStretch = [&](size_t k) {
+                try {
+                    readers[k]->Read([&](size_t bytes) { read[k].store(bytes, std::memory_order_relaxed); });
+                } catch (...) {
+                    failures[k] = std::current_exception();
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                --running;
+                ended.notify_one();
+            };
             std::vector<std::thread> threads;
-            for (size_t k = 0; k < readers.size(); ++k)
-                threads.emplace_back([&, k] {
-                    try {
-                        readers[k]->Read(
-                            [&](size_t bytes) { read[k].store(bytes, std::memory_order_relaxed); });
-                    } catch (...) {
-                        failures[k] = std::current_exception();
-                    }
-                    std::lock_guard<std::mutex> lock(mutex);
-                    --running;
-                    ended.notify_one();
-                });
+            try {
+                for (size_t k = 0; k < readers.size(); ++k)
+                    threads.emplace_back(readStretch, k);
+            } catch (const std::system_error&) {
+                // No more threads to be had: this one reads the stretches left.
+                for (size_t k = threads.size(); k < readers.size(); ++k)
+                    readStretch(k);
+            }
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 while (running > 0) {
