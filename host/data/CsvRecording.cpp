@@ -1,5 +1,7 @@
 #include "host/data/CsvRecording.h"
 
+#include "host/data/CsvCells.h"
+#include "host/data/CsvRows.h"
 #include "platform/owl/UniqueHandle.h"
 
 #include <windows.h>
@@ -29,28 +31,15 @@ namespace {
 
 // Bounds on what a file may ask us to allocate.
 constexpr size_t kMaxChannels = 1024;
-constexpr size_t kMaxLineLength = 1 << 20;
 // A time that jumps by more than this many median steps starts a record.
 constexpr double kRecordJump = 3.0;
 // A step is even when it strays from the interval by no more than the times' rounding and
 // this share of the interval.
 constexpr double kEvenShare = 0.01;
-// Rows read between two looks at the progress.
-constexpr size_t kProgressRows = 1024;
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-// Whole numbers up to this are exact doubles.
-constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
-constexpr int kMaxMantissaDigits = 19;
-// Steps of more values than this are sorted for their median rather than counted.
-constexpr size_t kMostStepValues = 64;
 // Threads that read a long file's rows, and the least text each is given.
 constexpr size_t kMostThreads = 8;
 constexpr size_t kLeastStretchBytes = size_t(16) << 20;
-// The powers of ten of the last digits of times that are told apart.
-constexpr int kFinestDigit = -40;
-constexpr int kCoarsestDigit = 23;
 
 using TFileHandle = OWL::TUniqueHandle<HANDLE, &::CloseHandle>;
 using TFileView = OWL::TUniqueHandle<LPCVOID, &::UnmapViewOfFile>;
@@ -58,145 +47,6 @@ using TFileView = OWL::TUniqueHandle<LPCVOID, &::UnmapViewOfFile>;
 std::string LinePrefix(int line)
 {
     return line > 0 ? "line " + std::to_string(line) + ": " : std::string();
-}
-
-std::string ColumnPrefix(size_t column)
-{
-    return "column " + std::to_string(column + 1) + ": ";
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// A decimal number at p: [+-]digits[.digits][(e|E)[+-]digits], the point '.' or, with
-// decimalComma, also ','. Returns the end of the number, or null when p holds none.
-// lastDigit is the power of ten of the last digit written (-3 for "1.250"): the finest step
-// that the text can tell.
-const char* ParseDecimal(const char* p, const char* end, bool decimalComma, double& value, int& lastDigit)
-{
-    const char* const start = p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    uint64_t mantissa = 0;
-    int digits = 0;   // significant digits in the mantissa
-    int exponent = 0; // of the mantissa's last digit
-    bool truncated = false;
-    bool any = false;
-    for (; p < end && IsDigit(*p); ++p) {
-        any = true;
-        const int d = *p - '0';
-        if (digits < kMaxMantissaDigits) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(d);
-            digits += mantissa != 0;
-        } else {
-            ++exponent;
-            truncated |= d != 0;
-        }
-    }
-    int fraction = 0;
-    if (p < end && (*p == '.' || (decimalComma && *p == ','))) {
-        for (++p; p < end && IsDigit(*p); ++p) {
-            any = true;
-            ++fraction;
-            const int d = *p - '0';
-            if (digits < kMaxMantissaDigits) {
-                mantissa = mantissa * 10 + static_cast<uint64_t>(d);
-                digits += mantissa != 0;
-                --exponent;
-            } else {
-                truncated |= d != 0;
-            }
-        }
-    }
-    if (!any)
-        return nullptr;
-    int written = 0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        bool minus = false;
-        if (q < end && (*q == '+' || *q == '-')) {
-            minus = *q == '-';
-            ++q;
-        }
-        if (q < end && IsDigit(*q)) {
-            for (; q < end && IsDigit(*q); ++q)
-                if (written < 100000)
-                    written = written * 10 + (*q - '0');
-            if (minus)
-                written = -written;
-            p = q;
-        }
-    }
-    exponent += written;
-    lastDigit = written - fraction;
-    if (!truncated && mantissa <= kExactMantissa && exponent >= -22 && exponent <= 22) {
-        // Both factors are exact doubles: one rounding, the correctly rounded value.
-        const double m = static_cast<double>(mantissa);
-        const double v = exponent < 0 ? m / kPowersOfTen[-exponent] : m * kPowersOfTen[exponent];
-        value = negative ? -v : v;
-        return p;
-    }
-    // Beyond the exact fast path: the library's correctly rounded reading.
-    std::string text(start + (*start == '+' ? 1 : 0), p);
-    std::replace(text.begin(), text.end(), ',', '.');
-    const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec == std::errc::result_out_of_range)
-        value = exponent < 0 ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
-    else if (ec != std::errc() || stop != text.data() + text.size())
-        return nullptr;
-    return p;
-}
-
-bool IsNaNWord(const char* b, const char* e)
-{
-    if (b < e && (*b == '+' || *b == '-'))
-        ++b;
-    return e - b == 3 && (b[0] | 0x20) == 'n' && (b[1] | 0x20) == 'a' && (b[2] | 0x20) == 'n';
-}
-
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
-        --e;
-    return s.substr(b, e - b);
-}
-
-std::vector<std::string> SplitFields(const std::string& line, char separator, int lineNo)
-{
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == '"' && Trim(field).empty()) {
-            field.clear();
-            quoted = true;
-        } else if (c == separator) {
-            fields.push_back(Trim(field));
-            field.clear();
-        } else
-            field += c;
-    }
-    if (quoted)
-        throw RecordingError(lineNo, "a quoted field is not closed");
-    fields.push_back(Trim(field));
-    return fields;
 }
 
 char DetectSeparator(const std::string& header)
@@ -254,304 +104,6 @@ std::string SecondsText(double seconds)
     return text;
 }
 
-struct Scale
-{
-    double power;
-    bool divide;
-};
-
-// What the header says of the rows.
-struct Layout
-{
-    char separator = ',';
-    bool decimalComma = false;
-    bool hasTime = false;
-    double timeScale = 1.0; // seconds per unit of the time column
-    size_t columns = 0;
-    std::vector<Scale> scales; // by channel: values to SI values
-};
-
-// Steps forward, counted by value: the steps of a regular clock take few values. Steps of
-// more values are sorted for their median instead.
-class StepCounts
-{
-public:
-    void Count(float step, size_t times = 1)
-    {
-        if (mMany)
-            return;
-        if (mLast < mCounts.size() && mCounts[mLast].first == step) {
-            mCounts[mLast].second += times;
-            return;
-        }
-        mLast = 0;
-        while (mLast < mCounts.size() && mCounts[mLast].first != step)
-            ++mLast;
-        if (mLast == mCounts.size()) {
-            if (mCounts.size() == kMostStepValues) {
-                mMany = true;
-                return;
-            }
-            mCounts.push_back({step, 0});
-        }
-        mCounts[mLast].second += times;
-    }
-    void Add(const StepCounts& other)
-    {
-        mMany = mMany || other.mMany;
-        for (const auto& [step, count] : other.mCounts)
-            Count(step, count);
-    }
-    bool TooMany() const { return mMany; }
-    // The median (the upper one of an even count); 0 without steps.
-    double Median()
-    {
-        size_t total = 0;
-        for (const auto& counted : mCounts)
-            total += counted.second;
-        std::sort(mCounts.begin(), mCounts.end());
-        size_t below = 0;
-        for (const auto& [step, count] : mCounts) {
-            below += count;
-            if (below > total / 2)
-                return step;
-        }
-        return 0.0;
-    }
-
-private:
-    std::vector<std::pair<float, size_t>> mCounts;
-    size_t mLast = 0; // the entry counted last
-    bool mMany = false;
-};
-
-// The rows of one stretch of the text (whole lines), read into their times and samples. Any
-// thread may read a stretch; its line numbers count from the stretch's first line (1).
-class RowReader
-{
-public:
-    RowReader(const Layout& layout, const char* begin, const char* end)
-        : mLayout(layout), mBegin(begin), mEnd(end), mAt(begin), mSamples(layout.scales.size()),
-          mRow(layout.columns)
-    {
-    }
-
-    // onRows is told the bytes read so far every so many rows.
-    void Read(const std::function<void(size_t)>& onRows)
-    {
-        while (mAt < mEnd) {
-            ++mLine;
-            const char* next = ReadPlainRow(mAt);
-            if (!next) {
-                // Anything but bare numbers and separators: blank lines, blanks around cells,
-                // empty cells, NaN, quotes, and whatever is malformed.
-                const char* begin = mAt;
-                const void* newline = std::memchr(mAt, '\n', static_cast<size_t>(mEnd - mAt));
-                const char* end = newline ? static_cast<const char*>(newline) : mEnd;
-                mAt = newline ? end + 1 : mEnd;
-                const char* b = begin;
-                while (b < end && IsBlank(*b))
-                    ++b;
-                if (b == end)
-                    continue;
-                if (!ReadRowInPlace(begin, end))
-                    ReadQuotedRow(begin, end);
-            } else {
-                mAt = next;
-            }
-            if (mRows == static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-                throw RecordingError(mLine, "the record is too long");
-            CommitRow();
-            mLastRowLine = mLine;
-            if (mRows == 256)
-                Reserve();
-            if (mRows % kProgressRows == 0 && onRows)
-                onRows(static_cast<size_t>(mAt - mBegin));
-        }
-    }
-
-    int Lines() const { return mLine; }
-    int LastRowLine() const { return mLastRowLine; }
-    size_t Rows() const { return mRows; }
-    std::vector<double>& Times() { return mTimes; }
-    std::vector<std::vector<float>>& Samples() { return mSamples; }
-    StepCounts& Steps() { return mSteps; }
-    // How many times have their last digit at each power of ten, from 10^kFinestDigit on.
-    const std::vector<size_t>& LastDigits() const { return mLastDigits; }
-
-private:
-    bool IsBlank(char c) const { return c == ' ' || c == '\r' || (c == '\t' && mLayout.separator != '\t'); }
-
-    std::string LineText(const char* begin, const char* end) const
-    {
-        if (static_cast<size_t>(end - begin) > kMaxLineLength)
-            throw RecordingError(mLine, "the line is too long");
-        return std::string(begin, end);
-    }
-
-    void Reserve()
-    {
-        // Room for the rows that the first ones' length promises, so that the arrays grow
-        // without copies on long files.
-        const double perRow = static_cast<double>(mAt - mBegin) / static_cast<double>(mRows);
-        const size_t expected = static_cast<size_t>(static_cast<double>(mEnd - mBegin) / perRow * 1.02) + 16;
-        for (auto& samples : mSamples)
-            samples.reserve(expected);
-        if (mLayout.hasTime)
-            mTimes.reserve(expected);
-    }
-
-    // The common row, numbers and separators only (a separator at the end allowed), read into
-    // mRow; the start of the next line, or null for any other row.
-    const char* ReadPlainRow(const char* p)
-    {
-        const char separator = mLayout.separator;
-        for (size_t c = 0; c < mLayout.columns; ++c) {
-            int lastDigit = 0;
-            const char* e = ParseDecimal(p, mEnd, mLayout.decimalComma, mRow[c], lastDigit);
-            if (!e)
-                return nullptr;
-            if (c == 0)
-                mRowDigit = lastDigit;
-            p = e;
-            if (c + 1 < mLayout.columns) {
-                if (p == mEnd || *p != separator)
-                    return nullptr;
-                ++p;
-            }
-        }
-        if (p < mEnd && *p == separator)
-            ++p;
-        if (p < mEnd && *p == '\r')
-            ++p;
-        if (p == mEnd)
-            return p;
-        return *p == '\n' ? p + 1 : nullptr;
-    }
-
-    // Any other row, its cells found by the separator; false when it holds a quoted field
-    // (read by ReadQuotedRow).
-    bool ReadRowInPlace(const char* begin, const char* end)
-    {
-        const char* p = begin;
-        bool more = true;
-        for (size_t c = 0; c < mLayout.columns; ++c) {
-            if (!more)
-                throw CountError(begin, end);
-            const void* found = std::memchr(p, mLayout.separator, static_cast<size_t>(end - p));
-            const char* fieldEnd = found ? static_cast<const char*>(found) : end;
-            more = found != nullptr;
-            const char* b = p;
-            const char* e = fieldEnd;
-            while (b < e && IsBlank(*b))
-                ++b;
-            while (e > b && IsBlank(e[-1]))
-                --e;
-            if (b < e && *b == '"')
-                return false;
-            ReadCell(c, b, e);
-            p = fieldEnd + (more ? 1 : 0);
-        }
-        if (more) {
-            // A separator after the last column: the end of the line may follow, nothing else.
-            while (p < end && IsBlank(*p))
-                ++p;
-            if (p < end)
-                throw CountError(begin, end);
-        }
-        return true;
-    }
-
-    void ReadQuotedRow(const char* begin, const char* end)
-    {
-        std::vector<std::string> fields = SplitFields(LineText(begin, end), mLayout.separator, mLine);
-        if (fields.size() == mLayout.columns + 1 && fields.back().empty())
-            fields.pop_back();
-        if (fields.size() != mLayout.columns)
-            throw CountError(begin, end);
-        for (size_t c = 0; c < mLayout.columns; ++c)
-            ReadCell(c, fields[c].data(), fields[c].data() + fields[c].size());
-    }
-
-    RecordingError CountError(const char* begin, const char* end) const
-    {
-        std::vector<std::string> fields = SplitFields(LineText(begin, end), mLayout.separator, mLine);
-        if (fields.size() > 1 && fields.back().empty())
-            fields.pop_back();
-        return RecordingError(mLine, std::to_string(fields.size()) + " values where the header has " +
-                                         std::to_string(mLayout.columns));
-    }
-
-    RecordingError NotANumber(size_t column, const char* b, const char* e) const
-    {
-        return RecordingError(mLine, ColumnPrefix(column) + "\"" +
-                                         std::string(b, std::min<size_t>(static_cast<size_t>(e - b), 40)) +
-                                         "\" is not a number");
-    }
-
-    // The cell b..e (trimmed) of the column into mRow.
-    void ReadCell(size_t column, const char* b, const char* e)
-    {
-        double& value = mRow[column];
-        int lastDigit = 0;
-        const bool isTime = mLayout.hasTime && column == 0;
-        if (b == e) {
-            if (isTime)
-                throw RecordingError(mLine, ColumnPrefix(column) + "the time is missing");
-            value = std::numeric_limits<double>::quiet_NaN();
-        } else if (ParseDecimal(b, e, mLayout.decimalComma, value, lastDigit) != e) {
-            if (isTime || !IsNaNWord(b, e))
-                throw NotANumber(column, b, e);
-            value = std::numeric_limits<double>::quiet_NaN();
-        }
-        if (isTime) {
-            if (!std::isfinite(value))
-                throw NotANumber(column, b, e);
-            mRowDigit = lastDigit;
-        }
-    }
-
-    // mRow's values into the time and sample arrays.
-    void CommitRow()
-    {
-        size_t column = 0;
-        if (mLayout.hasTime) {
-            if (!std::isfinite(mRow[0]))
-                throw RecordingError(mLine, ColumnPrefix(0) + "the time is out of range");
-            const double time = mRow[0] * mLayout.timeScale;
-            if (!mTimes.empty() && time > mTimes.back())
-                mSteps.Count(static_cast<float>(time - mTimes.back()));
-            mTimes.push_back(time);
-            ++mLastDigits[static_cast<size_t>(std::clamp(mRowDigit, kFinestDigit, kCoarsestDigit) -
-                                              kFinestDigit)];
-            column = 1;
-        }
-        for (size_t channel = 0; channel < mSamples.size(); ++channel, ++column) {
-            const Scale& scale = mLayout.scales[channel];
-            const double value = mRow[column];
-            const double si = scale.divide ? value / scale.power : value * scale.power;
-            if (std::fabs(si) > std::numeric_limits<float>::max())
-                throw RecordingError(mLine, ColumnPrefix(column) + "the value is out of range");
-            mSamples[channel].push_back(static_cast<float>(si));
-        }
-        ++mRows;
-    }
-
-    const Layout& mLayout;
-    const char* mBegin;
-    const char* mEnd;
-    const char* mAt;
-    int mLine = 0;
-    int mLastRowLine = 0;
-    size_t mRows = 0;
-    std::vector<std::vector<float>> mSamples; // [channel][row]
-    std::vector<double> mTimes;               // seconds, by row
-    std::vector<double> mRow;                 // the row being read, by column
-    int mRowDigit = 0;                        // the power of ten of its time's last digit
-    StepCounts mSteps;
-    std::vector<size_t> mLastDigits = std::vector<size_t>(kCoarsestDigit - kFinestDigit + 1);
-};
-
 class CsvReader
 {
 public:
@@ -594,9 +146,9 @@ private:
             if (!NextLine(begin, end))
                 throw RecordingError(std::max(mLine, 1),
                                      "the file is empty; a header row of channel titles is expected");
-            if (static_cast<size_t>(end - begin) > kMaxLineLength)
+            if (static_cast<size_t>(end - begin) > Csv::kMaxLineLength)
                 throw RecordingError(mLine, "the line is too long");
-            header = Trim(std::string(begin, end));
+            header = Csv::Trim(std::string(begin, end));
             // Blank lines and '#' notes above the header say nothing about the columns.
             if (!header.empty() && header[0] != '#')
                 break;
@@ -604,7 +156,7 @@ private:
         mHeaderLine = mLine;
         mLayout.separator = DetectSeparator(header);
         mLayout.decimalComma = mLayout.separator != ',';
-        std::vector<std::string> fields = SplitFields(header, mLayout.separator, mLine);
+        std::vector<std::string> fields = Csv::SplitFields(header, mLayout.separator, mLine);
         // A separator at the end of the line ends the last column; it opens none.
         if (fields.size() > 1 && fields.back().empty())
             fields.pop_back();
@@ -672,9 +224,9 @@ private:
     void ReadRows()
     {
         const auto stretches = Stretches();
-        std::vector<std::unique_ptr<RowReader>> readers;
+        std::vector<std::unique_ptr<Csv::RowReader>> readers;
         for (const auto& [begin, end] : stretches)
-            readers.push_back(std::make_unique<RowReader>(mLayout, begin, end));
+            readers.push_back(std::make_unique<Csv::RowReader>(mLayout, begin, end));
         const double total = static_cast<double>(mEnd - mText);
         const size_t before = static_cast<size_t>(mAt - mText);
         int shown = -1;
@@ -751,7 +303,7 @@ private:
     }
 
     // The stretches' rows as one.
-    void Join(std::vector<std::unique_ptr<RowReader>>& readers)
+    void Join(std::vector<std::unique_ptr<Csv::RowReader>>& readers)
     {
         int linesBefore = mLine;
         for (auto& reader : readers) {
@@ -774,7 +326,7 @@ private:
             samples.reserve(mRows);
         if (mLayout.hasTime)
             mTimes.reserve(mRows);
-        mLastDigits.assign(kCoarsestDigit - kFinestDigit + 1, 0);
+        mLastDigits.assign(Csv::kCoarsestDigit - Csv::kFinestDigit + 1, 0);
         for (auto& reader : readers) {
             std::vector<double>& times = reader->Times();
             // The step from one stretch into the next.
@@ -828,7 +380,7 @@ private:
     double Resolution() const
     {
         const auto most = std::max_element(mLastDigits.begin(), mLastDigits.end());
-        return std::pow(10.0, static_cast<int>(most - mLastDigits.begin()) + kFinestDigit) *
+        return std::pow(10.0, static_cast<int>(most - mLastDigits.begin()) + Csv::kFinestDigit) *
                mLayout.timeScale;
     }
 
@@ -945,11 +497,11 @@ private:
     int mHeaderLine = 0;
     int mLastRowLine = 0;
     size_t mRows = 0;
-    Layout mLayout;
+    Csv::Layout mLayout;
     Recording mRecording;
     std::vector<std::vector<float>> mSamples; // [channel][row]
     std::vector<double> mTimes;               // seconds, by row
-    StepCounts mSteps;
+    Csv::StepCounts mSteps;
     std::vector<size_t> mLastDigits;
     double mMedianStep = 0.0;
 };
