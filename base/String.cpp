@@ -1,4 +1,5 @@
 #include "base/String.h"
+#include "base/ReleaseGuard.h"
 #include "platform/hostapi/ComRef.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ ULONG StringRep::Release()
     LONG n = InterlockedDecrement(&mRefs);
     if (n == 0) {
         // Guards against a second destruction by references taken while dying.
-        mRefs = static_cast<LONG>(0xC0000001);
+        mRefs = KVT::kDestroyedRefCount;
         delete this;
     }
     return static_cast<ULONG>(n);
@@ -441,13 +442,8 @@ void String::Attach(IAutoKVTString* owned)
         Install(reinterpret_cast<StringRepBase*>(static_cast<IKVTString*>(owned)));
         return;
     }
-    try {
-        AssignForeign(owned);
-    } catch (...) {
-        owned->Release();
-        throw;
-    }
-    owned->Release();
+    const auto held = ComRef<IAutoKVTString>::Adopt(owned);
+    AssignForeign(owned);
 }
 
 void String::AssignForeign(IAutoKVTString* other)
