@@ -91,11 +91,10 @@ IHostDataFile* SharedCacheCoordinatorBase::DataFileOf(IUnknown* object)
 {
     if (!object)
         return nullptr;
-    IHostDataFile* dataFile = nullptr;
-    if (FAILED(object->QueryInterface(IID_IHostDataFile, reinterpret_cast<void**>(&dataFile))) || !dataFile)
+    ComRef<IHostDataFile> dataFile;
+    if (FAILED(object->QueryInterface(IID_IHostDataFile, dataFile.OutVoid())) || !dataFile)
         return nullptr;
-    dataFile->Release(); // kept without a reference, as the coordinator keeps its own
-    return dataFile;
+    return dataFile.Get(); // kept without a reference, as the coordinator keeps its own
 }
 
 IDrevikDataChildData*
@@ -109,12 +108,9 @@ SharedCacheCoordinatorBase::FindOrAttach(IHostDataFile* dataFile, unsigned long 
         return nullptr;
     ComRef<IUnknown> found;
     if (list->FindChild(0, typeId, found.Out()) == S_OK && found) {
-        IDrevikDataChildData* child = nullptr;
-        if (SUCCEEDED(found->QueryInterface(IID_IDrevikDataChildData, reinterpret_cast<void**>(&child))) &&
-            child) {
-            child->Release(); // the list keeps it alive
-            return child;
-        }
+        ComRef<IDrevikDataChildData> child;
+        if (SUCCEEDED(found->QueryInterface(IID_IDrevikDataChildData, child.OutVoid())) && child)
+            return child.Get(); // the list keeps it alive
     }
     auto made = ComRef<IDrevikDataChildData>::Adopt(create(dataFile));
     if (FAILED(list->AddChild(0, made.Get())))
