@@ -156,8 +156,8 @@ void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGL
         info = Query<IHostRecordInfo>(child.Get());
     }
 
-    HostPosition from{0x7FFFFFFF, 0x7FFFFFFF};
-    HostPosition to{0x7FFFFFFF, 0x7FFFFFFF};
+    HostPosition from = kHostNoPosition;
+    HostPosition to = kHostNoPosition;
     bool selected = false;
     ComRef<IHostSelection> selection;
     if (auto doc = Query<IHostDataDocument>(document)) {
@@ -230,10 +230,10 @@ bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, d
             range->GetChannelRange(channel, record, &lo, &hi);
     }
     double factor = 1.0, offset = 0.0;
-    bool scaled = SUCCEEDED(data->GetChannelScale(0x40001000, record, channel, &factor, &offset));
+    bool scaled = SUCCEEDED(data->GetChannelScale(kChannelScaleFlags, record, channel, &factor, &offset));
     if (!scaled)
-        scaled =
-            SUCCEEDED(data->GetChannelScale(0x40001000, kHostAllRecordsUnits, channel, &factor, &offset));
+        scaled = SUCCEEDED(
+            data->GetChannelScale(kChannelScaleFlags, kHostAllRecordsUnits, channel, &factor, &offset));
     maximum = (hi + offset) * factor;
     minimum = (lo + offset) * factor;
     return scaled;

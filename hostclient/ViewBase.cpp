@@ -3,6 +3,7 @@
 #include "platform/hostapi/ComRef.h"
 
 #include "hostclient/HostAccessors.h"
+#include "hostclient/QueryUnowned.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/UIMetric.h"
 #include "platform/owl/WindowDC.h"
@@ -26,15 +27,6 @@ unsigned long Command80170001Id()
 unsigned long ViewFrameMessageId()
 {
     return ViewBase::kViewFrameMessageId;
-}
-
-template <class I> I* QueryUnowned(IUnknown* object, const IID& iid)
-{
-    void* found = nullptr;
-    if (!object || FAILED(object->QueryInterface(iid, &found)) || !found)
-        return nullptr;
-    static_cast<IUnknown*>(found)->Release();
-    return static_cast<I*>(found);
 }
 
 } // namespace
@@ -66,11 +58,9 @@ ViewBase::ViewBase(OWL::TWindow* parent, IDocViewClass* viewClass, IDocView2* vi
         }
     }
     if (IViewSite* site = QueryUnowned<IViewSite>(mViewSite, IID_IViewSite)) {
-        IUnknown* object = nullptr;
-        if (SUCCEEDED(site->GetSiteObject(&object)) && object) {
-            object->Release(); // the view site keeps it alive
-            mSiteObject = object;
-        }
+        ComRef<IUnknown> object;
+        if (SUCCEEDED(site->GetSiteObject(object.Out())) && object)
+            mSiteObject = object.Get(); // the view site keeps it alive
     }
 }
 
@@ -94,11 +84,10 @@ IHostViewFrame* ViewBase::GetHostViewFrame()
     ComRef<IHostViewContainer> container;
     if (FAILED(site->GetContainer(container.Out())) || !container)
         return nullptr;
-    IHostViewFrame* frame = nullptr;
-    if (FAILED(container->GetViewFrame(&frame)) || !frame)
+    ComRef<IHostViewFrame> frame;
+    if (FAILED(container->GetViewFrame(frame.Out())) || !frame)
         return nullptr;
-    frame->Release(); // the view site keeps it alive
-    return frame;
+    return frame.Get(); // the view site keeps it alive
 }
 
 void ViewBase::GetViewId(std::uint64_t& id)
@@ -215,11 +204,9 @@ bool IsHostApplicationVisible()
     static IHostPropertyStore* const store = []() -> IHostPropertyStore* {
         try {
             IHostApplication* host = HostAppAccessor::Get();
-            IHostPropertyStore* found = nullptr;
-            if (host && SUCCEEDED(host->GetPropertyStore(&found)) && found) {
-                found->Release(); // the host application keeps it for the life of the process
-                return found;
-            }
+            ComRef<IHostPropertyStore> found;
+            if (host && SUCCEEDED(host->GetPropertyStore(found.Out())) && found)
+                return found.Get(); // the host application keeps it for the life of the process
         } catch (...) {
         }
         return nullptr;

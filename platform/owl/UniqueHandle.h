@@ -49,6 +49,12 @@ public:
     // Closes the handle held now and gives the family's answer, for a caller that reports a
     // failed close (a file's last write can fail there). Only for an owner that holds one.
     auto CloseNow() noexcept { return Close(Release()); }
+    // Closes the handle held and gives the slot to a call that hands one out.
+    H* Out() noexcept
+    {
+        Reset();
+        return &Handle;
+    }
     // Gives the handle up unclosed.
     [[nodiscard]] H Release() noexcept { return std::exchange(Handle, Traits::Invalid()); }
 
@@ -83,5 +89,7 @@ using TKernelHandle = TUniqueHandle<HANDLE, &::CloseHandle>;
 using TFileHandle = TUniqueHandle<HANDLE, &::CloseHandle, TInvalidHandleValue>;
 // Searches from FindFirstFile.
 using TFindHandle = TUniqueHandle<HANDLE, &::FindClose, TInvalidHandleValue>;
+// Strings from SysAllocString or handed out by a call, not handed on.
+using TBstrHandle = TUniqueHandle<BSTR, &::SysFreeString>;
 
 } // namespace OWL
