@@ -83,6 +83,13 @@ using TCursorHandle = TUniqueHandle<HCURSOR, &::DestroyCursor>;
 using TIconHandle = TUniqueHandle<HICON, &::DestroyIcon>;
 // Menus made by CreateMenu or CreatePopupMenu and not handed to a window.
 using TMenuHandle = TUniqueHandle<HMENU, &::DestroyMenu>;
+// Metafiles from CloseMetaFile and CloseEnhMetaFile, not handed on.
+using TMetaFileHandle = TUniqueHandle<HMETAFILE, &::DeleteMetaFile>;
+using TEnhMetaFileHandle = TUniqueHandle<HENHMETAFILE, &::DeleteEnhMetaFile>;
+// Hooks from SetWindowsHookEx.
+using THookHandle = TUniqueHandle<HHOOK, &::UnhookWindowsHookEx>;
+// Memory from GlobalAlloc that no clipboard or data object has taken.
+using TGlobalHandle = TUniqueHandle<HGLOBAL, &::GlobalFree>;
 // Events, mutexes, threads, processes and mappings: null when they could not be made.
 using TKernelHandle = TUniqueHandle<HANDLE, &::CloseHandle>;
 // Files from CreateFile: INVALID_HANDLE_VALUE when they could not be opened.
