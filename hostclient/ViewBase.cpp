@@ -5,6 +5,7 @@
 #include "hostclient/HostAccessors.h"
 #include "hostclient/QueryUnowned.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/owl/UIMetric.h"
 #include "platform/owl/WindowDC.h"
 
@@ -50,12 +51,10 @@ ViewBase::ViewBase(OWL::TWindow* parent, IDocViewClass* viewClass, IDocView2* vi
       mViewClass(viewClass), mViewObject(viewObject)
 {
     if (mViewClass) {
-        BSTR name = nullptr;
-        if (SUCCEEDED(mViewClass->GetClassName(&name)) && name) {
-            // The length, not a terminator, bounds the name.
-            mTitle = KVT::String(name, static_cast<int>(SysStringLen(name)));
-            SysFreeString(name);
-        }
+        OWL::TBstrHandle name;
+        // The length, not a terminator, bounds the name.
+        if (SUCCEEDED(mViewClass->GetClassName(name.Out())) && name)
+            mTitle = KVT::String(name.Get(), static_cast<int>(SysStringLen(name.Get())));
     }
     if (IViewSite* site = QueryUnowned<IViewSite>(mViewSite, IID_IViewSite)) {
         ComRef<IUnknown> object;
