@@ -52,7 +52,7 @@ HRESULT SharedCacheCoordinatorBase::OnChannelChanged(LONG, LONG, LONGLONG channe
         if (first >= end || mCacheList.GetCount() == 0)
             return S_OK;
         const uint64_t reference = static_cast<uint64_t>(channel);
-        const int32_t number = static_cast<int32_t>(static_cast<uint32_t>(reference & 0xFFFFFFFFu));
+        const int32_t number = static_cast<int32_t>(static_cast<uint32_t>(reference)); // the low half
         const uint32_t kind = static_cast<uint32_t>((reference >> 32) & 0xFFu);
         const bool flagged = (reference & kChannelFlagBit) != 0;
         const bool plain = kind == 2 || (kind == 4 && !flagged);
