@@ -138,6 +138,19 @@ TEST(OwlHandle, FilesAndSearchesAreInvalidAsInvalidHandleValue)
     EXPECT_FALSE(::GetHandleInformation(eventRaw, &flags)) << "a kernel handle is closed";
 }
 
+// A call that hands a handle out writes into the owner's slot, emptied first.
+TEST(OwlHandle, AnOutSlotTakesWhatACallHandsOut)
+{
+    OWL::TBstrHandle text(::SysAllocString(L"old"));
+    BSTR* slot = text.Out();
+    EXPECT_EQ(*slot, nullptr) << "the string held before goes when the slot is given";
+    *slot = ::SysAllocString(L"new");
+    EXPECT_STREQ(text.Get(), L"new");
+
+    OWL::TFileHandle file;
+    EXPECT_EQ(*file.Out(), INVALID_HANDLE_VALUE) << "an empty file slot holds the invalid value";
+}
+
 TEST(OwlSavedDC, PutsBackSelectionsClipAndModesAtScopeEnd)
 {
     OWL::TMemoryDC dc;
