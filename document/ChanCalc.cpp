@@ -104,19 +104,13 @@ HRESULT Calc::Begin(LONG hostValue, void*, IUnknown** output, HostCalcRange* ran
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (output)
             *output = nullptr;
-        if (mOutput) {
-            IUnknown* previous = mOutput;
-            mOutput = nullptr;
-            previous->Release();
-        }
+        mOutput.Reset();
         HRESULT hr = E_FAIL;
         if (mHostCalculation)
             hr = mHostCalculation->CreateOutput(
-                &mDescription, KVT::String(mUnits.GetUnit().c_str()).GetInterface(), 0, 0, &mOutput);
-        if (output && mOutput) {
-            mOutput->AddRef();
-            *output = mOutput;
-        }
+                &mDescription, KVT::String(mUnits.GetUnit().c_str()).GetInterface(), 0, 0, mOutput.Out());
+        if (output && mOutput)
+            mOutput.CopyTo(output);
         if (range)
             *range = HostCalcRange{1, 1, 0.0};
         if (mRecordData)
@@ -165,11 +159,7 @@ HRESULT Calc::ApplySettings(IPersistObject* settings)
     mDescription.scale = scale.scale;
     mDescription.offset = scale.offset;
     mDescription.decimals = mCalcSettings->mDecimals;
-    if (mOutput) {
-        IUnknown* previous = mOutput;
-        mOutput = nullptr;
-        previous->Release();
-    }
+    mOutput.Reset();
 
     // An id outside the parameter table has no unit.
     mUnits = KVT::PrefixedUnit();

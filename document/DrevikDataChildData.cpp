@@ -3,21 +3,13 @@
 #include "base/XKVT.h"
 #include "document/SettingsCollection.h"
 #include "hostclient/OwnObject.h"
-#include "hostclient/TypeIdClass.h"
+#include "hostclient/SettingsChildData.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostChildDataList.h"
 
 #include <new>
 
 namespace NX::Doc {
-
-namespace {
-
-// {D8AA2BED-3FB0-45FD-869D-D02BB0EB9829}
-constexpr GUID kDrevikDataChildDataGuid = {
-    0xD8AA2BED, 0x3FB0, 0x45FD, {0x86, 0x9D, 0xD0, 0x2B, 0xB0, 0xEB, 0x98, 0x29}};
-
-} // namespace
 
 DrevikDataChildData::DrevikDataChildData() = default;
 
@@ -32,7 +24,8 @@ void* DrevikDataChildData::InternalQueryInterface(REFIID iid)
 
 unsigned long DrevikDataChildData::GetChildTypeId()
 {
-    return TypeIdClass<&kDrevikDataChildDataGuid, 0>::GetTypeId();
+    // The type under which the stages below the document look for it.
+    return GetSettingsChildTypeId();
 }
 
 DrevikDataChildData* DrevikDataChildData::GetOrCreate(IHostDataFile* dataFile)

@@ -6,8 +6,8 @@
 
 #include "base/CIArray.h"
 #include "base/KVTPosition.h"
-#include "document/INXSettingsChildData.h"
 #include "engine/SimpleUnknownImp2.h"
+#include "hostclient/INXSettingsChildData.h"
 #include "platform/hostapi/IDrevikDataChildData.h"
 #include "platform/hostapi/IHostDataFile.h"
 
