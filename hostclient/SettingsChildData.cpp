@@ -4,11 +4,22 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostChildDataList.h"
 
+#include <atomic>
+
 namespace NX {
 
 unsigned long GetSettingsChildTypeId()
 {
     return TypeIdClass<&kSettingsChildDataType, 0>::GetTypeId();
+}
+
+namespace {
+std::atomic<TSettingsChildMaker> gSettingsChildMaker{nullptr};
+}
+
+void SetSettingsChildMaker(TSettingsChildMaker maker) noexcept
+{
+    gSettingsChildMaker = maker;
 }
 
 HRESULT ReadSourceRef(IHostDataFile* dataFile, LONGLONG* reference) noexcept
@@ -22,6 +33,9 @@ HRESULT ReadSourceRef(IHostDataFile* dataFile, LONGLONG* reference) noexcept
             return S_FALSE;
         ComRef<IUnknown> found;
         if (list->FindChild(0, typeId, found.Out()) != S_OK || !found) {
+            // As the document does on attaching, the file gets its child data on first read.
+            if (const TSettingsChildMaker maker = gSettingsChildMaker.load())
+                maker(dataFile);
             *reference = kNoSourceRef.ToBits();
             return S_OK;
         }

@@ -15,8 +15,14 @@ inline constexpr GUID kSettingsChildDataType = {
 // The child-data type id of the analysis child data (fetched once from the type registry).
 unsigned long GetSettingsChildTypeId();
 
+// Attaches a new analysis child data to a data file's child-data list (S_OK) or fails. The
+// document supplies it when the module registers; the stages below it cannot make its class.
+using TSettingsChildMaker = HRESULT (*)(IHostDataFile* dataFile);
+void SetSettingsChildMaker(TSettingsChildMaker maker) noexcept;
+
 // The source-channel reference of a data file's analysis child data into *reference. A file whose
-// list has no such child yet gives kNoSourceRef, the reference a new one starts with. S_FALSE,
+// list has no such child yet gets one from the maker, when there is one, and gives kNoSourceRef,
+// the reference a new one starts with. S_FALSE,
 // *reference untouched, when there is no data file or list, when the child of the type does not
 // answer INXSettingsChildData, or when the type registry cannot be reached.
 HRESULT ReadSourceRef(IHostDataFile* dataFile, LONGLONG* reference) noexcept;

@@ -407,8 +407,40 @@ TEST(CalcBulkParams, ReadsSourceChannelFromTheSettingsChildData)
         EXPECT_EQ(c.expected, params.mChannelReference) << c.label;
         LONG children = -1;
         file->GetChildData().GetCount(&children);
-        EXPECT_EQ(c.hasChild ? 1 : 0, children) << c.label << ": the stage attaches nothing";
+        EXPECT_EQ(c.hasChild ? 1 : 0, children) << c.label << ": without a maker the stage attaches nothing";
     }
+}
+
+// The document installs a maker: a file without the child data gets one on the stage's first read,
+// and a file that has one is left as it is.
+TEST(CalcBulkParams, AFileWithoutTheChildDataGetsOneFromTheMaker)
+{
+    EnumeratorTest::InstallFakeTypeRegistry();
+    static int made = 0;
+    made = 0;
+    NX::SetSettingsChildMaker([](IHostDataFile* dataFile) -> HRESULT {
+        ++made;
+        ComRef<IHostChildDataList> list;
+        if (FAILED(dataFile->GetChildDataList(list.Out())) || !list)
+            return E_FAIL;
+        const auto child =
+            ComRef<SettingsChild>::Adopt(new SettingsChild(true, S_OK, NX::kNoSourceRef.ToBits()));
+        return list->AddChild(0, static_cast<IDrevikDataChildData*>(child.Get()));
+    });
+    Host::SyntheticRecipe synth;
+    synth.recordSeconds = 0.1;
+    const auto file =
+        ComRef<Host::DataFile>::Adopt(new Host::DataFile(Host::GenerateSynthetic(synth).recording));
+    for (int read = 0; read < 2; ++read) {
+        Params params(file.Get());
+        params.SetSources(0, nullptr, nullptr);
+        EXPECT_EQ(NX::kNoSourceRef.ToBits(), params.mChannelReference);
+    }
+    NX::SetSettingsChildMaker(nullptr);
+    EXPECT_EQ(1, made);
+    LONG children = -1;
+    file->GetChildData().GetCount(&children);
+    EXPECT_EQ(1, children);
 }
 
 } // namespace
