@@ -3,6 +3,7 @@
 #include "base/XKVT.h"
 #include "dialog/SettingsDlg.h"
 #include "document/ChanCalcClass.h"
+#include "document/DrevikDataChildData.h"
 #include "document/EventDrawClass.h"
 #include "document/NXDoc.h"
 #include "engine/CAPPWF.h"
@@ -19,6 +20,7 @@
 #include "engine/PSPeakDet.h"
 #include "engine/Selector.h"
 #include "engine/VYConvert.h"
+#include "hostclient/SettingsChildData.h"
 #include "hostclient/HUXClassObject.h"
 #include "hostclient/HUXOwlDocView.h"
 #include "hostclient/HUXOwlDocViewClass.h"
@@ -103,6 +105,11 @@ HRESULT RegisterClassObjects()
 {
     // Every document opens its settings in the settings dialog.
     NX::Dlg::InstallSettingsDialogRun();
+    // A stage that reads the analysis child data of a file that has none attaches one, as the
+    // document does.
+    NX::SetSettingsChildMaker([](IHostDataFile* dataFile) -> HRESULT {
+        return NX::Doc::DrevikDataChildData::GetOrCreate(dataFile) ? S_OK : E_FAIL;
+    });
     // The document class first; the framework keeps its own reference.
     ComRef<ICustomDocClass> documentClass;
     HRESULT hr = KVT::CallAtBoundary(
