@@ -123,7 +123,7 @@ void PrintoutWindow::Paint(HDC dc, const RECT& client)
               DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
 }
 
-LRESULT CALLBACK PrintoutWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK PrintoutWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (message == WM_NCCREATE) {
         auto* self =
@@ -132,7 +132,14 @@ LRESULT CALLBACK PrintoutWindow::Proc(HWND window, UINT message, WPARAM wParam, 
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     auto* self = reinterpret_cast<PrintoutWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return self ? self->Handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    // A failure goes no further than this message: answered as unhandled.
+    try {
+        return self->Handle(message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 LRESULT PrintoutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -238,7 +245,7 @@ void DataSheetWindow::Show()
     SetWindowPos(mWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-LRESULT CALLBACK DataSheetWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK DataSheetWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (message == WM_NCCREATE) {
         auto* self =

@@ -38,10 +38,10 @@ constexpr int kDragPixels = 3;
 
 // While a popup is open, a click anywhere on this thread's windows (the popup itself takes
 // none: it is disabled) tells its trace view to close it.
-HHOOK gPopupClickHook = nullptr;
+OWL::THookHandle gPopupClickHook;
 HWND gPopupView = nullptr;
 
-LRESULT CALLBACK PopupClickHook(int code, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK PopupClickHook(int code, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (code == HC_ACTION && gPopupView &&
         (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_NCLBUTTONDOWN ||
@@ -56,7 +56,7 @@ struct PopupSearch
     HWND found = nullptr;
 };
 
-BOOL CALLBACK FindCommentPopup(HWND window, LPARAM data)
+BOOL CALLBACK FindCommentPopup(HWND window, LPARAM data) noexcept
 {
     wchar_t name[32] = {};
     GetClassNameW(window, name, 32);
@@ -129,13 +129,11 @@ void ReadObjectEvents(DataFile& file, Framework& framework, const Calc::HostObje
                 ULONG colour = 0;
                 if (SUCCEEDED(drawClass->GetEventColour(0, e, &colour)))
                     marker.colour = colour;
-                IAutoKVTString* text = nullptr;
+                ComRef<IAutoKVTString> text;
                 if (SUCCEEDED(drawClass->GetEventText(0, static_cast<IHostDataFile*>(&file), record, e,
-                                                      secondsPerTick, &text)) &&
-                    text) {
-                    marker.text = TextOf(text);
-                    text->Release();
-                }
+                                                      secondsPerTick, text.Out())) &&
+                    text)
+                    marker.text = TextOf(text.Get());
             }
             out.push_back(std::move(marker));
         }
@@ -429,7 +427,7 @@ void TraceView::ShowComment(IDrevikComment* comment)
     mPopup = ComRef<ICommentPopupWindow>::Adopt(popup);
     KeepPopupInView(info);
     if (!gPopupClickHook) {
-        gPopupClickHook = SetWindowsHookExW(WH_MOUSE, &PopupClickHook, nullptr, GetCurrentThreadId());
+        gPopupClickHook.Reset(SetWindowsHookExW(WH_MOUSE, &PopupClickHook, nullptr, GetCurrentThreadId()));
         gPopupView = mWindow;
     }
 }
@@ -449,10 +447,8 @@ void TraceView::KeepPopupInView(const CommentDrawInfo& info)
     // Above the view it would hide the menus: below the marker instead (its height as the
     // comment draws it, from the view's resolution), as the popup itself goes below where the
     // screen leaves no room above.
-    const HDC screen = GetDC(mWindow);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen)
-        ReleaseDC(mWindow, screen);
+    const OWL::TWindowDCHandle screen(GetDC(mWindow));
+    const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
     const int a = static_cast<int>(3.0 * std::max(1.0, dpi / 96.0));
     POINT below{info.x, info.topY + 2 * a + 1};
     ClientToScreen(mWindow, &below);
@@ -464,8 +460,7 @@ void TraceView::ClosePopup()
 {
     mPopup.Reset(); // its last reference closes it
     if (gPopupClickHook && gPopupView == mWindow) {
-        UnhookWindowsHookEx(gPopupClickHook);
-        gPopupClickHook = nullptr;
+        gPopupClickHook.Reset();
         gPopupView = nullptr;
     }
 }
@@ -1007,7 +1002,7 @@ void TraceView::PaintBuffered(HDC target)
     BitBlt(target, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
 }
 
-LRESULT CALLBACK TraceView::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK TraceView::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (message == WM_NCCREATE) {
         auto* view = static_cast<TraceView*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -1015,7 +1010,14 @@ LRESULT CALLBACK TraceView::Proc(HWND window, UINT message, WPARAM wParam, LPARA
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
     }
     auto* view = reinterpret_cast<TraceView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return view ? view->Handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+    if (!view)
+        return DefWindowProcW(window, message, wParam, lParam);
+    // A failure goes no further than this message: answered as unhandled.
+    try {
+        return view->Handle(message, wParam, lParam);
+    } catch (...) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
