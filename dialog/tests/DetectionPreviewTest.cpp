@@ -16,12 +16,15 @@
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IVYDetectionSettings.h"
 #include "selfcheck/tests/SelfCheckTestHost.h"
+#include "platform/owl/TabControl.h"
 #include "traceplot/EventDrawer.h"
 #include "traceplot/TraceControlWin.h"
 #include "traceplot/tests/ControlWindowTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -576,4 +579,85 @@ TEST_F(DetectionPreview, TheTraceBarScalesEachAxisToTheSamplesInView)
                   bar.GetButton(DrevikDraw::TraceControlWin::kSourceOnlyId).GetButtonState());
         expectStacked();
     }
+}
+
+namespace {
+
+// The settings dialog that the document runs modally, checked once from inside its loop.
+std::function<void(NX::Dlg::SettingsDlg&)>* gOnRunningDialog = nullptr;
+
+void CALLBACK CheckRunningDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND found = ::FindWindowW(L"#32770", nullptr);
+    auto* running = found ? dynamic_cast<NX::Dlg::SettingsDlg*>(OWL::GetWindowPtr(found)) : nullptr;
+    if (!running || !gOnRunningDialog || !running->GetPage())
+        return;
+    std::function<void(NX::Dlg::SettingsDlg&)>* check = std::exchange(gOnRunningDialog, nullptr);
+    (*check)(*running);
+    running->PostMessage(WM_COMMAND, IDCANCEL);
+}
+
+} // namespace
+
+// The document's Settings command opens the preview on the host's view: the view's first tick
+// at the preview's left edge, at the view's ticks per pixel. A new page (here the same tab after
+// another) starts from that view again, with the source axis over the record's range, whatever
+// the user made of the page's preview before.
+TEST_F(DetectionPreview, TheSettingsCommandOpensEachPagesPreviewOnTheHostsView)
+{
+    // The host's view: ticks 1000 to 1920 of the record at 2 ticks a pixel.
+    host->Views().SetViewSource([](Host::RecordInfo::View& view) {
+        view = {HostPosition{1000, 0}, HostPosition{1920, 0}, 2.0};
+        return true;
+    });
+    NX::Dlg::InstallSettingsDialogRun();
+    Doc().SetSettingsDialogRun(NX::Doc::GetDefaultSettingsDialogRun());
+    SetWhole(Doc().GetSettings(), Id::kAnalysisType, 5);
+    SetWhole(Doc().GetSettings(), Id::kDialogPage, 0);
+
+    struct Shown
+    {
+        LONG firstTick;
+        KVTRationalImp::rational scale;
+        std::pair<double, double> range;
+    };
+    auto preview = [](NX::Dlg::SettingsDlg& running) -> DrevikDraw::PreviewDataWinWButtons& {
+        auto* page = dynamic_cast<Sub_DetectorBase*>(running.GetPage());
+        EXPECT_NE(nullptr, page);
+        return *page->GetPreview()->GetPreviewWindow();
+    };
+    auto shown = [&](NX::Dlg::SettingsDlg& running) {
+        DrevikDraw::PreviewDataWinWButtons& window = preview(running);
+        const LONGLONG left = window.GetRightEdge() - (window.GetWidth() - 2 * window.GetBorderWidth());
+        LONG record = -1, tick = -1;
+        EXPECT_EQ(S_OK, window.GetPixMap()->PixelToTick(kPixMapTickFloor, left, &record, &tick));
+        EXPECT_EQ(0, record);
+        double range[2] = {};
+        window.GetLane(0)->GetControl(1)->GetRange(range);
+        return Shown{tick, window.GetScale(), {range[0], range[1]}};
+    };
+    int checked = 0;
+    std::function<void(NX::Dlg::SettingsDlg&)> check = [&](NX::Dlg::SettingsDlg& running) {
+        const Shown first = shown(running);
+        EXPECT_NEAR(1000, first.firstTick, 2) << "the view's first tick at the left edge";
+        EXPECT_EQ(KVTRationalImp::rational(2, 1), first.scale) << "the view's ticks per pixel";
+        // The user zooms, scrolls and scales the preview, then comes back to the page.
+        preview(running).ZoomStep(false);
+        preview(running).Scroll(SB_RIGHT);
+        preview(running).OnPreviewCommand(DrevikDraw::TraceControlWin::kStackId, 0, 0);
+        running.GetTabs()->SendMessage(TCM_SETCURFOCUS, 1);
+        running.GetTabs()->SendMessage(TCM_SETCURFOCUS, 0);
+        const Shown again = shown(running);
+        EXPECT_EQ(first.firstTick, again.firstTick);
+        EXPECT_EQ(first.scale, again.scale);
+        EXPECT_EQ(first.range, again.range);
+        ++checked;
+    };
+    gOnRunningDialog = &check;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &CheckRunningDialog);
+    Doc().ShowSettingsDialog(0, nullptr);
+    ::KillTimer(nullptr, timer);
+    gOnRunningDialog = nullptr;
+    EXPECT_EQ(1, checked);
+    host->Views().SetViewSource(nullptr);
 }
