@@ -18,11 +18,7 @@ constexpr int32_t kPlacementEndMark = 777;
 
 BinIStream::BinIStream(std::streambuf* buffer, bool ownsBuffer) : BinStream(buffer, ownsBuffer) {}
 
-BinIStream::~BinIStream()
-{
-    if (mCompanion)
-        mCompanion->Release();
-}
+BinIStream::~BinIStream() = default;
 
 void BinIStream::ReadHeader()
 {

@@ -5,6 +5,7 @@
 
 #include "base/BinStream.h"
 #include "base/String.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IBinInStream.h"
 
 #include <cstdint>
@@ -14,7 +15,8 @@ namespace KVT {
 
 struct WindowPlacement;
 
-// Optional object tied to a stream's lifetime; released when the stream closes.
+// Optional object tied to a stream's lifetime; released when the stream closes (held in a
+// ComRef, which needs no more of it than Release).
 struct BinStreamCompanion
 {
     virtual void Reserved() = 0;
@@ -96,7 +98,7 @@ protected:
     static int64_t RecordUnits(const wchar_t* units, int64_t count);
 
     uint32_t mVersion = 0;
-    BinStreamCompanion* mCompanion = nullptr;
+    ComRef<BinStreamCompanion> mCompanion;
 };
 
 } // namespace KVT

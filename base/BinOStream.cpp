@@ -7,11 +7,7 @@ namespace KVT {
 
 BinOStream::BinOStream(std::streambuf* buffer, bool ownsBuffer) : BinStream(buffer, ownsBuffer) {}
 
-BinOStream::~BinOStream()
-{
-    if (mCompanion)
-        mCompanion->Release();
-}
+BinOStream::~BinOStream() = default;
 
 void BinOStream::WriteHeader(uint32_t version)
 {
@@ -140,10 +136,7 @@ HRESULT BinOStream::Close()
             SetBad(kStateShort);
         return Status();
     });
-    if (mCompanion) {
-        mCompanion->Release();
-        mCompanion = nullptr;
-    }
+    mCompanion.Reset();
     return hr;
 }
 

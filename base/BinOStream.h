@@ -5,6 +5,7 @@
 #include "base/BinIStream.h"
 #include "base/BinStream.h"
 #include "base/String.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IBinOutStream.h"
 
 #include <cstdint>
@@ -65,7 +66,7 @@ protected:
         });
     }
 
-    BinStreamCompanion* mCompanion = nullptr;
+    ComRef<BinStreamCompanion> mCompanion;
 };
 
 } // namespace KVT

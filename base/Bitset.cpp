@@ -54,9 +54,9 @@ uint32_t UsedWords(const BitsetRep* rep)
 
 } // namespace
 
-Bitset::Bitset() : mRep(BitsetRep::Create(2)) {}
+Bitset::Bitset() : mRep(ComRef<IKVTBitset>::Adopt(BitsetRep::Create(2))) {}
 
-Bitset::Bitset(const Bitset& other) : mRep(other.Rep()->Clone(0u)) {}
+Bitset::Bitset(const Bitset& other) : mRep(ComRef<IKVTBitset>::Adopt(other.Rep()->Clone(0u))) {}
 
 Bitset& Bitset::operator=(const Bitset& other)
 {
@@ -64,58 +64,41 @@ Bitset& Bitset::operator=(const Bitset& other)
     return *this;
 }
 
-Bitset::~Bitset()
-{
-    ReleaseRep();
-}
+Bitset::~Bitset() = default;
 
 void Bitset::Assign(const Bitset& other)
 {
     if (this == &other)
         return;
-    BitsetRep* copy = other.Rep()->Clone(0u);
-    ReleaseRep();
-    mRep = copy;
+    Hold(other.Rep()->Clone(0u));
 }
 
 IKVTBitset** Bitset::ReceiveSlot()
 {
-    ReleaseRep();
-    return &mRep;
+    return mRep.Out();
 }
 
 void Bitset::AdoptReceived()
 {
-    IKVTBitset* received = mRep;
-    mRep = nullptr;
+    const ComRef<IKVTBitset> received = std::move(mRep);
     try {
-        mRep = BitsetRep::CopyFrom(received);
+        Hold(BitsetRep::CopyFrom(received.Get()));
     } catch (...) {
-        if (received)
-            received->Release();
-        mRep = BitsetRep::Create(2);
+        Hold(BitsetRep::Create(2));
         throw;
     }
-    if (received)
-        received->Release();
 }
 
 void Bitset::ReleaseRep()
 {
-    if (mRep) {
-        IKVTBitset* rep = mRep;
-        mRep = nullptr;
-        rep->Release();
-    }
+    mRep.Reset();
 }
 
 void Bitset::Grow(uint32_t words)
 {
     if (words <= WordCount())
         return;
-    BitsetRep* bigger = std::as_const(*this).Rep()->Clone(words);
-    ReleaseRep();
-    mRep = bigger;
+    Hold(std::as_const(*this).Rep()->Clone(words));
 }
 
 uint32_t Bitset::Word(uint32_t i) const

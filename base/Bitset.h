@@ -4,6 +4,7 @@
 
 #include "base/BitsetRep.h"
 #include "base/String.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ public:
     void ReleaseRep();
 
     // The representation, to hand to the host (no reference added).
-    IKVTBitset* GetInterface() const { return mRep; }
+    IKVTBitset* GetInterface() const { return mRep.Get(); }
 
     uint32_t WordCount() const { return Rep()->WordCount(); }
     uint32_t FillWord() const { return Rep()->FillWord(); }
@@ -65,11 +66,13 @@ public:
     static constexpr UINT kAllKeywordId = 22033;
 
 private:
-    BitsetRep* Rep() { return static_cast<BitsetRep*>(mRep); }
-    const BitsetRep* Rep() const { return static_cast<const BitsetRep*>(mRep); }
+    BitsetRep* Rep() { return static_cast<BitsetRep*>(mRep.Get()); }
+    const BitsetRep* Rep() const { return static_cast<const BitsetRep*>(mRep.Get()); }
+    // Takes over the first reference of a representation just made.
+    void Hold(BitsetRep* rep) { mRep = ComRef<IKVTBitset>::Adopt(rep); }
     void Grow(uint32_t words);
 
-    IKVTBitset* mRep;
+    ComRef<IKVTBitset> mRep;
 };
 
 } // namespace KVT

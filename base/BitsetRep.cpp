@@ -41,7 +41,7 @@ BitsetRep* BitsetRep::CopyFrom(IKVTBitset* other)
     int fill = 0;
     if (FAILED(other->CopyWords(int(copy->mCount), copy->mWords, &fill)))
         fill = 0;
-    copy->mFill = fill ? 0xFFFFFFFFu : 0u;
+    copy->mFill = fill ? ~0u : 0u;
     return copy;
 }
 

@@ -2,12 +2,14 @@
 // Arrays of COM interface pointers. IUnknownArray and InterfaceArray hold one reference per
 // non-null element; WeakInterfaceArray holds none.
 #include "base/CIArray.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <windows.h>
 #include <unknwn.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 class IUnknownArray : public CArrayVoidP
 {
@@ -25,12 +27,8 @@ public:
     void ReleaseRange(uint32_t first, uint32_t last) override
     {
         last = std::min(last, mCount);
-        for (uint32_t i = last; i > first; --i) {
-            auto* p = static_cast<IUnknown*>(mItems[i - 1]);
-            mItems[i - 1] = nullptr;
-            if (p)
-                p->Release();
-        }
+        for (uint32_t i = last; i > first; --i)
+            DropSlot(i - 1);
     }
 
     // Releases element i and closes the gap; nothing when i is past the end.
@@ -38,10 +36,7 @@ public:
     {
         if (i >= mCount)
             return;
-        auto* p = static_cast<IUnknown*>(mItems[i]);
-        mItems[i] = nullptr;
-        if (p)
-            p->Release();
+        DropSlot(i);
         CloseGap(i, 1);
     }
 
@@ -55,6 +50,11 @@ public:
     IUnknown* GetUnknown(uint32_t i) const noexcept { return static_cast<IUnknown*>(Get(i)); }
 
 protected:
+    // Clears slot i first, then lets its reference go (a release may reach this array again).
+    void DropSlot(uint32_t i) noexcept
+    {
+        const auto held = ComRef<IUnknown>::Adopt(static_cast<IUnknown*>(std::exchange(mItems[i], nullptr)));
+    }
     // Stores p and takes over the reference the caller holds.
     uint32_t AppendOwned(IUnknown* p) { return CArrayVoidP::Append(p); }
     uint32_t IndexOfUnknown(const IUnknown* p) const noexcept

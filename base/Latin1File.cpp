@@ -44,9 +44,9 @@ Latin1File::WriteFn Latin1File::SetWriteFunction(WriteFn write)
 
 Latin1File::Latin1File(const wchar_t* path) : mPath(path ? path : L"")
 {
-    mHandle = ::CreateFileW(mPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-    if (mHandle == INVALID_HANDLE_VALUE) {
+    mHandle.Reset(::CreateFileW(mPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!mHandle) {
         mError = HRESULT_FROM_WIN32(::GetLastError());
         if (SUCCEEDED(mError))
             mError = STG_E_CANTSAVE;
@@ -77,7 +77,7 @@ bool Latin1File::Flush()
     while (left > 0) {
         DWORD written = 0;
         const DWORD piece = static_cast<DWORD>(std::min<size_t>(left, 1u << 30));
-        if (!gLatin1Write(mHandle, data, piece, &written, nullptr)) {
+        if (!gLatin1Write(mHandle.Get(), data, piece, &written, nullptr)) {
             mError = HRESULT_FROM_WIN32(::GetLastError());
             if (SUCCEEDED(mError))
                 mError = E_FAIL;
@@ -97,12 +97,11 @@ bool Latin1File::Flush()
 
 HRESULT Latin1File::Close()
 {
-    if (mHandle == INVALID_HANDLE_VALUE)
+    if (!mHandle)
         return FAILED(mError) ? mError : E_UNEXPECTED;
     Flush();
-    if (!::CloseHandle(mHandle) && SUCCEEDED(mError))
+    if (!mHandle.CloseNow() && SUCCEEDED(mError))
         mError = HRESULT_FROM_WIN32(::GetLastError());
-    mHandle = INVALID_HANDLE_VALUE;
     if (FAILED(mError))
         ::DeleteFileW(mPath.c_str());
     return mError;
@@ -111,10 +110,9 @@ HRESULT Latin1File::Close()
 void Latin1File::Discard()
 {
     // A file that could not be made was never this writer's to delete.
-    if (mHandle == INVALID_HANDLE_VALUE)
+    if (!mHandle)
         return;
-    ::CloseHandle(mHandle);
-    mHandle = INVALID_HANDLE_VALUE;
+    mHandle.Reset();
     ::DeleteFileW(mPath.c_str());
 }
 

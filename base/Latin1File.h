@@ -4,6 +4,8 @@
 // Close, deletes it: no partial file stays behind to pass for an export.
 #pragma once
 
+#include "platform/owl/UniqueHandle.h"
+
 #include <windows.h>
 
 #include <string>
@@ -38,7 +40,7 @@ private:
     void Discard();
 
     std::wstring mPath;
-    HANDLE mHandle = INVALID_HANDLE_VALUE;
+    OWL::TFileHandle mHandle;
     HRESULT mError = S_OK;
     std::string mBuffer;
     // The high half of a pair whose "?" is out already: its low half adds nothing.

@@ -213,8 +213,8 @@ KVT::String LocaleInfo::ChooseWarning(DWORD numericError) const
             codes << L' ' << unsigned(mDecimalSep[i]);
         warning = Fill(HostText(kOddDecimalSepId), KVT::String(mDecimalSep), codes.GetString());
     }
-    if (numericError >= 0x20000101 && numericError <= 0x20000106)
-        warning = HostText(kNumericLocaleFirstId + (numericError - 0x20000101));
+    if (numericError >= kNumericLocaleErrorFirst && numericError <= kNumericLocaleErrorLast)
+        warning = HostText(kNumericLocaleFirstId + (numericError - kNumericLocaleErrorFirst));
     else if (numericError != 0)
         warning = Fill(HostText(kNumericLocaleOtherId), SystemMessage(numericError));
     return warning;

@@ -36,7 +36,10 @@ public:
     static constexpr UINT kDateSepIsDecimalId = 20009;
     static constexpr UINT kListSepIsDecimalId = 20010;
     static constexpr UINT kOddDecimalSepId = 20011;
-    static constexpr UINT kNumericLocaleFirstId = 20012; // to 20017 for codes 0x20000101 to 0x20000106
+    static constexpr UINT kNumericLocaleFirstId = 20012; // to 20017 for the numeric-locale codes
+    // The numeric-locale check's own codes, each with a message of its own.
+    static constexpr DWORD kNumericLocaleErrorFirst = 0x20000101;
+    static constexpr DWORD kNumericLocaleErrorLast = 0x20000106;
     static constexpr UINT kNumericLocaleOtherId = 20018;
 
     // Host strings 20007..20018 (loaded once, branding applied), or short texts of our own

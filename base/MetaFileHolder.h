@@ -1,5 +1,7 @@
 #pragma once
 // Holds a metafile handle, deleting it when it owns it.
+#include "platform/owl/UniqueHandle.h"
+
 #include <windows.h>
 
 #include <utility>
@@ -10,39 +12,43 @@ class MetaFileHolder
 {
 public:
     MetaFileHolder() = default;
-    MetaFileHolder(HMETAFILE handle, bool owns) : mOwns(owns), mHandle(handle) {}
-    ~MetaFileHolder() { Reset(); }
+    MetaFileHolder(HMETAFILE handle, bool owns) { Reset(handle, owns); }
 
     MetaFileHolder(const MetaFileHolder&) = delete;
     MetaFileHolder& operator=(const MetaFileHolder&) = delete;
-    MetaFileHolder(MetaFileHolder&& o) noexcept : mOwns(o.mOwns), mHandle(std::exchange(o.mHandle, nullptr))
+    MetaFileHolder(MetaFileHolder&& o) noexcept
+        : mOwns(o.mOwns), mOwned(std::move(o.mOwned)), mBorrowed(std::exchange(o.mBorrowed, nullptr))
     {
     }
     MetaFileHolder& operator=(MetaFileHolder&& o) noexcept
     {
         if (this != &o) {
-            Reset();
             mOwns = o.mOwns;
-            mHandle = std::exchange(o.mHandle, nullptr);
+            mOwned = std::move(o.mOwned);
+            mBorrowed = std::exchange(o.mBorrowed, nullptr);
         }
         return *this;
     }
 
-    HMETAFILE Get() const { return mHandle; }
+    HMETAFILE Get() const { return mOwned ? mOwned.Get() : mBorrowed; }
     bool Owns() const { return mOwns; }
     // Gives the handle up without deleting it.
-    HMETAFILE Release() { return std::exchange(mHandle, nullptr); }
+    HMETAFILE Release()
+    {
+        const HMETAFILE borrowed = std::exchange(mBorrowed, nullptr);
+        return mOwned ? mOwned.Release() : borrowed;
+    }
     void Reset(HMETAFILE handle = nullptr, bool owns = true)
     {
-        if (mHandle && mOwns)
-            ::DeleteMetaFile(mHandle);
-        mHandle = handle;
+        mOwned.Reset(owns ? handle : nullptr);
+        mBorrowed = owns ? nullptr : handle;
         mOwns = owns;
     }
 
 private:
     bool mOwns = false;
-    HMETAFILE mHandle = nullptr;
+    OWL::TMetaFileHandle mOwned;   // the handle when it is owned
+    HMETAFILE mBorrowed = nullptr; // the handle when it is not
 };
 
 } // namespace KVT

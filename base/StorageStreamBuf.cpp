@@ -44,8 +44,7 @@ StorageStreamBuf* StorageStreamBuf::Attach(IStream* stream)
     ULARGE_INTEGER here{};
     if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &here)))
         return nullptr;
-    stream->AddRef();
-    mStream = stream;
+    mStream = ComRef<IStream>(stream);
     mOpen = 1;
     switch (stat.grfMode & 3) {
     case STGM_WRITE:
@@ -75,8 +74,7 @@ void StorageStreamBuf::Detach()
         // Give back what was read ahead: callers read on through the same
         // stream, and the next reader must start behind the last byte consumed.
         sync();
-    mStream->Release();
-    mStream = nullptr;
+    mStream.Reset();
     mOpen = 0;
     mHighWater = 0;
     ResetAreas();

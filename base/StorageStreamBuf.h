@@ -3,6 +3,8 @@
 // per value and the IStream sees only whole-buffer reads and writes.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
+
 #include <objidl.h>
 
 #include <cstdint>
@@ -26,7 +28,7 @@ public:
     void Detach();
 
     bool IsOpen() const { return mOpen != 0; }
-    IStream* GetStream() const { return mStream; }
+    IStream* GetStream() const { return mStream.Get(); }
     int32_t GetMode() const { return mMode; }
 
     // Bytes from the read position to the end of the stream; -1 when unknown.
@@ -47,7 +49,7 @@ protected:
     // Both areas empty at the buffer start: nothing buffered matches the stream position.
     void ResetAreas();
 
-    IStream* mStream = nullptr;
+    ComRef<IStream> mStream;
     int32_t mMode = 0;
     int16_t mOpen = 0;
     int64_t mPosition = 0;

@@ -1,5 +1,7 @@
 #include "base/String.h"
+#include "base/ReleaseGuard.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,7 +92,7 @@ ULONG StringRep::Release()
     LONG n = InterlockedDecrement(&mRefs);
     if (n == 0) {
         // Guards against a second destruction by references taken while dying.
-        mRefs = static_cast<LONG>(0xC0000001);
+        mRefs = KVT::kDestroyedRefCount;
         delete this;
     }
     return static_cast<ULONG>(n);
@@ -162,8 +164,9 @@ HRESULT StringRep::IsEqual(IKVTString* other, VARIANT_BOOL* equal)
             *equal = std::wcscmp(Text(), theirs) == 0 ? VARIANT_TRUE : VARIANT_FALSE;
             return S_OK;
         }
-        BSTR b = nullptr;
-        other->GetBSTR(&b);
+        OWL::TBstrHandle held;
+        other->GetBSTR(held.Out());
+        const BSTR b = held.Get();
         if (mLength < 2) {
             *equal = b == nullptr ? VARIANT_TRUE : VARIANT_FALSE;
         } else if (b) {
@@ -173,7 +176,6 @@ HRESULT StringRep::IsEqual(IKVTString* other, VARIANT_BOOL* equal)
             bool same = std::wmemcmp(Text(), b, n) == 0 && own == theirLen;
             *equal = same ? VARIANT_TRUE : VARIANT_FALSE;
         }
-        SysFreeString(b);
         return S_OK;
     } catch (...) {
         return E_FAIL;
@@ -441,13 +443,8 @@ void String::Attach(IAutoKVTString* owned)
         Install(reinterpret_cast<StringRepBase*>(static_cast<IKVTString*>(owned)));
         return;
     }
-    try {
-        AssignForeign(owned);
-    } catch (...) {
-        owned->Release();
-        throw;
-    }
-    owned->Release();
+    const auto held = ComRef<IAutoKVTString>::Adopt(owned);
+    AssignForeign(owned);
 }
 
 void String::AssignForeign(IAutoKVTString* other)
@@ -498,7 +495,9 @@ BSTR* String::PrepareBSTROut()
 
 void String::AdoptBSTR()
 {
-    BSTR b = mText;
+    // The string the call handed out: this string's own copy replaces it.
+    const OWL::TBstrHandle held(mText);
+    const BSTR b = held.Get();
     if (!b) {
         mText = SharedEmptyText();
         return;
@@ -510,7 +509,6 @@ void String::AdoptBSTR()
     try {
         rep = StringRep::Create(n);
     } catch (...) {
-        SysFreeString(b);
         mText = SharedEmptyText();
         throw;
     }
@@ -518,7 +516,6 @@ void String::AdoptBSTR()
     rep->Text()[n - 1] = L'\0';
     rep->mLength = n;
     mText = rep->Text();
-    SysFreeString(b);
 }
 
 const char* String::ToNarrow()

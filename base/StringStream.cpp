@@ -16,6 +16,8 @@ using Traits = std::char_traits<wchar_t>;
 constexpr int kIn = static_cast<int>(std::ios_base::in);
 constexpr int kOut = static_cast<int>(std::ios_base::out);
 constexpr int kApp = static_cast<int>(std::ios_base::app);
+// The longest narrow text widened in one piece, NUL included.
+constexpr size_t kMaxNarrowUnits = 0x3FFFFFFF;
 
 } // namespace
 
@@ -299,7 +301,7 @@ std::wostream& InsertNarrowText(std::wostream& out, const char* text)
     if (text == nullptr)
         return out;
     const size_t length = std::strlen(text);
-    if (length + 1 > 0x3FFFFFFF)
+    if (length + 1 > kMaxNarrowUnits)
         return out;
     std::vector<wchar_t> wide(length + 1);
     const int count = MultiByteToWideChar(CP_THREAD_ACP, 0, text, static_cast<int>(length + 1), wide.data(),

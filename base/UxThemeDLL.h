@@ -4,6 +4,7 @@
 // point is looked up once; a missing library or entry point gives the plain
 // result (no theme, not themed, E_NOTIMPL), and callers draw without themes.
 #include "platform/owl/Module.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <windows.h>
 #include <shellscalingapi.h>
@@ -119,5 +120,8 @@ public:
         return Api().GetDpiForMonitor(monitor, kind, dpiX, dpiY);
     }
 };
+
+// Theme data opened through UxThemeDLL, closed through it.
+using TThemeDataHandle = OWL::TUniqueHandle<HTHEME, &UxThemeDLL::CloseThemeData>;
 
 } // namespace KVTLinkingUtils

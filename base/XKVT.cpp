@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -14,6 +15,24 @@ constexpr unsigned short kRangeStringIds[31] = {
     0,     0,     57358, 0,     0,     0,     0,     0,     // 0x8210..0x8217
     0,     0,     57359, 57360, 0,     57361, 0,            // 0x8218..0x821E
 };
+
+struct BootLogTarget
+{
+    KVT::BootLogSink sink = nullptr;
+    void* context = nullptr;
+};
+
+BootLogTarget& BootLog()
+{
+    static BootLogTarget target;
+    return target;
+}
+
+std::mutex& BootLogLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 bool AppendsResultText(HRESULT code)
 {
@@ -38,6 +57,13 @@ XKVT::XKVT(const KVT::String& text, HRESULT code) : mCode(code), mText(text)
 
 void XKVT::WriteBootLog() const
 {
+    {
+        const std::lock_guard<std::mutex> lock(BootLogLock());
+        if (BootLog().sink) {
+            BootLog().sink(BootLog().context, mText.CStr() ? mText.CStr() : L"");
+            return;
+        }
+    }
     std::wcerr << L"KVTBOOTLOG: " << L"XKVT: " << mText.CStr() << std::endl;
     // A character the console cannot convert fails the stream; later lines must still appear.
     if (!std::wcerr)
@@ -60,6 +86,15 @@ KVT::String XKVT::GetText() const
 }
 
 namespace KVT {
+
+void SetBootLogSink(BootLogSink sink, void* context)
+{
+    const std::lock_guard<std::mutex> lock(BootLogLock());
+    if (sink)
+        BootLog() = {sink, context};
+    else if (!context || context == BootLog().context)
+        BootLog() = {};
+}
 
 unsigned GetRangeResultStringId(HRESULT code) noexcept
 {

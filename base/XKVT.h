@@ -38,6 +38,12 @@ private:
 
 namespace KVT {
 
+// Where the boot log's lines go in place of the standard error stream: a program without a
+// console of its own (a batch run) keeps them for its caller. The context lives as long as the
+// sink is set. A null sink gives them back to the stream, when context is the one set (or null).
+using BootLogSink = void (*)(void* context, const wchar_t* text);
+void SetBootLogSink(BootLogSink sink, void* context);
+
 // Thrown when the scratch file of a storage cannot be created.
 class XLockBytesCreate : public XKVT
 {
@@ -53,10 +59,13 @@ inline constexpr HRESULT kResultTextOnly = static_cast<HRESULT>(0xA0048210u);   
 inline constexpr HRESULT kResultTextOnly2 = static_cast<HRESULT>(0xA0048211u);
 
 // Facility ITF with the customer bit and bit 15 set: texts come from the host's string table.
+inline constexpr unsigned long kRangeFacilityMask = 0x1FFF0000u;
+inline constexpr unsigned long kRangeFacility = static_cast<unsigned long>(FACILITY_ITF) << 16;
+inline constexpr unsigned long kRangeMarkBits = 0x20008000u; // customer bit and bit 15
 constexpr bool IsRangeResult(HRESULT code) noexcept
 {
     const auto c = static_cast<unsigned long>(code);
-    return (c & 0x1FFF0000u) == 0x00040000u && (c & 0x20008000u) == 0x20008000u;
+    return (c & kRangeFacilityMask) == kRangeFacility && (c & kRangeMarkBits) == kRangeMarkBits;
 }
 
 // Host string id of a code of the range, 0 when it has none.
@@ -71,7 +80,9 @@ KVT::String GetRangeResultText(HRESULT code);
 constexpr HRESULT ResultFromWin32(DWORD error) noexcept
 {
     const auto e = static_cast<long>(error);
-    return e < 1 ? static_cast<HRESULT>(e) : static_cast<HRESULT>((error & 0xFFFFu) | 0x80070000u);
+    constexpr unsigned long kWin32Failure = (static_cast<unsigned long>(SEVERITY_ERROR) << 31) |
+                                            (static_cast<unsigned long>(FACILITY_WIN32) << 16);
+    return e < 1 ? static_cast<HRESULT>(e) : static_cast<HRESULT>((error & 0xFFFFu) | kWin32Failure);
 }
 
 // Boundary rule: an XKVT gives its code when that is a failure, else E_FAIL.

@@ -3,11 +3,14 @@
 // path and through the algorithms directly; the cost of Find, also at growing depths of a long
 // record; the peak memory against the recording's length. Figures are medians of several runs;
 // results.tsv keeps them for the comparison.
-//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage]   (--storage: only the scratch-file rewrite)
+//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job]   (--storage: only the
+//                                     scratch-file rewrite; --main-job: only the CSV file of the
+//                                     main job and the reader's throughput over it)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler;
 //                                     "document": the analysis run through the document)
 //   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
 #include "bench/BenchData.h"
+#include "bench/CsvBench.h"
 #include "host/com/AsciiText.h"
 #include "bench/DirectPath.h"
 #include "bench/DocumentRun.h"
@@ -50,6 +53,7 @@ struct Options
     int runs = 5;
     bool quick = false;
     bool storageOnly = false;
+    bool mainJobOnly = false;
 };
 
 // One measured row: median seconds of the runs, with the events the last run gave.
@@ -483,6 +487,46 @@ void RunMemory(Report& report, const Options& options, const RecordingFile& file
     }
 }
 
+// The main job's CSV file (600 s at 20 kHz; 60 s with --quick) and the reader's throughput
+// over it. ./norvex bench then runs the main job on the same file, and the Python side reads it
+// with numpy.
+void RunCsvReader(Report& report, const Options& options)
+{
+    Host::SyntheticRecipe recipe;
+    recipe.kind = Host::SyntheticKind::ActionPotentials;
+    recipe.seed = 600;
+    recipe.sampleRate = 20000.0;
+    recipe.recordSeconds = options.quick ? 60.0 : 600.0;
+    recipe.eventRate = 12.0;
+    recipe.noiseRms = 0.0002;
+    const CsvFile file = PrepareCsvFile(options.dir, "main-job", recipe);
+    {
+        std::ofstream about(options.dir + "/main-job.tsv");
+        about << "rows\tknown_events\tbytes\n"
+              << file.rows << '\t' << file.knownEvents << '\t' << file.bytes << '\n';
+    }
+    const int runs = std::max(3, options.runs / 2 + 1);
+    std::printf(
+        "\n== CSV reader (LoadCsvRecording) over %s: %lld rows of time and Vm, %.0f MB (medians of %d "
+        "runs)\n",
+        file.path.c_str(), static_cast<long long>(file.rows), static_cast<double>(file.bytes) / 1e6, runs);
+    for (const size_t threads : {size_t(1), size_t(0)}) {
+        const CsvReadFigures f = TimeCsvReader(file, runs, threads);
+        const double values = static_cast<double>(f.values) / f.seconds;
+        std::printf("%-28s %8.3f s: %6.1f M values/s, %6.1f M rows/s, %6.1f MB/s, %lld record(s)%s\n",
+                    threads == 1 ? "one thread" : "the main job's threads", f.seconds, values / 1e6,
+                    static_cast<double>(file.rows) / f.seconds / 1e6,
+                    static_cast<double>(file.bytes) / f.seconds / 1e6, static_cast<long long>(f.records),
+                    threads == 1 ? (values >= 20e6 ? "  (target 20 M values/s met)"
+                                                   : "  (target 20 M values/s NOT met)")
+                                 : "");
+        std::fflush(stdout);
+        const std::string key = threads == 1 ? "csv:read:one_thread:" : "csv:read:threads:";
+        report.Value(key + "seconds", f.seconds);
+        report.Value(key + "values_per_s", values);
+    }
+}
+
 RecordingFile FindRecording(const Options& options, const std::string& name)
 {
     std::ifstream manifest(options.dir + "/manifest.tsv");
@@ -554,6 +598,8 @@ int Main(const std::vector<std::wstring>& args)
             options.quick = true;
         else if (a == L"--storage")
             options.storageOnly = true;
+        else if (a == L"--main-job")
+            options.mainJobOnly = true;
         else if (a == L"--runs" && i + 1 < args.size())
             options.runs = std::max(1, std::stoi(args[++i]));
         else if (a == L"--data" && i + 1 < args.size()) {
@@ -573,7 +619,8 @@ int Main(const std::vector<std::wstring>& args)
             profileRepeat = std::max(1, std::stoi(args[++i]));
             memoryExpression = args[++i];
         } else {
-            std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage]\n");
+            std::fprintf(stderr,
+                         "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job]\n");
             return 2;
         }
     }
@@ -588,6 +635,13 @@ int Main(const std::vector<std::wstring>& args)
     if (options.storageOnly) {
         Report report(load);
         RunStorageRewrite(report, options);
+        return 0;
+    }
+    if (options.mainJobOnly) {
+        CreateDirectoryA(options.dir.c_str(), nullptr);
+        Report report(load);
+        RunCsvReader(report, options);
+        report.Write(options.dir + "/results-main-job.tsv");
         return 0;
     }
     const int64_t scale = options.quick ? 10 : 1;
@@ -681,6 +735,7 @@ int Main(const std::vector<std::wstring>& args)
     RunMemory(report, options, longAp, CardiacStages(Number(longAp.minHeight)).back().expression,
               "full chain (CalcBulk)");
     RunStorageRewrite(report, options);
+    RunCsvReader(report, options);
 
     report.Write(options.dir + "/results.tsv");
     return 0;

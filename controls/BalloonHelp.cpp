@@ -6,6 +6,7 @@
 #include "base/XKVT.h"
 #include "controls/StockIcon.h"
 #include "platform/owl/Module.h"
+#include "platform/owl/PaintDC.h"
 #include "platform/owl/SavedDC.h"
 
 #include <olectl.h>
@@ -107,19 +108,15 @@ bool IsWebUrl(const wchar_t* url)
     return false;
 }
 
-CBalloonHelp::ThemeData::~ThemeData()
-{
-    if (mTheme)
-        UxThemeDLL::CloseThemeData(mTheme);
-}
+CBalloonHelp::ThemeData::~ThemeData() = default;
 
 HTHEME CBalloonHelp::ThemeData::TryGet()
 {
     if (!mTheme && !mMissing) {
-        mTheme = UxThemeDLL::OpenThemeData(mWindow, mClassName.CStr());
+        mTheme.Reset(UxThemeDLL::OpenThemeData(mWindow, mClassName.CStr()));
         mMissing = !mTheme;
     }
-    return mTheme;
+    return mTheme.Get();
 }
 
 HTHEME CBalloonHelp::ThemeData::Get()
@@ -130,7 +127,7 @@ HTHEME CBalloonHelp::ThemeData::Get()
         text += L".";
         ThrowTheme(text.CStr());
     }
-    return mTheme;
+    return mTheme.Get();
 }
 
 void CBalloonHelp::ThemeData::Close()
@@ -138,8 +135,7 @@ void CBalloonHelp::ThemeData::Close()
     mMissing = false;
     if (!mTheme)
         return;
-    const HRESULT hr = UxThemeDLL::CloseThemeData(mTheme);
-    mTheme = nullptr;
+    const HRESULT hr = mTheme.CloseNow();
     if (FAILED(hr))
         ThrowTheme(L"Failed to close theme data.");
 }
@@ -608,8 +604,8 @@ LRESULT CBalloonHelp::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
         PaintClient(reinterpret_cast<HDC>(wParam));
         return 0;
     }
-    PAINTSTRUCT ps{};
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    const OWL::TPaintDC paint(m_hWnd);
+    const HDC dc = paint;
     if (HasThemedShape()) {
         PaintClient(dc);
     } else {
@@ -622,7 +618,6 @@ LRESULT CBalloonHelp::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
                      clip.left, clip.top, SRCCOPY);
         }
     }
-    ::EndPaint(m_hWnd, &ps);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/String.h"
+#include "base/UxThemeDLL.h"
 #include "controls/BalloonLayout.h"
 #include "platform/atl/CWindowImpl.h"
 #include "platform/owl/UniqueHandle.h"
@@ -23,6 +24,9 @@ class CBalloonHelp : public ATL::CWindowImpl<CBalloonHelp>
 {
 public:
     DECLARE_WND_CLASS_EX(L"XPBalloonHelp", CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)
+
+    // An OLE colour with this bit names a system colour by its COLOR_ index.
+    static constexpr OLE_COLOR kOleSystemColour = 0x80000000u;
 
     // Option bits.
     static constexpr unsigned kOptionCloseButton = 0x1;
@@ -69,7 +73,7 @@ public:
     private:
         HWND mWindow;
         KVT::String mClassName;
-        HTHEME mTheme = nullptr;
+        KVTLinkingUtils::TThemeDataHandle mTheme;
         bool mMissing = false; // the theme has no such class
     };
 
@@ -192,8 +196,8 @@ private:
     int mTolerance = 3;
     OWL::TGdiHandle<HFONT> mTitleFont;
     HFONT mContentFont = nullptr; // stock
-    OLE_COLOR mForeColor = 0x80000017;
-    OLE_COLOR mBackColor = 0x80000018;
+    OLE_COLOR mForeColor = kOleSystemColour | COLOR_INFOTEXT;
+    OLE_COLOR mBackColor = kOleSystemColour | COLOR_INFOBK;
     KVT::String mContent;
     KVT::String mLinkText;
     KVT::String mUrl;

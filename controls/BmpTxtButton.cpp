@@ -128,7 +128,7 @@ void TBmpTxtButton::SetupWindow()
     mUnthemed = !mTheme;
     mHover = mClicked = mKeyboardFocus = mTrackingMouse = mTooltipShown = false;
     mTooltipElapsed = 0;
-    ModifyStyle(0, 0x0000000E, 0);
+    ModifyStyle(0, kSetupStyleBits, 0);
     OWL::TGlyphButton::SetupWindow();
 }
 

@@ -17,6 +17,8 @@ namespace KVTControls {
 class TBmpTxtButton : public OWL::TGlyphButton
 {
 public:
+    // The button style bits added when the window is set up.
+    static constexpr DWORD kSetupStyleBits = 0x0000000E;
     static constexpr UINT_PTR kTooltipTimer = 1;
     static constexpr UINT kTooltipPeriod = 500; // ms, also the step of the tooltip's time
     static constexpr int kTooltipOffsetX = -3;  // from the cursor

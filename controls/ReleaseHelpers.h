@@ -1,6 +1,7 @@
 // One-line helpers used across the module.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IKVTStream.h"
 
 #include <windows.h>
@@ -10,8 +11,7 @@
 // Releases a held interface and clears the pointer.
 template <class T> void ReleaseInterface(T*& object)
 {
-    if (T* held = std::exchange(object, nullptr))
-        held->Release();
+    ComRef<T>::Adopt(std::exchange(object, nullptr)).Reset();
 }
 
 inline void ReleaseKVTStream(IKVTStream*& stream)

@@ -155,8 +155,8 @@ ID2D1DeviceContext5* SharedDeviceContext()
 void DropSharedDeviceContext()
 {
     SharedContext& shared = Shared();
-    if (ID2D1DeviceContext5* context = std::exchange(shared.context, nullptr))
-        context->Release();
+    // The static's reference goes through an owner here, and only here (never at exit).
+    ComRef<ID2D1DeviceContext5>::Adopt(std::exchange(shared.context, nullptr)).Reset();
 }
 
 int DeviceContextAttempts()

@@ -28,7 +28,8 @@ void UxCustomButtonGadget::PaintThemedBackground(OWL::TDC& dc, const OWL::TRect&
 {
     if (!Window)
         return;
-    KVTLinkingUtils::UxThemeDLL::DrawThemeBackground(mTheme, dc, BP_PUSHBUTTON, ThemeState(), &rect, nullptr);
+    KVTLinkingUtils::UxThemeDLL::DrawThemeBackground(mTheme.Get(), dc, BP_PUSHBUTTON, ThemeState(), &rect,
+                                                     nullptr);
     if (Enabled && (State == Down || (mMouseState & kMouseDown)))
         FillOverlay(dc, rect, kPressedOverlay);
 }

@@ -13,14 +13,10 @@ UxGadgetWindow::UxGadgetWindow(OWL::TWindow* parent, OWL::TFont* font)
 {
     // There is no handle yet: the theme data is the class's, for any window.
     if (ThemesSupported())
-        mTheme = UxThemeDLL::OpenThemeData(Handle, L"BUTTON");
+        mTheme.Reset(UxThemeDLL::OpenThemeData(Handle, L"BUTTON"));
 }
 
-UxGadgetWindow::~UxGadgetWindow()
-{
-    if (mTheme)
-        UxThemeDLL::CloseThemeData(mTheme);
-}
+UxGadgetWindow::~UxGadgetWindow() = default;
 
 LPCWSTR UxGadgetWindow::GetClassName()
 {
@@ -34,9 +30,9 @@ void UxGadgetWindow::SetupWindow()
 
 OWL::TResult UxGadgetWindow::EvThemeChanged(OWL::TParam1, OWL::TParam2)
 {
-    if (mTheme)
-        UxThemeDLL::CloseThemeData(mTheme);
-    mTheme = ThemesSupported() ? UxThemeDLL::OpenThemeData(Handle, L"BUTTON") : nullptr;
+    mTheme.Reset();
+    if (ThemesSupported())
+        mTheme.Reset(UxThemeDLL::OpenThemeData(Handle, L"BUTTON"));
     LayoutSession();
     return mTheme ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // so that its sizable button gadgets show hot at once and plain again when the mouse leaves.
 #pragma once
 
+#include "base/UxThemeDLL.h"
 #include "platform/owl/GadgetWindow.h"
 
 #include <uxtheme.h>
@@ -15,7 +16,7 @@ public:
 
     LPCWSTR GetClassName() override;
     void SetupWindow() override;
-    HTHEME GetTheme() const { return mTheme; }
+    HTHEME GetTheme() const { return mTheme.Get(); }
     bool IsTrackingMouse() const { return mTrackingMouse; }
 
 protected:
@@ -28,7 +29,7 @@ protected:
 
 private:
     bool mTrackingMouse = false;
-    HTHEME mTheme = nullptr;
+    KVTLinkingUtils::TThemeDataHandle mTheme;
 
     DECLARE_RESPONSE_TABLE(UxGadgetWindow);
 };

@@ -104,14 +104,12 @@ void UxSizableButtonGadget::StartUp()
 void UxSizableButtonGadget::OpenTheme(HWND window)
 {
     CloseTheme();
-    mTheme = UxThemeDLL::OpenThemeData(window, L"BUTTON");
+    mTheme.Reset(UxThemeDLL::OpenThemeData(window, L"BUTTON"));
 }
 
 void UxSizableButtonGadget::CloseTheme()
 {
-    if (mTheme)
-        UxThemeDLL::CloseThemeData(mTheme);
-    mTheme = nullptr;
+    mTheme.Reset();
 }
 
 LPCWSTR UxSizableButtonGadget::GetGadgetClassName() const
@@ -319,7 +317,7 @@ void UxSizableButtonGadget::PaintThemedBackground(OWL::TDC& dc, const OWL::TRect
     const int state = ThemeState();
     if (Window && Window->GetHandle())
         UxThemeDLL::DrawThemeParentBackground(Window->GetHandle(), dc, &rect);
-    UxThemeDLL::DrawThemeBackground(mTheme, dc, BP_PUSHBUTTON, state, &rect, nullptr);
+    UxThemeDLL::DrawThemeBackground(mTheme.Get(), dc, BP_PUSHBUTTON, state, &rect, nullptr);
     if (Enabled && (State == Down || (mMouseState & kMouseDown))) {
         FillOverlay(dc, rect, kPressedOverlay);
     } else if (mAttentionMode & 3) {
@@ -434,7 +432,7 @@ void UxSizableButtonGadget::SysColorChange()
 {
     CloseTheme();
     if (UxThemeDLL::IsAppThemed() && UxThemeDLL::IsThemeActive() && Window)
-        mTheme = UxThemeDLL::OpenThemeData(Window->GetHandle(), L"BUTTON");
+        mTheme.Reset(UxThemeDLL::OpenThemeData(Window->GetHandle(), L"BUTTON"));
 }
 
 void UxSizableButtonGadget::Created()

@@ -9,6 +9,7 @@
 #include "controls/GdiplusStarter.h"
 #include "controls/LowPriorityTimer.h"
 #include "base/Dpi.h"
+#include "base/UxThemeDLL.h"
 #include "platform/owl/ButtonTextGadget.h"
 
 #include <windows.h>
@@ -73,7 +74,7 @@ public:
     // Design pixels added to each shrink-wrapped dimension of the desired size.
     void SetExtraDesignSize(OWL::TSize extra) { mExtraDesignSize = extra; }
     uint32_t GetMouseState() const { return mMouseState; }
-    HTHEME GetTheme() const { return mTheme; }
+    HTHEME GetTheme() const { return mTheme.Get(); }
     Gdiplus::Bitmap* GetGlyphImage(int which) const
     {
         return which == kDownGlyph ? mDownGlyph.get() : which == kNormalGlyph ? mGlyph.get() : nullptr;
@@ -109,7 +110,7 @@ protected:
     void CloseTheme();
 
     GdiplusUser mGdiplus; // first: GDI+ outlives the glyphs
-    HTHEME mTheme = nullptr;
+    KVTLinkingUtils::TThemeDataHandle mTheme;
     uint32_t mMouseState = 0;
     std::unique_ptr<Gdiplus::Bitmap> mGlyph;
     std::unique_ptr<Gdiplus::Bitmap> mDownGlyph;

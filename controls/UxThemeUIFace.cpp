@@ -54,7 +54,9 @@ void UxThemeUIFace::PaintImage(Gdiplus::Image& image, const OWL::TRect& source, 
     Gdiplus::Graphics graphics(dc.GetHDC());
     Gdiplus::ImageAttributes attributes;
     if (image.GetPixelFormat() != PixelFormat32bppPARGB) {
-        const Gdiplus::ColorMap grey{Gdiplus::Color(0xFFC0C0C0), Gdiplus::Color(0x00000000)};
+        // The light grey of the glyphs' backgrounds becomes transparent.
+        constexpr Gdiplus::ARGB kGlyphBackground = 0xFFC0C0C0;
+        const Gdiplus::ColorMap grey{Gdiplus::Color(kGlyphBackground), Gdiplus::Color(0, 0, 0, 0)};
         attributes.SetRemapTable(1, &grey, Gdiplus::ColorAdjustTypeBitmap);
     }
     if (state == OWL::TUIFace::Disabled) {

@@ -11,6 +11,7 @@
 #include "document/SettingsCollection.h"
 #include "hostclient/DocumentHelpers.h"
 #include "hostclient/HostAccessors.h"
+#include "hostclient/OwnObject.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
@@ -103,19 +104,13 @@ HRESULT Calc::Begin(LONG hostValue, void*, IUnknown** output, HostCalcRange* ran
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (output)
             *output = nullptr;
-        if (mOutput) {
-            IUnknown* previous = mOutput;
-            mOutput = nullptr;
-            previous->Release();
-        }
+        mOutput.Reset();
         HRESULT hr = E_FAIL;
         if (mHostCalculation)
             hr = mHostCalculation->CreateOutput(
-                &mDescription, KVT::String(mUnits.GetUnit().c_str()).GetInterface(), 0, 0, &mOutput);
-        if (output && mOutput) {
-            mOutput->AddRef();
-            *output = mOutput;
-        }
+                &mDescription, KVT::String(mUnits.GetUnit().c_str()).GetInterface(), 0, 0, mOutput.Out());
+        if (output && mOutput)
+            mOutput.CopyTo(output);
         if (range)
             *range = HostCalcRange{1, 1, 0.0};
         if (mRecordData)
@@ -133,7 +128,12 @@ HRESULT Calc::SetSettings(IPersistObject* settings)
 
 HRESULT Calc::ApplySettings(IPersistObject* settings)
 {
-    auto* fresh = new SettingsCOM(dynamic_cast<SettingsCOM*>(settings), ChannelIndex());
+    // Settings of the module's own class, or none (the defaults); anything else is not ours to
+    // read, and the calculation keeps what it had.
+    const SettingsCOM* given = OwnObject<SettingsCOM>(settings);
+    if (settings && !given)
+        return E_INVALIDARG;
+    auto* fresh = new SettingsCOM(given, ChannelIndex());
     fresh->AddRef();
     if (mCalcSettings)
         mCalcSettings->Release();
@@ -159,11 +159,7 @@ HRESULT Calc::ApplySettings(IPersistObject* settings)
     mDescription.scale = scale.scale;
     mDescription.offset = scale.offset;
     mDescription.decimals = mCalcSettings->mDecimals;
-    if (mOutput) {
-        IUnknown* previous = mOutput;
-        mOutput = nullptr;
-        previous->Release();
-    }
+    mOutput.Reset();
 
     // An id outside the parameter table has no unit.
     mUnits = KVT::PrefixedUnit();

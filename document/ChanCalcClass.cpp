@@ -1,5 +1,6 @@
 #include "document/ChanCalcClass.h"
 
+#include "base/ReleaseGuard.h"
 #include "base/ResourceString.h"
 #include "base/String.h"
 #include "base/XKVT.h"
@@ -16,6 +17,7 @@
 #include "hostclient/HUXCommands.h"
 #include "hostclient/HUXMessageSender.h"
 #include "hostclient/HostAccessors.h"
+#include "hostclient/OwnObject.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostDocument.h"
@@ -233,7 +235,7 @@ ULONG CalcSettingClassBase::Release()
 {
     const long left = --mRefs;
     if (left == 0) {
-        mRefs = static_cast<long>(0xC0000001u);
+        mRefs = KVT::kDestroyedRefCount;
         delete this;
     }
     return static_cast<ULONG>(left);
@@ -272,12 +274,11 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::CreateCalculation(LONGLONG channel, IUnkn
     if (!host)
         return E_FAIL;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        auto* made = new NX::ChanCalc::Calc(static_cast<ICalculationClass*>(this), host, channel);
-        const HRESULT hr = made->QueryInterface(IID_ICalculation, reinterpret_cast<void**>(calculation));
-        // The construction's reference: the caller's is the only one left, and a calculation
-        // that no one took goes at once.
-        made->Release();
-        return hr;
+        // The construction's reference goes with made: the caller's is the only one left, and a
+        // calculation that no one took goes at once.
+        const auto made = ComRef<NX::ChanCalc::Calc>::Adopt(
+            new NX::ChanCalc::Calc(static_cast<ICalculationClass*>(this), host, channel));
+        return made->QueryInterface(IID_ICalculation, reinterpret_cast<void**>(calculation));
     });
 }
 
@@ -298,7 +299,7 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
 
         // The object starts without a reference: this one is its first.
         const ComRef<NX::ChanCalc::SettingsCOM> working(
-            new NX::ChanCalc::SettingsCOM(dynamic_cast<NX::ChanCalc::SettingsCOM*>(current), channel));
+            new NX::ChanCalc::SettingsCOM(OwnObject<NX::ChanCalc::SettingsCOM>(current), channel));
 
         if (!NX::ChanCalc::IsChannelFree(hostDocument, channel)) {
             ShowCalcMessage(parent, kSourceChannelString, kCalcCaptionString);
@@ -351,10 +352,8 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
             HUXMessageSender sender;
             SendMessageById(sender, handler.Get(), key.key);
         }
-        if (settings) {
-            working->AddRef();
-            *settings = working.Get();
-        }
+        if (settings)
+            working.CopyTo(settings);
         return S_OK;
     });
 }
@@ -367,11 +366,9 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::SettingsClass::CreateInstance(IUnknown*, 
         return E_POINTER;
     *object = nullptr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        auto* settings = new NX::ChanCalc::SettingsCOM;
-        settings->AddRef();
-        const HRESULT hr = settings->QueryInterface(iid, object);
-        settings->Release();
-        return hr;
+        // The object starts without a reference: this one is its first.
+        const ComRef<NX::ChanCalc::SettingsCOM> settings(new NX::ChanCalc::SettingsCOM);
+        return settings->QueryInterface(iid, object);
     });
 }
 
@@ -382,9 +379,8 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::SettingsClass::CreateFromStream(IUnknown*
         return E_POINTER;
     *object = nullptr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        auto* settings = new NX::ChanCalc::SettingsCOM;
-        settings->AddRef();
-        *object = settings;
+        const ComRef<NX::ChanCalc::SettingsCOM> settings(new NX::ChanCalc::SettingsCOM);
+        settings.CopyTo(object);
         return settings->Load(stream);
     });
 }
@@ -400,12 +396,9 @@ CalcClass<Calc>& GetCalcClass()
 CalcClass<Calc>::SettingsClass& GetSettingsClass()
 {
     // Made with its one reference, given back at unload.
-    static const struct Holder
-    {
-        CalcClass<Calc>::SettingsClass* object = new CalcClass<Calc>::SettingsClass;
-        ~Holder() { object->Release(); }
-    } holder;
-    return *holder.object;
+    static const auto object =
+        ComRef<CalcClass<Calc>::SettingsClass>::Adopt(new CalcClass<Calc>::SettingsClass);
+    return *object.Get();
 }
 
 void BuildClassObjects()

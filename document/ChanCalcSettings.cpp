@@ -23,6 +23,13 @@ SettingsCOM::SettingsCOM(const SettingsCOM* other, int32_t channel)
     mChannel = channel;
 }
 
+void* SettingsCOM::InternalQueryInterface(REFIID iid)
+{
+    if (iid == kOwnIid)
+        return this;
+    return SimpleUnknownImp1<IPersistObject, 0>::InternalQueryInterface(iid);
+}
+
 unsigned long SettingsCOM::GetTypeId()
 {
     return ChanCalcSettingsTypeId::GetTypeId();

@@ -17,6 +17,10 @@ public:
     static constexpr unsigned kLineVersion = 1;
     static constexpr int32_t kEndMark = 777;
 
+    // {DAA751FB-1D21-46C5-9683-C252FE64E484}: answered with the object itself (OwnObject).
+    static constexpr IID kOwnIid = {
+        0xDAA751FB, 0x1D21, 0x46C5, {0x96, 0x83, 0xC2, 0x52, 0xFE, 0x64, 0xE4, 0x84}};
+
     SettingsCOM() = default;
     // The defaults, then every field of other when given, then the channel.
     SettingsCOM(const SettingsCOM* other, int32_t channel);
@@ -42,6 +46,9 @@ public:
     int32_t mDecimals = 4;
     bool mAutoScale = true;
     int32_t mChannel = 0;
+
+protected:
+    void* InternalQueryInterface(REFIID iid) override;
 };
 
 } // namespace NX::ChanCalc

@@ -48,22 +48,6 @@ KVT::String FormatTime(IHostDataFile& file, double time, LONG flags, LONG code)
 
 } // namespace
 
-int32_t FirstNonNegative(int32_t a, int32_t b)
-{
-    if (a >= 0 && b >= 0)
-        return std::min(a, b);
-    if (a >= 0)
-        return a;
-    return b;
-}
-
-int32_t EventEndTick(const NX::Enum::EventFCalc& e, int32_t first)
-{
-    if (e.mStartPercentTick < 0 || e.mStartPercentTick >= e.mEndPercentTick)
-        return std::max(e.mEndPercentTick, 2 * e.mTick - first);
-    return e.mEndPercentTick;
-}
-
 CycleDetector::CycleDetector(IHostDrevikDocument* dataDocument, NXDoc* document)
     : mDataDocument(dataDocument), mDocument(document)
 {
@@ -151,8 +135,11 @@ bool CycleDetector::PrepareRecord(int32_t record, int32_t startTick, bool online
     const size_t bytes = static_cast<size_t>(mEventSize) * kEventBatch;
     if (mEventBuffer.size() != bytes)
         mEventBuffer.assign(bytes, 0);
+    // The upper bound one past the start, in 64 bits: a start at the record's last tick has
+    // nothing after it but the end of the record.
     if (startTick > 0)
-        stream->Find(0, startTick, 0, startTick + 1);
+        stream->Find(0, startTick, 0,
+                     static_cast<long>(std::min<int64_t>(int64_t{startTick} + 1, kRecordEndOffset)));
     mAnalysisType = AnalysisTypeSetting();
     mReady = true;
     return true;
@@ -211,9 +198,9 @@ void CycleDetector::Store(DrevikDataChildData& child, IHostDataFile* dataFile, c
     mTimes.push_back(time);
     mHeights.push_back(static_cast<float>(e.mValue - e.mBaseline));
 
-    const int32_t first = FirstNonNegative(e.mStimulusTick, e.mBaselineStartTick);
-    const int32_t end = EventEndTick(e, first);
-    mDurations.push_back(static_cast<float>((static_cast<double>(end) - first) * mSecondsPerTick));
+    const int64_t first = FirstNonNegative(e.mStimulusTick, e.mBaselineStartTick);
+    const int64_t end = EventEndTick(e, first);
+    mDurations.push_back(static_cast<float>(static_cast<double>(end - first) * mSecondsPerTick));
 
     const auto number = static_cast<long>(mEventCount);
     if (e.mStimulusTick >= 0)
@@ -225,11 +212,11 @@ void CycleDetector::Store(DrevikDataChildData& child, IHostDataFile* dataFile, c
     child.StoreEventNumber({e.mTick, mRecord}, number);
     ++mEventCount;
 
-    const int32_t reference = e.mStimulusTick >= 0 ? e.mStimulusTick : e.mTick;
+    const int64_t reference = e.mStimulusTick >= 0 ? e.mStimulusTick : e.mTick;
     const double relStart =
-        (static_cast<double>(FirstNonNegative(e.mStimulusTick, e.mBaselineEndTick)) - reference) *
+        static_cast<double>(FirstNonNegative(e.mStimulusTick, e.mBaselineEndTick) - reference) *
         mSecondsPerTick;
-    const double relEnd = (static_cast<double>(end) - reference) * mSecondsPerTick;
+    const double relEnd = static_cast<double>(end - reference) * mSecondsPerTick;
     mMinRelStart = std::min(mMinRelStart, relStart);
     mMaxRelEnd = std::max(mMaxRelEnd, relEnd);
     mMaxValue = std::max(mMaxValue, static_cast<double>(e.mWindowMax));
@@ -301,14 +288,39 @@ void CycleDetector::GetEventValue(KVT::String& text, int32_t paramId, uint64_t n
         return;
     double divisor = 1.0;
     if (mDocument) {
-        KVT::String unit;
-        int32_t prefix = 0;
-        mDocument->GetSourceUnits(unit, prefix);
-        const KVT::PrefixedUnit shown = GetParamUnits(KVT::PrefixedUnit(unit.ToWString(), prefix), paramId);
+        const KVT::PrefixedUnit shown = GetParamUnits(SourceUnit(), paramId);
         if (shown.GetPrefix())
             divisor = std::pow(10.0, KVT::PrefixExponent(shown.GetPrefix()));
     }
     *value = static_cast<double>(stored.mEvent.GetValue(paramId)) / divisor;
+}
+
+KVT::PrefixedUnit CycleDetector::SourceUnit() const
+{
+    if (mHeldUnit)
+        return *mHeldUnit;
+    KVT::String unit;
+    int32_t prefix = 0;
+    if (mDocument)
+        mDocument->GetSourceUnits(unit, prefix);
+    return KVT::PrefixedUnit(unit.ToWString(), prefix);
+}
+
+void CycleDetector::HoldSourceUnits(bool hold)
+{
+    // Holds nest: the unit goes with the last of them.
+    if (hold && mHolds++ == 0)
+        mHeldUnit = SourceUnit();
+    else if (!hold && mHolds > 0 && --mHolds == 0)
+        mHeldUnit.reset();
+}
+
+double CycleDetector::GetParamSecondsPerUnit(int32_t paramId) const
+{
+    if (!mDocument)
+        return 0.0;
+    const KVT::PrefixedUnit shown = GetParamUnits(SourceUnit(), paramId);
+    return shown.GetUnit() == L"s" ? std::pow(10.0, KVT::PrefixExponent(shown.GetPrefix())) : 0.0;
 }
 
 void CycleDetector::GetParamHeading(KVT::String& text, int32_t paramId) const

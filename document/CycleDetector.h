@@ -5,13 +5,16 @@
 // and the time and value ranges of all events for the Analysis View's axes.
 #pragma once
 
+#include "base/PrefixedUnit.h"
 #include "base/String.h"
+#include "document/EventSpan.h"
 #include "engine/EventFCalc.h"
 #include "platform/hostapi/IHostDocument.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct IHostDataFile;
@@ -61,6 +64,12 @@ public:
     // Parameter 58: the event's date and time as text (value not written); any other: an
     // empty text and the value in the parameter's display unit.
     void GetEventValue(KVT::String& text, int32_t paramId, uint64_t n, double* value) const;
+    // While held (holds nest), the source channel's unit is asked of the host once, not for
+    // every value: an export of a long table would otherwise spend half its time asking.
+    void HoldSourceUnits(bool hold);
+    // Seconds per unit in which a parameter's values are shown (1 for s, 0.001 for ms); 0 for
+    // a parameter that is not a time.
+    double GetParamSecondsPerUnit(int32_t paramId) const;
     // The parameter's short name, with " (unit)" when it has a unit.
     void GetParamHeading(KVT::String& text, int32_t paramId) const;
 
@@ -81,6 +90,8 @@ public:
     bool HasGetter() const { return mGetter != nullptr; }
 
 private:
+    // The source channel's unit: the held one, or the host's now.
+    KVT::PrefixedUnit SourceUnit() const;
     int32_t AnalysisTypeSetting() const;
     DrevikDataChildData* ChildData() const;
     IUnknown* DataFile() const;
@@ -98,6 +109,9 @@ private:
     int32_t mEventSize = 0;
     std::vector<unsigned char> mEventBuffer;
     double mSecondsPerTick = 0.0;
+    // The source channel's unit while it is held (HoldSourceUnits).
+    std::optional<KVT::PrefixedUnit> mHeldUnit;
+    int mHolds = 0;
     std::vector<float> mDurations;
     std::vector<float> mHeights;
     // The host's time stamps (seconds, as IHostDataFile::GetTimeOfPosition gives them).
@@ -115,12 +129,5 @@ private:
     IHostDrevikDocument* mDataDocument; // the document's, which outlives the runner
     NXDoc* mDocument;
 };
-
-// The tick where an event's measured stretch begins and ends (the duration's ends): the
-// first non-negative of the stimulus and baseline-start ticks, and the end-percent tick or,
-// when the start-percent tick does not lie before it, the larger of it and the peak mirrored
-// about the start.
-int32_t FirstNonNegative(int32_t a, int32_t b);
-int32_t EventEndTick(const NX::Enum::EventFCalc& e, int32_t first);
 
 } // namespace NX::Doc

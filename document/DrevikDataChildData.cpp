@@ -2,7 +2,8 @@
 
 #include "base/XKVT.h"
 #include "document/SettingsCollection.h"
-#include "hostclient/TypeIdClass.h"
+#include "hostclient/OwnObject.h"
+#include "hostclient/SettingsChildData.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostChildDataList.h"
 
@@ -10,21 +11,21 @@
 
 namespace NX::Doc {
 
-namespace {
-
-// {D8AA2BED-3FB0-45FD-869D-D02BB0EB9829}
-constexpr GUID kDrevikDataChildDataGuid = {
-    0xD8AA2BED, 0x3FB0, 0x45FD, {0x86, 0x9D, 0xD0, 0x2B, 0xB0, 0xEB, 0x98, 0x29}};
-
-} // namespace
-
 DrevikDataChildData::DrevikDataChildData() = default;
 
 DrevikDataChildData::~DrevikDataChildData() = default;
 
+void* DrevikDataChildData::InternalQueryInterface(REFIID iid)
+{
+    if (iid == kOwnIid)
+        return this;
+    return SimpleUnknownImp2::InternalQueryInterface(iid);
+}
+
 unsigned long DrevikDataChildData::GetChildTypeId()
 {
-    return TypeIdClass<&kDrevikDataChildDataGuid, 0>::GetTypeId();
+    // The type under which the stages below the document look for it.
+    return GetSettingsChildTypeId();
 }
 
 DrevikDataChildData* DrevikDataChildData::GetOrCreate(IHostDataFile* dataFile)
@@ -37,13 +38,9 @@ DrevikDataChildData* DrevikDataChildData::GetOrCreate(IHostDataFile* dataFile)
         if (FAILED(dataFile->GetChildDataList(list.Out())) || !list)
             return nullptr;
         ComRef<IUnknown> found;
-        if (list->FindChild(0, typeId, found.Out()) == S_OK && found) {
-            ComRef<IDrevikDataChildData> child;
-            if (FAILED(found->QueryInterface(IID_IDrevikDataChildData, child.OutVoid())) || !child)
-                return nullptr;
-            // Another module's child under our id is not ours to use.
-            return dynamic_cast<DrevikDataChildData*>(child.Get());
-        }
+        // Another module's child under our id is not ours to use.
+        if (list->FindChild(0, typeId, found.Out()) == S_OK && found)
+            return OwnObject<DrevikDataChildData>(found.Get());
         const auto made = ComRef<DrevikDataChildData>(new DrevikDataChildData());
         if (FAILED(list->AddChild(0, static_cast<IDrevikDataChildData*>(made.Get()))))
             return nullptr;

@@ -6,8 +6,8 @@
 
 #include "base/CIArray.h"
 #include "base/KVTPosition.h"
-#include "document/INXSettingsChildData.h"
 #include "engine/SimpleUnknownImp2.h"
+#include "hostclient/INXSettingsChildData.h"
 #include "platform/hostapi/IDrevikDataChildData.h"
 #include "platform/hostapi/IHostDataFile.h"
 
@@ -28,6 +28,10 @@ public:
     // mFlags: the channel-calculation dialog asked for an automatic scaling that the
     // calculation has not done yet.
     static constexpr int32_t kAutoScalePending = 1;
+
+    // {49B07E5E-3B9B-414D-8BAC-BB8968E97BEA}: answered with the object itself (OwnObject).
+    static constexpr IID kOwnIid = {
+        0x49B07E5E, 0x3B9B, 0x414D, {0x8B, 0xAC, 0xBB, 0x89, 0x68, 0xE9, 0x7B, 0xEA}};
 
     DrevikDataChildData();
     ~DrevikDataChildData() override;
@@ -71,6 +75,9 @@ public:
     // Indexed by record; an element may be null.
     KVT::CIArrayAddOnAccess<TEventMap> mEventMaps;
     SourceRef mSourceRef = kNoSourceRef;
+
+protected:
+    void* InternalQueryInterface(REFIID iid) override;
 };
 
 } // namespace NX::Doc

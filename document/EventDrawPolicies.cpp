@@ -1,5 +1,7 @@
 #include "document/EventDrawPolicies.h"
 
+#include "document/EventSpan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <locale>
@@ -39,15 +41,8 @@ std::wstring StimulusOrNumbered(const EventPkStm& event, const wchar_t* prefix, 
 
 double PeakDuration(const EventFCalc& event, double secondsPerTick)
 {
-    // 64-bit: the ticks come from the host's record and may lie far apart.
-    const int64_t baselineStart = event.mBaselineStartTick;
-    const int64_t stimulus = event.mStimulusTick;
-    const int64_t earlier = std::min(baselineStart, stimulus);
-    const int64_t start = earlier >= 0 ? earlier : (stimulus >= 0 ? stimulus : baselineStart);
-    int64_t end = event.mEndPercentTick;
-    if (event.mStartPercentTick < 0 || event.mStartPercentTick >= end)
-        end = std::max(end, 2 * static_cast<int64_t>(event.mTick) - start);
-    return static_cast<double>(end - start) * secondsPerTick;
+    // The runner stores the same stretch: a marker's text and the Analysis View agree.
+    return Doc::EventDuration(event, secondsPerTick);
 }
 
 COLORREF PkStmDetDrawPolicy::Colour(const EventPkStm& event)

@@ -11,8 +11,9 @@ namespace NX::Doc {
 
 namespace {
 
-// Every global setting applies to the types 0 to 4.
-constexpr int32_t kGlobalMask = TypeMask({0, 1, 2, 3, 4});
+// Every global setting applies to every analysis type: the expressions of each read the type,
+// the source channel, the region and the formula objects.
+constexpr int32_t kGlobalMask = TypeMask({0, 1, 2, 3, 4, 5});
 constexpr long kLongMax = std::numeric_limits<long>::max();
 constexpr double kAnyDouble = std::numeric_limits<double>::max();
 

@@ -11,6 +11,8 @@ namespace NX::Doc {
 
 inline constexpr LONG kBatchExportText = 0;
 inline constexpr LONG kBatchExportCSV = 1;
+// Added to either: a first column "Record" with each row's record, from 1.
+inline constexpr LONG kBatchExportRecordColumn = 0x100;
 
 // How the document's last analysis run ended (GetRunResult).
 inline constexpr LONG kBatchRunDone = 0;       // it went through its whole region
@@ -28,7 +30,9 @@ struct INXBatchJob : public IUnknown
     // first invalid one's id, caption and text.
     virtual HRESULT STDMETHODCALLTYPE CheckSettings(LONG* id, BSTR* caption, BSTR* text) = 0;
     // Slot 5: the Table View's rows into the file as text or CSV (kBatchExport...), the
-    // summary recomputed first when it is shown.
+    // summary recomputed first when it is shown. Time columns get at least the figures that
+    // tell one tick apart at their largest value (up to 10), so that a time late in a long
+    // record is not rounded to a tenth of a second.
     virtual HRESULT STDMETHODCALLTYPE ExportTable(BSTR path, LONG format) = 0;
     // Slot 6: the document's persistent stream (the one the host keeps in the data file),
     // with a reference.
@@ -41,6 +45,27 @@ struct INXBatchJob : public IUnknown
     // Slot 8: how the last analysis run ended (kBatchRun...): a run the document refuses
     // without a message must not pass for an analysis that found nothing.
     virtual HRESULT STDMETHODCALLTYPE GetRunResult(LONG* result) = 0;
+    // Slot 9: the setting's value as the document keeps it (the stored text form).
+    // E_INVALIDARG for no such setting.
+    virtual HRESULT STDMETHODCALLTYPE GetSetting(LONG id, BSTR* value) = 0;
+    // Slot 10: what the setting is ("minimum peak height (V)") and which values it takes
+    // ("a number of 0 or more"), for a user who set it wrongly. S_OK when the settings
+    // dialog's message for the setting already says what it takes, S_FALSE when that message
+    // says nothing a user can act on (the accepted values are then the message to show);
+    // E_INVALIDARG for no such setting.
+    virtual HRESULT STDMETHODCALLTYPE DescribeSetting(LONG id, BSTR* name, BSTR* accepted) = 0;
+    // Slot 11: the analysis type and the settings that decide what it detects, with their
+    // values in the source channel's units, one text ("Action Potential (type 5): minimum
+    // peak height 30 mV (setting 1006), ...").
+    virtual HRESULT STDMETHODCALLTYPE DescribeDetection(BSTR* text) = 0;
+    // Slot 12: how many events the last analysis run stored.
+    virtual HRESULT STDMETHODCALLTYPE GetEventCount(ULONGLONG* count) = 0;
+    // Slot 13: keep (non-zero) the module's diagnostic lines, the texts of its internal errors,
+    // for TakeDiagnostics instead of writing them to the standard error stream, or (0) write
+    // them there again: a command-line program decides what its user sees.
+    virtual HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) = 0;
+    // Slot 14: the diagnostic lines kept since the last call, one a line; null when none.
+    virtual HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) = 0;
 };
 
 } // namespace NX::Doc

@@ -287,7 +287,7 @@ private:
     // The end of the data (record -1 when there is none).
     HostPosition LatestPosition() const;
     // The region's ticks of the source channel, and the records between, walked.
-    double CountRegionTicks(HostPosition start, HostPosition end);
+    int64_t CountRegionTicks(HostPosition start, HostPosition end);
     // A message box of the document: the active window as owner, caption string 119.
     // The button that closed it.
     int ShowMessage(UINT text, UINT style);
@@ -310,7 +310,7 @@ private:
     LONGLONG mOnlineRecordKey = 0;
     short mOnlineActive = 0;
     bool mInRecord = false;
-    uint32_t mOnlineTicks = 0;
+    uint64_t mOnlineTicks = 0; // ticks of the online record so far
     std::unique_ptr<CycleDetector> mRunner;
     struct ViewEntry
     {

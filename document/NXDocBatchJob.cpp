@@ -1,12 +1,18 @@
 #include "document/NXDocBatchJob.h"
 
 #include "base/XKVT.h"
+#include "base/PrefixedUnit.h"
+#include "document/AnalysisType.h"
 #include "document/NXDoc.h"
+#include "document/SettingDescription.h"
 #include "document/SettingIds.h"
 #include "document/SettingMessage.h"
 #include "document/SettingsCollection.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IHostRecordData.h"
 #include "views/TableViewData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <locale>
@@ -72,9 +78,51 @@ bool ReadSettingText(int32_t kind, const std::wstring& text, std::wstring& canon
         canonical = text;
         return true;
     }
+    case kKindDetectionSet:
+        // The sibling extension's own text: whether it reads is its object's to say.
+        canonical = text;
+        return !text.empty();
     default:
         return false;
     }
+}
+
+NXDocBatchJob::~NXDocBatchJob()
+{
+    KVT::SetBootLogSink(nullptr, this);
+}
+
+void NXDocBatchJob::KeepDiagnostic(void* job, const wchar_t* text)
+{
+    try {
+        std::wstring& kept = static_cast<NXDocBatchJob*>(job)->mDiagnostics;
+        kept += text;
+        kept += L'\n';
+    } catch (...) {
+        // A diagnostic that finds no memory is lost; the error it tells of still goes its way.
+    }
+}
+
+int32_t NXDocBatchJob::ChannelCount() const
+{
+    ComRef<IHostRecordData> data;
+    if (IUnknown* file = mDocument.GetDataFile())
+        file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    LONG count = 0;
+    if (!data || FAILED(data->GetChannelCount(&count)))
+        return 0;
+    return count;
+}
+
+bool NXDocBatchJob::IsUsable(const NXSetting& setting) const
+{
+    if (setting.mId == Id::kAnalysisType)
+        return IsAnalysisType(static_cast<int32_t>(setting.AsDouble()));
+    if (setting.mId == Id::kSourceChannel) {
+        const int32_t channels = ChannelCount();
+        return channels <= 0 || static_cast<int32_t>(setting.AsDouble()) < channels;
+    }
+    return true;
 }
 
 HRESULT NXDocBatchJob::QueryInterface(REFIID iid, void** object)
@@ -111,7 +159,7 @@ HRESULT NXDocBatchJob::SetSetting(LONG id, BSTR value, BSTR* caption, BSTR* text
             return Refuse(id, caption, text);
         const KVT::String previous = setting->GetText(true);
         setting->FromText(KVT::String(canonical.c_str()), true);
-        if (!setting->IsValid()) {
+        if (!setting->IsValid() || !IsUsable(*setting)) {
             setting->FromText(previous, true);
             return Refuse(id, caption, text);
         }
@@ -132,21 +180,28 @@ HRESULT NXDocBatchJob::CheckSettings(LONG* id, BSTR* caption, BSTR* text)
         *text = nullptr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         SettingsCollection& settings = mDocument.GetSettings();
-        const auto* type = settings.FindAs<TSettingInt>(Id::kAnalysisType);
-        const int32_t analysisType = type ? type->mValue : 0;
+        auto refuse = [&](int32_t invalid) {
+            if (id)
+                *id = invalid;
+            Refuse(invalid, caption, text);
+            return S_FALSE;
+        };
+        // The type and the source first: they decide which settings the analysis reads.
+        for (int32_t first : {Id::kAnalysisType, Id::kSourceChannel}) {
+            const NXSetting* s = settings.Find(first);
+            if (s && (!s->IsValid() || !IsUsable(*s)))
+                return refuse(first);
+        }
+        // Every setting that the type's expressions read: the same check as SetSetting's.
+        const int32_t analysisType = settings.GetAnalysisType();
         const SettingsGroup* groups[] = {&settings.GetGlobal(),
                                          settings.FindChannel(settings.GetCurrentChannel())};
         for (const SettingsGroup* group : groups) {
             if (!group)
                 continue;
-            for (const NXSetting* s : *group) {
-                if (s && s->AppliesTo(analysisType) && !s->IsValid()) {
-                    if (id)
-                        *id = s->mId;
-                    Refuse(s->mId, caption, text);
-                    return S_FALSE;
-                }
-            }
+            for (const NXSetting* s : *group)
+                if (s && s->AppliesTo(analysisType) && !s->IsValid())
+                    return refuse(s->mId);
         }
         return S_OK;
     });
@@ -156,7 +211,8 @@ HRESULT NXDocBatchJob::ExportTable(BSTR path, LONG format)
 {
     if (!path || !*path)
         return E_INVALIDARG;
-    if (format != kBatchExportText && format != kBatchExportCSV)
+    const LONG kind = format & ~kBatchExportRecordColumn;
+    if (kind != kBatchExportText && kind != kBatchExportCSV)
         return E_INVALIDARG;
     return KVT::CallAtBoundary([&]() -> HRESULT {
         TableViewData* data = mDocument.EnsureTableViewData();
@@ -164,8 +220,28 @@ HRESULT NXDocBatchJob::ExportTable(BSTR path, LONG format)
             return E_FAIL;
         if (mDocument.GetSettings().GetBool(Id::kShowSummary))
             data->RecomputeSummary();
-        return format == kBatchExportCSV ? data->ExportCSV(path) : data->ExportText(path);
+        TableViewData::ExportChoices choices;
+        choices.recordColumn = (format & kBatchExportRecordColumn) != 0;
+        choices.tickSeconds = ShortestTick();
+        return data->Export(path, kind == kBatchExportCSV, choices);
     });
+}
+
+double NXDocBatchJob::ShortestTick() const
+{
+    ComRef<IHostRecordData> data;
+    if (IUnknown* file = mDocument.GetDataFile())
+        file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    LONG records = 0;
+    if (!data || FAILED(data->GetRecordCount(0, &records)))
+        return 0.0;
+    double shortest = 0.0;
+    for (LONG r = 0; r < records; ++r) {
+        double seconds = 0.0;
+        if (SUCCEEDED(data->GetSecondsPerTick(0, r, &seconds)) && seconds > 0.0 && std::isfinite(seconds))
+            shortest = shortest > 0.0 ? std::min(shortest, seconds) : seconds;
+    }
+    return shortest;
 }
 
 HRESULT NXDocBatchJob::GetSettingsStream(IPersistStreamInit** stream)
@@ -193,6 +269,81 @@ HRESULT NXDocBatchJob::GetRunResult(LONG* result)
     if (!result)
         return E_POINTER;
     *result = mDocument.GetLastRunResult();
+    return S_OK;
+}
+
+HRESULT NXDocBatchJob::GetSetting(LONG id, BSTR* value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        const NXSetting* setting = mDocument.GetSettings().Find(id);
+        if (!setting)
+            return E_INVALIDARG;
+        *value = setting->GetText(true).ToBSTR();
+        return S_OK;
+    });
+}
+
+HRESULT NXDocBatchJob::DescribeSetting(LONG id, BSTR* name, BSTR* accepted)
+{
+    if (name)
+        *name = nullptr;
+    if (accepted)
+        *accepted = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        const SettingsCollection& settings = mDocument.GetSettings();
+        const NXSetting* setting = settings.Find(id);
+        if (!setting)
+            return E_INVALIDARG;
+        PutText(name,
+                KVT::String(SettingName(id, settings.GetParamTable(), settings.GetAnalysisType()).c_str()));
+        PutText(accepted, KVT::String(AcceptedValues(*setting, ChannelCount()).c_str()));
+        // The channel's own limit is the recording's, which the dialog's message cannot know.
+        return HasUserSettingMessage(id) && id != Id::kSourceChannel ? S_OK : S_FALSE;
+    });
+}
+
+HRESULT NXDocBatchJob::DescribeDetection(BSTR* text)
+{
+    if (!text)
+        return E_POINTER;
+    *text = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        KVT::String unit;
+        int32_t prefix = 0;
+        mDocument.GetSourceUnits(unit, prefix);
+        const KVT::PrefixedUnit source(unit.ToWString(), prefix);
+        PutText(text, KVT::String(DescribeDetectionSettings(mDocument.GetSettings(), source).c_str()));
+        return S_OK;
+    });
+}
+
+HRESULT NXDocBatchJob::GetEventCount(ULONGLONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    const CycleDetector* runner = mDocument.GetCycleDetector();
+    *count = runner ? runner->GetEventCount() : 0;
+    return S_OK;
+}
+
+HRESULT NXDocBatchJob::KeepDiagnostics(LONG keep)
+{
+    if (keep)
+        KVT::SetBootLogSink(&NXDocBatchJob::KeepDiagnostic, this);
+    else
+        KVT::SetBootLogSink(nullptr, this);
+    return S_OK;
+}
+
+HRESULT NXDocBatchJob::TakeDiagnostics(BSTR* lines)
+{
+    if (!lines)
+        return E_POINTER;
+    *lines = mDiagnostics.empty() ? nullptr : SysAllocString(mDiagnostics.c_str());
+    mDiagnostics.clear();
     return S_OK;
 }
 

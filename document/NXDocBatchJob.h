@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/INXBatchJob.h"
+#include "document/NXSetting.h"
 
 #include <string>
 
@@ -14,7 +15,9 @@ class NXDocBatchJob : public INXBatchJob
 {
 public:
     explicit NXDocBatchJob(NXDoc& document) : mDocument(document) {}
-    virtual ~NXDocBatchJob() = default;
+    virtual ~NXDocBatchJob();
+    NXDocBatchJob(const NXDocBatchJob&) = delete;
+    NXDocBatchJob& operator=(const NXDocBatchJob&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -26,14 +29,30 @@ public:
     HRESULT STDMETHODCALLTYPE GetSettingsStream(IPersistStreamInit** stream) override;
     HRESULT STDMETHODCALLTYPE TakeMessages(BSTR* lines, LONG* faults) override;
     HRESULT STDMETHODCALLTYPE GetRunResult(LONG* result) override;
+    HRESULT STDMETHODCALLTYPE GetSetting(LONG id, BSTR* value) override;
+    HRESULT STDMETHODCALLTYPE DescribeSetting(LONG id, BSTR* name, BSTR* accepted) override;
+    HRESULT STDMETHODCALLTYPE DescribeDetection(BSTR* text) override;
+    HRESULT STDMETHODCALLTYPE GetEventCount(ULONGLONG* count) override;
+    HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) override;
+    HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) override;
 
     // A message box the document would show: kept, and answered with its first button.
     int KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style);
 
 private:
+    static void KeepDiagnostic(void* job, const wchar_t* text);
+    // A value that passes its setting's own check but that no analysis of this recording can
+    // use: an analysis type outside 0 to 5, a source channel that the recording lacks.
+    bool IsUsable(const NXSetting& setting) const;
+    // Channels of the recording; 0 when it cannot tell.
+    int32_t ChannelCount() const;
+    // The shortest tick of the data file's records (seconds); 0 when it has none.
+    double ShortestTick() const;
+
     NXDoc& mDocument;
     std::wstring mMessages;
     LONG mFaults = 0;
+    std::wstring mDiagnostics;
 };
 
 // The text read whole as a value of the setting's kind (Bool: "true", "false", "1" or "0";

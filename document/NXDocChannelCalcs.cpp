@@ -10,6 +10,7 @@
 #include "document/SettingsCollection.h"
 #include "hostclient/DocumentHelpers.h"
 #include "hostclient/HostAccessors.h"
+#include "hostclient/OwnObject.h"
 #include "hostclient/TypeIdClass.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalculation.h"
@@ -63,7 +64,7 @@ void NXDoc::RefreshChannelCalcs()
             continue;
         ComRef<IPersistObject> persist;
         calculation->GetSettings(persist.Out());
-        const auto* calcSettings = dynamic_cast<const ChanCalc::SettingsCOM*>(persist.Get());
+        const auto* calcSettings = OwnObject<ChanCalc::SettingsCOM>(persist.Get());
         const int32_t row = calcSettings ? table.FindRow(type, calcSettings->mParam) : -1;
         if (row >= 0 && table.GetDescriptor(type, row).mParamId >= 0) {
             ComRef<ICalculation> host;

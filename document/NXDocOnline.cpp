@@ -8,8 +8,11 @@
 #include "document/SettingsCollection.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IHostDataFile.h"
+#include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IHostRecordData.h"
 #include "tableview/TableViewMgr.h"
+
+#include <algorithm>
 
 namespace NX::Doc {
 
@@ -174,7 +177,7 @@ HRESULT NXDoc::OnRecordStarted(ULONG, LONGLONG reference, double startTime, LONG
 HRESULT NXDoc::OnDataAdded(LONG count)
 {
     return KVT::CallAtBoundary([&] {
-        mOnlineTicks += static_cast<uint32_t>(count);
+        mOnlineTicks += static_cast<uint64_t>(std::max<LONG>(count, 0));
         CycleDetector* runner = GetCycleDetector();
         if (!mInRecord || !IsOnlineMode() || !mOnlineActive || !runner)
             return;
@@ -183,7 +186,7 @@ HRESULT NXDoc::OnDataAdded(LONG count)
             mPreparePending = false;
         }
         const uint64_t before = runner->GetEventCount();
-        runner->EnumerateTo(static_cast<int32_t>(mOnlineTicks));
+        runner->EnumerateTo(static_cast<int32_t>(std::min<uint64_t>(mOnlineTicks, kRecordEndOffset)));
         if (runner->GetEventCount() == before)
             return;
         // Following the last event: the first new one becomes current.

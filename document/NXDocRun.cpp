@@ -91,13 +91,32 @@ bool IsBefore(const HostPosition& a, const HostPosition& b)
     return a.record < b.record || (a.record == b.record && a.tick < b.tick);
 }
 
-// The step of a record walk over total ticks: at least one tick, so that a region whose
-// records hold no samples of the source still ends.
+// The step of a walk over total ticks: the whole of a short walk, about a hundredth of a
+// longer one, 10000 ticks of a long one; at least one tick.
 int64_t StepTicks(int64_t total)
 {
     const int64_t quotient = total / static_cast<int64_t>(kStepsPerWalk);
     int64_t step = quotient > kMaxStepTicks ? kMaxStepTicks : quotient >= kMinStepTicks ? quotient : total;
     return std::max<int64_t>(step, 1);
+}
+
+// The step within one record: the region's step, unless the record's own walk is longer than
+// the region's samples of the source (a record without them, where the region counts 0):
+// then the step that walk would have alone, so that no record takes more steps than a
+// region of its length.
+int64_t RecordStepTicks(int64_t regionTicks, int64_t recordWalk)
+{
+    return StepTicks(std::max(regionTicks, recordWalk));
+}
+
+// The progress of done ticks out of total, 0 to 100 whatever the two are (a walk may pass
+// more ticks than the region counts samples of the source).
+LONG ProgressPercent(int64_t done, int64_t total)
+{
+    if (total <= 0)
+        return 100;
+    const double percent = static_cast<double>(done) * 100.0 / static_cast<double>(total);
+    return static_cast<LONG>(std::clamp(percent, 0.0, 100.0));
 }
 
 const StoredEvent& NoEvent()
@@ -322,21 +341,20 @@ void NXDoc::ClearAnalysis()
         SetOnlineMode(true, false);
 }
 
-double NXDoc::CountRegionTicks(HostPosition start, HostPosition end)
+int64_t NXDoc::CountRegionTicks(HostPosition start, HostPosition end)
 {
     ComRef<IHostDataFile> file;
     if (IUnknown* data = GetDataFile())
         data->QueryInterface(IID_IHostDataFile, file.OutVoid());
     const LONG channel = GetSettings().GetCurrentChannel();
-    double total = 0.0;
+    int64_t total = 0;
     for (LONG r = start.record; r <= end.record; ++r) {
         HostRecordInfo info{};
         LONG samples = 0;
         if (!file || FAILED(file->GetRecordInfo(r, &info)) ||
             FAILED(file->GetSampleCount(kLatestPositionFlags, &info, channel, &samples)))
             samples = 0;
-        total +=
-            static_cast<double>(r == end.record ? end.tick : samples) - (r == start.record ? start.tick : 0);
+        total += int64_t{r == end.record ? end.tick : samples} - (r == start.record ? start.tick : 0);
     }
     return total;
 }
@@ -408,15 +426,14 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
                                      settings.GetLongValue(Id::kDetectorObject), kRefKindObject)));
     SendHostNotification(notice);
 
-    const double total = CountRegionTicks(start, working);
-    const int64_t stepTicks = StepTicks(static_cast<int64_t>(std::max(total, 0.0)));
+    const int64_t total = std::max<int64_t>(CountRegionTicks(start, working), 0);
 
     ComRef<IHostProgress> progress;
     CreateHostProgress(progress.Out(), L"Processing", L"", nullptr, L"");
 
     CycleDetector* runner = GetCycleDetector();
     bool cancelled = false;
-    double done = 0.0;
+    int64_t done = 0;
     for (LONG r = start.record; runner && r <= working.record; ++r) {
         if (progress) {
             const std::wstring block = L"Block " + std::to_wstring(static_cast<long long>(r) + 1);
@@ -433,13 +450,14 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
         const int64_t last = r == working.record ? working.tick : length;
         bool ok = runner->PrepareRecord(r, static_cast<int32_t>(at), false);
         bool readFailed = false;
+        const int64_t stepTicks = RecordStepTicks(total, last - at);
         while (at < last && ok) {
             const int64_t step = std::min(last - at, stepTicks);
             at += step;
-            done += static_cast<double>(step);
+            done += step;
             ok = runner->EnumerateTo(static_cast<int32_t>(at));
             readFailed = !ok;
-            const LONG percent = total > 0.0 ? static_cast<LONG>(done * 100.0 / total) : 100;
+            const LONG percent = ProgressPercent(done, total);
             // Only the user cancels; a host without a display lets the run go to its end.
             if (progress && progress->Step(percent) != S_OK) {
                 cancelled = true;

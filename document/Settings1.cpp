@@ -41,10 +41,13 @@ int32_t ColumnTypeMask(const ParamTable& table, int32_t param)
 Settings1::Settings1(const ParamTable& table)
 {
     using namespace Id;
+    constexpr int32_t kAllTypes = TypeMask({0, 1, 2, 3, 4, 5});
     constexpr int32_t kEvokedAndPopSpike = TypeMask({3, 4});
-    constexpr int32_t kBaselineTypes = TypeMask({0, 1, 2, 3});
-    constexpr int32_t kAreaTypes = TypeMask({0, 2, 3});
-    constexpr int32_t kRiseTypes = TypeMask({0, 1, 3, 5});
+    // The measurement chain (calcbase inside calcamax, calcbase2 and calcbulk) of every type but
+    // Population Spike reads the baseline, plateau, area, rise, tau, slope, value and
+    // triangulation settings: each is checked for every type whose chain reads it.
+    constexpr int32_t kChainTypes = TypeMask({0, 1, 2, 3, 5});
+    constexpr int32_t kChainTypesButAP = TypeMask({0, 1, 2, 3});
     constexpr int32_t kCardiacAndAP = TypeMask({1, 5});
     constexpr int32_t kCardiac = TypeMask({1});
 
@@ -55,10 +58,11 @@ Settings1::Settings1(const ParamTable& table)
     AddNew<TSettingDouble>(kStimulusHeightPopSpike, kGroupStimulus, TypeMask({4}), 0.0005, 0.0, kMaxDouble);
     AddNew<TSettingInt>(kStimulusMethod, kGroupStimulus, kEvokedAndPopSpike, 4, 2, 5);
     AddNew<TSettingDouble>(kStimulusSearchStart, kGroupStimulus, kEvokedAndPopSpike, 10.0, 0.0, kMaxMs);
-    // Peak detection
-    AddNew<TSettingDouble>(kMinPeakHeight, kGroupPeak, TypeMask({1, 3}), 0.03, 0.0, kMaxDouble);
-    AddNew<TSettingDouble>(kDetectionStart, kGroupPeak, TypeMask({3}), 0.0, 0.0, kMaxMs);
-    AddNew<TSettingDouble>(kDetectionEnd, kGroupPeak, TypeMask({3}), 100.0, 0.0, kMaxMs);
+    // Peak detection: the height of "cappeakdet" (Action Potential too) and "erpeakdet"; the
+    // window of "erpeakdet" and of "pspeakdet".
+    AddNew<TSettingDouble>(kMinPeakHeight, kGroupPeak, TypeMask({1, 3, 5}), 0.03, 0.0, kMaxDouble);
+    AddNew<TSettingDouble>(kDetectionStart, kGroupPeak, kEvokedAndPopSpike, 0.0, 0.0, kMaxMs);
+    AddNew<TSettingDouble>(kDetectionEnd, kGroupPeak, kEvokedAndPopSpike, 100.0, 0.0, kMaxMs);
     AddNew<NXSetting_Bool>(kPeakSearchByHeight, kGroupPeak, TypeMask({1, 3}), true);
     AddNew<NXSetting_VYDetSet>(kDetectionSet, kGroupPeak, TypeMask({0, 2}));
     AddNew<TSettingDouble>(kMinPeakWidth, kGroupPeak, kCardiac, 50.0, 0.0, kMaxMs);
@@ -66,34 +70,35 @@ Settings1::Settings1(const ParamTable& table)
     AddNew<TSettingDouble>(kStimulusMinInterval, kGroupPeak, kEvokedAndPopSpike, 10.0, 0.0, kMaxMs);
     AddNew<NXSetting_Bool>(kWidthFilter, kGroupPeak, kCardiacAndAP, true);
     // Baseline
-    AddNew<TSettingInt>(kBaselineMode, kGroupBaseline, kBaselineTypes, 0, 0, 3);
-    AddNew<TSettingDouble>(kBaselineValue, kGroupBaseline, kBaselineTypes, 0.0, -kMaxDouble, kMaxDouble);
-    AddNew<TSettingInt>(kStartHeightPercent, kGroupBaseline, kBaselineTypes, 5, 5, 99);
+    AddNew<TSettingInt>(kBaselineMode, kGroupBaseline, kChainTypes, 0, 0, 3);
+    AddNew<TSettingDouble>(kBaselineValue, kGroupBaseline, kChainTypes, 0.0, -kMaxDouble, kMaxDouble);
+    AddNew<TSettingInt>(kStartHeightPercent, kGroupBaseline, kChainTypesButAP, 5, 5, 99);
     AddNew<TSettingInt>(kStartHeightPercentAP, kGroupBaseline, TypeMask({5}), 12, 5, 99);
-    AddNew<TSettingInt>(kEndHeightPercent, kGroupBaseline, TypeMask({0, 1, 2, 3, 5}), 0, 0, 99);
+    AddNew<TSettingInt>(kEndHeightPercent, kGroupBaseline, kChainTypes, 0, 0, 99);
     // Calculations
-    AddNew<NXSetting_Int10>(kTriangulationStart, kGroupCalculation, kCardiac, 40, 0, 100);
-    AddNew<NXSetting_Int10>(kTriangulationEnd, kGroupCalculation, kCardiac, 90, 0, 100);
-    AddNew<TSettingInt>(kMidPlateauPercent, kGroupCalculation, kCardiac, 50, 0, 100);
-    AddNew<TSettingDouble>(kPlateauLineWidth, kGroupCalculation, kCardiac, 5.0, 0.0, kMaxMs);
-    AddNew<TSettingDouble>(kAreaStart, kGroupCalculation, kAreaTypes, 5.0, 0.0, kMaxMs);
-    AddNew<TSettingDouble>(kAreaEnd, kGroupCalculation, kAreaTypes, 10.0, 0.0, kMaxMs);
-    AddNew<TSettingInt>(kRiseStartPercent, kGroupCalculation, kRiseTypes, 10, 0, 100);
-    AddNew<TSettingInt>(kRiseEndPercent, kGroupCalculation, kRiseTypes, 90, 0, 100);
+    AddNew<NXSetting_Int10>(kTriangulationStart, kGroupCalculation, kChainTypes, 40, 0, 100);
+    AddNew<NXSetting_Int10>(kTriangulationEnd, kGroupCalculation, kChainTypes, 90, 0, 100);
+    AddNew<TSettingInt>(kMidPlateauPercent, kGroupCalculation, kChainTypes, 50, 0, 100);
+    AddNew<TSettingDouble>(kPlateauLineWidth, kGroupCalculation, kChainTypes, 5.0, 0.0, kMaxMs);
+    AddNew<TSettingDouble>(kAreaStart, kGroupCalculation, kChainTypes, 5.0, 0.0, kMaxMs);
+    AddNew<TSettingDouble>(kAreaEnd, kGroupCalculation, kChainTypes, 10.0, 0.0, kMaxMs);
+    AddNew<TSettingInt>(kRiseStartPercent, kGroupCalculation, kChainTypes, 10, 0, 100);
+    AddNew<TSettingInt>(kRiseEndPercent, kGroupCalculation, kChainTypes, 90, 0, 100);
     AddNew<NXSetting_Bool>(kTauModeSwitch, kGroupCalculation, 0, true);
-    AddNew<TSettingInt>(kTauMode, kGroupCalculation, kAreaTypes, 1, 0, 3);
-    AddNew<TSettingDouble>(kTauFixedValue, kGroupCalculation, TypeMask({0}), 0.0, -kMaxDouble, kMaxDouble);
-    AddNew<TSettingDouble>(kSlopeStart, kGroupCalculation, TypeMask({0}), 10.0, 0.0, kMaxMs);
-    AddNew<TSettingDouble>(kSlopeEnd, kGroupCalculation, TypeMask({0}), 11.0, 0.0, kMaxMs);
-    AddNew<TSettingDouble>(kValueTime, kGroupCalculation, TypeMask({3}), 10.0, 0.0, kMaxMs);
+    AddNew<TSettingInt>(kTauMode, kGroupCalculation, kChainTypes, 1, 0, 3);
+    AddNew<TSettingDouble>(kTauFixedValue, kGroupCalculation, kChainTypes, 0.0, -kMaxDouble, kMaxDouble);
+    // The slope and value times also go to "pscalc".
+    AddNew<TSettingDouble>(kSlopeStart, kGroupCalculation, kAllTypes, 10.0, 0.0, kMaxMs);
+    AddNew<TSettingDouble>(kSlopeEnd, kGroupCalculation, kAllTypes, 11.0, 0.0, kMaxMs);
+    AddNew<TSettingDouble>(kValueTime, kGroupCalculation, kAllTypes, 10.0, 0.0, kMaxMs);
     AddNew<TSettingDouble>(kPopSpikeStored1, kGroupCalculation, TypeMask({4}), 10.0, 0.0, kMaxMs);
     AddNew<TSettingDouble>(kPopSpikeStored2, kGroupCalculation, TypeMask({4}), 20.0, 0.0, kMaxMs);
-    AddNew<TSettingInt>(kPlateauCenterPercent, kGroupCalculation, kCardiac, 30, 0, 100);
-    AddNew<TSettingDouble>(kPlateauWidth, kGroupCalculation, kCardiac, 5.0, 0.0, kMaxMs);
-    AddNew<TSettingInt>(kTauStartPercent, kGroupCalculation, kAreaTypes, 50, 0, 100);
-    AddNew<TSettingInt>(kTauEndPercent, kGroupCalculation, kAreaTypes, 0, 0, 100);
-    AddNew<TSettingInt>(kMaxNegSlopeStart, kGroupCalculation, kCardiacAndAP, 5, 0, 99999);
-    AddNew<TSettingDouble>(kMaxNegSlopeSmooth, kGroupCalculation, kCardiacAndAP, 4.0, 0.1, 100.0);
+    AddNew<TSettingInt>(kPlateauCenterPercent, kGroupCalculation, kChainTypes, 30, 0, 100);
+    AddNew<TSettingDouble>(kPlateauWidth, kGroupCalculation, kChainTypes, 5.0, 0.0, kMaxMs);
+    AddNew<TSettingInt>(kTauStartPercent, kGroupCalculation, kChainTypes, 50, 0, 100);
+    AddNew<TSettingInt>(kTauEndPercent, kGroupCalculation, kChainTypes, 0, 0, 100);
+    AddNew<TSettingInt>(kMaxNegSlopeStart, kGroupCalculation, kChainTypes, 5, 0, 99999);
+    AddNew<TSettingDouble>(kMaxNegSlopeSmooth, kGroupCalculation, kChainTypes, 4.0, 0.1, 100.0);
 
     for (int32_t param : kDisplaySwitchParams) {
         const bool shown = std::find(std::begin(kHiddenColumns), std::end(kHiddenColumns), param) ==

@@ -2,6 +2,7 @@
 // and moves to any tick, reusing its buffer where it can. Shared by both cursor generations.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
 #include "platform/hostapi/IEnumFloatEx.h"
 
@@ -21,19 +22,10 @@ public:
     // whole tick range.
     explicit BasicFloatExWrapper(IUnknown* hostObject) : mBuffer(kBufferSize, 0.0f)
     {
-        if (hostObject) {
-            void* p = nullptr;
-            if (SUCCEEDED(hostObject->QueryInterface(IID_IEnumFloatEx, &p)) && p)
-                mHostEnum = static_cast<IEnumFloatEx*>(p);
-        }
+        if (hostObject && FAILED(hostObject->QueryInterface(IID_IEnumFloatEx, mHostEnum.OutVoid())))
+            mHostEnum.Reset();
         if (!mHostEnum)
             this->mAtEnd = 1;
-    }
-
-    ~BasicFloatExWrapper() override
-    {
-        if (mHostEnum)
-            mHostEnum->Release();
     }
 
     bool Advance() override
@@ -140,11 +132,9 @@ public:
         // The buffer holds what the host gave from where it stood before: the next read
         // must come from where it stands now, not continue the buffer.
         ResetBuffer();
-        void* p = nullptr;
-        if (SUCCEEDED(mHostEnum->QueryInterface(IID_ICalcEnum, &p)) && p) {
-            auto* calc = static_cast<ICalcEnum*>(p);
+        ComRef<ICalcEnum> calc;
+        if (SUCCEEDED(mHostEnum->QueryInterface(IID_ICalcEnum, calc.OutVoid())) && calc) {
             calc->SetStartPosition(tick);
-            calc->Release();
         } else {
             const int32_t pos = RawHostPosition();
             mHostEnum->Skip(static_cast<LONG>(int64_t{tick} - pos));
@@ -181,7 +171,7 @@ public:
         Advance();
     }
     int32_t GetBaseTick() const { return mBaseTick; }
-    IEnumFloatEx* GetHostEnum() const { return mHostEnum; }
+    IEnumFloatEx* GetHostEnum() const { return mHostEnum.Get(); }
 
 private:
     int32_t RawHostPosition()
@@ -195,7 +185,7 @@ private:
 
     std::vector<float> mBuffer;
     int32_t mBaseTick = 0;
-    IEnumFloatEx* mHostEnum = nullptr;
+    ComRef<IEnumFloatEx> mHostEnum;
 };
 
 } // namespace EEHImpl

@@ -1,6 +1,5 @@
 #include "engine/CalcBulk.h"
 
-#include "document/DrevikDataChildData.h"
 #include "engine/CalcAHPArea.h"
 #include "engine/CalcArea.h"
 #include "engine/CalcEnumNumericParamsClass.h"
@@ -11,6 +10,7 @@
 #include "engine/CalcTau.h"
 #include "engine/CalcValue.h"
 #include "engine/CalcWidths.h"
+#include "hostclient/SettingsChildData.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostRecordData.h"
 
@@ -83,14 +83,10 @@ void Params::SetSources(int32_t count, IUnknown** sources, void*)
     mPlateauWidthTicks = TicksOverMsPerTick(mPlateauWidthMs, mTickInterval);
     mPltWidthTicks = TicksOverMsPerTick(mPltWidthMs, mTickInterval);
     mSlopeWindow = kDefaultSlopeWindow;
-    if (auto* child = NX::Doc::DrevikDataChildData::GetOrCreate(mDataFile)) {
-        ComRef<NX::INXSettingsChildData> settings;
-        if (SUCCEEDED(child->QueryInterface(NX::IID_INXSettingsChildData, settings.OutVoid())) && settings) {
-            LONGLONG reference = mChannelReference;
-            if (SUCCEEDED(settings->GetSourceRef(&reference)))
-                mChannelReference = reference;
-        }
-    }
+    // The document's analysis child data on the file names the source channel.
+    LONGLONG reference = mChannelReference;
+    if (NX::ReadSourceRef(mDataFile, &reference) == S_OK)
+        mChannelReference = reference;
 }
 
 int32_t Params::SlopeWindowFromTiming(const HostSampleTiming& timing)

@@ -5,6 +5,7 @@
 #include "base/XKVT.h"
 #include "engine/CalcEnumAgg.h"
 #include "engine/CalcEnumClassBase2.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
 
 namespace CalcEnums {
@@ -45,10 +46,8 @@ private:
             if (!out)
                 return E_POINTER;
             *out = nullptr;
-            E* e = new E(dataFile, static_cast<IHUXClassObject*>(this));
-            const HRESULT hr = e->QueryInterface(iid, out);
-            static_cast<ICalcEnum*>(e)->Release();
-            return hr;
+            const auto e = ComRef<ICalcEnum>::Adopt(new E(dataFile, static_cast<IHUXClassObject*>(this)));
+            return e->QueryInterface(iid, out);
         });
     }
 };

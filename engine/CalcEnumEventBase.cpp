@@ -2,6 +2,7 @@
 
 #include "base/XKVT.h"
 #include "engine/EventWrapper.h"
+#include "platform/hostapi/ComRef.h"
 
 namespace CalcEnums {
 
@@ -42,8 +43,8 @@ CalcEnumEventBase* CalcEnumEventBase::FromStream(IEnumEventEx* stream)
     if (FAILED(stream->QueryInterface(IID_ModuleCalcEnum, &p)) || !p)
         return nullptr;
     auto* self = static_cast<CalcEnumEventBase*>(p);
-    // The caller's stream reference keeps the object alive.
-    static_cast<ICalcEnum*>(self)->Release();
+    // The caller's stream reference keeps the object alive: the query's own one goes here.
+    const auto queried = ComRef<ICalcEnum>::Adopt(self);
     return self;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/MsTicks.h"
 #include "engine/ParamHelper.h"
 #include "hostclient/TypeIds.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
 #include "platform/hostapi/IKVTString.h"
 
@@ -119,13 +120,11 @@ HRESULT Enum::GetTickInterval(double* interval, IAutoKVTString** units)
             *interval = mTickInterval;
         // The caller's units object is handed the text; the out pointer is left as it is.
         if (units && *units) {
-            void* p = nullptr;
-            if (SUCCEEDED((*units)->QueryInterface(IID_IKVTString, &p)) && p) {
-                auto* target = static_cast<IKVTString*>(p);
+            ComRef<IKVTString> target;
+            if (SUCCEEDED((*units)->QueryInterface(IID_IKVTString, target.OutVoid())) && target) {
                 KVT::String unitsText(L"?");
                 VARIANT_BOOL ignored = VARIANT_FALSE;
                 target->IsEqual(unitsText.GetInterface(), &ignored);
-                target->Release();
             }
         }
         return S_OK;

@@ -22,11 +22,8 @@ ICalcEnum* FindModuleCalcEnum(IEnumEventEx* stream)
 
 EventWrapper::EventWrapper(IUnknown* hostObject)
 {
-    if (hostObject) {
-        void* p = nullptr;
-        if (SUCCEEDED(hostObject->QueryInterface(IID_IEnumEventEx, &p)) && p)
-            mStream = static_cast<IEnumEventEx*>(p);
-    }
+    if (hostObject && FAILED(hostObject->QueryInterface(IID_IEnumEventEx, mStream.OutVoid())))
+        mStream.Reset();
     if (mStream) {
         long size = 0;
         mStream->GetEventSize(&size);
@@ -42,11 +39,7 @@ EventWrapper::EventWrapper(IUnknown* hostObject)
         mAtEnd = 1;
 }
 
-EventWrapper::~EventWrapper()
-{
-    if (mStream)
-        mStream->Release();
-}
+EventWrapper::~EventWrapper() = default;
 
 int32_t EventWrapper::GetPosition()
 {
@@ -121,7 +114,7 @@ void EventWrapper::SetStartPosition(int32_t tick)
     // The buffered records follow where the stream stood before: none of them may be taken
     // for what follows the new start.
     ResetBuffer();
-    if (ICalcEnum* calc = FindModuleCalcEnum(mStream))
+    if (ICalcEnum* calc = FindModuleCalcEnum(mStream.Get()))
         calc->SetStartPosition(tick);
     else
         mStream->Find(0, tick, tick, tick < kRecordEndOffset ? tick + 1 : tick);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/eeh_SourceEnum.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
 #include "platform/hostapi/IEnumEventEx.h"
 
@@ -37,7 +38,7 @@ public:
     void GetEventTypeInfo(HostSampleTiming* info) override;
 
     int32_t GetRecordSize() const { return mRecordSize; }
-    IEnumEventEx* GetStream() const { return mStream; }
+    IEnumEventEx* GetStream() const { return mStream.Get(); }
     // The bytes of the current record (GetRecordSize() of them); only while HasData() is true.
     const uint8_t* GetRecordBytes() const
     {
@@ -58,7 +59,7 @@ protected:
     std::vector<uint8_t> mBytes;
     uint8_t* mBufferStart = nullptr;
     int32_t mRecordSize = 0;
-    IEnumEventEx* mStream = nullptr;
+    ComRef<IEnumEventEx> mStream;
 };
 
 // The event cursor as the algorithm reads it: the current record as a T. The cursor steps by

@@ -33,15 +33,9 @@ GenericCacheSelector<Policy>::GenericCacheSelector(const GenericCacheSelector& o
       mTickInterval(other.mTickInterval), mPosition(other.mPosition), mRecord(other.mRecord),
       mCoordinator(other.mCoordinator), mConvertFactor(other.mConvertFactor)
 {
-    if (mCoordinator)
-        mCoordinator->AddRef();
 }
 
-template <class Policy> GenericCacheSelector<Policy>::~GenericCacheSelector()
-{
-    if (mCoordinator)
-        mCoordinator->Release();
-}
+template <class Policy> GenericCacheSelector<Policy>::~GenericCacheSelector() = default;
 
 template <class Policy>
 HRESULT GenericCacheSelector<Policy>::SetArgumentText(IAutoKVTString* text, long* flags)
@@ -106,12 +100,8 @@ HRESULT GenericCacheSelector<Policy>::Initialise(long record, long, IUnknown**, 
         mTickInterval = tickInterval;
         mPosition = 0;
         mRecord = mDataFile ? static_cast<int32_t>(record) : 0;
-        Coordinator* coordinator = Coordinator::GetOrCreate(mDataFile);
-        if (coordinator)
-            coordinator->AddRef();
-        if (mCoordinator)
-            mCoordinator->Release();
-        mCoordinator = coordinator;
+        // The data file's list holds the coordinator; the selector takes a reference of its own.
+        mCoordinator = ComRef<Coordinator>(Coordinator::GetOrCreate(mDataFile));
         return S_OK;
     });
 }

@@ -8,6 +8,7 @@
 #include "engine/CalcEnumEventBase.h"
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/SharedCacheCoordinator.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <cstdint>
 
@@ -62,7 +63,7 @@ public:
     int32_t GetCalcIndex() const { return mCalcIndex; }
     double GetConvertFactor() const { return mConvertFactor; }
     int32_t GetRecord() const { return mRecord; }
-    Coordinator* GetCoordinator() const { return mCoordinator; }
+    Coordinator* GetCoordinator() const { return mCoordinator.Get(); }
 
     // The function's class object (one static per policy).
     static CalcEnums::CalcEnumNumericParamsClass<GenericCacheSelector>& GetClass();
@@ -76,7 +77,7 @@ private:
     double mTickInterval = 0.0;
     int32_t mPosition = 0;
     int32_t mRecord = 0;
-    Coordinator* mCoordinator = nullptr; // one reference
+    ComRef<Coordinator> mCoordinator;
     double mConvertFactor = 0.0;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/MsTicks.h"
 
 #include "base/XKVT.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <sstream>
 
@@ -42,12 +43,11 @@ void ParamsBase::CheckEventSource(IUnknown* source, size_t recordBytes, const wc
 {
     if (!source)
         return;
-    IEnumEventEx* stream = nullptr;
-    if (FAILED(source->QueryInterface(IID_IEnumEventEx, reinterpret_cast<void**>(&stream))) || !stream)
+    ComRef<IEnumEventEx> stream;
+    if (FAILED(source->QueryInterface(IID_IEnumEventEx, stream.OutVoid())) || !stream)
         throw XKVT(KVT::String(L"The event source is not the event stream of a function."), E_INVALIDARG);
     long size = 0;
     stream->GetEventSize(&size);
-    stream->Release();
     if (size >= static_cast<long>(recordBytes) && size <= EventWrapper::kMaxRecordSize)
         return;
     // Reading longer records into shorter ones would take one record's bytes for another's.

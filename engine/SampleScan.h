@@ -23,6 +23,9 @@ typedef int32_t TScanMask __attribute__((vector_size(16)));
 // The same read from any float of a block.
 typedef float TScanFloatsAt __attribute__((vector_size(16), aligned(4), may_alias));
 inline constexpr int32_t kScanVectors = kScanGroup / 4;
+// A float's bits without its sign, and the bits of the negative float nearest to zero.
+inline constexpr int32_t kFloatMagnitudeBits = 0x7FFFFFFF;
+inline constexpr uint32_t kLeastNegativeFloatBits = 0x80000001u;
 
 template <class Hit> inline constexpr bool kScansFour = std::is_invocable_v<Hit, TScanFloats>;
 
@@ -54,7 +57,7 @@ inline float ScanAbs(float v)
 
 inline TScanFloats ScanAbs(TScanFloats v)
 {
-    return reinterpret_cast<TScanFloats>(reinterpret_cast<TScanMask>(v) & 0x7fffffff);
+    return reinterpret_cast<TScanFloats>(reinterpret_cast<TScanMask>(v) & kFloatMagnitudeBits);
 }
 
 // Index of the first of the n values for which hit(value) holds, n when there is none.
@@ -268,7 +271,7 @@ inline float FloatAtMost(double x)
     // positive one; from either zero the negative float nearest to it.
     uint32_t next = bits - 1 + ((bits >> 31) << 1);
     const uint32_t zero = (bits << 1) == 0 ? ~0u : 0u;
-    next ^= (next ^ 0x80000001u) & zero;
+    next ^= (next ^ kLeastNegativeFloatBits) & zero;
     const uint32_t down = static_cast<double>(f) > x ? ~0u : 0u;
     return std::bit_cast<float>(bits ^ ((bits ^ next) & down));
 }

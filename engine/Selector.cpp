@@ -49,18 +49,11 @@ Selector::Selector(const Selector& other)
 {
 }
 
-Selector::~Selector()
-{
-    SetSource(nullptr);
-}
+Selector::~Selector() = default;
 
 void Selector::SetSource(IEnumEventEx* source)
 {
-    if (source)
-        source->AddRef();
-    if (mSource)
-        mSource->Release();
-    mSource = source;
+    mSource = ComRef<IEnumEventEx>(source);
 }
 
 HRESULT Selector::SetArgumentText(IAutoKVTString* text, long* flags)
@@ -96,11 +89,11 @@ HRESULT Selector::Clone(IUnknown* outer, IUnknown** copy)
             // An aggregate's copy shares the source.
             if (outer) {
                 auto* aggregate = new CalcEnums::CalcEnumAgg<Selector>(self, outer);
-                aggregate->SetSource(mSource);
+                aggregate->SetSource(mSource.Get());
                 *copy = aggregate->GetNonDelegatingUnknown();
             } else {
                 auto* plain = new Selector(self);
-                plain->SetSource(mSource);
+                plain->SetSource(mSource.Get());
                 *copy = static_cast<ICalcEnum*>(plain);
             }
             return S_OK;
@@ -132,12 +125,10 @@ HRESULT Selector::SetStartPosition(long tick)
     return KVT::CallAtBoundary([&]() -> HRESULT {
         if (!mSource)
             return S_FALSE;
-        ICalcEnum* calc = nullptr;
-        if (FAILED(mSource->QueryInterface(IID_ICalcEnum, reinterpret_cast<void**>(&calc))) || !calc)
+        ComRef<ICalcEnum> calc;
+        if (FAILED(mSource->QueryInterface(IID_ICalcEnum, calc.OutVoid())) || !calc)
             return S_FALSE;
-        const HRESULT hr = calc->SetStartPosition(tick);
-        calc->Release();
-        return hr;
+        return calc->SetStartPosition(tick);
     });
 }
 
@@ -158,7 +149,7 @@ HRESULT Selector::GetTickInterval(double* interval, IAutoKVTString** units)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         // Only one of this module's enumerators is asked; anything else has no interval here.
-        CalcEnums::CalcEnumEventBase* source = CalcEnums::CalcEnumEventBase::FromStream(mSource);
+        CalcEnums::CalcEnumEventBase* source = CalcEnums::CalcEnumEventBase::FromStream(mSource.Get());
         if (!source)
             return S_FALSE;
         return static_cast<ICalcEnum*>(source)->GetTickInterval(interval, units);

@@ -6,6 +6,7 @@
 #include "engine/CalcEnumEventBase.h"
 #include "engine/EnumeratorBase.h"
 #include "engine/KVTEventBase.h"
+#include "platform/hostapi/ComRef.h"
 
 namespace CalcEnums {
 class CalcEnumClassBase2;
@@ -55,12 +56,13 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved10(long* out) override;
 
     int32_t GetCalcIndex() const { return mCalcIndex; }
-    IEnumEventEx* GetSource() const { return mSource; }
+    IEnumEventEx* GetSource() const { return mSource.Get(); }
 
 private:
     void SetSource(IEnumEventEx* source);
 
-    IEnumEventEx* mSource = nullptr;
+    // Not copied with the selector: a clone is given its source by Clone.
+    ComRef<IEnumEventEx> mSource;
     int32_t mCalcIndex = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/SharedCacheCoordinator.h"
 
 #include "base/XKVT.h"
+#include "hostclient/OwnObject.h"
 #include "hostclient/TypeIdClass.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostChannelList.h"
@@ -51,7 +52,7 @@ HRESULT SharedCacheCoordinatorBase::OnChannelChanged(LONG, LONG, LONGLONG channe
         if (first >= end || mCacheList.GetCount() == 0)
             return S_OK;
         const uint64_t reference = static_cast<uint64_t>(channel);
-        const int32_t number = static_cast<int32_t>(static_cast<uint32_t>(reference & 0xFFFFFFFFu));
+        const int32_t number = static_cast<int32_t>(static_cast<uint32_t>(reference)); // the low half
         const uint32_t kind = static_cast<uint32_t>((reference >> 32) & 0xFFu);
         const bool flagged = (reference & kChannelFlagBit) != 0;
         const bool plain = kind == 2 || (kind == 4 && !flagged);
@@ -90,11 +91,10 @@ IHostDataFile* SharedCacheCoordinatorBase::DataFileOf(IUnknown* object)
 {
     if (!object)
         return nullptr;
-    IHostDataFile* dataFile = nullptr;
-    if (FAILED(object->QueryInterface(IID_IHostDataFile, reinterpret_cast<void**>(&dataFile))) || !dataFile)
+    ComRef<IHostDataFile> dataFile;
+    if (FAILED(object->QueryInterface(IID_IHostDataFile, dataFile.OutVoid())) || !dataFile)
         return nullptr;
-    dataFile->Release(); // kept without a reference, as the coordinator keeps its own
-    return dataFile;
+    return dataFile.Get(); // kept without a reference, as the coordinator keeps its own
 }
 
 IDrevikDataChildData*
@@ -108,12 +108,9 @@ SharedCacheCoordinatorBase::FindOrAttach(IHostDataFile* dataFile, unsigned long 
         return nullptr;
     ComRef<IUnknown> found;
     if (list->FindChild(0, typeId, found.Out()) == S_OK && found) {
-        IDrevikDataChildData* child = nullptr;
-        if (SUCCEEDED(found->QueryInterface(IID_IDrevikDataChildData, reinterpret_cast<void**>(&child))) &&
-            child) {
-            child->Release(); // the list keeps it alive
-            return child;
-        }
+        ComRef<IDrevikDataChildData> child;
+        if (SUCCEEDED(found->QueryInterface(IID_IDrevikDataChildData, child.OutVoid())) && child)
+            return child.Get(); // the list keeps it alive
     }
     auto made = ComRef<IDrevikDataChildData>::Adopt(create(dataFile));
     if (FAILED(list->AddChild(0, made.Get())))
@@ -137,7 +134,7 @@ template <class T> SharedCacheCoordinator<T>* SharedCacheCoordinator<T>::GetOrCr
 {
     const unsigned long typeId = GetKindTypeId();
     // A foreign child under our type id is not taken for a coordinator.
-    return dynamic_cast<SharedCacheCoordinator*>(FindOrAttach(dataFile, typeId, &Create));
+    return OwnObject<SharedCacheCoordinator>(FindOrAttach(dataFile, typeId, &Create));
 }
 
 template <class T> HRESULT SharedCacheCoordinator<T>::GetTypeId(ULONG* typeId)

@@ -119,6 +119,9 @@ private:
 template <class T> class SharedCacheCoordinator : public SharedCacheCoordinatorBase
 {
 public:
+    // The kind's GUID: answered with the object itself (OwnObject).
+    static constexpr IID kOwnIid = *SharedCacheKind<T>::kGuid;
+
     explicit SharedCacheCoordinator(IHostDataFile* dataFile) : SharedCacheCoordinatorBase(dataFile) {}
 
     // The type id of this kind: the type index of its GUID shifted left by 16.
@@ -133,6 +136,14 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* typeId) override;
     HRESULT STDMETHODCALLTYPE Clone(LONG a, LONG b, LONG c, IUnknown* object,
                                     IDrevikDataChildData** child) override;
+
+protected:
+    void* InternalQueryInterface(REFIID iid) override
+    {
+        if (iid == kOwnIid)
+            return this;
+        return SharedCacheCoordinatorBase::InternalQueryInterface(iid);
+    }
 
 private:
     static IDrevikDataChildData* Create(IHostDataFile* dataFile);

@@ -27,15 +27,6 @@ namespace {
 constexpr long kCapabilities = 0x10000000;
 constexpr int kPreviewDrawKind = 3;
 
-void Assign(IUnknown*& slot, IUnknown* object)
-{
-    if (object)
-        object->AddRef();
-    if (slot)
-        slot->Release();
-    slot = object;
-}
-
 } // namespace
 
 VYConvert::VYConvert(IHostDataFile* dataFile, IHUXClassObject* classObject)
@@ -50,26 +41,10 @@ VYConvert::VYConvert(const VYConvert& other)
       mPastEnd(other.mPastEnd),
       mTickInterval(other.mTickInterval), mExtras{other.mExtras[0], other.mExtras[1]}
 {
-    if (mInner)
-        mInner->AddRef();
-    for (IUnknown* extra : mExtras)
-        if (extra)
-            extra->AddRef();
 }
 
-VYConvert::~VYConvert()
-{
-    ReleaseExtras();
-    mChannel.reset();
-    if (mInner)
-        mInner->Release();
-}
-
-void VYConvert::ReleaseExtras()
-{
-    for (IUnknown*& extra : mExtras)
-        Assign(extra, nullptr);
-}
+// The extras go first, then the channel cursor, then the inner stream (the members' order).
+VYConvert::~VYConvert() = default;
 
 VYConvert* VYConvert::MakeUninitialisedCopy() const
 {
@@ -153,17 +128,15 @@ HRESULT VYConvert::Initialise(long record, long sourceCount, IUnknown** sources,
         mPastEnd = mRecord > mLimitEndRecord;
         // Sources beyond the count the host gives are not read.
         auto source = [&](long i) -> IUnknown* { return sources && i < sourceCount ? sources[i] : nullptr; };
-        IEnumEventEx* inner = nullptr;
+        ComRef<IEnumEventEx> inner;
         if (IUnknown* events = source(1))
-            if (FAILED(events->QueryInterface(IID_IEnumEventEx, reinterpret_cast<void**>(&inner))))
-                inner = nullptr;
-        if (mInner)
-            mInner->Release();
-        mInner = inner;
+            if (FAILED(events->QueryInterface(IID_IEnumEventEx, inner.OutVoid())))
+                inner.Reset();
+        mInner = std::move(inner);
         mTickInterval = tickInterval;
         IUnknown* const* extras = static_cast<IUnknown* const*>(extra);
         for (int i = 0; i < 2; ++i)
-            Assign(mExtras[i], extras ? extras[i] : nullptr);
+            mExtras[i] = ComRef<IUnknown>(extras ? extras[i] : nullptr);
         mChannel = boost::make_shared<EEH::FloatExWrapper>(source(0));
         return S_OK;
     });
@@ -174,11 +147,9 @@ HRESULT VYConvert::SetStartPosition(long tick)
     return KVT::CallAtBoundary([&]() -> HRESULT {
         HRESULT hr = E_FAIL;
         if (mInner) {
-            ICalcEnum* calc = nullptr;
-            if (SUCCEEDED(mInner->QueryInterface(IID_ICalcEnum, reinterpret_cast<void**>(&calc))) && calc) {
+            ComRef<ICalcEnum> calc;
+            if (SUCCEEDED(mInner->QueryInterface(IID_ICalcEnum, calc.OutVoid())) && calc)
                 hr = calc->SetStartPosition(tick);
-                calc->Release();
-            }
         }
         if (mChannel)
             mChannel->SetStartPosition(static_cast<int32_t>(tick));
@@ -188,10 +159,7 @@ HRESULT VYConvert::SetStartPosition(long tick)
 
 HRESULT VYConvert::ReleaseSources()
 {
-    if (mInner) {
-        mInner->Release();
-        mInner = nullptr;
-    }
+    mInner.Reset();
     mChannel.reset();
     return S_OK;
 }

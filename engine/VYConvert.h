@@ -9,6 +9,7 @@
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/EnumeratorBase.h"
 #include "engine/FloatExWrapper.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -55,7 +56,7 @@ public:
     int32_t GetLimitEndRecord() const { return mLimitEndRecord; }
     int32_t GetLimitEndTick() const { return mLimitEndTick; }
     bool IsPastEnd() const { return mPastEnd; }
-    IEnumEventEx* GetInnerStream() const { return mInner; }
+    IEnumEventEx* GetInnerStream() const { return mInner.Get(); }
 
     static CalcEnums::CalcEnumNumericParamsClass<VYConvert>& GetClass();
 
@@ -65,9 +66,8 @@ private:
     bool IsOutsideLimits(int32_t tick) const;
     // The channel's sample at tick, or -1.0 when it has none there.
     double ChannelValueAt(int32_t tick);
-    void ReleaseExtras();
 
-    IEnumEventEx* mInner = nullptr; // one reference
+    ComRef<IEnumEventEx> mInner;
     boost::shared_ptr<EEH::FloatExWrapper> mChannel;
     int32_t mLimitStartTick = -1;
     int32_t mLimitStartRecord = -1;
@@ -76,7 +76,7 @@ private:
     int32_t mRecord = 0;
     bool mPastEnd = false;
     double mTickInterval = 0.0;
-    IUnknown* mExtras[2] = {nullptr, nullptr}; // one reference each
+    ComRef<IUnknown> mExtras[2];
 };
 
 } // namespace NX::Enum

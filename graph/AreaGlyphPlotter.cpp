@@ -12,6 +12,10 @@ namespace MGraph1 {
 
 namespace {
 
+// The colour and the alpha bits of a DIB pixel.
+constexpr uint32_t kDibColourBits = 0x00FFFFFF;
+constexpr uint32_t kDibOpaque = 0xFF000000;
+
 // A DIB pixel (0xAARRGGBB) of a COLORREF (0x00BBGGRR).
 uint32_t DibPixel(COLORREF colour)
 {
@@ -110,7 +114,7 @@ void AreaGlyphPlotter::ShadeBlended(OWL::TDC& dc, const OWL::TRect& plot,
     // The polygon's pixels are those of its colour: the section starts in a colour the fill
     // cannot give, so black areas mark only their own pixels too.
     const uint32_t fill = DibPixel(colour);
-    const uint32_t background = fill ^ 0x00FFFFFF;
+    const uint32_t background = fill ^ kDibColourBits;
     const size_t pixels = static_cast<size_t>(width) * height;
     uint32_t* bits = dib.Bits();
     std::fill(bits, bits + pixels, background);
@@ -125,7 +129,7 @@ void AreaGlyphPlotter::ShadeBlended(OWL::TDC& dc, const OWL::TRect& plot,
     ::GdiFlush();
     // Premultiplied: inside opaque in the area's colour, outside nothing at all.
     for (size_t i = 0; i < pixels; ++i)
-        bits[i] = (bits[i] & 0x00FFFFFF) == fill ? (0xFF000000 | fill) : 0;
+        bits[i] = (bits[i] & kDibColourBits) == fill ? (kDibOpaque | fill) : 0;
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, kAreaAlpha, AC_SRC_ALPHA};
     ::AlphaBlend(dc, plot.left, plot.top, width, height, memory, 0, 0, width, height, blend);
     memory.RestoreBitmap();

@@ -22,13 +22,11 @@ IDragScaleFactory* GetDragScaleFactory()
             if (IObjectFactory* objects = ObjectFactoryAccessor::Get()) {
                 const unsigned long id =
                     TypeIdClass<&kHostPropertyGUID, kDragScaleFactoryObject>::GetTypeId();
-                void* factory = nullptr;
-                if (SUCCEEDED(objects->GetObject(id, IID_IDragScaleFactory, &factory)) && factory) {
-                    // The host owns it for the process: a reference kept here would be released
-                    // at unload, after the framework is gone.
-                    static_cast<IDragScaleFactory*>(factory)->Release();
-                    cached.store(static_cast<IDragScaleFactory*>(factory), std::memory_order_relaxed);
-                }
+                ComRef<IDragScaleFactory> factory;
+                // The host owns it for the process: a reference kept here would be released at
+                // unload, after the framework is gone, so it goes with factory.
+                if (SUCCEEDED(objects->GetObject(id, IID_IDragScaleFactory, factory.OutVoid())) && factory)
+                    cached.store(factory.Get(), std::memory_order_relaxed);
                 asked.store(true, std::memory_order_release);
             }
         } catch (...) {

@@ -39,7 +39,7 @@ bool OrderedFinite(double& lower, double& upper)
 } // namespace
 
 Graph2DDrawer::Graph2DDrawer(OWL::TWindow* window)
-    : mWindow(window), mGraticule(std::make_unique<GraphGraticule>(0xFFAFAF)),
+    : mWindow(window), mGraticule(std::make_unique<GraphGraticule>(kGraticuleColour)),
       mXMap(std::make_unique<GraphTransform>()), mYMap(std::make_unique<GraphTransform>()),
       mXConversion(std::make_unique<GraphTransform>()), mYConversion(std::make_unique<GraphTransform>())
 {

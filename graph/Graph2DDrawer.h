@@ -216,7 +216,7 @@ protected:
     ComRef<IDragScale> mYAxis;
     std::unique_ptr<GraphGraticule> mGraticule;
     std::unique_ptr<GraphTransform> mXMap, mYMap, mXConversion, mYConversion;
-    GraphDisplayInfo mGraticuleInfo{1, 175, 0xFFAFAF, 0, 1};
+    GraphDisplayInfo mGraticuleInfo{1, 175, kGraticuleColour, 0, 1};
     int mLeftMargin = 60;
     int mBottomMargin = 60;
     int mRightMargin = 60;

@@ -5,6 +5,9 @@
 
 namespace MGraph1 {
 
+// The graticule's colour until one is set.
+inline constexpr COLORREF kGraticuleColour = RGB(0xAF, 0xAF, 0xFF);
+
 class GraphDisplayInfo
 {
 public:
@@ -26,7 +29,7 @@ public:
     // Carried along by every copy; no drawing reads them.
     int mStyle = 1;
     int mSecond = 175;
-    COLORREF mColour = 0xFFAFAF;
+    COLORREF mColour = kGraticuleColour;
     // Dots at the grid intersections instead of lines.
     int mDotted = 0;
     int mVisible = 1;

@@ -1,8 +1,13 @@
-// Undoes a narrowed clipping when the scope ends: the saved state comes back (RestoreDC -1)
-// when it was saved before clipping, else the clip region is removed.
+// Undoes a narrowed clipping when the scope ends: the saved state comes back (through the one
+// saved-context scope, OWL::TSavedDC) when it was saved before clipping, else the clip region is
+// removed.
 #pragma once
 
+#include "platform/owl/SavedDC.h"
+
 #include <windows.h>
+
+#include <optional>
 
 namespace MGraph1 {
 
@@ -12,11 +17,7 @@ public:
     explicit ScopedDcClip(HDC dc) : mDc(dc) {}
     ~ScopedDcClip()
     {
-        if (!mArmed)
-            return;
-        if (mSaved)
-            ::RestoreDC(mDc, -1);
-        else
+        if (mArmed && !mSaved)
             ::SelectClipRgn(mDc, nullptr);
     }
     ScopedDcClip(const ScopedDcClip&) = delete;
@@ -26,7 +27,7 @@ public:
     void SaveAndIntersect(const RECT& r)
     {
         if (!mArmed) {
-            mSaved = ::SaveDC(mDc) != 0;
+            mSaved.emplace(mDc);
             mArmed = true;
         }
         ::IntersectClipRect(mDc, r.left, r.top, r.right, r.bottom);
@@ -38,11 +39,11 @@ public:
         ::IntersectClipRect(mDc, r.left, r.top, r.right, r.bottom);
     }
     bool IsArmed() const { return mArmed; }
-    bool IsSaved() const { return mSaved; }
+    bool IsSaved() const { return mSaved.has_value(); }
 
 private:
     HDC mDc;
-    bool mSaved = false;
+    std::optional<OWL::TSavedDC> mSaved;
     bool mArmed = false;
 };
 

@@ -4,6 +4,7 @@
 #include "hostclient/AccessorLock.h"
 #include "hostclient/FrameworkBootstrap.h"
 #include "hostclient/FrameworkCalls.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <objbase.h>
 
@@ -25,16 +26,14 @@ public:
         HostClient::AccessorLock::Hold hold(lock);
         if (!Cache().load(std::memory_order_relaxed)) {
             auto& calls = HostClient::GetFrameworkCalls();
-            void* object = nullptr;
-            if (FAILED(calls.getClassObject(*Clsid, CLSCTX_ALL, nullptr, __uuidof(I), &object))) {
+            ComRef<I> object;
+            if (FAILED(calls.getClassObject(*Clsid, CLSCTX_ALL, nullptr, __uuidof(I), object.OutVoid()))) {
                 EnsureFrameworkAvailable();
-                object = nullptr;
-                calls.getClassObject(*Clsid, CLSCTX_ALL, nullptr, __uuidof(I), &object);
+                calls.getClassObject(*Clsid, CLSCTX_ALL, nullptr, __uuidof(I), object.OutVoid());
             }
-            if (object) {
-                static_cast<I*>(object)->Release();
-                Cache().store(static_cast<I*>(object), std::memory_order_release);
-            }
+            // The cache keeps the pointer, the reference goes with object.
+            if (object)
+                Cache().store(object.Get(), std::memory_order_release);
         }
         return Cache().load(std::memory_order_relaxed);
     }

@@ -3,6 +3,7 @@
 #include "hostclient/AccessorLock.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/TypeIdClass.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <atomic>
 
@@ -23,13 +24,11 @@ ICalcService* CalcServiceAccessor::Get()
         try {
             if (IObjectFactory* factory = ObjectFactoryAccessor::Get()) {
                 const unsigned long typeId = TypeIdClass<&kCalcServiceGUID, 0>::GetTypeId();
-                void* object = nullptr;
-                factory->GetObject(typeId, IID_ICalcService, &object);
-                if (object) {
-                    // The framework keeps the service alive; we keep no reference of our own.
-                    static_cast<ICalcService*>(object)->Release();
-                    gCalcService.store(static_cast<ICalcService*>(object), std::memory_order_release);
-                }
+                ComRef<ICalcService> object;
+                factory->GetObject(typeId, IID_ICalcService, object.OutVoid());
+                // The framework keeps the service alive; we keep no reference of our own.
+                if (object)
+                    gCalcService.store(object.Get(), std::memory_order_release);
             }
         } catch (...) {
             // No framework yet: nothing cached, the next call tries again.

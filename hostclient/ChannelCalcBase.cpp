@@ -63,10 +63,10 @@ ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IUnknown* host, LONGLONG chann
             // The outer object answers for the inner one while it is built; keep the count
             // above zero meanwhile.
             factory->CreateInstance(static_cast<IChannelCalc*>(this), HostChannelCalcPartTypeId(),
-                                    IID_IUnknown, reinterpret_cast<void**>(&mInner));
+                                    IID_IUnknown, mInner.OutVoid());
         }
     } catch (...) {
-        mInner = nullptr;
+        mInner.Reset();
     }
     if (mInner) {
         void* part = nullptr;
@@ -78,13 +78,8 @@ ChannelCalcBase::ChannelCalcBase(IUnknown* owner, IUnknown* host, LONGLONG chann
     }
 }
 
-ChannelCalcBase::~ChannelCalcBase()
-{
-    if (mOutput)
-        mOutput->Release();
-    if (mInner)
-        mInner->Release();
-}
+// The output goes first, then the host part (the members' order).
+ChannelCalcBase::~ChannelCalcBase() = default;
 
 HRESULT ChannelCalcBase::QueryInterface(REFIID iid, void** object)
 {

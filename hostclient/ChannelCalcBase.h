@@ -5,6 +5,7 @@
 
 #include "base/String.h"
 #include "hostclient/SimpleUnknownImp1.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IChannelCalc.h"
 #include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IHostDataFile.h"
@@ -45,7 +46,8 @@ public:
     const ChannelCalcDescription& GetDescription() const { return mDescription; }
 
 protected:
-    IUnknown* mInner = nullptr;                // owned
+    // The aggregated host part: its non-delegating IUnknown, made with this object as outer.
+    ComRef<IUnknown> mInner;
     IHostChannelCalcPart* mHostPart = nullptr; // the inner part's; no reference
     IUnknown* mDataSource = nullptr;           // no reference
     IHostRecordData* mRecordData = nullptr;    // no reference
@@ -53,7 +55,7 @@ protected:
     IUnknown* mOwner = nullptr;                // no reference
     LONGLONG mChannel = 0;
     ChannelCalcDescription mDescription;
-    IUnknown* mOutput = nullptr; // owned
+    ComRef<IUnknown> mOutput;
     unsigned long mTypeId = 0;
     IHostCalculation* mHostCalculation = nullptr; // no reference: the host keeps it
     IHostDataFile* mDataFile = nullptr;           // no reference

@@ -186,7 +186,7 @@ void CommentPopup::Paint(OWL::TDC& dc, bool, OWL::TRect&)
 
     // The marker as the comment draws itself: no label, no guide line, its own fill colour.
     const RECT& l = mLayout.label;
-    const CommentDrawInfo info{24, (l.left + l.right) / 2, 3, l.bottom + 3, 0, 0x8200000};
+    const CommentDrawInfo info{24, (l.left + l.right) / 2, 3, l.bottom + 3, 0, kCommentPopupMarkerFlags};
     if (mComment)
         mComment->Draw(dc, dc, &info);
 

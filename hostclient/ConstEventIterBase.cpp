@@ -1,6 +1,7 @@
 #include "hostclient/ConstEventIterBase.h"
 
 #include <cstring>
+#include <utility>
 
 namespace KVTEvent {
 
@@ -20,20 +21,16 @@ void DynamicStoragePolicy::Free()
     mBufferSize = 0;
 }
 
-ConstEventIterBase::ConstEventIterBase(IEnumEventEx* enumerator) : mEnumerator(enumerator)
-{
-    if (mEnumerator)
-        mEnumerator->AddRef();
-}
+ConstEventIterBase::ConstEventIterBase(IEnumEventEx* enumerator) : mEnumerator(enumerator) {}
 
 ConstEventIterBase::ConstEventIterBase(const ConstEventIterBase& other) : mEventSize(other.mEventSize)
 {
     if (!other.mEnumerator)
         return;
-    IEnumEventEx* clone = nullptr;
-    if (FAILED(other.mEnumerator->CloneEnum(&clone)) || !clone)
+    ComRef<IEnumEventEx> clone;
+    if (FAILED(other.mEnumerator->CloneEnum(clone.Out())) || !clone)
         return;
-    mEnumerator = clone;
+    mEnumerator = std::move(clone);
     mCount = other.mCount;
     mLastResult = other.mLastResult;
     mNextPosition = other.mNextPosition;
@@ -48,11 +45,7 @@ ConstEventIterBase::ConstEventIterBase(const ConstEventIterBase& other) : mEvent
     }
 }
 
-ConstEventIterBase::~ConstEventIterBase()
-{
-    if (mEnumerator)
-        mEnumerator->Release();
-}
+ConstEventIterBase::~ConstEventIterBase() = default;
 
 void ConstEventIterBase::SizeBuffer(long eventSize)
 {

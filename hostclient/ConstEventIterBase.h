@@ -3,6 +3,7 @@
 // 0 and the value (f64) at byte 8.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IEnumEventEx.h"
 
 #include <cstdint>
@@ -63,7 +64,7 @@ public:
     static LONG TickOf(const uint8_t* record);
     static double ValueOf(const uint8_t* record);
 
-    IEnumEventEx* GetEnumerator() const { return mEnumerator; }
+    IEnumEventEx* GetEnumerator() const { return mEnumerator.Get(); }
     long GetEventSize() const { return mEventSize; }
     ULONG GetCount() const { return mCount; }
     HRESULT GetLastResult() const { return mLastResult; }
@@ -81,7 +82,7 @@ private:
     uint8_t* mCurrent = nullptr;
     uint8_t* mBegin = nullptr;
     uint8_t* mEnd = nullptr;
-    IEnumEventEx* mEnumerator = nullptr;
+    ComRef<IEnumEventEx> mEnumerator;
     ULONG mCount = 0;
     HRESULT mLastResult = S_OK;
     LONG mNextPosition = 0;

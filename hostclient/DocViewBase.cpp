@@ -1,5 +1,7 @@
 #include "hostclient/DocViewBase.h"
 
+#include "hostclient/QueryUnowned.h"
+
 DocViewBase::DocViewBase(IDocViewClass* viewClass, IUnknown* viewSite)
     : mViewClass(viewClass), mViewSite(viewSite)
 {
@@ -34,11 +36,7 @@ HRESULT DocViewBase::InternalQueryInterface(REFIID iid, void** object)
 
 IViewSite* DocViewBase::ViewSiteFace()
 {
-    void* found = nullptr;
-    if (!mViewSite || FAILED(mViewSite->QueryInterface(IID_IViewSite, &found)) || !found)
-        return nullptr;
-    static_cast<IUnknown*>(found)->Release(); // mViewSite holds the object
-    return static_cast<IViewSite*>(found);
+    return QueryUnowned<IViewSite>(mViewSite.Get(), IID_IViewSite); // mViewSite holds the object
 }
 
 void DocViewBase::ReleaseViewSite()

@@ -4,6 +4,7 @@
 #include "hostclient/TypeIdClass.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IHostDataDocument.h"
@@ -66,11 +67,9 @@ KVT::String GetDocumentName(IUnknown* document)
     ComRef<ICustomDocument> named;
     if (document)
         document->QueryInterface(IID_ICustomDocument, named.OutVoid());
-    BSTR text = nullptr;
-    if (named && SUCCEEDED(named->GetName(&text)) && text) {
-        name = KVT::String(text, static_cast<int>(::SysStringLen(text)));
-        ::SysFreeString(text);
-    }
+    OWL::TBstrHandle text;
+    if (named && SUCCEEDED(named->GetName(text.Out())) && text)
+        name = KVT::String(text.Get(), static_cast<int>(::SysStringLen(text.Get())));
     return name;
 }
 
@@ -156,8 +155,8 @@ void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGL
         info = Query<IHostRecordInfo>(child.Get());
     }
 
-    HostPosition from{0x7FFFFFFF, 0x7FFFFFFF};
-    HostPosition to{0x7FFFFFFF, 0x7FFFFFFF};
+    HostPosition from = kHostNoPosition;
+    HostPosition to = kHostNoPosition;
     bool selected = false;
     ComRef<IHostSelection> selection;
     if (auto doc = Query<IHostDataDocument>(document)) {
@@ -230,10 +229,10 @@ bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, d
             range->GetChannelRange(channel, record, &lo, &hi);
     }
     double factor = 1.0, offset = 0.0;
-    bool scaled = SUCCEEDED(data->GetChannelScale(0x40001000, record, channel, &factor, &offset));
+    bool scaled = SUCCEEDED(data->GetChannelScale(kChannelScaleFlags, record, channel, &factor, &offset));
     if (!scaled)
-        scaled =
-            SUCCEEDED(data->GetChannelScale(0x40001000, kHostAllRecordsUnits, channel, &factor, &offset));
+        scaled = SUCCEEDED(
+            data->GetChannelScale(kChannelScaleFlags, kHostAllRecordsUnits, channel, &factor, &offset));
     maximum = (hi + offset) * factor;
     minimum = (lo + offset) * factor;
     return scaled;
@@ -297,11 +296,10 @@ bool ReadChannelTitle(IHostTextSource* source, LONG flags, KVT::PrefixedUnit& un
     if (!text)
         return false;
     LONG code = 1;
-    BSTR raw = nullptr;
+    OWL::TBstrHandle raw;
     text->GetPrefixCode(&code);
-    text->GetText(&raw);
-    unit = KVT::PrefixedUnit(raw ? std::wstring(raw, SysStringLen(raw)) : std::wstring(), code);
-    SysFreeString(raw);
+    text->GetText(raw.Out());
+    unit = KVT::PrefixedUnit(raw ? std::wstring(raw.Get(), SysStringLen(raw.Get())) : std::wstring(), code);
     return true;
 }
 

@@ -35,7 +35,7 @@ CommentKeys ReadKeys(IDrevikCommentEx* comment)
         comment->GetComment(&position, &keys.channel, &keys.secondaryKey, text.Out());
     }
     comment->GetDrawType(&drawType);
-    keys.record = static_cast<ULONG>(static_cast<ULONGLONG>(position) & 0xFFFFFFFF);
+    keys.record = static_cast<ULONG>(static_cast<ULONGLONG>(position)); // the low half
     keys.tickOffset = static_cast<ULONG>(static_cast<ULONGLONG>(position) >> 32);
     keys.drawType = static_cast<ULONG>(drawType);
     return keys;
@@ -306,7 +306,7 @@ HRESULT DrevikCommentBase::GetAbsolutePosition(LONGLONG* position)
         return E_FAIL;
     if (!position)
         return S_OK; // an out value not asked for is skipped
-    LONG record = 0x7FFFFFFF;
+    LONG record = kHostNoPosition.record;
     LONG base = 0;
     mPositionProvider->GetAbsoluteRecord(&record);
     mPositionProvider->GetBaseTick(&base);
@@ -328,14 +328,10 @@ HRESULT DrevikCommentBase::ShowCommentPopup(HWND window, const CommentDrawInfo*,
         OWL::TWindow* parent = OWL::GetWindowPtr(window);
         ComRef<IDrevikCommentEx> self(this); // kept alive while the popup is made
         auto* made = new CommentPopup(parent, anchor, this, timeText, anchorRect->bottom - anchorRect->top);
-        ICommentPopupWindow* face = made;
-        face->AddRef();
-        if (popup) {
-            face->AddRef();
-            *popup = face;
-        }
-        // A popup nobody asked to keep goes again at once.
-        face->Release();
+        // A popup nobody asked to keep goes again at once, as face lets go.
+        const ComRef<ICommentPopupWindow> face(made);
+        if (popup)
+            face.CopyTo(popup);
         return S_OK;
     } catch (...) {
         return E_FAIL;

@@ -53,8 +53,7 @@ void EnumGetterBase::DropSources()
 void EnumGetterBase::ReleaseEnumerator()
 {
     DropSources();
-    if (ICalcEnum* e = std::exchange(mEnum, nullptr))
-        e->Release();
+    mEnum.Reset();
     mChannels.clear();
 }
 
@@ -102,10 +101,8 @@ bool EnumGetterBase::CreateEnumerator(unsigned long typeId, const KVT::String& t
         if (mHostObject)
             mHostObject->QueryInterface(IID_IHostDataFile, file.OutVoid());
         DropSources();
-        if (ICalcEnum* old = std::exchange(mEnum, nullptr))
-            old->Release();
-        if (FAILED(calcClass->CreateEnum(file.Get(), &mEnum)) || !mEnum) {
-            mEnum = nullptr;
+        if (FAILED(calcClass->CreateEnum(file.Get(), mEnum.Out())) || !mEnum) {
+            mEnum.Reset();
             return false;
         }
         long flags = 0;

@@ -56,7 +56,7 @@ public:
     // Seconds per tick that the host object gives for a record; -1.0 when it gives none.
     double RecordTickInterval(int32_t record) const;
 
-    ICalcEnum* GetEnumerator() const { return mEnum; }
+    ICalcEnum* GetEnumerator() const { return mEnum.Get(); }
     bool AreSourcesSet() const { return mSourcesSet; }
     bool IsAdvised() const { return mAdvised; }
     int32_t GetOnlineMode() const { return mOnlineMode; }
@@ -89,8 +89,8 @@ protected:
     void Unadvise();
     void DropSources();
 
-    ICalcEnum* mEnum = nullptr; // one reference
-    IUnknown* mHostObject;      // no reference
+    ComRef<ICalcEnum> mEnum;
+    IUnknown* mHostObject; // no reference
     std::vector<ParsedChannelReference> mChannels;
     bool mAdvised = false;
     int32_t mOnlineMode = 0;

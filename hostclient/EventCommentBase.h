@@ -36,5 +36,5 @@ public:
 protected:
     void DrawMarker(HDC dc, HDC referenceDC, const CommentDrawInfo& info);
 
-    COLORREF mFillColour = 0xFFFFFF;
+    COLORREF mFillColour = RGB(255, 255, 255);
 };

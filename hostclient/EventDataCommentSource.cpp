@@ -56,16 +56,8 @@ EventDataCommentSource::EventDataCommentSource(IHostRecordData* data, LONG recor
     }
 }
 
-EventDataCommentSource::~EventDataCommentSource()
-{
-    mChannels.clear();
-    mCandidates.RemoveAll();
-    if (mCommentList)
-        mCommentList->Release();
-    mIterators.RemoveAll();
-    if (mComment)
-        mComment->Release();
-}
+// The members go in reverse order: channels, candidates, comment list, iterators, comment.
+EventDataCommentSource::~EventDataCommentSource() = default;
 
 void EventDataCommentSource::AddIterator(std::unique_ptr<ConstEventIterBase> iterator, LONG channel)
 {

@@ -7,6 +7,7 @@
 #include "base/CIArray.h"
 #include "hostclient/ArrayWrapper.h"
 #include "hostclient/ConstEventIterBase.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDrevikComment.h"
 #include "platform/hostapi/IHostRecordData.h"
 
@@ -44,7 +45,7 @@ public:
     uint32_t GetIteratorCount() const { return mIterators.GetCount(); }
     KVTEvent::ConstEventIterBase* GetIterator(uint32_t i) const { return mIterators.GetAt(i); }
     LONG GetIteratorChannel(uint32_t i) const { return i < mChannels.size() ? mChannels[i] : -1; }
-    EventCommentBase* GetComment() const { return mComment; }
+    EventCommentBase* GetComment() const { return mComment.Get(); }
 
     // Takes over an iterator as the next linked stream.
     void AddIterator(std::unique_ptr<KVTEvent::ConstEventIterBase> iterator, LONG channel);
@@ -69,9 +70,9 @@ private:
     LONG mEndTick = kRecordEndOffset;
     bool mForwards = true;
     LONG mUnused = 0;
-    EventCommentBase* mComment = nullptr; // one reference
+    ComRef<EventCommentBase> mComment;
     CIArray<KVTEvent::ConstEventIterBase> mIterators{0, 0, 8, true, true};
-    IUnknown* mCommentList = nullptr; // never supplied: slot 0 stays empty
+    ComRef<IUnknown> mCommentList; // never supplied: slot 0 stays empty
     CIArray<Event> mCandidates{0, 0, 8, true, true};
     LONG mChosenSlot = 0;
     std::vector<LONG> mChannels;

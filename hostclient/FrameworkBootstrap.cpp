@@ -3,6 +3,7 @@
 #include "base/XKVT.h"
 #include "hostclient/FrameworkCalls.h"
 #include "hostclient/XHResult.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/FrameworkIds.h"
 
 #include <objbase.h>
@@ -114,18 +115,20 @@ HMODULE LoadFrameworkLibrary()
         throw XKVT(KVT::ResultFromWin32(error));
     }
 
-    IUnknown* object = nullptr;
-    HRESULT hr = getClassObject(CLSID_HUXFrameWork, IID_IUnknown, reinterpret_cast<void**>(&object));
+    // The class object's code lives in the library: every reference of ours goes before it can.
+    ComRef<IUnknown> object;
+    HRESULT hr = getClassObject(CLSID_HUXFrameWork, IID_IUnknown, object.OutVoid());
     if (SUCCEEDED(hr) && !object)
         hr = E_POINTER;
     if (FAILED(hr)) {
+        object.Reset();
         calls.freeLibrary(module);
         throw XHResult(hr);
     }
     DWORD cookie = 0;
-    hr = calls.registerClassObject(CLSID_HUXFrameWork, object, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+    hr = calls.registerClassObject(CLSID_HUXFrameWork, object.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
                                    &cookie);
-    object->Release();
+    object.Reset();
     if (FAILED(hr)) {
         calls.freeLibrary(module);
         throw XHResult(hr);
@@ -150,13 +153,10 @@ void UnloadFrameworkLibrary() noexcept
 
 void EnsureFrameworkAvailable()
 {
-    IUnknown* probe = nullptr;
+    ComRef<IUnknown> probe;
     if (SUCCEEDED(GetFrameworkCalls().getClassObject(CLSID_HUXFrameWork, CLSCTX_ALL, nullptr, IID_IUnknown,
-                                                     reinterpret_cast<void**>(&probe)))) {
-        if (probe)
-            probe->Release();
+                                                     probe.OutVoid())))
         return;
-    }
     // Each step runs once per process once it has succeeded; one that threw runs again on
     // the next call. At unload they are undone in reverse: the library before OLE.
     static const OleSession ole;

@@ -3,6 +3,7 @@
 
 #include "hostclient/AccessorLock.h"
 #include "hostclient/HostAccessors.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <atomic>
 
@@ -21,12 +22,11 @@ public:
         HostClient::AccessorLock::Hold hold(lock);
         if (!Cache().load(std::memory_order_relaxed)) {
             if (IObjectFactory* factory = ObjectFactoryAccessor::Get()) {
-                void* object = nullptr;
-                factory->GetObject(ServiceId, __uuidof(I), &object);
-                if (object) {
-                    static_cast<I*>(object)->Release();
-                    Cache().store(static_cast<I*>(object), std::memory_order_release);
-                }
+                ComRef<I> object;
+                factory->GetObject(ServiceId, __uuidof(I), object.OutVoid());
+                // The cache keeps the pointer, the reference goes with object.
+                if (object)
+                    Cache().store(object.Get(), std::memory_order_release);
             }
         }
         return Cache().load(std::memory_order_relaxed);

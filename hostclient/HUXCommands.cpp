@@ -80,7 +80,7 @@ void CreateCommand(IHUXCommand** command, const HUXCommandRecord& record)
     if (!made)
         return;
 
-    unsigned long key = static_cast<unsigned long>(record.accelerator & 0xFFFFFFFFu);
+    unsigned long key = static_cast<std::uint32_t>(record.accelerator); // the low half
     unsigned long modifiers = static_cast<unsigned long>(record.accelerator >> 32);
     if (record.accelerator == 0) {
         unsigned long proposed = 0;

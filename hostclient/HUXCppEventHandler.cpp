@@ -3,6 +3,7 @@
 #include "hostclient/HostAccessors.h"
 
 #include <new>
+#include <utility>
 
 // ---- the proxy ----
 
@@ -108,17 +109,15 @@ ULONG HUXProxyEventHandler::Release()
 
 HUXCppEventHandler::HUXCppEventHandler()
 {
-    HUXProxyEventHandler* proxy = HUXProxyEventHandler::Create();
-    AttachProxy(proxy);
-    proxy->Release();
+    const auto proxy = ComRef<HUXProxyEventHandler>::Adopt(HUXProxyEventHandler::Create());
+    AttachProxy(proxy.Get());
 }
 
 HUXCppEventHandler::~HUXCppEventHandler()
 {
-    if (HUXProxyEventHandlerBase* proxy = mProxy) {
-        mProxy = nullptr;
+    if (HUXProxyEventHandlerBase* proxy = GetAttachedProxy()) {
+        const ComRef<IHUXCommandHandler> held = std::move(mProxy);
         proxy->SetOwner(nullptr);
-        static_cast<IHUXCommandHandler*>(proxy)->Release();
     }
     mSubjects.RemoveAll();
     HUXMessageSender::Reset();
@@ -126,20 +125,16 @@ HUXCppEventHandler::~HUXCppEventHandler()
 
 void HUXCppEventHandler::AttachProxy(HUXProxyEventHandlerBase* proxy)
 {
-    if (HUXProxyEventHandlerBase* old = mProxy) {
-        mProxy = nullptr;
+    if (HUXProxyEventHandlerBase* old = GetAttachedProxy()) {
+        const ComRef<IHUXCommandHandler> held = std::move(mProxy);
         old->SetOwner(nullptr);
-        static_cast<IHUXCommandHandler*>(old)->Release();
     }
     if (proxy) {
-        static_cast<IHUXCommandHandler*>(proxy)->AddRef();
-        mProxy = proxy;
+        mProxy = ComRef<IHUXCommandHandler>(proxy);
         proxy->SetOwner(this);
-        IMessageHandler* root = nullptr;
-        proxy->GetRootHandler(&root);
-        SetRoot(root, true);
-        if (root)
-            root->Release();
+        ComRef<IMessageHandler> root;
+        proxy->GetRootHandler(root.Out());
+        SetRoot(root.Get(), true);
         for (uint32_t i = 0; i < mSubjects.GetCount(); ++i)
             if (ISubject* subject = mSubjects.GetAt(i))
                 subject->Attach(static_cast<IObserver*>(proxy));
@@ -149,6 +144,6 @@ void HUXCppEventHandler::AttachProxy(HUXProxyEventHandlerBase* proxy)
 void HUXCppEventHandler::AddSubject(ISubject* subject)
 {
     if (mProxy && subject)
-        subject->Attach(static_cast<IObserver*>(mProxy));
+        subject->Attach(static_cast<IObserver*>(GetAttachedProxy()));
     mSubjects.Append(subject);
 }

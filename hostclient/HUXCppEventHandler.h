@@ -7,6 +7,7 @@
 #include "base/InterfaceArray.h"
 #include "hostclient/HUXEventHandlerBase.h"
 #include "hostclient/HUXMessageHandler.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHUXCommandHandler.h"
 
 class HUXCppEventHandler;
@@ -67,13 +68,20 @@ public:
     void AddSubject(ISubject* subject);
 
     // The proxy this handler made itself; null when another proxy object is attached.
-    HUXProxyEventHandler* GetProxy() const noexcept { return dynamic_cast<HUXProxyEventHandler*>(mProxy); }
-    HUXProxyEventHandlerBase* GetAttachedProxy() const noexcept { return mProxy; }
-    // Called by a dying proxy.
-    void ForgetProxy() noexcept { mProxy = nullptr; }
+    HUXProxyEventHandler* GetProxy() const noexcept
+    {
+        return dynamic_cast<HUXProxyEventHandler*>(GetAttachedProxy());
+    }
+    HUXProxyEventHandlerBase* GetAttachedProxy() const noexcept
+    {
+        return static_cast<HUXProxyEventHandlerBase*>(mProxy.Get());
+    }
+    // Called by a dying proxy: the reference held is spent already.
+    void ForgetProxy() noexcept { mProxy.Detach(); }
     uint32_t GetSubjectCount() const noexcept { return mSubjects.GetCount(); }
 
 private:
-    HUXProxyEventHandlerBase* mProxy = nullptr; // counted
+    // Counted through its command-handler face; always a HUXProxyEventHandlerBase.
+    ComRef<IHUXCommandHandler> mProxy;
     WeakInterfaceArray<ISubject> mSubjects;
 };

@@ -2,28 +2,13 @@
 
 #include "base/XKVT.h"
 #include "hostclient/FrameworkServiceAccessor.h"
+#include "hostclient/QueryUnowned.h"
 #include "hostclient/ReturnName.h"
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/FrameworkIds.h"
 
 using DocumentSiteFactoryAccessor =
     FrameworkServiceAccessor<IDocumentSiteFactory, kServiceDocumentSiteFactory>;
-
-namespace {
-
-// Asks object for iid and keeps the pointer without the reference the call added.
-template <class I> I* QueryUnowned(IUnknown* object, const IID& iid)
-{
-    if (!object)
-        return nullptr;
-    void* found = nullptr;
-    if (FAILED(object->QueryInterface(iid, &found)) || !found)
-        return nullptr;
-    static_cast<IUnknown*>(found)->Release();
-    return static_cast<I*>(found);
-}
-
-} // namespace
 
 HUXDocument::HUXDocument(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
     : mFlags(flags), mDocumentClass(documentClass)
@@ -44,17 +29,15 @@ void HUXDocument::MakeSite(IUnknown* hostObject) noexcept
 {
     // A temporary reference, so that the site's references on its outer object during
     // creation cannot end the document.
-    IUnknown* outer = GetControllingUnknown();
-    outer->AddRef();
+    const ComRef<IUnknown> outer(GetControllingUnknown());
     try {
         if (IDocumentSiteFactory* factory = DocumentSiteFactoryAccessor::Get())
-            factory->CreateSite(mDocumentClass.Get(), hostObject, outer, mFlags & kDocumentSiteFlags,
+            factory->CreateSite(mDocumentClass.Get(), hostObject, outer.Get(), mFlags & kDocumentSiteFlags,
                                 mSite.Out());
     } catch (...) {
         // No framework: a document without a site refuses what it does not answer itself.
         mSite.Reset();
     }
-    outer->Release();
 }
 
 void HUXDocument::ReleaseSite() noexcept
@@ -223,11 +206,9 @@ IHostDocument* HUXDocument::GetHostDocument()
 IUnknown* HUXDocument::GetHostDocumentPart()
 {
     if (!mHostDocumentPart && mHostDocument) {
-        IUnknown* part = nullptr;
-        if (SUCCEEDED(mHostDocument->GetHostDocumentPart(&part)) && part) {
-            part->Release(); // the host document keeps it alive
-            mHostDocumentPart = part;
-        }
+        ComRef<IUnknown> part;
+        if (SUCCEEDED(mHostDocument->GetHostDocumentPart(part.Out())) && part)
+            mHostDocumentPart = part.Get(); // the host document keeps it alive
     }
     return mHostDocumentPart;
 }

@@ -2,6 +2,7 @@
 
 #include "base/XKVT.h"
 #include "hostclient/FrameworkServiceAccessor.h"
+#include "hostclient/QueryUnowned.h"
 #include "hostclient/ReturnName.h"
 #include "platform/hostapi/FrameworkIds.h"
 
@@ -21,13 +22,8 @@ HUXDocumentClassBase::HUXDocumentClassBase(const KVT::String& name, const GUID* 
     } catch (...) {
         // No framework: the class answers only its own interfaces.
     }
-    if (mSite) {
-        void* found = nullptr;
-        if (SUCCEEDED(mSite->QueryInterface(IID_IHostDocumentClass, &found)) && found) {
-            mHostDocumentClass = static_cast<IHostDocumentClass*>(found);
-            mHostDocumentClass->Release(); // a face of the aggregate: the reference was on this class
-        }
-    }
+    // A face of the aggregate: the query's reference was on this class.
+    mHostDocumentClass = QueryUnowned<IHostDocumentClass>(mSite.Get(), IID_IHostDocumentClass);
     InternalRelease();
 }
 
@@ -122,11 +118,8 @@ IHUXCommandHandler* HUXDocumentClassBase::FrameworkCommandHandler()
     // Asked of the site's own unknown: the aggregated faces would hand back this class's.
     if (!mSite)
         return nullptr;
-    void* found = nullptr;
-    if (FAILED(mSite->QueryInterface(IID_IHUXCommandHandler, &found)) || !found)
-        return nullptr;
-    auto* handler = static_cast<IHUXCommandHandler*>(found);
-    handler->Release(); // the site lives as long as this class
+    // The site lives as long as this class.
+    IHUXCommandHandler* handler = QueryUnowned<IHUXCommandHandler>(mSite.Get(), IID_IHUXCommandHandler);
     return handler == static_cast<IHUXCommandHandler*>(this) ? nullptr : handler;
 }
 

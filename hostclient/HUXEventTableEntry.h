@@ -131,7 +131,8 @@ public:
     std::uint8_t Kind() const override { return kEntryMessage; }
     bool Match(const HUXEventTableEntry& entry, const HUXResolvedIds& ids) const override
     {
-        const unsigned long mask = 0xFFFF0000UL | entry.match;
+        constexpr unsigned long kTypeIndexBits = 0xFFFF0000UL; // always compared
+        const unsigned long mask = kTypeIndexBits | entry.match;
         return (mId & mask) == (ids.id & mask);
     }
     unsigned long Flags() const noexcept { return mFlags; }

@@ -1,5 +1,7 @@
 #include "hostclient/HUXMessageHandler.h"
 
+#include "platform/hostapi/ComRef.h"
+
 #include <vector>
 
 HUXMessageHandler::HUXMessageHandler()
@@ -46,20 +48,13 @@ HRESULT HUXMessageHandler::HandleMessageByChildren(IMessage* message)
     // A handler may leave or join the tree while it takes the message: walk a copy that
     // keeps each child alive, and skip a child that has left before its turn, so that every
     // handler in the tree is offered the message once.
-    std::vector<IMessageHandler*> children(mChildren.begin(), mChildren.end());
-    for (IMessageHandler* child : children)
-        if (child)
-            child->AddRef();
+    const std::vector<ComRef<IMessageHandler>> children(mChildren.begin(), mChildren.end());
     HRESULT claimed = 0;
-    size_t next = 0;
-    for (; next < children.size() && !claimed; ++next) {
-        IMessageHandler* child = children[next];
+    for (size_t next = 0; next < children.size() && !claimed; ++next) {
+        IMessageHandler* child = children[next].Get();
         if (child && mChildren.IndexOf(child) != InterfaceArray<IMessageHandler>::kNotFound)
             claimed = child->HandleMessage(message) != 0 ? 1 : 0;
     }
-    for (IMessageHandler* child : children)
-        if (child)
-            child->Release();
     return claimed;
 }
 
@@ -90,14 +85,13 @@ HRESULT HUXMessageHandler::SetParent(IMessageHandler* parent)
         SetRoot(this, false);
         return S_OK;
     }
-    IMessageHandler* root = nullptr;
-    parent->AddRef();
-    parent->GetRootHandler(&root);
-    parent->Release();
+    ComRef<IMessageHandler> root;
+    {
+        const ComRef<IMessageHandler> held(parent);
+        parent->GetRootHandler(root.Out());
+    }
     // The parent already holds this handler; a reference on it would make a cycle of two.
-    SetRoot(root, root != parent);
-    if (root)
-        root->Release();
+    SetRoot(root.Get(), root.Get() != parent);
     return S_OK;
 }
 

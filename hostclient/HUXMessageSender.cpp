@@ -4,6 +4,8 @@
 #include "hostclient/FrameworkServiceAccessor.h"
 #include "hostclient/HostAccessors.h"
 
+#include <utility>
+
 HUXMessageSender::~HUXMessageSender()
 {
     HUXMessageSender::Reset();
@@ -11,15 +13,11 @@ HUXMessageSender::~HUXMessageSender()
 
 void HUXMessageSender::SetRoot(IMessageHandler* root, bool holdReference)
 {
-    IMessageHandler* old = mRootRef;
-    mRootRef = nullptr;
-    if (holdReference && root) {
-        root->AddRef();
-        mRootRef = root;
-    }
+    // The old root goes last, when the new one is in place.
+    const ComRef<IMessageHandler> old = std::move(mRootRef);
+    if (holdReference && root)
+        mRootRef = ComRef<IMessageHandler>(root);
     mRoot = root;
-    if (old)
-        old->Release();
 }
 
 void HUXMessageSender::Reset()
@@ -36,7 +34,7 @@ HRESULT HUXMessageSender::Send(IMessageHandler* target, IMessage* message)
     if (!target)
         return E_FAIL;
 
-    message->AddRef();
+    const ComRef<IMessage> held(message);
     HRESULT result = E_FAIL;
     IMessageDispatcher* dispatcher = nullptr;
     try {
@@ -50,12 +48,10 @@ HRESULT HUXMessageSender::Send(IMessageHandler* target, IMessage* message)
             result = dispatcher->SendMessage(message, target);
         } catch (...) {
             message->SetSender(nullptr);
-            message->Release();
             throw;
         }
         message->SetSender(nullptr);
     }
-    message->Release();
     return result;
 }
 
@@ -65,19 +61,11 @@ HRESULT SendMessageById(HUXMessageSender& sender, IMessageHandler* target, const
     IMessageService* service = MessageServiceAccessor::Get();
     if (!service)
         return E_FAIL;
-    IMessage* message = nullptr;
+    ComRef<IMessage> message;
     // The data of the message's class follows the key.
     void* data = const_cast<HUXMessageKey*>(&key + 1);
-    const HRESULT made = service->CreateMessage(key.id, key.flags | extraFlags, 0, 0, data, &message);
+    const HRESULT made = service->CreateMessage(key.id, key.flags | extraFlags, 0, 0, data, message.Out());
     if (!message)
         return FAILED(made) ? made : E_FAIL;
-    HRESULT result = E_FAIL;
-    try {
-        result = sender.Send(target, message);
-    } catch (...) {
-        message->Release();
-        throw;
-    }
-    message->Release();
-    return result;
+    return sender.Send(target, message.Get());
 }

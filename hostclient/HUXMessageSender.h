@@ -2,6 +2,7 @@
 // message while it is on its way so that a handler can refuse what its own sender sent.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IMessageHandler.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ public:
     bool IsEnabled() const noexcept { return mEnabled; }
     void SetEnabled(bool enabled) noexcept { mEnabled = enabled; }
     IMessageHandler* GetRoot() const noexcept { return mRoot; }
-    bool HoldsRootReference() const noexcept { return mRootRef != nullptr; }
+    bool HoldsRootReference() const noexcept { return static_cast<bool>(mRootRef); }
 
     // The identity with which messages are stamped.
     void* SenderIdentity() noexcept { return static_cast<HUXMessageSender*>(this); }
@@ -33,7 +34,7 @@ protected:
     void SetRoot(IMessageHandler* root, bool holdReference);
 
     IMessageHandler* mRoot = nullptr;
-    IMessageHandler* mRootRef = nullptr; // counted, or null
+    ComRef<IMessageHandler> mRootRef; // the root when this sender holds it
     bool mEnabled = true;
 };
 

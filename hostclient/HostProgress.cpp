@@ -5,6 +5,7 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostProgress.h"
 #include "platform/hostapi/IObjectFactory.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <oleauto.h>
 
@@ -18,14 +19,10 @@ namespace {
 constexpr unsigned long kProgressKind = 16;
 
 // A BSTR owned for the length of a call.
-struct ProgressBstr
+OWL::TBstrHandle ProgressBstr(const wchar_t* text)
 {
-    explicit ProgressBstr(const wchar_t* text) : bstr(SysAllocString(text ? text : L"")) {}
-    ~ProgressBstr() { SysFreeString(bstr); }
-    ProgressBstr(const ProgressBstr&) = delete;
-    ProgressBstr& operator=(const ProgressBstr&) = delete;
-    BSTR bstr;
-};
+    return OWL::TBstrHandle(SysAllocString(text ? text : L""));
+}
 
 } // namespace
 
@@ -34,8 +31,8 @@ void OpenHostProgress(IHostProgress** progress, const wchar_t* title, const wcha
 {
     if (!progress)
         return;
-    if (IHostProgress* held = std::exchange(*progress, nullptr))
-        held->Release();
+    // The display held before goes first.
+    ComRef<IHostProgress>::Adopt(std::exchange(*progress, nullptr)).Reset();
     try {
         static const unsigned long id =
             (static_cast<unsigned long>(TypeIndexClass<&kHostPropertyGUID>::GetIndex()) << 16) |
@@ -44,10 +41,10 @@ void OpenHostProgress(IHostProgress** progress, const wchar_t* title, const wcha
         ComRef<IHostProgress> service;
         if (!factory || FAILED(factory->GetObject(id, IID_IHostProgress, service.OutVoid())) || !service)
             return;
-        const ProgressBstr titleText(title);
-        const ProgressBstr mainText(text);
-        const ProgressBstr detailText(detail);
-        if (FAILED(service->Open(1, titleText.bstr, mainText.bstr, detailText.bstr, 1, progress)))
+        const OWL::TBstrHandle titleText = ProgressBstr(title);
+        const OWL::TBstrHandle mainText = ProgressBstr(text);
+        const OWL::TBstrHandle detailText = ProgressBstr(detail);
+        if (FAILED(service->Open(1, titleText.Get(), mainText.Get(), detailText.Get(), 1, progress)))
             *progress = nullptr;
     } catch (...) {
         // No framework to name the service: no display.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/CComObjectRoot.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDocView.h"
 
 #include <atomic>
@@ -47,14 +48,12 @@ public:
     IterEnumImpl(IUnknown* owner, const T* begin, const T* end) noexcept
         : mOwner(owner), mBegin(begin), mCurrent(begin), mEnd(end)
     {
-        if (mOwner)
-            mOwner->AddRef();
         ModuleLock::Lock();
     }
     ~IterEnumImpl() override
     {
-        if (mOwner)
-            mOwner->Release();
+        // The owner goes while the module is still locked.
+        mOwner.Reset();
         ModuleLock::Unlock();
     }
 
@@ -106,14 +105,12 @@ public:
         if (!copy)
             return E_POINTER;
         *copy = nullptr;
-        IterEnumImpl* made = Make(mOwner, mBegin, mEnd);
-        if (!made)
+        IterEnumImpl* raw = Make(mOwner.Get(), mBegin, mEnd);
+        if (!raw)
             return E_OUTOFMEMORY;
-        made->mCurrent = mCurrent;
-        made->AddRef();
-        const HRESULT hr = made->QueryInterface(__uuidof(Itf), reinterpret_cast<void**>(copy));
-        made->Release(); // destroys the copy when the query failed
-        return hr;
+        raw->mCurrent = mCurrent;
+        const ComRef<IterEnumImpl> made(raw); // destroys the copy when the query failed
+        return made->QueryInterface(__uuidof(Itf), reinterpret_cast<void**>(copy));
     }
 
     // A new enumerator with one reference for the caller, or null.
@@ -136,7 +133,7 @@ private:
         }
     }
 
-    IUnknown* mOwner;
+    ComRef<IUnknown> mOwner;
     const T* mBegin;
     const T* mCurrent;
     const T* mEnd;

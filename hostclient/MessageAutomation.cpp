@@ -2,7 +2,9 @@
 
 #include "base/XKVT.h"
 #include "hostclient/HostAccessors.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHUXIdParam.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <oleauto.h>
 
@@ -18,20 +20,6 @@ ITypeRegistry* Registry()
     return registry;
 }
 
-class BStr
-{
-public:
-    explicit BStr(BSTR text = nullptr) : mText(text) {}
-    BStr(const BStr&) = delete;
-    BStr& operator=(const BStr&) = delete;
-    ~BStr() { SysFreeString(mText); }
-    BSTR* Out() { return &mText; }
-    BSTR Get() const { return mText; }
-
-private:
-    BSTR mText;
-};
-
 unsigned long IdFromText(BSTR text)
 {
     unsigned long id = 0;
@@ -45,7 +33,7 @@ unsigned long IdFromText(BSTR text)
 
 String QuotedTypeText(unsigned long id)
 {
-    BStr text;
+    OWL::TBstrHandle text;
     const HRESULT result = Registry()->GetIdText(0, id, text.Out());
     if (FAILED(result))
         throw XKVT(result);
@@ -57,7 +45,7 @@ unsigned long IdFromQuotedTypeText(const String& quoted)
     const int n = quoted.Length();
     if (n < 2 || quoted[0] != L'"' || quoted[n - 1] != L'"' || quoted.Find(L'"', 1) != n - 1)
         throw XKVT(String(L"Malformed type text: ") + quoted, E_INVALIDARG);
-    BStr text(SysAllocStringLen(quoted.CStr() + 1, static_cast<UINT>(n - 2)));
+    const OWL::TBstrHandle text(SysAllocStringLen(quoted.CStr() + 1, static_cast<UINT>(n - 2)));
     if (!text.Get())
         throw XKVT(E_OUTOFMEMORY);
     return IdFromText(text.Get());
@@ -71,12 +59,11 @@ String MessageParamsToText(IMessage* message)
     message->GetFlags(&flags);
     if (!(flags & kMessageHasIdParam))
         return String();
-    IHUXIdParam* param = nullptr;
-    if (FAILED(message->QueryInterface(IID_IHUXIdParam, reinterpret_cast<void**>(&param))) || !param)
+    ComRef<IHUXIdParam> param;
+    if (FAILED(message->QueryInterface(IID_IHUXIdParam, param.OutVoid())) || !param)
         return String();
     unsigned long id = 0;
     const HRESULT got = param->GetId(&id);
-    param->Release();
     if (FAILED(got))
         throw XKVT(got);
     return String(L"HUXId") + String(L",") + String(L"ViewType") + String(L",") + QuotedTypeText(id);

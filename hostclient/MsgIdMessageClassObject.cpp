@@ -4,6 +4,7 @@
 #include "hostclient/FrameworkServiceAccessor.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/MessageAutomation.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <oleauto.h>
 
@@ -171,9 +172,11 @@ HRESULT MsgIdMessageClassObjectRoot<0>::CreateMessage(long, DISPPARAMS* params, 
                                                     &record, message);
         if (!*message)
             return FAILED(made) ? made : E_FAIL;
-        // The caller must hold one reference; take one only when the service left none.
-        if ((*message)->AddRef() >= 2)
-            (*message)->Release();
+        // The caller must hold one reference; take one only when the service left none (the
+        // probe's reference stays with the caller then, and goes again otherwise).
+        auto probe = ComRef<IMessage>::Adopt(*message);
+        if (probe->AddRef() < 2)
+            probe.Detach();
         return S_OK;
     });
 }

@@ -3,6 +3,7 @@
 #include "base/XKVT.h"
 #include "hostclient/MessageParamText.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <oleauto.h>
 
@@ -38,9 +39,8 @@ void SetErrorText(const String& text) noexcept
     ComRef<ICreateErrorInfo> create;
     if (FAILED(CreateErrorInfo(create.Out())) || !create)
         return;
-    BSTR description = text.ToBSTR();
-    create->SetDescription(description);
-    SysFreeString(description);
+    const OWL::TBstrHandle description(text.ToBSTR());
+    create->SetDescription(description.Get());
     ComRef<IErrorInfo> info;
     if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, info.OutVoid())) && info)
         SetErrorInfo(0, info.Get());

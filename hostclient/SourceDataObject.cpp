@@ -3,6 +3,7 @@
 #include "hostclient/AccessorLock.h"
 #include "hostclient/HostAccessors.h"
 #include "hostclient/TypeIds.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHUXClassObject.h"
 
 #include <atomic>
@@ -21,12 +22,11 @@ IGenericClassObject* GetRecordDataFactory()
     if (!cache.load(std::memory_order_relaxed)) {
         const unsigned long typeId = TypeIdClass<&kHostRecordDataFactoryGUID, 0>::GetTypeId();
         if (IObjectFactory* factory = ObjectFactoryAccessor::Get()) {
-            void* object = nullptr;
-            factory->GetObject(typeId, IID_IGenericClassObject, &object);
-            if (object) {
-                static_cast<IGenericClassObject*>(object)->Release();
-                cache.store(static_cast<IGenericClassObject*>(object), std::memory_order_release);
-            }
+            ComRef<IGenericClassObject> object;
+            factory->GetObject(typeId, IID_IGenericClassObject, object.OutVoid());
+            // The cache keeps the pointer, the reference goes with object.
+            if (object)
+                cache.store(object.Get(), std::memory_order_release);
         }
     }
     return cache.load(std::memory_order_relaxed);

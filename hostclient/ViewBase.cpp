@@ -3,7 +3,9 @@
 #include "platform/hostapi/ComRef.h"
 
 #include "hostclient/HostAccessors.h"
+#include "hostclient/QueryUnowned.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/owl/UIMetric.h"
 #include "platform/owl/WindowDC.h"
 
@@ -28,15 +30,6 @@ unsigned long ViewFrameMessageId()
     return ViewBase::kViewFrameMessageId;
 }
 
-template <class I> I* QueryUnowned(IUnknown* object, const IID& iid)
-{
-    void* found = nullptr;
-    if (!object || FAILED(object->QueryInterface(iid, &found)) || !found)
-        return nullptr;
-    static_cast<IUnknown*>(found)->Release();
-    return static_cast<I*>(found);
-}
-
 } // namespace
 
 HUX_DEFINE_EVENT_TABLE(ViewBase, HUXCppEventHandler,
@@ -58,19 +51,15 @@ ViewBase::ViewBase(OWL::TWindow* parent, IDocViewClass* viewClass, IDocView2* vi
       mViewClass(viewClass), mViewObject(viewObject)
 {
     if (mViewClass) {
-        BSTR name = nullptr;
-        if (SUCCEEDED(mViewClass->GetClassName(&name)) && name) {
-            // The length, not a terminator, bounds the name.
-            mTitle = KVT::String(name, static_cast<int>(SysStringLen(name)));
-            SysFreeString(name);
-        }
+        OWL::TBstrHandle name;
+        // The length, not a terminator, bounds the name.
+        if (SUCCEEDED(mViewClass->GetClassName(name.Out())) && name)
+            mTitle = KVT::String(name.Get(), static_cast<int>(SysStringLen(name.Get())));
     }
     if (IViewSite* site = QueryUnowned<IViewSite>(mViewSite, IID_IViewSite)) {
-        IUnknown* object = nullptr;
-        if (SUCCEEDED(site->GetSiteObject(&object)) && object) {
-            object->Release(); // the view site keeps it alive
-            mSiteObject = object;
-        }
+        ComRef<IUnknown> object;
+        if (SUCCEEDED(site->GetSiteObject(object.Out())) && object)
+            mSiteObject = object.Get(); // the view site keeps it alive
     }
 }
 
@@ -94,11 +83,10 @@ IHostViewFrame* ViewBase::GetHostViewFrame()
     ComRef<IHostViewContainer> container;
     if (FAILED(site->GetContainer(container.Out())) || !container)
         return nullptr;
-    IHostViewFrame* frame = nullptr;
-    if (FAILED(container->GetViewFrame(&frame)) || !frame)
+    ComRef<IHostViewFrame> frame;
+    if (FAILED(container->GetViewFrame(frame.Out())) || !frame)
         return nullptr;
-    frame->Release(); // the view site keeps it alive
-    return frame;
+    return frame.Get(); // the view site keeps it alive
 }
 
 void ViewBase::GetViewId(std::uint64_t& id)
@@ -215,11 +203,9 @@ bool IsHostApplicationVisible()
     static IHostPropertyStore* const store = []() -> IHostPropertyStore* {
         try {
             IHostApplication* host = HostAppAccessor::Get();
-            IHostPropertyStore* found = nullptr;
-            if (host && SUCCEEDED(host->GetPropertyStore(&found)) && found) {
-                found->Release(); // the host application keeps it for the life of the process
-                return found;
-            }
+            ComRef<IHostPropertyStore> found;
+            if (host && SUCCEEDED(host->GetPropertyStore(found.Out())) && found)
+                return found.Get(); // the host application keeps it for the life of the process
         } catch (...) {
         }
         return nullptr;

@@ -4,6 +4,7 @@
 #include "base/XKVT.h"
 #include "hostclient/CalcServiceAccessor.h"
 #include "hostclient/SourceDataObject.h"
+#include "platform/owl/UniqueHandle.h"
 #include "selfcheck/TestCheck.h"
 
 #include <algorithm>
@@ -102,10 +103,9 @@ void DataAdderBase::StartSampling(double startTime)
                                static_cast<IDrevikDataSource*>(this));
     }
 
-    BSTR reason = nullptr;
+    OWL::TBstrHandle reason;
     short canSample = 0;
-    mSink->CanStartSampling(&reason, &canSample);
-    SysFreeString(reason);
+    mSink->CanStartSampling(reason.Out(), &canSample);
     TestCheck(canSample);
     mSink->PrepareSampling(0);
     mSink->StartRecord(0, static_cast<IDrevikDataSource*>(this), 1.0 / mTickRate, start, 0, mStartParam, -1);

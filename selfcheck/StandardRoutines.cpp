@@ -94,8 +94,8 @@ int32_t stdtests::MapStartTick(int32_t record, int32_t tick, IHostRecordData* da
     LONGLONG key = 0;
     data->GetPositionKey(MakeHostPosition(record, tick), &key);
     LONGLONG position = MakeHostPosition(record, tick);
-    data->PositionFromKey(HostPosition{static_cast<LONG>(static_cast<ULONG>(key & 0xFFFFFFFF)), 0},
-                          &position);
+    // The key's low half is the tick to map.
+    data->PositionFromKey(HostPosition{static_cast<LONG>(static_cast<ULONG>(key)), 0}, &position);
     return HostPositionTick(position);
 }
 

@@ -46,6 +46,27 @@ bool DocTableViewSource::IsSummaryShown() const
     return mDocument.GetSettings().GetBool(Doc::Id::kShowSummary);
 }
 
+int64_t DocTableViewSource::GetEventRecord(uint64_t n) const
+{
+    const Doc::CycleDetector* runner = mDocument.GetCycleDetector();
+    if (!runner || n >= runner->GetEventCount())
+        return -1;
+    const int32_t record = runner->GetEvent(n).mRecord;
+    return record == Doc::CycleDetector::kNoRecord ? -1 : record;
+}
+
+double DocTableViewSource::GetParamSecondsPerUnit(int32_t paramId) const
+{
+    const Doc::CycleDetector* runner = mDocument.GetCycleDetector();
+    return runner ? runner->GetParamSecondsPerUnit(paramId) : 0.0;
+}
+
+void DocTableViewSource::HoldSourceUnits(bool hold)
+{
+    if (Doc::CycleDetector* runner = mDocument.GetCycleDetector())
+        runner->HoldSourceUnits(hold);
+}
+
 ComRef<IHostProgress> DocTableViewSource::OpenProgress(const wchar_t* title)
 {
     ComRef<IHostProgress> progress;

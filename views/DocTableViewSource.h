@@ -23,6 +23,9 @@ public:
     void GetParamHeading(KVT::String& text, int32_t paramId) const override;
     bool IsSummaryShown() const override;
     ComRef<IHostProgress> OpenProgress(const wchar_t* title) override;
+    int64_t GetEventRecord(uint64_t n) const override;
+    double GetParamSecondsPerUnit(int32_t paramId) const override;
+    void HoldSourceUnits(bool hold) override;
 
 private:
     NX::Doc::NXDoc& mDocument;

@@ -11,7 +11,6 @@
 #include <iomanip>
 #include <limits>
 #include <locale>
-#include <regex>
 #include <sstream>
 
 namespace NX {
@@ -136,6 +135,21 @@ LONG TableViewData::RowCount(LONG flags) const
 
 bool TableViewData::CellText(LONG flags, uint64_t cell, KVT::String& text) const
 {
+    return CellTextIn(flags, cell, text, nullptr);
+}
+
+const TableViewData::ColumnFormat& TableViewData::FormatIn(int32_t paramId, const FormatMap* formats) const
+{
+    if (formats) {
+        const auto found = formats->find(paramId);
+        if (found != formats->end())
+            return found->second;
+    }
+    return const_cast<TableViewData*>(this)->FindColumnFormat(paramId);
+}
+
+bool TableViewData::CellTextIn(LONG flags, uint64_t cell, KVT::String& text, const FormatMap* formats) const
+{
     text = KVT::String();
     const uint32_t column = TableCellColumn(cell);
     const uint32_t row = TableCellRow(cell);
@@ -162,7 +176,7 @@ bool TableViewData::CellText(LONG flags, uint64_t cell, KVT::String& text) const
     if (summary) {
         if (column - 1 >= mSummary.size())
             return false;
-        const ColumnFormat& format = const_cast<TableViewData*>(this)->FindColumnFormat(paramId);
+        const ColumnFormat& format = FormatIn(paramId, formats);
         text = KVT::String(SummaryText(mSummary[column - 1], format, paramId, row).c_str());
         return true;
     }
@@ -170,10 +184,8 @@ bool TableViewData::CellText(LONG flags, uint64_t cell, KVT::String& text) const
         return false;
     double value = 0.0;
     mSource->GetEventValue(text, paramId, row - 1, &value);
-    if (text.IsEmpty()) {
-        const ColumnFormat& format = const_cast<TableViewData*>(this)->FindColumnFormat(paramId);
-        text = KVT::String(FormatValue(format, value).c_str());
-    }
+    if (text.IsEmpty())
+        text = KVT::String(FormatValue(FormatIn(paramId, formats), value).c_str());
     return true;
 }
 
@@ -198,6 +210,8 @@ TableViewData::ColumnFormat& TableViewData::FindColumnFormat(int32_t paramId)
 
 void TableViewData::RecomputeSummary()
 {
+    // Every value of every column is read: the source's unit is asked once.
+    const HeldUnits held(*mSource);
     const int32_t columns = mSource->CollectDisplayedParams();
     const std::vector<int32_t>& params = mSource->GetDisplayedParams();
     const uint64_t events = mSource->GetEventCount();
@@ -277,9 +291,16 @@ std::wstring TableViewData::FormatValue(const ColumnFormat& format, double x)
     }
     // A stored format is taken as it was stored; only its use is held to what printf can do.
     const int32_t figures = std::clamp(format.figures, kMinFigures, kMaxFigures);
-    std::wostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::showpoint << std::setprecision(figures) << x;
+    // One stream for every value: making and imbuing one costs more than the formatting.
+    thread_local std::wostringstream out = [] {
+        std::wostringstream made;
+        made.imbue(std::locale::classic());
+        made << std::showpoint;
+        return made;
+    }();
+    out.str(std::wstring());
+    out.clear();
+    out << std::setprecision(figures) << x;
     std::wstring text = out.str();
     if (!text.empty() && text.back() == L'.')
         text.pop_back();
@@ -288,29 +309,92 @@ std::wstring TableViewData::FormatValue(const ColumnFormat& format, double x)
 
 std::wstring TableViewData::ShortenExponent(const std::wstring& text)
 {
-    static const std::wregex pattern(L"(-?\\d*\\.\\d+)(e(?:\\+|-))?0*(\\d*)", std::regex::ECMAScript);
-    std::wsmatch match;
-    if (!std::regex_match(text, match, pattern))
+    // The whole text as "(-?\d*\.\d+)(e(?:\+|-))?0*(\d*)": the mantissa, then, when an exponent
+    // follows, its sign and its digits without leading zeros. Matched by hand: a regular
+    // expression per cell made the export of a long table take most of a second.
+    auto digit = [&](size_t i) { return i < text.size() && text[i] >= L'0' && text[i] <= L'9'; };
+    size_t i = text.size() > 0 && text[0] == L'-' ? 1 : 0;
+    while (digit(i))
+        ++i;
+    if (i >= text.size() || text[i] != L'.' || !digit(i + 1))
         return text;
-    std::wstring result = match[1].str();
-    if (match[3].length() > 0) {
-        result += match[2].str() == L"e-" ? L"e-" : L"e";
-        result += match[3].str();
+    for (++i; digit(i);)
+        ++i;
+    const size_t mantissaEnd = i;
+    if (i == text.size())
+        return text;
+    if (text[i] != L'e' || i + 1 >= text.size() || (text[i + 1] != L'+' && text[i + 1] != L'-'))
+        return text;
+    const bool negative = text[i + 1] == L'-';
+    i += 2;
+    while (i < text.size() && text[i] == L'0')
+        ++i;
+    const size_t exponentStart = i;
+    while (digit(i))
+        ++i;
+    if (i != text.size())
+        return text;
+    std::wstring result = text.substr(0, mantissaEnd);
+    if (exponentStart < text.size()) {
+        result += negative ? L"e-" : L"e";
+        result += text.substr(exponentStart);
     }
     return result;
 }
 
 HRESULT TableViewData::ExportText(const wchar_t* path)
 {
-    return WriteTable(path, L'\t', false);
+    return WriteTable(path, L'\t', false, ExportChoices());
 }
 
 HRESULT TableViewData::ExportCSV(const wchar_t* path)
 {
-    return WriteTable(path, L',', true);
+    return WriteTable(path, L',', true, ExportChoices());
 }
 
-HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool quote)
+HRESULT TableViewData::Export(const wchar_t* path, bool csv, const ExportChoices& choices)
+{
+    return csv ? WriteTable(path, L',', true, choices) : WriteTable(path, L'\t', false, choices);
+}
+
+int32_t TableViewData::FiguresToResolve(double largest, double resolution)
+{
+    if (!(largest > 0.0) || !(resolution > 0.0) || !std::isfinite(largest) || !std::isfinite(resolution))
+        return 1;
+    // The leading digit's power of ten, and the finest power of ten not above the resolution.
+    const int lead = static_cast<int>(std::floor(std::log10(largest)));
+    const int last = static_cast<int>(std::floor(std::log10(resolution)));
+    return std::max(1, lead - last + 1);
+}
+
+TableViewData::FormatMap TableViewData::ExportFormats(const ExportChoices& choices) const
+{
+    FormatMap formats;
+    if (!(choices.tickSeconds > 0.0))
+        return formats;
+    const uint64_t events = mSource->GetEventCount();
+    for (const int32_t paramId : mSource->GetDisplayedParams()) {
+        const double secondsPerUnit = mSource->GetParamSecondsPerUnit(paramId);
+        if (paramId == kParamCount || paramId == kParamTimeDate || !(secondsPerUnit > 0.0))
+            continue;
+        double largest = 0.0;
+        KVT::String text;
+        for (uint64_t n = 0; n < events; ++n) {
+            double value = 0.0;
+            mSource->GetEventValue(text, paramId, n, &value);
+            if (std::isfinite(value))
+                largest = std::max(largest, std::fabs(value));
+        }
+        ColumnFormat format = FormatIn(paramId, nullptr);
+        const int32_t needed = FiguresToResolve(largest, choices.tickSeconds / secondsPerUnit);
+        format.figures = std::clamp(std::max(format.figures, needed), kMinFigures, kMaxFigures);
+        formats[paramId] = format;
+    }
+    return formats;
+}
+
+HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool quote,
+                                  const ExportChoices& choices)
 {
     if (!path)
         return E_POINTER;
@@ -325,12 +409,28 @@ HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool q
         const LONG mainRows = RowCount(kTableMainGrid);
         const LONG summaryRows = withSummary ? RowCount(kTableSummaryGrid) : 0;
         const int64_t total = static_cast<int64_t>(mainRows) + summaryRows;
+        // The source's unit stays what it is while the rows are written.
+        const HeldUnits held(*mSource);
+        const FormatMap formats = ExportFormats(choices);
         int64_t written = 0;
         LONG shown = -1;
         auto writeRow = [&](LONG flags, LONG row) -> bool {
+            if (choices.recordColumn) {
+                std::wstring record;
+                if (flags == kTableMainGrid && row == 0)
+                    record = L"Record";
+                else if (flags == kTableMainGrid) {
+                    const int64_t r = mSource->GetEventRecord(static_cast<uint64_t>(row) - 1);
+                    if (r >= 0)
+                        record = Decimal(r + 1);
+                }
+                file.Append(record);
+                file.Append(std::wstring(1, separator));
+            }
             KVT::String cell;
             for (LONG c = 0; c < columns; ++c) {
-                CellText(flags, MakeTableCell(static_cast<uint32_t>(c), static_cast<uint32_t>(row)), cell);
+                CellTextIn(flags, MakeTableCell(static_cast<uint32_t>(c), static_cast<uint32_t>(row)), cell,
+                           &formats);
                 file.Append(quote ? KVT::QuoteDelimitedCell(cell.ToWString(), separator) : cell.ToWString());
                 file.Append(c + 1 < columns ? std::wstring(1, separator) : std::wstring(L"\r\n"));
             }

@@ -88,6 +88,19 @@ public:
     // The same rows as CSV: cells holding a comma, a quote, CR or LF are quoted.
     HRESULT ExportCSV(const wchar_t* path);
 
+    // What a program that exports without a window may ask beyond the grids' texts.
+    struct ExportChoices
+    {
+        // A first column "Record": each event's record, from 1 (empty in the summary rows).
+        bool recordColumn = false;
+        // Seconds of one tick: a time column gets the figures (never fewer than its own, at
+        // most 10) that tell one tick apart at its largest value. 0: every column its own.
+        double tickSeconds = 0.0;
+    };
+    HRESULT Export(const wchar_t* path, bool csv, const ExportChoices& choices);
+    // The figures that tell resolution apart at largest (both in one unit); at least 1.
+    static int32_t FiguresToResolve(double largest, double resolution);
+
     // A number as the grids show it: " " when not finite, Count and TimeDate as integers,
     // anything else with the format's significant figures (held to 1 to 10).
     static std::wstring FormatValue(const ColumnFormat& format, double x);
@@ -118,9 +131,28 @@ private:
     // cell followed by the separator or CR LF, one byte per character (KVT::Latin1File).
     // Fails, and leaves no file, when it cannot be made or written whole; the user's cancel
     // deletes the file too (E_ABORT). Without a progress display the file is still written.
-    HRESULT WriteTable(const wchar_t* path, wchar_t separator, bool quote);
+    HRESULT WriteTable(const wchar_t* path, wchar_t separator, bool quote, const ExportChoices& choices);
+    using FormatMap = std::map<int32_t, ColumnFormat>;
+    // CellText with the formats of formats where it has one (null: the columns' own).
+    bool CellTextIn(LONG flags, uint64_t cell, KVT::String& text, const FormatMap* formats) const;
+    const ColumnFormat& FormatIn(int32_t paramId, const FormatMap* formats) const;
+    // The formats of this export's time columns.
+    FormatMap ExportFormats(const ExportChoices& choices) const;
     std::wstring SummaryText(const ColumnSummary& summary, const ColumnFormat& format, int32_t paramId,
                              uint32_t row) const;
+
+    // The source's unit held while an object of this lives.
+    class HeldUnits
+    {
+    public:
+        explicit HeldUnits(TableViewSource& source) : mSource(source) { mSource.HoldSourceUnits(true); }
+        ~HeldUnits() { mSource.HoldSourceUnits(false); }
+        HeldUnits(const HeldUnits&) = delete;
+        HeldUnits& operator=(const HeldUnits&) = delete;
+
+    private:
+        TableViewSource& mSource;
+    };
 
     std::atomic<long> mRefs{0};
     RowInfo mRowInfo{*this};

@@ -30,6 +30,13 @@ public:
     virtual bool IsSummaryShown() const = 0;
     // An opened progress display with the title, or null when none can be made.
     virtual ComRef<IHostProgress> OpenProgress(const wchar_t* title) = 0;
+
+    // For an export: the record (from 0) of event n, -1 when it has none; seconds per unit in
+    // which a parameter's values are shown (1 for s, 0.001 for ms), 0 for one that is not a
+    // time; while held, values need not ask the host for the source's unit each time.
+    virtual int64_t GetEventRecord(uint64_t) const { return -1; }
+    virtual double GetParamSecondsPerUnit(int32_t) const { return 0.0; }
+    virtual void HoldSourceUnits(bool) {}
 };
 
 } // namespace NX

@@ -28,9 +28,7 @@ std::wstring LongLowerPath(const std::wstring& path)
 {
     std::wstring result = path;
     WIN32_FIND_DATAW found{};
-    const HANDLE find = FindFirstFileW(path.c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        FindClose(find);
+    if (const OWL::TFindHandle find(FindFirstFileW(path.c_str(), &found)); find) {
         const size_t slash = path.find_last_of(L"\\/");
         result = (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + found.cFileName;
     }
@@ -43,9 +41,9 @@ std::wstring LongLowerPath(const std::wstring& path)
 FileLockBytes::FileLockBytes(const KVT::String& path)
 {
     const std::wstring full = FullPath(path);
-    mFile = CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                        FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (mFile == INVALID_HANDLE_VALUE) {
+    mFile.Reset(CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!mFile) {
         const HRESULT hr = LastError();
         KVT::String text(L"Cannot create the storage file ");
         text.Append(KVT::String(full));
@@ -54,11 +52,7 @@ FileLockBytes::FileLockBytes(const KVT::String& path)
     mPath = KVT::String(LongLowerPath(full));
 }
 
-FileLockBytes::~FileLockBytes()
-{
-    if (mFile != INVALID_HANDLE_VALUE)
-        CloseHandle(mFile);
-}
+FileLockBytes::~FileLockBytes() = default;
 
 HRESULT FileLockBytes::QueryInterface(REFIID iid, void** out)
 {
@@ -89,7 +83,7 @@ HRESULT FileLockBytes::MoveTo(int64_t offset)
         return S_OK;
     LARGE_INTEGER to;
     to.QuadPart = offset;
-    if (!SetFilePointerEx(mFile, to, nullptr, FILE_BEGIN))
+    if (!SetFilePointerEx(mFile.Get(), to, nullptr, FILE_BEGIN))
         return LastError();
     mFilePointer = offset;
     return S_OK;
@@ -108,7 +102,7 @@ HRESULT FileLockBytes::ReadAt(ULARGE_INTEGER offset, void* pv, ULONG cb, ULONG* 
     if (FAILED(hr))
         return hr;
     DWORD n = 0;
-    const BOOL ok = ReadFile(mFile, pv, cb, &n, nullptr);
+    const BOOL ok = ReadFile(mFile.Get(), pv, cb, &n, nullptr);
     hr = ok ? S_OK : LastError();
     mFilePointer = static_cast<int64_t>(offset.QuadPart) + n;
     if (!ok)
@@ -130,7 +124,7 @@ HRESULT FileLockBytes::WriteAt(ULARGE_INTEGER offset, const void* pv, ULONG cb, 
     if (FAILED(hr))
         return hr;
     DWORD n = 0;
-    const BOOL ok = WriteFile(mFile, pv, cb, &n, nullptr);
+    const BOOL ok = WriteFile(mFile.Get(), pv, cb, &n, nullptr);
     // A full disk is reported at once; nobody is asked to make room.
     hr = ok ? S_OK : LastError();
     mFilePointer += n;
@@ -142,7 +136,7 @@ HRESULT FileLockBytes::WriteAt(ULARGE_INTEGER offset, const void* pv, ULONG cb, 
 
 HRESULT FileLockBytes::Flush()
 {
-    return FlushFileBuffers(mFile) ? S_OK : LastError();
+    return FlushFileBuffers(mFile.Get()) ? S_OK : LastError();
 }
 
 HRESULT FileLockBytes::SetSize(ULARGE_INTEGER cb)
@@ -151,22 +145,24 @@ HRESULT FileLockBytes::SetSize(ULARGE_INTEGER cb)
         return STG_E_INVALIDPARAMETER;
     LARGE_INTEGER to;
     to.QuadPart = static_cast<int64_t>(cb.QuadPart);
-    if (!SetFilePointerEx(mFile, to, nullptr, FILE_BEGIN)) {
+    if (!SetFilePointerEx(mFile.Get(), to, nullptr, FILE_BEGIN)) {
         mFilePointer = -1;
         return LastError();
     }
     mFilePointer = to.QuadPart;
-    return SetEndOfFile(mFile) ? S_OK : LastError();
+    return SetEndOfFile(mFile.Get()) ? S_OK : LastError();
 }
 
 HRESULT FileLockBytes::LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER cb, DWORD)
 {
-    return LockFile(mFile, offset.LowPart, offset.HighPart, cb.LowPart, cb.HighPart) ? S_OK : LastError();
+    return LockFile(mFile.Get(), offset.LowPart, offset.HighPart, cb.LowPart, cb.HighPart) ? S_OK
+                                                                                           : LastError();
 }
 
 HRESULT FileLockBytes::UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER cb, DWORD)
 {
-    return UnlockFile(mFile, offset.LowPart, offset.HighPart, cb.LowPart, cb.HighPart) ? S_OK : LastError();
+    return UnlockFile(mFile.Get(), offset.LowPart, offset.HighPart, cb.LowPart, cb.HighPart) ? S_OK
+                                                                                             : LastError();
 }
 
 HRESULT FileLockBytes::Stat(STATSTG* stat, DWORD flags)
@@ -186,9 +182,9 @@ HRESULT FileLockBytes::Stat(STATSTG* stat, DWORD flags)
     stat->type = STGTY_LOCKBYTES;
     stat->grfMode = mOpenMode;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(mFile, &size))
+    if (GetFileSizeEx(mFile.Get(), &size))
         stat->cbSize.QuadPart = static_cast<uint64_t>(size.QuadPart);
-    GetFileTime(mFile, &stat->ctime, &stat->atime, &stat->mtime);
+    GetFileTime(mFile.Get(), &stat->ctime, &stat->atime, &stat->mtime);
     return hr;
 }
 

@@ -5,6 +5,7 @@
 #include "base/CComObjectRoot.h"
 #include "base/String.h"
 #include "base/storage/StorageFormat.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/hostapi/IKVTLockBytes.h"
 
 namespace FileLockBytesImpl {
@@ -40,7 +41,7 @@ public:
 private:
     HRESULT MoveTo(int64_t offset);
 
-    HANDLE mFile = INVALID_HANDLE_VALUE;
+    OWL::TFileHandle mFile;
     int64_t mFilePointer = 0; // where the handle stands, so sequential access does not seek
     KVT::String mPath;
     DWORD mOpenMode = StorageFormat::kRootOpenMode;

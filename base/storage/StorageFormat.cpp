@@ -12,8 +12,8 @@ RootStorageInfo NewHeader() noexcept
     std::memcpy(header.signature, kSignature, sizeof(kSignature) - sizeof(wchar_t));
     header.version = kFormatVersion;
     header.firstClusterOffset = static_cast<int32_t>(kFirstClusterOffset);
-    header.fixed136 = 0x20000;
-    header.fixed140 = 0x7FFFFFFF;
+    header.fixed136 = kHeaderFixed136;
+    header.fixed140 = kHeaderFixed140;
     header.currentCopy = 0;
     header.clusterShift = static_cast<int32_t>(kClusterShift);
     return header;

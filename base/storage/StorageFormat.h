@@ -37,6 +37,9 @@ inline constexpr uint32_t kMaxFileClusters = 1u << 22;
 inline constexpr uint32_t kMapReserve = 2 * kEntriesPerCluster;
 inline constexpr uint32_t kMaxMapEntries = kMaxFileClusters + kMapReserve;
 inline constexpr int64_t kPreferGrowOffset = 0x500000; // beyond 5 MiB, grow at the end
+// The two fixed words of the root header (offsets 136 and 140).
+inline constexpr int32_t kHeaderFixed136 = 0x20000;
+inline constexpr int64_t kHeaderFixed140 = 0x7FFFFFFF;
 inline constexpr HRESULT kConsistencyError = static_cast<HRESULT>(0xA0048210u);
 
 inline constexpr wchar_t kSignature[] = L"Kelvortronics Compound File";

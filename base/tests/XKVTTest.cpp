@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -176,6 +177,33 @@ TEST(XKVT, EveryConstructionWritesOneBootLogLine)
         XKVT error(static_cast<HRESULT>(0xA004820Au)); // empty text, still logged
         EXPECT_EQ(log.Text(), L"KVTBOOTLOG: XKVT: \n");
     }
+}
+
+// A program without a console of its own takes the lines itself; only its own sink is taken
+// away again, and the stream has them once no sink is set.
+TEST(XKVT, BootLogLinesGoToTheSinkThatIsSetInPlaceOfTheStream)
+{
+    BootLogCapture log;
+    std::vector<std::wstring> kept, other;
+    auto keep = [](void* into, const wchar_t* text) {
+        static_cast<std::vector<std::wstring>*>(into)->push_back(text);
+    };
+    KVT::SetBootLogSink(keep, &kept);
+    {
+        XKVT error(KVT::String(L"Cluster chain is broken"), KVT::kResultTextOnly);
+    }
+    KVT::SetBootLogSink(nullptr, &other); // not the sink that is set: it stays
+    {
+        XKVT error(static_cast<HRESULT>(0xA004820Au));
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"Cluster chain is broken", L""}), kept);
+    EXPECT_EQ(L"", log.Text());
+    KVT::SetBootLogSink(nullptr, &kept);
+    {
+        XKVT error(KVT::String(L"Back on the stream"), KVT::kResultTextOnly);
+    }
+    EXPECT_EQ(2u, kept.size());
+    EXPECT_EQ(L"KVTBOOTLOG: XKVT: Back on the stream\n", log.Text());
 }
 
 TEST(Boundary, XKVTGivesItsFailureCodeAnythingElseEFail)

@@ -1,10 +1,13 @@
 // The analysis child data on a stand-in host data file: one object per file, its faces and
-// source reference, the event maps that number positions, and its copy for a new file.
+// source reference (and the bulk stage reading it), the event maps that number positions, and its
+// copy for a new file.
 #include "document/DrevikDataChildData.h"
 #include "document/NXSettingIO.h"
 #include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
+#include "engine/CalcBulk.h"
 #include "host/data/DataFile.h"
+#include "host/data/SyntheticRecording.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,51 @@ TEST(AnalysisChildData, CloneForANewDataFileTakesTheSettingsAlone)
     copy->Release();
     // Without an out pointer nothing is handed out.
     EXPECT_EQ(S_OK, child->Clone(0, 0, 0, nullptr, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+using NX::Enum::CalcBulk::Params;
+
+// The document supplies the bulk stage its source channel through the child data.
+TEST(CalcBulkParams, ReadsSourceChannelFromDocumentChildData)
+{
+    Host::SyntheticRecipe synth;
+    synth.recordSeconds = 0.1;
+    auto* file = new Host::DataFile(Host::GenerateSynthetic(synth).recording);
+
+    // Made on first use and found again afterwards; no channel until the document sets one.
+    NX::Doc::DrevikDataChildData* child = NX::Doc::DrevikDataChildData::GetOrCreate(file);
+    ASSERT_NE(nullptr, child);
+    EXPECT_EQ(child, NX::Doc::DrevikDataChildData::GetOrCreate(file));
+    LONGLONG reference = 0;
+    ASSERT_EQ(S_OK, child->GetSourceRef(&reference));
+    EXPECT_EQ(static_cast<LONGLONG>(0xC000000080000000ull), reference);
+
+    Params unset(file);
+    unset.mTickInterval = 0.001;
+    unset.SetSources(0, nullptr, nullptr);
+    EXPECT_EQ(static_cast<int64_t>(0xC000000080000000ull), unset.mChannelReference);
+    unset.UpdateSlopeWindow(); // the host knows no channel 0x80000000: the prepared timing
+    EXPECT_EQ(5, unset.mSlopeWindow);
+
+    const NX::SourceRef source{0, NX::kSourceRefFlags};
+    ASSERT_EQ(S_OK, child->SetSourceRef(source.ToBits()));
+    Params params(file);
+    params.mTickInterval = 0.001;
+    params.mPlateauWidthMs = 20.0;
+    params.mPltWidthMs = 4.4;
+    params.SetSources(0, nullptr, nullptr);
+    EXPECT_EQ(source.ToBits(), params.mChannelReference);
+    EXPECT_EQ(20, params.mPlateauWidthTicks);
+    EXPECT_EQ(4, params.mPltWidthTicks);
+    params.UpdateSlopeWindow(); // the stand-in host samples every channel at the tick rate
+    EXPECT_EQ(5, params.mSlopeWindow);
+
+    EXPECT_EQ(nullptr, NX::Doc::DrevikDataChildData::GetOrCreate(nullptr));
+    file->Release();
 }
 
 } // namespace

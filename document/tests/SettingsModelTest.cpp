@@ -180,11 +180,12 @@ TEST(SettingValidity, IsValidForChecksOnlyTheSettingsOfTheType)
     for (int32_t type : {1, 3, 4, 5})
         EXPECT_TRUE(group.IsValidFor(type)) << type;
 
-    // 1006 applies to types 1 and 3 only.
+    // 1006 applies to types 1, 3 and 5 only (the height of "cappeakdet" and "erpeakdet").
     group.FindAs<TSettingDouble>(1006)->mValue = -1.0;
     EXPECT_FALSE(group.IsValidFor(kCardiacActionPotential));
     EXPECT_FALSE(group.IsValidFor(kEvokedResponse));
-    EXPECT_TRUE(group.IsValidFor(kActionPotential));
+    EXPECT_FALSE(group.IsValidFor(kActionPotential));
+    EXPECT_TRUE(group.IsValidFor(kPopulationSpike));
     // No bit for a type outside 0 to 5.
     EXPECT_TRUE(group.IsValidFor(7));
     EXPECT_TRUE(group.IsValidFor(-1));
@@ -195,7 +196,7 @@ TEST(SettingValidity, IsValidForChecksOnlyTheSettingsOfTheType)
     EXPECT_TRUE(global.IsValidFor(0));
     global.FindAs<TSettingInt>(2000)->mValue = 7;
     EXPECT_FALSE(global.IsValidFor(4));
-    EXPECT_TRUE(global.IsValidFor(5)); // the global mask leaves type 5 out
+    EXPECT_FALSE(global.IsValidFor(5));
     EXPECT_TRUE(global.IsValidFor(7));
 }
 

@@ -1,12 +1,14 @@
 // The bulk stage: its parameter rules, the slope window from the host's timing, every
 // parameter of a cardiac action potential with known answers, stimulus-only events, and the
 // whole analysis chain read every way.
-#include "document/DrevikDataChildData.h"
 #include "engine/CalcBulk.h"
 #include "engine/CalcEnumDescriptor.h"
 #include "engine/tests/EnumeratorTestSources.h"
 #include "engine/tests/ScriptedSources.h"
+#include "host/com/ComObject.h"
 #include "host/data/DataFile.h"
+#include "hostclient/SettingsChildData.h"
+#include "platform/hostapi/ComRef.h"
 #include "host/data/SyntheticRecording.h"
 
 #include "base/String.h"
@@ -319,43 +321,94 @@ TEST(CalcBulkStage, StimulusWithoutPeak)
 
 namespace {
 
-TEST(CalcBulkParams, ReadsSourceChannelFromDocumentChildData)
+// The analysis child data as the stage sees it: whatever hangs under its type id and answers
+// the settings face (or, like another module's object, does not).
+class SettingsChild : public Host::ComObject<IDrevikDataChildData, NX::INXSettingsChildData>
+{
+public:
+    SettingsChild(bool answersSettings, HRESULT result, LONGLONG reference)
+        : mAnswersSettings(answersSettings), mResult(result), mReference(reference)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) override
+    {
+        return *id = NX::GetSettingsChildTypeId(), S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(LONG, LONG, LONG, IUnknown*, IDrevikDataChildData**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE OnRecordsChanged(LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnRecordsMoved(LONG, LONG, LONG) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG, LONG, LONG, LONG, LONG, LONG) override
+    {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetSourceRef(LONGLONG* reference) override
+    {
+        *reference = mReference;
+        return mResult;
+    }
+    HRESULT STDMETHODCALLTYPE SetSourceRef(LONGLONG reference) override
+    {
+        mReference = reference;
+        return S_OK;
+    }
+
+protected:
+    void* FindInterface(REFIID iid) override
+    {
+        if (iid == NX::IID_INXSettingsChildData && !mAnswersSettings)
+            return nullptr;
+        return ComObject::FindInterface(iid);
+    }
+
+private:
+    bool mAnswersSettings;
+    HRESULT mResult;
+    LONGLONG mReference;
+};
+
+// The stage reads its source channel from the file's settings child data without knowing the
+// document that made it; a file without one reads as the reference a new one starts with.
+TEST(CalcBulkParams, ReadsSourceChannelFromTheSettingsChildData)
 {
     EnumeratorTest::InstallFakeTypeRegistry();
-    Host::SyntheticRecipe synth;
-    synth.recordSeconds = 0.1;
-    auto* file = new Host::DataFile(Host::GenerateSynthetic(synth).recording);
-
-    // Made on first use and found again afterwards; no channel until the document sets one.
-    NX::Doc::DrevikDataChildData* child = NX::Doc::DrevikDataChildData::GetOrCreate(file);
-    ASSERT_NE(nullptr, child);
-    EXPECT_EQ(child, NX::Doc::DrevikDataChildData::GetOrCreate(file));
-    LONGLONG reference = 0;
-    ASSERT_EQ(S_OK, child->GetSourceRef(&reference));
-    EXPECT_EQ(static_cast<LONGLONG>(0xC000000080000000ull), reference);
-
-    Params unset(file);
-    unset.mTickInterval = 0.001;
-    unset.SetSources(0, nullptr, nullptr);
-    EXPECT_EQ(static_cast<int64_t>(0xC000000080000000ull), unset.mChannelReference);
-    unset.UpdateSlopeWindow(); // the host knows no channel 0x80000000: the prepared timing
-    EXPECT_EQ(5, unset.mSlopeWindow);
-
-    const NX::SourceRef source{0, NX::kSourceRefFlags};
-    ASSERT_EQ(S_OK, child->SetSourceRef(source.ToBits()));
-    Params params(file);
-    params.mTickInterval = 0.001;
-    params.mPlateauWidthMs = 20.0;
-    params.mPltWidthMs = 4.4;
-    params.SetSources(0, nullptr, nullptr);
-    EXPECT_EQ(source.ToBits(), params.mChannelReference);
-    EXPECT_EQ(20, params.mPlateauWidthTicks);
-    EXPECT_EQ(4, params.mPltWidthTicks);
-    params.UpdateSlopeWindow(); // the stand-in host samples every channel at the tick rate
-    EXPECT_EQ(5, params.mSlopeWindow);
-
-    EXPECT_EQ(nullptr, NX::Doc::DrevikDataChildData::GetOrCreate(nullptr));
-    file->Release();
+    const int64_t kept = 0x123456789;
+    const LONGLONG named = NX::SourceRef{2, NX::kSourceRefFlags}.ToBits();
+    struct Case
+    {
+        const char* label;
+        bool hasFile, hasChild, answersSettings;
+        HRESULT result;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"no data file", false, false, false, S_OK, kept},
+        {"no child data yet", true, false, false, S_OK, NX::kNoSourceRef.ToBits()},
+        {"the settings child names a channel", true, true, true, S_OK, named},
+        {"another module's child under the type id", true, true, false, S_OK, kept},
+        {"a settings child that fails to answer", true, true, true, E_FAIL, kept},
+    };
+    for (const Case& c : cases) {
+        Host::SyntheticRecipe synth;
+        synth.recordSeconds = 0.1;
+        const auto file =
+            ComRef<Host::DataFile>::Adopt(new Host::DataFile(Host::GenerateSynthetic(synth).recording));
+        if (c.hasChild) {
+            const auto child =
+                ComRef<SettingsChild>::Adopt(new SettingsChild(c.answersSettings, c.result, named));
+            ASSERT_EQ(S_OK, file->GetChildData().AddChild(0, static_cast<IDrevikDataChildData*>(child.Get())))
+                << c.label;
+        }
+        Params params(c.hasFile ? file.Get() : nullptr);
+        params.mChannelReference = kept;
+        params.SetSources(0, nullptr, nullptr);
+        EXPECT_EQ(c.expected, params.mChannelReference) << c.label;
+        LONG children = -1;
+        file->GetChildData().GetCount(&children);
+        EXPECT_EQ(c.hasChild ? 1 : 0, children) << c.label << ": the stage attaches nothing";
+    }
 }
 
 } // namespace

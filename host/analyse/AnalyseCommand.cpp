@@ -3,8 +3,10 @@
 
 #include "document/INXBatchJob.h"
 #include "host/DataDocumentFactory.h"
+#include "host/analyse/AnalyseHelp.h"
 #include "host/analyse/AnalyseOptions.h"
 #include "host/analyse/ProgressEcho.h"
+#include "host/analyse/Utf8Stream.h"
 #include "host/calc/EvalCommand.h"
 #include "host/data/CsvRecording.h"
 #include "host/data/DataFile.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <cwchar>
 #include <sstream>
 
@@ -49,7 +52,17 @@ std::wstring FileName(const std::wstring& path)
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-Recording OpenSource(const std::wstring& source, double rate)
+std::wstring WidenAscii(const std::string& text)
+{
+    std::wstring wide;
+    for (char c : text)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
+// A CSV file is read with a progress display of the host's ("Reading" and its name), which the
+// error stream shows once a run has lasted long enough; what the reader noticed goes there too.
+Recording OpenSource(const std::wstring& source, double rate, ProgressService& progress, std::wostream& err)
 {
     const std::vector<std::wstring> names = Calc::SyntheticRecordingNames();
     if (std::find(names.begin(), names.end(), source) != names.end())
@@ -57,6 +70,17 @@ Recording OpenSource(const std::wstring& source, double rate)
     CsvOptions options;
     if (rate > 0.0)
         options.secondsPerTick = 1.0 / rate;
+    ComRef<IHostProgress> reading;
+    BSTR title = SysAllocString((L"Reading " + FileName(source)).c_str());
+    progress.Open(0, title, nullptr, nullptr, 0, reading.Out());
+    SysFreeString(title);
+    options.onProgress = [&](int percent) {
+        if (reading)
+            reading->Step(percent);
+    };
+    options.onWarning = [&](const std::string& warning) {
+        err << L"analyse: " << source << L": " << WidenAscii(warning) << L"\n";
+    };
     return LoadCsvRecording(source, options);
 }
 
@@ -91,6 +115,33 @@ ComRef<IMsgIdMessageClassObject> FindMessageClass(Framework& framework, const wc
     return {};
 }
 
+// The table's Latin-1 bytes as UTF-8, for a reader of the standard output (a terminal, a
+// UTF-8 CSV reader): each byte is the code point of the same number.
+std::string Latin1ToUtf8(const std::string& bytes)
+{
+    std::wstring text(bytes.size(), L'\0');
+    std::transform(bytes.begin(), bytes.end(), text.begin(),
+                   [](char c) { return static_cast<wchar_t>(static_cast<unsigned char>(c)); });
+    return Utf8Of(text);
+}
+
+// The module's diagnostics since the last call, joined into one line ("" when none said
+// anything): what it had to say about a step that failed.
+std::wstring TakeDiagnostics(INXBatchJob& job)
+{
+    BSTR lines = nullptr;
+    if (FAILED(job.TakeDiagnostics(&lines)))
+        return {};
+    std::wstring joined;
+    std::wistringstream in(TakeBstr(lines));
+    for (std::wstring line; std::getline(in, line);) {
+        if (line.find_first_not_of(L" \t\r") == std::wstring::npos)
+            continue;
+        joined += (joined.empty() ? L"" : L"; ") + line;
+    }
+    return joined;
+}
+
 // The messages the module had since the last call, printed; true when one reports a fault.
 bool PrintMessages(INXBatchJob& job, std::wostream& err)
 {
@@ -113,27 +164,73 @@ void AnalyseRun::Run(const Options& given)
             options.settingsFile = mExeFolder + L"\\examples\\ap.norvex";
     }
     Open(options);
+    // The module's own log lines are for a failure's message, never bare on the terminal.
+    mJob->KeepDiagnostics(1);
     if (!options.settingsFile.empty())
         LoadSettings(options.settingsFile);
     ApplyOptions(options);
     if (!options.saveSettingsFile.empty())
         SaveSettings(options.saveSettingsFile);
-    LONG invalid = -1;
-    BSTR caption = nullptr, text = nullptr;
-    if (mJob->CheckSettings(&invalid, &caption, &text) != S_OK) {
-        const std::wstring c = TakeBstr(caption);
-        throw Failure{kExitUsage,
-                      L"setting " + std::to_wstring(invalid) + L": " + c + L": " + TakeBstr(text)};
-    }
+    // Values given with --set were checked as they came: one refused here was stored.
+    if (!given.settingsFile.empty())
+        CheckSettings(L"--settings " + given.settingsFile);
+    else if (!options.settingsFile.empty())
+        CheckSettings(L"the example's settings " + options.settingsFile);
+    else
+        CheckSettings(L"the settings");
     Analyse();
     Export(options);
+    TakeDiagnostics(*mJob.Get());
+    NoteNothingDetected();
+}
+
+std::wstring AnalyseRun::Refusal(int32_t id, const std::wstring& caption, const std::wstring& text)
+{
+    BSTR nameText = nullptr, acceptedText = nullptr;
+    const HRESULT described = mJob->DescribeSetting(id, &nameText, &acceptedText);
+    const std::wstring name = TakeBstr(nameText);
+    const std::wstring accepted = TakeBstr(acceptedText);
+    if (FAILED(described))
+        return L"there is no setting " + std::to_wstring(id) +
+               L"; the settings are 0 to 58 (the table's columns), 1000 to 1041 and 2000 to 2030 "
+               L"(analyse --help lists the common ones)";
+    // The settings dialog's own message, where it tells the user what the setting takes.
+    if (described == S_OK && !caption.empty() && !text.empty())
+        return caption + L": " + text;
+    return L"setting " + std::to_wstring(id) + L" (" + name + L") takes " + accepted;
+}
+
+void AnalyseRun::CheckSettings(const std::wstring& where)
+{
+    LONG invalid = -1;
+    BSTR caption = nullptr, text = nullptr;
+    if (mJob->CheckSettings(&invalid, &caption, &text) == S_OK)
+        return;
+    const std::wstring c = TakeBstr(caption);
+    const std::wstring t = TakeBstr(text);
+    BSTR valueText = nullptr;
+    mJob->GetSetting(invalid, &valueText);
+    throw Failure{kExitUsage, where + L": " + std::to_wstring(invalid) + L"=" + TakeBstr(valueText) + L": " +
+                                  Refusal(invalid, c, t)};
+}
+
+void AnalyseRun::NoteNothingDetected()
+{
+    ULONGLONG count = 0;
+    if (FAILED(mJob->GetEventCount(&count)) || count > 0)
+        return;
+    BSTR text = nullptr;
+    mJob->DescribeDetection(&text);
+    mErr << L"analyse: nothing was detected with " << TakeBstr(text)
+         << L". --set ID=VALUE changes a setting (amplitudes in SI units: --set 1006=0.002 is 2 mV); "
+            L"analyse --help lists the common ones.\n";
 }
 
 void AnalyseRun::Open(const Options& options)
 {
     Recording recording;
     try {
-        recording = OpenSource(options.source, options.rate);
+        recording = OpenSource(options.source, options.rate, mHost.GetProgress(), mErr);
     } catch (const std::exception& e) {
         std::wstring why;
         for (const char* c = e.what(); *c; ++c)
@@ -163,8 +260,12 @@ void AnalyseRun::LoadSettings(const std::wstring& path)
     const ComRef<IStream> stream = OpenFileStream(path, false);
     if (!stream)
         throw Failure{kExitUsage, L"--settings " + path + L": the file cannot be opened"};
-    if (SettingsStream()->Load(stream.Get()) != S_OK)
-        throw Failure{kExitUsage, L"--settings " + path + L": not settings that --save-settings wrote"};
+    if (SettingsStream()->Load(stream.Get()) != S_OK) {
+        const std::wstring why = TakeDiagnostics(*mJob.Get());
+        throw Failure{kExitUsage, L"--settings " + path + L": not settings that --save-settings wrote" +
+                                      (why.empty() ? L"" : L" (" + why + L")")};
+    }
+    TakeDiagnostics(*mJob.Get());
     // As when the host reopens a data file: the document takes its settings up again.
     ComRef<ICustomDocument2> attached;
     if (SUCCEEDED(mDocument->QueryInterface(IID_ICustomDocument2, attached.OutVoid())) && attached)
@@ -187,7 +288,7 @@ void AnalyseRun::SetSetting(int32_t id, const std::wstring& value, const std::ws
     const std::wstring c = TakeBstr(caption);
     const std::wstring t = TakeBstr(text);
     if (FAILED(hr))
-        throw Failure{kExitUsage, option + L": " + c + L": " + t};
+        throw Failure{kExitUsage, option + L": " + Refusal(id, c, t)};
 }
 
 void AnalyseRun::ApplyOptions(const Options& options)
@@ -195,15 +296,14 @@ void AnalyseRun::ApplyOptions(const Options& options)
     const Recording& recording = mFile->GetRecording();
     if (options.type)
         SetSetting(2000, std::to_wstring(*options.type), L"--type " + std::to_wstring(*options.type));
-    // The document takes any channel number; one beyond the recording would analyse nothing.
-    auto checkChannel = [&](long long index, const std::wstring& option) {
-        if (index < 0 || static_cast<unsigned long long>(index) >= recording.channels.size())
-            throw Failure{kExitUsage, option + L": the recording has " +
-                                          std::to_wstring(recording.channels.size()) + L" channel(s)"};
-    };
     if (options.channel) {
         const std::wstring option = L"--channel " + std::to_wstring(*options.channel);
-        checkChannel(*options.channel - 1LL, option);
+        const size_t channels = recording.channels.size();
+        if (static_cast<size_t>(*options.channel) > channels)
+            throw Failure{kExitUsage,
+                          option + L": the recording has " + std::to_wstring(channels) +
+                              (channels == 1 ? L" channel, so N is 1"
+                                             : L" channels, so N is 1 to " + std::to_wstring(channels))};
         SetSetting(2001, std::to_wstring(*options.channel - 1), option);
     }
     if (options.selection) {
@@ -211,24 +311,28 @@ void AnalyseRun::ApplyOptions(const Options& options)
         const std::wstring option = L"--selection " + std::to_wstring(s.startRecord) + L":" +
                                     std::to_wstring(s.startTick) + L"-" + std::to_wstring(s.endRecord) +
                                     L":" + std::to_wstring(s.endTick);
-        auto inside = [&](int32_t record, int32_t tick) {
-            return static_cast<size_t>(record) <= recording.records.size() &&
-                   tick <= recording.records[static_cast<size_t>(record) - 1]->LengthTicks();
+        // Why a position lies beyond the recording, or nothing.
+        auto beyond = [&](int32_t record, int32_t tick) -> std::wstring {
+            const size_t records = recording.records.size();
+            if (static_cast<size_t>(record) > records)
+                return L"the recording has " + std::to_wstring(records) +
+                       (records == 1 ? L" record" : L" records");
+            const int32_t length = recording.records[static_cast<size_t>(record) - 1]->LengthTicks();
+            if (tick > length)
+                return L"record " + std::to_wstring(record) + L" ends at tick " + std::to_wstring(length);
+            return {};
         };
-        if (!inside(s.startRecord, s.startTick) || !inside(s.endRecord, s.endTick))
-            throw Failure{kExitUsage, option + L": beyond the recording"};
+        for (const std::wstring& why : {beyond(s.startRecord, s.startTick), beyond(s.endRecord, s.endTick)})
+            if (!why.empty())
+                throw Failure{kExitUsage, option + L": beyond the recording: " + why};
         SetSetting(2004, L"true", option);
         const HostPosition start{s.startTick, s.startRecord - 1};
         const HostPosition end{s.endTick, s.endRecord - 1};
         mDataDocument->GetSelectionObjectImpl().SetSelection(0, &start, &end);
     }
-    for (const auto& [id, value] : options.settings) {
-        const std::wstring option = L"--set " + std::to_wstring(id) + L"=" + value;
-        SetSetting(id, value, option);
-        // Taken as a whole number by the document, so it reads whole here.
-        if (id == 2001)
-            checkChannel(std::wcstoll(value.c_str(), nullptr, 10), option);
-    }
+    // The document checks each, the source channel against the recording's channels too.
+    for (const auto& [id, value] : options.settings)
+        SetSetting(id, value, L"--set " + std::to_wstring(id) + L"=" + value);
 }
 
 void AnalyseRun::Analyse()
@@ -269,8 +373,9 @@ void AnalyseRun::Export(const Options& options)
         path = name;
     }
     BSTR pathText = SysAllocString(path.c_str());
-    const HRESULT hr =
-        mJob->ExportTable(pathText, options.csv ? NX::Doc::kBatchExportCSV : NX::Doc::kBatchExportText);
+    const LONG format = (options.csv ? NX::Doc::kBatchExportCSV : NX::Doc::kBatchExportText) |
+                        (options.recordColumn ? NX::Doc::kBatchExportRecordColumn : 0);
+    const HRESULT hr = mJob->ExportTable(pathText, format);
     SysFreeString(pathText);
     PrintMessages(*mJob.Get(), mErr);
     if (hr != S_OK) {
@@ -282,10 +387,11 @@ void AnalyseRun::Export(const Options& options)
         bool copied = false;
         {
             std::ifstream in(path.c_str(), std::ios::binary);
-            if (in) {
-                mOut << in.rdbuf();
+            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (in && !in.bad()) {
+                mOut << Latin1ToUtf8(bytes);
                 mOut.flush();
-                copied = !in.bad() && mOut.good();
+                copied = mOut.good();
             }
         }
         DeleteFileW(path.c_str());
@@ -299,11 +405,21 @@ int RunAnalyse(const std::vector<std::wstring>& args, StandInHost& host, const s
                std::ostream& out, std::wostream& err)
 {
     Options options;
+    // Help whatever else the line holds: it is what someone who asks for it needs.
+    for (const std::wstring& arg : args)
+        options.help = options.help || arg == L"--help" || arg == L"-h" || arg == L"/?";
     try {
-        options = ParseOptions(args);
+        if (!options.help)
+            options = ParseOptions(args);
     } catch (const OptionError& e) {
         err << L"analyse: " << e.what() << L"\n" << AnalyseUsage();
         return kExitUsage;
+    }
+    if (options.help) {
+        const std::wstring help = AnalyseHelp();
+        out << std::string(help.begin(), help.end());
+        out.flush();
+        return out ? kExitDone : kExitFailed;
     }
     ProgressEcho echo(host.GetProgress(), err);
     try {

@@ -1,5 +1,6 @@
 #include "host/analyse/AnalyseOptions.h"
 
+#include "host/analyse/AnalyseHelp.h"
 #include "host/com/AsciiText.h"
 
 #include <cmath>
@@ -77,38 +78,56 @@ std::optional<int32_t> ParseAnalysisType(const std::wstring& text)
     return std::nullopt;
 }
 
+namespace {
+
+// "0 to 5 or a name: 0 General - Unstimulated, ..., 5 Action Potential".
+std::wstring AnalysisTypeChoices()
+{
+    const std::vector<std::wstring>& names = AnalysisTypeNames();
+    std::wstring text = L"0 to " + std::to_wstring(names.size() - 1) + L" or a name:";
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i ? L"," : L"") + std::wstring(L" ") + std::to_wstring(i) + L" " + names[i];
+    return text;
+}
+
+} // namespace
+
 Options ParseOptions(const std::vector<std::wstring>& args)
 {
     Options options;
     bool haveSource = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
+        if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
+            options.help = true;
+            continue;
+        }
         if (arg.size() < 2 || arg.compare(0, 2, L"--") != 0) {
             if (haveSource)
-                Refuse(L"more than one recording: '" + options.source + L"' and '" + arg + L"'");
+                Refuse(L"more than one recording: '" + options.source + L"' and '" + arg +
+                       L"'; give one CSV file or synthetic recording");
             options.source = arg;
             haveSource = true;
             continue;
         }
-        static const wchar_t* const withValue[] = {L"--type",   L"--channel",  L"--selection",
-                                                   L"--set",    L"--format",   L"--rate",
-                                                   L"--output", L"--settings", L"--save-settings"};
-        bool known = false;
-        for (const wchar_t* name : withValue)
-            known = known || arg == name;
-        if (!known)
-            Refuse(L"unknown option '" + arg + L"'");
+        if (arg == L"--record-column") {
+            options.recordColumn = true;
+            continue;
+        }
+        if (!OptionTakesValue(arg))
+            Refuse(L"unknown option '" + arg + L"': the options are " + OptionNames());
         if (i + 1 >= args.size())
-            Refuse(arg + L" needs a value");
+            Refuse(arg + L" needs a value: " + arg + L" " + OptionValueName(arg));
         const std::wstring& value = args[++i];
         if (arg == L"--type") {
             options.type = ParseAnalysisType(value);
             if (!options.type)
-                Refuse(L"--type " + value + L": not an analysis type (0 to 5 or its name)");
+                Refuse(L"--type " + value + L": not an analysis type; the types are " +
+                       AnalysisTypeChoices());
         } else if (arg == L"--channel") {
             const auto channel = ReadInteger(value, 1, 100000);
             if (!channel)
-                Refuse(L"--channel " + value + L": not a channel number (from 1)");
+                Refuse(L"--channel " + value + L": not a channel number; channels count from 1");
             options.channel = static_cast<int32_t>(*channel);
         } else if (arg == L"--selection") {
             const size_t dash = value.find(L'-');
@@ -116,7 +135,8 @@ Options ParseOptions(const std::vector<std::wstring>& args)
             if (dash == std::wstring::npos ||
                 !ReadPosition(value.substr(0, dash), s.startRecord, s.startTick) ||
                 !ReadPosition(value.substr(dash + 1), s.endRecord, s.endTick))
-                Refuse(L"--selection " + value + L": not RECORD:TICK-RECORD:TICK");
+                Refuse(L"--selection " + value +
+                       L": not RECORD:TICK-RECORD:TICK (records from 1, ticks from 0, as in 1:0-1:5000)");
             if (s.endRecord < s.startRecord || (s.endRecord == s.startRecord && s.endTick <= s.startTick))
                 Refuse(L"--selection " + value + L": the end is not after the start");
             options.selection = s;
@@ -125,17 +145,18 @@ Options ParseOptions(const std::vector<std::wstring>& args)
             const auto id =
                 equals == std::wstring::npos ? std::nullopt : ReadInteger(value.substr(0, equals), 0, 9999);
             if (!id)
-                Refuse(L"--set " + value + L": not ID=VALUE");
+                Refuse(L"--set " + value +
+                       L": not ID=VALUE (a setting's number, then its value: 1006=0.002)");
             options.settings.emplace_back(static_cast<int32_t>(*id), value.substr(equals + 1));
         } else if (arg == L"--format") {
             if (value != L"tsv" && value != L"csv")
-                Refuse(L"--format " + value + L": tsv or csv");
+                Refuse(L"--format " + value + L": not a table format; tsv or csv");
             options.csv = value == L"csv";
         } else if (arg == L"--rate") {
             wchar_t* end = nullptr;
             const double rate = std::wcstod(value.c_str(), &end);
             if (value.empty() || *end != L'\0' || !std::isfinite(rate) || rate <= 0.0)
-                Refuse(L"--rate " + value + L": not a sampling rate in Hz");
+                Refuse(L"--rate " + value + L": not a sampling rate; a number of Hz above 0");
             options.rate = rate;
         } else if (arg == L"--output") {
             options.output = value;
@@ -146,15 +167,6 @@ Options ParseOptions(const std::vector<std::wstring>& args)
         }
     }
     return options;
-}
-
-std::wstring AnalyseUsage()
-{
-    return L"usage: analyse [FILE.csv | ap | cardiac | evoked | signal | sine] [--type N|NAME] [--channel "
-           L"N]\n"
-           L"       [--selection R:T-R:T] [--set ID=VALUE]... [--format tsv|csv] [--rate HZ] [--output "
-           L"FILE]\n"
-           L"       [--settings FILE] [--save-settings FILE]\n";
 }
 
 } // namespace Host::Analyse

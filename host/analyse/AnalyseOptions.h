@@ -35,6 +35,8 @@ struct Options
     std::wstring output;           // empty: standard output
     std::wstring settingsFile;     // --settings
     std::wstring saveSettingsFile; // --save-settings
+    bool help = false;             // --help: print the help and do nothing else
+    bool recordColumn = false;     // --record-column: each row's record in a first column
 };
 
 // The six analysis types by number.
@@ -42,9 +44,7 @@ const std::vector<std::wstring>& AnalysisTypeNames();
 // A type by number or by name (case-insensitive); nothing when neither.
 std::optional<int32_t> ParseAnalysisType(const std::wstring& text);
 
-// Throws OptionError.
+// Throws OptionError, whose text names the option, its value and what it takes.
 Options ParseOptions(const std::vector<std::wstring>& args);
-
-std::wstring AnalyseUsage();
 
 } // namespace Host::Analyse

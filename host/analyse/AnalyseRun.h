@@ -52,6 +52,14 @@ private:
     void SaveSettings(const std::wstring& path);
     void Analyse();
     void Export(const Options& options);
+    // The first setting that the analysis would read and that fails its check, refused with
+    // where it came from (--settings FILE, the example's settings).
+    void CheckSettings(const std::wstring& where);
+    // What the user reads for a refused setting: the settings dialog's message where it says
+    // what the setting takes, else the setting's name and the values it takes.
+    std::wstring Refusal(int32_t id, const std::wstring& caption, const std::wstring& text);
+    // A run that found nothing says so, with the settings that decided it.
+    void NoteNothingDetected();
     ComRef<IPersistStreamInit> SettingsStream();
 
     StandInHost& mHost;

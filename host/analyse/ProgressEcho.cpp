@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Host::Analyse {
@@ -30,18 +31,30 @@ void ProgressEcho::OnStep(LONG percent)
     const ProgressLog& log = *mService.Opened().back();
     if (&log != mShown) {
         mShown = &log;
-        mTexts = 0;
         mTenths = -1;
         mErr << log.title << L"\n";
     }
-    for (; mTexts < log.texts.size(); ++mTexts)
-        if (!log.texts[mTexts].empty())
-            mErr << L"  " << log.texts[mTexts] << L"\n";
-    if (percent / 10 > mTenths) {
-        mTenths = percent / 10;
-        mErr << L"  " << mTenths * 10 << L" %\n";
-    }
+    // One line a tenth, with what the display says then (the block a run is in): a line for
+    // every text would be a line for every block of a recording of a thousand sweeps.
+    const LONG tenth = std::clamp<LONG>(percent, 0, 100) / 10;
+    if (tenth <= mTenths)
+        return;
+    mTenths = tenth;
+    mErr << L"  " << tenth * 10 << L" %";
+    const std::wstring text = log.texts.empty() ? std::wstring() : log.texts.back();
+    if (!text.empty() && !IsPercentText(text))
+        mErr << L"  " << text;
+    mErr << L"\n";
     mErr.flush();
+}
+
+bool ProgressEcho::IsPercentText(const std::wstring& text)
+{
+    // "37 %": a display's own count of what the line already says.
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9')
+        ++digits;
+    return digits > 0 && text.compare(digits, std::wstring::npos, L" %") == 0;
 }
 
 } // namespace Host::Analyse

@@ -1,5 +1,6 @@
 // The progress displays of a command-line run, echoed to the error stream once the run has
-// lasted long enough to want them: each display's title, its texts, and every tenth percent.
+// lasted long enough to want them: each display's title, then one line for each tenth with the
+// display's text at that point.
 #pragma once
 
 #include "host/data/Progress.h"
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 
 namespace Host::Analyse {
 
@@ -20,6 +22,9 @@ public:
     ProgressEcho(const ProgressEcho&) = delete;
     ProgressEcho& operator=(const ProgressEcho&) = delete;
 
+    // "37 %" and the like: a text that only repeats the percentage.
+    static bool IsPercentText(const std::wstring& text);
+
 private:
     void OnStep(LONG percent);
 
@@ -28,7 +33,6 @@ private:
     uint64_t mStart;
     uint64_t mDelay;
     const ProgressLog* mShown = nullptr; // the display echoed last
-    size_t mTexts = 0;                   // its texts echoed
     LONG mTenths = -1;                   // its last tenth echoed
 };
 

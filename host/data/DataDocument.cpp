@@ -8,6 +8,7 @@
 #include "platform/hostapi/IPropertyKeyService.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 namespace Host {
@@ -406,9 +407,16 @@ HRESULT DataDocument::GetChannelRange(LONG channel, LONG record, double* minimum
     const Record& r = *recording.records[static_cast<size_t>(record)];
     if (channel < 0 || static_cast<size_t>(channel) >= r.samples.size())
         return E_INVALIDARG;
-    for (float v : r.samples[static_cast<size_t>(channel)]) {
-        *minimum = std::min(*minimum, static_cast<double>(v));
-        *maximum = std::max(*maximum, static_cast<double>(v));
+    std::vector<float> block(4096);
+    const int32_t count = r.SampleCount(static_cast<size_t>(channel));
+    for (int32_t at = 0; at < count;) {
+        const int32_t n = std::min<int32_t>(count - at, static_cast<int32_t>(block.size()));
+        r.ReadSamples(static_cast<size_t>(channel), at, n, block.data());
+        for (int32_t i = 0; i < n; ++i) {
+            *minimum = std::min(*minimum, static_cast<double>(block[static_cast<size_t>(i)]));
+            *maximum = std::max(*maximum, static_cast<double>(block[static_cast<size_t>(i)]));
+        }
+        at += n;
     }
     return S_OK;
 }

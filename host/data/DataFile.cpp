@@ -235,7 +235,7 @@ HRESULT DataFile::GetSampleCount(LONG, const HostRecordInfo* info, LONG channel,
     const Record* r = FindRecord(info->record);
     if (!r || channel < 0 || static_cast<size_t>(channel) >= r->samples.size())
         return E_INVALIDARG;
-    *count = static_cast<LONG>(r->samples[static_cast<size_t>(channel)].size());
+    *count = r->SampleCount(static_cast<size_t>(channel));
     return S_OK;
 }
 
@@ -742,8 +742,12 @@ HRESULT DataFile::DescribeChannel(LONGLONG channelKey, short selected, IUnknown*
         while (mRecording.channels.size() <= static_cast<size_t>(channel)) {
             mRecording.channels.push_back(
                 {L"ch" + std::to_wstring(mRecording.channels.size() + 1), SplitUnit(L"V")});
-            for (const RecordPtr& r : mRecording.records)
+            for (const RecordPtr& r : mRecording.records) {
+                // A computed record knows only its own channels.
+                if (r->generator)
+                    throw std::logic_error("a channel cannot be added to a computed record");
                 r->samples.emplace_back(static_cast<size_t>(r->LengthTicks()), 0.0f);
+            }
         }
         if (mDescriptions.size() <= static_cast<size_t>(channel))
             mDescriptions.resize(static_cast<size_t>(channel) + 1);

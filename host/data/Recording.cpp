@@ -1,5 +1,7 @@
 #include "host/data/Recording.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cwctype>
 
@@ -131,6 +133,16 @@ const UnitText& Recording::ChannelUnit(size_t channel, const Record* record) con
     if (record && channel < record->units.size() && record->units[channel])
         return *record->units[channel];
     return channels.at(channel).unit;
+}
+
+void Record::ReadSamples(size_t channel, int32_t tick, int32_t count, float* out) const
+{
+    if (count <= 0)
+        return;
+    if (generator)
+        generator->Fill(channel, tick, count, out);
+    else
+        std::memcpy(out, samples[channel].data() + tick, static_cast<size_t>(count) * sizeof(float));
 }
 
 void Record::SetUnit(size_t channel, UnitText unit)

@@ -43,18 +43,46 @@ struct ChannelInfo
     double offset = 0.0;
 };
 
-// One record: every channel has the same number of samples (ticks).
+// Samples computed when they are read, for a record too long to hold in memory (up to 2^31 - 1
+// ticks): the record keeps no sample arrays of its own.
+class SampleGenerator
+{
+public:
+    virtual ~SampleGenerator() = default;
+    // count samples of the channel from tick on.
+    virtual void Fill(size_t channel, int32_t tick, int32_t count, float* out) const = 0;
+};
+
+// One record: its ticks, and for each channel its samples (the first channel's count is the
+// record's length; another channel may hold fewer, none when it was not recorded there).
 struct Record
 {
     double secondsPerTick = 0.0;
     double startTime = 0.0;                  // seconds
-    std::vector<std::vector<float>> samples; // [channel][tick]
+    std::vector<std::vector<float>> samples; // [channel][tick]; empty arrays with a generator
     bool open = false;                       // still being sampled: more samples may come
     // Channels recorded in another mode in this record (an amplifier switched from voltage to
     // current) have their own unit here, by channel; the others have their ChannelInfo's.
     std::vector<std::optional<UnitText>> units;
+    // With a generator every channel has generatedTicks samples, computed when read.
+    std::shared_ptr<const SampleGenerator> generator;
+    int32_t generatedTicks = 0;
 
-    int32_t LengthTicks() const { return samples.empty() ? 0 : static_cast<int32_t>(samples[0].size()); }
+    int32_t LengthTicks() const
+    {
+        if (generator)
+            return generatedTicks;
+        return samples.empty() ? 0 : static_cast<int32_t>(samples[0].size());
+    }
+    // The samples of the channel in this record (0 for a channel it does not have).
+    int32_t SampleCount(size_t channel) const
+    {
+        if (channel >= samples.size())
+            return 0;
+        return generator ? generatedTicks : static_cast<int32_t>(samples[channel].size());
+    }
+    // count samples of the channel from tick on, which must lie within SampleCount.
+    void ReadSamples(size_t channel, int32_t tick, int32_t count, float* out) const;
     void SetUnit(size_t channel, UnitText unit);
 };
 

@@ -14,12 +14,12 @@ SampleEnumerator::SampleEnumerator(RecordPtr record, size_t channel, int32_t sta
 
 int64_t SampleEnumerator::Available() const
 {
-    return std::min<int64_t>(static_cast<int64_t>(mRecord->samples[mChannel].size()), mLimit);
+    return std::min<int64_t>(mRecord->SampleCount(mChannel), mLimit);
 }
 
 bool SampleEnumerator::Complete() const
 {
-    return !mRecord->open || static_cast<int64_t>(mRecord->samples[mChannel].size()) >= mLimit;
+    return !mRecord->open || int64_t{mRecord->SampleCount(mChannel)} >= mLimit;
 }
 
 HRESULT SampleEnumerator::GetPosition(LONG* tick)
@@ -76,9 +76,7 @@ HRESULT SampleEnumerator::Read(LONG count, float* buffer, LONG* read)
         return E_POINTER;
     const int64_t available = Available();
     const int64_t n = std::clamp<int64_t>(available - mPosition, 0, count);
-    if (n > 0)
-        std::memcpy(buffer, mRecord->samples[mChannel].data() + mPosition,
-                    static_cast<size_t>(n) * sizeof(float));
+    mRecord->ReadSamples(mChannel, mPosition, static_cast<int32_t>(n), buffer);
     mPosition += static_cast<int32_t>(n);
     *read = static_cast<LONG>(n);
     return Complete() && mPosition >= available ? S_FALSE : S_OK;

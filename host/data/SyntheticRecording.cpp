@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace Host {
@@ -202,6 +203,72 @@ SyntheticRecording GenerateSynthetic(const SyntheticRecipe& synth)
         }
     }
     return out;
+}
+
+namespace {
+
+// The recipe's spikes computed sample by sample: each sample sums the spikes whose shape
+// reaches it (as GenerateSynthetic adds them, over 80 decay times after the peak).
+class ComputedSpikes : public SampleGenerator
+{
+public:
+    ComputedSpikes(const SyntheticRecipe& synth, int32_t ticks)
+        : mSynth(synth), mTicks(ticks), mDt(1.0 / synth.sampleRate), mRise(synth.riseMs * 1e-3),
+          mDecay(synth.decayMs * 1e-3), mPeriod(synth.sampleRate / synth.eventRate),
+          mBefore(static_cast<int64_t>(mRise / mDt) + 1),
+          mAfter(static_cast<int64_t>(80.0 * mDecay / mDt) + 2)
+    {
+    }
+
+    void Fill(size_t, int32_t tick, int32_t count, float* out) const override
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t t = int64_t{tick} + i;
+            double v = mSynth.baseline;
+            const int64_t first =
+                std::max<int64_t>(0, static_cast<int64_t>(std::floor((t - mAfter) / mPeriod)) - 1);
+            const int64_t last = static_cast<int64_t>(std::ceil((t + mBefore) / mPeriod)) + 1;
+            for (int64_t k = first; k <= last; ++k) {
+                const int64_t peak = ComputedSpikeTick(mSynth, k);
+                if (peak >= mTicks || t < peak - mBefore || t >= peak + mAfter)
+                    continue;
+                v += mSynth.amplitude * SpikeShape(static_cast<double>(t - peak) * mDt, mRise, mDecay);
+            }
+            out[i] = static_cast<float>(v);
+        }
+    }
+
+private:
+    SyntheticRecipe mSynth;
+    int32_t mTicks;
+    double mDt, mRise, mDecay, mPeriod;
+    int64_t mBefore, mAfter;
+};
+
+} // namespace
+
+int64_t ComputedSpikeTick(const SyntheticRecipe& synth, int64_t k)
+{
+    return static_cast<int64_t>(
+        std::floor((static_cast<double>(k) + 0.5) * synth.sampleRate / synth.eventRate));
+}
+
+Recording ComputedSpikeRecording(const SyntheticRecipe& synth, int32_t ticks)
+{
+    Check(std::isfinite(synth.sampleRate) && synth.sampleRate >= 1.0,
+          "the sample rate must be at least 1 per second");
+    Check(ticks >= 1, "the record must have 1 to 2^31-1 ticks");
+    Check(synth.riseMs > 0.0 && synth.decayMs > 0.0, "shape times must be positive");
+    Check(std::isfinite(synth.eventRate) && synth.eventRate > 0.0 &&
+              synth.sampleRate / synth.eventRate >
+                  synth.sampleRate * (synth.riseMs + 80.0 * synth.decayMs) * 1e-3,
+          "the spikes must lie further apart than their shape reaches");
+    Recording recording;
+    recording.channels.push_back({L"Vm", SplitUnit(L"mV")});
+    Record& record = recording.AddRecord(1.0 / synth.sampleRate, 0.0);
+    record.generator = std::make_shared<ComputedSpikes>(synth, ticks);
+    record.generatedTicks = ticks;
+    return recording;
 }
 
 } // namespace Host

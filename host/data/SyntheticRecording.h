@@ -65,4 +65,11 @@ struct SyntheticRecording
 // rate or length that is not positive, more than 2^31 ticks a record).
 SyntheticRecording GenerateSynthetic(const SyntheticRecipe& synth);
 
+// One record of ticks ticks (up to 2^31 - 1) of the recipe's action potentials, too long to
+// hold: its samples are computed when read. The spikes come evenly, one every 1 / eventRate
+// seconds, spike k peaking at ComputedSpikeTick(synth, k); no jitter, noise or drift. Throws
+// std::invalid_argument as GenerateSynthetic does, and for spikes closer than their own shape.
+Recording ComputedSpikeRecording(const SyntheticRecipe& synth, int32_t ticks);
+int64_t ComputedSpikeTick(const SyntheticRecipe& synth, int64_t k);
+
 } // namespace Host

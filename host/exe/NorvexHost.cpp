@@ -13,6 +13,7 @@
 #include "host/analyse/AnalyseCommand.h"
 #include "host/analyse/ExampleRecording.h"
 #include "host/analyse/GuiCommand.h"
+#include "host/analyse/Utf8Stream.h"
 #include "host/calc/CalcService.h"
 #include "host/calc/EvalCommand.h"
 #include "host/vy/CycleExtension.h"
@@ -96,16 +97,18 @@ int main()
             else if (command == L"eval")
                 result = Host::Calc::RunEval(args, functions, std::wcout, std::wcerr);
             else {
-                // The table goes out as the file's bytes.
+                // The table goes out as bytes (UTF-8, or the file's own); messages in UTF-8.
                 _setmode(_fileno(stdout), _O_BINARY);
-                result = Host::Analyse::RunAnalyse(args, host, ExeFolder(), std::cout, std::wcerr);
+                Host::Analyse::Utf8Stream err(stderr);
+                result = Host::Analyse::RunAnalyse(args, host, ExeFolder(), std::cout, err);
                 std::cout.flush();
                 // The C library may only mark a failed write on the stream, without an error from
                 // the flush: the table then never reached its reader.
                 if (result == 0 && std::ferror(stdout)) {
-                    std::wcerr << L"analyse: the table cannot be written to the standard output\n";
+                    err << L"analyse: the table cannot be written to the standard output\n";
                     result = 1;
                 }
+                err.flush();
             }
             std::wcout.flush();
         }

@@ -5,12 +5,15 @@
 #include "host/analyse/ExampleRecording.h"
 #include "host/calc/EvalCommand.h"
 #include "host/data/SyntheticRecording.h"
+#include "host/tests/HostRun.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -19,13 +22,6 @@
 #include <vector>
 
 namespace AnalyseTests {
-
-struct HostRun
-{
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string out;
-    std::string err;
-};
 
 std::wstring Folder()
 {
@@ -56,10 +52,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
     out << bytes;
 }
 
-// Runs norvex-host.exe from the test's folder; progress is echoed after progressAfterMs. With
-// outWritable false the standard output refuses every write.
-HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs = L"100000000",
-                bool outWritable = true)
+HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs, bool outWritable)
 {
     const std::wstring exe = Folder() + L"norvex-host.exe";
     std::wstring commandLine = L"\"" + exe + L"\"";
@@ -108,7 +101,6 @@ HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAf
     return run;
 }
 
-// Rows of cells: split at the separator, CSV cells unquoted (RFC 4180), lines ending CR LF.
 std::vector<std::vector<std::string>> Cells(const std::string& text, char separator)
 {
     std::vector<std::vector<std::string>> rows(1);
@@ -147,8 +139,7 @@ std::vector<std::vector<std::string>> Cells(const std::string& text, char separa
     return rows;
 }
 
-// The main grid's rows: those before the empty line of the summary.
-std::vector<std::vector<std::string>> MainRows(const std::string& text, char separator = '\t')
+std::vector<std::vector<std::string>> MainRows(const std::string& text, char separator)
 {
     std::vector<std::vector<std::string>> rows = Cells(text, separator);
     for (size_t i = 0; i < rows.size(); ++i)
@@ -358,14 +349,33 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
     const Case cases[] = {
         {{L"analyse", bad}, 1, {"line 3", "column 2"}},
         {{L"analyse", ScratchPath(L"missing.csv")}, 1, {"cannot be opened"}},
-        {{L"analyse", L"ap", L"--colour", L"red"}, 2, {"unknown option '--colour'"}},
+        {{L"analyse", L"ap", L"--colour", L"red"}, 2, {"unknown option '--colour'", "--save-settings"}},
+        {{L"analyse", L"ap", L"--output"}, 2, {"--output needs a value: --output FILE"}},
         {{L"analyse", L"ap", L"--set", L"1006=-1"},
          2,
          {"Invalid Height", "The Minimum Peak Height must be zero or larger."}},
         {{L"analyse", L"ap", L"--set", L"1006=abc"}, 2, {"Invalid Height"}},
+        // Settings whose dialog message says nothing a user can act on: their range instead.
+        {{L"analyse", L"ap", L"--set", L"2000=7"},
+         2,
+         {"--set 2000=7", "analysis type from 0 to 5", "5 Action Potential"}},
+        {{L"analyse", L"ap", L"--set", L"2000=6"}, 2, {"--set 2000=6", "analysis type from 0 to 5"}},
+        {{L"analyse", L"ap", L"--set", L"58=2"}, 2, {"--set 58=2", "TimeDate", "1 or 0"}},
+        {{L"analyse", L"ap", L"--set", L"2002=maybe"}, 2, {"--set 2002=maybe", "summary rows", "1 or 0"}},
+        {{L"analyse", L"ap", L"--set", L"1011=45"}, 2, {"--set 1011=45", "a multiple of 10 from 0 to 100"}},
+        {{L"analyse", L"ap", L"--set", L"1000=7"}, 2, {"--set 1000=7", "from 2 to 5", "every artefact"}},
+        {{L"analyse", L"ap", L"--set", L"1050=1"}, 2, {"--set 1050=1", "there is no setting 1050"}},
+        {{L"analyse", L"ap", L"--type", L"7"}, 2, {"--type 7", "0 General - Unstimulated"}},
+        {{L"analyse", L"ap", L"--rate", L"-3"}, 2, {"--rate -3", "above 0"}},
+        {{L"analyse", L"ap", L"--selection", L"99:0-99:5"},
+         2,
+         {"--selection 99:0-99:5", "the recording has"}},
+        {{L"analyse", L"ap", L"--selection", L"1:0-1:99999999"}, 2, {"record 1 ends at tick"}},
         {{L"analyse", L"ap", L"--channel", L"2"}, 2, {"1 channel"}},
         {{L"analyse", L"ap", L"--set", L"2001=1"}, 2, {"--set 2001=1", "1 channel"}},
-        {{L"analyse", L"ap", L"--settings", bad}, 2, {"--settings"}},
+        {{L"analyse", L"ap", L"--settings", bad},
+         2,
+         {"--settings", "not settings that --save-settings wrote"}},
         // Analysing the selection with none made: the document refuses the empty region.
         {{L"analyse", L"ap", L"--set", L"2004=1"}, 1, {"nothing was analysed"}},
         // A message the module has for the user is printed; the run goes on with its first answer.
@@ -381,6 +391,9 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
         EXPECT_EQ(c.table, !run.out.empty());
         for (const std::string& text : c.said)
             EXPECT_NE(std::string::npos, run.err.find(text)) << run.err;
+        // Nothing the user cannot act on: no internal log lines, no placeholder message.
+        for (const char* text : {"KVTBOOTLOG", "invalid caption", "invalid text", "Internal Error"})
+            EXPECT_EQ(std::string::npos, run.err.find(text)) << run.err;
     }
     DeleteFileW(bad.c_str());
 
@@ -392,6 +405,130 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
         EXPECT_EQ(1u, unwritable.exitCode) << testing::PrintToString(args);
         EXPECT_NE(std::string::npos, unwritable.err.find("standard output")) << unwritable.err;
     }
+}
+
+TEST(AnalyseCommand, HelpExplainsOptionsTypesSettingsAndExitCodes)
+{
+    // Also after an option that would be refused.
+    const HostRun run = RunHost({L"analyse", L"ap", L"--colour", L"--help"});
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_EQ("", run.err);
+    for (const char* text :
+         {"usage: analyse", "--type N|NAME", "--channel N", "--selection R:T-R:T", "--set ID=VALUE",
+          "--format tsv|csv", "--rate HZ", "--output FILE", "--settings FILE", "--save-settings FILE",
+          "5 Action Potential", "0 General - Unstimulated", "1006", "minimum peak height (V)", "Exit codes",
+          "a bad option or setting"})
+        EXPECT_NE(std::string::npos, run.out.find(text)) << text;
+    // No line wider than a terminal.
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 100u) << line;
+}
+
+// The stored settings of the bundled example (Action Potential) with one value changed, as a
+// file that another program, or another version, might have left.
+std::wstring ExampleSettingsWith(const std::wstring& name, const wchar_t* from, const wchar_t* to)
+{
+    std::string bytes = ReadBytes(Folder() + L"examples\\ap.norvex");
+    const std::string a(reinterpret_cast<const char*>(from), 2 * std::wcslen(from));
+    const std::string b(reinterpret_cast<const char*>(to), 2 * std::wcslen(to));
+    EXPECT_EQ(a.size(), b.size());
+    const size_t at = bytes.find(a);
+    EXPECT_NE(std::string::npos, at);
+    EXPECT_EQ(std::string::npos, bytes.find(a, at + 1));
+    if (at != std::string::npos)
+        bytes.replace(at, a.size(), b);
+    const std::wstring path = ScratchPath(name);
+    WriteBytes(path, bytes);
+    return path;
+}
+
+TEST(AnalyseCommand, StoredSettingsAreCheckedAsSettingsGivenByNumber)
+{
+    // The minimum height (1006) of the example's Action Potential analysis, stored as -0.5.
+    const std::wstring stored = ExampleSettingsWith(L"negative-height.norvex", L"0.03", L"-0.5");
+    const HostRun run = RunHost({L"analyse", Folder() + L"examples\\ap.csv", L"--settings", stored});
+    DeleteFileW(stored.c_str());
+    EXPECT_EQ(2u, run.exitCode);
+    EXPECT_EQ("", run.out);
+    for (const char* text :
+         {"--settings", "1006=-0.5", "Invalid Height: The Minimum Peak Height must be zero or larger."})
+        EXPECT_NE(std::string::npos, run.err.find(text)) << run.err;
+    // The same value given by number says the same.
+    const HostRun given = RunHost({L"analyse", L"ap", L"--set", L"1006=-0.5"});
+    EXPECT_EQ(2u, given.exitCode);
+    EXPECT_NE(std::string::npos,
+              given.err.find("Invalid Height: The Minimum Peak Height must be zero or larger."));
+}
+
+TEST(AnalyseCommand, ARunThatDetectsNothingSaysWhyOnTheErrorStream)
+{
+    // The example's action potentials are narrower than the type's default minimum width.
+    const HostRun run = RunHost({L"analyse", Folder() + L"examples\\ap.csv", L"--type", L"5"});
+    EXPECT_EQ(0u, run.exitCode);
+    ASSERT_EQ(1u, MainRows(run.out).size()); // the header alone
+    for (const char* text :
+         {"analyse: nothing was detected", "Action Potential (type 5)",
+          "minimum peak height 30 mV (setting 1006)", "minimum peak width 4 ms (setting 1035)",
+          "width filter on (setting 1036)", "--set"})
+        EXPECT_NE(std::string::npos, run.err.find(text)) << text << "\n" << run.err;
+
+    // An Evoked Response names its stimulus and response settings.
+    const HostRun evoked = RunHost({L"analyse", L"evoked", L"--type", L"3"});
+    EXPECT_EQ(0u, evoked.exitCode);
+    for (const char* text :
+         {"Evoked Response (type 3)", "stimulus artefacts of at least 1000 mV (setting 1002)",
+          "responses of at least 30 mV (setting 1006) from 0 ms to 100 ms"})
+        EXPECT_NE(std::string::npos, evoked.err.find(text)) << text << "\n" << evoked.err;
+
+    // A run that detects something says nothing.
+    const HostRun found =
+        RunHost({L"analyse", Folder() + L"examples\\ap.csv", L"--type", L"5", L"--set", L"1035=0.5"});
+    EXPECT_EQ(0u, found.exitCode);
+    EXPECT_GT(MainRows(found.out).size(), 1u);
+    EXPECT_EQ("", found.err);
+}
+
+TEST(AnalyseCommand, UnitsReadAsUtf8OnTheStandardOutputAndAsLatin1InAFile)
+{
+    // The example in microvolts: "Vm (µV)" in a UTF-8 header.
+    std::istringstream example(ReadBytes(Folder() + L"examples\\ap.csv"));
+    std::string csv = "Time (ms),Vm (\xC2\xB5V)\n";
+    std::string line;
+    std::getline(example, line); // the header
+    while (std::getline(example, line)) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        char value[64];
+        std::snprintf(value, sizeof value, "%.3f", std::stod(line.substr(comma + 1)) * 1000.0);
+        csv += line.substr(0, comma) + "," + value + "\n";
+    }
+    const std::wstring path = ScratchPath(L"microvolts.csv");
+    WriteBytes(path, csv);
+    const std::wstring file = ScratchPath(L"microvolts-table.txt");
+    const std::vector<std::wstring> args = {L"analyse", path, L"--type", L"5", L"--set", L"1035=0.5"};
+    const HostRun out = RunHost(args);
+    std::vector<std::wstring> toFile = args;
+    toFile.insert(toFile.end(), {L"--output", file});
+    const HostRun written = RunHost(toFile);
+    const std::string bytes = ReadBytes(file);
+    DeleteFileW(path.c_str());
+    DeleteFileW(file.c_str());
+    ASSERT_EQ(0u, out.exitCode) << out.err;
+    ASSERT_EQ(0u, written.exitCode) << written.err;
+
+    const std::vector<std::vector<std::string>> rows = MainRows(out.out);
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ("RMP (\xC2\xB5V)", rows[0].at(1));
+    EXPECT_EQ(std::string::npos, out.out.find("?V"));
+    const std::vector<std::vector<std::string>> fileRows = MainRows(bytes);
+    ASSERT_EQ(rows.size(), fileRows.size());
+    EXPECT_EQ("RMP (\xB5V)", fileRows[0].at(1));
+    EXPECT_EQ(std::string::npos, bytes.find('\xC2'));
+    // The cells are the same apart from the encoding.
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], fileRows[i]) << i;
 }
 
 TEST(AnalyseCommand, LongRecordingShowsProgressAndTheSameTable)
@@ -420,10 +557,26 @@ TEST(AnalyseCommand, LongRecordingShowsProgressAndTheSameTable)
     EXPECT_EQ("", quiet.err);
     EXPECT_EQ(quiet.out, shown.out);
     EXPECT_GT(MainRows(shown.out).size(), 1000u);
-    // The title, the block, and every tenth up to 100 %.
-    for (const char* text :
-         {"Processing\n", "  Block 1\n", "  10 %\n", "  50 %\n", "  100 %\n", "Exporting Table View\n"})
+    // Each display's title, then a line a tenth up to 100 % with the block the run is in.
+    for (const char* text : {"Reading norvex-analyse-long.csv\n", "Processing\n", "  0 %  Block 1\n",
+                             "  50 %  Block 1\n", "Exporting Table View\n", "  10 %\n", "  100 %\n"})
         EXPECT_NE(std::string::npos, shown.err.find(text)) << text << "\n" << shown.err;
+    // Never a tenth twice, nor a line for each percent.
+    std::istringstream lines(shown.err);
+    int last = -1;
+    size_t displays = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 2, "  ") != 0) {
+            ++displays;
+            last = -1;
+            continue;
+        }
+        const int percent = std::stoi(line.substr(2));
+        EXPECT_EQ(0, percent % 10) << line;
+        EXPECT_GT(percent, last) << line;
+        last = percent;
+    }
+    EXPECT_EQ(3u, displays) << shown.err;
 }
 
 } // namespace AnalyseTests

@@ -1,9 +1,15 @@
+#include "host/data/DataFile.h"
 #include "host/data/SyntheticRecording.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 using namespace Host;
 
@@ -108,4 +114,72 @@ TEST(Synthetic, RejectsSpecsThatMakeNoSense)
     synth = {};
     synth.eventRate = 1e9;
     EXPECT_THROW(GenerateSynthetic(synth), std::invalid_argument);
+}
+
+// A record too long to hold is computed as it is read: its samples are those of the held
+// recording of the same spikes, through the data file's sample reader, also beyond 2^30.
+TEST(Synthetic, ComputedSpikesReadAsTheHeldOnesAndReachTheLastTick)
+{
+    SyntheticRecipe synth;
+    synth.jitter = 0.0;
+    synth.recordSeconds = 2.0;
+    const SyntheticRecording held = GenerateSynthetic(synth);
+    const int32_t ticks = held.recording.records[0]->LengthTicks();
+    auto computed = ComRef<DataFile>::Adopt(new DataFile(ComputedSpikeRecording(synth, ticks)));
+    std::vector<int32_t> peaks;
+    for (const SyntheticEvent& e : held.events)
+        peaks.push_back(e.tick);
+    std::vector<int32_t> computedPeaks;
+    for (int64_t k = 0; ComputedSpikeTick(synth, k) < ticks; ++k)
+        computedPeaks.push_back(static_cast<int32_t>(ComputedSpikeTick(synth, k)));
+    ASSERT_EQ(peaks.size(), computedPeaks.size());
+
+    auto read = [](DataFile& file, int32_t from, int32_t count) {
+        ComRef<IEnumFloatEx> reader;
+        EXPECT_EQ(S_OK, file.OpenSampleReader(0, 0, MakeHostPosition(0, from), count, 0, reader.Out()));
+        std::vector<float> values(static_cast<size_t>(count));
+        LONG got = 0;
+        if (reader)
+            reader->Read(count, values.data(), &got);
+        values.resize(static_cast<size_t>(got));
+        return values;
+    };
+    // The held recording places its spikes by a running sum of intervals, so a peak may lie a
+    // tick away; each spike's samples, from before its rise to the end of its tail, are the same.
+    const std::vector<float> all = read(*computed.Get(), 0, ticks);
+    ASSERT_EQ(static_cast<size_t>(ticks), all.size());
+    for (size_t k = 0; k < peaks.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_LE(std::abs(peaks[k] - computedPeaks[k]), 1);
+        const std::vector<float>& samples = Samples(held, 0);
+        for (int32_t d = -6; d < 803; ++d) {
+            const int64_t h = int64_t{peaks[k]} + d, c = int64_t{computedPeaks[k]} + d;
+            if (h >= 0 && c >= 0 && h < ticks && c < ticks) {
+                ASSERT_EQ(samples[static_cast<size_t>(h)], all[static_cast<size_t>(c)]) << d;
+            }
+        }
+    }
+
+    // The longest record there can be: its count, its end, and a spike near the end as high as
+    // the first.
+    const int32_t longest = std::numeric_limits<int32_t>::max();
+    auto huge = ComRef<DataFile>::Adopt(new DataFile(ComputedSpikeRecording(synth, longest)));
+    HostRecordInfo info{};
+    LONG count = 0;
+    ASSERT_EQ(S_OK, huge->GetRecordInfo(0, &info));
+    ASSERT_EQ(S_OK, huge->GetSampleCount(0, &info, 0, &count));
+    EXPECT_EQ(longest, count);
+    HostPosition latest{};
+    ASSERT_EQ(S_OK, huge->GetLatestPosition(0, &latest));
+    EXPECT_EQ(longest, latest.tick);
+    int64_t late = 0;
+    while (ComputedSpikeTick(synth, late + 1) < longest - 1000)
+        ++late;
+    const int32_t at = static_cast<int32_t>(ComputedSpikeTick(synth, late));
+    ASSERT_GT(at, 1 << 30);
+    const std::vector<float> around = read(*huge.Get(), at - 5, 10);
+    ASSERT_EQ(10u, around.size());
+    EXPECT_EQ(Samples(held, 0)[static_cast<size_t>(peaks[0])], around[5]);
+    EXPECT_EQ(around[5], *std::max_element(around.begin(), around.end()));
+    EXPECT_EQ(2u, read(*huge.Get(), longest - 2, 10).size());
 }

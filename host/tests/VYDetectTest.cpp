@@ -7,6 +7,7 @@
 #include "host/data/SyntheticRecording.h"
 #include "host/vy/CycleDetect.h"
 #include "host/vy/CycleScanner.h"
+#include "host/tests/Epscs.h"
 #include "host/vy/DetectionSettings.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Host;
@@ -67,6 +69,39 @@ TEST(VYCycleScanner, OneEventPerExcursionAtItsLargestSample)
             }
         }
     }
+}
+
+TEST(VYCycleScanner, OneEventPerCycleInNoise)
+{
+    // Downward currents at 4 S.D.: noise on each slow return crosses the threshold many times.
+    const Tests::Epscs epscs = Tests::GenerateEpscs(144, 0.5e-12);
+    std::vector<float> down(epscs.samples.size());
+    for (size_t i = 0; i < down.size(); ++i)
+        down[i] = -epscs.samples[i];
+    VY::RecordStatistics stats;
+    stats.Feed(down.data(), down.size());
+    const double threshold = stats.Threshold(4.0);
+    for (const bool recordMean : {true, false}) {
+        SCOPED_TRACE(recordMean ? "the record's mean" : "the running mean");
+        VY::CycleScanner scanner(threshold,
+                                 recordMean ? std::optional<double>(stats.Mean()) : std::optional<double>());
+        std::vector<CycleEvent> events;
+        for (size_t at = 0; at < down.size(); at += 1000)
+            scanner.Feed(down.data() + at, std::min<size_t>(1000, down.size() - at), events);
+        scanner.Finish(events);
+        ASSERT_EQ(events.size(), epscs.onsets.size());
+        for (size_t i = 0; i < events.size(); ++i) {
+            // At the event's largest sample: its fall, or a sample or two after it in the noise.
+            EXPECT_GE(events[i].tick, epscs.onsets[i]);
+            EXPECT_LE(events[i].tick, epscs.onsets[i] + 3);
+        }
+    }
+    // Without the hysteresis (the mean at the threshold) the same samples give an event per
+    // crossing.
+    VY::CycleScanner bare(threshold, threshold);
+    std::vector<CycleEvent> crossings;
+    bare.Feed(down.data(), down.size(), crossings);
+    EXPECT_GT(crossings.size(), epscs.onsets.size() * 5 / 4);
 }
 
 TEST(VYCycleScanner, KnowsWhichEventsAreSettled)

@@ -20,12 +20,25 @@ double PeakOffset(double before, double peak, double after)
     return std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5);
 }
 
+double CycleScanner::RearmLevel() const
+{
+    const double mean = mMean ? *mMean : mRunningMean;
+    if (!std::isfinite(mean) || !(mean < mThreshold) || (!mMean && mFinite == 0))
+        return mThreshold;
+    return mThreshold - 0.5 * (mThreshold - mean);
+}
+
 void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEvent>& events)
 {
     for (size_t i = 0; i < count; ++i, ++mPosition) {
         const double v = samples[i];
-        // A sample that is not a number is below any threshold: it ends an excursion.
-        if (v > mThreshold) {
+        if (!mMean && std::isfinite(v)) {
+            ++mFinite;
+            mRunningMean += (v - mRunningMean) / static_cast<double>(mFinite);
+        }
+        // A sample that is not a number is below any threshold: it ends an excursion. Inside
+        // one, the signal must fall to the rearm level to end it.
+        if (v > mThreshold || (mInside && v > RearmLevel())) {
             if (!mInside) {
                 mInside = true;
                 mStart = mPosition;

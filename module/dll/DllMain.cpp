@@ -26,7 +26,9 @@ ComRef<IHostApplication> RegisteredHostApplication() noexcept
 
 } // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+// Nothing leaves the loader's call: a failed attach refuses the load, a failed detach is
+// dropped (the process is letting the module go either way).
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) noexcept
 {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -40,7 +42,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         break;
     case DLL_PROCESS_DETACH:
         // A data window the host never closed must not leave a hook into unloaded code.
-        DrevikDraw::DataWinBase::RemoveKeyboardHook();
+        try {
+            DrevikDraw::DataWinBase::RemoveKeyboardHook();
+        } catch (...) {
+        }
         HostClient::DeleteModuleObject();
         break;
     default:

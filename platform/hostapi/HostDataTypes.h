@@ -12,6 +12,8 @@ struct HostPosition
     LONG tick;
     LONG record;
 };
+// A position no data has: what a range that nobody answered stays at.
+inline constexpr HostPosition kHostNoPosition = {0x7FFFFFFF, 0x7FFFFFFF};
 
 inline LONGLONG MakeHostPosition(LONG record, LONG tick)
 {

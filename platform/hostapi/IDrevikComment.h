@@ -24,6 +24,8 @@ inline constexpr ULONG kCommentDrawGuide = 0x100000;
 inline constexpr ULONG kCommentDrawGuide2 = 0x800000;
 inline constexpr ULONG kCommentFillBlack = 0x1000000;
 inline constexpr ULONG kCommentUseAlternativeY = 0x2000000;
+// What the comment popup passes to draw the marker alone; the comments read none of its bits.
+inline constexpr ULONG kCommentPopupMarkerFlags = 0x8200000;
 // Comment label flag: the comment refuses its popup.
 inline constexpr LONG kCommentNoPopup = 0x80000;
 

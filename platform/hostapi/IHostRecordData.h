@@ -19,6 +19,9 @@ inline constexpr LONG kReaderFlags = 0x1000;
 // Set by readers that do not follow online sampling.
 inline constexpr LONG kReadOffline = static_cast<LONG>(0x80000000u);
 
+// Slot 9's flags: the channel as the host shows it, as reader flags.
+inline constexpr LONG kChannelScaleFlags = kReadChannel | kReaderFlags;
+
 // Slot 10's flags as the analysis passes them (the stand-in answers alike for 0).
 inline constexpr LONG kLatestPositionFlags = static_cast<LONG>(0x80000000u);
 
@@ -39,7 +42,7 @@ struct IHostRecordData : public IUnknown
     // the following records; the result is clamped to the end of the data.
     virtual HRESULT STDMETHODCALLTYPE MapPosition(LONGLONG position, LONGLONG* mapped) = 0;
     // Slot 9: the scale of a channel's samples in a record (value = (sample + offset) x
-    // factor); flags 0x40001000. The record 0xFFFFFFFE stands for every record.
+    // factor); flags kChannelScaleFlags. The record kHostAllRecordsUnits stands for every record.
     virtual HRESULT STDMETHODCALLTYPE GetChannelScale(LONG /*flags*/, LONG /*record*/, LONG /*channel*/,
                                                       double* /*factor*/, double* /*offset*/)
     {

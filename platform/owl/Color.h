@@ -13,6 +13,7 @@ public:
     static constexpr uint32_t kSysFlag = 0x80000000u;
     static constexpr uint32_t kNoneValue = 0xFF000000u;
     static constexpr uint32_t kTransparentValue = 0xFE000000u;
+    static constexpr uint32_t kKindBits = 0xFF000000u; // the top byte tells the kind of colour
 
     constexpr TColor() : mValue(0) {}
     constexpr TColor(COLORREF value) : mValue(value) {}
@@ -27,7 +28,7 @@ public:
         return TColor(kSysFlag | static_cast<uint32_t>(index));
     }
 
-    bool IsSysColor() const { return (mValue & 0xFF000000u) == kSysFlag; }
+    bool IsSysColor() const { return (mValue & kKindBits) == kSysFlag; }
     bool IsSpecialColor() const { return mValue == kNoneValue || mValue == kTransparentValue; }
     int Index() const { return static_cast<int>(mValue & 0xFFFF); }
 

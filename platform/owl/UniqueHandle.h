@@ -1,7 +1,8 @@
 #pragma once
 // One move-only owner per handle family, all made from TUniqueHandle: the handle is closed
-// with the family's Close when the owner goes, is reset or is assigned another. A null
-// handle is never closed, so a failed Create... call needs no check before it is owned.
+// with the family's Close when the owner goes, is reset or is assigned another. The family's
+// invalid value (null for most, INVALID_HANDLE_VALUE for files and finds) is never closed, so
+// a failed Create... call needs no check before it is owned.
 #include <windows.h>
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -10,7 +11,18 @@
 
 namespace OWL {
 
-template <class H, auto Close> class TUniqueHandle
+// The invalid value of most families.
+template <class H> struct TNullHandle
+{
+    static constexpr H Invalid() noexcept { return nullptr; }
+};
+// The invalid value of CreateFile and FindFirstFile handles.
+struct TInvalidHandleValue
+{
+    static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+};
+
+template <class H, auto Close, class Traits = TNullHandle<H>> class TUniqueHandle
 {
 public:
     TUniqueHandle() noexcept = default;
@@ -26,19 +38,28 @@ public:
     ~TUniqueHandle() { Reset(); }
 
     H Get() const noexcept { return Handle; }
-    explicit operator bool() const noexcept { return Handle != nullptr; }
+    explicit operator bool() const noexcept { return Handle != Traits::Invalid(); }
 
     // Closes the handle held and takes handle instead.
-    void Reset(H handle = nullptr) noexcept
+    void Reset(H handle = Traits::Invalid()) noexcept
     {
-        if (H old = std::exchange(Handle, handle))
+        if (H old = std::exchange(Handle, handle); old != Traits::Invalid())
             Close(old);
     }
+    // Closes the handle held now and gives the family's answer, for a caller that reports a
+    // failed close (a file's last write can fail there). Only for an owner that holds one.
+    auto CloseNow() noexcept { return Close(Release()); }
+    // Closes the handle held and gives the slot to a call that hands one out.
+    H* Out() noexcept
+    {
+        Reset();
+        return &Handle;
+    }
     // Gives the handle up unclosed.
-    [[nodiscard]] H Release() noexcept { return std::exchange(Handle, nullptr); }
+    [[nodiscard]] H Release() noexcept { return std::exchange(Handle, Traits::Invalid()); }
 
 private:
-    H Handle = nullptr;
+    H Handle = Traits::Invalid();
 };
 
 // A context from GetDC or GetWindowDC goes back to the window it came from (the screen's
@@ -62,5 +83,20 @@ using TCursorHandle = TUniqueHandle<HCURSOR, &::DestroyCursor>;
 using TIconHandle = TUniqueHandle<HICON, &::DestroyIcon>;
 // Menus made by CreateMenu or CreatePopupMenu and not handed to a window.
 using TMenuHandle = TUniqueHandle<HMENU, &::DestroyMenu>;
+// Metafiles from CloseMetaFile and CloseEnhMetaFile, not handed on.
+using TMetaFileHandle = TUniqueHandle<HMETAFILE, &::DeleteMetaFile>;
+using TEnhMetaFileHandle = TUniqueHandle<HENHMETAFILE, &::DeleteEnhMetaFile>;
+// Hooks from SetWindowsHookEx.
+using THookHandle = TUniqueHandle<HHOOK, &::UnhookWindowsHookEx>;
+// Memory from GlobalAlloc that no clipboard or data object has taken.
+using TGlobalHandle = TUniqueHandle<HGLOBAL, &::GlobalFree>;
+// Events, mutexes, threads, processes and mappings: null when they could not be made.
+using TKernelHandle = TUniqueHandle<HANDLE, &::CloseHandle>;
+// Files from CreateFile: INVALID_HANDLE_VALUE when they could not be opened.
+using TFileHandle = TUniqueHandle<HANDLE, &::CloseHandle, TInvalidHandleValue>;
+// Searches from FindFirstFile.
+using TFindHandle = TUniqueHandle<HANDLE, &::FindClose, TInvalidHandleValue>;
+// Strings from SysAllocString or handed out by a call, not handed on.
+using TBstrHandle = TUniqueHandle<BSTR, &::SysFreeString>;
 
 } // namespace OWL

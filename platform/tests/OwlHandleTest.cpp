@@ -14,6 +14,7 @@ static_assert(!std::is_copy_constructible_v<OWL::TGdiHandle<HPEN>>);
 static_assert(!std::is_copy_assignable_v<OWL::TIconHandle>);
 static_assert(std::is_nothrow_move_constructible_v<OWL::TCreatedDCHandle>);
 static_assert(sizeof(OWL::TThemeHandle) == sizeof(HTHEME), "an owner costs nothing beyond its handle");
+static_assert(sizeof(OWL::TFileHandle) == sizeof(HANDLE));
 
 bool IsPen(HPEN pen)
 {
@@ -91,6 +92,63 @@ TEST(OwlHandle, EachFamilyClosesWithItsOwnCall)
         EXPECT_EQ(::WindowFromDC(owner.Get()), window);
     }
     ::DestroyWindow(window);
+}
+
+// Files and searches are invalid as INVALID_HANDLE_VALUE, not null: an owner of a failed open
+// holds nothing and closes nothing, and an emptied owner is invalid again.
+TEST(OwlHandle, FilesAndSearchesAreInvalidAsInvalidHandleValue)
+{
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_NE(::GetTempPathW(MAX_PATH, folder), 0u);
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_NE(::GetTempFileNameW(folder, L"owl", 0, path), 0u);
+
+    OWL::TFileHandle none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.Get(), INVALID_HANDLE_VALUE);
+    OWL::TFileHandle missing(
+        ::CreateFileW(L"Z:\\no\\such\\folder\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(missing) << "a failed open is held as nothing";
+
+    OWL::TFileHandle file(::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+    const HANDLE raw = file.Get();
+    OWL::TFileHandle moved(std::move(file));
+    EXPECT_EQ(file.Get(), INVALID_HANDLE_VALUE) << "a moved-from owner is invalid, not null";
+    EXPECT_TRUE(moved.CloseNow()) << "the close's own answer";
+    EXPECT_FALSE(moved);
+    DWORD flags = 0;
+    EXPECT_FALSE(::GetHandleInformation(raw, &flags)) << "the file was closed";
+
+    WIN32_FIND_DATAW found{};
+    {
+        OWL::TFindHandle search(::FindFirstFileW(path, &found));
+        EXPECT_TRUE(search);
+    }
+    {
+        OWL::TFileHandle reopened(::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_TRUE(reopened) << "nobody holds the file any more";
+    }
+    ::DeleteFileW(path);
+
+    OWL::TKernelHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(event);
+    const HANDLE eventRaw = event.Get();
+    event.Reset();
+    EXPECT_FALSE(::GetHandleInformation(eventRaw, &flags)) << "a kernel handle is closed";
+}
+
+// A call that hands a handle out writes into the owner's slot, emptied first.
+TEST(OwlHandle, AnOutSlotTakesWhatACallHandsOut)
+{
+    OWL::TBstrHandle text(::SysAllocString(L"old"));
+    BSTR* slot = text.Out();
+    EXPECT_EQ(*slot, nullptr) << "the string held before goes when the slot is given";
+    *slot = ::SysAllocString(L"new");
+    EXPECT_STREQ(text.Get(), L"new");
+
+    OWL::TFileHandle file;
+    EXPECT_EQ(*file.Out(), INVALID_HANDLE_VALUE) << "an empty file slot holds the invalid value";
 }
 
 TEST(OwlSavedDC, PutsBackSelectionsClipAndModesAtScopeEnd)

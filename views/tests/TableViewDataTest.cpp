@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct Script
     bool summary = false;
     bool withProgress = true;
     LONG cancelAt = 101;
+    std::vector<int64_t> records;             // by event
+    std::map<int32_t, double> secondsPerUnit; // the time parameters
+    int holds = 0;                            // HoldSourceUnits(true) less (false)
+    int valuesWhileHeld = 0;
     std::vector<std::wstring> progressTexts;
     std::vector<LONG> steps;
     int collects = 0;
@@ -87,6 +92,8 @@ public:
             return;
         }
         *value = mScript.values.at(paramId).at(n);
+        if (mScript.holds > 0)
+            ++mScript.valuesWhileHeld;
     }
     void GetParamHeading(KVT::String& text, int32_t paramId) const override
     {
@@ -99,6 +106,17 @@ public:
             return {};
         return ComRef<IHostProgress>::Adopt(new ScriptedProgress(mScript));
     }
+
+    int64_t GetEventRecord(uint64_t n) const override
+    {
+        return n < mScript.records.size() ? mScript.records[n] : -1;
+    }
+    double GetParamSecondsPerUnit(int32_t paramId) const override
+    {
+        const auto found = mScript.secondsPerUnit.find(paramId);
+        return found == mScript.secondsPerUnit.end() ? 0.0 : found->second;
+    }
+    void HoldSourceUnits(bool hold) override { mScript.holds += hold ? 1 : -1; }
 
 private:
     Script& mScript;
@@ -218,6 +236,37 @@ TEST(TableViewData, NumbersAreWrittenWithTheirSignificantFigures)
     EXPECT_EQ(L"-2.0e-12", TableViewData::ShortenExponent(L"-2.0e-012"));
     EXPECT_EQ(L"abc", TableViewData::ShortenExponent(L"abc"));
     EXPECT_EQ(L"7", TableViewData::ShortenExponent(L"7"));
+}
+
+TEST(TableViewData, ShortenExponentDoesWhatItsExpressionSays)
+{
+    // Every text of up to six characters from the characters that matter, against the
+    // expression itself.
+    const std::wregex pattern(L"(-?\\d*\\.\\d+)(e(?:\\+|-))?0*(\\d*)", std::regex::ECMAScript);
+    auto byExpression = [&](const std::wstring& text) {
+        std::wsmatch match;
+        if (!std::regex_match(text, match, pattern))
+            return text;
+        std::wstring result = match[1].str();
+        if (match[3].length() > 0)
+            result += (match[2].str() == L"e-" ? L"e-" : L"e") + match[3].str();
+        return result;
+    };
+    const std::wstring alphabet = L"-.e+05";
+    std::vector<std::wstring> texts = {L""};
+    size_t checked = 0;
+    for (size_t length = 1; length <= 6; ++length) {
+        std::vector<std::wstring> longer;
+        for (const std::wstring& t : texts)
+            for (wchar_t c : alphabet)
+                longer.push_back(t + c);
+        texts.swap(longer);
+        for (const std::wstring& t : texts) {
+            ASSERT_EQ(byExpression(t), TableViewData::ShortenExponent(t)) << testing::PrintToString(t);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50000u);
 }
 
 TEST(TableViewData, GridsShowTheEventsAndTheirSummary)
@@ -435,6 +484,57 @@ TEST(TableViewData, TextExportIsByteForByte)
     ASSERT_EQ(S_OK, data->ExportText(path.c_str()));
     EXPECT_EQ("\tH\tCount ?\r\n1\t1.500\t1\r\n2\t-0.2500\t2\r\n", FileBytes(path));
     DeleteFileW(path.c_str());
+}
+
+TEST(TableViewData, BatchExportTellsRecordsAndResolvesTicksInTimeColumns)
+{
+    // TStart (s) up to almost 600 s, TimeToPeak (ms), Height (mV), Count, over events in two
+    // records sampled at 20 kHz.
+    Script script;
+    script.params = {0, 3, 4, 1};
+    script.headings = {{0, L"TStart (s)"}, {3, L"TimeToPeak (ms)"}, {4, L"Height (mV)"}, {1, L"Count"}};
+    script.values[0] = {0.0123456, 599.99955, 12.34565};
+    script.values[3] = {0.35, 0.4, 12.25};
+    script.values[4] = {100.25, 99.5, 98.125};
+    script.values[1] = {1, 2, 1};
+    script.secondsPerUnit = {{0, 1.0}, {3, 0.001}};
+    script.records = {0, 0, 1};
+    script.events = 3;
+    script.summary = true;
+    ComRef<TableViewData> data = MakeData(script);
+    data->RecomputeSummary();
+    const std::wstring path = TempPath(L"norvex-tableview-batch.txt");
+    TableViewData::ExportChoices choices;
+    choices.recordColumn = true;
+    choices.tickSeconds = 1.0 / 20000.0;
+    ASSERT_EQ(S_OK, data->Export(path.c_str(), false, choices));
+    // TStart: eight figures tell 50 us apart at 600 s; TimeToPeak (0.05 ms a tick, at most
+    // 12.25 ms) keeps its four; other columns keep theirs.
+    const std::string expected = "Record\t\tTStart (s)\tTimeToPeak (ms)\tHeight (mV)\tCount\r\n"
+                                 "1\t1\t0.012345600\t0.3500\t100.2\t1\r\n"
+                                 "1\t2\t599.99955\t0.4000\t99.50\t2\r\n"
+                                 "2\t3\t12.345650\t12.25\t98.12\t1\r\n"
+                                 "\r\n"
+                                 "\t\tTStart (s)\tTimeToPeak (ms)\tHeight (mV)\tCount\r\n"
+                                 "\tAvg\t204.11918\t4.333\t99.29\t\r\n"
+                                 "\tMin\t0.012345600\t0.3500\t98.12\t\r\n"
+                                 "\tMax\t599.99955\t12.25\t100.2\t\r\n"
+                                 "\tCount\t3\t3\t3\t3\r\n";
+    EXPECT_EQ(expected, FileBytes(path));
+    // The source's unit was held over the rows, and let go after them.
+    EXPECT_EQ(0, script.holds);
+    EXPECT_GT(script.valuesWhileHeld, 9);
+    // The grids and the Table View's own export keep the columns' figures.
+    EXPECT_EQ(L"600.0", Text(*data.Get(), kTableMainGrid, 1, 2));
+    ASSERT_EQ(S_OK, data->Export(path.c_str(), true, TableViewData::ExportChoices()));
+    EXPECT_EQ(0u, FileBytes(path).find(",TStart (s),TimeToPeak (ms),Height (mV),Count\r\n1,0.01235,"));
+    DeleteFileW(path.c_str());
+
+    // The figures that tell a resolution apart at a value, and their bounds.
+    EXPECT_EQ(8, TableViewData::FiguresToResolve(599.99955, 5e-5));
+    EXPECT_EQ(4, TableViewData::FiguresToResolve(9.5, 0.005));
+    EXPECT_EQ(1, TableViewData::FiguresToResolve(0.0, 5e-5));
+    EXPECT_EQ(1, TableViewData::FiguresToResolve(1e-9, 5e-5));
 }
 
 TEST(TableViewData, ExportWithoutEventsCancelledOrUnwritable)

@@ -4,6 +4,7 @@
 // failures, the peak markers, the current event and the host events that clear or re-run.
 #include "document/CycleDetector.h"
 #include "document/DrevikDataChildData.h"
+#include "document/EventDrawPolicies.h"
 #include "document/NXDoc.h"
 #include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
@@ -28,7 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +48,18 @@ using ChainTests::FlatRecording;
 using ChainTests::RunOnHost;
 using ChainTests::SyntheticNamed;
 
+// Evoked responses with one stimulus 50 ms into each record, where the fixed-time stimulus
+// method (the default position of setting 1005) finds it.
+Host::Recording StimulusAtFiftyMs()
+{
+    Host::SyntheticRecipe synth = *Host::Calc::SyntheticRecipeNamed(L"evoked");
+    synth.jitter = 0.0;
+    synth.records = 4;
+    synth.recordSeconds = 0.1;
+    synth.eventRate = 10.0;
+    return Host::GenerateSynthetic(synth).recording;
+}
+
 TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
 {
     struct Case
@@ -49,6 +67,10 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
         const wchar_t* recording;
         int32_t type;
         std::function<void(NX::Doc::SettingsCollection&)> edit;
+        bool fixedTimeStimulus = false; // the recording of StimulusAtFiftyMs
+    };
+    auto method = [](NX::Doc::SettingsCollection& s, int value) {
+        s.FindAs<NX::Doc::TSettingInt>(Id::kStimulusMethod)->mValue = value;
     };
     const Case cases[] = {
         {L"ap", NX::Doc::kActionPotential,
@@ -62,10 +84,35 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
              s.SetDouble(Id::kDetectionStart, 2.5);
              s.SetDouble(Id::kDetectionEnd, 50.0);
          }},
+        // Population spikes after every stimulus artefact.
+        {L"evoked", NX::Doc::kPopulationSpike,
+         [&](NX::Doc::SettingsCollection& s) {
+             method(s, 3);
+             s.SetDouble(Id::kStimulusHeightPopSpike, 0.003);
+             s.SetDouble(Id::kDetectionStart, 0.5);
+             s.SetDouble(Id::kDetectionEnd, 10.0);
+         }},
+        // The stimulus at a fixed time in each record ("erstimsob"), for both stimulated types.
+        {L"fixed-time stimulus", NX::Doc::kEvokedResponse,
+         [&](NX::Doc::SettingsCollection& s) {
+             method(s, 2);
+             s.SetDouble(Id::kMinPeakHeight, 0.0005);
+             s.SetDouble(Id::kDetectionStart, 2.5);
+             s.SetDouble(Id::kDetectionEnd, 40.0);
+         },
+         true},
+        {L"fixed-time stimulus", NX::Doc::kPopulationSpike,
+         [&](NX::Doc::SettingsCollection& s) {
+             method(s, 2);
+             s.SetDouble(Id::kDetectionStart, 0.5);
+             s.SetDouble(Id::kDetectionEnd, 10.0);
+         },
+         true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.recording)));
-        RunOnHost run(SyntheticNamed(c.recording));
+        SCOPED_TRACE(testing::Message()
+                     << testing::PrintToString(std::wstring(c.recording)) << " type " << c.type);
+        RunOnHost run(c.fixedTimeStimulus ? StimulusAtFiftyMs() : SyntheticNamed(c.recording));
         run.SetType(c.type);
         c.edit(run.Settings());
         ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
@@ -86,6 +133,16 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
             EXPECT_EQ(expected[i].record, stored.mRecord);
             // Byte for byte, padding words included: a record never carries stale bytes.
             EXPECT_EQ(0, std::memcmp(&expected[i].event, &e, sizeof e));
+            // A population spike has both of its ticks, and a stimulus before them.
+            if (c.type == NX::Doc::kPopulationSpike) {
+                EXPECT_GE(e.mSpareTick1, 0);
+                EXPECT_GE(e.mSpareTick2, 0);
+                EXPECT_GE(e.mStimulusTick, 0);
+            }
+            // The fixed-time stimulus lies 50 ms into its record.
+            if (c.fixedTimeStimulus) {
+                EXPECT_EQ(500, e.mStimulusTick);
+            }
             // Its number at the peak, and at the stimulus and population-spike ticks it has.
             for (int32_t tick : {e.mTick, e.mStimulusTick, e.mSpareTick1, e.mSpareTick2}) {
                 if (tick >= 0) {
@@ -97,7 +154,13 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
             double time = 0;
             ASSERT_EQ(S_OK, run.file->GetTimeOfPosition(MakeHostPosition(stored.mRecord, e.mTick), &time));
             EXPECT_EQ(time, runner.GetTimes()[i]);
-            EXPECT_EQ(static_cast<float>(e.mValue - e.mBaseline), runner.GetHeights()[i]);
+            // A population spike has no baseline: its height is no number, as stored.
+            const float height = static_cast<float>(e.mValue - e.mBaseline);
+            if (std::isnan(height)) {
+                EXPECT_TRUE(std::isnan(runner.GetHeights()[i]));
+            } else {
+                EXPECT_EQ(height, runner.GetHeights()[i]);
+            }
             EXPECT_GT(runner.GetDurations()[i], 0.0f);
             minWindow = std::min(minWindow, static_cast<double>(e.mWindowMin));
             maxWindow = std::max(maxWindow, static_cast<double>(e.mWindowMax));
@@ -107,6 +170,10 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
         }
         if (c.type == NX::Doc::kEvokedResponse) {
             EXPECT_GE(runner.GetEvent(0).mEvent.mStimulusTick, 0);
+        }
+        // One event a stimulus, in each record.
+        if (c.fixedTimeStimulus) {
+            EXPECT_EQ(std::vector<int32_t>(4, 1), runner.GetEventsPerRecord());
         }
         EXPECT_EQ(perRecord, runner.GetEventsPerRecord());
         EXPECT_TRUE(runner.HasRange());
@@ -146,6 +213,103 @@ TEST(AnalysisRun, ProgressStepsFollowTheRegionsLength)
         EXPECT_EQ(c.firstPercent, log.steps.front());
         EXPECT_EQ(100, log.steps.back());
         EXPECT_FALSE(log.open);
+    }
+}
+
+// The seconds of the marker text "...; Duration = X s"; NaN without one.
+double MarkerDuration(const std::wstring& text)
+{
+    const size_t at = text.find(L"Duration = ");
+    return at == std::wstring::npos ? std::nan("") : std::wcstod(text.c_str() + at + 11, nullptr);
+}
+
+TEST(AnalysisRun, EventsLateInARecordOfTwoToThe31TicksKeepTheMarkersDurationsAndRanges)
+{
+    // Spikes every 100 ms in the longest record there can be, computed as they are read.
+    Host::SyntheticRecipe synth;
+    synth.jitter = 0.0;
+    const int32_t ticks = std::numeric_limits<int32_t>::max();
+    RunOnHost run(Host::ComputedSpikeRecording(synth, ticks));
+    run.SetType(NX::Doc::kActionPotential);
+    NX::Doc::SettingsCollection& s = run.Settings();
+    s.SetDouble(Id::kMinPeakWidthAP, 0.5);
+    s.SetBool(Id::kWidthFilter, false);
+    const int32_t from = ticks - 200000;
+    run.SetRegion({from, 0}, {ticks, 0});
+    ASSERT_TRUE(run.Doc().RunAnalysis(true, true));
+
+    NX::Doc::CycleDetector& runner = run.Runner();
+    const double perTick = 1.0 / synth.sampleRate;
+    // A spike every 1000 ticks of the region: all of them.
+    ASSERT_EQ(200u, runner.GetEventCount());
+    double maxRelEnd = 0.0, minRelStart = 0.0;
+    for (uint64_t i = 0; i < runner.GetEventCount(); ++i) {
+        const EventFCalc& e = runner.GetEvent(i).mEvent;
+        SCOPED_TRACE(testing::Message() << "event " << i << " at " << e.mTick);
+        // The generated spikes, at their ticks.
+        const int64_t k = (int64_t{e.mTick} - 500) / 1000;
+        EXPECT_EQ(Host::ComputedSpikeTick(synth, k), e.mTick);
+        EXPECT_GT(e.mTick, from);
+        EXPECT_GT(e.mEndPercentTick, e.mTick);
+        // The duration the marker's text tells, stored as it tells it.
+        const double duration = NX::Enum::PeakDuration(e, perTick);
+        EXPECT_GT(duration, 0.0);
+        EXPECT_EQ(static_cast<float>(duration), runner.GetDurations()[i]);
+        NX::Enum::EventTextContext context;
+        context.number = static_cast<long>(i + 1);
+        context.unit = KVT::PrefixedUnit(L"V", 7);
+        context.secondsPerTick = perTick;
+        const std::wstring text = NX::Enum::GeneralDrevikViewDrawPolicy::Text(e, context);
+        EXPECT_NEAR(MarkerDuration(text), runner.GetDurations()[i], 1e-5 * duration) << text;
+        // The Analysis View's ranges from the same stretches.
+        const int64_t first = NX::Doc::FirstNonNegative(e.mStimulusTick, e.mBaselineStartTick);
+        const int64_t reference = e.mStimulusTick >= 0 ? e.mStimulusTick : e.mTick;
+        maxRelEnd = std::max(maxRelEnd, duration + static_cast<double>(first - reference) * perTick);
+        minRelStart = std::min(
+            minRelStart,
+            static_cast<double>(NX::Doc::FirstNonNegative(e.mStimulusTick, e.mBaselineEndTick) - reference) *
+                perTick);
+    }
+    EXPECT_NEAR(maxRelEnd, runner.GetMaxRelEnd(), 1e-12);
+    EXPECT_NEAR(minRelStart, runner.GetMinRelStart(), 1e-12);
+    EXPECT_GT(runner.GetMaxRelEnd(), 0.0);
+    EXPECT_LT(runner.GetMinRelStart(), 0.0);
+}
+
+TEST(AnalysisRun, RecordsWithoutSamplesOfTheSourceAreWalkedInBoundedSteps)
+{
+    // The source is the second channel: the first record has a million ticks but none of its
+    // samples, the last record holds lastSamples of them, so the region counts only those.
+    struct Case
+    {
+        int32_t lastSamples;
+    };
+    for (const Case c : {Case{0}, Case{10}}) {
+        SCOPED_TRACE(c.lastSamples);
+        Host::Recording r;
+        r.channels.push_back({L"Vm", Host::SplitUnit(L"mV")});
+        r.channels.push_back({L"Im", Host::SplitUnit(L"pA")});
+        Host::Record& first = r.AddRecord(0.0001, 0.0);
+        first.samples[0].assign(1000000, -0.065f);
+        Host::Record& last = r.AddRecord(0.0001, 100.0);
+        for (auto& samples : last.samples)
+            samples.assign(static_cast<size_t>(c.lastSamples), 0.0f);
+        RunOnHost run(std::move(r));
+        run.SetType(NX::Doc::kActionPotential);
+        run.Settings().SetLong(Id::kSourceChannel, 1);
+        ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+        EXPECT_EQ(0u, run.Runner().GetEventCount());
+        ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
+        const Host::ProgressLog& log = *RunOnHost::Progress().Opened()[0];
+        EXPECT_EQ((std::vector<std::wstring>{L"", L"Block 1", L"Block 2", L"Updating Views"}), log.texts);
+        // As many steps as a region of the record's length takes, not one a tick.
+        EXPECT_LE(log.steps.size(), 101u);
+        EXPECT_GE(log.steps.size(), 100u);
+        for (LONG percent : log.steps) {
+            EXPECT_GE(percent, 0);
+            EXPECT_LE(percent, 100);
+        }
+        EXPECT_EQ(100, log.steps.back());
     }
 }
 

@@ -114,6 +114,92 @@ TEST(ChannelCalculation, ClassObjectsTellTheirIdsNamesCategoriesAndInterfaces)
     EXPECT_EQ(0x10000000, calcFlags);
 }
 
+// An IPersistObject as another maker builds one: a table of functions with nothing in front of
+// it (where this compiler keeps an object's run-time type), so that a cast by run-time type
+// would read what is not there.
+struct ForeignPersist
+{
+    struct Table
+    {
+        HRESULT(STDMETHODCALLTYPE* queryInterface)(ForeignPersist*, REFIID, void**);
+        ULONG(STDMETHODCALLTYPE* addRef)(ForeignPersist*);
+        ULONG(STDMETHODCALLTYPE* release)(ForeignPersist*);
+        HRESULT(STDMETHODCALLTYPE* load)(ForeignPersist*, IBinInStream*);
+        HRESULT(STDMETHODCALLTYPE* save)(ForeignPersist*, IBinOutStream*);
+        HRESULT(STDMETHODCALLTYPE* getClassId)(ForeignPersist*, long*);
+    };
+    struct Block
+    {
+        const void* before[2]; // no offset, no type information
+        Table table;
+    };
+
+    static HRESULT STDMETHODCALLTYPE QueryInterface(ForeignPersist* self, REFIID iid, void** object)
+    {
+        ++self->queries;
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IPersistObject)
+            return E_NOINTERFACE;
+        *object = self;
+        ++self->refs;
+        return S_OK;
+    }
+    static ULONG STDMETHODCALLTYPE AddRef(ForeignPersist* self) { return ++self->refs; }
+    static ULONG STDMETHODCALLTYPE Release(ForeignPersist* self) { return --self->refs; }
+    static HRESULT STDMETHODCALLTYPE Load(ForeignPersist*, IBinInStream*) { return E_NOTIMPL; }
+    static HRESULT STDMETHODCALLTYPE Save(ForeignPersist*, IBinOutStream*) { return E_NOTIMPL; }
+    static HRESULT STDMETHODCALLTYPE GetClassId(ForeignPersist*, long* id)
+    {
+        *id = static_cast<long>(SettingsCOM::GetSettingsClassId());
+        return S_OK;
+    }
+    static const Block kBlock;
+
+    IPersistObject* Face() { return reinterpret_cast<IPersistObject*>(this); }
+
+    const Table* table = &kBlock.table;
+    ULONG refs = 1;
+    int queries = 0;
+};
+const ForeignPersist::Block ForeignPersist::kBlock = {
+    {nullptr, nullptr},
+    {&ForeignPersist::QueryInterface, &ForeignPersist::AddRef, &ForeignPersist::Release,
+     &ForeignPersist::Load, &ForeignPersist::Save, &ForeignPersist::GetClassId}};
+
+TEST(ChannelCalculation, SettingsThatTheModuleDidNotMakeAreRefusedUnread)
+{
+    CalcOnHost run;
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    ASSERT_EQ(S_OK, run.Install(NewSettings(kHeight, 0.2f, -0.1f, 3)));
+    ComRef<IChannelCalc> calc = run.Calc();
+    ASSERT_TRUE(calc);
+    const std::wstring title = run.Title();
+
+    ForeignPersist foreign;
+    EXPECT_EQ(E_INVALIDARG, calc->SetSettings(foreign.Face()));
+    // Asked through its interfaces only, and every reference it gave given back.
+    EXPECT_GT(foreign.queries, 0);
+    EXPECT_EQ(1u, foreign.refs);
+    // The calculation keeps the settings it had.
+    ComRef<IPersistObject> kept;
+    ASSERT_EQ(S_OK, calc->GetSettings(kept.Out()));
+    const SettingsCOM* fields = static_cast<const SettingsCOM*>(kept.Get());
+    EXPECT_EQ(kHeight, fields->mParam);
+    EXPECT_EQ(0.2f, fields->mTop);
+    EXPECT_EQ(3, fields->mDecimals);
+    EXPECT_EQ(title, run.Title());
+
+    // Its own settings are still taken; none at all mean the defaults.
+    EXPECT_EQ(S_OK, calc->SetSettings(NewSettings(kHeight, 0.5f, 0.0f).Get()));
+    ASSERT_EQ(S_OK, calc->GetSettings(kept.Out()));
+    EXPECT_EQ(0.5f, static_cast<const SettingsCOM*>(kept.Get())->mTop);
+    EXPECT_EQ(S_OK, calc->SetSettings(nullptr));
+    ASSERT_EQ(S_OK, calc->GetSettings(kept.Out()));
+    EXPECT_EQ(SettingsCOM().mParam, static_cast<const SettingsCOM*>(kept.Get())->mParam);
+}
+
 TEST(ChannelCalculation, ScalesReachTheHostsOutputDescription)
 {
     CalcOnHost run;

@@ -134,7 +134,8 @@ TEST(TableViewDataOnHost, BatchJobSetsChecksAndExports)
     EXPECT_EQ(std::wstring(L"Invalid Height"), caption);
     SysFreeString(caption);
     SysFreeString(text);
-    run.SetType(NX::Doc::kActionPotential);
+    // Population Spike reads no minimum peak height.
+    run.SetType(NX::Doc::kPopulationSpike);
     EXPECT_EQ(S_OK, j.CheckSettings(&id, &caption, &text));
 
     // The export recomputes the summary first.

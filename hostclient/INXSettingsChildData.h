@@ -1,5 +1,7 @@
 // The analysis child data's second face: the source-channel reference that the document sets
-// before every run and that the bulk calculation stage and the event texts read.
+// before every run and that the bulk calculation stage and the event texts read. The document
+// implements it; the stages below the document reach it through the data file's child-data
+// list (hostclient/SettingsChildData.h), never through the document's class.
 #pragma once
 
 #include <windows.h>

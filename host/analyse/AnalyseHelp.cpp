@@ -1,0 +1,203 @@
+#include "host/analyse/AnalyseHelp.h"
+
+#include "host/analyse/AnalyseOptions.h"
+
+#include <algorithm>
+
+namespace Host::Analyse {
+
+namespace {
+
+constexpr size_t kNameColumn = 26; // where an option's or setting's text starts
+constexpr size_t kWidth = 96;
+
+const std::vector<SettingHelp>& CommonSettings()
+{
+    static const std::vector<SettingHelp> settings = {
+        {L"1006", L"minimum peak height (V) of types 1, 3 and 5; default 0.03"},
+        {L"1035", L"minimum peak width (ms) of Action Potential; default 4"},
+        {L"1001", L"minimum peak width (ms) of Cardiac Action Potential; default 50"},
+        {L"1036", L"width filter of types 1 and 5: 1 the minimum width is taken at half height, 0 by the "
+                  L"detector itself"},
+        {L"1000", L"stimulus method of types 3 and 4: 2 a stimulus at a fixed time (1005, ms) in each "
+                  L"block, 3 every artefact, 4 the first artefact of each block after 1004 ms"},
+        {L"1002", L"minimum stimulus height (V) of Evoked Response; default 1"},
+        {L"1028", L"minimum stimulus height (V) of Population Spike; default 0.0005"},
+        {L"1003, 1027", L"maximum artefact width, minimum interval between artefacts (ms)"},
+        {L"1007, 1008", L"window after each stimulus (ms) in which responses and population spikes "
+                        L"are searched; default 0 to 100"},
+        {L"1009", L"Evoked Response: 1 search the response by height (1006) and window, 0 measure "
+                  L"every stimulus"},
+        {L"1039, 1040", L"baseline: 0 searched back from the peak, 1 the fixed value 1040 (V), 2 the "
+                        L"window minimum"},
+        {L"1033, 1041", L"start and end of a peak (% of its height); 1034 is the start of Action "
+                        L"Potential"},
+        {L"1010", L"detection of General and Synaptic (types 0 and 2), in the cycle-measuring "
+                  L"extension's words: mode=sd or mode=absolute, function=channel (upward) or "
+                  L"function=negative (downward), threshold= in S.D. or in V (example below)"},
+        {L"2001", L"source channel from 0 (--channel counts from 1)"},
+        {L"2002", L"summary rows Avg, Min, Max and Count: 1 shown, 0 hidden"},
+        {L"0 to 58", L"a parameter's column in the table: 1 shown, 0 hidden"},
+    };
+    return settings;
+}
+
+// head, then text from the column on, wrapped at kWidth; a head that reaches the column puts
+// the text on the next line.
+void AppendAt(std::wstring& out, size_t column, const std::wstring& head, const std::wstring& text)
+{
+    out += head;
+    size_t at = head.size();
+    if (at + 1 > column) {
+        out += L"\n";
+        at = 0;
+    }
+    out.append(column - at, L' ');
+    at = column;
+    bool first = true;
+    for (size_t i = 0; i < text.size();) {
+        const size_t space = text.find(L' ', i);
+        const std::wstring word =
+            text.substr(i, space == std::wstring::npos ? std::wstring::npos : space - i);
+        i = space == std::wstring::npos ? text.size() : space + 1;
+        if (!first && at + 1 + word.size() > kWidth) {
+            out += L"\n";
+            out.append(column, L' ');
+            at = column;
+        } else if (!first) {
+            out += L' ';
+            ++at;
+        }
+        out += word;
+        at += word.size();
+        first = false;
+    }
+    out += L"\n";
+}
+
+} // namespace
+
+const std::vector<OptionHelp>& AnalyseOptionsHelp()
+{
+    static const std::vector<OptionHelp> options = {
+        {L"--type",
+         L"N|NAME",
+         {L"analysis type by number or name (see below); the stored settings' type without it"}},
+        {L"--channel", L"N", {L"source channel, from 1"}},
+        {L"--selection",
+         L"R:T-R:T",
+         {L"analyse only from record R (from 1), tick T (from 0) to the second position"}},
+        {L"--set",
+         L"ID=VALUE",
+         {L"any setting by number (common ones below); amplitudes in SI units (V, A): 1006=0.002 is a "
+          L"minimum height of 2 mV; times in ms; switches 1 or 0. Repeat it for more."}},
+        {L"--format", L"tsv|csv", {L"tab-separated (the default) or comma-separated cells (RFC 4180)"}},
+        {L"--rate", L"HZ", {L"sampling rate of a CSV file without a time column"}},
+        {L"--record-column",
+         L"",
+         {L"a first column \"Record\": each row's record, from 1 (TStart counts from the start of its "
+          L"record)"}},
+        {L"--output",
+         L"FILE",
+         {L"write the table to FILE (Latin-1, as the Table View's export writes it) instead of the "
+          L"standard output (UTF-8)"}},
+        {L"--settings", L"FILE", {L"start from settings that --save-settings wrote"}},
+        {L"--save-settings", L"FILE", {L"keep the settings after the options, as the data file would"}},
+        {L"--help", L"", {L"this text"}},
+    };
+    return options;
+}
+
+bool OptionTakesValue(const std::wstring& name)
+{
+    for (const OptionHelp& option : AnalyseOptionsHelp())
+        if (name == option.name)
+            return *option.value != L'\0';
+    return false;
+}
+
+std::wstring OptionValueName(const std::wstring& name)
+{
+    for (const OptionHelp& option : AnalyseOptionsHelp())
+        if (name == option.name)
+            return option.value;
+    return {};
+}
+
+std::wstring OptionNames()
+{
+    const std::vector<OptionHelp>& options = AnalyseOptionsHelp();
+    std::wstring names;
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == options.size() ? L" and " : L", ";
+        names += options[i].name;
+    }
+    return names;
+}
+
+std::wstring AnalyseUsage()
+{
+    return L"usage: analyse [FILE.csv | ap | cardiac | evoked | signal | sine] [--type N|NAME] [--channel "
+           L"N]\n"
+           L"       [--selection R:T-R:T] [--set ID=VALUE]... [--format tsv|csv] [--rate HZ] [--output "
+           L"FILE]\n"
+           L"       [--settings FILE] [--save-settings FILE] [--record-column]\n"
+           L"analyse --help explains each of them.\n";
+}
+
+std::wstring AnalyseHelp()
+{
+    std::wstring out =
+        L"usage: analyse [FILE] [options]\n"
+        L"\n"
+        L"Detects the peaks of one channel of a recording, measures them, and prints the Table\n"
+        L"View's rows: a header, one row per peak and, when the summary is on (2002), Avg, Min,\n"
+        L"Max and Count. Without FILE the bundled example (examples/ap.csv, action potentials)\n"
+        L"is analysed with its stored settings (examples/ap.norvex).\n"
+        L"\n";
+    AppendAt(out, kNameColumn, L"FILE",
+             L"a CSV file (a header row of titles with their units, \"Vm (mV)\" or \"Vm [mV]\"; an optional "
+             L"first column \"Time (s)\" or \"Time (ms)\", whose mean step is the interval and where a time "
+             L"that goes back or jumps starts a record; commas, tabs, or semicolons with decimal commas; "
+             L"empty and NaN cells are samples that are no number; '#' lines above the header are "
+             L"skipped), or a synthetic recording: ap, cardiac, evoked, signal, sine");
+    out += L"\nOptions:\n";
+    for (const OptionHelp& option : AnalyseOptionsHelp()) {
+        std::wstring head = L"  " + std::wstring(option.name);
+        if (*option.value)
+            head += L" " + std::wstring(option.value);
+        for (size_t i = 0; i < option.lines.size(); ++i)
+            AppendAt(out, kNameColumn, i == 0 ? head : L"", option.lines[i]);
+    }
+    out += L"\nAnalysis types (--type, setting 2000):\n";
+    const std::vector<std::wstring>& names = AnalysisTypeNames();
+    static const wchar_t* const kWhat[] = {
+        L"peaks found by the cycle-measuring extension's detection set (setting 1010)",
+        L"upstrokes of cardiac action potentials, by height and width",
+        L"synaptic events, found as General",
+        L"responses after stimulus artefacts",
+        L"population spikes after stimulus artefacts",
+        L"action potentials, by height and width"};
+    for (size_t type = 0; type < names.size(); ++type)
+        AppendAt(out, kNameColumn, L"  " + std::to_wstring(type) + L" " + names[type],
+                 type < std::size(kWhat) ? kWhat[type] : L"");
+    out += L"\nCommon settings (--set ID=VALUE):\n";
+    for (const SettingHelp& setting : CommonSettings())
+        AppendAt(out, kNameColumn, L"  " + std::wstring(setting.ids), setting.text);
+    out += L"\nSynaptic currents that point down, found at 4 S.D. of the record:\n"
+           L"  analyse FILE.csv --type 2 --set \"1010=mode=sd;function=negative;threshold=4\"\n";
+    out += L"\nA value out of a setting's range is refused with what the setting takes. When nothing\n"
+           L"is detected, the error stream says which settings decided it. Time columns (TStart, ...)\n"
+           L"show at least the figures that tell one sample apart, so that a time late in a long\n"
+           L"recording keeps its sample.\n"
+           L"\nExit codes:\n";
+    AppendAt(out, kNameColumn, L"  0", L"done (also when nothing was detected)");
+    AppendAt(out, kNameColumn, L"  1",
+             L"the recording cannot be read, the analysis failed or analysed nothing, or the table could not "
+             L"be written");
+    AppendAt(out, kNameColumn, L"  2", L"a bad option or setting");
+    return out;
+}
+
+} // namespace Host::Analyse

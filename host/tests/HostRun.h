@@ -1,0 +1,38 @@
+// Running norvex-host.exe as a user does, for the tests of its commands: a process of its
+// own, its standard output and error stream kept apart. Defined in AnalyseCommandTest.cpp.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace AnalyseTests {
+
+struct HostRun
+{
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out;
+    std::string err;
+};
+
+// The folder of the test program, which holds norvex-host.exe and examples\.
+std::wstring Folder();
+// A file name in the temporary folder.
+std::wstring ScratchPath(const std::wstring& name);
+std::string ReadBytes(const std::wstring& path);
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+
+// Runs norvex-host.exe from the test's folder; progress is echoed after progressAfterMs. With
+// outWritable false the standard output refuses every write.
+HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs = L"100000000",
+                bool outWritable = true);
+
+// Rows of cells: split at the separator, CSV cells unquoted (RFC 4180), lines ending CR LF.
+std::vector<std::vector<std::string>> Cells(const std::string& text, char separator);
+// The main grid's rows: those before the empty line of the summary.
+std::vector<std::vector<std::string>> MainRows(const std::string& text, char separator = '\t');
+// The first column whose header starts with prefix; -1 for none.
+int Column(const std::vector<std::string>& header, const std::string& prefix);
+
+} // namespace AnalyseTests
