@@ -12,6 +12,7 @@
 #include "hostclient/ModuleObject.h"
 #include "hostclient/TypeIdClass.h"
 #include "hostclient/TypeIds.h"
+#include "platform/hostapi/HostDataTypes.h"
 #include "platform/hostapi/IHostApplication.h"
 #include "platform/hostapi/IHostDocumentPart.h"
 #include "platform/hostapi/IHostRecordData.h"
@@ -346,7 +347,15 @@ void NXDoc::ShowSettingsDialog(int32_t initialPage, HWND parent)
 
     SettingsCollection& settings = GetSettings();
     SettingsDialogContext context;
+    // The host's view (or selection) where it starts: the previews open on what the user sees.
     context.position = LatestPosition();
+    if (context.position.record >= 0) {
+        int32_t record = 0;
+        LONGLONG start = 0, end = 0;
+        double span = 1.0;
+        GetPreviewRange(data, record, start, end, span);
+        context.position = HostPosition{HostPositionTick(start), HostPositionRecord(start)};
+    }
     if (ComRef<IHostRecordData> records;
         GetRecordData() &&
         SUCCEEDED(GetRecordData()->QueryInterface(IID_IHostRecordData, records.OutVoid())) &&

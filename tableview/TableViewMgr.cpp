@@ -24,6 +24,13 @@ bool TVF_TableViewMgr::IsTableEmpty() const
     return !mView || mView->IsTableEmpty();
 }
 
+bool TVF_TableViewMgr::IsRowLabel(ULONGLONG cell) const
+{
+    // The rows' numbers and labels stand also while no data column is shown: the rows are
+    // there, and a grid whose row numbers went blank would look as if it had none.
+    return IsTableEmpty() && TableCellColumn(cell) == 0 && TableCellRow(cell) > 0;
+}
+
 int32_t TVF_TableViewMgr::DisplayPositionOf(uint32_t dataColumn) const
 {
     const auto found = std::find(mColumnOrder.begin(), mColumnOrder.end(), dataColumn);
@@ -517,6 +524,8 @@ HRESULT TVF_TableViewMgr::GetCellText(LONG flags, ULONGLONG cell, IAutoKVTString
         return E_POINTER;
     *text = nullptr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
+        if (mDataManager && IsRowLabel(cell))
+            return mDataManager->GetCellText(flags, cell, text);
         if (IsTableEmpty() || !mDataManager) {
             *text = KVT::String().GetInterfaceAddRef();
             return S_OK;
@@ -529,6 +538,8 @@ HRESULT TVF_TableViewMgr::GetCellStyle(LONG flags, ULONGLONG cell, LONG* style)
 {
     if (!style)
         return E_POINTER;
+    if (mDataManager && IsRowLabel(cell))
+        return KVT::CallAtBoundary([&] { return mDataManager->GetCellStyle(flags, cell, style); });
     if (IsTableEmpty() || !mDataManager) {
         *style = kEmptyTableStyle;
         return S_OK;

@@ -381,14 +381,20 @@ HRESULT DataPane::GetVisiblePositionRange(LONG, LONGLONG* first, LONGLONG* last)
     LONGLONG extent = 0;
     if (FAILED(mPixelMap->GetExtent(&extent)) || extent == 0)
         return S_FALSE;
+    // A recording narrower than the view starts at its left end.
     LONG record = 0, tick = 0;
-    const HRESULT hrFirst = mPixelMap->PixelToTick(kPixMapTickFloor, LeftPosition(), &record, &tick);
+    const HRESULT hrFirst =
+        mPixelMap->PixelToTick(kPixMapTickFloor, std::max<LONGLONG>(LeftPosition(), 0), &record, &tick);
     *first = PositionOf(record, tick);
     LONG lastRecord = 0, lastTick = 0;
-    const HRESULT hrLast = mPixelMap->PixelToTick(kPixMapTickFloor, mRightEdge, &lastRecord, &lastTick);
+    HRESULT hrLast = mPixelMap->PixelToTick(kPixMapTickFloor, mRightEdge, &lastRecord, &lastTick);
+    // A view of the recording's end reaches one pixel past it, where the map has no position:
+    // its data ends with the last pixel's last tick.
+    if (hrLast != S_OK && mRightEdge >= extent)
+        hrLast = mPixelMap->PixelToTick(kPixMapTickLast, extent - 1, &lastRecord, &lastTick);
     *last = PositionOf(lastRecord, lastTick);
     if (lastRecord > record || (lastRecord == record && lastTick > tick))
-        return SUCCEEDED(hrFirst) ? hrLast : hrFirst;
+        return hrFirst == S_OK ? hrLast : hrFirst;
     return S_FALSE;
 }
 

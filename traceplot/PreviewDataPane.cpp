@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace DrevikDraw {
 
@@ -16,6 +17,8 @@ constexpr UINT kCaptionStringId = 26012;
 constexpr UINT kCannotStartStringId = 26013;
 constexpr ULONG kKeepDrawersFlag = 0x80000000u;
 constexpr LONG kBarOnRight = 0x40000000;
+// Data ranges start as the largest doubles; anything as large says that no data answered.
+constexpr double kNoDataBound = std::numeric_limits<double>::max() / 4;
 
 const KVT::String& SamplingCaption()
 {
@@ -314,7 +317,9 @@ void PreviewDataPane::OnPreviewCommand(int command, ULONG flags, LONG)
         // Axis 1's trace in the upper half, axis 2's in the lower.
         for (int axis = 1; axis <= 2; ++axis) {
             double bottom = 0, top = 0;
-            if (FAILED(GetDataExtent(axis, &bottom, &top)))
+            // An axis without data in view answers no finite range: it keeps its own.
+            if (FAILED(GetDataExtent(axis, &bottom, &top)) || !(std::fabs(top) < kNoDataBound) ||
+                !(std::fabs(bottom) < kNoDataBound))
                 continue;
             const double span = std::fabs(top - bottom);
             const double range[2] = {axis == 1 ? top : top + span, axis == 1 ? bottom - span : bottom};

@@ -16,9 +16,15 @@
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IVYDetectionSettings.h"
 #include "selfcheck/tests/SelfCheckTestHost.h"
+#include "platform/owl/TabControl.h"
 #include "traceplot/EventDrawer.h"
+#include "traceplot/TraceControlWin.h"
+#include "traceplot/tests/ControlWindowTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,6 +195,33 @@ protected:
                 break;
         }
         return total;
+    }
+    DrevikDraw::TraceControlWin& TraceBar()
+    {
+        auto* bar = dynamic_cast<DrevikDraw::TraceControlWin*>(Window().GetTraceControl());
+        EXPECT_NE(nullptr, bar);
+        return *bar;
+    }
+    // The highest and lowest samples of a channel in the preview's view, in its unit (mV),
+    // read from the recording at the ticks of the view's first and last pixels.
+    std::pair<double, double> SamplesInView(int channel)
+    {
+        DrevikDraw::PreviewDataWinWButtons& window = Window();
+        IRecordDataPixMap* map = window.GetPixMap();
+        const LONGLONG right = window.GetRightEdge();
+        const LONGLONG left =
+            std::max<LONGLONG>(right - (window.GetWidth() - 2 * window.GetBorderWidth()), 0);
+        LONG firstRecord = -1, firstTick = -1, lastRecord = -1, lastTick = -1;
+        EXPECT_EQ(S_OK, map->PixelToTick(kPixMapTickFloor, left, &firstRecord, &firstTick));
+        EXPECT_EQ(S_OK, map->PixelToTick(kPixMapTickLast, right - 1, &lastRecord, &lastTick));
+        EXPECT_EQ(firstRecord, lastRecord) << "one record in view";
+        const std::vector<float>& samples = File()
+                                                .GetRecording()
+                                                .records[static_cast<size_t>(firstRecord)]
+                                                ->samples[static_cast<size_t>(channel - 1)];
+        const auto [low, high] =
+            std::minmax_element(samples.begin() + firstTick, samples.begin() + lastTick + 1);
+        return {*high * 1000.0, *low * 1000.0};
     }
     static bool StartsWith(const std::wstring& text, const std::wstring& start)
     {
@@ -469,3 +502,162 @@ TEST_F(DetectionPreview, WhileSamplingTheDetectionIsInstalledOnTheLiveDataAndDra
 }
 
 } // namespace
+
+// The three buttons of the trace bar beside the preview's scroll bar, over the view that the
+// dialog opens on (the end of the record): stacking puts the source's real range into the
+// upper half of the lane (and a detection function's into the lower), overlaying and the
+// source-only toggle scale each axis to the data in view, and letting the toggle go brings the
+// last layout back. A new page shows the view the dialog was opened on again.
+TEST_F(DetectionPreview, TheTraceBarScalesEachAxisToTheSamplesInView)
+{
+    for (const double function : {-1.0, 1.0}) {
+        SCOPED_TRACE(function);
+        const int type = function > 0 ? 0 : 5;
+        Open(type, 0, [&](NX::Doc::SettingsCollection& s) {
+            if (function >= 0)
+                s.GetDetectionSet()->SetParam(kVYParamFunction, function);
+        });
+        Window().Scroll(SB_RIGHT);
+        const std::pair<double, double> samples = SamplesInView(1);
+        ASSERT_GT(samples.first, samples.second);
+        const double span = samples.first - samples.second;
+        const OWL::TRect lane = Window().GetLane(0)->GetRect();
+        const int middle = (lane.top + lane.bottom) / 2;
+
+        auto expectStacked = [&] {
+            const std::pair<double, double> shown = AxisRange(1);
+            EXPECT_NEAR(samples.first, shown.first, 1e-6);
+            EXPECT_NEAR(samples.second - span, shown.second, 1e-6);
+            const std::pair<int, int> rows = LaneRows(Preview().GetSourceColour());
+            EXPECT_LE(rows.first, lane.top + 1) << "the source's highest sample at the top";
+            EXPECT_NEAR(rows.second, middle, 2) << "and its lowest in the middle";
+            if (function > 0) {
+                // The negated source on the second axis: its real range in the lower half.
+                const std::pair<double, double> second = AxisRange(2);
+                EXPECT_NEAR(-samples.second + span, second.first, 1e-6);
+                EXPECT_NEAR(-samples.first, second.second, 1e-6);
+                const std::pair<int, int> drawn = LaneRows(NX::NXPreview_VY::kFunctionColour);
+                EXPECT_NEAR(drawn.first, middle, 2);
+                EXPECT_GE(drawn.second, lane.bottom - 2);
+            }
+        };
+        auto expectOverlaid = [&](bool second) {
+            const std::pair<double, double> shown = AxisRange(1);
+            EXPECT_GE(shown.first, samples.first);
+            EXPECT_LE(shown.second, samples.second);
+            EXPECT_LE(shown.first - shown.second, span * 1.25) << "the data's own range, not the channel's";
+            const std::pair<int, int> rows = LaneRows(Preview().GetSourceColour());
+            EXPECT_GE(rows.first, lane.top + 2);
+            EXPECT_LE(rows.second, lane.bottom - 3);
+            EXPECT_GT(rows.second - rows.first, lane.Height() * 3 / 4) << "across the lane";
+            if (second) {
+                const std::pair<double, double> other = AxisRange(2);
+                EXPECT_GE(other.first, -samples.second);
+                EXPECT_LE(other.second, -samples.first);
+                EXPECT_LE(other.first - other.second, span * 1.25);
+            }
+        };
+
+        DrevikDraw::TraceControlWin& bar = TraceBar();
+        ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kStackId));
+        expectStacked();
+        // (Stacked, the source's lowest samples lie on the lane's middle, not clear of an edge.)
+        dialog->ShowWindow(SW_SHOWNOACTIVATE);
+        ::UpdateWindow(dialog->GetHandle());
+        TestSupport::SaveWindowShot(dialog->GetHandle(), function > 0 ? L"settings-preview-stacked-function"
+                                                                      : L"settings-preview-stacked");
+        ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kOverlayId));
+        expectOverlaid(function > 0);
+        ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kStackId));
+        ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kSourceOnlyId));
+        ASSERT_EQ(OWL::TButtonGadget::Down,
+                  bar.GetButton(DrevikDraw::TraceControlWin::kSourceOnlyId).GetButtonState());
+        expectOverlaid(false);
+        Shot(function > 0 ? L"settings-preview-source-only-function" : L"settings-preview-source-only");
+        ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kSourceOnlyId));
+        ASSERT_EQ(OWL::TButtonGadget::Up,
+                  bar.GetButton(DrevikDraw::TraceControlWin::kSourceOnlyId).GetButtonState());
+        expectStacked();
+    }
+}
+
+namespace {
+
+// The settings dialog that the document runs modally, checked once from inside its loop.
+std::function<void(NX::Dlg::SettingsDlg&)>* gOnRunningDialog = nullptr;
+
+void CALLBACK CheckRunningDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND found = ::FindWindowW(L"#32770", nullptr);
+    auto* running = found ? dynamic_cast<NX::Dlg::SettingsDlg*>(OWL::GetWindowPtr(found)) : nullptr;
+    if (!running || !gOnRunningDialog || !running->GetPage())
+        return;
+    std::function<void(NX::Dlg::SettingsDlg&)>* check = std::exchange(gOnRunningDialog, nullptr);
+    (*check)(*running);
+    running->PostMessage(WM_COMMAND, IDCANCEL);
+}
+
+} // namespace
+
+// The document's Settings command opens the preview on the host's view: the view's first tick
+// at the preview's left edge, at the view's ticks per pixel. A new page (here the same tab after
+// another) starts from that view again, with the source axis over the record's range, whatever
+// the user made of the page's preview before.
+TEST_F(DetectionPreview, TheSettingsCommandOpensEachPagesPreviewOnTheHostsView)
+{
+    // The host's view: ticks 1000 to 1920 of the record at 2 ticks a pixel.
+    host->Views().SetViewSource([](Host::RecordInfo::View& view) {
+        view = {HostPosition{1000, 0}, HostPosition{1920, 0}, 2.0};
+        return true;
+    });
+    NX::Dlg::InstallSettingsDialogRun();
+    Doc().SetSettingsDialogRun(NX::Doc::GetDefaultSettingsDialogRun());
+    SetWhole(Doc().GetSettings(), Id::kAnalysisType, 5);
+    SetWhole(Doc().GetSettings(), Id::kDialogPage, 0);
+
+    struct Shown
+    {
+        LONG firstTick;
+        KVTRationalImp::rational scale;
+        std::pair<double, double> range;
+    };
+    auto preview = [](NX::Dlg::SettingsDlg& running) -> DrevikDraw::PreviewDataWinWButtons& {
+        auto* page = dynamic_cast<Sub_DetectorBase*>(running.GetPage());
+        EXPECT_NE(nullptr, page);
+        return *page->GetPreview()->GetPreviewWindow();
+    };
+    auto shown = [&](NX::Dlg::SettingsDlg& running) {
+        DrevikDraw::PreviewDataWinWButtons& window = preview(running);
+        const LONGLONG left = window.GetRightEdge() - (window.GetWidth() - 2 * window.GetBorderWidth());
+        LONG record = -1, tick = -1;
+        EXPECT_EQ(S_OK, window.GetPixMap()->PixelToTick(kPixMapTickFloor, left, &record, &tick));
+        EXPECT_EQ(0, record);
+        double range[2] = {};
+        window.GetLane(0)->GetControl(1)->GetRange(range);
+        return Shown{tick, window.GetScale(), {range[0], range[1]}};
+    };
+    int checked = 0;
+    std::function<void(NX::Dlg::SettingsDlg&)> check = [&](NX::Dlg::SettingsDlg& running) {
+        const Shown first = shown(running);
+        EXPECT_NEAR(1000, first.firstTick, 2) << "the view's first tick at the left edge";
+        EXPECT_EQ(KVTRationalImp::rational(2, 1), first.scale) << "the view's ticks per pixel";
+        // The user zooms, scrolls and scales the preview, then comes back to the page.
+        preview(running).ZoomStep(false);
+        preview(running).Scroll(SB_RIGHT);
+        preview(running).OnPreviewCommand(DrevikDraw::TraceControlWin::kStackId, 0, 0);
+        running.GetTabs()->SendMessage(TCM_SETCURFOCUS, 1);
+        running.GetTabs()->SendMessage(TCM_SETCURFOCUS, 0);
+        const Shown again = shown(running);
+        EXPECT_EQ(first.firstTick, again.firstTick);
+        EXPECT_EQ(first.scale, again.scale);
+        EXPECT_EQ(first.range, again.range);
+        ++checked;
+    };
+    gOnRunningDialog = &check;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &CheckRunningDialog);
+    Doc().ShowSettingsDialog(0, nullptr);
+    ::KillTimer(nullptr, timer);
+    gOnRunningDialog = nullptr;
+    EXPECT_EQ(1, checked);
+    host->Views().SetViewSource(nullptr);
+}

@@ -13,12 +13,22 @@
 
 namespace Host {
 
+RecordInfo::View RecordInfo::Current() const
+{
+    View view{mStart, mEnd, mSpan};
+    View shown{};
+    if (mViewSource && mViewSource(shown))
+        view = shown;
+    return view;
+}
+
 HRESULT RecordInfo::GetViewRange(HostPosition* start, HostPosition* end)
 {
     if (!start || !end)
         return E_POINTER;
-    *start = mStart;
-    *end = mEnd;
+    const View view = Current();
+    *start = view.start;
+    *end = view.end;
     return S_OK;
 }
 
@@ -26,7 +36,7 @@ HRESULT RecordInfo::GetSpan(double* span)
 {
     if (!span)
         return E_POINTER;
-    *span = mSpan;
+    *span = Current().span;
     return S_OK;
 }
 

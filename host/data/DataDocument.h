@@ -48,6 +48,15 @@ public:
     const std::vector<Shown>& ShownPositions() const { return mShown; }
     // The host's trace view, when one is open, shows each position asked for.
     void SetShowHandler(std::function<void(double, LONG)> handler) { mShowHandler = std::move(handler); }
+    // What that view shows, when one is open: its first and end positions and its ticks per
+    // pixel; false while it shows nothing.
+    struct View
+    {
+        HostPosition start;
+        HostPosition end;
+        double span;
+    };
+    void SetViewSource(std::function<bool(View&)> source) { mViewSource = std::move(source); }
 
     HRESULT STDMETHODCALLTYPE GetViewRange(HostPosition* start, HostPosition* end) override;
     HRESULT STDMETHODCALLTYPE GetSpan(double* span) override;
@@ -59,6 +68,9 @@ private:
     double mSpan;
     std::vector<Shown> mShown;
     std::function<void(double, LONG)> mShowHandler;
+    std::function<bool(View&)> mViewSource;
+
+    View Current() const;
 };
 
 // The document's host properties, as its property object holds them (booleans by id).

@@ -407,7 +407,7 @@ HRESULT DragScaleControl::SetUnits(const double* conversion, IAutoKVTString* tex
         if (converted)
             Changed();
         else
-            Refresh();
+            Repaint();
         return S_OK;
     });
 }
@@ -444,28 +444,38 @@ HRESULT DragScaleControl::GetRange(double* range)
     return S_OK;
 }
 
+bool DragScaleControl::ObservedDataRange(double& upper, double& lower)
+{
+    // Observers answer in values unless they clear unscaled: those are shown as the units pair
+    // says.
+    for (const Observer& o : ObserversNow()) {
+        double pair[2] = {ValueOfShown(mAutoUpper), ValueOfShown(mAutoLower)};
+        short unscaled = -1;
+        if (o.observer->GetDataRange(mId, pair, &unscaled) != S_OK)
+            continue;
+        if (unscaled) {
+            pair[0] = ShownOfValue(pair[0]);
+            pair[1] = ShownOfValue(pair[1]);
+            if (pair[0] < pair[1])
+                std::swap(pair[0], pair[1]);
+        }
+        upper = pair[0];
+        lower = pair[1];
+        return true;
+    }
+    return false;
+}
+
 HRESULT DragScaleControl::GetDataRange(double* range)
 {
     if (!range)
         return E_POINTER;
     return Guard([&] {
-        // Observers answer in values unless they clear unscaled: those are shown as the
-        // units pair says.
-        for (const Observer& o : ObserversNow()) {
-            double pair[2] = {ValueOfShown(mAutoUpper), ValueOfShown(mAutoLower)};
-            short unscaled = -1;
-            if (o.observer->GetDataRange(mId, pair, &unscaled) == S_OK) {
-                if (unscaled) {
-                    pair[0] = ShownOfValue(pair[0]);
-                    pair[1] = ShownOfValue(pair[1]);
-                    if (pair[0] < pair[1])
-                        std::swap(pair[0], pair[1]);
-                }
-                range[0] = pair[0];
-                range[1] = pair[1];
-                return S_OK;
-            }
-        }
+        if (ObservedDataRange(range[0], range[1]))
+            return S_OK;
+        // Without data the caller's pair stays.
+        if (!mAutoGiven)
+            return S_FALSE;
         range[0] = mAutoUpper;
         range[1] = mAutoLower;
         return S_OK;
@@ -559,7 +569,7 @@ HRESULT DragScaleControl::SetTitle(IAutoKVTString* title)
 {
     return Guard([&] {
         mTitle = title ? KVT::String(title) : KVT::String();
-        Refresh();
+        Repaint();
         return S_OK;
     });
 }
@@ -568,14 +578,33 @@ HRESULT DragScaleControl::SetOption(short on, int value)
 {
     mOptionOn = on != 0;
     mOption = value;
-    return Refresh();
+    Repaint();
+    return S_OK;
+}
+
+void DragScaleControl::Repaint()
+{
+    if (mWindow)
+        InvalidateRect(mWindow, nullptr, TRUE);
 }
 
 HRESULT DragScaleControl::Refresh()
 {
-    if (mWindow)
-        InvalidateRect(mWindow, nullptr, TRUE);
-    return S_OK;
+    return Guard([&] {
+        // A refresh scales the axis to the data its observers have in view, a twentieth of
+        // the span clear of each end; without data it only repaints.
+        double upper = 0, lower = 0;
+        if (ObservedDataRange(upper, lower) && std::isfinite(upper) && std::isfinite(lower) &&
+            upper >= lower) {
+            const double margin = upper > lower ? (upper - lower) / 20 : 0.0;
+            if (TakeRange(lower - margin, upper + margin, true)) {
+                Changed();
+                return S_OK;
+            }
+        }
+        Repaint();
+        return S_OK;
+    });
 }
 
 HRESULT DragScaleControl::Enable(short on)
@@ -588,14 +617,16 @@ HRESULT DragScaleControl::Enable(short on)
 HRESULT DragScaleControl::SetFlag(int, short value, IDragScale*)
 {
     mOff = value == 0;
-    return Refresh();
+    Repaint();
+    return S_OK;
 }
 
 HRESULT DragScaleControl::SetScaleOption(int, short option, int value, int)
 {
     mOptionOn = option != 0;
     mOption = value;
-    return Refresh();
+    Repaint();
+    return S_OK;
 }
 
 HRESULT DragScaleControl::Draw(HDC dc, HDC attributeDc, int)
@@ -617,6 +648,7 @@ HRESULT DragScaleControl::SetAutoScaleRange(const double* range)
         return E_INVALIDARG;
     mAutoLower = lower;
     mAutoUpper = upper;
+    mAutoGiven = true;
     return S_OK;
 }
 
@@ -685,6 +717,7 @@ HRESULT DragScaleControl::CloneScaling(int, IDragScale** clone)
         copy->mUpper = mUpper;
         copy->mAutoLower = mAutoLower;
         copy->mAutoUpper = mAutoUpper;
+        copy->mAutoGiven = mAutoGiven;
         copy->mLimitLower = mLimitLower;
         copy->mLimitUpper = mLimitUpper;
         copy->mMinimumSpan = mMinimumSpan;
@@ -701,7 +734,8 @@ HRESULT DragScaleControl::CloneScaling(int, IDragScale** clone)
 HRESULT DragScaleControl::ShowSecondary(short, short on)
 {
     mSecondary = on != 0;
-    return Refresh();
+    Repaint();
+    return S_OK;
 }
 
 HRESULT DragScaleControl::GetTickCount(int* count)
@@ -758,7 +792,8 @@ HRESULT DragScaleControl::SetRangeBounds(int, double minimum, double maximum)
 
 HRESULT DragScaleControl::SetAxisMode(int, const double*, int)
 {
-    return Refresh();
+    Repaint();
+    return S_OK;
 }
 
 HRESULT DragScaleControl::GetWindow(HWND* window)

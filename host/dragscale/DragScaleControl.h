@@ -44,6 +44,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetTickSpacing(int* info, double* start, double* step) override;
     HRESULT STDMETHODCALLTYPE SetTitle(IAutoKVTString* title) override;
     HRESULT STDMETHODCALLTYPE SetOption(short on, int value) override;
+    // Scales the axis to the data its observers have in view (they answer GetDataRange).
     HRESULT STDMETHODCALLTYPE Refresh() override;
     HRESULT STDMETHODCALLTYPE Enable(short on) override;
     HRESULT STDMETHODCALLTYPE SetFlag(int reserved, short value, IDragScale* self) override;
@@ -110,6 +111,10 @@ private:
     // The labelled ticks and the minor ones between them, in shown units.
     std::vector<AxisMark> DisplayMarks() const;
     double ShownOfValue(double value) const;
+    // The range of the data that an observer has in view, in shown units; false when none
+    // answers.
+    bool ObservedDataRange(double& upper, double& lower);
+    void Repaint();
     double ValueOfShown(double shown) const { return shown / mConversion[0] - mConversion[1]; }
     std::wstring Caption() const;
     void DrawAxis(HDC dc, HDC attributeDc) const;
@@ -131,6 +136,8 @@ private:
     RECT mBounds{0, 0, 0, 0};
     double mLower = 0.0, mUpper = 1.0;
     double mAutoLower = 0.0, mAutoUpper = 1.0;
+    // Whether SetAutoScaleRange gave the range: until then the control knows no data of its own.
+    bool mAutoGiven = false;
     double mLimitLower = -kAxisMaxMagnitude, mLimitUpper = kAxisMaxMagnitude;
     double mMinimumSpan = 0.0;
     double mConversion[2] = {1.0, 0.0};

@@ -191,6 +191,16 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
     }
     mDocument.Views().SetShowHandler(
         [this](double time, LONG flags) { mTrace->ShowTime(time, (flags & 1) != 0); });
+    // The module's settings dialog opens its previews on what the trace view shows.
+    mDocument.Views().SetViewSource([this](RecordInfo::View& view) {
+        const TraceLayout layout = mTrace->Layout();
+        if (layout.width <= 0 || layout.span <= 0)
+            return false;
+        view.start = HostPosition{layout.start, mTrace->Record()};
+        view.end = HostPosition{layout.start + layout.span, mTrace->Record()};
+        view.span = static_cast<double>(layout.span) / layout.width;
+        return true;
+    });
     RECT client{};
     GetClientRect(mWindow, &client);
     Handle(WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
@@ -204,6 +214,7 @@ MainWindow::~MainWindow()
     mDocument.Sheet().SetChangeHandler(nullptr);
     mDocument.File().GetObjects().SetChangeHandler(nullptr);
     mDocument.Views().SetShowHandler(nullptr);
+    mDocument.Views().SetViewSource(nullptr);
     mDocument.Part().SetApplication(nullptr);
     if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get())) {
         site->SetViewRequestHandler(nullptr);

@@ -409,6 +409,7 @@ public:
     int scalings = 0;
     double data[2] = {0.003, -0.001};
     bool shownUnits = false;
+    bool hasData = true;
 
     HRESULT STDMETHODCALLTYPE OnBeginDrag(int, int) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnEndDrag(int, int, int) override { return S_OK; }
@@ -422,6 +423,8 @@ public:
     HRESULT STDMETHODCALLTYPE OnAutoScale(int, int, int) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetDataRange(int, double* range, short* unscaled) override
     {
+        if (!hasData)
+            return S_FALSE;
         range[0] = data[0];
         range[1] = data[1];
         if (shownUnits)
@@ -493,4 +496,47 @@ TEST(DragScaleControlTicks, TheRangeIsInShownUnitsAndTheMapTakesValuesThroughThe
         EXPECT_EQ(-0.001, data[1]);
         ASSERT_EQ(S_OK, control->Unadvise(observer.Get()));
     }
+}
+
+TEST(DragScaleControlTicks, ARefreshScalesToTheObserversDataInViewAndWithoutDataOnlyRepaints)
+{
+    // Millivolts shown: the observer's 3 mV to -1 mV in values (volts), a twentieth of the span
+    // added at each end.
+    const auto control = ComRef<Host::DragScaleControl>::Adopt(new Host::DragScaleControl(0, 0));
+    const auto observer = ComRef<MapLogObserver>::Adopt(new MapLogObserver);
+    ASSERT_EQ(S_OK, control->Advise(observer.Get(), nullptr));
+    const RECT bounds{0, 0, 40, 201};
+    const double pair[2] = {1e3, 0.0};
+    const double range[2] = {100.0, -100.0};
+    ASSERT_EQ(S_OK, control->SetBounds(&bounds));
+    ASSERT_EQ(S_OK, control->SetUnits(pair, nullptr));
+    ASSERT_EQ(S_OK, control->SetRange(range));
+    observer->scalings = 0;
+    ASSERT_EQ(S_OK, control->Refresh());
+    double shown[2] = {};
+    ASSERT_EQ(S_OK, control->GetRange(shown));
+    EXPECT_NEAR(3.2, shown[0], 1e-9);
+    EXPECT_NEAR(-1.2, shown[1], 1e-9);
+    EXPECT_EQ(1, observer->scalings) << "the observers draw by the new map";
+
+    // Without data in view the range stays, and the data range leaves the caller's pair.
+    observer->hasData = false;
+    ASSERT_EQ(S_OK, control->SetRange(range));
+    observer->scalings = 0;
+    ASSERT_EQ(S_OK, control->Refresh());
+    ASSERT_EQ(S_OK, control->GetRange(shown));
+    EXPECT_EQ(100.0, shown[0]);
+    EXPECT_EQ(-100.0, shown[1]);
+    EXPECT_EQ(0, observer->scalings);
+    double data[2] = {7.0, -7.0};
+    EXPECT_EQ(S_FALSE, control->GetDataRange(data));
+    EXPECT_EQ(7.0, data[0]);
+    EXPECT_EQ(-7.0, data[1]);
+    // Once told the range of its data, the control answers that.
+    const double known[2] = {5.0, 1.0};
+    ASSERT_EQ(S_OK, control->SetAutoScaleRange(known));
+    ASSERT_EQ(S_OK, control->GetDataRange(data));
+    EXPECT_EQ(5.0, data[0]);
+    EXPECT_EQ(1.0, data[1]);
+    ASSERT_EQ(S_OK, control->Unadvise(observer.Get()));
 }

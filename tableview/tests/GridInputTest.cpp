@@ -51,6 +51,24 @@ private:
     BYTE mSaved[256];
 };
 
+// Holds Ctrl down for GetKeyState while it lives.
+class CtrlDown
+{
+public:
+    CtrlDown()
+    {
+        ::GetKeyboardState(mSaved);
+        BYTE keys[256];
+        std::copy(std::begin(mSaved), std::end(mSaved), keys);
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+        ::SetKeyboardState(keys);
+    }
+    ~CtrlDown() { ::SetKeyboardState(mSaved); }
+
+private:
+    BYTE mSaved[256];
+};
+
 TEST_F(GridInput, AClickSelectsOnThePressAndActsOnTheRelease)
 {
     MakeGrid(10, 4);
@@ -229,18 +247,38 @@ TEST_F(GridInput, DeleteClearsABlockRowByRow)
     EXPECT_EQ(1, actions.calls[0].flags);
 }
 
+// The page keys and End and Home scroll the rows and leave the selected cell where it is
+// (Ctrl changes nothing); with Shift they stretch the block to the rows they scroll to.
 TEST_F(GridInput, PageDownFromTheFirstTenOfAHundredRowsShowsRowTen)
 {
     MakeGrid(100, 3, 40, 300, 160);
     ASSERT_EQ(10, Pane().GetVisibleRowCount());
-    Key(VK_NEXT);
-    EXPECT_EQ(10, Pane().GetFirstRow());
-    Key(VK_PRIOR);
-    EXPECT_EQ(0, Pane().GetFirstRow());
-    Key(VK_END);
+    ClickCell(2, 1);
+    const CellBlock selected = Block(3, 4, 2, 3);
+    ASSERT_EQ(selected, grid.GetSelectionBlock());
+    struct Step
+    {
+        UINT key;
+        int firstRow;
+    } const steps[] = {{VK_NEXT, 10}, {VK_PRIOR, 0}, {VK_END, 90}, {VK_HOME, 0}};
+    for (const Step& step : steps) {
+        Key(step.key);
+        EXPECT_EQ(step.firstRow, Pane().GetFirstRow()) << step.key;
+        EXPECT_EQ(selected, grid.GetSelectionBlock()) << step.key;
+    }
+    {
+        CtrlDown ctrl;
+        Key(VK_END);
+    }
     EXPECT_EQ(90, Pane().GetFirstRow());
+    EXPECT_EQ(selected, grid.GetSelectionBlock()) << "Ctrl+End";
     Key(VK_HOME);
-    EXPECT_EQ(0, Pane().GetFirstRow());
+    {
+        ShiftDown shift;
+        Key(VK_NEXT);
+    }
+    EXPECT_EQ(10, Pane().GetFirstRow());
+    EXPECT_EQ(Block(3, 12, 2, 3), grid.GetSelectionBlock()) << "Shift+Page Down takes in row 10";
 }
 
 TEST_F(GridInput, ArrowKeysMoveTheCellAndShiftGrowsTheBlock)

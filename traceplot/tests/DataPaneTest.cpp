@@ -429,6 +429,24 @@ TEST_F(DataPaneFixture, TheVisiblePositionsRunFromTheLeftEdgeToTheRightEdge)
     EXPECT_EQ(first, 50) << "record 0, tick 50";
     EXPECT_EQ(last, (1LL << 32) | 50) << "record 1, tick 50";
 
+    // At the end of the recording the right edge lies past its last pixel: the data in view
+    // still ends with the last tick; a view wider than the recording starts at its start.
+    struct Case
+    {
+        int width;
+        LONGLONG first;
+    } const atEnd[] = {{22, 100}, {42, 0}};
+    for (const Case& c : atEnd) {
+        SCOPED_TRACE(c.width);
+        pane.SetSize(OWL::TSize(c.width, 50));
+        const LONGLONG end = 30;
+        ASSERT_EQ(pane.SetDataSource(0x80000000u, source.Get(), &end), S_OK);
+        ASSERT_EQ(pane.GetRightEdge(), 30);
+        ASSERT_EQ(pane.GetVisiblePositionRange(0, &first, &last), S_OK);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, (1LL << 32) | 99) << "record 1, its last tick";
+    }
+
     pane.SetSize(OWL::TSize(2, 50)); // nothing in view
     EXPECT_EQ(pane.GetVisiblePositionRange(0, &first, &last), S_FALSE);
 }

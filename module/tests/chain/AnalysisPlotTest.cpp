@@ -186,6 +186,33 @@ TEST_F(AnalysisPlotOnHost, FirstOpeningFitsTheEventsAndAZoomSurvivesANewAnalysis
     EXPECT_DOUBLE_EQ(-0.001, Domain().lower);
 }
 
+// The plot names what it shows as the host does: the source channel's title from the host on
+// the value axis in its unit, "Time" in seconds below; the readout under the mouse numbers the
+// channel and gives the time in seconds, as the view has always written it.
+TEST_F(AnalysisPlotOnHost, TheAxesCarryTheHostsChannelTitleAndTheReadoutItsNumber)
+{
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    Open();
+    const std::wstring title = run.file->GetRecording().channels[0].title;
+    ASSERT_FALSE(title.empty());
+    EXPECT_EQ(title, Engine().GetYAxisTitle().ToWString());
+    EXPECT_EQ(L"mV", Engine().GetYAxisUnit().ToWString());
+    EXPECT_EQ(L"Time", Engine().GetXAxisTitle().ToWString());
+    EXPECT_EQ(L"s", Engine().GetXAxisUnit().ToWString());
+
+    NX::Doc::TraceSeries trace;
+    run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
+    ASSERT_GT(trace.count, 10);
+    ::UpdateWindow(host->plot->GetGraph()->GetHandle());
+    MGraph1::MouseTrackHint query;
+    query.queryX = trace.firstX + std::lround(-trace.firstX / trace.dt) * trace.dt; // the peak
+    ASSERT_TRUE(host->plot->GetPoint(0, query));
+    ASSERT_TRUE(query.valid);
+    const std::wstring readout = host->plot->GetReadout();
+    EXPECT_EQ(0u, readout.find(L"Channel 1: ")) << testing::PrintToString(readout);
+    EXPECT_NE(std::wstring::npos, readout.find(L" s, ")) << testing::PrintToString(readout);
+}
+
 TEST_F(AnalysisPlotOnHost, MarkerMenuTogglesItsSettingAndRedraws)
 {
     ASSERT_TRUE(run.Doc().RunAnalysis(false, true));

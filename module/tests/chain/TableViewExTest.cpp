@@ -7,6 +7,7 @@
 
 #include "base/Latin1File.h"
 #include "base/LocaleInfo.h"
+#include "base/StringStream.h"
 #include "base/tests/support/ClipboardTurn.h"
 #include "base/tests/support/WindowShot.h"
 #include "controls/BmpTxtButton.h"
@@ -963,3 +964,47 @@ TEST(TableViewEx, LatestRowToggleIsStoredAndHostMessagesReachTheGrids)
 }
 
 } // namespace
+
+// With every parameter's column switched off the grids keep their row numbers and labels: the
+// events are still there to count and to select.
+TEST(TableViewEx, WithoutParameterColumnsTheRowNumbersStay)
+{
+    AnalysedRun run;
+    for (int32_t id = 0; id <= 58; ++id)
+        if (run.Settings().Find(id))
+            run.Settings().SetBool(id, false);
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    TableOnHost on(run, 640, 420);
+    Host::PumpMessages();
+    ASSERT_TRUE(on.Window().IsTableEmpty()) << "no data column";
+    const auto headerOf = [](TVF_Grid::GridControl& grid, int32_t row) {
+        KVT::OStringStream text;
+        grid.GetRowHeaderText(TVF_Grid::GridCoord{row, grid.GetFixedRows()}, text);
+        std::wstring header = text.GetString().ToWString();
+        return header.substr(0, header.find(L'\0'));
+    };
+    TVF_Grid::EventGridControl& main = on.Window().GetMainGrid();
+    TVF_Grid::EventGridControl& summary = on.Window().GetSummaryGrid();
+    ASSERT_EQ(static_cast<int32_t>(run.Events()), main.GetPane().GetRowCount());
+    EXPECT_EQ(L"1", headerOf(main, 1));
+    EXPECT_EQ(std::to_wstring(run.Events()), headerOf(main, main.GetPane().GetRowCount()));
+    ASSERT_EQ(4, summary.GetPane().GetRowCount());
+    EXPECT_EQ(L"Avg", headerOf(summary, 1));
+    EXPECT_EQ(L"Count", headerOf(summary, 4));
+    // Drawn: dark text in the row-number column of every row in view of both grids.
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(on.window);
+    for (TVF_Grid::EventGridControl* grid : {&main, &summary}) {
+        const HWND numbers = grid->GetRowNumbers().GetHandle();
+        const RECT place = on.ChildRect(numbers);
+        const int32_t height = grid->GetPane().GetRowHeight();
+        const int32_t rows = std::min(grid->GetPane().GetRowCount(), grid->GetPane().GetVisibleRowCount());
+        for (int32_t row = 0; row < rows; ++row) {
+            int dark = 0;
+            for (int32_t y = place.top + row * height + 1; y < place.top + (row + 1) * height - 1; ++y)
+                for (LONG x = place.left + 1; x < place.right - 1; ++x)
+                    dark += picture.Pixel(x, y) == RGB(0, 0, 0);
+            EXPECT_GT(dark, 3) << (grid == &main ? "main" : "summary") << " row " << row + 1;
+        }
+    }
+    TestSupport::SaveShot(picture, L"TableViewWithoutParameterColumns");
+}
