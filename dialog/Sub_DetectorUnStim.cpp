@@ -179,7 +179,7 @@ VYViewRecord Sub_DetectorUnStim::PreviewViewRecord() const
     LONG block = 0, tick = 0;
     if (IRecordDataPixMap* map = window->GetPixMap();
         map && SUCCEEDED(map->PixelToTick(0, left, &block, &tick)))
-        record.startTick = (record.startTick & ~LONGLONG{0xFFFFFFFF}) | static_cast<ULONG>(tick);
+        record.startTick = (record.startTick & ~kVYStartTickLowHalf) | static_cast<ULONG>(tick);
     const KVTRationalImp::rational scale = window->GetScale();
     record.span = static_cast<double>(scale.GetNumerator()) / static_cast<double>(scale.GetDenominator());
     double extent[2][2];

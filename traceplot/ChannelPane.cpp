@@ -168,7 +168,7 @@ HRESULT ChannelPane::GetDataRange(int axis, double* range, short* unscaled)
                     *unscaled = 0;
             }
             double found[2] = {0, 0};
-            if (held.drawer->GetDataRange(0x10000, axis, first, last, found) != S_OK)
+            if (held.drawer->GetDataRange(kDrawerRangeOfLane, axis, first, last, found) != S_OK)
                 continue;
             if (!answered) {
                 range[0] = found[0];

@@ -67,6 +67,8 @@ public:
     static constexpr ULONG kOptionScreenOnly = 0x10u;
     static constexpr ULONG kOptionPrinted = 0x8u;
     static constexpr ULONG kOptionRightHand = 0x2u;
+    // Axis options: bit 30, the axis scales itself to its channel's raw range.
+    static constexpr int kAxisAutoScale = 0x40000000;
     // The kinds the factory gives the windowed controls.
     static constexpr int kKindLeft = 1;
     static constexpr int kKindRight = 2;

@@ -59,7 +59,7 @@ ChildPaneBase::ChildPaneBase(const ChildPaneBase& other)
 {
     for (const HeldDrawer& held : other.mDrawers) {
         ComRef<IDrevikRecordDrawer> clone;
-        if (SUCCEEDED(held.drawer->Clone(0x40000000u, clone.Out())) && clone)
+        if (SUCCEEDED(held.drawer->Clone(kDrawerCloneForMetafile, clone.Out())) && clone)
             AddDrawer(0, clone.Get(), 255);
     }
 }

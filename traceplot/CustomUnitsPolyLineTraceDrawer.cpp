@@ -1,5 +1,7 @@
 #include "traceplot/CustomUnitsPolyLineTraceDrawer.h"
 
+#include "platform/hostapi/IHostRecordData.h"
+
 namespace DrevikDraw {
 
 CustomUnitsPolyLineTraceDrawer::CustomUnitsPolyLineTraceDrawer(int ignored, LONGLONG channel,
@@ -27,8 +29,8 @@ bool CustomUnitsPolyLineTraceDrawer::MapUnits(int axis, LONG record, KVT::String
     HRESULT hr = E_FAIL;
     {
         KVT::StringOutParam out(source);
-        hr = data->GetChannelUnits(mMapper->GetRequestFlags() | 0x1000, record, mMapper->GetSourceChannel(),
-                                   out);
+        hr = data->GetChannelUnits(mMapper->GetRequestFlags() | kReaderFlags, record,
+                                   mMapper->GetSourceChannel(), out);
     }
     if (FAILED(hr) && flag)
         *flag = -1;

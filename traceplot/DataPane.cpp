@@ -9,6 +9,8 @@
 
 namespace DrevikDraw {
 
+static_assert(kPaneDefaultLaneFlags == (ChannelPane::kLaneAxis1 | ChannelPane::kLaneAxis2));
+
 // The pane's event table is empty: nothing reaches a handler through it.
 HUXEventTableEntry* DataPane::GetEventTable()
 {
@@ -350,7 +352,7 @@ HRESULT DataPane::SetDataSource(ULONG flags, IUnknown* source, const LONGLONG* r
         }
         GivePixMapToObjects();
         if (!(flags & kKeepMap))
-            Update(0xFF000003u);
+            Update(kPaneUpdateNewSource);
         return S_OK;
     });
 }
@@ -505,7 +507,7 @@ void DataPane::LayoutLanes()
         if (lane == n - 1)
             bottom = mHeight - g - reserve;
         const OWL::TRect rect(border, static_cast<int>(y), mWidth - border, bottom);
-        GetLane(lane)->SetRect(lane == 0 ? static_cast<int>(0x80000000u) : 0, origin, rect, mLeftAxisWidth,
+        GetLane(lane)->SetRect(lane == 0 ? kPaneValueFirstLane : 0, origin, rect, mLeftAxisWidth,
                                mRightAxisWidth, border);
         y += static_cast<int>(laneHeight) + 2 * g;
     }
@@ -536,7 +538,7 @@ HRESULT DataPane::SetLaneRects(const AssignableArrayInit<int, 1>& tops,
             const OWL::TRect rect(1, top, mWidth - border, bottom);
             int value = 0;
             if (!flagged && !rect.IsEmpty() && mWidth > 2 * border) {
-                value = static_cast<int>(0x80000000u);
+                value = kPaneValueFirstLane;
                 flagged = true;
             }
             GetLane(lane)->SetRect(value, origin, rect, mLeftAxisWidth, mRightAxisWidth, border);

@@ -23,6 +23,14 @@ inline constexpr LONG kPaneControlPreviewBar = 0x40000000;
 // Update flags: bit 31 also marks a changed layout.
 inline constexpr ULONG kPaneUpdateLayout = 0x80000000u;
 inline constexpr ULONG kPaneUpdateAll = 0xFF000000u;
+// After a new data source: everything, with the two low bits the drawers are told as well.
+inline constexpr ULONG kPaneUpdateNewSource = kPaneUpdateAll | 0x3u;
+// What a pane starts with: the axis controls' options handed to each new lane (raised, and
+// the controls' own bits), both axis controls on each lane, and the owner's style bit 31,
+// which nothing here reads.
+inline constexpr ULONG kPaneDefaultLaneOptions = 0x26F30u;
+inline constexpr ULONG kPaneDefaultLaneFlags = 0xC0000000u;
+inline constexpr ULONG kPaneDefaultStyle = 0x80000000u;
 
 // Told when the host starts (true) and stops (false) sampling into the pane.
 class DataPaneOwnerNotify
@@ -49,7 +57,7 @@ protected:
     HWND mParentWindow = nullptr;
     int mScrollMode = 0;
     LONG mControlOptions = 0;
-    ULONG mLaneOptions = 0x26F30;
+    ULONG mLaneOptions = kPaneDefaultLaneOptions;
     int mAxisLabelSize = 10;
     int mLeftAxisWidth = 0;
     int mRightAxisWidth = 0;
@@ -60,7 +68,7 @@ protected:
     KVTRationalImp::rational mScale{10, 1};
     int mSweepX = 0;
     int mPixelsPerScrollUnit = 1;
-    ULONG mLaneFlags = 0xC0000000u;
+    ULONG mLaneFlags = kPaneDefaultLaneFlags;
     TimeTickPlan mTimeLabelState;
     KVT::Bitset mAxis1RefreshLanes;
     KVT::Bitset mAxis2RefreshLanes;
@@ -73,7 +81,7 @@ protected:
     LONG mCurrentRecord = 0;
     short mRecordContinues = 0;
     DWORD mLastObjectRefresh = 0;
-    ULONG mStyleFlags = 0x80000000u;
+    ULONG mStyleFlags = kPaneDefaultStyle;
     LONG mOnlineDrawOptions = 0;
     int mNewLaneAxisMode = 0;
     AssignableArrayInit<int, 1> mLaneTops;
@@ -81,7 +89,7 @@ protected:
     COLORREF mBackground = RGB(255, 255, 255);
     bool mInRecord = false;
     bool mScrolling = false;
-    bool mFollowLatest = (0xC0000000u & kPaneLaneNoFollow) == 0;
+    bool mFollowLatest = (kPaneDefaultLaneFlags & kPaneLaneNoFollow) == 0;
     bool mAutoShowLatest = false;
     bool mPaintEnabled = true;
     bool mFirstDataPending = true;

@@ -6,6 +6,7 @@
 #include "hostclient/TypeIdClass.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IHostDisplaySettings.h"
+#include "platform/hostapi/IHostRecordData.h"
 
 #include <algorithm>
 #include <limits>
@@ -345,13 +346,13 @@ bool DataPane::AutoScaleLane(IHostRecordData* data, LONG record, int lane)
     ChannelPane* pane = GetLane(lane);
     if (!pane)
         return false;
-    if (!(pane->GetAxisOptions() & 0x40000000))
+    if (!(pane->GetAxisOptions() & ChannelPane::kAxisAutoScale))
         return true;
     if (!data)
         return false;
     const LONGLONG key = pane->GetAxisChannel(1);
     double factor = 1.0, offset = 0.0;
-    const ULONG flags = (static_cast<ULONG>(static_cast<ULONGLONG>(key) >> 32) & 0xFFu) | 0x2000u;
+    const ULONG flags = (DrawerChannelSelector(key) & kDrawerSelectorMask) | kScaleRequest;
     if (FAILED(data->GetChannelScale(static_cast<LONG>(flags), record, DrawerChannelIndex(key), &factor,
                                      &offset)))
         return false;

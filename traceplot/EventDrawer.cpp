@@ -1,6 +1,8 @@
 #include "traceplot/EventDrawer.h"
 
 #include "hostclient/HostAccessors.h"
+#include "platform/hostapi/IEnumEventEx.h"
+#include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IObjectFactory.h"
 #include "platform/owl/Brush.h"
 #include "platform/owl/DC.h"
@@ -138,7 +140,7 @@ bool EventDrawer::TickRange(LONGLONG first, LONGLONG last, LONG record, LONG& st
 {
     if (mRecordState) {
         double start = 0.0, end = 0.0;
-        if (FAILED(mRecordState->GetTickRange(0x80000000u, first, last, record, &start, &end)))
+        if (FAILED(mRecordState->GetTickRange(kPixMapTickRangeFlags, first, last, record, &start, &end)))
             return false;
         startTick = static_cast<LONG>(std::max(0.0, std::trunc(start)));
         endTick = end;
@@ -176,7 +178,7 @@ void EventDrawer::OpenEvents(LONG record, LONG startTick)
     ComRef<IUnknown> made;
     if (FAILED(data->CreateEventEnumerator(static_cast<LONG>(RequestFlags() | kEventRequestBit),
                                            DrawerChannelIndex(mChannel), kEventEnumeratorWhat, &start,
-                                           0x7FFFFFFF, 0, made.Out())) ||
+                                           kEventEnumeratorNoLimit, 0, made.Out())) ||
         !made)
         return;
     ComRef<IEnumEventEx> events;
@@ -212,9 +214,9 @@ void EventDrawer::PositionEvents(LONG startTick, double endTick)
     const LONG current = mEvents->HasRecord() ? KVTEvent::ConstEventIterBase::TickOf(mEvents->Current())
                                               : mEvents->GetNextPosition();
     if (startTick < current)
-        events->Find(1, startTick, 0, 2147483647);
+        events->Find(kFindBackwards, startTick, 0, kRecordEndOffset);
     else
-        events->Find(0, startTick, -1, static_cast<long>(std::min(endTick, kOpenEnd)));
+        events->Find(kFindForwards, startTick, -1, static_cast<long>(std::min(endTick, kOpenEnd)));
     long position = startTick;
     if (SUCCEEDED(events->GetPosition(&position)))
         mEvents->SetNextPosition(position);

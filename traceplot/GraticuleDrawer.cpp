@@ -26,9 +26,12 @@ constexpr ULONG kStretchNoSeparator = 0x40000;
 constexpr ULONG kPaneNoRecordAxes = 0x40000000u;
 constexpr int kGraticuleLabelSize = 10;
 
+// The quiet NaN that stands for a reference level not set.
+constexpr uint64_t kLevelNaNBits = 0x7FF8700000000000ull;
+
 double LevelNaN()
 {
-    return std::bit_cast<double>(0x7FF8700000000000ull);
+    return std::bit_cast<double>(kLevelNaNBits);
 }
 
 OWL::TGdiHandle<HBITMAP> MonochromeColumn(int height)
@@ -267,7 +270,7 @@ HRESULT GraticuleDrawer::GetDrawExtent(LONG, ULONG* flags, int* left, int* right
 {
     if (!flags || !left || !right)
         return E_POINTER;
-    *flags = 0x80000000u;
+    *flags = kDrawerBackground;
     *left = 0;
     *right = 0;
     return S_OK;

@@ -65,7 +65,7 @@ public:
     // Reference-level rows stay within this many pixels of the pane.
     static constexpr int kLevelRowLimit = 16000;
     // Clone flag: a copy for metafile output.
-    static constexpr ULONG kCloneForMetafile = 0x40000000u;
+    static constexpr ULONG kCloneForMetafile = kDrawerCloneForMetafile;
 
     GraticuleDrawer(int ignored, LONGLONG channel, int ignored2, ULONG graticuleFlags,
                     const COLORREF* gridColour);

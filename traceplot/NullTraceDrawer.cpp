@@ -8,7 +8,7 @@ HRESULT NullTraceDrawer::GetDrawExtent(LONG, ULONG* flags, int* left, int* right
 {
     if (!flags || !left || !right)
         return E_POINTER;
-    *flags = 0x60000000u;
+    *flags = kDrawerTrace;
     *left = 0;
     *right = 0;
     return S_OK;

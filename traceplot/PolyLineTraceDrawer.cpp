@@ -2,6 +2,7 @@
 
 #include "hostclient/ViewBase.h"
 #include "platform/hostapi/IHostDisplaySettings.h"
+#include "platform/hostapi/IHostRecordData.h"
 #include "platform/owl/Pen.h"
 #include "platform/owl/SavedDC.h"
 #include "traceplot/IDrawerDataPane.h"
@@ -19,6 +20,8 @@ static_assert(sizeof(OWL::TPoint) == sizeof(POINT));
 namespace {
 
 constexpr ULONG kCursorRequestBits = 0x02000000u;
+// Bit 31 of the request flags is left out of a point cursor's.
+constexpr ULONG kCursorClearedBit = 0x80000000u;
 constexpr ULONG kAxisModeClearedBits = 0x3000u;
 constexpr ULONG kDataRangeBits = 0x82000100u;
 constexpr LONGLONG kWholeRecord = 0x7FFFFFFFFFFFFFFFll;
@@ -78,7 +81,7 @@ HRESULT PolyLineTraceDrawer::GetDrawExtent(LONG, ULONG* flags, int* left, int* r
 {
     if (!flags || !left || !right)
         return E_POINTER;
-    *flags = 0x60000000u;
+    *flags = kDrawerTrace;
     *left = 1;
     *right = 0;
     return S_OK;
@@ -108,7 +111,7 @@ HRESULT PolyLineTraceDrawer::GetUnitsEx(int axis, LONG record, IAutoKVTString** 
     ULONG before = RequestFlags();
     if (mAxisMode)
         before &= ~kAxisModeClearedBits;
-    const ULONG changed = (before & ~0x1000u) | 0x2000u;
+    const ULONG changed = (before & ~static_cast<ULONG>(kReaderFlags)) | kScaleRequest;
     if (flag)
         data->HasChannelData(static_cast<LONG>(changed), record, channel, flag);
     HRESULT hr = text ? data->GetChannelUnits(static_cast<LONG>(changed), record, channel, text) : S_OK;
@@ -171,7 +174,7 @@ bool PolyLineTraceDrawer::NewCursor(const PixMapPosition& position, bool fromSta
     ULONG flags = RequestFlags();
     if (mAxisMode)
         flags &= ~kAxisModeClearedBits;
-    flags = (flags & ~0x80000000u) | kCursorRequestBits;
+    flags = (flags & ~kCursorClearedBit) | kCursorRequestBits;
     const HostPosition start{fromStart ? 0 : static_cast<LONG>(std::max<LONGLONG>(position.offset, 0)),
                              position.record};
     const double pair[2] = {mScale, mOffset};
@@ -268,7 +271,7 @@ HRESULT PolyLineTraceDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const 
         // The cursor's rows count from the lane's top, as the axis control's do; the lane lies
         // at its pane rectangle's top in the data area, where the graticule draws its rows too.
         dc.OffsetWindowOrg(OWL::TPoint(0, -GetPaneRect().top));
-        const int count = static_cast<int>(std::min<LONGLONG>(last - first, 0x7FFFFFFF));
+        const int count = static_cast<int>(std::min<LONGLONG>(last - first, INT_MAX));
         BeforeDraw(dc, count, x);
         DrawPoints(dc, count, x, state, extra);
         AfterDraw(dc, count, x);

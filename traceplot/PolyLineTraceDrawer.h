@@ -8,6 +8,8 @@
 #include "platform/owl/DC.h"
 #include "traceplot/DrawerBase.h"
 
+#include <climits>
+
 namespace DrevikDraw {
 
 class PolyLineTraceDrawer : public DrawerBase
@@ -72,7 +74,7 @@ protected:
     // The record extent {ticks, pixels} the cursor was made for: a record that grew since
     // (while sampled) needs a cursor that reaches its new samples.
     LONGLONG mCursorExtent[2] = {0, 0};
-    int mWrapLimit = 0x7FFFFFFF;
+    int mWrapLimit = INT_MAX;
 
 private:
     bool NewCursor(const PixMapPosition& position, bool fromStart);

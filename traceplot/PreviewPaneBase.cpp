@@ -85,7 +85,7 @@ void PreviewPaneBase::AttachRecordingOverlay()
     if (FAILED(recording->GetDrawable(mOverlay.Out())) || !mOverlay)
         return;
     if (ComRef<IHostPreviewSampler> overlay = FaceOfObject<IHostPreviewSampler>(mOverlay.Get()))
-        overlay->SetDisplay(0, static_cast<LONG>(0x80000000u));
+        overlay->SetDisplay(0, kSamplerDisplayOverlay);
     mPreviewWindow->AttachSource(0, mOverlay.Get());
 }
 

@@ -1,6 +1,7 @@
 // The data pane whose lane i shows channel i.
 #pragma once
 
+#include "platform/hostapi/IHostDocumentInfo.h"
 #include "traceplot/DataPane.h"
 
 namespace DrevikDraw {
@@ -12,7 +13,8 @@ public:
 
     void ChannelOfLane(LONGLONG* key, int lane) override
     {
-        *key = lane >= 0 && lane < GetLaneCount() ? MakeDrawerChannel(lane, 0xC0000000u) : kDrawerNoChannel;
+        *key =
+            lane >= 0 && lane < GetLaneCount() ? MakeDrawerChannel(lane, kRefKindChannel) : kDrawerNoChannel;
     }
     // Signed: a negative index comes back as it is.
     int LaneOfChannel(LONGLONG key) override

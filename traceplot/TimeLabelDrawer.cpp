@@ -1,6 +1,7 @@
 #include "traceplot/TimeLabelDrawer.h"
 
 #include "base/XKVT.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/owl/SavedDC.h"
 #include "traceplot/RecordNumbers.h"
 #include "traceplot/TimeScale.h"
@@ -13,8 +14,7 @@
 namespace DrevikDraw {
 
 TimeLabelDrawer::TimeLabelDrawer(TimeScale* owner)
-    : DrawerBase(kTypeCode, static_cast<LONGLONG>(static_cast<ULONGLONG>(0xC0000000u) << 32 | 0xFFFFFFFFu)),
-      mOwner(owner)
+    : DrawerBase(kTypeCode, MakeDrawerChannel(-1, kRefKindChannel)), mOwner(owner)
 {
     mRequestFlags = 0;
 }

@@ -26,6 +26,8 @@ public:
     static constexpr uint32_t kModeSecondPart = ClockTime::kModeUniversal;
     // With kinds 1 and 2: labels in milliseconds.
     static constexpr uint32_t kModeMilliseconds = ClockTime::kModeMilliseconds;
+    // Seconds as stored; the data pane clears it before each record it draws.
+    static constexpr uint32_t kModeRaw = ClockTime::kModeRaw;
 
     static constexpr int kMinorWithSixths = 6;
 

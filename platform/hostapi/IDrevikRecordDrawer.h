@@ -26,6 +26,7 @@ inline ULONG DrawerChannelSelector(LONGLONG key)
     return static_cast<ULONG>(static_cast<ULONGLONG>(key) >> 32);
 }
 // Selectors (low byte): a recorded channel, and a host object such as a formula.
+inline constexpr ULONG kDrawerSelectorMask = 0xFFu;
 inline constexpr ULONG kDrawerSelectorChannel = 0;
 inline constexpr ULONG kDrawerSelectorHostObject = 4;
 
@@ -35,8 +36,18 @@ inline LONGLONG MakeDrawerChannel(LONG index, ULONG selector)
 }
 
 // Draw flags of GetDrawExtent, read by the pane.
+inline constexpr ULONG kDrawerBackground = 0x80000000u; // the graticule: a RemoveDrawers mask picks it out
 inline constexpr ULONG kDrawerSkippedInOverlay = 0x40000000u; // not drawn when the pane draws with 0x200000
 inline constexpr ULONG kDrawerNeedsClip = 0x20000000u;        // not drawn into an empty clip rectangle
+// A trace's draw flags.
+inline constexpr ULONG kDrawerTrace = kDrawerSkippedInOverlay | kDrawerNeedsClip;
+
+// SetPaneRect's pane value: bit 31 marks the first lane that shows.
+inline constexpr int kPaneValueFirstLane = static_cast<int>(0x80000000u);
+// Clone's flags: a copy that draws into a metafile (a printed pane's).
+inline constexpr ULONG kDrawerCloneForMetafile = 0x40000000u;
+// GetDataRange's flags when a lane scales its axis to its drawers' data.
+inline constexpr ULONG kDrawerRangeOfLane = 0x10000u;
 
 struct IDrevikRecordDrawer : public IUnknown
 {

@@ -33,5 +33,9 @@ struct IEnumEventEx : public IUnknown
 
 NORVEX_HOSTAPI_IID(IEnumEventEx, 0xC320DFBB, 0x0EFD, 0x48C5, 0xBF, 0x6D, 0xB8, 0x18, 0x96, 0xC9, 0xEF, 0x49)
 
+// Find's directions.
+inline constexpr long kFindForwards = 0;
+inline constexpr long kFindBackwards = 1;
+
 // As a position: no further event in the current record. As an end limit: no bound.
 inline constexpr long kRecordEndOffset = 2147483647;

@@ -22,8 +22,15 @@ inline constexpr LONG kReadOffline = static_cast<LONG>(0x80000000u);
 // Slot 9's flags: the channel as the host shows it, as reader flags.
 inline constexpr LONG kChannelScaleFlags = kReadChannel | kReaderFlags;
 
+// Asks a units, has-data or scaling query about the channel's scaled values (a reader's
+// request carries kReaderFlags instead).
+inline constexpr LONG kScaleRequest = 0x2000;
+
 // Slot 10's flags as the analysis passes them (the stand-in answers alike for 0).
 inline constexpr LONG kLatestPositionFlags = static_cast<LONG>(0x80000000u);
+
+// Slot 24's maxCount that sets no limit.
+inline constexpr LONG kEventEnumeratorNoLimit = 0x7FFFFFFF;
 
 struct IHostRecordData : public IUnknown
 {
@@ -121,7 +128,8 @@ struct IHostRecordData : public IUnknown
         return E_NOTIMPL;
     }
     // Slot 24: an event enumerator (IEnumEventEx) over the events of a channel or host object
-    // in start's record from start's tick; what and maxCount as the drawer gives.
+    // in start's record from start's tick; what and maxCount as the drawer gives
+    // (kEventEnumeratorNoLimit: no limit).
     virtual HRESULT STDMETHODCALLTYPE CreateEventEnumerator(LONG /*flags*/, LONG /*channel*/, LONG /*what*/,
                                                             const HostPosition* /*start*/, LONG /*maxCount*/,
                                                             LONG /*reserved*/, IUnknown** /*enumerator*/)

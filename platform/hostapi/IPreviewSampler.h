@@ -25,6 +25,11 @@ NORVEX_HOSTAPI_IID(IHostDataObjectFactory, 0xE1FF25DA, 0xF9CE, 0x4DC2, 0x83, 0x6
 // The kind of data source that a preview's data window shows.
 inline constexpr ULONG kPreviewDataProvider = 0xC0000000u;
 
+// Prepare's first value before a preview starts, and SetDisplay's mode of an overlay that a
+// preview draws over its data (both the host's).
+inline constexpr LONG kSamplerPreparePreview = static_cast<LONG>(0x80000000u);
+inline constexpr LONG kSamplerDisplayOverlay = static_cast<LONG>(0x80000000u);
+
 // The host object that samples into a data object's sampling sink.
 struct IHostPreviewSampler : public IUnknown
 {

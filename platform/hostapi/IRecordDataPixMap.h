@@ -137,6 +137,9 @@ inline constexpr LONG kPixMapRecordDimmed = 2;
 inline constexpr LONG kPixMapRecordHidden = 3;
 
 // What some pixel maps say of each record's state (queried from the map; optional).
+// IPixMapRecordState::GetTickRange's flags as the event drawer passes them (the host's).
+inline constexpr ULONG kPixMapTickRangeFlags = 0x80000000u;
+
 struct IPixMapRecordState : public IUnknown
 {
     // Slot 3: where a record must be drawn again from: (-1, -1) when nothing asks for that.

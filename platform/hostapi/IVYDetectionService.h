@@ -27,6 +27,8 @@ struct VYViewRecord
 };
 #pragma pack(pop)
 static_assert(sizeof(VYViewRecord) == 56);
+// startTick's low half: the tick at the view's left edge (the high half is the caller's).
+inline constexpr LONGLONG kVYStartTickLowHalf = 0xFFFFFFFF;
 
 // Presets are indexed from 0: the user's own first, in the order saved, then the built-in
 // ones. Flags are 16-bit: non-zero is true.
