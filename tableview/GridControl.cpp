@@ -13,6 +13,7 @@
 #include "base/Fonts.h"
 #include "base/StringStream.h"
 #include "platform/owl/Menu.h"
+#include "platform/owl/SavedDC.h"
 #include "platform/owl/WindowDC.h"
 
 #include <algorithm>
@@ -163,9 +164,9 @@ GridControl::GridControl(OWL::TWindow* parent, OWL::TModule* module)
     mHeaderFont = KVT::CreateDefaultGuiFont(screen, false);
     {
         TEXTMETRICW metrics{};
-        const HGDIOBJ old = ::SelectObject(screen, mHeaderFont->GetGdiHandle());
+        OWL::TSavedDC saved(screen);
+        ::SelectObject(screen, mHeaderFont->GetGdiHandle());
         screen.GetTextMetrics(metrics);
-        ::SelectObject(screen, old);
         mHeaderFontHeight = metrics.tmHeight;
     }
     mTitleHeight = mHeaderFontHeight + 3;

@@ -7,6 +7,7 @@
 #include "platform/hostapi/IHostDataSheet.h"
 #include "platform/hostapi/IHostProgress.h"
 #include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/owl/WindowDC.h"
 #include "tableview/CellData.h"
 #include "tableview/GridColumn.h"
@@ -32,19 +33,13 @@ const OWL::TColor kHighlightColour(230, 78, 28);
 // Bytes a Data Sheet cell is reckoned to take when the copy checks the memory it needs.
 constexpr unsigned long long kDataSheetBytesPerCell = 20;
 
-// A progress display released at scope end.
-struct ScopedProgress
+// The host's progress display for a long copy, dropped at scope end; null when the host has none.
+ComRef<IHostProgress> OpenTableProgress(const wchar_t* title)
 {
-    explicit ScopedProgress(const wchar_t* title) { KVT::OpenHostProgress(&progress, title, L"", L""); }
-    ~ScopedProgress()
-    {
-        if (progress)
-            progress->Release();
-    }
-    ScopedProgress(const ScopedProgress&) = delete;
-    ScopedProgress& operator=(const ScopedProgress&) = delete;
-    IHostProgress* progress = nullptr;
-};
+    ComRef<IHostProgress> progress;
+    KVT::OpenHostProgress(progress.Out(), title, L"", L"");
+    return progress;
+}
 
 bool HasMemoryForCells(unsigned long long cells)
 {
@@ -73,10 +68,8 @@ bool ReportTableProgress(IHostProgress* progress, int64_t done, int64_t total, i
     if (progress->Step(percent) != S_OK)
         return false;
     const std::wstring text = std::to_wstring(percent) + L" %";
-    if (BSTR bstr = SysAllocString(text.c_str())) {
-        progress->SetText(bstr);
-        SysFreeString(bstr);
-    }
+    if (const OWL::TBstrHandle bstr(::SysAllocString(text.c_str())); bstr)
+        progress->SetText(bstr.Get());
     return true;
 }
 
@@ -391,7 +384,7 @@ void TVF_Renderer::WriteSelectionText(std::wostream& out, const GridCoord& first
                                       bool includeRowNumbers, bool includeHeader,
                                       const KVT::String& separator, bool quoteCells)
 {
-    ScopedProgress progress(L"Copying");
+    const ComRef<IHostProgress> progress = OpenTableProgress(L"Copying");
     const LONG n = StoredRowCount();
     const Block block = ResolveBlock(firstRow, endRow, includeRowNumbers);
     const int32_t offset = block.offset;
@@ -431,7 +424,7 @@ void TVF_Renderer::WriteSelectionText(std::wostream& out, const GridCoord& first
         }
         if (++lines >= n)
             return false;
-        return ReportTableProgress(progress.progress, lines, n, lastPercent);
+        return ReportTableProgress(progress.Get(), lines, n, lastPercent);
     });
 }
 
@@ -452,7 +445,7 @@ HRESULT TVF_Renderer::CopyToDataSheet(IHostDataSheet* sheet, const GridCoord& fi
                                static_cast<unsigned long long>(columns)))
             return E_OUTOFMEMORY;
 
-        ScopedProgress progress(L"Adding to Data Sheet");
+        const ComRef<IHostProgress> progress = OpenTableProgress(L"Adding to Data Sheet");
 
         // The first free row: the second of two empty rows, so that one empty row stays
         // between blocks. Every column that the block writes is read, not only the first 26.
@@ -461,10 +454,10 @@ HRESULT TVF_Renderer::CopyToDataSheet(IHostDataSheet* sheet, const GridCoord& fi
         for (int empties = 0; sheetRow < kDataSheetRowLimit; ++sheetRow) {
             bool empty = true;
             for (LONG c = 0; c < scanColumns && empty; ++c) {
-                BSTR text = nullptr;
-                if (SUCCEEDED(sheet->GetCellText(0, 0, sheetRow, c, &text)) && text && SysStringLen(text) > 0)
+                OWL::TBstrHandle text;
+                if (SUCCEEDED(sheet->GetCellText(0, 0, sheetRow, c, text.Out())) && text &&
+                    SysStringLen(text.Get()) > 0)
                     empty = false;
-                SysFreeString(text);
             }
             empties = empty ? empties + 1 : 0;
             if (empties == 2)
@@ -476,7 +469,8 @@ HRESULT TVF_Renderer::CopyToDataSheet(IHostDataSheet* sheet, const GridCoord& fi
                 return S_FALSE;
             for (int32_t j = from; j < to; ++j) {
                 const KVT::String text = textOf(j + offset);
-                const HRESULT hr = sheet->SetCellText(0, 0, sheetRow, j - from, text.CStr(), 0xFFFF);
+                const HRESULT hr =
+                    sheet->SetCellText(0, 0, sheetRow, j - from, text.CStr(), kHostDataSheetPlainText);
                 if (FAILED(hr))
                     return hr;
             }
@@ -506,7 +500,7 @@ HRESULT TVF_Renderer::CopyToDataSheet(IHostDataSheet* sheet, const GridCoord& fi
             if (result != S_OK)
                 return false;
             ++lines;
-            return ReportTableProgress(progress.progress, lines, n, lastPercent);
+            return ReportTableProgress(progress.Get(), lines, n, lastPercent);
         });
         return result;
     } catch (const std::bad_alloc&) {

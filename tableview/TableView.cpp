@@ -24,6 +24,7 @@
 #include "platform/owl/Clipboard.h"
 #include "platform/owl/DC.h"
 #include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/owl/WindowDC.h"
 
 #include <string>
@@ -516,17 +517,13 @@ HRESULT TVF_TableView::OnCopy()
     }
     const KVT::String text = SelectionText(KVT::String(L"\t"));
     const size_t bytes = (static_cast<size_t>(text.Length()) + 1) * sizeof(wchar_t);
-    if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-        if (void* target = ::GlobalLock(block)) {
-            std::memcpy(target, text.CStr(), bytes - sizeof(wchar_t));
-            static_cast<wchar_t*>(target)[text.Length()] = L'\0';
-            ::GlobalUnlock(block);
-            clipboard.EmptyClipboard();
-            if (!clipboard.SetClipboardData(CF_UNICODETEXT, block))
-                ::GlobalFree(block);
-        } else {
-            ::GlobalFree(block);
-        }
+    OWL::TGlobalHandle block(::GlobalAlloc(GMEM_MOVEABLE, bytes));
+    if (void* target = block ? ::GlobalLock(block.Get()) : nullptr) {
+        std::memcpy(target, text.CStr(), bytes - sizeof(wchar_t));
+        static_cast<wchar_t*>(target)[text.Length()] = L'\0';
+        ::GlobalUnlock(block.Get());
+        clipboard.EmptyClipboard();
+        clipboard.HandOver(CF_UNICODETEXT, block);
     }
     clipboard.CloseClipboard();
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));

@@ -7,6 +7,7 @@
 #include "base/XKVT.h"
 #include "platform/hostapi/IDrevikComment.h"
 #include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 #include "traceplot/TimeGrid.h"
 
 #include <algorithm>
@@ -22,25 +23,13 @@ constexpr ULONG kDrawRecord = 0x0A000000u;
 constexpr ULONG kDrawSampledRecord = 0x82000000u;
 
 // A DC for drawing into the panes' bitmaps when the caller gives none: the window's, or the
-// screen's before the pane has a window.
-class WindowDC
+// screen's before the pane has a window. One the system cannot give draws nothing.
+struct PaneWindowDC
 {
-public:
-    explicit WindowDC(HWND window) : mWindow(window), mDc(::GetDC(window)), dc(mDc) {}
-    ~WindowDC()
-    {
-        if (mDc)
-            ::ReleaseDC(mWindow, mDc);
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
+    explicit PaneWindowDC(HWND window) : owned(::GetDC(window)), dc(owned.Get()) {}
 
-private:
-    HWND mWindow;
-    HDC mDc;
-
-public:
-    OWL::TDC dc;
+    OWL::TWindowDCHandle owned;
+    OWL::TDC dc; // declared after its context: gone first, with its selections put back
 };
 
 // The columns of a record's time ticks: minor ticks and the long ones, in pixels from the
@@ -206,7 +195,7 @@ void DataPane::DrawData(OWL::TDC& dc, LONG, const OWL::TRect& clip, int left, in
                                    &time);
         double pixelsPerMm = kPixelsPerMm;
         GetPixelsPerMmX(0, dc, &pixelsPerMm);
-        mTimeLabelState.mode &= ~0x10000000u;
+        mTimeLabelState.mode &= ~TimeTickPlan::kModeRaw;
         mTimeLabelState.ChooseStep(secondsPerPixel, pixelsPerMm, mTimeScale->GetLabelWidth());
         mTimeLabelState.Align(time, info, secondsPerPixel, nullptr);
         const int runX = static_cast<int>(std::clamp<LONGLONG>(x, INT_MIN / 2, INT_MAX / 2));
@@ -265,9 +254,9 @@ void DataPane::DrawNewData(int layer, bool complete, ULONG flags, OWL::TDC* dc, 
         return;
     last = std::min(last, recordEnd);
     const KVT::Bitset mask = LayerMask(layer, layer + 1);
-    std::unique_ptr<WindowDC> own;
+    std::unique_ptr<PaneWindowDC> own;
     if (!dc) {
-        own = std::make_unique<WindowDC>(mWindow);
+        own = std::make_unique<PaneWindowDC>(mWindow);
         dc = &own->dc;
     }
     const int x = static_cast<int>(std::min<LONGLONG>(left, INT_MAX / 2));

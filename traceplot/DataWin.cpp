@@ -1,6 +1,7 @@
 #include "traceplot/DataWin.h"
 
 #include "platform/owl/PaintDC.h"
+#include "platform/owl/UniqueHandle.h"
 #include "traceplot/PreviewControlWin.h"
 #include "traceplot/ScrollBarWin.h"
 #include "traceplot/TraceControlWin.h"
@@ -15,7 +16,7 @@ namespace DrevikDraw {
 namespace {
 
 // Shared by the data windows of the thread that installed the hook.
-HHOOK gKeyboardHook = nullptr;
+OWL::THookHandle gKeyboardHook;
 int gDataWindows = 0;
 bool gPointerOverDataWin = false;
 HCURSOR gSavedCursor = nullptr;
@@ -46,8 +47,8 @@ DataWinBase::DataWinBase(OWL::TWindow* parent) : OWL::TWindow(parent, L"")
         ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                              reinterpret_cast<LPCWSTR>(&DataWinBase::KeyboardHookProc), &module);
-        gKeyboardHook =
-            ::SetWindowsHookExW(WH_KEYBOARD, &DataWinBase::KeyboardHookProc, module, ::GetCurrentThreadId());
+        gKeyboardHook.Reset(
+            ::SetWindowsHookExW(WH_KEYBOARD, &DataWinBase::KeyboardHookProc, module, ::GetCurrentThreadId()));
     }
 }
 
@@ -61,7 +62,7 @@ DataWinBase::~DataWinBase()
 
 HHOOK DataWinBase::GetKeyboardHook()
 {
-    return gKeyboardHook;
+    return gKeyboardHook.Get();
 }
 
 bool DataWinBase::IsPointerOverDataWin()
@@ -71,12 +72,12 @@ bool DataWinBase::IsPointerOverDataWin()
 
 void DataWinBase::RemoveKeyboardHook()
 {
-    if (gKeyboardHook)
-        ::UnhookWindowsHookEx(gKeyboardHook);
-    gKeyboardHook = nullptr;
+    gKeyboardHook.Reset();
 }
 
-LRESULT CALLBACK DataWinBase::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)
+// Only system calls that report by their answers: nothing here throws, and every key goes on
+// to the next hook.
+LRESULT CALLBACK DataWinBase::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (gPointerOverDataWin) {
         HCURSOR sizeAll = ::LoadCursorW(nullptr, IDC_SIZEALL);
@@ -90,7 +91,7 @@ LRESULT CALLBACK DataWinBase::KeyboardHookProc(int code, WPARAM wParam, LPARAM l
             ::SetCursor(gSavedCursor);
         }
     }
-    return ::CallNextHookEx(gKeyboardHook, code, wParam, lParam);
+    return ::CallNextHookEx(gKeyboardHook.Get(), code, wParam, lParam);
 }
 
 std::unique_ptr<ScrollBar> DataWinBase::MakeScrollBar(DataPane* owner)

@@ -61,7 +61,7 @@ protected:
     void KeepControlsAfterThis() { MoveToLastChild(); }
 
 private:
-    static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
 };
 
 template <class Pane> class DataWin;

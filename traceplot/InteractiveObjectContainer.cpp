@@ -2,6 +2,8 @@
 
 #include "base/XKVT.h"
 
+#include <utility>
+
 namespace DrevikDraw {
 
 HRESULT InteractiveObjectContainer::AddObject(IInteractiveObject* object, int key, LONG)
@@ -24,10 +26,9 @@ HRESULT InteractiveObjectContainer::AddObjectTake(IInteractiveObject** object, i
     if (!object)
         return E_POINTER;
     const HRESULT hr = AddObject(*object, key, value);
-    if (SUCCEEDED(hr)) {
-        (*object)->Release();
-        *object = nullptr;
-    }
+    // The container holds its own reference now: the caller's is dropped.
+    if (SUCCEEDED(hr))
+        ComRef<IInteractiveObject>::Adopt(std::exchange(*object, nullptr)).Reset();
     return hr;
 }
 

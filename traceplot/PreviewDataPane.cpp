@@ -4,6 +4,8 @@
 #include "base/storage/CreateRootStorage.h"
 #include "hostclient/HUXCommands.h"
 #include "hostclient/HostAccessors.h"
+#include "platform/hostapi/IPreviewSampler.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,13 +43,10 @@ ComRef<IHostDataSourceDoc> SamplingSinkOf(IUnknown* object)
     return sink;
 }
 
-// Takes the text a sampler handed out.
-KVT::String TakeText(BSTR& text)
+// The text a sampler handed out.
+KVT::String SamplerText(const OWL::TBstrHandle& text)
 {
-    KVT::String taken(text ? text : L"");
-    ::SysFreeString(text);
-    text = nullptr;
-    return taken;
+    return KVT::String(text ? text.Get() : L"");
 }
 
 } // namespace
@@ -248,16 +247,13 @@ HRESULT PreviewDataPane::StartSampling(bool message)
         mSavedRightEdge = GetRightEdge();
         SimpleDataPane::SetDataSource(kKeepDrawersFlag, mScratchData.Get(), nullptr);
     }
-    mSampler->Prepare(0, static_cast<LONG>(0x80000000u), 1);
-    BSTR text = nullptr;
+    mSampler->Prepare(0, kSamplerPreparePreview, 1);
+    OWL::TBstrHandle text;
     int useStart = 0;
-    HRESULT hr = mSampler->QueryStart(0, &useStart, &text);
-    if (useStart) {
-        ::SysFreeString(text);
-        text = nullptr;
-        hr = mSampler->Start(0, 0, &text);
-    }
-    KVT::String reason = TakeText(text);
+    HRESULT hr = mSampler->QueryStart(0, &useStart, text.Out());
+    if (useStart)
+        hr = mSampler->Start(0, 0, text.Out());
+    KVT::String reason = SamplerText(text);
     if (message && FAILED(hr) && hr != kSamplingSilentFailure) {
         if (reason.IsEmpty())
             reason = CannotStartText();

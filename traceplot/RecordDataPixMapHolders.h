@@ -2,6 +2,7 @@
 // these, so that replacing, dropping and destroying follow one rule.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IRecordDataPixMap.h"
 
 #include <utility>
@@ -12,25 +13,21 @@ namespace DrevikDraw {
 // again changes nothing.
 inline void AssignRecordDataPixMap(IRecordDataPixMap*& holder, IRecordDataPixMap* map) noexcept
 {
-    if (map)
-        map->AddRef();
-    if (IRecordDataPixMap* old = std::exchange(holder, map))
-        old->Release();
+    ComRef<IRecordDataPixMap> added(map);
+    ComRef<IRecordDataPixMap>::Adopt(std::exchange(holder, added.Detach())).Reset();
 }
 
 // Releases the held map without clearing the holder: only for a holder that is going.
 inline void ReleaseRecordDataPixMap(IRecordDataPixMap*& holder) noexcept
 {
-    if (holder)
-        holder->Release();
+    ComRef<IRecordDataPixMap>::Adopt(holder).Reset();
 }
 
 // Clears the holder first, then releases the map, so that nothing the release sets off can
 // reach the map through the holder.
 inline void ResetRecordDataPixMap(IRecordDataPixMap*& holder) noexcept
 {
-    if (IRecordDataPixMap* old = std::exchange(holder, nullptr))
-        old->Release();
+    ComRef<IRecordDataPixMap>::Adopt(std::exchange(holder, nullptr)).Reset();
 }
 
 } // namespace DrevikDraw

@@ -6,10 +6,12 @@
 #include "platform/hostapi/IHUXPrintout.h"
 #include "platform/hostapi/IHostDocumentPart.h"
 #include "platform/owl/Module.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/owl/WindowDC.h"
 #include "views/NXPrintout.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -30,56 +32,39 @@ unsigned long NXViewPrint2MessageId()
     return NXViewBase::kHostPrint2Message;
 }
 
-// An enhanced metafile handle owned until it is handed over.
-struct EnhMetaFileOwner
-{
-    explicit EnhMetaFileOwner(HENHMETAFILE handle) : handle(handle) {}
-    ~EnhMetaFileOwner()
-    {
-        if (handle)
-            ::DeleteEnhMetaFile(handle);
-    }
-    EnhMetaFileOwner(const EnhMetaFileOwner&) = delete;
-    EnhMetaFileOwner& operator=(const EnhMetaFileOwner&) = delete;
-    HENHMETAFILE handle;
-};
-
-// An old-style metafile picture for CF_METAFILEPICT: the clipboard wants movable memory.
-HGLOBAL MakeMetaFilePict(HENHMETAFILE metafile, HDC reference)
+// An old-style metafile picture for CF_METAFILEPICT: the clipboard wants movable memory. The
+// picture holds the metafile made for it (FreeMetaFilePict takes both back).
+OWL::TGlobalHandle MakeMetaFilePict(HENHMETAFILE metafile, HDC reference)
 {
     ENHMETAHEADER header{};
     if (!::GetEnhMetaFileHeader(metafile, sizeof header, &header))
-        return nullptr;
+        return {};
     const UINT size = ::GetWinMetaFileBits(metafile, 0, nullptr, MM_ANISOTROPIC, reference);
     std::unique_ptr<BYTE[]> bits(new BYTE[size ? size : 1]);
     if (size == 0 || ::GetWinMetaFileBits(metafile, size, bits.get(), MM_ANISOTROPIC, reference) != size)
-        return nullptr;
-    HMETAFILE old = ::SetMetaFileBitsEx(size, bits.get());
+        return {};
+    OWL::TMetaFileHandle old(::SetMetaFileBitsEx(size, bits.get()));
     if (!old)
-        return nullptr;
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
-    auto* picture = memory ? static_cast<METAFILEPICT*>(::GlobalLock(memory)) : nullptr;
-    if (!picture) {
-        if (memory)
-            ::GlobalFree(memory);
-        ::DeleteMetaFile(old);
-        return nullptr;
-    }
+        return {};
+    OWL::TGlobalHandle memory(::GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT)));
+    auto* picture = memory ? static_cast<METAFILEPICT*>(::GlobalLock(memory.Get())) : nullptr;
+    if (!picture)
+        return {};
     picture->mm = MM_ANISOTROPIC;
     picture->xExt = header.rclFrame.right;
     picture->yExt = header.rclFrame.bottom;
-    picture->hMF = old;
-    ::GlobalUnlock(memory);
+    picture->hMF = old.Release();
+    ::GlobalUnlock(memory.Get());
     return memory;
 }
 
-void FreeMetaFilePict(HGLOBAL memory)
+// A picture no clipboard took: its metafile goes with it.
+void FreeMetaFilePict(OWL::TGlobalHandle memory)
 {
-    if (auto* picture = static_cast<METAFILEPICT*>(::GlobalLock(memory))) {
-        ::DeleteMetaFile(picture->hMF);
-        ::GlobalUnlock(memory);
+    if (auto* picture = static_cast<METAFILEPICT*>(::GlobalLock(memory.Get()))) {
+        const OWL::TMetaFileHandle inside(picture->hMF);
+        ::GlobalUnlock(memory.Get());
     }
-    ::GlobalFree(memory);
 }
 
 } // namespace
@@ -138,27 +123,22 @@ void NXViewBase::CopyAsMetafile(OWL::TClipboard& clipboard)
     const LONG height =
         client.Height() * (screen.GetDeviceCaps(VERTSIZE) * 100) / std::max(screen.GetDeviceCaps(VERTRES), 1);
     const RECT frame{0, 0, width, height};
-    HDC metafileDC = ::CreateEnhMetaFileW(reference->GetHDC(), nullptr, &frame, nullptr);
-    if (!metafileDC)
+    OWL::TEnhMetaFileDCHandle recorder(::CreateEnhMetaFileW(reference->GetHDC(), nullptr, &frame, nullptr));
+    if (!recorder)
         return;
     const RECT drawing{
         0, 0,
         width * reference->GetDeviceCaps(HORZRES) / std::max(reference->GetDeviceCaps(HORZSIZE) * 100, 1),
         height * reference->GetDeviceCaps(VERTRES) / std::max(reference->GetDeviceCaps(VERTSIZE) * 100, 1)};
-    try {
-        DrawForPrint(metafileDC, metafileDC, &drawing);
-    } catch (...) {
-        ::DeleteEnhMetaFile(::CloseEnhMetaFile(metafileDC));
-        throw;
-    }
-    EnhMetaFileOwner metafile(::CloseEnhMetaFile(metafileDC));
-    if (!metafile.handle)
+    // A drawing that throws leaves its recording to the owner.
+    DrawForPrint(recorder.Get(), recorder.Get(), &drawing);
+    OWL::TEnhMetaFileHandle metafile(::CloseEnhMetaFile(recorder.Release()));
+    if (!metafile)
         return;
-    HGLOBAL picture = MakeMetaFilePict(metafile.handle, reference->GetHDC());
-    if (clipboard.SetClipboardData(CF_ENHMETAFILE, metafile.handle))
-        metafile.handle = nullptr; // the clipboard's now
-    if (picture && !clipboard.SetClipboardData(CF_METAFILEPICT, picture))
-        FreeMetaFilePict(picture);
+    OWL::TGlobalHandle picture = MakeMetaFilePict(metafile.Get(), reference->GetHDC());
+    clipboard.HandOver(CF_ENHMETAFILE, metafile);
+    if (picture && !clipboard.HandOver(CF_METAFILEPICT, picture))
+        FreeMetaFilePict(std::move(picture));
 }
 
 HRESULT NXViewBase::OnPrint()

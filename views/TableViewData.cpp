@@ -3,6 +3,7 @@
 #include "base/CsvText.h"
 #include "base/Latin1File.h"
 #include "base/XKVT.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -443,9 +444,8 @@ HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool q
             if (percent != shown) {
                 shown = percent;
                 const KVT::String text((std::to_wstring(percent) + L" %").c_str());
-                BSTR bstr = text.ToBSTR();
-                progress->SetText(bstr);
-                SysFreeString(bstr);
+                const OWL::TBstrHandle bstr(text.ToBSTR());
+                progress->SetText(bstr.Get());
             }
             return progress->Step(percent) == S_OK;
         };

@@ -12,6 +12,7 @@
 #include "platform/hostapi/IHostDocument.h"
 #include "platform/hostapi/IMessageHandler.h"
 #include "platform/owl/Button.h"
+#include "platform/owl/UniqueHandle.h"
 #include "tableview/SigFigDialog.h"
 #include "tableview/TableView.h"
 #include "tableview/TableViewMgr.h"
@@ -64,10 +65,10 @@ unsigned long TableSelectAllStateId()
 // The text buttons' font, one for every Table View.
 HFONT TableButtonFont()
 {
-    static const HFONT font =
+    static const OWL::TGdiHandle<HFONT> font(
         ::CreateFontW(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
-    return font;
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+    return font.Get();
 }
 
 const KVT::String& LoadedText(HINSTANCE instance, UINT id, KVT::String& text)
@@ -458,9 +459,8 @@ void NXTableViewEx::ShowExportFailure(HRESULT result)
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const OWL::TLocalHandle buffer(text);
     std::wstring message = length && text ? std::wstring(text, length) : std::wstring();
-    if (text)
-        ::LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
     if (message.empty()) {

@@ -25,6 +25,15 @@ public:
     {
         return IsOpen ? ::SetClipboardData(format, data) : nullptr;
     }
+    // Hands an owned handle (a TUniqueHandle) over: the owner lets it go once the clipboard
+    // has it, and keeps it when the clipboard refuses.
+    template <class Owner> bool HandOver(UINT format, Owner& owner)
+    {
+        if (!SetClipboardData(format, owner.Get()))
+            return false;
+        static_cast<void>(owner.Release());
+        return true;
+    }
     bool IsClipboardFormatAvailable(UINT format) const
     {
         return ::IsClipboardFormatAvailable(format) != FALSE;

@@ -86,6 +86,13 @@ using TMenuHandle = TUniqueHandle<HMENU, &::DestroyMenu>;
 // Metafiles from CloseMetaFile and CloseEnhMetaFile, not handed on.
 using TMetaFileHandle = TUniqueHandle<HMETAFILE, &::DeleteMetaFile>;
 using TEnhMetaFileHandle = TUniqueHandle<HENHMETAFILE, &::DeleteEnhMetaFile>;
+// A recording context from CreateEnhMetaFile: its recording is dropped unless Release hands
+// the context to CloseEnhMetaFile, whose metafile a TEnhMetaFileHandle then holds.
+inline void DiscardEnhMetaFile(HDC recorder) noexcept
+{
+    ::DeleteEnhMetaFile(::CloseEnhMetaFile(recorder));
+}
+using TEnhMetaFileDCHandle = TUniqueHandle<HDC, &DiscardEnhMetaFile>;
 // Hooks from SetWindowsHookEx.
 using THookHandle = TUniqueHandle<HHOOK, &::UnhookWindowsHookEx>;
 // Memory from GlobalAlloc that no clipboard or data object has taken.
@@ -96,6 +103,8 @@ using TKernelHandle = TUniqueHandle<HANDLE, &::CloseHandle>;
 using TFileHandle = TUniqueHandle<HANDLE, &::CloseHandle, TInvalidHandleValue>;
 // Searches from FindFirstFile.
 using TFindHandle = TUniqueHandle<HANDLE, &::FindClose, TInvalidHandleValue>;
+// Memory from LocalAlloc, or a buffer the system allocated for the caller (FormatMessage's).
+using TLocalHandle = TUniqueHandle<HLOCAL, &::LocalFree>;
 // Strings from SysAllocString or handed out by a call, not handed on.
 using TBstrHandle = TUniqueHandle<BSTR, &::SysFreeString>;
 
