@@ -7,11 +7,8 @@
 #include "tableview/RowNumbersPane.h"
 #include "tableview/RowPosCursor.h"
 
-#include "platform/owl/MemoryDC.h"
-#include "platform/owl/PaintDC.h"
 #include "platform/owl/Pen.h"
 #include "platform/owl/SavedDC.h"
-#include "platform/owl/WindowDC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +16,7 @@
 namespace TVF_Grid {
 
 // clang-format off
-DEFINE_RESPONSE_TABLE1(GridPane, OWL::TWindow)
-    EV_WM_PAINT,
-    EV_WM_ERASEBKGND,
+DEFINE_RESPONSE_TABLE1(GridPane, OWL::TBufferedWindow)
     EV_WM_SIZE,
     EV_WM_LBUTTONDOWN,
     EV_WM_LBUTTONUP,
@@ -34,7 +29,7 @@ DEFINE_RESPONSE_TABLE1(GridPane, OWL::TWindow)
 END_RESPONSE_TABLE;
 // clang-format on
 
-GridPane::GridPane(GridControl& grid) : OWL::TWindow(&grid), mGrid(grid), mRenderer(&grid) {}
+GridPane::GridPane(GridControl& grid) : OWL::TBufferedWindow(&grid), mGrid(grid), mRenderer(&grid) {}
 
 GridPane::~GridPane()
 {
@@ -292,24 +287,10 @@ void GridPane::PaintCells(OWL::TDC& dc, const OWL::TRect& dirty)
     mRenderer->EndPaint();
 }
 
-void GridPane::EvPaint()
+void GridPane::Paint(OWL::TDC& dc, bool, OWL::TRect& dirty)
 {
-    OWL::TPaintDC dc(Handle);
-    const OWL::TRect dirty(dc.Ps.rcPaint);
-    if (!mBuffer || mBuffer->Width() < mWidth || mBuffer->Height() < mHeight) {
-        OWL::TScreenDC screen;
-        mBuffer = std::make_unique<OWL::TBitmap>(screen, std::max(mWidth, 1), std::max(mHeight, 1));
-    }
-    OWL::TMemoryDC memory(dc);
-    memory.SelectObject(*mBuffer);
-    PaintCells(memory, dirty);
     // Also without columns: the white pane must reach the screen.
-    dc.BitBlt(dirty, memory, dirty.TopLeft());
-}
-
-bool GridPane::EvEraseBkgnd(HDC)
-{
-    return true;
+    PaintCells(dc, dirty);
 }
 
 void GridPane::EvSize(UINT, const OWL::TSize& size)

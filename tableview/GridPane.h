@@ -8,9 +8,8 @@
 #include "tableview/GridCoord.h"
 
 #include "base/CIArray.h"
-#include "platform/owl/Bitmap.h"
+#include "platform/owl/BufferedWindow.h"
 #include "platform/owl/DC.h"
-#include "platform/owl/Window.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +22,7 @@ class GridControl;
 class GridControlClass;
 class GridRenderer;
 
-class GridPane : public OWL::TWindow
+class GridPane : public OWL::TBufferedWindow
 {
 public:
     explicit GridPane(GridControl& grid);
@@ -87,6 +86,8 @@ public:
     // Paints the dirty rectangle into dc, which shows the whole pane at its origin: white
     // first, then the columns and rows that meet the rectangle.
     void PaintCells(OWL::TDC& dc, const OWL::TRect& dirty);
+    // The window's paint: the cells, into the buffer that the base copies out.
+    void Paint(OWL::TDC& dc, bool erase, OWL::TRect& dirty) override;
 
     static constexpr int32_t kDefaultRowHeight = 16;
 
@@ -117,8 +118,6 @@ public:
     const OWL::TRect& GetEditorPlace() const { return mEditorPlace; }
 
 protected:
-    void EvPaint();
-    bool EvEraseBkgnd(HDC);
     void EvSize(UINT sizeType, const OWL::TSize& size);
     void EvLButtonDown(UINT modKeys, const OWL::TPoint& point);
     void EvLButtonUp(UINT modKeys, const OWL::TPoint& point);
@@ -138,7 +137,6 @@ private:
     OWL::TRect EditorRect(const OWL::TRect& cell) const;
 
     GridControl& mGrid;
-    std::unique_ptr<OWL::TBitmap> mBuffer;
     CIArray<GridColumn> mColumns;
     int32_t mLeftmostChanged = INT32_MAX;
     int32_t mLargestRight = 0;

@@ -14,9 +14,7 @@
 #include "hostclient/DocumentHelpers.h"
 #include "hostclient/GraphDisplayColours.h"
 #include "platform/owl/Font.h"
-#include "platform/owl/PaintDC.h"
 #include "platform/owl/SavedDC.h"
-#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -58,10 +56,8 @@ void AddAxisFlag(IDragScale* axis, int flag)
 } // namespace
 
 // clang-format off
-DEFINE_RESPONSE_TABLE1(AnalysisPlot, OWL::TWindow)
-    EV_WM_PAINT,
+DEFINE_RESPONSE_TABLE1(AnalysisPlot, OWL::TBufferedWindow)
     EV_WM_SIZE,
-    EV_WM_ERASEBKGND,
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -86,7 +82,7 @@ bool NearlyEqual(double a, double b)
 }
 
 AnalysisPlot::AnalysisPlot(OWL::TWindow* parent, OWL::TModule* module, NX::Doc::NXDoc& document)
-    : OWL::TWindow(parent, L"Analysis Plot", module), mDocument(document)
+    : OWL::TBufferedWindow(parent, L"Analysis Plot", module), mDocument(document)
 {
     Attr.Style |= WS_VISIBLE | WS_CLIPCHILDREN;
     Attr.ExStyle |= WS_EX_CLIENTEDGE;
@@ -105,7 +101,7 @@ AnalysisPlot::~AnalysisPlot()
 
 void AnalysisPlot::SetupWindow()
 {
-    OWL::TWindow::SetupWindow();
+    OWL::TBufferedWindow::SetupWindow();
     if (!mGraph)
         return;
     // The size message came before the graph window was made.
@@ -406,27 +402,10 @@ bool AnalysisPlot::Receive(const MessSys::Message* message)
     return false;
 }
 
-void AnalysisPlot::EvPaint()
+void AnalysisPlot::Paint(OWL::TDC& dc, bool, OWL::TRect&)
 {
-    OWL::TPaintDC paint(GetHandle());
-    const OWL::TRect client = GetClientRect();
-    OWL::TRect strip(0, 0, client.Width(), kReadoutHeight);
-    if (strip.Width() <= 0)
-        return;
-    const OWL::TCreatedDCHandle memory(::CreateCompatibleDC(paint));
-    const OWL::TGdiHandle<HBITMAP> bitmap(::CreateCompatibleBitmap(paint, strip.Width(), strip.Height()));
-    if (!memory.Get() || !bitmap.Get())
-        return;
-    OWL::TSavedDC saved(memory.Get());
-    ::SelectObject(memory.Get(), bitmap.Get());
-    OWL::TDC dc(memory.Get());
-    Paint(dc, true, strip);
-    ::BitBlt(paint, 0, 0, strip.Width(), strip.Height(), memory.Get(), 0, 0, SRCCOPY);
-}
-
-void AnalysisPlot::Paint(OWL::TDC& dc, bool, OWL::TRect& rect)
-{
-    ::FillRect(dc, &rect, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    const OWL::TRect strip(0, 0, GetClientRect().Width(), kReadoutHeight);
+    ::FillRect(dc, &strip, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     const OWL::TGadgetWindowFont font(9);
     OWL::TSavedDC saved(dc);
     ::SelectObject(dc, font.GetHandle());

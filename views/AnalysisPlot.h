@@ -12,7 +12,7 @@
 
 #include "base/MessageReceiver.h"
 #include "document/EventPlotSource.h"
-#include "platform/owl/Window.h"
+#include "platform/owl/BufferedWindow.h"
 
 #include <string>
 #include <vector>
@@ -48,7 +48,7 @@ std::wstring FormatReadout(int32_t channel, double x, double y, const std::wstri
 // a and b equal within 1e-8 of the larger, or both below 1e-30.
 bool NearlyEqual(double a, double b);
 
-class AnalysisPlot : public OWL::TWindow,
+class AnalysisPlot : public OWL::TBufferedWindow,
                      public MGraph1::YCPlotDataEx,
                      public MGraph1::XYCPlotData,
                      public MGraph1::GlyphPlotData,
@@ -89,13 +89,11 @@ public:
     bool Receive(const MessSys::Message* message) override;
 
     void SetupWindow() override;
-    // The readout strip.
+    // The readout strip (the graph window covers the rest of the client area).
     void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
 
 protected:
-    void EvPaint();
     void EvSize(UINT sizeType, const OWL::TSize& size);
-    bool EvEraseBkgnd(HDC) { return true; }
 
 private:
     void SetUpPlotters(MGraph1::Graph2DDrawer& engine);

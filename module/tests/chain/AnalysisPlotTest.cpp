@@ -9,6 +9,8 @@
 #include "graph/GraphMenu.h"
 #include "graph/GraphMessages.h"
 #include "platform/owl/DibSection.h"
+#include "platform/owl/MemoryDC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,50 @@ TEST_F(AnalysisPlotOnHost, TheAxesCarryTheHostsChannelTitleAndTheReadoutItsNumbe
     const std::wstring readout = host->plot->GetReadout();
     EXPECT_EQ(0u, readout.find(L"Channel 1: ")) << testing::PrintToString(readout);
     EXPECT_NE(std::wstring::npos, readout.find(L" s, ")) << testing::PrintToString(readout);
+}
+
+// The readout strip comes through the plot's buffer: white across the plot's width with the
+// readout's text in black at its left, and the screen shows what a printed client holds.
+TEST_F(AnalysisPlotOnHost, TheReadoutStripShowsItsTextOnWhiteOnScreenAndInPrint)
+{
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    Open();
+    NX::Doc::TraceSeries trace;
+    run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
+    ASSERT_GT(trace.count, 10);
+    ::UpdateWindow(host->plot->GetGraph()->GetHandle());
+    MGraph1::MouseTrackHint query;
+    query.queryX = trace.firstX + std::lround(-trace.firstX / trace.dt) * trace.dt; // the peak
+    ASSERT_TRUE(host->plot->GetPoint(0, query));
+    ASSERT_FALSE(host->plot->GetReadout().empty());
+    const HWND plot = host->plot->GetHandle();
+    ::RedrawWindow(plot, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+    const int width = host->plot->GetClientRect().Width();
+    const int height = NX::AnalysisPlot::kReadoutHeight;
+    ASSERT_GT(width, 200);
+    OWL::TDibSection dib(width, height);
+    {
+        OWL::TMemoryDC print(dib);
+        ::SendMessageW(plot, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(print.GetHDC()), PRF_CLIENT);
+    }
+    ::GdiFlush();
+    const OWL::TWindowDCHandle screen(::GetDC(plot));
+    int black = 0, white = 0, differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF printed = dib.Row(y)[x] & 0xFFFFFFu; // 0x00RRGGBB
+            black += printed == 0 ? 1 : 0;
+            white += printed == 0xFFFFFFu ? 1 : 0;
+            const COLORREF shown = ::GetPixel(screen.Get(), x, y);
+            const COLORREF asBgr = RGB(GetBValue(printed), GetGValue(printed), GetRValue(printed));
+            differing += shown == asBgr ? 0 : 1;
+        }
+    EXPECT_GT(black, 20) << "the readout's text";
+    EXPECT_GT(white, width * height / 2) << "the strip's white";
+    EXPECT_EQ(0, differing) << "the screen shows the printed strip";
+    for (int y = 0; y < height; ++y)
+        EXPECT_EQ(0xFFFFFFu, dib.Row(y)[width - 1] & 0xFFFFFFu) << "right end of row " << y;
 }
 
 TEST_F(AnalysisPlotOnHost, MarkerMenuTogglesItsSettingAndRedraws)
