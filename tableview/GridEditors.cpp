@@ -118,11 +118,6 @@ ControlAlias::~ControlAlias()
     }
 }
 
-LRESULT ControlAlias::Default(UINT msg, WPARAM wp, LPARAM lp)
-{
-    return ::CallWindowProcW(mPrevious, mEditor, msg, wp, lp);
-}
-
 void ControlAlias::StoreAndEnd()
 {
     if (mPane.IsEditing())
@@ -151,6 +146,13 @@ LRESULT CALLBACK ControlAlias::AliasProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
     auto* alias = static_cast<ControlAlias*>(::GetPropW(hwnd, kAliasProp));
     if (!alias)
         return ::DefWindowProcW(hwnd, msg, wp, lp);
+    // Read before a handler runs: ending the edit deletes the alias.
+    const WNDPROC previous = alias->mPrevious;
+    bool passedOn = false;
+    const auto passOn = [&] {
+        passedOn = true;
+        return ::CallWindowProcW(previous, hwnd, msg, wp, lp);
+    };
     try {
         switch (msg) {
         case WM_KEYDOWN:
@@ -162,26 +164,28 @@ LRESULT CALLBACK ControlAlias::AliasProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
                 return 0;
             break;
         case WM_KILLFOCUS: {
-            const LRESULT result = alias->Default(msg, wp, lp);
+            const LRESULT result = passOn();
             alias->StoreAndEnd();
             return result;
         }
         case WM_LBUTTONDBLCLK:
             alias->mPane.RestartEdit(alias->mRow, alias->mColumn);
             return 0;
-        case WM_NCDESTROY: {
+        case WM_NCDESTROY:
             // The window goes before the alias: hand it back to the procedure below.
-            const WNDPROC previous = alias->mPrevious;
             ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
             ::RemovePropW(hwnd, kAliasProp);
-            return ::CallWindowProcW(previous, hwnd, msg, wp, lp);
-        }
+            return passOn();
         default:
             break;
         }
-        return alias->Default(msg, wp, lp);
+        return passOn();
     } catch (...) {
-        return 0;
+        // The one route of a failed handler, as in every window of the module: logged, and the
+        // message answered as unhandled by the editor's own procedure, unless that had it
+        // already or the editor is gone.
+        OWL::LogHandlerFailure(msg, hwnd);
+        return passedOn || !::IsWindow(hwnd) ? 0 : ::CallWindowProcW(previous, hwnd, msg, wp, lp);
     }
 }
 

@@ -119,7 +119,6 @@ public:
 
 private:
     static LRESULT CALLBACK AliasProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
-    LRESULT Default(UINT msg, WPARAM wp, LPARAM lp);
     // Stores the editor's value and ends the edit.
     void StoreAndEnd();
 
