@@ -140,41 +140,108 @@ void EventGridControl::MoveSelection(bool rows, int32_t step, bool shift)
 
 bool EventGridControl::OnKeyDown(UINT key, UINT, UINT)
 {
-    const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (HasNothingForKey(key))
+        return true;
     GridPane& pane = GetPane();
-    const int32_t rows = pane.GetRowCount();
-    if (pane.GetColumnCount() == 0 && (key == VK_LEFT || key == VK_RIGHT))
-        return true;
-    if (rows == 0) {
-        switch (key) {
-        case VK_TAB:
-        case VK_RETURN:
-        case VK_ESCAPE:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_END:
-        case VK_HOME:
-        case VK_UP:
-        case VK_DOWN:
-            return true;
-        default:
-            break;
-        }
-    }
-    if (pane.IsEditing()) {
-        if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE)
-            return false;
-        if (ControlAlias* alias = pane.GetAlias())
-            alias->KeyDown(key);
-        return true;
-    }
-
-    GridSelection& selection = GetSelection();
-    const CellBlock& block = selection.GetBlock();
+    if (pane.IsEditing())
+        return PassKeyToEditor(key);
+    const bool shift = (::GetKeyState(VK_SHIFT) & kKeyDownBit) != 0;
+    const CellBlock& block = GetSelection().GetBlock();
     if (key == VK_TAB && GridSelection::IsSingleCell(block) &&
         (GetCellStyle(GridCell{block.rowStart, block.columnStart}) & kStyleTabMovesDown))
         key = VK_DOWN;
 
+    switch (key) {
+    case VK_BACK:
+    case VK_DELETE:
+        ClearSelectedCells();
+        return true;
+    case VK_TAB:
+    case VK_RIGHT:
+        MoveSelection(false, 1, shift);
+        return true;
+    case VK_LEFT:
+        MoveSelection(false, -1, shift);
+        return true;
+    case VK_RETURN:
+    case VK_DOWN:
+        MoveSelection(true, 1, shift);
+        return true;
+    case VK_UP:
+        MoveSelection(true, -1, shift);
+        return true;
+    case VK_ESCAPE:
+        GetSelection().Clear();
+        return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+        ScrollByPageKey(key, shift);
+        return true;
+    default:
+        StartEditByKey(key);
+        return false;
+    }
+}
+
+bool EventGridControl::HasNothingForKey(UINT key)
+{
+    GridPane& pane = GetPane();
+    if (pane.GetColumnCount() == 0 && (key == VK_LEFT || key == VK_RIGHT))
+        return true;
+    if (pane.GetRowCount() != 0)
+        return false;
+    switch (key) {
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_UP:
+    case VK_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EventGridControl::PassKeyToEditor(UINT key)
+{
+    if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE)
+        return false;
+    if (ControlAlias* alias = GetPane().GetAlias())
+        alias->KeyDown(key);
+    return true;
+}
+
+void EventGridControl::ClearSelectedCells()
+{
+    const CellBlock cells = GetSelection().GetBlock();
+    if (!cells.IsValid())
+        return;
+    const bool single = GridSelection::IsSingleCell(cells);
+    for (int32_t r = cells.rowStart.position; r < cells.rowEnd.position; ++r)
+        for (int32_t c = cells.columnStart.position; c < cells.columnEnd.position; ++c) {
+            int32_t code = kClearInnerCell;
+            if (single)
+                code = kClearOnlyCell;
+            else if (r == cells.rowStart.position && c == cells.columnStart.position)
+                code = kClearFirstCell;
+            else if (r == cells.rowEnd.position - 1 && c == cells.columnEnd.position - 1)
+                code = kClearLastCell;
+            ClearCell(code, GridCell{{r, cells.rowStart.origin}, {c, cells.columnStart.origin}});
+        }
+}
+
+void EventGridControl::ScrollByPageKey(UINT key, bool shift)
+{
+    GridPane& pane = GetPane();
+    GridSelection& selection = GetSelection();
+    const CellBlock& block = selection.GetBlock();
+    const int32_t rows = pane.GetRowCount();
     const int32_t origin = GetFixedRows();
     const int32_t first = pane.GetFirstRow();
     const int32_t last = std::min(first + pane.GetVisibleRowCount(), rows);
@@ -193,53 +260,17 @@ bool EventGridControl::OnKeyDown(UINT key, UINT, UINT)
     };
 
     switch (key) {
-    case VK_BACK:
-    case VK_DELETE: {
-        if (!block.IsValid())
-            return true;
-        const CellBlock cells = block;
-        const bool single = GridSelection::IsSingleCell(cells);
-        for (int32_t r = cells.rowStart.position; r < cells.rowEnd.position; ++r)
-            for (int32_t c = cells.columnStart.position; c < cells.columnEnd.position; ++c) {
-                int32_t code = 8;
-                if (single)
-                    code = 1;
-                else if (r == cells.rowStart.position && c == cells.columnStart.position)
-                    code = 10;
-                else if (r == cells.rowEnd.position - 1 && c == cells.columnEnd.position - 1)
-                    code = 12;
-                ClearCell(code, GridCell{{r, cells.rowStart.origin}, {c, cells.columnStart.origin}});
-            }
-        return true;
-    }
-    case VK_TAB:
-    case VK_RIGHT:
-        MoveSelection(false, 1, shift);
-        return true;
-    case VK_LEFT:
-        MoveSelection(false, -1, shift);
-        return true;
-    case VK_RETURN:
-    case VK_DOWN:
-        MoveSelection(true, 1, shift);
-        return true;
-    case VK_UP:
-        MoveSelection(true, -1, shift);
-        return true;
-    case VK_ESCAPE:
-        selection.Clear();
-        return true;
     case VK_PRIOR: {
         const int32_t target = std::max(top - (bottom - top), origin);
         extendToRow(target);
         ScrollRowsTo({target, origin});
-        return true;
+        break;
     }
     case VK_NEXT: {
         const int32_t target = std::min(bottom, origin + rows - 1);
         extendToRow(target);
         ScrollRowsTo({target, origin});
-        return true;
+        break;
     }
     case VK_END:
         if (shift && block.IsValid()) {
@@ -248,7 +279,7 @@ bool EventGridControl::OnKeyDown(UINT key, UINT, UINT)
             selection.SetBlock(grown);
         }
         ScrollRowsTo({origin + rows, origin});
-        return true;
+        break;
     case VK_HOME:
         if (shift && block.IsValid()) {
             CellBlock grown = block;
@@ -256,14 +287,18 @@ bool EventGridControl::OnKeyDown(UINT key, UINT, UINT)
             selection.SetBlock(grown);
         }
         ScrollRowsTo({origin, origin});
-        return true;
+        break;
     default:
-        if (GridSelection::IsSingleCell(block) &&
-            (GetCellStyle(GridCell{block.rowStart, block.columnStart}) &
-             (kStyleClickEdits | kStyleDoubleClickEdits | kStyleListCell)))
-            pane.StartEdit(block.rowStart.Relative(), block.columnStart.Relative(), key);
-        return false;
+        break;
     }
+}
+
+void EventGridControl::StartEditByKey(UINT key)
+{
+    const CellBlock& block = GetSelection().GetBlock();
+    if (GridSelection::IsSingleCell(block) && (GetCellStyle(GridCell{block.rowStart, block.columnStart}) &
+                                               (kStyleClickEdits | kStyleDoubleClickEdits | kStyleListCell)))
+        GetPane().StartEdit(block.rowStart.Relative(), block.columnStart.Relative(), key);
 }
 
 } // namespace TVF_Grid

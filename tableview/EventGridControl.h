@@ -17,6 +17,13 @@ inline constexpr unsigned long kGridFirstColumnChanged = 0x8014000B;    // colum
 inline constexpr unsigned long kGridClicked = 0x8014000D;               // a zero
 inline constexpr unsigned long kGridRowNumberWidthChanged = 0x8014000E; // width
 
+// The codes ClearCell passes on for the cells of a cleared block: its only cell, its first,
+// its last, and every other.
+inline constexpr int32_t kClearOnlyCell = 1;
+inline constexpr int32_t kClearFirstCell = 10;
+inline constexpr int32_t kClearLastCell = 12;
+inline constexpr int32_t kClearInnerCell = 8;
+
 class EventGridControl : public GridControl, public KVT::CComObjectRoot, public HUXSubject
 {
 public:
@@ -46,6 +53,20 @@ private:
     void MoveSelection(bool rows, int32_t step, bool shift);
     // The selection's cursor, or the block's start cell while the cursor is unset.
     GridCell KeyCursor() const;
+
+    // The steps of OnKeyDown.
+    // A key with nothing to act on: the side arrows without columns, the moving and paging
+    // keys without rows.
+    bool HasNothingForKey(UINT key);
+    // While a cell is edited: Tab, Enter and Esc go to its editor (true); other keys are the
+    // editor's own.
+    bool PassKeyToEditor(UINT key);
+    // Backspace and Delete: every cell of a valid block, each with the code of its place.
+    void ClearSelectedCells();
+    // Page Up, Page Down, End and Home scroll the rows; with Shift they stretch the block.
+    void ScrollByPageKey(UINT key, bool shift);
+    // Any other key typed on a single editable cell opens its editor with that key.
+    void StartEditByKey(UINT key);
 
     GridCoord mLastFirstColumn;
 };

@@ -644,9 +644,9 @@ void GridControl::SetShowLatestRow(bool on)
 UINT GridControl::GetMouseModifiers() const
 {
     UINT flags = 0;
-    if (::GetAsyncKeyState(VK_LSHIFT) & 0x8000)
+    if (::GetAsyncKeyState(VK_LSHIFT) & kKeyDownBit)
         flags |= kShift;
-    if (::GetAsyncKeyState(VK_LCONTROL) & 0x8000)
+    if (::GetAsyncKeyState(VK_LCONTROL) & kKeyDownBit)
         flags |= kCtrl;
     return flags;
 }
@@ -654,7 +654,7 @@ UINT GridControl::GetMouseModifiers() const
 bool GridControl::IsPrimaryButtonDown() const
 {
     const int button = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-    return (::GetAsyncKeyState(button) & 0x8000) != 0;
+    return (::GetAsyncKeyState(button) & kKeyDownBit) != 0;
 }
 
 void GridControl::FocusCellArea()

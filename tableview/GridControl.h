@@ -20,6 +20,9 @@
 
 namespace TVF_Grid {
 
+// The bit of GetKeyState's and GetAsyncKeyState's answer for a key held down.
+inline constexpr SHORT kKeyDownBit = static_cast<SHORT>(0x8000);
+
 class CellData;
 class GridColumn;
 class GridControl;
