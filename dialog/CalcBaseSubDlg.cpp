@@ -78,36 +78,38 @@ OWL::TResult CalcBaseSubDlg::EvCommand(UINT id, HWND control, UINT code)
 Sub_CalcER::Sub_CalcER(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
     : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
 {
-    AddPair(kLess, {1095, 1097, Id::kRiseStartPercent, kWide, true},
-            {1096, 1098, Id::kRiseEndPercent, kWide, true});
-    AddPair(kLess, {1037, 1068, Id::kAreaStart, kWide, false}, {1038, 1069, Id::kAreaEnd, kWide, false});
-    AddPair(kLessOrEqual, {1043, 1070, Id::kSlopeStart, kWide, false},
-            {1044, 1073, Id::kSlopeEnd, kWide, false});
-    AddPair(kGreater, {1039, 1071, Id::kTauStartPercent, kWide, true},
-            {1040, 1074, Id::kTauEndPercent, kWide, true});
-    AddTauButtons(1041, 1042);
-    AddEdit({1045, 1072, Id::kValueTime, kWide, false});
+    AddPair(kLess, {kRiseStartEditId, kRiseStartGlyphId, Id::kRiseStartPercent, kWide, true},
+            {kRiseEndEditId, kRiseEndGlyphId, Id::kRiseEndPercent, kWide, true});
+    AddPair(kLess, {kAreaStartEditId, kAreaStartGlyphId, Id::kAreaStart, kWide, false},
+            {kAreaEndEditId, kAreaEndGlyphId, Id::kAreaEnd, kWide, false});
+    AddPair(kLessOrEqual, {kSlopeStartEditId, kSlopeStartGlyphId, Id::kSlopeStart, kWide, false},
+            {kSlopeEndEditId, kSlopeEndGlyphId, Id::kSlopeEnd, kWide, false});
+    AddPair(kGreater, {kTauStartEditId, kTauStartGlyphId, Id::kTauStartPercent, kWide, true},
+            {kTauEndEditId, kTauEndGlyphId, Id::kTauEndPercent, kWide, true});
+    AddTauButtons(kFittedBId, kBaselineBId);
+    AddEdit({kValueTimeEditId, kValueTimeGlyphId, Id::kValueTime, kWide, false});
 }
 
 Sub_CalcPS::Sub_CalcPS(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
     : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
 {
-    AddEdit({1045, 1072, Id::kValueTime, kWide, false});
-    AddPair(kLessOrEqual, {1043, 1073, Id::kSlopeStart, kWide, false},
-            {1044, 1074, Id::kSlopeEnd, kWide, false});
+    AddEdit({kValueTimeEditId, kValueTimeGlyphId, Id::kValueTime, kWide, false});
+    AddPair(kLessOrEqual, {kSlopeStartEditId, kSlopeStartGlyphId, Id::kSlopeStart, kWide, false},
+            {kSlopeEndEditId, kSlopeEndGlyphId, Id::kSlopeEnd, kWide, false});
 }
 
 Sub_CalcGen::Sub_CalcGen(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
     : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
 {
-    AddPair(kLessOrEqual, {1043, 1072, Id::kSlopeStart, kNarrow, false},
-            {1044, 1073, Id::kSlopeEnd, kNarrow, false});
-    AddPair(kLess, {1037, 1068, Id::kAreaStart, kNarrow, false}, {1038, 1069, Id::kAreaEnd, kNarrow, false});
-    AddPair(kLess, {1095, 1097, Id::kRiseStartPercent, kWide, true},
-            {1096, 1098, Id::kRiseEndPercent, kWide, true});
-    AddPair(kGreater, {1045, 1074, Id::kTauStartPercent, kWide, true},
-            {1046, 1075, Id::kTauEndPercent, kWide, true});
-    AddTauButtons(1041, 1042);
+    AddPair(kLessOrEqual, {kSlopeStartEditId, kSlopeStartGlyphId, Id::kSlopeStart, kNarrow, false},
+            {kSlopeEndEditId, kSlopeEndGlyphId, Id::kSlopeEnd, kNarrow, false});
+    AddPair(kLess, {kAreaStartEditId, kAreaStartGlyphId, Id::kAreaStart, kNarrow, false},
+            {kAreaEndEditId, kAreaEndGlyphId, Id::kAreaEnd, kNarrow, false});
+    AddPair(kLess, {kRiseStartEditId, kRiseStartGlyphId, Id::kRiseStartPercent, kWide, true},
+            {kRiseEndEditId, kRiseEndGlyphId, Id::kRiseEndPercent, kWide, true});
+    AddPair(kGreater, {kTauStartEditId, kTauStartGlyphId, Id::kTauStartPercent, kWide, true},
+            {kTauEndEditId, kTauEndGlyphId, Id::kTauEndPercent, kWide, true});
+    AddTauButtons(kFittedBId, kBaselineBId);
     mList.Add(new NX::tEnumBtn(kFixedBId, Id::kTauMode, Context(), kFixedB));
     mList.Add(new NX::tUnitsEdit(kFixedBEditId, kFixedBUnitId, Id::kTauFixedValue, Context(), kWide,
                                  settingsDlg->GetSourceUnit()));
@@ -132,7 +134,7 @@ void Sub_CalcGen::UpdateB()
 
 OWL::TResult Sub_CalcGen::EvCommand(UINT id, HWND control, UINT code)
 {
-    static constexpr int kTauButtons[] = {1041, 1042, kFixedBId};
+    static constexpr int kTauButtons[] = {kFittedBId, kBaselineBId, kFixedBId};
     if (StoreClickedButton(mList, id, code, kTauButtons))
         UpdateB();
     return CalcBaseSubDlg::EvCommand(id, control, code);
@@ -141,37 +143,38 @@ OWL::TResult Sub_CalcGen::EvCommand(UINT id, HWND control, UINT code)
 Sub_CalcSynap::Sub_CalcSynap(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
     : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
 {
-    AddPair(kLess, {1037, 1068, Id::kAreaStart, kNarrow, false}, {1038, 1069, Id::kAreaEnd, kNarrow, false});
-    AddPair(kGreater, {1039, 1071, Id::kTauStartPercent, kWide, true},
-            {1040, 1074, Id::kTauEndPercent, kWide, true});
-    AddPair(kLessOrEqual, {1043, 1070, Id::kSlopeStart, kNarrow, false},
-            {1044, 1073, Id::kSlopeEnd, kNarrow, false});
-    AddTauButtons(1041, 1042);
+    AddPair(kLess, {kAreaStartEditId, kAreaStartGlyphId, Id::kAreaStart, kNarrow, false},
+            {kAreaEndEditId, kAreaEndGlyphId, Id::kAreaEnd, kNarrow, false});
+    AddPair(kGreater, {kTauStartEditId, kTauStartGlyphId, Id::kTauStartPercent, kWide, true},
+            {kTauEndEditId, kTauEndGlyphId, Id::kTauEndPercent, kWide, true});
+    AddPair(kLessOrEqual, {kSlopeStartEditId, kSlopeStartGlyphId, Id::kSlopeStart, kNarrow, false},
+            {kSlopeEndEditId, kSlopeEndGlyphId, Id::kSlopeEnd, kNarrow, false});
+    AddTauButtons(kFittedBId, kBaselineBId);
 }
 
 Sub_CalcCAP::Sub_CalcCAP(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
     : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
 {
-    AddPair(kLess, {1095, 1097, Id::kRiseStartPercent, kWide, true},
-            {1096, 1098, Id::kRiseEndPercent, kWide, true});
-    AddEdit({1048, 1070, Id::kMidPlateauPercent, kWide, true});
-    AddEdit({1012, 1071, Id::kPlateauLineWidth, kNarrow, false});
-    AddEdit({1015, 1072, Id::kPlateauCenterPercent, kWide, true});
-    AddEdit({1013, 1073, Id::kPlateauWidth, kNarrow, false});
+    AddPair(kLess, {kRiseStartEditId, kRiseStartGlyphId, Id::kRiseStartPercent, kWide, true},
+            {kRiseEndEditId, kRiseEndGlyphId, Id::kRiseEndPercent, kWide, true});
+    AddEdit({kMidPlateauEditId, kMidPlateauGlyphId, Id::kMidPlateauPercent, kWide, true});
+    AddEdit({kPlateauLineWidthEditId, kPlateauLineWidthGlyphId, Id::kPlateauLineWidth, kNarrow, false});
+    AddEdit({kPlateauCenterEditId, kPlateauCenterGlyphId, Id::kPlateauCenterPercent, kWide, true});
+    AddEdit({kPlateauWidthEditId, kPlateauWidthGlyphId, Id::kPlateauWidth, kNarrow, false});
     // The two APDs are not checked against each other.
     mList.Add(new NX::tAPDDropList(kFirstApdId, Id::kTriangulationEnd, Context()));
     mList.Add(new NX::tAPDDropList(kSecondApdId, Id::kTriangulationStart, Context()));
-    AddEdit({1050, 1074, Id::kMaxNegSlopeStart, kNarrow, true});
-    AddEdit({1051, 1076, Id::kMaxNegSlopeSmooth, kNarrow, false});
+    AddEdit({kMaxNegSlopeStartEditId, kMaxNegSlopeStartGlyphId, Id::kMaxNegSlopeStart, kNarrow, true});
+    AddEdit({kMaxNegSlopeSmoothEditId, kMaxNegSlopeSmoothGlyphId, Id::kMaxNegSlopeSmooth, kNarrow, false});
 }
 
 Sub_CalcNAP::Sub_CalcNAP(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument)
     : CalcBaseSubDlg(kTemplateId, settingsDlg, hostDocument)
 {
-    AddEdit({1050, 1074, Id::kMaxNegSlopeStart, kNarrow, true});
-    AddEdit({1051, 1076, Id::kMaxNegSlopeSmooth, kNarrow, false});
-    AddPair(kLess, {1095, 1097, Id::kRiseStartPercent, kWide, true},
-            {1096, 1098, Id::kRiseEndPercent, kWide, true});
+    AddEdit({kMaxNegSlopeStartEditId, kMaxNegSlopeStartGlyphId, Id::kMaxNegSlopeStart, kNarrow, true});
+    AddEdit({kMaxNegSlopeSmoothEditId, kMaxNegSlopeSmoothGlyphId, Id::kMaxNegSlopeSmooth, kNarrow, false});
+    AddPair(kLess, {kRiseStartEditId, kRiseStartGlyphId, Id::kRiseStartPercent, kWide, true},
+            {kRiseEndEditId, kRiseEndGlyphId, Id::kRiseEndPercent, kWide, true});
 }
 
 CalcBaseSubDlg* CreateCalcPage(int type, SettingsDlg& dialog, IHostDrevikDocument* hostDocument)

@@ -147,8 +147,10 @@ Sub_DetectorCAP::Sub_DetectorCAP(SettingsDlg* settingsDlg, IHostDrevikDocument* 
     mList.Add(new NX::tUnitsEditUpDown(kWidthEditId, kWidthUnitsId, kWidthUpDownId,
                                        cardiac ? Id::kMinPeakWidth : Id::kMinPeakWidthAP,
                                        KVT::PrefixedUnit::FromLetter(L"ms", 0), context));
-    mList.Add(new NX::tButton(kHalfHeightId, Id::kWidthFilter, context, 129, 131));
-    mList.Add(new NX::tButInv(kMinHeightId, Id::kWidthFilter, context, 132, 133));
+    mList.Add(new NX::tButton(kHalfHeightId, Id::kWidthFilter, context, kHalfHeightBalloonTitle,
+                              kHalfHeightBalloonText));
+    mList.Add(new NX::tButInv(kMinHeightId, Id::kWidthFilter, context, kMinHeightBalloonTitle,
+                              kMinHeightBalloonText));
 }
 
 void Sub_DetectorCAP::StoreToSettings()
@@ -301,19 +303,19 @@ Sub_DetectorER::Sub_DetectorER(SettingsDlg* settingsDlg, IHostDrevikDocument* ho
 {
     const NX::tCtrlContext context{GetSettings(), this};
     auto* group = new NX::tCheckedGroup(context);
-    group->Add(new NX::tEdit(1013, 1075, Id::kDetectionStart, context, 5));
-    group->Add(new NX::tEdit(1018, 1076, Id::kDetectionEnd, context, 5));
-    group->Add(new NX::tStaticText(1056, context));
-    group->Add(new NX::tStaticText(1057, context));
-    group->Add(new NX::tStaticText(1060, context));
-    group->Add(new NX::tUnitsEditUpDown(1007, 1100, 1071, Id::kMinPeakHeight, settingsDlg->GetSourceUnit(),
-                                        context));
+    group->Add(new NX::tEdit(kWindowStartEditId, kWindowStartGlyphId, Id::kDetectionStart, context, 5));
+    group->Add(new NX::tEdit(kWindowEndEditId, kWindowEndGlyphId, Id::kDetectionEnd, context, 5));
+    group->Add(new NX::tStaticText(kWindowToTextId, context));
+    group->Add(new NX::tStaticText(kWindowAfterTextId, context));
+    group->Add(new NX::tStaticText(kMinHeightLabelId, context));
+    group->Add(new NX::tUnitsEditUpDown(kMinHeightEditId, kMinHeightUnitsId, kMinHeightUpDownId,
+                                        Id::kMinPeakHeight, settingsDlg->GetSourceUnit(), context));
     mList.AddList(group);
 }
 
 bool Sub_DetectorER::IsDelayedEdit(UINT id) const
 {
-    return id == 1007 || id == 1013 || id == 1018;
+    return id == kMinHeightEditId || id == kWindowStartEditId || id == kWindowEndEditId;
 }
 
 OWL::TResult Sub_DetectorER::EvCommand(UINT id, HWND control, UINT code)
@@ -331,8 +333,8 @@ OWL::TResult Sub_DetectorER::WindowProc(OWL::TMsgId msg, OWL::TParam1 p1, OWL::T
 {
     if (msg == WM_NOTIFY && p2) {
         const auto& header = *reinterpret_cast<const NMHDR*>(p2);
-        if (header.code == UDN_DELTAPOS && header.idFrom == 1071) {
-            const LRESULT answer = mList.Notify(1007, p1, p2);
+        if (header.code == UDN_DELTAPOS && header.idFrom == kMinHeightUpDownId) {
+            const LRESULT answer = mList.Notify(kMinHeightEditId, p1, p2);
             StoreAndSchedule(true);
             return answer;
         }
@@ -344,13 +346,13 @@ Sub_DetectorPS::Sub_DetectorPS(SettingsDlg* settingsDlg, IHostDrevikDocument* ho
     : Sub_DetectorStimulus(kTemplateId, settingsDlg, hostDocument)
 {
     const NX::tCtrlContext context{GetSettings(), this};
-    mList.Add(new NX::tEdit(1013, 1075, Id::kDetectionStart, context, 5));
-    mList.Add(new NX::tEdit(1018, 1076, Id::kDetectionEnd, context, 5));
+    mList.Add(new NX::tEdit(kWindowStartEditId, kWindowStartGlyphId, Id::kDetectionStart, context, 5));
+    mList.Add(new NX::tEdit(kWindowEndEditId, kWindowEndGlyphId, Id::kDetectionEnd, context, 5));
 }
 
 bool Sub_DetectorPS::IsDelayedEdit(UINT id) const
 {
-    return id == 1013 || id == 1018;
+    return id == kWindowStartEditId || id == kWindowEndEditId;
 }
 
 } // namespace NX::Dlg

@@ -74,6 +74,11 @@ public:
     static constexpr int kMinHeightId = 1017;
     static constexpr int kGroupId = 1020;
     static constexpr int kGroupBitmap = 2202;
+    // The strings of the two width buttons' balloons: title, then text.
+    static constexpr int kHalfHeightBalloonTitle = 129;
+    static constexpr int kHalfHeightBalloonText = 131;
+    static constexpr int kMinHeightBalloonTitle = 132;
+    static constexpr int kMinHeightBalloonText = 133;
 
     Sub_DetectorCAP(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument);
 
@@ -104,6 +109,14 @@ public:
     static constexpr int kResponseBitmap = 2202;
     static constexpr int kFirstMethod = 2;
     static constexpr int kLastMethod = 4;
+    // The response window after each stimulus: its two edits with their glyphs and the texts
+    // beside them.
+    static constexpr int kWindowStartEditId = 1013;
+    static constexpr int kWindowStartGlyphId = 1075;
+    static constexpr int kWindowEndEditId = 1018;
+    static constexpr int kWindowEndGlyphId = 1076;
+    static constexpr int kWindowToTextId = 1056;
+    static constexpr int kWindowAfterTextId = 1057;
 
     void StoreToSettings() override;
     bool IsValid() override;
@@ -141,6 +154,11 @@ class Sub_DetectorER : public Sub_DetectorStimulus
 {
 public:
     static constexpr int kTemplateId = 115;
+    // The minimum response height: its label, edit, units and up-down control.
+    static constexpr int kMinHeightLabelId = 1060;
+    static constexpr int kMinHeightEditId = 1007;
+    static constexpr int kMinHeightUnitsId = 1100;
+    static constexpr int kMinHeightUpDownId = 1071;
 
     Sub_DetectorER(SettingsDlg* settingsDlg, IHostDrevikDocument* hostDocument);
 
