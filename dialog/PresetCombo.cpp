@@ -31,7 +31,7 @@ void PresetCombo::SetupWindow()
         KVT::String name;
         {
             KVT::StringOutParam out(name);
-            mService->GetPresetName(i, 0xFFFF, out);
+            mService->GetPresetName(i, kVYPresetNameFlags, out);
         }
         AddString(name.CStr());
     }
@@ -83,7 +83,7 @@ void PresetCombo::Refill()
         KVT::String name;
         {
             KVT::StringOutParam out(name);
-            mService->GetPresetName(i, 0xFFFF, out);
+            mService->GetPresetName(i, kVYPresetNameFlags, out);
         }
         AddString(name.CStr());
     }

@@ -27,6 +27,9 @@ struct VYViewRecord
 };
 #pragma pack(pop)
 static_assert(sizeof(VYViewRecord) == 56);
+// GetPresetName's flags as the settings pages pass them.
+inline constexpr LONG kVYPresetNameFlags = 0xFFFF;
+
 // startTick's low half: the tick at the view's left edge (the high half is the caller's).
 inline constexpr LONGLONG kVYStartTickLowHalf = 0xFFFFFFFF;
 
@@ -46,7 +49,8 @@ struct IVYDetectionService : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetPreset(LONG index, IVYDetectionSettings** settings) = 0;
     // Slot 7: a new settings object with the defaults.
     virtual HRESULT STDMETHODCALLTYPE CreateSettings(IVYDetectionSettings** settings) = 0;
-    // Slot 8: the preset's name; flags are the host's (the stand-in has one name per preset).
+    // Slot 8: the preset's name; flags are the host's, kVYPresetNameFlags as the settings pages
+    // ask (the stand-in has one name per preset).
     virtual HRESULT STDMETHODCALLTYPE GetPresetName(LONG index, LONG flags, IAutoKVTString** name) = 0;
     // Slot 9: non-zero for a preset the user saved (and may delete).
     virtual HRESULT STDMETHODCALLTYPE IsUserPreset(LONG index, short* user) = 0;
