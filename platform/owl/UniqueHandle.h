@@ -86,6 +86,13 @@ using TMenuHandle = TUniqueHandle<HMENU, &::DestroyMenu>;
 // Metafiles from CloseMetaFile and CloseEnhMetaFile, not handed on.
 using TMetaFileHandle = TUniqueHandle<HMETAFILE, &::DeleteMetaFile>;
 using TEnhMetaFileHandle = TUniqueHandle<HENHMETAFILE, &::DeleteEnhMetaFile>;
+// A recording context from CreateEnhMetaFile: its recording is dropped unless Release hands
+// the context to CloseEnhMetaFile, whose metafile a TEnhMetaFileHandle then holds.
+inline void DiscardEnhMetaFile(HDC recorder) noexcept
+{
+    ::DeleteEnhMetaFile(::CloseEnhMetaFile(recorder));
+}
+using TEnhMetaFileDCHandle = TUniqueHandle<HDC, &DiscardEnhMetaFile>;
 // Hooks from SetWindowsHookEx.
 using THookHandle = TUniqueHandle<HHOOK, &::UnhookWindowsHookEx>;
 // Memory from GlobalAlloc that no clipboard or data object has taken.
