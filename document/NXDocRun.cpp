@@ -28,6 +28,7 @@
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IHostSelection.h"
 #include "platform/hostapi/IVYDetectionSettings.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <oleauto.h>
 
@@ -55,16 +56,6 @@ constexpr double kStepsPerWalk = 100.0;
 constexpr int64_t kMinStepTicks = 1000;
 constexpr int64_t kMaxStepTicks = 10000;
 constexpr LONG kViewPositionCentred = 1;
-
-// A BSTR owned for the length of a call.
-struct CallBstr
-{
-    explicit CallBstr(const wchar_t* text) : bstr(SysAllocString(text ? text : L"")) {}
-    ~CallBstr() { SysFreeString(bstr); }
-    CallBstr(const CallBstr&) = delete;
-    CallBstr& operator=(const CallBstr&) = delete;
-    BSTR bstr;
-};
 
 int32_t TypeOf(const SettingsCollection& settings)
 {
@@ -437,8 +428,8 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
     for (LONG r = start.record; runner && r <= working.record; ++r) {
         if (progress) {
             const std::wstring block = L"Block " + std::to_wstring(static_cast<long long>(r) + 1);
-            const CallBstr text(block.c_str());
-            progress->SetText(text.bstr);
+            const OWL::TBstrHandle text(SysAllocString(block.c_str()));
+            progress->SetText(text.Get());
         }
         LONG length = 0;
         ComRef<IHostRecordData> data;
@@ -483,8 +474,8 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
     if (cancelled) {
         ClearResults();
     } else if (progress) {
-        const CallBstr text(L"Updating Views");
-        progress->SetText(text.bstr);
+        const OWL::TBstrHandle text(SysAllocString(L"Updating Views"));
+        progress->SetText(text.Get());
     }
     const uint64_t count = runner ? runner->GetEventCount() : 0;
     if (mCurrentEvent >= count)
