@@ -9,6 +9,7 @@
 #include "document/CycleDetector.h"
 #include "document/DocEventPlotData.h"
 #include "document/EventPlotSource.h"
+#include "document/IDocViewFactory.h"
 #include "document/INXBatchJob.h"
 #include "document/IPersistSettingsOwner.h"
 #include "document/ParamTable.h"
@@ -27,10 +28,6 @@ struct IHostProgress;
 struct IHostSelection;
 struct ITableStoredRowInfo;
 class TVF_TableViewMgr;
-
-namespace NX {
-class TableViewData;
-}
 
 namespace NX::Doc {
 
@@ -189,8 +186,9 @@ public:
     // Event n, or the empty record when n is not below the event count.
     const StoredEvent& GetEventRecord(uint64_t n);
 
-    // The Table View's data over the runner, made once when there is a runner; null without.
-    TableViewData* EnsureTableViewData();
+    // The Table View's data over the runner, made once by the view factory when there is a
+    // runner; null without either.
+    IDocTableData* EnsureTableViewData();
     // Its row information with a reference, or null.
     void GetTableViewData(ITableStoredRowInfo** rows);
     // The table view manager (default column width 100), made once; no reference added.
@@ -319,7 +317,8 @@ private:
     };
     ViewEntry mViews[2];
     SettingsDialogRun mSettingsDialogRun;
-    ComRef<TableViewData> mTableData;
+    IDocViewFactory* mViewFactory;
+    ComRef<IDocTableData> mTableData;
     ComRef<TVF_TableViewMgr> mTableViewMgr;
     DocEventPlotData mPlotData{*this};
     std::unique_ptr<EventPlotSource> mPlotSource;
