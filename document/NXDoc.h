@@ -286,6 +286,19 @@ private:
     HostPosition LatestPosition() const;
     // The region's ticks of the source channel, and the records between, walked.
     int64_t CountRegionTicks(HostPosition start, HostPosition end);
+    // The steps of an analysis run. The region to analyse: the stored one, the host's
+    // selection, or up to the data's end; open-ended while sampling online.
+    void ChooseRunRegion(bool useStoredRegion, HostPosition& start, HostPosition& end);
+    // The region kept in the settings as analysed.
+    void StoreRunRegion(HostPosition start, HostPosition end);
+    // The three formulas put on their objects, and the host told of the detector object.
+    void PutRunFormulas();
+    // The runner walks the records of [start, working] with the progress display; a record
+    // that fails stops the run with the results cleared. True when the user cancelled.
+    bool WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPosition start,
+                       HostPosition working, int64_t total);
+    // How the run ended, the current event kept among the events found, the markers and views.
+    void FinishRun(CycleDetector* runner, IHostProgress* progress, bool cancelled);
     // A message box of the document: the active window as owner, caption string 119.
     // The button that closed it.
     int ShowMessage(UINT text, UINT style);

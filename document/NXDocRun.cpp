@@ -350,20 +350,11 @@ int64_t NXDoc::CountRegionTicks(HostPosition start, HostPosition end)
     return total;
 }
 
-bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
+void NXDoc::ChooseRunRegion(bool useStoredRegion, HostPosition& start, HostPosition& end)
 {
-    if (mRunning)
-        return false;
-    ScopedFlag running(mRunning);
-    SettingsCollection& settings = GetSettings();
-
-    const int32_t channel = settings.GetCurrentChannel();
-    if (DrevikDataChildData* child = mPersist.GetChildData())
-        child->SetSourceRef(SourceRef{channel, kSourceRefFlags}.ToBits());
-    EnableAnalysisObject(enable);
-
-    HostPosition start{0, 0};
-    HostPosition end{0, 0};
+    const SettingsCollection& settings = GetSettings();
+    start = {0, 0};
+    end = {0, 0};
     if (useStoredRegion) {
         start = {settings.GetLongValue(Id::kRegionStartTick), settings.GetLongValue(Id::kRegionStartRecord)};
         end = {settings.GetLongValue(Id::kRegionEndTick), settings.GetLongValue(Id::kRegionEndRecord)};
@@ -382,48 +373,73 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
     }
     if (!useStoredRegion && settings.GetBool(Id::kOnline))
         end = {kRegionNone, kRegionNone};
+}
 
-    ClearResults();
-    mLastRunResult = kBatchRunNotStarted;
+void NXDoc::StoreRunRegion(HostPosition start, HostPosition end)
+{
+    SettingsCollection& settings = GetSettings();
+    const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    settings.SetLong(Id::kRegionStartRecord, start.record);
+    settings.SetLong(Id::kRegionStartTick, start.tick);
+    settings.SetLong(Id::kRegionEndRecord, end.record);
+    settings.SetLong(Id::kRegionEndTick, end.tick);
+    settings.SetBool(Id::kRegionAnalysed, true);
+    settings.SetBool(Id::kNoAnalysis, false);
+    ApplyCursor(saved);
+}
 
-    // An end before the start is as empty as one equal to it.
-    const bool open = end.record == kRegionNone && end.tick == kRegionNone;
-    if (start == end || !IsValidStart(start) || !IsValidEnd(end) || (!open && IsBefore(end, start)))
-        return false;
-
-    {
-        const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-        settings.SetLong(Id::kRegionStartRecord, start.record);
-        settings.SetLong(Id::kRegionStartTick, start.tick);
-        settings.SetLong(Id::kRegionEndRecord, end.record);
-        settings.SetLong(Id::kRegionEndTick, end.tick);
-        settings.SetBool(Id::kRegionAnalysed, true);
-        settings.SetBool(Id::kNoAnalysis, false);
-        ApplyCursor(saved);
-    }
-
-    // The data's end bounds the walk: a stored end beyond it (a stream from elsewhere, a host
-    // that filled nothing) would walk records that are not there.
-    HostPosition working = end;
-    const HostPosition latest = LatestPosition();
-    if (working.record == kRegionNone || IsBefore(latest, working))
-        working = latest;
-
+void NXDoc::PutRunFormulas()
+{
     PutSourceFormula();
     PutDetectorFormula();
     PutMeasureFormula();
     HostNotificationKey notice{};
     GetHostDocEventId52(&notice, static_cast<uint64_t>(MakeChannelReference(
-                                     settings.GetLongValue(Id::kDetectorObject), kRefKindObject)));
+                                     GetSettings().GetLongValue(Id::kDetectorObject), kRefKindObject)));
     SendHostNotification(notice);
+}
 
-    const int64_t total = std::max<int64_t>(CountRegionTicks(start, working), 0);
+namespace {
 
-    ComRef<IHostProgress> progress;
-    CreateHostProgress(progress.Out(), L"Processing", L"", nullptr, L"");
-
-    CycleDetector* runner = GetCycleDetector();
+// How the walk of one record ended: stopped by a failed step (a failed read among them), or
+// cancelled by the user at a step.
+struct RecordWalk
+{
+    bool ok = true;
+    bool readFailed = false;
     bool cancelled = false;
+};
+
+// Walks ticks [at, last) of record r in steps of the region's size, telling the progress
+// display after each; done counts the region's ticks walked out of total.
+RecordWalk WalkRecord(CycleDetector& runner, IHostProgress* progress, LONG r, int64_t at, int64_t last,
+                      int64_t total, int64_t& done)
+{
+    RecordWalk walk;
+    walk.ok = runner.PrepareRecord(r, static_cast<int32_t>(at), false);
+    const int64_t stepTicks = RecordStepTicks(total, last - at);
+    while (at < last && walk.ok) {
+        const int64_t step = std::min(last - at, stepTicks);
+        at += step;
+        done += step;
+        walk.ok = runner.EnumerateTo(static_cast<int32_t>(at));
+        walk.readFailed = !walk.ok;
+        const LONG percent = ProgressPercent(done, total);
+        // Only the user cancels; a host without a display lets the run go to its end.
+        if (progress && progress->Step(percent) != S_OK) {
+            walk.cancelled = true;
+            break;
+        }
+    }
+    runner.DropGetter();
+    return walk;
+}
+
+} // namespace
+
+bool NXDoc::WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPosition start,
+                          HostPosition working, int64_t total)
+{
     int64_t done = 0;
     for (LONG r = start.record; runner && r <= working.record; ++r) {
         if (progress) {
@@ -437,36 +453,24 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
             file->QueryInterface(IID_IHostRecordData, data.OutVoid());
         if (!data || FAILED(data->GetRecordLength(0, r, &length)))
             length = 0;
-        int64_t at = r == start.record ? start.tick : 0;
+        const int64_t at = r == start.record ? start.tick : 0;
         const int64_t last = r == working.record ? working.tick : length;
-        bool ok = runner->PrepareRecord(r, static_cast<int32_t>(at), false);
-        bool readFailed = false;
-        const int64_t stepTicks = RecordStepTicks(total, last - at);
-        while (at < last && ok) {
-            const int64_t step = std::min(last - at, stepTicks);
-            at += step;
-            done += step;
-            ok = runner->EnumerateTo(static_cast<int32_t>(at));
-            readFailed = !ok;
-            const LONG percent = ProgressPercent(done, total);
-            // Only the user cancels; a host without a display lets the run go to its end.
-            if (progress && progress->Step(percent) != S_OK) {
-                cancelled = true;
-                break;
-            }
-        }
-        runner->DropGetter();
-        if (!ok) {
+        const RecordWalk walk = WalkRecord(*runner, progress, r, at, last, total, done);
+        if (!walk.ok) {
             ClearResults();
             mLastRunResult = kBatchRunStopped;
-            if (readFailed)
+            if (walk.readFailed)
                 ShowMessage(kNoMemoryString, MB_ICONERROR);
-            break;
+            return walk.cancelled;
         }
-        if (cancelled)
-            break;
+        if (walk.cancelled)
+            return true;
     }
+    return false;
+}
 
+void NXDoc::FinishRun(CycleDetector* runner, IHostProgress* progress, bool cancelled)
+{
     if (cancelled)
         mLastRunResult = kBatchRunStopped;
     else if (mLastRunResult != kBatchRunStopped)
@@ -480,9 +484,48 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
     const uint64_t count = runner ? runner->GetEventCount() : 0;
     if (mCurrentEvent >= count)
         mCurrentEvent = count ? count - 1 : 0;
-    if (settings.GetBool(Id::kShowPeakMarkers) && !cancelled)
+    if (GetSettings().GetBool(Id::kShowPeakMarkers) && !cancelled)
         ShowPeakMarkers();
     UpdateViews();
+}
+
+bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
+{
+    if (mRunning)
+        return false;
+    ScopedFlag running(mRunning);
+
+    const int32_t channel = GetSettings().GetCurrentChannel();
+    if (DrevikDataChildData* child = mPersist.GetChildData())
+        child->SetSourceRef(SourceRef{channel, kSourceRefFlags}.ToBits());
+    EnableAnalysisObject(enable);
+
+    HostPosition start{0, 0};
+    HostPosition end{0, 0};
+    ChooseRunRegion(useStoredRegion, start, end);
+    ClearResults();
+    mLastRunResult = kBatchRunNotStarted;
+
+    // An end before the start is as empty as one equal to it.
+    const bool open = end.record == kRegionNone && end.tick == kRegionNone;
+    if (start == end || !IsValidStart(start) || !IsValidEnd(end) || (!open && IsBefore(end, start)))
+        return false;
+    StoreRunRegion(start, end);
+
+    // The data's end bounds the walk: a stored end beyond it (a stream from elsewhere, a host
+    // that filled nothing) would walk records that are not there.
+    HostPosition working = end;
+    const HostPosition latest = LatestPosition();
+    if (working.record == kRegionNone || IsBefore(latest, working))
+        working = latest;
+
+    PutRunFormulas();
+    const int64_t total = std::max<int64_t>(CountRegionTicks(start, working), 0);
+    ComRef<IHostProgress> progress;
+    CreateHostProgress(progress.Out(), L"Processing", L"", nullptr, L"");
+    CycleDetector* runner = GetCycleDetector();
+    const bool cancelled = WalkRunRegion(runner, progress.Get(), start, working, total);
+    FinishRun(runner, progress.Get(), cancelled);
     return true;
 }
 
