@@ -150,7 +150,7 @@ void DragScaleControl::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
 LRESULT DragScaleControl::OnMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-    if (LRESULT painted = 0; HandlePaintMessage(mWindow, msg, wp, painted))
+    if (LRESULT painted = 0; HandlePaintMessage(mWindow, msg, wp, lp, painted))
         return painted;
     switch (msg) {
     case WM_LBUTTONDOWN:

@@ -149,7 +149,7 @@ void PrintoutWindow::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
 
 LRESULT PrintoutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (LRESULT painted = 0; HandlePaintMessage(mWindow, message, wParam, painted))
+    if (LRESULT painted = 0; HandlePaintMessage(mWindow, message, wParam, lParam, painted))
         return painted;
     switch (message) {
     case WM_KEYDOWN:

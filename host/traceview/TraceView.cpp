@@ -1010,7 +1010,7 @@ LRESULT CALLBACK TraceView::Proc(HWND window, UINT message, WPARAM wParam, LPARA
 
 LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (LRESULT painted = 0; HandlePaintMessage(mWindow, message, wParam, painted))
+    if (LRESULT painted = 0; HandlePaintMessage(mWindow, message, wParam, lParam, painted))
         return painted;
     switch (message) {
     case WM_HSCROLL:

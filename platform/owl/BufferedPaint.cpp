@@ -6,7 +6,8 @@
 
 namespace OWL {
 
-bool TBufferedPaint::HandlePaintMessage(HWND window, UINT message, WPARAM wParam, LRESULT& result)
+bool TBufferedPaint::HandlePaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        LRESULT& result)
 {
     switch (message) {
     case WM_PAINT: {
@@ -16,7 +17,7 @@ bool TBufferedPaint::HandlePaintMessage(HWND window, UINT message, WPARAM wParam
         return true;
     }
     case WM_PRINTCLIENT:
-        if (!(static_cast<DWORD>(wParam) & PRF_CHECKVISIBLE) || ::IsWindowVisible(window)) {
+        if (!(static_cast<DWORD>(lParam) & PRF_CHECKVISIBLE) || ::IsWindowVisible(window)) {
             TRect client;
             ::GetClientRect(window, &client);
             PaintThroughBuffer(window, reinterpret_cast<HDC>(wParam), client);

@@ -22,7 +22,7 @@ public:
 protected:
     // WM_PAINT, WM_PRINTCLIENT and WM_ERASEBKGND of window, painted through the buffer: true,
     // with the message's answer in result; false for any other message.
-    bool HandlePaintMessage(HWND window, UINT message, WPARAM wParam, LRESULT& result);
+    bool HandlePaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // Paints dirty (window's client coordinates) through a buffer onto target, at the same place.
     void PaintThroughBuffer(HWND window, HDC target, const TRect& dirty);
 

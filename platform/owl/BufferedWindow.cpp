@@ -14,7 +14,7 @@ END_RESPONSE_TABLE;
 void TBufferedWindow::EvPaint()
 {
     LRESULT result = 0;
-    HandlePaintMessage(Handle, WM_PAINT, 0, result);
+    HandlePaintMessage(Handle, WM_PAINT, 0, 0, result);
 }
 
 bool TBufferedWindow::EvEraseBkgnd(HDC)
