@@ -87,11 +87,7 @@ Calc::Calc(IUnknown* owner, IUnknown* host, LONGLONG channel) : ChannelCalcBase(
     }
 }
 
-Calc::~Calc()
-{
-    if (mCalcSettings)
-        mCalcSettings->Release();
-}
+Calc::~Calc() = default;
 
 int32_t Calc::ChannelIndex() const
 {
@@ -133,11 +129,7 @@ HRESULT Calc::ApplySettings(IPersistObject* settings)
     const SettingsCOM* given = OwnObject<SettingsCOM>(settings);
     if (settings && !given)
         return E_INVALIDARG;
-    auto* fresh = new SettingsCOM(given, ChannelIndex());
-    fresh->AddRef();
-    if (mCalcSettings)
-        mCalcSettings->Release();
-    mCalcSettings = fresh;
+    mCalcSettings = ComRef<SettingsCOM>(new SettingsCOM(given, ChannelIndex()));
 
     Doc::DrevikDataChildData* child = Doc::DrevikDataChildData::GetOrCreate(mDataFile);
     const Doc::SettingsCollection* analysis = child ? child->mSettings.get() : nullptr;
@@ -204,9 +196,7 @@ HRESULT Calc::GetSettings(IPersistObject** settings)
         return E_POINTER;
     *settings = nullptr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        auto* copy = new SettingsCOM(mCalcSettings, ChannelIndex());
-        copy->AddRef();
-        *settings = copy;
+        *settings = ComRef<SettingsCOM>(new SettingsCOM(mCalcSettings.Get(), ChannelIndex())).Detach();
         return S_OK;
     });
 }

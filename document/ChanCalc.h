@@ -53,12 +53,12 @@ public:
     // "Norvex, " and the parameter's short name, then " of " and the source channel's title
     // when it has one.
     KVT::String MakeTitle() const;
-    const SettingsCOM* GetCalcSettings() const { return mCalcSettings; }
+    const SettingsCOM* GetCalcSettings() const { return mCalcSettings.Get(); }
     const KVT::PrefixedUnit& GetUnits() const { return mUnits; }
 
     KVT::PrefixedUnit mUnits;
     IHostDrevikDocument* mHostDocument = nullptr; // no reference
-    SettingsCOM* mCalcSettings = nullptr;         // one reference
+    ComRef<SettingsCOM> mCalcSettings;
 
 private:
     HRESULT ApplySettings(IPersistObject* settings);

@@ -69,7 +69,6 @@ Dlg::Dlg(OWL::TWindow* parent, IHostDrevikDocument* hostDocument, SettingsCOM* s
       mHostDocument(hostDocument), mDocument(Doc::PeekNXDoc(hostDocument)),
       mExcluded(TableOf(mDocument), TypeOf(mDocument), mDocument)
 {
-    mCalcSettings->AddRef();
     mTypeEdit = new OWL::TEdit(this, kTypeEditId);
     mParamCombo = new OWL::TComboBox(this, kParamComboId);
     mSettingsButton = new OWL::TButton(this, kSettingsButtonId);
@@ -107,7 +106,6 @@ Dlg::~Dlg()
     delete mSettingsButton;
     delete mParamCombo;
     delete mTypeEdit;
-    mCalcSettings->Release();
 }
 
 void Dlg::SetupWindow()

@@ -83,7 +83,7 @@ private:
 
     bool mBusy = false;
     bool mReady = false;
-    SettingsCOM* mCalcSettings; // one reference
+    ComRef<SettingsCOM> mCalcSettings;
     OWL::TWindow* mParent;
     IHostDrevikDocument* mHostDocument;
     Doc::NXDoc* mDocument = nullptr; // no reference: it lives as long as its host document

@@ -17,6 +17,7 @@
 #include "platform/hostapi/IHostDataFile.h"
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IPropertyKeyService.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -30,19 +31,16 @@ namespace {
 
 // The host property that puts the date in front of an event's time.
 constexpr unsigned long kShowDateProperty = 0x800C0044u;
-constexpr LONG kTimeOfDayFormat = 0x200000;
-constexpr LONG kDateFormat = 0xE00000;
 // Getter modes: neither follows sampling by itself; the online one reads growing data.
 constexpr int32_t kGetterOffline = 1;
 constexpr int32_t kGetterOnline = 2;
 
 KVT::String FormatTime(IHostDataFile& file, double time, LONG flags, LONG code)
 {
-    BSTR text = nullptr;
+    OWL::TBstrHandle text;
     KVT::String result;
-    if (SUCCEEDED(file.FormatTime(time, flags, code, &text)) && text)
-        result = KVT::String(text);
-    SysFreeString(text);
+    if (SUCCEEDED(file.FormatTime(time, flags, code, text.Out())) && text)
+        result = KVT::String(text.Get());
     return result;
 }
 
@@ -273,12 +271,12 @@ void CycleDetector::GetEventValue(KVT::String& text, int32_t paramId, uint64_t n
                 SUCCEEDED(properties->GetBool(key.Get(), &on)))
                 withDate = on != VARIANT_FALSE;
         }
-        const KVT::String timeText = FormatTime(*file.Get(), time, kTimeOfDayFormat, code);
+        const KVT::String timeText = FormatTime(*file.Get(), time, kFormatTimeOfDay, code);
         if (!withDate) {
             text = timeText;
             return;
         }
-        std::wstring joined = FormatTime(*file.Get(), time, kDateFormat, code).ToWString();
+        std::wstring joined = FormatTime(*file.Get(), time, kFormatTimeDate, code).ToWString();
         joined += L' ';
         joined += timeText.ToWString();
         text = KVT::String(joined.c_str());

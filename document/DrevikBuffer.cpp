@@ -6,6 +6,13 @@
 
 namespace NX::Doc {
 
+namespace {
+
+// Samples asked of the reader at a time.
+constexpr size_t kReadChunk = 0x10000;
+
+} // namespace
+
 void DrevikBuffer::Read(HostPosition start, std::vector<float>& values)
 {
     const size_t n = values.size();
@@ -21,7 +28,8 @@ void DrevikBuffer::Read(HostPosition start, std::vector<float>& values)
     const LONG tick = start.tick < 0 ? 0 : start.tick;
     if (!data ||
         data->OpenSampleReader(static_cast<LONG>(mChannelFlags), mChannel,
-                               MakeHostPosition(start.record, tick), 0x7FFFFFFF, 0, mReader.Out()) != S_OK ||
+                               MakeHostPosition(start.record, tick), kReadNoLimit, 0,
+                               mReader.Out()) != S_OK ||
         !mReader) {
         values.clear();
         mReader.Reset();
@@ -29,7 +37,7 @@ void DrevikBuffer::Read(HostPosition start, std::vector<float>& values)
     }
     size_t filled = skip;
     while (filled < n) {
-        const LONG want = static_cast<LONG>(std::min<size_t>(n - filled, 0x10000));
+        const LONG want = static_cast<LONG>(std::min<size_t>(n - filled, kReadChunk));
         LONG got = 0;
         const HRESULT hr = mReader->Read(want, values.data() + filled, &got);
         if (FAILED(hr) || got <= 0 || got > want)

@@ -1,6 +1,7 @@
-// Holds one reference to an event comment, or none.
+// Holds one reference to an event comment, or none, in a ComRef.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDrevikComment.h"
 
 class EventCommentHolder
@@ -9,42 +10,22 @@ public:
     EventCommentHolder() = default;
     EventCommentHolder(const EventCommentHolder&) = delete;
     EventCommentHolder& operator=(const EventCommentHolder&) = delete;
-    ~EventCommentHolder() { Reset(); }
 
     // Takes a reference on the new comment before it lets go of the old one, so that
     // assigning the held comment again keeps it alive.
     EventCommentHolder& operator=(IDrevikComment* comment)
     {
-        if (comment)
-            comment->AddRef();
-        IDrevikComment* old = mComment;
-        mComment = comment;
-        if (old)
-            old->Release();
+        mComment = ComRef<IDrevikComment>(comment);
         return *this;
     }
     // Takes over the caller's reference.
-    void Attach(IDrevikComment* comment)
-    {
-        Reset();
-        mComment = comment;
-    }
-    void Reset()
-    {
-        IDrevikComment* old = mComment;
-        mComment = nullptr;
-        if (old)
-            old->Release();
-    }
+    void Attach(IDrevikComment* comment) { mComment = ComRef<IDrevikComment>::Adopt(comment); }
+    void Reset() { mComment.Reset(); }
 
-    IDrevikComment* Get() const { return mComment; }
-    IDrevikComment** Out()
-    {
-        Reset();
-        return &mComment;
-    }
-    explicit operator bool() const { return mComment != nullptr; }
+    IDrevikComment* Get() const { return mComment.Get(); }
+    IDrevikComment** Out() { return mComment.Out(); }
+    explicit operator bool() const { return static_cast<bool>(mComment); }
 
 private:
-    IDrevikComment* mComment = nullptr;
+    ComRef<IDrevikComment> mComment;
 };

@@ -150,12 +150,10 @@ HRESULT EventDataCommentSource::CreateComment(IDrevikComment** comment)
         // records must not make it read past the event.
         std::vector<unsigned char> record(std::max<size_t>(event->Size(), sizeof(NX::Enum::EventFCalc)), 0);
         std::memcpy(record.data(), event->Data(), event->Size());
-        IDrevikComment* made = DrevikClient::EventDataCommentTP::Create(
-            mData, record.data(), GetIteratorChannel(stream), position, typeId);
+        auto made = ComRef<IDrevikComment>::Adopt(DrevikClient::EventDataCommentTP::Create(
+            mData, record.data(), GetIteratorChannel(stream), position, typeId));
         if (comment)
-            *comment = made;
-        else
-            made->Release();
+            *comment = made.Detach();
         return S_OK;
     });
 }

@@ -7,9 +7,8 @@
 #include "document/SettingsCollection.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IHostDataFile.h"
+#include "tableview/ITableStoredRowInfo.h"
 #include "tableview/TableViewMgr.h"
-#include "views/DocTableViewSource.h"
-#include "views/TableViewData.h"
 
 namespace NX::Doc {
 
@@ -39,7 +38,7 @@ DrevikDataChildData* ChildDataOf(IUnknown* dataFile)
 NXDoc::NXDoc(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
     : DrevikChildDocument(hostObject, documentClass, flags),
       mPersist(*this, GetDataDocument(), ChildDataOf(GetDataFile())), mParams(ParamTable::Shared()),
-      mSettingsDialogRun(GetDefaultSettingsDialogRun()),
+      mSettingsDialogRun(GetDefaultSettingsDialogRun()), mViewFactory(GetDocViewFactory()),
       mPlotSource(std::make_unique<EventPlotSource>(mPlotData))
 {
     mName = L"Norvex Document";
@@ -141,10 +140,10 @@ TVF_TableViewMgr* NXDoc::GetTableViewMgr()
     return mTableViewMgr.Get();
 }
 
-TableViewData* NXDoc::EnsureTableViewData()
+IDocTableData* NXDoc::EnsureTableViewData()
 {
-    if (!mTableData && GetCycleDetector())
-        mTableData = ComRef<TableViewData>(new TableViewData(std::make_unique<DocTableViewSource>(*this)));
+    if (!mTableData && GetCycleDetector() && mViewFactory)
+        mTableData = mViewFactory->MakeTableData(*this);
     return mTableData.Get();
 }
 
@@ -159,7 +158,7 @@ void NXDoc::GetTableViewData(ITableStoredRowInfo** rows)
 
 void NXDoc::SaveColumnFormats(KVT::BinOStream& out)
 {
-    if (TableViewData* data = EnsureTableViewData()) {
+    if (IDocTableData* data = EnsureTableViewData()) {
         data->SaveColumnFormats(out);
         return;
     }
@@ -169,7 +168,7 @@ void NXDoc::SaveColumnFormats(KVT::BinOStream& out)
 
 bool NXDoc::LoadColumnFormats(KVT::BinIStream& in)
 {
-    if (TableViewData* data = EnsureTableViewData())
+    if (IDocTableData* data = EnsureTableViewData())
         return data->LoadColumnFormats(in);
     // Without a runner there is no table to keep them: entries of four values until the pair
     // -1, -1 are read past.

@@ -9,6 +9,7 @@
 #include "document/CycleDetector.h"
 #include "document/DocEventPlotData.h"
 #include "document/EventPlotSource.h"
+#include "document/IDocViewFactory.h"
 #include "document/INXBatchJob.h"
 #include "document/IPersistSettingsOwner.h"
 #include "document/ParamTable.h"
@@ -27,10 +28,6 @@ struct IHostProgress;
 struct IHostSelection;
 struct ITableStoredRowInfo;
 class TVF_TableViewMgr;
-
-namespace NX {
-class TableViewData;
-}
 
 namespace NX::Doc {
 
@@ -189,8 +186,9 @@ public:
     // Event n, or the empty record when n is not below the event count.
     const StoredEvent& GetEventRecord(uint64_t n);
 
-    // The Table View's data over the runner, made once when there is a runner; null without.
-    TableViewData* EnsureTableViewData();
+    // The Table View's data over the runner, made once by the view factory when there is a
+    // runner; null without either.
+    IDocTableData* EnsureTableViewData();
     // Its row information with a reference, or null.
     void GetTableViewData(ITableStoredRowInfo** rows);
     // The table view manager (default column width 100), made once; no reference added.
@@ -288,6 +286,19 @@ private:
     HostPosition LatestPosition() const;
     // The region's ticks of the source channel, and the records between, walked.
     int64_t CountRegionTicks(HostPosition start, HostPosition end);
+    // The steps of an analysis run. The region to analyse: the stored one, the host's
+    // selection, or up to the data's end; open-ended while sampling online.
+    void ChooseRunRegion(bool useStoredRegion, HostPosition& start, HostPosition& end);
+    // The region kept in the settings as analysed.
+    void StoreRunRegion(HostPosition start, HostPosition end);
+    // The three formulas put on their objects, and the host told of the detector object.
+    void PutRunFormulas();
+    // The runner walks the records of [start, working] with the progress display; a record
+    // that fails stops the run with the results cleared. True when the user cancelled.
+    bool WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPosition start,
+                       HostPosition working, int64_t total);
+    // How the run ended, the current event kept among the events found, the markers and views.
+    void FinishRun(CycleDetector* runner, IHostProgress* progress, bool cancelled);
     // A message box of the document: the active window as owner, caption string 119.
     // The button that closed it.
     int ShowMessage(UINT text, UINT style);
@@ -319,7 +330,8 @@ private:
     };
     ViewEntry mViews[2];
     SettingsDialogRun mSettingsDialogRun;
-    ComRef<TableViewData> mTableData;
+    IDocViewFactory* mViewFactory;
+    ComRef<IDocTableData> mTableData;
     ComRef<TVF_TableViewMgr> mTableViewMgr;
     DocEventPlotData mPlotData{*this};
     std::unique_ptr<EventPlotSource> mPlotSource;

@@ -10,7 +10,6 @@
 #include "document/SettingsCollection.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostRecordData.h"
-#include "views/TableViewData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,12 +214,12 @@ HRESULT NXDocBatchJob::ExportTable(BSTR path, LONG format)
     if (kind != kBatchExportText && kind != kBatchExportCSV)
         return E_INVALIDARG;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        TableViewData* data = mDocument.EnsureTableViewData();
+        IDocTableData* data = mDocument.EnsureTableViewData();
         if (!data)
             return E_FAIL;
         if (mDocument.GetSettings().GetBool(Id::kShowSummary))
             data->RecomputeSummary();
-        TableViewData::ExportChoices choices;
+        IDocTableData::ExportChoices choices;
         choices.recordColumn = (format & kBatchExportRecordColumn) != 0;
         choices.tickSeconds = ShortestTick();
         return data->Export(path, kind == kBatchExportCSV, choices);

@@ -10,6 +10,7 @@
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IDocumentSite.h"
 #include "platform/hostapi/IHostDocument.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <oleauto.h>
 
@@ -22,16 +23,6 @@ const wchar_t* const kClientKey = L"Norvex";
 // Register hands the manager the objects of these indices (kind 2).
 constexpr unsigned long kPersistentCount = 2;
 constexpr unsigned long kPersistentKind = 2;
-
-// A BSTR owned for the length of a call.
-struct ScopedBstr
-{
-    explicit ScopedBstr(const KVT::String& text) : bstr(text.ToBSTR()) {}
-    ~ScopedBstr() { SysFreeString(bstr); }
-    ScopedBstr(const ScopedBstr&) = delete;
-    ScopedBstr& operator=(const ScopedBstr&) = delete;
-    BSTR bstr;
-};
 
 } // namespace
 
@@ -64,10 +55,10 @@ int NXDoc::Register(std::uint32_t first, std::uint32_t second)
     if (!manager)
         return 0;
     const KVT::String name = KVT::LoadResourceString(GetThisModuleInstance(), kClientNameString, false);
-    const ScopedBstr nameText(name);
-    const ScopedBstr keyText{KVT::String(kClientKey)};
+    const OWL::TBstrHandle nameText(name.ToBSTR());
+    const OWL::TBstrHandle keyText(KVT::String(kClientKey).ToBSTR());
     LONG id = -1;
-    if (FAILED(manager->RegisterClient(nameText.bstr, keyText.bstr, &id)))
+    if (FAILED(manager->RegisterClient(nameText.Get(), keyText.Get(), &id)))
         return 0;
     mAnalysisManager = std::move(manager);
     mClientId = id;
@@ -158,9 +149,8 @@ void NXDoc::RegisterPersistence()
     site->QueryInterface(IID_IDocumentPersistenceSite, persistence.OutVoid());
     if (!persistence)
         return;
-    BSTR key = nullptr;
-    const HRESULT added = persistence->AddStream(GetDataDocument(), 0, &mPersist, 0, 0, &key);
-    SysFreeString(key);
+    OWL::TBstrHandle key;
+    const HRESULT added = persistence->AddStream(GetDataDocument(), 0, &mPersist, 0, 0, key.Out());
     // A host that did not take the stream is asked again at the next change.
     if (SUCCEEDED(added))
         mPersistRegistered = true;

@@ -28,6 +28,7 @@
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IHostSelection.h"
 #include "platform/hostapi/IVYDetectionSettings.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <oleauto.h>
 
@@ -55,16 +56,6 @@ constexpr double kStepsPerWalk = 100.0;
 constexpr int64_t kMinStepTicks = 1000;
 constexpr int64_t kMaxStepTicks = 10000;
 constexpr LONG kViewPositionCentred = 1;
-
-// A BSTR owned for the length of a call.
-struct CallBstr
-{
-    explicit CallBstr(const wchar_t* text) : bstr(SysAllocString(text ? text : L"")) {}
-    ~CallBstr() { SysFreeString(bstr); }
-    CallBstr(const CallBstr&) = delete;
-    CallBstr& operator=(const CallBstr&) = delete;
-    BSTR bstr;
-};
 
 int32_t TypeOf(const SettingsCollection& settings)
 {
@@ -359,20 +350,11 @@ int64_t NXDoc::CountRegionTicks(HostPosition start, HostPosition end)
     return total;
 }
 
-bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
+void NXDoc::ChooseRunRegion(bool useStoredRegion, HostPosition& start, HostPosition& end)
 {
-    if (mRunning)
-        return false;
-    ScopedFlag running(mRunning);
-    SettingsCollection& settings = GetSettings();
-
-    const int32_t channel = settings.GetCurrentChannel();
-    if (DrevikDataChildData* child = mPersist.GetChildData())
-        child->SetSourceRef(SourceRef{channel, kSourceRefFlags}.ToBits());
-    EnableAnalysisObject(enable);
-
-    HostPosition start{0, 0};
-    HostPosition end{0, 0};
+    const SettingsCollection& settings = GetSettings();
+    start = {0, 0};
+    end = {0, 0};
     if (useStoredRegion) {
         start = {settings.GetLongValue(Id::kRegionStartTick), settings.GetLongValue(Id::kRegionStartRecord)};
         end = {settings.GetLongValue(Id::kRegionEndTick), settings.GetLongValue(Id::kRegionEndRecord)};
@@ -391,7 +373,136 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
     }
     if (!useStoredRegion && settings.GetBool(Id::kOnline))
         end = {kRegionNone, kRegionNone};
+}
 
+void NXDoc::StoreRunRegion(HostPosition start, HostPosition end)
+{
+    SettingsCollection& settings = GetSettings();
+    const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    settings.SetLong(Id::kRegionStartRecord, start.record);
+    settings.SetLong(Id::kRegionStartTick, start.tick);
+    settings.SetLong(Id::kRegionEndRecord, end.record);
+    settings.SetLong(Id::kRegionEndTick, end.tick);
+    settings.SetBool(Id::kRegionAnalysed, true);
+    settings.SetBool(Id::kNoAnalysis, false);
+    ApplyCursor(saved);
+}
+
+void NXDoc::PutRunFormulas()
+{
+    PutSourceFormula();
+    PutDetectorFormula();
+    PutMeasureFormula();
+    HostNotificationKey notice{};
+    GetHostDocEventId52(&notice, static_cast<uint64_t>(MakeChannelReference(
+                                     GetSettings().GetLongValue(Id::kDetectorObject), kRefKindObject)));
+    SendHostNotification(notice);
+}
+
+namespace {
+
+// How the walk of one record ended: stopped by a failed step (a failed read among them), or
+// cancelled by the user at a step.
+struct RecordWalk
+{
+    bool ok = true;
+    bool readFailed = false;
+    bool cancelled = false;
+};
+
+// Walks ticks [at, last) of record r in steps of the region's size, telling the progress
+// display after each; done counts the region's ticks walked out of total.
+RecordWalk WalkRecord(CycleDetector& runner, IHostProgress* progress, LONG r, int64_t at, int64_t last,
+                      int64_t total, int64_t& done)
+{
+    RecordWalk walk;
+    walk.ok = runner.PrepareRecord(r, static_cast<int32_t>(at), false);
+    const int64_t stepTicks = RecordStepTicks(total, last - at);
+    while (at < last && walk.ok) {
+        const int64_t step = std::min(last - at, stepTicks);
+        at += step;
+        done += step;
+        walk.ok = runner.EnumerateTo(static_cast<int32_t>(at));
+        walk.readFailed = !walk.ok;
+        const LONG percent = ProgressPercent(done, total);
+        // Only the user cancels; a host without a display lets the run go to its end.
+        if (progress && progress->Step(percent) != S_OK) {
+            walk.cancelled = true;
+            break;
+        }
+    }
+    runner.DropGetter();
+    return walk;
+}
+
+} // namespace
+
+bool NXDoc::WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPosition start,
+                          HostPosition working, int64_t total)
+{
+    int64_t done = 0;
+    for (LONG r = start.record; runner && r <= working.record; ++r) {
+        if (progress) {
+            const std::wstring block = L"Block " + std::to_wstring(static_cast<long long>(r) + 1);
+            const OWL::TBstrHandle text(SysAllocString(block.c_str()));
+            progress->SetText(text.Get());
+        }
+        LONG length = 0;
+        ComRef<IHostRecordData> data;
+        if (IUnknown* file = GetDataFile())
+            file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+        if (!data || FAILED(data->GetRecordLength(0, r, &length)))
+            length = 0;
+        const int64_t at = r == start.record ? start.tick : 0;
+        const int64_t last = r == working.record ? working.tick : length;
+        const RecordWalk walk = WalkRecord(*runner, progress, r, at, last, total, done);
+        if (!walk.ok) {
+            ClearResults();
+            mLastRunResult = kBatchRunStopped;
+            if (walk.readFailed)
+                ShowMessage(kNoMemoryString, MB_ICONERROR);
+            return walk.cancelled;
+        }
+        if (walk.cancelled)
+            return true;
+    }
+    return false;
+}
+
+void NXDoc::FinishRun(CycleDetector* runner, IHostProgress* progress, bool cancelled)
+{
+    if (cancelled)
+        mLastRunResult = kBatchRunStopped;
+    else if (mLastRunResult != kBatchRunStopped)
+        mLastRunResult = runner ? kBatchRunDone : kBatchRunStopped;
+    if (cancelled) {
+        ClearResults();
+    } else if (progress) {
+        const OWL::TBstrHandle text(SysAllocString(L"Updating Views"));
+        progress->SetText(text.Get());
+    }
+    const uint64_t count = runner ? runner->GetEventCount() : 0;
+    if (mCurrentEvent >= count)
+        mCurrentEvent = count ? count - 1 : 0;
+    if (GetSettings().GetBool(Id::kShowPeakMarkers) && !cancelled)
+        ShowPeakMarkers();
+    UpdateViews();
+}
+
+bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
+{
+    if (mRunning)
+        return false;
+    ScopedFlag running(mRunning);
+
+    const int32_t channel = GetSettings().GetCurrentChannel();
+    if (DrevikDataChildData* child = mPersist.GetChildData())
+        child->SetSourceRef(SourceRef{channel, kSourceRefFlags}.ToBits());
+    EnableAnalysisObject(enable);
+
+    HostPosition start{0, 0};
+    HostPosition end{0, 0};
+    ChooseRunRegion(useStoredRegion, start, end);
     ClearResults();
     mLastRunResult = kBatchRunNotStarted;
 
@@ -399,17 +510,7 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
     const bool open = end.record == kRegionNone && end.tick == kRegionNone;
     if (start == end || !IsValidStart(start) || !IsValidEnd(end) || (!open && IsBefore(end, start)))
         return false;
-
-    {
-        const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-        settings.SetLong(Id::kRegionStartRecord, start.record);
-        settings.SetLong(Id::kRegionStartTick, start.tick);
-        settings.SetLong(Id::kRegionEndRecord, end.record);
-        settings.SetLong(Id::kRegionEndTick, end.tick);
-        settings.SetBool(Id::kRegionAnalysed, true);
-        settings.SetBool(Id::kNoAnalysis, false);
-        ApplyCursor(saved);
-    }
+    StoreRunRegion(start, end);
 
     // The data's end bounds the walk: a stored end beyond it (a stream from elsewhere, a host
     // that filled nothing) would walk records that are not there.
@@ -418,80 +519,13 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
     if (working.record == kRegionNone || IsBefore(latest, working))
         working = latest;
 
-    PutSourceFormula();
-    PutDetectorFormula();
-    PutMeasureFormula();
-    HostNotificationKey notice{};
-    GetHostDocEventId52(&notice, static_cast<uint64_t>(MakeChannelReference(
-                                     settings.GetLongValue(Id::kDetectorObject), kRefKindObject)));
-    SendHostNotification(notice);
-
+    PutRunFormulas();
     const int64_t total = std::max<int64_t>(CountRegionTicks(start, working), 0);
-
     ComRef<IHostProgress> progress;
     CreateHostProgress(progress.Out(), L"Processing", L"", nullptr, L"");
-
     CycleDetector* runner = GetCycleDetector();
-    bool cancelled = false;
-    int64_t done = 0;
-    for (LONG r = start.record; runner && r <= working.record; ++r) {
-        if (progress) {
-            const std::wstring block = L"Block " + std::to_wstring(static_cast<long long>(r) + 1);
-            const CallBstr text(block.c_str());
-            progress->SetText(text.bstr);
-        }
-        LONG length = 0;
-        ComRef<IHostRecordData> data;
-        if (IUnknown* file = GetDataFile())
-            file->QueryInterface(IID_IHostRecordData, data.OutVoid());
-        if (!data || FAILED(data->GetRecordLength(0, r, &length)))
-            length = 0;
-        int64_t at = r == start.record ? start.tick : 0;
-        const int64_t last = r == working.record ? working.tick : length;
-        bool ok = runner->PrepareRecord(r, static_cast<int32_t>(at), false);
-        bool readFailed = false;
-        const int64_t stepTicks = RecordStepTicks(total, last - at);
-        while (at < last && ok) {
-            const int64_t step = std::min(last - at, stepTicks);
-            at += step;
-            done += step;
-            ok = runner->EnumerateTo(static_cast<int32_t>(at));
-            readFailed = !ok;
-            const LONG percent = ProgressPercent(done, total);
-            // Only the user cancels; a host without a display lets the run go to its end.
-            if (progress && progress->Step(percent) != S_OK) {
-                cancelled = true;
-                break;
-            }
-        }
-        runner->DropGetter();
-        if (!ok) {
-            ClearResults();
-            mLastRunResult = kBatchRunStopped;
-            if (readFailed)
-                ShowMessage(kNoMemoryString, MB_ICONERROR);
-            break;
-        }
-        if (cancelled)
-            break;
-    }
-
-    if (cancelled)
-        mLastRunResult = kBatchRunStopped;
-    else if (mLastRunResult != kBatchRunStopped)
-        mLastRunResult = runner ? kBatchRunDone : kBatchRunStopped;
-    if (cancelled) {
-        ClearResults();
-    } else if (progress) {
-        const CallBstr text(L"Updating Views");
-        progress->SetText(text.bstr);
-    }
-    const uint64_t count = runner ? runner->GetEventCount() : 0;
-    if (mCurrentEvent >= count)
-        mCurrentEvent = count ? count - 1 : 0;
-    if (settings.GetBool(Id::kShowPeakMarkers) && !cancelled)
-        ShowPeakMarkers();
-    UpdateViews();
+    const bool cancelled = WalkRunRegion(runner, progress.Get(), start, working, total);
+    FinishRun(runner, progress.Get(), cancelled);
     return true;
 }
 

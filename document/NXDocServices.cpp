@@ -11,6 +11,8 @@
 #include "platform/hostapi/IHostFormulaSettings.h"
 #include "platform/owl/Application.h"
 
+#include <utility>
+
 namespace NX::Doc {
 
 void NXDoc::GetSourceUnits(KVT::String& unit, int32_t& prefixCode) const
@@ -38,9 +40,9 @@ void FindNXDoc(NXDoc** document, IUnknown* hostObject)
         ComRef<IUnknown> child;
         if (!host || FAILED(host->GetChildObject(GetNXDocTypeId(), 0, child.Out())) || !child)
             return;
-        INXDocInterface* face = nullptr;
-        if (SUCCEEDED(child->QueryInterface(IID_INXDocInterface, reinterpret_cast<void**>(&face))) && face)
-            *document = static_cast<NXDoc*>(face); // with the reference the query took
+        ComRef<INXDocInterface> face;
+        if (SUCCEEDED(child->QueryInterface(IID_INXDocInterface, face.OutVoid())) && face)
+            *document = static_cast<NXDoc*>(face.Detach()); // with the reference the query took
     } catch (...) {
         // No framework to name the document class: no document.
     }
@@ -48,10 +50,7 @@ void FindNXDoc(NXDoc** document, IUnknown* hostObject)
 
 void ReleaseNXDoc(NXDoc*& document)
 {
-    NXDoc* held = document;
-    document = nullptr;
-    if (held)
-        held->Release();
+    ComRef<NXDoc>::Adopt(std::exchange(document, nullptr)).Reset();
 }
 
 NXDoc* PeekNXDoc(IUnknown* hostDocument)

@@ -12,21 +12,13 @@ constexpr unsigned long kMessageFlags = 1;
 ShowComment2Msg::ShowComment2Msg(IDrevikComment* comment, LONG flags, void* sender)
     : mComment(comment), mFlags(flags), mSender(sender)
 {
-    if (mComment)
-        mComment->AddRef();
 }
 
-ShowComment2Msg::~ShowComment2Msg()
-{
-    if (mComment)
-        mComment->Release();
-}
+ShowComment2Msg::~ShowComment2Msg() = default;
 
 ShowComment2Msg* ShowComment2Msg::Create(IDrevikComment* comment, LONG flags)
 {
-    auto* made = new ShowComment2Msg(comment, flags, nullptr);
-    made->AddRef();
-    return made;
+    return ComRef<ShowComment2Msg>(new ShowComment2Msg(comment, flags, nullptr)).Detach();
 }
 
 HRESULT ShowComment2Msg::GetClassId(long* classId)
@@ -56,12 +48,9 @@ HRESULT ShowComment2Msg::GetFlags(unsigned long* flags)
 HRESULT ShowComment2Msg::Clone(IMessage** copy)
 {
     return KVT::CallAtBoundary([&] {
-        auto* made = new ShowComment2Msg(mComment, mFlags, mSender);
-        made->AddRef();
+        const ComRef<ShowComment2Msg> made(new ShowComment2Msg(mComment.Get(), mFlags, mSender));
         if (copy)
-            *copy = made;
-        else
-            made->Release();
+            made.CopyTo(copy);
     });
 }
 
@@ -83,10 +72,7 @@ HRESULT ShowComment2Msg::GetComment(IDrevikComment** comment)
 {
     if (!comment)
         return S_OK;
-    *comment = mComment;
-    if (mComment)
-        mComment->AddRef();
-    return S_OK;
+    return mComment.CopyTo(comment);
 }
 
 HRESULT ShowComment2Msg::GetFlags(LONG* flags)

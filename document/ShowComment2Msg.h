@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/SimpleUnknownImp2.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IShowComment2Message.h"
 
 class ShowComment2Msg : public SimpleUnknownImp2<IMessage, IShowComment2Message, 0>
@@ -32,7 +33,7 @@ public:
 private:
     ShowComment2Msg(IDrevikComment* comment, LONG flags, void* sender);
 
-    IDrevikComment* mComment; // one reference
+    ComRef<IDrevikComment> mComment;
     LONG mFlags;
     void* mSender; // set only while the message is delivered
 };

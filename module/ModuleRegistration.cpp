@@ -29,6 +29,7 @@
 #include "hostclient/MsgIdMessageClassObject.h"
 #include "selfcheck/SelfCheckRegistration.h"
 #include "views/AnalysisView.h"
+#include "views/DocViewFactory.h"
 #include "views/TableViewEx.h"
 
 #include <vector>
@@ -103,8 +104,10 @@ HRESULT RegisterWithFactory(IUnknown* classObject)
 
 HRESULT RegisterClassObjects()
 {
-    // Every document opens its settings in the settings dialog.
+    // Every document opens its settings in the settings dialog, and keeps the data of its
+    // views as the views make it.
     NX::Dlg::InstallSettingsDialogRun();
+    NX::InstallDocViewFactory();
     // A stage that reads the analysis child data of a file that has none attaches one, as the
     // document does.
     NX::SetSettingsChildMaker([](IHostDataFile* dataFile) -> HRESULT {

@@ -3,6 +3,7 @@
 #include "base/CsvText.h"
 #include "base/Latin1File.h"
 #include "base/XKVT.h"
+#include "hostclient/OwnObject.h"
 #include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
@@ -47,6 +48,11 @@ TableViewData::TableViewData(std::unique_ptr<TableViewSource> source) : mSource(
 
 TableViewData::~TableViewData() = default;
 
+TableViewData* TableViewData::Of(Doc::IDocTableData* data)
+{
+    return OwnObject<TableViewData>(data);
+}
+
 HRESULT TableViewData::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
@@ -55,6 +61,8 @@ HRESULT TableViewData::QueryInterface(REFIID iid, void** object)
         *object = static_cast<ITableDataManager*>(this);
     else if (iid == IID_ITableStoredRowInfo)
         *object = static_cast<ITableStoredRowInfo*>(&mRowInfo);
+    else if (iid == kOwnIid)
+        *object = this;
     else {
         *object = nullptr;
         return E_NOINTERFACE;

@@ -6,6 +6,7 @@
 #include "base/BinIStream.h"
 #include "base/BinOStream.h"
 #include "base/String.h"
+#include "document/IDocTableData.h"
 #include "tableview/ITableDataManager.h"
 #include "tableview/ITableStoredRowInfo.h"
 #include "views/TableViewSource.h"
@@ -19,9 +20,14 @@
 
 namespace NX {
 
-class TableViewData : public ITableDataManager, public ITableStoredRowInfo
+class TableViewData : public ITableDataManager, public ITableStoredRowInfo, public Doc::IDocTableData
 {
 public:
+    // {3AD8BFE3-9256-457C-9A77-0237F3F542C1}: answered with the object itself (OwnObject), so
+    // that the views reach their own data behind the document's face of it.
+    static constexpr IID kOwnIid = {
+        0x3AD8BFE3, 0x9256, 0x457C, {0x9A, 0x77, 0x02, 0x37, 0xF3, 0xF5, 0x42, 0xC1}};
+
     struct ColumnFormat
     {
         int32_t figures = 4;
@@ -48,6 +54,9 @@ public:
 
     // Starts with no reference: the document's is the first.
     explicit TableViewData(std::unique_ptr<TableViewSource> source);
+    // The views' own data behind a document's face of it (which holds the reference); null
+    // for none or another's.
+    static TableViewData* Of(Doc::IDocTableData* data);
     virtual ~TableViewData();
     TableViewData(const TableViewData&) = delete;
     TableViewData& operator=(const TableViewData&) = delete;
@@ -75,29 +84,21 @@ public:
     const std::map<int32_t, ColumnFormat>& GetColumnFormats() const { return mColumnFormats; }
     bool& ApplyToAll() { return mApplyToAll; }
 
-    void RecomputeSummary();
+    void RecomputeSummary() override;
     const std::vector<ColumnSummary>& GetSummary() const { return mSummary; }
 
     // The column-format block of the document stream; Load answers true only when it was
     // read whole (entries read before a failure stay).
-    bool SaveColumnFormats(KVT::BinOStream& out) const;
-    bool LoadColumnFormats(KVT::BinIStream& in);
+    bool SaveColumnFormats(KVT::BinOStream& out) const override;
+    bool LoadColumnFormats(KVT::BinIStream& in) override;
 
     // Both grids as tab-separated 8-bit text, with progress; see WriteTable.
     HRESULT ExportText(const wchar_t* path);
     // The same rows as CSV: cells holding a comma, a quote, CR or LF are quoted.
     HRESULT ExportCSV(const wchar_t* path);
 
-    // What a program that exports without a window may ask beyond the grids' texts.
-    struct ExportChoices
-    {
-        // A first column "Record": each event's record, from 1 (empty in the summary rows).
-        bool recordColumn = false;
-        // Seconds of one tick: a time column gets the figures (never fewer than its own, at
-        // most 10) that tell one tick apart at its largest value. 0: every column its own.
-        double tickSeconds = 0.0;
-    };
-    HRESULT Export(const wchar_t* path, bool csv, const ExportChoices& choices);
+    // With the choices of a program that exports without a window.
+    HRESULT Export(const wchar_t* path, bool csv, const ExportChoices& choices) override;
     // The figures that tell resolution apart at largest (both in one unit); at least 1.
     static int32_t FiguresToResolve(double largest, double resolution);
 

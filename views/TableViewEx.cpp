@@ -182,7 +182,7 @@ void NXTableViewEx::SetupWindow()
         ComRef<ITableStoredRowInfo> rows;
         TableViewData* data = nullptr;
         if (document->GetDataFile()) {
-            data = document->EnsureTableViewData();
+            data = TableViewData::Of(document->EnsureTableViewData());
             document->GetTableViewData(rows.Out());
         }
         ComRef<IMessageHandler> client;
@@ -266,7 +266,7 @@ void NXTableViewEx::UpdateView()
     const bool summary = document->GetSettings().GetBool(Id::kShowSummary);
     manager->SetShowLatestRow(0, ShowLatestRowState());
     if (summary)
-        if (TableViewData* data = document->EnsureTableViewData())
+        if (TableViewData* data = TableViewData::Of(document->EnsureTableViewData()))
             data->RecomputeSummary();
     manager->SyncColumnCount(0);
     manager->Refresh(summary ? kViewFlags : kViewFlagsNoSummary);
@@ -310,7 +310,7 @@ void NXTableViewEx::FormatColumnOf(LONG flags, ULONGLONG cell)
 {
     const uint32_t row = TableCellRow(cell), column = TableCellColumn(cell);
     NX::Doc::NXDoc* document = GetNXDoc();
-    TableViewData* data = document ? document->EnsureTableViewData() : nullptr;
+    TableViewData* data = document ? TableViewData::Of(document->EnsureTableViewData()) : nullptr;
     NX::Doc::CycleDetector* runner = document ? document->GetCycleDetector() : nullptr;
     if ((flags & 2) == 0 || row != 0 || column < 1 || !data || !runner)
         return;
@@ -352,7 +352,7 @@ HRESULT NXTableViewEx::OnSelectAll()
     NX::Doc::ScopedFlag all(mSelectingAll);
     NX::Doc::ScopedFlag fromDocument(mSelectingFromDocument);
     NX::Doc::NXDoc* document = GetNXDoc();
-    TableViewData* data = document ? document->EnsureTableViewData() : nullptr;
+    TableViewData* data = document ? TableViewData::Of(document->EnsureTableViewData()) : nullptr;
     TVF_TableViewMgr* manager = mGridsMade ? GetManager() : nullptr;
     if (data && manager) {
         manager->SelectRows(kTableMainGrid | 0x20, 1, data->RowCount(0));
@@ -439,7 +439,7 @@ void NXTableViewEx::OnExport()
         return;
     const std::wstring path = buffer.data();
     NX::Doc::NXDoc* document = GetNXDoc();
-    TableViewData* data = document ? document->EnsureTableViewData() : nullptr;
+    TableViewData* data = document ? TableViewData::Of(document->EnsureTableViewData()) : nullptr;
     HRESULT result = E_FAIL;
     if (IsCsvPath(path)) {
         TVF_TableViewMgr* manager = GetManager();

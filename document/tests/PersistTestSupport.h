@@ -11,6 +11,7 @@
 #include "document/GlobalSettings.h"
 #include "document/IPersistSettingsOwner.h"
 #include "document/PersistSettings.h"
+#include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
 #include "document/tests/DocumentTestHost.h"
 #include "platform/hostapi/ComRef.h"
@@ -180,6 +181,28 @@ inline StoredBytes& NoPlacements(StoredBytes& b)
 inline StoredBytes& EmptyTableTail(StoredBytes& b)
 {
     return b.U32(2).U32(0).U32(1337).I32(-1).I32(2).I32(-1).I32(-1).I32(787);
+}
+
+// What a test stream gives when it stays readable to its end.
+constexpr uint64_t kReadsToTheEnd = std::numeric_limits<uint64_t>::max();
+
+// Up to the global group's settings count.
+inline StoredBytes& UpToGlobalCount(StoredBytes& b)
+{
+    return NoPlacements(b).I32(1).I32(347).I32(1);
+}
+
+// A global group that sets the analysis type, then n channel groups.
+inline StoredBytes& UpToChannels(StoredBytes& b, int32_t n)
+{
+    return UpToGlobalCount(b).I32(1).Entry(NX::Doc::Id::kAnalysisType, L"3").I32(n);
+}
+
+// The largest single allocation that loading a stream of that length may make: what a stream of
+// any length needs (a group's settings), plus twice its bytes (a text and its one copy).
+inline size_t AllocationBound(size_t streamLength)
+{
+    return 2048 + 2 * streamLength;
 }
 
 // An OLE memory stream over the bytes.

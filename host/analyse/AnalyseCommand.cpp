@@ -16,6 +16,7 @@
 #include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IMessageHandler.h"
 #include "platform/hostapi/IMsgIdMessageClassObject.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <shlwapi.h>
 
@@ -31,12 +32,9 @@ namespace {
 
 using NX::Doc::INXBatchJob;
 
-std::wstring TakeBstr(BSTR& text)
+std::wstring TextOf(const OWL::TBstrHandle& text)
 {
-    std::wstring value = text ? text : L"";
-    SysFreeString(text);
-    text = nullptr;
-    return value;
+    return text ? text.Get() : L"";
 }
 
 std::wstring HexResult(HRESULT hr)
@@ -72,9 +70,8 @@ Recording OpenSource(const std::wstring& source, double rate, ProgressService& p
     if (rate > 0.0)
         options.secondsPerTick = 1.0 / rate;
     ComRef<IHostProgress> reading;
-    BSTR title = SysAllocString((L"Reading " + FileName(source)).c_str());
-    progress.Open(0, title, nullptr, nullptr, 0, reading.Out());
-    SysFreeString(title);
+    const OWL::TBstrHandle title(SysAllocString((L"Reading " + FileName(source)).c_str()));
+    progress.Open(0, title.Get(), nullptr, nullptr, 0, reading.Out());
     options.onProgress = [&](int percent) {
         if (reading)
             reading->Step(percent);
@@ -108,9 +105,9 @@ ComRef<IMsgIdMessageClassObject> FindMessageClass(Framework& framework, const wc
         ComRef<IMsgIdMessageClassObject> face;
         if (!object || FAILED(object->QueryInterface(IID_IMsgIdMessageClassObject, face.OutVoid())))
             continue;
-        BSTR text = nullptr;
-        face->GetName(0, &text);
-        if (TakeBstr(text) == name)
+        OWL::TBstrHandle text;
+        face->GetName(0, text.Out());
+        if (TextOf(text) == name)
             return face;
     }
     return {};
@@ -130,11 +127,11 @@ std::string Latin1ToUtf8(const std::string& bytes)
 // anything): what it had to say about a step that failed.
 std::wstring TakeDiagnostics(INXBatchJob& job)
 {
-    BSTR lines = nullptr;
-    if (FAILED(job.TakeDiagnostics(&lines)))
+    OWL::TBstrHandle lines;
+    if (FAILED(job.TakeDiagnostics(lines.Out())))
         return {};
     std::wstring joined;
-    std::wistringstream in(TakeBstr(lines));
+    std::wistringstream in(TextOf(lines));
     for (std::wstring line; std::getline(in, line);) {
         if (line.find_first_not_of(L" \t\r") == std::wstring::npos)
             continue;
@@ -146,11 +143,11 @@ std::wstring TakeDiagnostics(INXBatchJob& job)
 // The messages the module had since the last call, printed; true when one reports a fault.
 bool PrintMessages(INXBatchJob& job, std::wostream& err)
 {
-    BSTR lines = nullptr;
+    OWL::TBstrHandle lines;
     LONG faults = 0;
-    if (FAILED(job.TakeMessages(&lines, &faults)))
+    if (FAILED(job.TakeMessages(lines.Out(), &faults)))
         return false;
-    err << TakeBstr(lines);
+    err << TextOf(lines);
     return faults > 0;
 }
 
@@ -187,10 +184,10 @@ void AnalyseRun::Run(const Options& given)
 
 std::wstring AnalyseRun::Refusal(int32_t id, const std::wstring& caption, const std::wstring& text)
 {
-    BSTR nameText = nullptr, acceptedText = nullptr;
-    const HRESULT described = mJob->DescribeSetting(id, &nameText, &acceptedText);
-    const std::wstring name = TakeBstr(nameText);
-    const std::wstring accepted = TakeBstr(acceptedText);
+    OWL::TBstrHandle nameText, acceptedText;
+    const HRESULT described = mJob->DescribeSetting(id, nameText.Out(), acceptedText.Out());
+    const std::wstring name = TextOf(nameText);
+    const std::wstring accepted = TextOf(acceptedText);
     if (FAILED(described))
         return L"there is no setting " + std::to_wstring(id) +
                L"; the settings are 0 to 58 (the table's columns), 1000 to 1041 and 2000 to 2030 "
@@ -204,14 +201,14 @@ std::wstring AnalyseRun::Refusal(int32_t id, const std::wstring& caption, const 
 void AnalyseRun::CheckSettings(const std::wstring& where)
 {
     LONG invalid = -1;
-    BSTR caption = nullptr, text = nullptr;
-    if (mJob->CheckSettings(&invalid, &caption, &text) == S_OK)
+    OWL::TBstrHandle caption, text;
+    if (mJob->CheckSettings(&invalid, caption.Out(), text.Out()) == S_OK)
         return;
-    const std::wstring c = TakeBstr(caption);
-    const std::wstring t = TakeBstr(text);
-    BSTR valueText = nullptr;
-    mJob->GetSetting(invalid, &valueText);
-    throw Failure{kExitUsage, where + L": " + std::to_wstring(invalid) + L"=" + TakeBstr(valueText) + L": " +
+    const std::wstring c = TextOf(caption);
+    const std::wstring t = TextOf(text);
+    OWL::TBstrHandle valueText;
+    mJob->GetSetting(invalid, valueText.Out());
+    throw Failure{kExitUsage, where + L": " + std::to_wstring(invalid) + L"=" + TextOf(valueText) + L": " +
                                   Refusal(invalid, c, t)};
 }
 
@@ -220,9 +217,9 @@ void AnalyseRun::NoteNothingDetected()
     ULONGLONG count = 0;
     if (FAILED(mJob->GetEventCount(&count)) || count > 0)
         return;
-    BSTR text = nullptr;
-    mJob->DescribeDetection(&text);
-    mErr << L"analyse: nothing was detected with " << TakeBstr(text)
+    OWL::TBstrHandle text;
+    mJob->DescribeDetection(text.Out());
+    mErr << L"analyse: nothing was detected with " << TextOf(text)
          << L". --set ID=VALUE changes a setting (amplitudes in SI units: --set 1006=0.002 is 2 mV); "
             L"analyse --help lists the common ones.\n";
 }
@@ -285,12 +282,11 @@ void AnalyseRun::SaveSettings(const std::wstring& path)
 
 void AnalyseRun::SetSetting(int32_t id, const std::wstring& value, const std::wstring& option)
 {
-    BSTR caption = nullptr, text = nullptr;
-    BSTR valueText = SysAllocString(value.c_str());
-    const HRESULT hr = mJob->SetSetting(id, valueText, &caption, &text);
-    SysFreeString(valueText);
-    const std::wstring c = TakeBstr(caption);
-    const std::wstring t = TakeBstr(text);
+    OWL::TBstrHandle caption, text;
+    const OWL::TBstrHandle valueText(SysAllocString(value.c_str()));
+    const HRESULT hr = mJob->SetSetting(id, valueText.Get(), caption.Out(), text.Out());
+    const std::wstring c = TextOf(caption);
+    const std::wstring t = TextOf(text);
     if (FAILED(hr))
         throw Failure{kExitUsage, option + L": " + Refusal(id, c, t)};
 }
@@ -347,12 +343,13 @@ void AnalyseRun::Analyse()
     mDocument->QueryInterface(IID_IMessageHandler, target.OutVoid());
     if (!analyze || !target)
         throw Failure{kExitFailed, L"the module registers no \"NX_Analyze\""};
-    IMessage* message = nullptr;
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    if (FAILED(analyze->CreateMessage(0, &none, &message)) || !message)
-        throw Failure{kExitFailed, L"\"NX_Analyze\" made no message"};
-    framework.Dispatcher().SendMessage(message, target.Get());
-    message->Release();
+    {
+        ComRef<IMessage> message;
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        if (FAILED(analyze->CreateMessage(0, &none, message.Out())) || !message)
+            throw Failure{kExitFailed, L"\"NX_Analyze\" made no message"};
+        framework.Dispatcher().SendMessage(message.Get(), target.Get());
+    }
     if (PrintMessages(*mJob.Get(), mErr))
         throw Failure{kExitFailed, L"the analysis failed"};
     // The document refuses an empty or invalid region without a word: that is no analysis
@@ -376,11 +373,9 @@ void AnalyseRun::Export(const Options& options)
             throw Failure{kExitFailed, L"no temporary file for the table"};
         path = name;
     }
-    BSTR pathText = SysAllocString(path.c_str());
     const LONG format = (options.csv ? NX::Doc::kBatchExportCSV : NX::Doc::kBatchExportText) |
                         (options.recordColumn ? NX::Doc::kBatchExportRecordColumn : 0);
-    const HRESULT hr = mJob->ExportTable(pathText, format);
-    SysFreeString(pathText);
+    const HRESULT hr = mJob->ExportTable(OWL::TBstrHandle(SysAllocString(path.c_str())).Get(), format);
     PrintMessages(*mJob.Get(), mErr);
     if (hr != S_OK) {
         if (toOut)

@@ -3,6 +3,7 @@
 #include "base/tests/support/WindowShot.h"
 #include "host/analyse/AnalyseRun.h"
 #include "host/app/MessageLoop.h"
+#include "host/app/WindowFailure.h"
 #include "host/mainwindow/MainWindow.h"
 #include "hostclient/TypeIds.h"
 #include "host/analyse/AnalyseCommand.h"
@@ -210,19 +211,20 @@ struct DialogShot
 DialogShot* gDialogShot = nullptr;
 
 // The dialog the modal run shows over the main window.
-BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM found)
+BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM found) noexcept
 {
     wchar_t name[16] = {};
     GetClassNameW(window, name, 16);
     if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == gDialogShot->owner &&
-        std::wstring(name) == L"#32770") {
+        lstrcmpW(name, L"#32770") == 0) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
     return TRUE;
 }
 
-void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR, DWORD)
+// Captures the dialog once it shows, then cancels it.
+void CaptureOwnedDialog()
 {
     if (!gDialogShot)
         return;
@@ -244,6 +246,15 @@ void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR, DWORD)
         PostMessageW(dialog, WM_CLOSE, 0, 0);
     else
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+void CALLBACK CaptureDialog(HWND window, UINT message, UINT_PTR, DWORD) noexcept
+{
+    try {
+        CaptureOwnedDialog();
+    } catch (...) {
+        OWL::LogHandlerFailure(message, window);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "host/app/MessageBoxAnswerer.h"
 
+#include "host/app/WindowFailure.h"
+
 #include <stdexcept>
 
 namespace Host {
@@ -35,7 +37,7 @@ struct BoxContents
     bool has[IDCONTINUE + 1] = {};
 };
 
-BOOL CALLBACK Inspect(HWND child, LPARAM data)
+BOOL CALLBACK Inspect(HWND child, LPARAM data) noexcept
 {
     auto& contents = *reinterpret_cast<BoxContents*>(data);
     wchar_t className[16] = {};
@@ -89,7 +91,7 @@ MessageBoxAnswerer::MessageBoxAnswerer()
 {
     if (tAnswerer)
         throw std::logic_error("this thread already answers its message boxes");
-    mHook = SetWindowsHookExW(WH_CBT, &HookProc, nullptr, GetCurrentThreadId());
+    mHook.Reset(SetWindowsHookExW(WH_CBT, &HookProc, nullptr, GetCurrentThreadId()));
     if (!mHook)
         throw std::runtime_error("cannot hook the thread's message boxes");
     tAnswerer = this;
@@ -97,7 +99,6 @@ MessageBoxAnswerer::MessageBoxAnswerer()
 
 MessageBoxAnswerer::~MessageBoxAnswerer()
 {
-    UnhookWindowsHookEx(mHook);
     tAnswerer = nullptr;
 }
 
@@ -120,7 +121,7 @@ bool MessageBoxAnswerer::Answer(HWND window)
     return true;
 }
 
-LRESULT CALLBACK MessageBoxAnswerer::HookProc(int code, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK MessageBoxAnswerer::HookProc(int code, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (code == HCBT_CREATEWND && tAnswerer && tAnswerer->mRefuse) {
         wchar_t className[16] = {};
@@ -130,9 +131,13 @@ LRESULT CALLBACK MessageBoxAnswerer::HookProc(int code, WPARAM wParam, LPARAM lP
     }
     if (code == HCBT_ACTIVATE && tAnswerer) {
         const HWND window = reinterpret_cast<HWND>(wParam);
-        // An answered box is not activated: the other programs on the display keep the focus.
-        if (tAnswerer->Answer(window) || window == tAnswerer->mLastAnswered)
-            return 1;
+        try {
+            // An answered box is not activated: the other programs on the display keep the focus.
+            if (tAnswerer->Answer(window) || window == tAnswerer->mLastAnswered)
+                return 1;
+        } catch (...) {
+            return AnswerFailedHook(code, wParam, lParam, window);
+        }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -3,6 +3,8 @@
 // caption, text and style, and presses the button that a test chose.
 #pragma once
 
+#include "platform/owl/UniqueHandle.h"
+
 #include <windows.h>
 
 #include <string>
@@ -35,11 +37,11 @@ public:
     void Clear() { mBoxes.clear(); }
 
 private:
-    static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
     // True when the window is a message box (answered then).
     bool Answer(HWND window);
 
-    HHOOK mHook = nullptr;
+    OWL::THookHandle mHook;
     HWND mLastAnswered = nullptr; // a box may be activated again before it ends
     int mAnswer = IDOK;
     bool mRefuse = false;

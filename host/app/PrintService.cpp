@@ -2,6 +2,7 @@
 
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostDocument.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <oleauto.h>
 
@@ -11,16 +12,6 @@ namespace {
 
 constexpr double kA4WidthInches = 8.27;
 constexpr double kA4HeightInches = 11.69;
-
-// The screen stands for the printer: the stand-in has no printer driver.
-struct ReferenceDC
-{
-    ReferenceDC() : dc(::GetDC(nullptr)) {}
-    ~ReferenceDC() { ::ReleaseDC(nullptr, dc); }
-    ReferenceDC(const ReferenceDC&) = delete;
-    ReferenceDC& operator=(const ReferenceDC&) = delete;
-    HDC dc;
-};
 
 // Frame of a metafile in hundredths of a millimetre for a rectangle of the reference's pixels.
 RECT FrameOf(HDC reference, const OWL::TRect& page)
@@ -68,50 +59,52 @@ HRESULT PrintService::Drive(IHUXPrintout* printout, int operation, LONG options)
     PrintJob job;
     job.operation = operation;
     job.options = options;
-    BSTR title = nullptr;
-    if (SUCCEEDED(printout->GetTitle(&title)) && title)
-        job.title.assign(title, SysStringLen(title));
-    SysFreeString(title);
+    OWL::TBstrHandle title;
+    if (SUCCEEDED(printout->GetTitle(title.Out())) && title)
+        job.title.assign(title.Get(), SysStringLen(title.Get()));
     printout->GetMode(&job.mode);
     if (type)
         type->GetFlags(&job.flags);
     ComRef<IHostDocument> document;
     job.hasDocument = SUCCEEDED(printout->GetDocument(document.Out())) && document;
 
-    ReferenceDC reference;
-    const OWL::TRect page = PageRect(reference.dc);
-    const RECT frame = FrameOf(reference.dc, page);
+    // The screen stands for the printer: the stand-in has no printer driver.
+    const OWL::TWindowDCHandle reference(::GetDC(nullptr));
+    const OWL::TRect page = PageRect(reference.Get());
+    const RECT frame = FrameOf(reference.Get(), page);
     // "application\0title\0\0", as a metafile's description must be.
     const std::wstring description = std::wstring(L"norvex-host") + L'\0' + job.title + L'\0';
     // Each page is drawn into a metafile of its own; the first one is also the context on
     // which the printout counts its pages.
-    HDC pageDC = ::CreateEnhMetaFileW(reference.dc, nullptr, &frame, description.c_str());
+    OWL::TEnhMetaFileDCHandle pageDC(
+        ::CreateEnhMetaFileW(reference.Get(), nullptr, &frame, description.c_str()));
     if (!pageDC)
         return E_FAIL;
-    HRESULT hr = printout->SetDevices(&page, pageDC, reference.dc);
+    HRESULT hr = printout->SetDevices(&page, pageDC.Get(), reference.Get());
     if (SUCCEEDED(hr))
         hr = printout->GetPageCount(&job.pageCount);
     for (LONG index = 0; SUCCEEDED(hr) && !printout->IsPastLastPage(index); ++index) {
         if (type && type->IsPageExcluded(index))
             continue;
         if (!pageDC) {
-            pageDC = ::CreateEnhMetaFileW(reference.dc, nullptr, &frame, description.c_str());
+            pageDC.Reset(::CreateEnhMetaFileW(reference.Get(), nullptr, &frame, description.c_str()));
             if (!pageDC) {
                 hr = E_FAIL;
                 break;
             }
-            hr = printout->SetDevices(&page, pageDC, reference.dc);
+            hr = printout->SetDevices(&page, pageDC.Get(), reference.Get());
             if (FAILED(hr))
                 break;
         }
         RECT pageInfo = page;
         hr = printout->PrintPage(index, &pageInfo);
         job.printedPages.push_back(index);
-        job.pages.emplace_back(::CloseEnhMetaFile(pageDC), &::DeleteEnhMetaFile);
-        pageDC = nullptr;
+        // A page that cannot be kept is deleted by its holder.
+        PrintedPage printed(::CloseEnhMetaFile(pageDC.Release()), &::DeleteEnhMetaFile);
+        job.pages.push_back(std::move(printed));
     }
-    if (pageDC)
-        ::DeleteEnhMetaFile(::CloseEnhMetaFile(pageDC));
+    // A page begun but not printed is dropped before anyone sees the job.
+    pageDC.Reset();
     mJobs.push_back(std::move(job));
     if (mOnJob) {
         // A copy: the handler may print again.

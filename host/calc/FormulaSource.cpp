@@ -145,7 +145,7 @@ HRESULT FormulaSource::Copy(ComRef<FormulaSource>& copy) const
                         long next = 0;
                         const HRESULT hr =
                             c->Next(static_cast<ULONG>(step * static_cast<unsigned long long>(size)),
-                                    0x7FFFFFFF, scratch.data(), &count, &next);
+                                    kRecordEndOffset, scratch.data(), &count, &next);
                         if (FAILED(hr) || count == 0)
                             return E_FAIL;
                         left -= count;

@@ -343,16 +343,14 @@ HRESULT InstallChannelCalcPart(Framework& framework)
         const unsigned short index = framework.Types().IndexOf(kHostPropertyGUID);
         if (index == 0)
             return E_FAIL;
-        auto partClass = ComRef<PlainClassObject>::Adopt(
-            new PlainClassObject((static_cast<unsigned long>(index) << 16) | 17, L"Channel calculation part",
-                                 [](IUnknown* outer, REFIID iid, void** object) {
-                                     if (outer && iid != IID_IUnknown)
-                                         return CLASS_E_NOAGGREGATION;
-                                     auto* part = new ChannelCalcPart(outer);
-                                     const HRESULT hr = part->Inner()->QueryInterface(iid, object);
-                                     part->Inner()->Release();
-                                     return hr;
-                                 }));
+        auto partClass = ComRef<PlainClassObject>::Adopt(new PlainClassObject(
+            (static_cast<unsigned long>(index) << 16) | 17, L"Channel calculation part",
+            [](IUnknown* outer, REFIID iid, void** object) {
+                if (outer && iid != IID_IUnknown)
+                    return CLASS_E_NOAGGREGATION;
+                const auto inner = ComRef<IUnknown>::Adopt((new ChannelCalcPart(outer))->Inner());
+                return inner->QueryInterface(iid, object);
+            }));
         return framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(partClass.Get()));
     } catch (...) {
         return E_FAIL;

@@ -8,14 +8,10 @@ namespace Host {
 FormulaChannelCalc::FormulaChannelCalc(unsigned long classId) : mClassId(classId)
 {
     auto* part = new ChannelCalcPart(static_cast<IChannelCalc*>(this));
-    mInner = part->Inner();
+    mInner = ComRef<IUnknown>::Adopt(part->Inner());
 }
 
-FormulaChannelCalc::~FormulaChannelCalc()
-{
-    if (mInner)
-        mInner->Release();
-}
+FormulaChannelCalc::~FormulaChannelCalc() = default;
 
 HRESULT FormulaChannelCalc::QueryInterface(REFIID iid, void** object)
 {

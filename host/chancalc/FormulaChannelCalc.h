@@ -48,8 +48,9 @@ private:
 
     std::atomic<ULONG> mRefs{1};
     unsigned long mClassId;
-    IUnknown* mInner = nullptr; // the host part's own unknown, owned
     ComRef<IUnknown> mSettings;
+    // The host part's own unknown; declared last, so that the part goes first.
+    ComRef<IUnknown> mInner;
 };
 
 } // namespace Host

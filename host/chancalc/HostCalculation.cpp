@@ -200,10 +200,8 @@ HRESULT InstallChannelCommands(Framework& framework)
             classId, L"Channel calculation off", [classId](IUnknown* outer, REFIID iid, void** object) {
                 if (outer)
                     return CLASS_E_NOAGGREGATION;
-                auto* command = new ChannelCommand(classId);
-                const HRESULT hr = command->QueryInterface(iid, object);
-                command->Release();
-                return hr;
+                return ComRef<ChannelCommand>::Adopt(new ChannelCommand(classId))
+                    ->QueryInterface(iid, object);
             }));
         return framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(commands.Get()));
     } catch (...) {

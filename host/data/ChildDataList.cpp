@@ -4,11 +4,7 @@
 
 namespace Host {
 
-ChildDataList::~ChildDataList()
-{
-    for (IDrevikDataChildData* child : mChildren)
-        child->Release();
-}
+ChildDataList::~ChildDataList() = default;
 
 HRESULT ChildDataList::GetCount(LONG* count)
 {
@@ -25,25 +21,26 @@ HRESULT ChildDataList::GetChild(LONG index, IUnknown** child)
     *child = nullptr;
     if (index < 0 || static_cast<size_t>(index) >= mChildren.size())
         return E_INVALIDARG;
-    mChildren[static_cast<size_t>(index)]->AddRef();
-    *child = mChildren[static_cast<size_t>(index)];
-    return S_OK;
+    return mChildren[static_cast<size_t>(index)].CopyTo(child);
 }
 
 HRESULT ChildDataList::RemoveChild(LONG, IUnknown* child)
 {
     if (!child)
         return E_POINTER;
-    IDrevikDataChildData* data = nullptr;
-    if (FAILED(child->QueryInterface(IID_IDrevikDataChildData, reinterpret_cast<void**>(&data))))
+    ComRef<IDrevikDataChildData> data;
+    if (FAILED(child->QueryInterface(IID_IDrevikDataChildData, data.OutVoid())))
         return S_FALSE;
-    const auto it = std::find(mChildren.begin(), mChildren.end(), data);
-    data->Release();
+    const auto it =
+        std::find_if(mChildren.begin(), mChildren.end(),
+                     [&](const ComRef<IDrevikDataChildData>& c) { return c.Get() == data.Get(); });
+    data.Reset();
     if (it == mChildren.end())
         return S_FALSE;
-    IDrevikDataChildData* held = *it;
+    // Let go of the child only once the list no longer holds it: its last release may call back.
+    ComRef<IDrevikDataChildData> held = std::move(*it);
     mChildren.erase(it);
-    held->Release();
+    held.Reset();
     return S_OK;
 }
 
@@ -51,10 +48,10 @@ HRESULT ChildDataList::AddChild(LONG, IUnknown* child)
 {
     if (!child)
         return E_POINTER;
-    IDrevikDataChildData* data = nullptr;
-    if (FAILED(child->QueryInterface(IID_IDrevikDataChildData, reinterpret_cast<void**>(&data))) || !data)
+    ComRef<IDrevikDataChildData> data;
+    if (FAILED(child->QueryInterface(IID_IDrevikDataChildData, data.OutVoid())) || !data)
         return E_INVALIDARG;
-    mChildren.push_back(data); // keeps the reference that the query gave
+    mChildren.push_back(std::move(data)); // keeps the reference that the query gave
     return S_OK;
 }
 
@@ -63,25 +60,20 @@ HRESULT ChildDataList::FindChild(LONG, ULONG typeId, IUnknown** child)
     if (!child)
         return E_POINTER;
     *child = nullptr;
-    for (IDrevikDataChildData* data : mChildren) {
+    for (const ComRef<IDrevikDataChildData>& data : mChildren) {
         ULONG id = 0;
-        if (data->GetTypeId(&id) == S_OK && id == typeId) {
-            data->AddRef();
-            *child = data;
-            return S_OK;
-        }
+        if (data->GetTypeId(&id) == S_OK && id == typeId)
+            return data.CopyTo(child);
     }
     return S_FALSE;
 }
 
 template <class Call> void ChildDataList::ForEach(Call call)
 {
-    std::vector<IDrevikDataChildData*> children = mChildren;
-    for (IDrevikDataChildData* child : children)
-        child->AddRef();
-    for (IDrevikDataChildData* child : children) {
-        call(child);
-        child->Release();
+    std::vector<ComRef<IDrevikDataChildData>> children = mChildren;
+    for (ComRef<IDrevikDataChildData>& child : children) {
+        call(child.Get());
+        child.Reset();
     }
 }
 

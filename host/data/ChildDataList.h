@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/com/ComObject.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDrevikDataChildData.h"
 #include "platform/hostapi/IHostChildDataList.h"
 
@@ -29,7 +30,7 @@ public:
 private:
     template <class Call> void ForEach(Call call);
 
-    std::vector<IDrevikDataChildData*> mChildren;
+    std::vector<ComRef<IDrevikDataChildData>> mChildren;
 };
 
 } // namespace Host

@@ -96,11 +96,18 @@ private:
     ChannelInfo mInfo;
 };
 
+std::vector<ComRef<IOnlineDataSink>>::iterator FindSink(std::vector<ComRef<IOnlineDataSink>>& sinks,
+                                                        IOnlineDataSink* sink)
+{
+    return std::find_if(sinks.begin(), sinks.end(),
+                        [sink](const ComRef<IOnlineDataSink>& held) { return held.Get() == sink; });
+}
+
 // Every COM operation catches what it may throw: nothing crosses the boundary.
 } // namespace
 
 DataFile::DataFile(Recording recording)
-    : mRecording(std::move(recording)), mChildData(new ChildDataList),
+    : mRecording(std::move(recording)), mChildData(ComRef<ChildDataList>::Adopt(new ChildDataList)),
       // A data object made empty, for a source to sample into, learns its channels when the
       // first record starts: until then expressions may name the channels to come (-1).
       mObjects(*static_cast<IHostDataFile*>(this), [this] {
@@ -118,9 +125,9 @@ DataFile::~DataFile()
 {
     ClearChannelCalculations();
     ReleaseSamplingSource();
-    for (IOnlineDataSink* sink : mSinks)
-        sink->Release();
-    mChildData->Release();
+    // The sinks and the children go before the recording and objects that they may read.
+    mSinks.clear();
+    mChildData.Reset();
 }
 
 const Record* DataFile::FindRecord(LONG record) const
@@ -140,12 +147,10 @@ Record* DataFile::OpenRecord()
 template <class Call> void DataFile::NotifySinks(Call call)
 {
     // A sink may advise or unadvise while it is called: work on a referenced copy.
-    std::vector<IOnlineDataSink*> sinks = mSinks;
-    for (IOnlineDataSink* sink : sinks)
-        sink->AddRef();
-    for (IOnlineDataSink* sink : sinks) {
-        call(sink);
-        sink->Release();
+    std::vector<ComRef<IOnlineDataSink>> sinks = mSinks;
+    for (ComRef<IOnlineDataSink>& sink : sinks) {
+        call(sink.Get());
+        sink.Reset();
     }
 }
 
@@ -260,12 +265,14 @@ HRESULT DataFile::FormatTime(double seconds, LONG flags, LONG, BSTR* text)
     return Guard([&] {
         // Seconds since 1970 into FILETIME units (100 ns since 1601).
         const ULONGLONG ticks = static_cast<ULONGLONG>(seconds * 1e7 + 0.5) + 116444736000000000ull;
-        FILETIME ft{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+        ULARGE_INTEGER split{};
+        split.QuadPart = ticks;
+        FILETIME ft{split.LowPart, split.HighPart};
         SYSTEMTIME st{};
         if (!FileTimeToSystemTime(&ft, &st))
             return E_FAIL;
         wchar_t buffer[64];
-        if ((flags & 0xE00000) == 0xE00000)
+        if ((flags & kFormatTimeDate) == kFormatTimeDate)
             swprintf(buffer, 64, L"%04u-%02u-%02u", st.wYear, st.wMonth, st.wDay);
         else
             swprintf(buffer, 64, L"%02u:%02u:%02u.%03u", st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
@@ -299,9 +306,7 @@ HRESULT DataFile::GetChildDataList(IHostChildDataList** list)
 {
     if (!list)
         return E_POINTER;
-    mChildData->AddRef();
-    *list = mChildData;
-    return S_OK;
+    return mChildData.CopyTo(list);
 }
 
 // IHostRecordData
@@ -649,9 +654,9 @@ HRESULT DataFile::GetChannel(LONGLONG reference, IUnknown** channel)
         *channel = static_cast<IHostCalcObject*>(ComRef<Calc::HostObject>(object).Detach());
         return S_OK;
     }
-    const LONG index = static_cast<LONG>(static_cast<ULONG>(reference & 0xFFFFFFFF));
-    const ULONG kind = static_cast<ULONG>(static_cast<ULONGLONG>(reference) >> 32);
-    if ((kind != kRefKindChannel && kind != 2) || index < 0 ||
+    const LONG index = ReferenceIndex(reference);
+    const ULONG kind = ReferenceKind(reference);
+    if ((kind != kRefKindChannel && kind != kRefKindChannelIndex) || index < 0 ||
         static_cast<size_t>(index) >= mRecording.channels.size())
         return E_INVALIDARG;
     // A channel that computes is its calculation.
@@ -677,22 +682,23 @@ HRESULT DataFile::Advise(IOnlineDataSink* sink)
 {
     if (!sink)
         return E_POINTER;
-    if (std::find(mSinks.begin(), mSinks.end(), sink) != mSinks.end())
+    if (FindSink(mSinks, sink) != mSinks.end())
         return S_FALSE;
     return Guard([&] {
-        mSinks.push_back(sink);
-        sink->AddRef();
+        mSinks.push_back(ComRef<IOnlineDataSink>(sink));
         return S_OK;
     });
 }
 
 HRESULT DataFile::Unadvise(IOnlineDataSink* sink)
 {
-    const auto it = std::find(mSinks.begin(), mSinks.end(), sink);
+    const auto it = FindSink(mSinks, sink);
     if (it == mSinks.end())
         return S_FALSE;
+    // The sink goes once the list no longer holds it: its last release may call back.
+    ComRef<IOnlineDataSink> held = std::move(*it);
     mSinks.erase(it);
-    sink->Release();
+    held.Reset();
     return S_OK;
 }
 
@@ -700,13 +706,8 @@ HRESULT DataFile::Unadvise(IOnlineDataSink* sink)
 
 void DataFile::ReleaseSamplingSource()
 {
-    for (IEnumFloatEx* reader : mReaders)
-        if (reader)
-            reader->Release();
     mReaders.clear();
-    if (mSource)
-        mSource->Release();
-    mSource = nullptr;
+    mSource.Reset();
 }
 
 HRESULT DataFile::CanStartSampling(BSTR* reason, short* canSample)
@@ -728,7 +729,7 @@ HRESULT DataFile::PrepareSampling(LONG)
 HRESULT DataFile::DescribeChannel(LONGLONG channelKey, short selected, IUnknown* settings,
                                   HostRational channelInterval, HostRational tickInterval, HRESULT, IUnknown*)
 {
-    const LONG channel = static_cast<LONG>(static_cast<ULONG>(channelKey & 0xFFFFFFFF));
+    const LONG channel = SourceChannelIndex(channelKey);
     if (channel < 0 || channel >= 1024)
         return E_INVALIDARG;
     // Intervals are seconds: a sample or a tick takes some time.
@@ -774,19 +775,17 @@ HRESULT DataFile::StartRecord(LONG, IUnknown* source, double secondsPerTick, con
     if (mRecording.channels.empty())
         return E_UNEXPECTED; // no channel was described
     return Guard([&] {
-        IDrevikDataSource* data = nullptr;
-        if (FAILED(source->QueryInterface(IID_IDrevikDataSource, reinterpret_cast<void**>(&data))) || !data)
+        ComRef<IDrevikDataSource> data;
+        if (FAILED(source->QueryInterface(IID_IDrevikDataSource, data.OutVoid())) || !data)
             return E_NOINTERFACE;
-        mSource = data;
-        mReaders.assign(mRecording.channels.size(), nullptr);
+        mSource = std::move(data);
+        mReaders.assign(mRecording.channels.size(), ComRef<IEnumFloatEx>());
         for (size_t c = 0; c < mReaders.size(); ++c) {
             if (c >= mDescriptions.size() || !mDescriptions[c].selected)
                 continue;
-            IUnknown* samples = nullptr;
-            if (SUCCEEDED(mSource->GetChannelData(0, static_cast<LONG>(c), &samples)) && samples) {
-                samples->QueryInterface(IID_IEnumFloatEx, reinterpret_cast<void**>(&mReaders[c]));
-                samples->Release();
-            }
+            ComRef<IUnknown> samples;
+            if (SUCCEEDED(mSource->GetChannelData(0, static_cast<LONG>(c), samples.Out())) && samples)
+                samples->QueryInterface(IID_IEnumFloatEx, mReaders[c].OutVoid());
         }
         if (!mSampling)
             BeginSampling();

@@ -44,7 +44,7 @@ public:
         mRecording.channels[static_cast<size_t>(channel)].title = title;
         return true;
     }
-    ChildDataList& GetChildData() { return *mChildData; }
+    ChildDataList& GetChildData() { return *mChildData.Get(); }
     // The host objects of the document (answered as IHostDocumentInfo).
     Calc::ObjectStore& GetObjects() { return mObjects; }
     // The streams that extensions keep in the file.
@@ -197,11 +197,11 @@ private:
     void ReleaseSamplingSource();
 
     Recording mRecording;
-    ChildDataList* mChildData; // one reference
+    ComRef<ChildDataList> mChildData;
     Calc::ObjectStore mObjects;
     StreamStore mStreams;
     ComRef<IStorage> mStorage;
-    std::vector<IOnlineDataSink*> mSinks; // one reference each
+    std::vector<ComRef<IOnlineDataSink>> mSinks;
     size_t mFactorySources = 0;
     size_t mPointCursors = 0;
     bool mSampling = false;
@@ -213,9 +213,9 @@ private:
 
     // Sampling through the sink: the source, how it described the channels (the selected
     // ones it feeds), their readers.
-    IDrevikDataSource* mSource = nullptr;
+    ComRef<IDrevikDataSource> mSource;
     std::vector<ChannelDescription> mDescriptions;
-    std::vector<IEnumFloatEx*> mReaders;
+    std::vector<ComRef<IEnumFloatEx>> mReaders;
 };
 
 } // namespace Host

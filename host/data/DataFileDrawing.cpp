@@ -6,6 +6,7 @@
 #include "host/data/DataFile.h"
 #include "host/data/PointCursor.h"
 #include "host/data/SourceFactory.h"
+#include "platform/hostapi/IDrevikRecordDrawer.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 
@@ -129,7 +130,7 @@ HRESULT DataFile::GetChannelInfo(LONG flags, ULONG, LONG channel, IUnknown** inf
         double range[2] = {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
         for (size_t r = 0; r < mRecording.records.size(); ++r) {
             const ComRef<IEnumFloatEx> reader =
-                OpenDrawerSamples(flags, channel, static_cast<LONG>(r), 0, 0x7FFFFFFF);
+                OpenDrawerSamples(flags, channel, static_cast<LONG>(r), 0, kReadNoLimit);
             WidenRange(reader.Get(), -1, range);
         }
         *info = static_cast<IHostChannelScaling*>(new ChannelScaling(factor, 0.0, range[0], range[1]));
@@ -205,7 +206,7 @@ HRESULT DataFile::GetChannelDataRange(LONG flags, LONGLONG channelKey, LONGLONG 
 {
     if (!range)
         return E_POINTER;
-    const LONG channel = static_cast<LONG>(static_cast<ULONGLONG>(channelKey) & 0xFFFFFFFFu);
+    const LONG channel = DrawerChannelIndex(channelKey);
     if (!HasDrawerChannel(flags, channel))
         return E_INVALIDARG;
     return Guard([&] {
@@ -220,7 +221,7 @@ HRESULT DataFile::GetChannelDataRange(LONG flags, LONGLONG channelKey, LONGLONG 
                                     : std::numeric_limits<LONGLONG>::max();
             if (to <= from)
                 continue;
-            const ComRef<IEnumFloatEx> reader = OpenDrawerSamples(flags, channel, r, from, 0x7FFFFFFF);
+            const ComRef<IEnumFloatEx> reader = OpenDrawerSamples(flags, channel, r, from, kReadNoLimit);
             WidenRange(reader.Get(), to == std::numeric_limits<LONGLONG>::max() ? -1 : to - from, found);
         }
         if (!(found[0] >= found[1]))
@@ -247,7 +248,7 @@ HRESULT DataFile::CreatePointCursor(LONG flags, LONG channel, const LONGLONG* ex
         const LONG record = start->record;
         ComRef<DataFile> self(this);
         PointCursor::Opener opener = [self, flags, channel, record](LONG tick) {
-            return self->OpenDrawerSamples(flags, channel, record, tick, 0x7FFFFFFF);
+            return self->OpenDrawerSamples(flags, channel, record, tick, kReadNoLimit);
         };
         *cursor = static_cast<IHostPointCursor*>(
             new PointCursor(std::move(opener), extent[0], extent[1], start->tick, pair));

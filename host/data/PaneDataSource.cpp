@@ -10,13 +10,13 @@ namespace Host {
 
 namespace {
 
-// The identity of a COM object.
+// The identity of a COM object, as a key only: the reference that the query took goes again.
 IUnknown* IdentityOf(IUnknown* object)
 {
-    IUnknown* identity = nullptr;
-    if (object && SUCCEEDED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))))
-        identity->Release();
-    return identity;
+    ComRef<IUnknown> identity;
+    if (!object || FAILED(object->QueryInterface(IID_IUnknown, identity.OutVoid())))
+        return nullptr;
+    return identity.Get();
 }
 
 } // namespace
@@ -26,17 +26,13 @@ ComRef<IPaneDataSource> DataFile::CreatePaneDataSource()
     return ComRef<IPaneDataSource>::Adopt(new PaneDataSource(this));
 }
 
-PaneDataSource::PaneDataSource(DataFile* file) : mFile(file)
-{
-    mFile->AddRef();
-}
+PaneDataSource::PaneDataSource(DataFile* file) : mFile(file) {}
 
 PaneDataSource::~PaneDataSource()
 {
     for (const Attached& attached : mPanes)
         if (attached.sink)
             mFile->Unadvise(attached.sink);
-    mFile->Release();
 }
 
 HRESULT PaneDataSource::CreatePixMap(ULONG, IRecordDataPixMap** map)
@@ -45,7 +41,7 @@ HRESULT PaneDataSource::CreatePixMap(ULONG, IRecordDataPixMap** map)
         return E_POINTER;
     *map = nullptr;
     return Guard([&] {
-        *map = new RecordPixMap(static_cast<IHostDataFile*>(mFile));
+        *map = new RecordPixMap(static_cast<IHostDataFile*>(mFile.Get()));
         ++mPixMapsMade;
         return S_OK;
     });

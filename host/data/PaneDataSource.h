@@ -31,7 +31,7 @@ public:
     HRESULT STDMETHODCALLTYPE DetachPane(ULONG flags, IUnknown* pane) override;
     HRESULT STDMETHODCALLTYPE GetSampledRecord(LONG* record) override;
 
-    DataFile& GetFile() const { return *mFile; }
+    DataFile& GetFile() const { return *mFile.Get(); }
 
     // IHostDataSourceDoc: the file's.
     HRESULT STDMETHODCALLTYPE CanStartSampling(BSTR* reason, short* canSample) override;
@@ -63,7 +63,7 @@ private:
         IOnlineDataSink* sink;
     };
 
-    DataFile* mFile; // one reference
+    ComRef<DataFile> mFile;
     std::vector<Attached> mPanes;
     size_t mPixMapsMade = 0;
 };

@@ -37,8 +37,6 @@ PreviewSampler::PreviewSampler(double sampleRate) : mSampleRate(sampleRate)
 PreviewSampler::~PreviewSampler()
 {
     Stop();
-    if (mTarget)
-        mTarget->Release();
 }
 
 void PreviewSampler::SetStartFailure(HRESULT code, std::wstring text)
@@ -90,24 +88,20 @@ HRESULT PreviewSampler::Attach(LONG, IHostDataSourceDoc* target)
     DataFile* file = FileOf(target);
     if (!file)
         return target ? E_NOINTERFACE : E_POINTER;
-    if (file == mTarget)
+    if (file == mTarget.Get())
         return S_FALSE;
     Stop();
-    file->AddRef();
-    if (mTarget)
-        mTarget->Release();
-    mTarget = file;
+    mTarget = ComRef<DataFile>(file);
     return S_OK;
 }
 
 HRESULT PreviewSampler::Detach(LONG, IHostDataSourceDoc* target)
 {
     DataFile* file = FileOf(target);
-    if (!file || file != mTarget)
+    if (!file || file != mTarget.Get())
         return S_FALSE;
     Stop();
-    mTarget->Release();
-    mTarget = nullptr;
+    mTarget.Reset();
     return S_OK;
 }
 

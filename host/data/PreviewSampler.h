@@ -33,7 +33,7 @@ public:
     // Sampling stops; the open record is complete.
     void Stop();
 
-    DataFile* GetTarget() const { return mTarget; }
+    DataFile* GetTarget() const { return mTarget.Get(); }
     int Prepares() const { return mPrepares; }
     int Starts() const { return mStarts; }
     int Steps() const { return mSteps; }
@@ -61,7 +61,7 @@ private:
     double mSampleRate;
     std::vector<float> mSignal; // one second, fed round and round
     size_t mNextTick = 0;
-    DataFile* mTarget = nullptr; // one reference
+    ComRef<DataFile> mTarget;
     bool mSampling = false;
     bool mUseSecondStart = false;
     HRESULT mStartFailure = S_OK;

@@ -1,15 +1,16 @@
 #include "host/data/ReferenceLevels.h"
 
 #include "base/String.h"
+#include "platform/hostapi/ComRef.h"
 
 namespace Host {
 
 namespace {
 
 // A text as a new string object; none for the empty text.
-IAutoKVTString* NewText(const std::wstring& text)
+ComRef<IAutoKVTString> NewText(const std::wstring& text)
 {
-    return text.empty() ? nullptr : KVT::String(text).GetInterfaceAddRef();
+    return ComRef<IAutoKVTString>::Adopt(text.empty() ? nullptr : KVT::String(text).GetInterfaceAddRef());
 }
 
 } // namespace
@@ -50,15 +51,10 @@ HRESULT ReferenceLevels::Read(IHostPropertyKey* key, ULONG size, void* value, LO
         *static_cast<HostLevelLine*>(value) = {static_cast<short>(level.on ? -1 : 0),
                                                static_cast<short>(level.lineShown ? -1 : 0), level.colour};
     } else if (id == kPropertyLevelValue) {
-        HostLevelValue out{level.value, NewText(level.text), nullptr};
-        try {
-            out.prefix = NewText(level.prefix);
-        } catch (...) {
-            if (out.text)
-                out.text->Release();
-            throw;
-        }
-        *static_cast<HostLevelValue*>(value) = out;
+        // Both texts are made before either is handed out: a failure leaves nothing to release.
+        ComRef<IAutoKVTString> text = NewText(level.text);
+        ComRef<IAutoKVTString> prefix = NewText(level.prefix);
+        *static_cast<HostLevelValue*>(value) = {level.value, text.Detach(), prefix.Detach()};
     } else {
         const ReferenceFills& f = levels.fills;
         *static_cast<HostLevelFills*>(value) = {static_cast<short>(f.above ? -1 : 0),

@@ -17,7 +17,7 @@ struct ReferenceLevel
     bool on = false;
     bool lineShown = false;
     COLORREF colour = RGB(137, 137, 137);
-    double value = std::bit_cast<double>(0x7FF8700000000000ull); // none set
+    double value = std::bit_cast<double>(kLevelValueUnsetBits);
     std::wstring text;
     std::wstring prefix; // its first character is the SI prefix letter of the value's unit
 };

@@ -14,14 +14,18 @@ namespace {
 // (the standard distributions are not specified bit for bit).
 class Random
 {
+    static constexpr uint64_t kIncrement = 0x9E3779B97F4A7C15ull;
+    static constexpr uint64_t kMix1 = 0xBF58476D1CE4E5B9ull;
+    static constexpr uint64_t kMix2 = 0x94D049BB133111EBull;
+
 public:
     explicit Random(uint64_t seed) : mState(seed) {}
 
     uint64_t Next()
     {
-        uint64_t z = (mState += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        uint64_t z = (mState += kIncrement);
+        z = (z ^ (z >> 30)) * kMix1;
+        z = (z ^ (z >> 27)) * kMix2;
         return z ^ (z >> 31);
     }
     double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); } // [0, 1)

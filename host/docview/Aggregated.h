@@ -2,6 +2,8 @@
 // inner unknown that owns the part, and interfaces whose IUnknown goes to the outer object.
 #pragma once
 
+#include "platform/hostapi/ComRef.h"
+
 #include <windows.h>
 #include <unknwn.h>
 
@@ -33,17 +35,15 @@ class OuterFace
 public:
     explicit OuterFace(IUnknown* outer)
     {
-        if (outer && SUCCEEDED(outer->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&mFace))) &&
-            mFace)
-            mFace->Release();
-        else
-            mFace = nullptr;
+        // The query's reference goes again at once.
+        ComRef<IUnknown> face;
+        if (outer && SUCCEEDED(outer->QueryInterface(IID_IUnknown, face.OutVoid())))
+            mFace = face.Get();
     }
     ~OuterFace()
     {
         if (mFace) {
-            mFace->AddRef();
-            mFace->Release();
+            const ComRef<IUnknown> again(mFace);
         }
     }
     OuterFace(const OuterFace&) = delete;

@@ -1,6 +1,8 @@
 #include "host/docview/ViewSites.h"
 
+#include "host/app/WindowFailure.h"
 #include "host/docview/HostDataDocument.h"
+#include "platform/hostapi/FrameworkIds.h"
 
 namespace Host {
 
@@ -8,7 +10,7 @@ HRESULT ViewClassSiteClass::GetClassId(unsigned long* classId)
 {
     if (!classId)
         return E_POINTER;
-    *classId = 0x8000000F;
+    *classId = kServiceGenericClassObject;
     return S_OK;
 }
 
@@ -38,13 +40,12 @@ HRESULT ViewClassSiteClass::CreateInstance(IUnknown* outer, REFIID iid, void** o
         return CLASS_E_NOAGGREGATION;
     auto* made = new ViewClassSite(outer);
     ViewClassSite::sLast = made;
+    auto inner = ComRef<IUnknown>::Adopt(made->Inner());
     if (iid == IID_IUnknown) {
-        *object = made->Inner(); // the creator's reference
+        *object = inner.Detach(); // the creator's reference
         return S_OK;
     }
-    const HRESULT hr = made->Inner()->QueryInterface(iid, object);
-    made->Inner()->Release();
-    return hr;
+    return inner->QueryInterface(iid, object);
 }
 
 HRESULT HostViewFrame::CanPrint(short* can)
@@ -123,7 +124,7 @@ HostWindowSite::HostWindowSite(HWND owner, const std::wstring& caption, std::fun
                               owner, nullptr, GetModuleHandleW(nullptr), this);
 }
 
-LRESULT CALLBACK HostWindowSite::OwnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK HostWindowSite::OwnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -138,7 +139,11 @@ LRESULT CALLBACK HostWindowSite::OwnedProc(HWND window, UINT message, WPARAM wPa
         return 0;
     case WM_CLOSE:
         if (site && site->mOnClose) {
-            site->mOnClose();
+            try {
+                site->mOnClose();
+            } catch (...) {
+                return AnswerFailedMessage(window, message, wParam, lParam);
+            }
             return 0;
         }
         break;

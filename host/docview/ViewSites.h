@@ -186,7 +186,7 @@ public:
     }
 
 private:
-    static LRESULT CALLBACK OwnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK OwnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
     HWND mWindow = nullptr;
     std::function<void()> mOnClose;

@@ -1,5 +1,6 @@
 #include "host/dragscale/DragScaleControl.h"
 
+#include "host/app/WindowFailure.h"
 #include "host/com/ComGuard.h"
 
 #include "platform/owl/SavedDC.h"
@@ -104,6 +105,7 @@ bool DragScaleControl::CreateWindowIn(HWND parent)
         wc.lpfnWndProc = &DragScaleControl::WindowProc;
         wc.hInstance = ThisModule();
         wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_SIZEALL));
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); // the buffer's background
         wc.lpszClassName = kDragScaleClass;
         RegisterClassW(&wc);
     });
@@ -133,31 +135,24 @@ LRESULT CALLBACK DragScaleControl::WindowProc(HWND window, UINT msg, WPARAM wp, 
         const ComRef<IDragScale> keep(static_cast<IDragScale*>(control));
         return control->OnMessage(msg, wp, lp);
     } catch (...) {
-        return DefWindowProcW(window, msg, wp, lp);
+        return AnswerFailedMessage(window, msg, wp, lp);
     }
+}
+
+void DragScaleControl::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
+{
+    // The bounds are the parent's coordinates; the window sits on them.
+    const OWL::TSavedDC saved(dc);
+    SetViewportOrgEx(dc, -mBounds.left, -mBounds.top, nullptr);
+    DrawAxis(dc, nullptr);
 }
 
 LRESULT DragScaleControl::OnMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (LRESULT painted = 0; HandlePaintMessage(mWindow, msg, wp, lp, painted))
+        return painted;
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(mWindow, &ps);
-        RECT client;
-        GetClientRect(mWindow, &client);
-        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        {
-            // The bounds are the parent's coordinates; the window sits on them.
-            OWL::TSavedDC saved(dc);
-            SetViewportOrgEx(dc, -mBounds.left, -mBounds.top, nullptr);
-            DrawAxis(dc, nullptr);
-        }
-        EndPaint(mWindow, &ps);
-        return 0;
-    }
     case WM_LBUTTONDOWN:
         BeginDrag(DragKind::Move, at);
         return 0;

@@ -10,6 +10,7 @@
 
 #include "base/String.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/owl/BufferedPaint.h"
 
 #include <oleidl.h>
 
@@ -17,7 +18,8 @@
 
 namespace Host {
 
-class DragScaleControl : public ComObject<IDragScale, IDragScaleTicks, IOleWindow>
+class DragScaleControl : public ComObject<IDragScale, IDragScaleTicks, IOleWindow>,
+                         private OWL::TBufferedPaint
 {
 public:
     // offset is the first value the control was made with: a negative one says how far the
@@ -96,6 +98,7 @@ private:
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) noexcept;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
 
     bool Vertical() const { return (mStyle & kDragScaleHorizontal) == 0; }
     // The pixels of the axis inside the bounds, between the insets at both ends, and the

@@ -1,10 +1,12 @@
 #include "host/mainwindow/MainWindow.h"
 
+#include "host/app/WindowFailure.h"
 #include "host/docview/DocumentSites.h"
 #include "host/framework/MessageService.h"
 #include "host/traceview/MarkerComment.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IMessageHandler.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <commctrl.h>
 
@@ -475,10 +477,9 @@ void MainWindow::OpenViewFor(unsigned long viewClass)
     HWND window = nullptr;
     if (!client || FAILED(client->Attach(open.site.Get(), &window)) || !window)
         return;
-    BSTR title = nullptr;
-    if (SUCCEEDED(open.view->GetTitle(&title)) && title)
-        SetWindowTextW(open.site->Window(), title);
-    SysFreeString(title);
+    OWL::TBstrHandle title;
+    if (SUCCEEDED(open.view->GetTitle(title.Out())) && title)
+        SetWindowTextW(open.site->Window(), title.Get());
     open.viewSite->Frame().SetCanPrint(1);
     // Beside the main window, each further view a little lower.
     RECT main{};
@@ -615,11 +616,10 @@ LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPAR
     auto* main = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!main)
         return DefWindowProcW(window, message, wParam, lParam);
-    // A failure goes no further than this message: answered as unhandled.
     try {
         return main->Handle(message, wParam, lParam);
     } catch (...) {
-        return DefWindowProcW(window, message, wParam, lParam);
+        return AnswerFailedMessage(window, message, wParam, lParam);
     }
 }
 

@@ -1,8 +1,7 @@
 #include "host/mainwindow/ResultWindows.h"
 
-#include "platform/owl/PaintDC.h"
+#include "host/app/WindowFailure.h"
 #include "platform/owl/SavedDC.h"
-#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -134,35 +133,25 @@ LRESULT CALLBACK PrintoutWindow::Proc(HWND window, UINT message, WPARAM wParam, 
     auto* self = reinterpret_cast<PrintoutWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self)
         return DefWindowProcW(window, message, wParam, lParam);
-    // A failure goes no further than this message: answered as unhandled.
     try {
         return self->Handle(message, wParam, lParam);
     } catch (...) {
-        return DefWindowProcW(window, message, wParam, lParam);
+        return AnswerFailedMessage(window, message, wParam, lParam);
     }
+}
+
+void PrintoutWindow::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
+{
+    RECT client{};
+    GetClientRect(mWindow, &client);
+    Paint(dc, client);
 }
 
 LRESULT PrintoutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT painted = 0; HandlePaintMessage(mWindow, message, wParam, lParam, painted))
+        return painted;
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        const OWL::TPaintDC dc(mWindow);
-        RECT client{};
-        GetClientRect(mWindow, &client);
-        // Drawn off screen, then one copy.
-        const OWL::TCreatedDCHandle memory(CreateCompatibleDC(dc));
-        const OWL::TGdiHandle<HBITMAP> bitmap(
-            CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1)));
-        if (!memory || !bitmap)
-            return 0;
-        const OWL::TSavedDC saved(memory.Get());
-        SelectObject(memory.Get(), bitmap.Get());
-        Paint(memory.Get(), client);
-        BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
-        return 0;
-    }
     case WM_KEYDOWN:
         if (wParam == VK_NEXT || wParam == VK_DOWN)
             Turn(mPage + 1);

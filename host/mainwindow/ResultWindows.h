@@ -5,6 +5,7 @@
 
 #include "host/app/PrintService.h"
 #include "host/data/DataSheet.h"
+#include "platform/owl/BufferedPaint.h"
 
 #include <windows.h>
 
@@ -13,7 +14,7 @@
 
 namespace Host {
 
-class PrintoutWindow
+class PrintoutWindow : private OWL::TBufferedPaint
 {
 public:
     explicit PrintoutWindow(HWND owner);
@@ -33,6 +34,7 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
     void Paint(HDC dc, const RECT& client);
     void Turn(int page);
 

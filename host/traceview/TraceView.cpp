@@ -1,12 +1,12 @@
 #include "host/traceview/TraceView.h"
 
 #include "base/String.h"
+#include "host/app/WindowFailure.h"
 #include "host/calc/FormulaSource.h"
 #include "host/com/KVTText.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IPODEventDrawClass.h"
-#include "platform/owl/PaintDC.h"
 #include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
 
@@ -247,6 +247,7 @@ TraceView::TraceView(HWND parent, DataDocument& document, Framework& framework)
         wc.lpfnWndProc = &TraceView::Proc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); // the buffer's background
         wc.lpszClassName = kTraceViewClass;
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES}; // the hint's tooltip
         InitCommonControlsEx(&controls);
@@ -949,9 +950,8 @@ void TraceView::PaintTimeAxis(HDC dc, const TraceLayout& layout)
     }
 }
 
-void TraceView::Paint(HDC dc, const RECT& client)
+void TraceView::Paint(HDC dc)
 {
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     const TraceLayout layout = Layout();
     const Recording& recording = mDocument.File().GetRecording();
     if (recording.records.empty() || layout.width <= 0 ||
@@ -986,20 +986,9 @@ void TraceView::Paint(HDC dc, const RECT& client)
     PaintTimeAxis(dc, layout);
 }
 
-void TraceView::PaintBuffered(HDC target)
+void TraceView::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
 {
-    RECT client{};
-    GetClientRect(mWindow, &client);
-    // Drawn off screen, then one copy; the bitmap outlives the scope that selects it.
-    const OWL::TCreatedDCHandle memory(CreateCompatibleDC(target));
-    const OWL::TGdiHandle<HBITMAP> bitmap(
-        CreateCompatibleBitmap(target, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1)));
-    if (!memory || !bitmap)
-        return;
-    const OWL::TSavedDC saved(memory.Get());
-    SelectObject(memory.Get(), bitmap.Get());
-    Paint(memory.Get(), client);
-    BitBlt(target, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+    Paint(dc);
 }
 
 LRESULT CALLBACK TraceView::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
@@ -1012,27 +1001,18 @@ LRESULT CALLBACK TraceView::Proc(HWND window, UINT message, WPARAM wParam, LPARA
     auto* view = reinterpret_cast<TraceView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!view)
         return DefWindowProcW(window, message, wParam, lParam);
-    // A failure goes no further than this message: answered as unhandled.
     try {
         return view->Handle(message, wParam, lParam);
     } catch (...) {
-        return DefWindowProcW(window, message, wParam, lParam);
+        return AnswerFailedMessage(window, message, wParam, lParam);
     }
 }
 
 LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT painted = 0; HandlePaintMessage(mWindow, message, wParam, lParam, painted))
+        return painted;
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        const OWL::TPaintDC dc(mWindow);
-        PaintBuffered(dc);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        PaintBuffered(reinterpret_cast<HDC>(wParam));
-        return 0;
     case WM_HSCROLL:
         Scroll(LOWORD(wParam));
         return 0;

@@ -9,6 +9,7 @@
 #include "host/traceview/TracePositionProvider.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDrevikComment.h"
+#include "platform/owl/BufferedPaint.h"
 
 #include <windows.h>
 
@@ -94,7 +95,7 @@ struct TraceMarker
 // The events of the objects linked to each channel, in one record, as the host evaluates them.
 std::vector<TraceMarker> ReadLinkedEvents(DataFile& file, Framework& framework, int32_t record);
 
-class TraceView
+class TraceView : private OWL::TBufferedPaint
 {
 public:
     // onHint: the text of the marker under the pointer (empty when none); onMarker: a click on one.
@@ -164,9 +165,9 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void Paint(HDC dc, const RECT& client);
-    // Paints into a bitmap, then copies it to target.
-    void PaintBuffered(HDC target);
+    void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
+    // The whole view, on the background of its class.
+    void Paint(HDC dc);
     void PaintValueAxes(HDC dc, const TraceLayout& layout);
     void PaintMarkers(HDC dc, const TraceLayout& layout);
     void PaintTraces(HDC dc, const TraceLayout& layout);

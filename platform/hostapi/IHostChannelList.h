@@ -26,8 +26,9 @@ struct IHostChannelList : public IUnknown
     NORVEX_HOSTAPI_RESERVED(7)
     NORVEX_HOSTAPI_RESERVED(8)
     NORVEX_HOSTAPI_RESERVED(9)
-    // Slot 10: the channel of a reference (index low, kind high; kinds 0xC0000000 and 2
-    // name a 0-based channel, kind 4 a host object by id, IHostCalcObject), with a reference;
+    // Slot 10: the channel of a reference (index low, kind high; kinds kRefKindChannel and
+    // kRefKindChannelIndex name a 0-based channel, kRefKindObject a host object by id,
+    // IHostCalcObject), with a reference;
     // E_INVALIDARG and null for none.
     virtual HRESULT STDMETHODCALLTYPE GetChannel(LONGLONG reference, IUnknown** channel) = 0;
 };

@@ -6,6 +6,10 @@
 #include "platform/hostapi/HostDataTypes.h"
 #include "platform/hostapi/IHostChildDataList.h"
 
+// FormatTime's flags: the time of day, or the date.
+inline constexpr LONG kFormatTimeOfDay = 0x200000;
+inline constexpr LONG kFormatTimeDate = 0xE00000;
+
 struct IHostDataFile : public IUnknown
 {
     // Slot 3: what the file tells about one record; E_INVALIDARG for no such record.
@@ -16,8 +20,8 @@ struct IHostDataFile : public IUnknown
     // Slot 5: the time of a position (tick low, record high) in seconds: the record's start
     // time plus tick x seconds per tick.
     virtual HRESULT STDMETHODCALLTYPE GetTimeOfPosition(LONGLONG position, double* seconds) = 0;
-    // Slot 6: a time as text: flags 0x200000 the time of day, 0xE00000 the date
-    // (code: 1 for 24-hour time). The caller frees the text.
+    // Slot 6: a time as text: flags kFormatTimeOfDay or kFormatTimeDate (code: 1 for 24-hour
+    // time). The caller frees the text.
     virtual HRESULT STDMETHODCALLTYPE FormatTime(double seconds, LONG flags, LONG code, BSTR* text) = 0;
     // Slot 7: the key of a record as the online sink's record-start call names it (its
     // reference and start time); E_INVALIDARG for no such record.

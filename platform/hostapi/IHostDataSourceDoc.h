@@ -57,6 +57,12 @@ struct IHostDataSourceDoc : public IUnknown
 NORVEX_HOSTAPI_IID(IHostDataSourceDoc, 0xAB9BC6F8, 0x96EE, 0x4566, 0xAD, 0xC2, 0xBE, 0x6E, 0xF6, 0xF0, 0x63,
                    0x98)
 
+// The channel that a key of slot 14 describes.
+inline LONG SourceChannelIndex(LONGLONG key)
+{
+    return static_cast<LONG>(static_cast<ULONGLONG>(key) & 0xFFFFFFFFu);
+}
+
 // A data source: what the sink asks of it. Slots 8 to 12 (its channel-set extension)
 // belong to the source and are not called by the host.
 struct IDrevikDataSource : public IUnknown

@@ -13,6 +13,8 @@
 // Only the low byte of a kind tells an object (4) from anything else.
 inline constexpr ULONG kRefKindChannel = 0xC0000000;
 inline constexpr ULONG kRefKindObject = 4;
+// A channel by its 0-based index, which IHostChannelList's slot 10 also takes.
+inline constexpr ULONG kRefKindChannelIndex = 2;
 // The link type of a calculation's events drawn on a channel.
 inline constexpr ULONG kCalcEventLinkType = 0x801D0001;
 

@@ -30,6 +30,9 @@ struct HostLevelFills
     COLORREF belowColour;
 };
 
+// The value of a level that was never set: a quiet NaN of this pattern.
+inline constexpr unsigned long long kLevelValueUnsetBits = 0x7FF8700000000000ull;
+
 // The texts are new references that the reader releases; null for none.
 struct HostLevelValue
 {

@@ -19,6 +19,9 @@ inline constexpr LONG kReaderFlags = 0x1000;
 // Set by readers that do not follow online sampling.
 inline constexpr LONG kReadOffline = static_cast<LONG>(0x80000000u);
 
+// A reader's maxCount that sets no bound: it gives what its record holds.
+inline constexpr LONG kReadNoLimit = 0x7FFFFFFF;
+
 // Slot 9's flags: the channel as the host shows it, as reader flags.
 inline constexpr LONG kChannelScaleFlags = kReadChannel | kReaderFlags;
 

@@ -4,11 +4,12 @@
 // part out in one blit, so that nothing flickers and a printed client looks as the screen
 // does. Derived windows only draw: Paint gets the buffer's context, erase false (the
 // buffer holds the background already) and the dirty rectangle in client coordinates.
+#include "platform/owl/BufferedPaint.h"
 #include "platform/owl/Window.h"
 
 namespace OWL {
 
-class TBufferedWindow : public TWindow
+class TBufferedWindow : public TWindow, private TBufferedPaint
 {
 public:
     explicit TBufferedWindow(TWindow* parent, LPCWSTR title = nullptr, TModule* module = nullptr)
@@ -22,10 +23,10 @@ protected:
     TResult EvPrintClient(TParam1 dc, TParam2 flags);
 
 private:
-    // Paints dirty (client coordinates) through a buffer onto target, at the same place.
-    void PaintThroughBuffer(HDC target, const TRect& dirty);
-    // What WM_ERASEBKGND would have drawn: the background colour, else the class's brush.
-    void FillBackground(TDC& dc, const TRect& rect);
+    // The buffer is drawn by Paint.
+    void PaintBuffer(TDC& dc, const TRect& dirty) override;
+    // The background colour, else the class's brush.
+    void FillBackground(HWND window, TDC& dc, const TRect& rect) override;
 
     DECLARE_RESPONSE_TABLE(TBufferedWindow);
 };

@@ -48,7 +48,7 @@ TEST(TableViewDataOnHost, DataFollowsTheDocumentsRunnerAndStream)
     RunOnHost run(SyntheticNamed(L"ap"));
     run.SetActionPotentials();
     ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
-    NX::TableViewData* data = run.Doc().EnsureTableViewData();
+    NX::TableViewData* data = NX::TableViewData::Of(run.Doc().EnsureTableViewData());
     ASSERT_NE(nullptr, data);
     EXPECT_EQ(data, run.Doc().EnsureTableViewData());
 

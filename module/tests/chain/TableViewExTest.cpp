@@ -332,7 +332,7 @@ TEST(TableViewEx, SelectionsHoldAcrossBothGridsWhateverMadeThem)
     TVF_Grid::EventGridControl& main = on.Window().GetMainGrid();
     TVF_Grid::EventGridControl& summary = on.Window().GetSummaryGrid();
     ASSERT_GE(main.GetPane().GetVisibleRowCount(), n) << "every event's row in view";
-    NX::TableViewData& data = *run.Doc().EnsureTableViewData();
+    NX::TableViewData& data = *NX::TableViewData::Of(run.Doc().EnsureTableViewData());
     const HWND mainCells = main.GetPane().GetHandle(), mainNumbers = main.GetRowNumbers().GetHandle();
     const HWND sumCells = summary.GetPane().GetHandle(), sumNumbers = summary.GetRowNumbers().GetHandle();
 
@@ -634,7 +634,7 @@ TEST(TableViewEx, HeaderDoubleClickFormatsItsParameterColumn)
     run.Runner().CollectDisplayedParams();
     on.table->UpdateView();
     const SigFigHook hook;
-    NX::TableViewData& data = *run.Doc().EnsureTableViewData();
+    NX::TableViewData& data = *NX::TableViewData::Of(run.Doc().EnsureTableViewData());
     const std::vector<int32_t>& params = run.Runner().GetDisplayedParams();
     ASSERT_GE(params.size(), 3u);
     const auto columnOf = [&](int32_t id) {
@@ -734,7 +734,7 @@ TEST(TableViewEx, ButtonsOpenTheSettingsAndFillTheDataSheet)
     on.Manager().SelectRows(kTableMainGrid, 2, 4);
     on.Click(NX::NXTableViewEx::kDataSheetButtonId);
     KVT::String header, number, row;
-    NX::TableViewData& data = *run.Doc().EnsureTableViewData();
+    NX::TableViewData& data = *NX::TableViewData::Of(run.Doc().EnsureTableViewData());
     data.CellText(0, MakeTableCell(1, 0), header);
     data.CellText(0, MakeTableCell(0, 2), number);
     data.CellText(0, MakeTableCell(1, 3), row);
@@ -949,7 +949,7 @@ TEST(TableViewEx, LatestRowToggleIsStoredAndHostMessagesReachTheGrids)
     }
     ::CloseClipboard();
     KVT::String cellText;
-    run.Doc().EnsureTableViewData()->CellText(0, MakeTableCell(1, 2), cellText);
+    NX::TableViewData::Of(run.Doc().EnsureTableViewData())->CellText(0, MakeTableCell(1, 2), cellText);
     EXPECT_NE(std::wstring::npos, copied.find(cellText.ToWString())) << copied;
 
     // Print: the grids' printouts reach the host's print service.
