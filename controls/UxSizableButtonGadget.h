@@ -103,7 +103,7 @@ protected:
     OWL::TSize ScaledGlyphSize() const;
     // Fills the rectangle inset by 2 pixels with the colour through GDI+.
     static void FillOverlay(OWL::TDC& dc, const OWL::TRect& rect, Gdiplus::ARGB colour);
-    // Part 1 (push button) state of the theme: 4 disabled, 3 down or pressed, 2 hot, 1 normal;
+    // Theme part 1 (push button) state: 4 disabled, 3 down or pressed, 2 hot, 1 normal;
     // also keeps the disabled bit of the mouse state.
     int ThemeState();
     void OpenTheme(HWND window);
