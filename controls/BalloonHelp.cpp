@@ -72,28 +72,6 @@ bool IsNtPlatform(const OSVERSIONINFOW& v)
     return v.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-// A memory context with a bitmap of size for drawing off-screen, its origin at origin.
-class OffscreenDC
-{
-public:
-    OffscreenDC(HDC target, const RECT& area)
-        : mDC(::CreateCompatibleDC(target)),
-          mBitmap(::CreateCompatibleBitmap(target, std::max<LONG>(1, area.right - area.left),
-                                           std::max<LONG>(1, area.bottom - area.top))),
-          mSaved(mDC.Get())
-    {
-        ::SelectObject(mDC.Get(), mBitmap.Get());
-        ::SetWindowOrgEx(mDC.Get(), area.left, area.top, nullptr);
-    }
-    bool IsValid() const { return mDC && mBitmap; }
-    HDC Get() const { return mDC.Get(); }
-
-private:
-    OWL::TCreatedDCHandle mDC;
-    OWL::TGdiHandle<HBITMAP> mBitmap;
-    OWL::TSavedDC mSaved; // deselects the bitmap before both go
-};
-
 } // namespace
 
 bool IsWebUrl(const wchar_t* url)
@@ -532,12 +510,16 @@ void CBalloonHelp::DrawFrame(HDC dc)
             // Plain below.
         }
     }
+    if (!mRegion)
+        return;
     RECT clip{};
     ::GetClipBox(dc, &clip);
-    OffscreenDC buffer(dc, clip);
-    if (!buffer.IsValid() || !mRegion)
-        return;
-    HDC mem = buffer.Get();
+    OWL::TBufferedPaint::PaintThrough(dc, OWL::TSize(mGeometry.width, mGeometry.height), OWL::TRect(clip),
+                                      [this](OWL::TDC& buffer) { DrawPlainFrame(buffer); });
+}
+
+void CBalloonHelp::DrawPlainFrame(HDC mem)
+{
     const RECT window{0, 0, mGeometry.width, mGeometry.height};
     const OWL::TGdiHandle<HBRUSH> back(::CreateSolidBrush(Colour(mBackColor)));
     ::FillRect(mem, &window, back.Get());
@@ -557,8 +539,6 @@ void CBalloonHelp::DrawFrame(HDC dc)
         ::FrameRgn(mem, mRegion.Get(), dark.Get(), 2, 2);
         ::OffsetRgn(mRegion.Get(), 1, 1);
     }
-    ::BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, mem, clip.left,
-             clip.top, SRCCOPY);
 }
 
 void CBalloonHelp::EraseClient(HDC dc, const RECT& client)
@@ -580,6 +560,16 @@ void CBalloonHelp::EraseClient(HDC dc, const RECT& client)
     } catch (const XKVT&) {
         // The background colour stays.
     }
+}
+
+void CBalloonHelp::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
+{
+    PaintClient(dc);
+}
+
+void CBalloonHelp::FillBackground(HWND, OWL::TDC&, const OWL::TRect&)
+{
+    // The client's erase fills it with the balloon's own background.
 }
 
 void CBalloonHelp::PaintClient(HDC dc)
@@ -606,18 +596,10 @@ LRESULT CBalloonHelp::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
     }
     const OWL::TPaintDC paint(m_hWnd);
     const HDC dc = paint;
-    if (HasThemedShape()) {
+    if (HasThemedShape())
         PaintClient(dc);
-    } else {
-        RECT clip{};
-        ::GetClipBox(dc, &clip);
-        OffscreenDC buffer(dc, clip);
-        if (buffer.IsValid()) {
-            PaintClient(buffer.Get());
-            ::BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, buffer.Get(),
-                     clip.left, clip.top, SRCCOPY);
-        }
-    }
+    else
+        PaintThroughBuffer(m_hWnd, dc, OWL::TRect(paint.Ps.rcPaint));
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "base/UxThemeDLL.h"
 #include "controls/BalloonLayout.h"
 #include "platform/atl/CWindowImpl.h"
+#include "platform/owl/BufferedPaint.h"
 #include "platform/owl/UniqueHandle.h"
 
 #include <windows.h>
@@ -20,7 +21,7 @@
 
 namespace WTL {
 
-class CBalloonHelp : public ATL::CWindowImpl<CBalloonHelp>
+class CBalloonHelp : public ATL::CWindowImpl<CBalloonHelp>, private OWL::TBufferedPaint
 {
 public:
     DECLARE_WND_CLASS_EX(L"XPBalloonHelp", CS_SAVEBITS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)
@@ -174,8 +175,14 @@ private:
     void TrackMouse(const POINT& client);
     RECT GetBoundsRect();
     void DrawFrame(HDC dc);
+    // The rounded body and tail, framed (with the inner shadow when asked), in the window's
+    // coordinates.
+    void DrawPlainFrame(HDC dc);
     void EraseClient(HDC dc, const RECT& client);
     void PaintClient(HDC dc);
+    // The client drawn through the one paint buffer.
+    void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
+    void FillBackground(HWND window, OWL::TDC& dc, const OWL::TRect& rect) override;
     void DrawCloseButton(HDC dc, UINT state);
     // The text helpers: measure (format holds DT_CALCRECT) or draw text in rect with a theme part.
     void ThemedText(HDC dc, ThemeData* theme, int part, int state, const wchar_t* text, RECT& rect,

@@ -36,17 +36,26 @@ void TBufferedPaint::PaintThroughBuffer(HWND window, HDC target, const TRect& di
 {
     TRect client;
     ::GetClientRect(window, &client);
-    const TRect area = dirty & client;
+    PaintThrough(target, client.Size(), dirty, [&](TDC& buffer) {
+        const TRect area = dirty & client;
+        FillBackground(window, buffer, area);
+        PaintBuffer(buffer, area);
+    });
+}
+
+void TBufferedPaint::PaintThrough(HDC target, const TSize& extent, const TRect& dirty,
+                                  const std::function<void(TDC&)>& draw)
+{
+    const TRect area = dirty & TRect(0, 0, extent.cx, extent.cy);
     if (area.IsEmpty())
         return;
-    TBitmap bitmap(target, client.Width(), client.Height());
+    TBitmap bitmap(target, extent.cx, extent.cy);
     TMemoryDC buffer(target);
     // Selected past TDC, so that the drawing's own RestoreObjects leaves it in.
     TSavedDC saved(buffer);
     ::SelectObject(buffer, bitmap);
     ::IntersectClipRect(buffer, area.left, area.top, area.right, area.bottom);
-    FillBackground(window, buffer, area);
-    PaintBuffer(buffer, area);
+    draw(buffer);
     ::BitBlt(target, area.left, area.top, area.Width(), area.Height(), buffer, area.left, area.top, SRCCOPY);
 }
 

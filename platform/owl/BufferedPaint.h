@@ -6,8 +6,11 @@
 // paint messages and only draws.
 #include "platform/owl/DC.h"
 #include "platform/owl/Rect.h"
+#include "platform/owl/Size.h"
 
 #include <windows.h>
+
+#include <functional>
 
 namespace OWL {
 
@@ -18,6 +21,13 @@ public:
     virtual ~TBufferedPaint() = default;
     TBufferedPaint(const TBufferedPaint&) = delete;
     TBufferedPaint& operator=(const TBufferedPaint&) = delete;
+
+    // Paints dirty (target's logical coordinates) through a buffer of extent's size, whose
+    // origin is target's: draw gets the buffer, clipped to dirty, and the part of dirty inside
+    // extent is copied onto target at the same place. For what no window's client holds, such
+    // as a frame drawn in the window's own context.
+    static void PaintThrough(HDC target, const TSize& extent, const TRect& dirty,
+                             const std::function<void(TDC&)>& draw);
 
 protected:
     // WM_PAINT, WM_PRINTCLIENT and WM_ERASEBKGND of window, painted through the buffer: true,
