@@ -6,6 +6,7 @@
 #include "base/PrefixedUnit.h"
 #include "document/ExcludedRows.h"
 #include "hostclient/DialogBase.h"
+#include "platform/hostapi/ComRef.h"
 
 #include <commctrl.h>
 
