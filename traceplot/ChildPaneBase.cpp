@@ -41,6 +41,22 @@ int RingPieces(const OWL::TRect& pane, int sweepX, const OWL::TRect& range, Ring
     return count;
 }
 
+// The columns of [left, right) that belong to a run drawn from xOrigin over the pixels first to
+// last: from its record's first column (the room before its data included; the first record
+// also owns what lies left of the recording) to where the next run begins.
+struct RunColumns
+{
+    int left;
+    int right;
+};
+
+RunColumns OwnColumnsOfRun(int left, int right, const PixMapPosition& position, int xOrigin, LONGLONG first,
+                           LONGLONG last)
+{
+    return {position.record != 0 ? std::max(left, xOrigin) : left,
+            static_cast<int>(std::min<LONGLONG>(right, xOrigin + (last - first)))};
+}
+
 int LayerOfTypeCode(int typeCode)
 {
     return typeCode / ChildPaneBase::kTypeCodesPerLayer;
@@ -433,12 +449,9 @@ void ChildPaneBase::DrawLayer(OWL::TDC& dc, const Layer& layer, LONGLONG first, 
                               ULONG flags, void* context, const void* extra)
 {
     if (flags & kPaintFillWhite) {
-        const int fillLeft =
-            position.record != 0 ? std::max(static_cast<int>(clip.left), xOrigin) : clip.left;
-        const LONGLONG stretchEnd = xOrigin + (last - first);
-        const int fillRight = static_cast<int>(std::min<LONGLONG>(clip.right, stretchEnd));
-        if (fillLeft < fillRight)
-            dc.FillSolidRect(OWL::TRect(fillLeft, mRect.top, fillRight, mRect.bottom), RGB(255, 255, 255));
+        const RunColumns fill = OwnColumnsOfRun(clip.left, clip.right, position, xOrigin, first, last);
+        if (fill.left < fill.right)
+            dc.FillSolidRect(OWL::TRect(fill.left, mRect.top, fill.right, mRect.bottom), RGB(255, 255, 255));
     }
     for (int i = layer.firstDrawer; i >= 0 && i < layer.endDrawer; ++i) {
         IDrevikRecordDrawer* drawer = mDrawers[static_cast<size_t>(i)].drawer.Get();
@@ -451,18 +464,15 @@ void ChildPaneBase::DrawLayer(OWL::TDC& dc, const Layer& layer, LONGLONG first, 
             continue;
         if ((drawFlags & kDrawerNeedsClip) && clip.IsEmpty())
             continue;
-        OWL::TRect wide = clip;
-        wide.left -= leftMargin;
-        wide.right += rightMargin;
-        // A record's run is drawn over its own columns only: from its first column (the room
-        // before its data included; the first record also owns what lies left of the
-        // recording) to where the next run begins. A drawer that fills its stretch would
-        // otherwise paint over the records left and right of its own.
-        if (position.record != 0)
-            wide.left = static_cast<int>(std::max<LONGLONG>(wide.left, xOrigin));
-        wide.right = static_cast<int>(std::min<LONGLONG>(wide.right, xOrigin + (last - first)));
-        if (wide.left >= wide.right)
+        // A record's run is drawn over its own columns only: a drawer that fills its stretch
+        // would otherwise paint over the records left and right of its own.
+        const RunColumns own =
+            OwnColumnsOfRun(clip.left - leftMargin, clip.right + rightMargin, position, xOrigin, first, last);
+        if (own.left >= own.right)
             continue;
+        OWL::TRect wide = clip;
+        wide.left = own.left;
+        wide.right = own.right;
         const LONGLONG from = first + (wide.left - xOrigin);
         const LONGLONG to = first + (wide.right - xOrigin);
         PixMapPosition at = position;
@@ -522,8 +532,7 @@ void ChildPaneBase::PaintLayers(OWL::TDC& dc, LONGLONG first, LONGLONG last, con
     Layer& base = mLayers[0];
     const bool intoLayer0Bitmap = base.HasOwnBitmap() && (flags & kPaintOffscreen);
     // The x span of this run: the record's pixels, and for the first record what lies left of it.
-    const int runRight = static_cast<int>(std::min<LONGLONG>(INT_MAX, xOrigin + (last - first)));
-    const int runLeft = position.record != 0 ? xOrigin : INT_MIN;
+    const RunColumns run = OwnColumnsOfRun(INT_MIN, INT_MAX, position, xOrigin, first, last);
 
     // What layer 0 redrew into its bitmap in this call: a layer without a bitmap of its own is
     // drawn there too, or layer 0 would have covered it.
@@ -587,13 +596,13 @@ void ChildPaneBase::PaintLayers(OWL::TDC& dc, LONGLONG first, LONGLONG last, con
         // A cached layer goes onto layer 0 over what this run covers: drawn now, or still
         // valid over a layer 0 drawn afresh beneath it.
         if (own && !(flags & kPaintNoCompose) && !(layer.flags & kLayerApart)) {
-            const int left = std::max(static_cast<int>(layer.invalid.left), runLeft);
-            const int right = std::min(static_cast<int>(layer.invalid.right), runRight);
+            const int left = std::max(static_cast<int>(layer.invalid.left), run.left);
+            const int right = std::min(static_cast<int>(layer.invalid.right), run.right);
             ComposeIntoLayer0(layer, left, right);
         }
         // The run that reaches the right end of the range completes the layer, unless the
         // caller asked for it to stay open.
-        if (!(flags & kPaintIncomplete) && runRight >= layer.invalid.right && (layer.flags & kLayerDrawn)) {
+        if (!(flags & kPaintIncomplete) && run.right >= layer.invalid.right && (layer.flags & kLayerDrawn)) {
             layer.invalid.SetNull();
             layer.flags &= ~kLayerMarked;
         }
