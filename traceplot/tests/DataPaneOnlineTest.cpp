@@ -3,8 +3,6 @@
 // refresh of interactive objects, the end of a record, a pane that ignores online data, and
 // pictures before, during and after sampling and zoomed in and out.
 #include "base/tests/support/WindowShot.h"
-#include "traceplot/GraticuleDrawer.h"
-#include "traceplot/PolyLineTraceDrawer.h"
 #include "traceplot/tests/DataPaneTestSupport.h"
 #include "traceplot/tests/TraceplotTestSupport.h"
 
@@ -59,20 +57,7 @@ struct OnlineFixture : ::testing::Test
         pane->SetTickCountFunction([this] { return now; });
         EXPECT_EQ(pane->AttachWindow(parent.handle, pane->handle), S_OK);
         pane->SetSize(OWL::TSize(kOnlineWidth, kOnlineHeight));
-        DrevikDraw::ChannelPane* lane = pane->GetLane(0);
-        lane->SetAxisChannels(0, kDrawerNoChannel);
-        const ComRef<DrevikDraw::GraticuleDrawer> grid(
-            new DrevikDraw::GraticuleDrawer(0, 0, 0, 0, &kOnlineGrid));
-        const ComRef<DrevikDraw::PolyLineTraceDrawer> trace(
-            new DrevikDraw::PolyLineTraceDrawer(0, 0, 1, &kOnlineTrace));
-        pane->AddDrawer(0, 0, grid.Get());
-        // Off screen the trace keeps a layer bitmap of its own, composed over the grid's.
-        pane->AddDrawer(0, DrevikDraw::ChildPaneBase::kAddOwnBitmap, trace.Get());
-        pane->SetScale(scale, nullptr, false);
-        lane->UpdateAxisUnits(0, 0);
-        const double range[2] = {-0.003, 0.003};
-        EXPECT_TRUE(lane->SetAxisRange(1, range, false, true));
-        lane->InvalidateDrawers(0);
+        EXPECT_TRUE(DataPaneTest::ShowGridAndTrace(*pane, &kOnlineGrid, &kOnlineTrace, scale));
         IInteractiveObject* object = new DataPaneTest::LoggingObject(&log, 1);
         pane->AddObjectTake(&object, 0, 0);
         pane->InvalidateWindow(false);

@@ -3,7 +3,6 @@
 // five ticks a pixel, recorded and while the last record is sampled.
 #include "base/tests/support/WindowShot.h"
 #include "traceplot/GraticuleDrawer.h"
-#include "traceplot/PolyLineTraceDrawer.h"
 #include "traceplot/RecordNumbers.h"
 #include "traceplot/ShadeColour.h"
 #include "traceplot/tests/DataPaneTestSupport.h"
@@ -80,19 +79,8 @@ protected:
         pane->SetTickCountFunction([] { return DWORD{5000}; });
         ASSERT_EQ(pane->AttachWindow(parent.handle, pane->handle), S_OK);
         pane->SetSize(OWL::TSize(kRecordsWidth, kRecordsHeight));
-        DrevikDraw::ChannelPane* lane = pane->GetLane(0);
-        lane->SetAxisChannels(0, kDrawerNoChannel);
-        const ComRef<DrevikDraw::GraticuleDrawer> grid(
-            new DrevikDraw::GraticuleDrawer(0, 0, 0, 0, &kRecordsGrid));
-        const ComRef<DrevikDraw::PolyLineTraceDrawer> trace(
-            new DrevikDraw::PolyLineTraceDrawer(0, 0, 1, &kRecordsTrace));
-        pane->AddDrawer(0, 0, grid.Get());
-        pane->AddDrawer(0, DrevikDraw::ChildPaneBase::kAddOwnBitmap, trace.Get());
-        pane->SetScale({GetParam().ticksPerPixel, 1}, nullptr, false);
-        lane->UpdateAxisUnits(0, 0);
-        const double range[2] = {-0.003, 0.003};
-        ASSERT_TRUE(lane->SetAxisRange(1, range, false, true));
-        lane->InvalidateDrawers(0);
+        ASSERT_TRUE(DataPaneTest::ShowGridAndTrace(*pane, &kRecordsGrid, &kRecordsTrace,
+                                                   {GetParam().ticksPerPixel, 1}));
         pane->InvalidateWindow(false);
         ::UpdateWindow(pane->handle);
     }

@@ -9,6 +9,8 @@
 #include "host/data/RecordPixMap.h"
 #include "platform/owl/PaintDC.h"
 #include "platform/owl/UniqueHandle.h"
+#include "traceplot/GraticuleDrawer.h"
+#include "traceplot/PolyLineTraceDrawer.h"
 #include "traceplot/SimpleDataPane.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +191,27 @@ private:
         return ::DefWindowProcW(window, msg, wp, lp);
     }
 };
+
+// Channel 0 in the pane's first lane: a grid, and the trace at the scale against a value axis
+// from -3 to 3 mV. False when the lane does not take that range.
+inline bool ShowGridAndTrace(RecordingDataPane& pane, const COLORREF* gridColour, const COLORREF* traceColour,
+                             KVTRationalImp::rational scale)
+{
+    DrevikDraw::ChannelPane* lane = pane.GetLane(0);
+    lane->SetAxisChannels(0, kDrawerNoChannel);
+    const ComRef<DrevikDraw::GraticuleDrawer> grid(new DrevikDraw::GraticuleDrawer(0, 0, 0, 0, gridColour));
+    const ComRef<DrevikDraw::PolyLineTraceDrawer> trace(
+        new DrevikDraw::PolyLineTraceDrawer(0, 0, 1, traceColour));
+    pane.AddDrawer(0, 0, grid.Get());
+    // Off screen the trace keeps a layer bitmap of its own, composed over the grid's.
+    pane.AddDrawer(0, DrevikDraw::ChildPaneBase::kAddOwnBitmap, trace.Get());
+    pane.SetScale(scale, nullptr, false);
+    lane->UpdateAxisUnits(0, 0);
+    const double range[2] = {-0.003, 0.003};
+    const bool ranged = lane->SetAxisRange(1, range, false, true);
+    lane->InvalidateDrawers(0);
+    return ranged;
+}
 
 // An interactive object that logs every call it gets as "name:id" (with arguments where they
 // matter), into a log shared by several objects.
