@@ -33,40 +33,32 @@ CellBlock Block(int rowStart, int rowEnd, int columnStart, int columnEnd)
     return {{rowStart, 1}, {rowEnd, 1}, {columnStart, 1}, {columnEnd, 1}};
 }
 
-// Holds Shift down for GetKeyState while it lives.
-class ShiftDown
+// Holds a modifier key (and its left-hand key) down for GetKeyState while it lives.
+class ModifierDown
 {
 public:
-    ShiftDown()
+    ModifierDown(int key, int leftKey)
     {
         ::GetKeyboardState(mSaved);
         BYTE keys[256];
         std::copy(std::begin(mSaved), std::end(mSaved), keys);
-        keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+        keys[key] = keys[leftKey] = 0x80;
         ::SetKeyboardState(keys);
     }
-    ~ShiftDown() { ::SetKeyboardState(mSaved); }
+    ~ModifierDown() { ::SetKeyboardState(mSaved); }
 
 private:
     BYTE mSaved[256];
 };
 
-// Holds Ctrl down for GetKeyState while it lives.
-class CtrlDown
+struct ShiftDown : ModifierDown
 {
-public:
-    CtrlDown()
-    {
-        ::GetKeyboardState(mSaved);
-        BYTE keys[256];
-        std::copy(std::begin(mSaved), std::end(mSaved), keys);
-        keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
-        ::SetKeyboardState(keys);
-    }
-    ~CtrlDown() { ::SetKeyboardState(mSaved); }
+    ShiftDown() : ModifierDown(VK_SHIFT, VK_LSHIFT) {}
+};
 
-private:
-    BYTE mSaved[256];
+struct CtrlDown : ModifierDown
+{
+    CtrlDown() : ModifierDown(VK_CONTROL, VK_LCONTROL) {}
 };
 
 TEST_F(GridInput, AClickSelectsOnThePressAndActsOnTheRelease)
