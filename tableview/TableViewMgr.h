@@ -94,9 +94,9 @@ public:
 
 private:
     // No data columns to show: no window yet, or its main grid holds only the row numbers.
+    bool IsTableEmpty() const;
     // A row number or label (column 0 below the header) while the table shows no data column.
     bool IsRowLabel(ULONGLONG cell) const;
-    bool IsTableEmpty() const;
     // The display position whose data column is the one given; -1 when none is.
     int32_t DisplayPositionOf(uint32_t dataColumn) const;
     // The cell with its display column turned into the data column.

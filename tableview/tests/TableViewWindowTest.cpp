@@ -6,6 +6,7 @@
 #include "tableview/GridTitleBar.h"
 #include "tableview/TVF_Renderer.h"
 
+#include "platform/owl/SavedDC.h"
 #include "platform/owl/WindowDC.h"
 
 #include "base/BinOStream.h"
@@ -131,10 +132,12 @@ TEST_F(TableViewWindow, AColumnNobodySizedFitsItsTitleAndBothGridsShareTheRowNum
     Open();
     // The title as the title strip measures it, with room on either side and for the line.
     OWL::TScreenDC screen;
-    const HGDIOBJ font = ::SelectObject(screen, Main().GetHeaderFont().GetGdiHandle());
     SIZE extent{};
-    ::GetTextExtentPoint32W(screen, title.c_str(), static_cast<int>(title.size()), &extent);
-    ::SelectObject(screen, font);
+    {
+        const OWL::TSavedDC saved(screen);
+        ::SelectObject(screen, Main().GetHeaderFont().GetGdiHandle());
+        ::GetTextExtentPoint32W(screen, title.c_str(), static_cast<int>(title.size()), &extent);
+    }
     const LONG fit = extent.cx + 2 * TVF_Renderer::kCellPadding + 1;
     ASSERT_GT(fit, 90);
 
