@@ -328,10 +328,7 @@ void CycleDetector::GetParamHeading(KVT::String& text, int32_t paramId) const
         return;
     }
     std::wstring heading = mDocument->GetParams().GetShortName(mAnalysisType, paramId).ToWString();
-    KVT::String unit;
-    int32_t prefix = 0;
-    mDocument->GetSourceUnits(unit, prefix);
-    const KVT::PrefixedUnit shown = GetParamUnits(KVT::PrefixedUnit(unit.ToWString(), prefix), paramId);
+    const KVT::PrefixedUnit shown = GetParamUnits(SourceUnit(), paramId);
     if (!shown.GetUnit().empty())
         heading += L" (" + shown.GetText() + L")";
     text = KVT::String(heading.c_str());

@@ -26,13 +26,6 @@ namespace NX::Doc {
 
 namespace {
 
-// {3A0164E8-C511-47E2-B377-56B95126B505} and {FD824C90-4410-4AE1-BC6E-C4FF47EA32C5}: the
-// Analysis View's and the Table View's classes.
-constexpr GUID kAnalysisViewGUID = {
-    0x3A0164E8, 0xC511, 0x47E2, {0xB3, 0x77, 0x56, 0xB9, 0x51, 0x26, 0xB5, 0x05}};
-constexpr GUID kTableViewGUID = {
-    0xFD824C90, 0x4410, 0x4AE1, {0xBC, 0x6E, 0xC4, 0xFF, 0x47, 0xEA, 0x32, 0xC5}};
-
 constexpr UINT kModuleNameString = 2000; // "Norvex"
 constexpr UINT kAnalyzeChannelString = 116;
 constexpr UINT kAnalyzeSelectionString = 117;
@@ -180,7 +173,7 @@ void NXDoc::ExecAnalysisView()
     const OpenViewKey key{{kOpenViewMessage, 0},
                           0,
                           kOpenViewKind,
-                          static_cast<std::uint32_t>(TypeIdClass<&kAnalysisViewGUID, 1>::GetTypeId())};
+                          static_cast<std::uint32_t>(TypeIdClass<&AnalysisViewGUID, 1>::GetTypeId())};
     SendMessageById(*this, nullptr, key.key);
 }
 
@@ -189,7 +182,7 @@ void NXDoc::ExecTableView()
     const OpenViewKey key{{kOpenViewMessage, 0},
                           0,
                           kOpenViewKind,
-                          static_cast<std::uint32_t>(TypeIdClass<&kTableViewGUID, 1>::GetTypeId())};
+                          static_cast<std::uint32_t>(TypeIdClass<&TableViewGUID, 1>::GetTypeId())};
     SendMessageById(*this, nullptr, key.key);
 }
 

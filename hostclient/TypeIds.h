@@ -18,6 +18,12 @@ inline constexpr GUID NXEventDrawGUID = {
 // {2BC1B90F-A650-4BAB-B570-201C89C674D5}: the channel calculation's settings class.
 inline constexpr GUID ChanCalcSettingsGUID = {
     0x2BC1B90F, 0xA650, 0x4BAB, {0xB5, 0x70, 0x20, 0x1C, 0x89, 0xC6, 0x74, 0xD5}};
+// {3A0164E8-C511-47E2-B377-56B95126B505}: the Analysis View's class.
+inline constexpr GUID AnalysisViewGUID = {
+    0x3A0164E8, 0xC511, 0x47E2, {0xB3, 0x77, 0x56, 0xB9, 0x51, 0x26, 0xB5, 0x05}};
+// {FD824C90-4410-4AE1-BC6E-C4FF47EA32C5}: the Table View's class.
+inline constexpr GUID TableViewGUID = {
+    0xFD824C90, 0x4410, 0x4AE1, {0xBC, 0x6E, 0xC4, 0xFF, 0x47, 0xEA, 0x32, 0xC5}};
 
 } // namespace NX
 

@@ -19,7 +19,9 @@
 #include "engine/PSCalcBase.h"
 #include "engine/PSPeakDet.h"
 #include "engine/Selector.h"
+#include "hostclient/TypeIds.h"
 #include "engine/VYConvert.h"
+#include "hostclient/TypeIds.h"
 #include "hostclient/SettingsChildData.h"
 #include "hostclient/HUXClassObject.h"
 #include "hostclient/HUXOwlDocView.h"
@@ -81,14 +83,6 @@ const struct StaticLists
 
 namespace {
 
-// {3A0164E8-C511-47E2-B377-56B95126B505}: the Analysis View's class.
-constexpr GUID kAnalysisViewGUID = {
-    0x3A0164E8, 0xC511, 0x47E2, {0xB3, 0x77, 0x56, 0xB9, 0x51, 0x26, 0xB5, 0x05}};
-
-// {FD824C90-4410-4AE1-BC6E-C4FF47EA32C5}: the Table View's class.
-constexpr GUID kTableViewGUID = {
-    0xFD824C90, 0x4410, 0x4AE1, {0xBC, 0x6E, 0xC4, 0xFF, 0x47, 0xEA, 0x32, 0xC5}};
-
 // Hands one class object to the framework's object factory, fetched anew. Only a framework
 // that cannot be reached throws here: every later step would fail the same way (and tell the
 // user again), so registration ends with it.
@@ -127,8 +121,8 @@ HRESULT RegisterClassObjects()
     ComRef<IUnknown> analysisViewClass;
     hr = KVT::CallAtBoundary([&] {
         auto* made =
-            new AnalysisViewClass(NX::AnalysisView::TypeName(), &kAnalysisViewGUID, &kNorvexViewCategory, 1,
-                                  NX::AnalysisView::TypeName(), HostClient::GetModuleObject());
+            new AnalysisViewClass(NX::AnalysisView::TypeName(), &NX::AnalysisViewGUID, &kNorvexViewCategory,
+                                  1, NX::AnalysisView::TypeName(), HostClient::GetModuleObject());
         analysisViewClass = ComRef<IUnknown>(static_cast<IDocViewClass*>(made));
     });
     if (FAILED(hr))
@@ -140,8 +134,9 @@ HRESULT RegisterClassObjects()
     using TableViewClass = HUXOwlDocViewClass<HUXOwlDocView<NX::NXTableViewEx>>;
     ComRef<IUnknown> tableViewClass;
     hr = KVT::CallAtBoundary([&] {
-        auto* made = new TableViewClass(NX::NXTableViewEx::TypeName(), &kTableViewGUID, &kNorvexViewCategory,
-                                        1, NX::NXTableViewEx::TypeName(), HostClient::GetModuleObject());
+        auto* made =
+            new TableViewClass(NX::NXTableViewEx::TypeName(), &NX::TableViewGUID, &kNorvexViewCategory, 1,
+                               NX::NXTableViewEx::TypeName(), HostClient::GetModuleObject());
         tableViewClass = ComRef<IUnknown>(static_cast<IDocViewClass*>(made));
     });
     if (FAILED(hr))

@@ -64,9 +64,7 @@ TEST_F(BalloonCheck, AfterTheHoverDelayABalloonShowsAtTheTopLeftPlusSevenWithThe
     EXPECT_TRUE(::IsWindowVisible(*balloon));
     const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(*balloon);
     ASSERT_FALSE(picture.IsEmpty());
-    const RECT client = BalloonClient(*balloon);
-    const RECT icon{client.left, client.top, client.left + 16, client.top + 18};
-    EXPECT_GT(CountPixels(picture, icon, IsBlue), 40) << "the information icon in the header";
+    EXPECT_GT(HeaderIconPixels(picture, *balloon, IsBlue), 40) << "the information icon in the header";
     ExpectTail(picture, *balloon, "check box");
     ExpectContentWhole(picture, *balloon, "check box");
     TestSupport::SaveShot(picture, L"balloon-check-box-default");

@@ -253,11 +253,9 @@ TEST_F(BalloonWindow, IconsFromResourcesAndStockIconsAndNoneWhenTheSystemGivesNo
     balloon->SetIconResource(MAKEINTRESOURCEW(1));
     EXPECT_FALSE(balloon->HasIcon()) << "a missing resource leaves no icon";
     {
-        const auto noIcon =
-            KVTControls::SetStockIconSource([](SHSTOCKICONID, UINT) -> HICON { return nullptr; });
+        const StockIconSourceScope none([](SHSTOCKICONID, UINT) -> HICON { return nullptr; });
         balloon->SetIconStock(SIID_ERROR);
         EXPECT_FALSE(balloon->HasIcon()) << "a null stock icon is no icon";
-        KVTControls::SetStockIconSource(noIcon);
     }
     ColouredStockIcons coloured;
     balloon->SetIconStock(SIID_ERROR);
@@ -285,10 +283,6 @@ TEST_F(BalloonWindow, AStockIconIsDrawnInTheHeader)
 
 TEST_F(BalloonWindow, TheSystemsWarningAndInformationIconsShowWhereTheShellGivesNone)
 {
-    // Amber: Wine's warning triangle is orange, other systems' yellow.
-    const auto isAmber = [](COLORREF c) {
-        return GetRValue(c) >= 180 && GetGValue(c) >= 110 && GetBValue(c) <= 100;
-    };
     const struct
     {
         const char* label;
@@ -296,7 +290,7 @@ TEST_F(BalloonWindow, TheSystemsWarningAndInformationIconsShowWhereTheShellGives
         std::function<bool(COLORREF)> colour;
         const wchar_t* shot;
     } icons[] = {
-        {"warning", SIID_WARNING, isAmber, L"balloon-stock-icon"},
+        {"warning", SIID_WARNING, IsAmber, L"balloon-stock-icon"},
         {"information", SIID_INFO, IsBlue, nullptr},
     };
     for (const auto& i : icons) {
@@ -309,9 +303,7 @@ TEST_F(BalloonWindow, TheSystemsWarningAndInformationIconsShowWhereTheShellGives
         ASSERT_TRUE(balloon->HasIcon()) << i.label;
         const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(*balloon);
         ASSERT_FALSE(picture.IsEmpty());
-        const RECT client = BalloonClient(*balloon);
-        const RECT icon{client.left, client.top, client.left + 16, client.top + 18};
-        EXPECT_GT(CountPixels(picture, icon, i.colour), 30) << i.label;
+        EXPECT_GT(HeaderIconPixels(picture, *balloon, i.colour), 30) << i.label;
         ExpectTail(picture, *balloon, i.label);
         ExpectContentWhole(picture, *balloon, i.label);
         if (i.shot)

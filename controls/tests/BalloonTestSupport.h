@@ -103,20 +103,31 @@ inline HICON ColouredStockIcon(SHSTOCKICONID id, UINT flags)
                      size);
 }
 
-// Replaces the stock icons with coloured squares while it lives.
-class ColouredStockIcons
+// Puts source in the stock icons' place while it lives.
+class StockIconSourceScope
 {
 public:
-    ColouredStockIcons() : mPrevious(KVTControls::SetStockIconSource(&ColouredStockIcon)) {}
-    ~ColouredStockIcons() { KVTControls::SetStockIconSource(mPrevious); }
-    ColouredStockIcons(const ColouredStockIcons&) = delete;
-    ColouredStockIcons& operator=(const ColouredStockIcons&) = delete;
+    explicit StockIconSourceScope(KVTControls::TStockIconSource source)
+        : mPrevious(KVTControls::SetStockIconSource(source))
+    {
+    }
+    ~StockIconSourceScope() { KVTControls::SetStockIconSource(mPrevious); }
+    StockIconSourceScope(const StockIconSourceScope&) = delete;
+    StockIconSourceScope& operator=(const StockIconSourceScope&) = delete;
 
 private:
     KVTControls::TStockIconSource mPrevious;
 };
 
-// Colours as a person names them: the red of an error icon, the blue of an information icon.
+// Replaces the stock icons with coloured squares while it lives.
+class ColouredStockIcons : public StockIconSourceScope
+{
+public:
+    ColouredStockIcons() : StockIconSourceScope(&ColouredStockIcon) {}
+};
+
+// Colours as a person names them: the red of an error icon, the blue of an information icon,
+// the amber of a warning icon (Wine's warning triangle is orange, other systems' yellow).
 inline bool IsRed(COLORREF c)
 {
     return GetRValue(c) >= 150 && GetGValue(c) <= 100 && GetBValue(c) <= 100;
@@ -124,6 +135,10 @@ inline bool IsRed(COLORREF c)
 inline bool IsBlue(COLORREF c)
 {
     return GetBValue(c) >= 150 && GetRValue(c) <= 100 && GetGValue(c) <= 160;
+}
+inline bool IsAmber(COLORREF c)
+{
+    return GetRValue(c) >= 180 && GetGValue(c) >= 110 && GetBValue(c) <= 100;
 }
 
 inline int CountPixels(const TestSupport::WindowPicture& picture, const RECT& area,
@@ -148,6 +163,14 @@ inline RECT BalloonClient(const WTL::CBalloonHelp& balloon)
     const WTL::BalloonGeometry& g = balloon.GetGeometry();
     return WTL::BalloonClientRect(RECT{0, 0, g.width, g.height}, g.quadrant, balloon.GetMargin(),
                                   balloon.GetTailHeight());
+}
+
+// The pixels of the wanted colour where the header's icon stands: 16 x 18 at the client's top left.
+inline int HeaderIconPixels(const TestSupport::WindowPicture& picture, const WTL::CBalloonHelp& balloon,
+                            const std::function<bool(COLORREF)>& wanted)
+{
+    const RECT client = BalloonClient(balloon);
+    return CountPixels(picture, RECT{client.left, client.top, client.left + 16, client.top + 18}, wanted);
 }
 
 // How far the ink of text reaches from where it starts when nothing cuts it (drawn in the font

@@ -61,13 +61,7 @@ TEST_F(ErrorGlyph, IsTwelvePixelsHiddenTransparentAndNotifyingUntilItsOwnerShows
 
 TEST_F(ErrorGlyph, ANullStockIconDiscardsTheListTheGlyphPaintsNothingButStillOpensItsBalloon)
 {
-    const auto previous =
-        KVTControls::SetStockIconSource([](SHSTOCKICONID, UINT) -> HICON { return nullptr; });
-    struct Restore
-    {
-        KVTControls::TStockIconSource source;
-        ~Restore() { KVTControls::SetStockIconSource(source); }
-    } restore{previous};
+    const StockIconSourceScope none([](SHSTOCKICONID, UINT) -> HICON { return nullptr; });
     ErrorProvider& glyph = *MakeGlyph();
     EXPECT_EQ(glyph.GetIcons(), nullptr);
     glyph.SetTitle(L"Out of range");
@@ -140,9 +134,7 @@ TEST_F(ErrorGlyph, TheSystemsErrorIconShowsRedInTheGlyphAndInItsBalloonUnderItsT
     ASSERT_TRUE(balloon->HasIcon());
     const TestSupport::WindowPicture shown = TestSupport::CaptureWindow(*balloon);
     ASSERT_FALSE(shown.IsEmpty());
-    const RECT client = BalloonClient(*balloon);
-    const RECT icon{client.left, client.top, client.left + 16, client.top + 18};
-    EXPECT_GT(CountPixels(shown, icon, IsRed), 40) << "the error icon in the header";
+    EXPECT_GT(HeaderIconPixels(shown, *balloon, IsRed), 40) << "the error icon in the header";
     ExpectTail(shown, *balloon, "the glyph's balloon");
     ExpectContentWhole(shown, *balloon, "the glyph's balloon");
     TestSupport::SaveShot(shown, L"balloon-error-glyph");
@@ -223,10 +215,6 @@ OWL::TRect InParent(HWND window)
 
 TEST(SystemStockIcons, ErrorWarningAndInformationComeAtTheSizeAskedInTheirColours)
 {
-    // Amber: Wine's warning triangle is orange, other systems' yellow.
-    const auto isAmber = [](COLORREF c) {
-        return GetRValue(c) >= 180 && GetGValue(c) >= 110 && GetBValue(c) <= 100;
-    };
     const struct
     {
         const char* label;
@@ -234,7 +222,7 @@ TEST(SystemStockIcons, ErrorWarningAndInformationComeAtTheSizeAskedInTheirColour
         std::function<bool(COLORREF)> colour;
     } icons[] = {
         {"error", SIID_ERROR, IsRed},
-        {"warning", SIID_WARNING, isAmber},
+        {"warning", SIID_WARNING, IsAmber},
         {"information", SIID_INFO, IsBlue},
     };
     for (const auto& i : icons) {

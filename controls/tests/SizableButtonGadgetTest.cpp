@@ -277,17 +277,8 @@ TEST(GlyphDrawing, PressedDrawsTheBlueOverlayInsideTheTwoPixelInset)
     ASSERT_NE(gadget.GetTheme(), nullptr) << "Wine's own theme is on in the test prefix";
     gadget.SetShrinkWrap(false, false);
     gadget.SetBounds(OWL::TRect(0, 0, 24, 24));
-    auto paint = [&gadget] {
-        TestSupport::WindowPicture p(24, 24);
-        const OWL::TCreatedDCHandle memory(::CreateCompatibleDC(nullptr));
-        OWL::TSavedDC selection(memory.Get());
-        ::SelectObject(memory.Get(), p.Bitmap());
-        OWL::TDC dc(memory.Get());
-        gadget.Paint(dc);
-        return p;
-    };
     gadget.SetButtonState(OWL::TButtonGadget::Down);
-    const TestSupport::WindowPicture pressed = paint();
+    const TestSupport::WindowPicture pressed = PaintBounds(gadget);
     TestSupport::SaveShot(pressed, L"gadget-pressed-overlay");
 
     // The same pressed background without the overlay.

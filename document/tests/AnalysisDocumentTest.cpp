@@ -5,9 +5,9 @@
 #include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
 #include "document/tests/DocumentTestHost.h"
+#include "document/tests/OpenedDocument.h"
 #include "host/docview/AnalysisManager.h"
 #include "host/docview/DocumentSites.h"
-#include "host/tests/DocViewServicesForTests.h"
 #include "base/BinIStream.h"
 #include "platform/hostapi/ComRef.h"
 #include "tableview/TableViewMgr.h"
@@ -31,26 +31,11 @@ class AnalysisDocument : public testing::Test
 protected:
     void SetUp() override
     {
-        // The framework's document sites.
-        HostTests::DocViewServices();
-        host = DocumentTests::MakeHostDocument(false);
-        documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass());
-        document = host->OpenModuleDocument(documentClass.Get());
         ASSERT_TRUE(document);
         ASSERT_NE(nullptr, Host::DocumentSite::Of(document.Get()));
     }
-    void TearDown() override
-    {
-        if (document)
-            host->CloseModuleDocument(document.Get());
-    }
 
-    NX::Doc::NXDoc& Doc()
-    {
-        ComRef<NX::Doc::INXDocInterface> face;
-        EXPECT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid()));
-        return *static_cast<NX::Doc::NXDoc*>(face.Get());
-    }
+    NX::Doc::NXDoc& Doc() { return opened.Doc(); }
     Host::AnalysisManager& Manager() { return *host->Manager(); }
     Host::DocumentSite& Site() { return *Host::DocumentSite::Of(document.Get()); }
     std::vector<LONG> ObjectIds() { return host->File().GetObjects().Ids(); }
@@ -69,9 +54,11 @@ protected:
         Doc().MarkModified();
     }
 
-    ComRef<Host::DataDocument> host;
-    ComRef<ICustomDocClass> documentClass;
-    ComRef<ICustomDocument> document;
+    // On the framework's document sites, closed again at the end unless a test closed it.
+    DocumentTests::OpenedDocument opened{false};
+    ComRef<Host::DataDocument>& host = opened.host;
+    ComRef<ICustomDocClass>& documentClass = opened.documentClass;
+    ComRef<ICustomDocument>& document = opened.document;
 };
 
 TEST_F(AnalysisDocument, FormulaObjectsAreMadeOnceAndOnlyMissingOnesAgain)

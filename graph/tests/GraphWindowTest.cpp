@@ -220,25 +220,39 @@ TEST(GraphWindow, TwoAxisDragsBeforeOneEndKeepTheDomainFrozenUntilTheSecondEnd)
     EXPECT_EQ(0, graph.GetXDragDepth());
 }
 
-TEST(GraphWindow, TwoMovesOverOnePointLeaveThePictureAndOneMarker)
+// A ramp from 0 to 1 in 101 samples, one a unit of x apart.
+PlotterTests::SampledSeries RampSeries()
 {
-    GraphHost host;
-    host.Create();
-    MGraph1::Graph2DWindow& graph = *host.graph;
     std::vector<float> ramp;
     for (int i = 0; i <= 100; ++i)
         ramp.push_back(static_cast<float>(i) / 100);
-    PlotterTests::SampledSeries data(ramp, 0, 1);
+    return PlotterTests::SampledSeries(ramp, 0, 1);
+}
+
+// The ramp drawn as a line over x 0 to 100 and y -0.5 to 1.5, with an annotation (the graph's)
+// that finds its samples.
+MGraph1::BasicAnnotation* PlotWithAnnotation(MGraph1::Graph2DWindow& graph, PlotterTests::SampledSeries& data)
+{
     graph.SetDomain(0, 100);
     graph.SetRange(-0.5, 1.5);
     auto* line = new MGraph1::YCPlotterEx;
     line->SetData(&data, 0, false);
     graph.AddPlotter(line, true);
     auto* annotation = new MGraph1::BasicAnnotation;
-    annotation->SetRop(R2_NOT);
-    annotation->SetMarkerSize(5);
     annotation->SetSource(&data, 0, false);
     graph.AddAnnotation(annotation, true);
+    return annotation;
+}
+
+TEST(GraphWindow, TwoMovesOverOnePointLeaveThePictureAndOneMarker)
+{
+    GraphHost host;
+    host.Create();
+    MGraph1::Graph2DWindow& graph = *host.graph;
+    PlotterTests::SampledSeries data = RampSeries();
+    MGraph1::BasicAnnotation* annotation = PlotWithAnnotation(graph, data);
+    annotation->SetRop(R2_NOT);
+    annotation->SetMarkerSize(5);
     static_cast<MGraph1::Graph2DDrawer&>(graph).Invalidate();
     graph.OWL::TWindow::UpdateWindow();
     data.ClearChanged(); // lookups answer once the plotter took the new view
@@ -305,18 +319,8 @@ TEST(GraphWindow, TheMouseOverASampledPlotSendsItsHintsAndLeavingTheWindowIsTold
     host.graph->Attr.Id = 321;
     host.Create();
     MGraph1::Graph2DWindow& graph = *host.graph;
-    std::vector<float> ramp;
-    for (int i = 0; i <= 100; ++i)
-        ramp.push_back(static_cast<float>(i) / 100);
-    PlotterTests::SampledSeries data(ramp, 0, 1);
-    graph.SetDomain(0, 100);
-    graph.SetRange(-0.5, 1.5);
-    auto* line = new MGraph1::YCPlotterEx;
-    line->SetData(&data, 0, false);
-    graph.AddPlotter(line, true);
-    auto* annotation = new MGraph1::BasicAnnotation;
-    annotation->SetSource(&data, 0, false);
-    graph.AddAnnotation(annotation, true);
+    PlotterTests::SampledSeries data = RampSeries();
+    MGraph1::BasicAnnotation* annotation = PlotWithAnnotation(graph, data);
     HintLog log;
     graph.AddHintReceiver(&log);
     graph.OWL::TWindow::UpdateWindow();

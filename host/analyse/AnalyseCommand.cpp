@@ -404,12 +404,8 @@ int RunAnalyse(const std::vector<std::wstring>& args, StandInHost& host, const s
                std::ostream& out, std::wostream& err)
 {
     Options options;
-    // Help whatever else the line holds: it is what someone who asks for it needs.
-    for (const std::wstring& arg : args)
-        options.help = options.help || arg == L"--help" || arg == L"-h" || arg == L"/?";
     try {
-        if (!options.help)
-            options = ParseOptions(args);
+        options = ParseOptions(args);
     } catch (const OptionError& e) {
         err << L"analyse: " << e.what() << L"\n" << AnalyseUsage();
         return kExitUsage;

@@ -95,13 +95,15 @@ std::wstring AnalysisTypeChoices()
 Options ParseOptions(const std::vector<std::wstring>& args)
 {
     Options options;
+    // Help whatever else the line holds: it is what someone who asks for it needs.
+    for (const std::wstring& arg : args)
+        if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
+            options.help = true;
+            return options;
+        }
     bool haveSource = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
-        if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
-            options.help = true;
-            continue;
-        }
         if (arg.size() < 2 || arg.compare(0, 2, L"--") != 0) {
             if (haveSource)
                 Refuse(L"more than one recording: '" + options.source + L"' and '" + arg +

@@ -44,7 +44,8 @@ const std::vector<std::wstring>& AnalysisTypeNames();
 // A type by number or by name (case-insensitive); nothing when neither.
 std::optional<int32_t> ParseAnalysisType(const std::wstring& text);
 
-// Throws OptionError, whose text names the option, its value and what it takes.
+// Throws OptionError, whose text names the option, its value and what it takes. A line that
+// asks for help anywhere gives only that (help set), whatever else it holds.
 Options ParseOptions(const std::vector<std::wstring>& args);
 
 } // namespace Host::Analyse

@@ -41,7 +41,6 @@ constexpr double kEvenShare = 0.01;
 constexpr size_t kMostThreads = 8;
 constexpr size_t kLeastStretchBytes = size_t(16) << 20;
 
-using TFileHandle = OWL::TUniqueHandle<HANDLE, &::CloseHandle>;
 using TFileView = OWL::TUniqueHandle<LPCVOID, &::UnmapViewOfFile>;
 
 std::string LinePrefix(int line)
@@ -527,9 +526,8 @@ Recording ReadCsvRecording(std::istream& in, const CsvOptions& options)
 
 Recording LoadCsvRecording(const std::wstring& path, const CsvOptions& options)
 {
-    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    const TFileHandle file(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
+    const OWL::TFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER size = {};
     if (!file || !GetFileSizeEx(file.Get(), &size))
         throw RecordingError(0, "the file cannot be opened");
@@ -537,7 +535,7 @@ Recording LoadCsvRecording(const std::wstring& path, const CsvOptions& options)
         return ReadCsvText(nullptr, 0, options);
     if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<size_t>::max())
         throw RecordingError(0, "the file is too large");
-    const TFileHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    const OWL::TKernelHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
     const TFileView view(mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
     if (!view)
         throw RecordingError(0, "the file cannot be read");

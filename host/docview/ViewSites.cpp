@@ -1,8 +1,10 @@
 #include "host/docview/ViewSites.h"
 
-#include "host/app/WindowFailure.h"
+#include "host/app/ObjectWindowProc.h"
 #include "host/docview/HostDataDocument.h"
 #include "platform/hostapi/FrameworkIds.h"
+
+#include <utility>
 
 namespace Host {
 
@@ -111,7 +113,8 @@ HostWindowSite::HostWindowSite(HWND owner, const std::wstring& caption, std::fun
 {
     static const bool registered = [] {
         WNDCLASSW wc{};
-        wc.lpfnWndProc = &HostWindowSite::OwnedProc;
+        wc.lpfnWndProc =
+            &ObjectWindowProc<HostWindowSite, &HostWindowSite::mWindow, &HostWindowSite::HandleOwned>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -124,38 +127,29 @@ HostWindowSite::HostWindowSite(HWND owner, const std::wstring& caption, std::fun
                               owner, nullptr, GetModuleHandleW(nullptr), this);
 }
 
-LRESULT CALLBACK HostWindowSite::OwnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT HostWindowSite::HandleOwned(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* site = reinterpret_cast<HostWindowSite*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
     case WM_SIZE:
         // The view's client window fills the site.
-        if (HWND client = GetWindow(window, GW_CHILD))
+        if (HWND client = GetWindow(mWindow, GW_CHILD))
             MoveWindow(client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         return 0;
     case WM_CLOSE:
-        if (site && site->mOnClose) {
-            try {
-                site->mOnClose();
-            } catch (...) {
-                return AnswerFailedMessage(window, message, wParam, lParam);
-            }
+        if (mOnClose) {
+            mOnClose();
             return 0;
         }
         break;
-    case WM_NCDESTROY:
+    case WM_NCDESTROY: {
+        const HWND window = std::exchange(mWindow, nullptr);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (site && site->mWindow == window)
-            site->mWindow = nullptr;
-        break;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     default:
         break;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(mWindow, message, wParam, lParam);
 }
 
 HostWindowSite::~HostWindowSite()

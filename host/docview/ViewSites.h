@@ -186,7 +186,8 @@ public:
     }
 
 private:
-    static LRESULT CALLBACK OwnedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    // The owned window's messages: its client window fills it, closing it asks onClose.
+    LRESULT HandleOwned(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND mWindow = nullptr;
     std::function<void()> mOnClose;

@@ -1,6 +1,6 @@
 #include "host/dragscale/DragScaleControl.h"
 
-#include "host/app/WindowFailure.h"
+#include "host/app/ObjectWindowProc.h"
 #include "host/com/ComGuard.h"
 
 #include "platform/owl/SavedDC.h"
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace Host {
 
@@ -102,7 +103,8 @@ bool DragScaleControl::CreateWindowIn(HWND parent)
     std::call_once(registered, [] {
         WNDCLASSW wc{};
         wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = &DragScaleControl::WindowProc;
+        wc.lpfnWndProc =
+            &ObjectWindowProc<DragScaleControl, &DragScaleControl::mWindow, &DragScaleControl::Handle>;
         wc.hInstance = ThisModule();
         wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_SIZEALL));
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); // the buffer's background
@@ -114,29 +116,16 @@ bool DragScaleControl::CreateWindowIn(HWND parent)
     return mWindow != nullptr;
 }
 
-LRESULT CALLBACK DragScaleControl::WindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) noexcept
+LRESULT DragScaleControl::Handle(UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        // Known before CreateWindowEx returns: the creation messages need it.
-        static_cast<DragScaleControl*>(create->lpCreateParams)->mWindow = window;
-    }
-    auto* control = reinterpret_cast<DragScaleControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!control)
-        return DefWindowProcW(window, msg, wp, lp);
     if (msg == WM_NCDESTROY) {
+        const HWND window = std::exchange(mWindow, nullptr);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        control->mWindow = nullptr;
         return DefWindowProcW(window, msg, wp, lp);
     }
-    try {
-        // An observer may drop the last other reference while it is being called.
-        const ComRef<IDragScale> keep(static_cast<IDragScale*>(control));
-        return control->OnMessage(msg, wp, lp);
-    } catch (...) {
-        return AnswerFailedMessage(window, msg, wp, lp);
-    }
+    // An observer may drop the last other reference while it is being called.
+    const ComRef<IDragScale> keep(static_cast<IDragScale*>(this));
+    return OnMessage(msg, wp, lp);
 }
 
 void DragScaleControl::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)

@@ -96,7 +96,8 @@ private:
     };
     enum class DragKind { None, Move, Stretch };
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    // Keeps the control alive while it answers, and lets its window go at WM_NCDESTROY.
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
 

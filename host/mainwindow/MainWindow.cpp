@@ -1,6 +1,6 @@
 #include "host/mainwindow/MainWindow.h"
 
-#include "host/app/WindowFailure.h"
+#include "host/app/ObjectWindowProc.h"
 #include "host/docview/DocumentSites.h"
 #include "host/framework/MessageService.h"
 #include "host/traceview/MarkerComment.h"
@@ -134,7 +134,7 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSW wc{};
-        wc.lpfnWndProc = &MainWindow::Proc;
+        wc.lpfnWndProc = &ObjectWindowProc<MainWindow, &MainWindow::mWindow, &MainWindow::Handle>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
@@ -604,23 +604,6 @@ std::wstring MainWindow::MenuHint(UINT id) const
         if (entry.id == id)
             return entry.hint;
     return {};
-}
-
-LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
-{
-    if (message == WM_NCCREATE) {
-        auto* main = static_cast<MainWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-        main->mWindow = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(main));
-    }
-    auto* main = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!main)
-        return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return main->Handle(message, wParam, lParam);
-    } catch (...) {
-        return AnswerFailedMessage(window, message, wParam, lParam);
-    }
 }
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)

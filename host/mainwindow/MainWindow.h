@@ -100,7 +100,6 @@ private:
         std::wstring hint; // the status text
     };
 
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void BuildMenus();
     void OpenViewFor(unsigned long viewClass);

@@ -1,6 +1,6 @@
 #include "host/mainwindow/ResultWindows.h"
 
-#include "host/app/WindowFailure.h"
+#include "host/app/ObjectWindowProc.h"
 #include "platform/owl/SavedDC.h"
 
 #include <algorithm>
@@ -39,7 +39,11 @@ void PlaceBeside(HWND window, HWND owner, int width, int height)
 
 PrintoutWindow::PrintoutWindow(HWND owner)
 {
-    static const bool registered = (RegisterResultClass(kPrintoutClass, &PrintoutWindow::Proc), true);
+    static const bool registered =
+        (RegisterResultClass(
+             kPrintoutClass,
+             &ObjectWindowProc<PrintoutWindow, &PrintoutWindow::mWindow, &PrintoutWindow::Handle>),
+         true);
     (void)registered;
     mWindow = CreateWindowExW(0, kPrintoutClass, L"Printed", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 420, 560, owner, nullptr, GetModuleHandleW(nullptr), this);
@@ -122,24 +126,6 @@ void PrintoutWindow::Paint(HDC dc, const RECT& client)
               DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
 }
 
-LRESULT CALLBACK PrintoutWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
-{
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<PrintoutWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->mWindow = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<PrintoutWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return self->Handle(message, wParam, lParam);
-    } catch (...) {
-        return AnswerFailedMessage(window, message, wParam, lParam);
-    }
-}
-
 void PrintoutWindow::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
 {
     RECT client{};
@@ -176,7 +162,11 @@ LRESULT PrintoutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 DataSheetWindow::DataSheetWindow(HWND owner, const DataSheet& sheet) : mSheet(sheet)
 {
-    static const bool registered = (RegisterResultClass(kDataSheetClass, &DataSheetWindow::Proc), true);
+    static const bool registered =
+        (RegisterResultClass(
+             kDataSheetClass,
+             &ObjectWindowProc<DataSheetWindow, &DataSheetWindow::mWindow, &DataSheetWindow::Handle>),
+         true);
     (void)registered;
     mWindow = CreateWindowExW(0, kDataSheetClass, L"Data Sheet", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 560, 360, owner, nullptr, GetModuleHandleW(nullptr), this);
@@ -234,25 +224,18 @@ void DataSheetWindow::Show()
     SetWindowPos(mWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-LRESULT CALLBACK DataSheetWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+LRESULT DataSheetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<DataSheetWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->mWindow = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<DataSheetWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self && message == WM_SIZE && self->mText) {
-        MoveWindow(self->mText, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    if (message == WM_SIZE && mText) {
+        MoveWindow(mText, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         return 0;
     }
-    if (self && message == WM_CLOSE) {
+    if (message == WM_CLOSE) {
         // Kept for the next copy.
-        ShowWindow(window, SW_HIDE);
+        ShowWindow(mWindow, SW_HIDE);
         return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(mWindow, message, wParam, lParam);
 }
 
 } // namespace Host

@@ -32,7 +32,6 @@ public:
     std::wstring StatusText() const;
 
 private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
     void Paint(HDC dc, const RECT& client);
@@ -60,7 +59,7 @@ public:
     std::wstring Text() const;
 
 private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     const DataSheet& mSheet;
     HWND mWindow = nullptr;

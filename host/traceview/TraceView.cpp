@@ -1,7 +1,7 @@
 #include "host/traceview/TraceView.h"
 
 #include "base/String.h"
-#include "host/app/WindowFailure.h"
+#include "host/app/ObjectWindowProc.h"
 #include "host/calc/FormulaSource.h"
 #include "host/com/KVTText.h"
 #include "platform/hostapi/IEnumEventEx.h"
@@ -244,7 +244,7 @@ TraceView::TraceView(HWND parent, DataDocument& document, Framework& framework)
     static const bool registered = [] {
         WNDCLASSW wc{};
         wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = &TraceView::Proc;
+        wc.lpfnWndProc = &ObjectWindowProc<TraceView, &TraceView::mWindow, &TraceView::Handle>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); // the buffer's background
@@ -989,23 +989,6 @@ void TraceView::Paint(HDC dc)
 void TraceView::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
 {
     Paint(dc);
-}
-
-LRESULT CALLBACK TraceView::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
-{
-    if (message == WM_NCCREATE) {
-        auto* view = static_cast<TraceView*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-        view->mWindow = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-    }
-    auto* view = reinterpret_cast<TraceView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!view)
-        return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return view->Handle(message, wParam, lParam);
-    } catch (...) {
-        return AnswerFailedMessage(window, message, wParam, lParam);
-    }
 }
 
 LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)

@@ -163,7 +163,6 @@ public:
     HWND HintTip() const { return mTip; }
 
 private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
     // The whole view, on the background of its class.

@@ -24,10 +24,9 @@ bool TBufferedWindow::EvEraseBkgnd(HDC)
 
 TResult TBufferedWindow::EvPrintClient(TParam1 dc, TParam2 flags)
 {
-    if ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible())
-        return 0;
-    PaintThroughBuffer(Handle, reinterpret_cast<HDC>(dc), GetClientRect());
-    return 0;
+    LRESULT result = 0;
+    HandlePaintMessage(Handle, WM_PRINTCLIENT, dc, flags, result);
+    return result;
 }
 
 void TBufferedWindow::PaintBuffer(TDC& dc, const TRect& dirty)

@@ -109,6 +109,16 @@ protected:
         ::SendMessageW(host->plot->GetGraph()->GetHandle(), WM_RBUTTONDOWN, 0, MAKELPARAM(200, 150));
     }
     bool GraphHasUpdate() { return ::GetUpdateRect(host->plot->GetGraph()->GetHandle(), nullptr, FALSE); }
+    // The plot drawn, then asked for the point of the trace at its peak (x = 0), as the mouse
+    // over it asks.
+    void QueryThePeak(NX::Doc::TraceSeries& trace, MGraph1::MouseTrackHint& query)
+    {
+        run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
+        ASSERT_GT(trace.count, 10);
+        ::UpdateWindow(host->plot->GetGraph()->GetHandle());
+        query.queryX = trace.firstX + std::lround(-trace.firstX / trace.dt) * trace.dt;
+        ASSERT_TRUE(host->plot->GetPoint(0, query));
+    }
 
     RunOnHost run{SyntheticNamed(L"ap")};
     std::unique_ptr<PlotHost> host;
@@ -203,12 +213,8 @@ TEST_F(AnalysisPlotOnHost, TheAxesCarryTheHostsChannelTitleAndTheReadoutItsNumbe
     EXPECT_EQ(L"s", Engine().GetXAxisUnit().ToWString());
 
     NX::Doc::TraceSeries trace;
-    run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
-    ASSERT_GT(trace.count, 10);
-    ::UpdateWindow(host->plot->GetGraph()->GetHandle());
     MGraph1::MouseTrackHint query;
-    query.queryX = trace.firstX + std::lround(-trace.firstX / trace.dt) * trace.dt; // the peak
-    ASSERT_TRUE(host->plot->GetPoint(0, query));
+    ASSERT_NO_FATAL_FAILURE(QueryThePeak(trace, query));
     ASSERT_TRUE(query.valid);
     const std::wstring readout = host->plot->GetReadout();
     EXPECT_EQ(0u, readout.find(L"Channel 1: ")) << testing::PrintToString(readout);
@@ -222,12 +228,8 @@ TEST_F(AnalysisPlotOnHost, TheReadoutStripShowsItsTextOnWhiteOnScreenAndInPrint)
     ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
     Open();
     NX::Doc::TraceSeries trace;
-    run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
-    ASSERT_GT(trace.count, 10);
-    ::UpdateWindow(host->plot->GetGraph()->GetHandle());
     MGraph1::MouseTrackHint query;
-    query.queryX = trace.firstX + std::lround(-trace.firstX / trace.dt) * trace.dt; // the peak
-    ASSERT_TRUE(host->plot->GetPoint(0, query));
+    ASSERT_NO_FATAL_FAILURE(QueryThePeak(trace, query));
     ASSERT_FALSE(host->plot->GetReadout().empty());
     const HWND plot = host->plot->GetHandle();
     ::RedrawWindow(plot, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -300,15 +302,11 @@ TEST_F(AnalysisPlotOnHost, ReadoutShowsTheSampleUnderTheMouseInDisplayUnits)
     ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
     Open();
     NX::Doc::TraceSeries trace;
-    run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
-    ASSERT_GT(trace.count, 10);
-    ::UpdateWindow(host->plot->GetGraph()->GetHandle());
     MGraph1::MouseTrackHint query;
+    ASSERT_NO_FATAL_FAILURE(QueryThePeak(trace, query));
     // The peak, at x = 0.
     const int peak = static_cast<int>(std::lround(-trace.firstX / trace.dt));
     ASSERT_LT(peak, trace.count);
-    query.queryX = trace.firstX + peak * trace.dt;
-    ASSERT_TRUE(host->plot->GetPoint(0, query));
     ASSERT_TRUE(query.valid);
     EXPECT_EQ(NX::FormatReadout(0, query.resultX, trace.values[peak] * 1000.0, L"mV"),
               host->plot->GetReadout());

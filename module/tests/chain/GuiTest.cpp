@@ -81,17 +81,6 @@ HWND ShownMessageBox()
     return nullptr;
 }
 
-int CountDarkGuiPixels(const TestSupport::WindowPicture& picture)
-{
-    int dark = 0;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-            const COLORREF c = picture.Pixel(x, y);
-            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150 ? 1 : 0;
-        }
-    return dark;
-}
-
 TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswered)
 {
     // The run's services, as every test has them: gui finds them there and keeps them.
@@ -230,7 +219,7 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
     TestSupport::SaveShot(invalidShot, L"GuiInvalidFigures");
     for (const TestSupport::WindowPicture* shot : {&replaceShot, &invalidShot}) {
         ASSERT_FALSE(shot->IsEmpty());
-        EXPECT_GT(CountDarkGuiPixels(*shot), 40) << "the box shows its text";
+        EXPECT_GT(ChainTests::CountDarkPixels(*shot), 40) << "the box shows its text";
     }
     // The box asked about the file, and No kept it as it was.
     EXPECT_NE(std::wstring::npos, replaceText.find(L"already exists")) << testing::PrintToString(replaceText);

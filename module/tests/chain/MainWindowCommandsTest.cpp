@@ -10,6 +10,7 @@
 namespace {
 
 using ChainTests::CountColour;
+using ChainTests::CountDarkPixels;
 using ChainTests::MainWindowOnHost;
 using ChainTests::OpenViews;
 using ChainTests::TracePicture;
@@ -131,13 +132,7 @@ TEST(MainWindowCommands, PrintDataSheetAndHelpShowWhatTheyDidOrSayWhyNot)
     GetClientRect(printout->Window(), &client);
     const RECT inside{client.right / 4, client.bottom / 8, 3 * client.right / 4, client.bottom / 2};
     EXPECT_GT(CountColour(pages, inside, RGB(255, 255, 255)), 100);
-    int dark = 0;
-    for (int y = 0; y < pages.Height(); ++y)
-        for (int x = 0; x < pages.Width(); ++x) {
-            const COLORREF c = pages.Pixel(x, y);
-            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150 ? 1 : 0;
-        }
-    EXPECT_GT(dark, 50) << "something is printed";
+    EXPECT_GT(CountDarkPixels(pages), 50) << "something is printed";
     // Closed, it is only hidden, for the next printout.
     SendMessageW(printout->Window(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindowVisible(printout->Window()));

@@ -107,6 +107,18 @@ struct OpenViews
     NX::NXTableViewEx* table = nullptr;
 };
 
+// Pixels of a picture dark enough to be text or lines (the sum of their components below 150).
+inline int CountDarkPixels(const TestSupport::WindowPicture& picture)
+{
+    int dark = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const COLORREF c = picture.Pixel(x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150 ? 1 : 0;
+        }
+    return dark;
+}
+
 // Pixels of a colour in a rectangle of a picture.
 inline int CountColour(const TestSupport::WindowPicture& picture, const RECT& area, COLORREF colour)
 {

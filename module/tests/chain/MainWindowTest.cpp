@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -156,30 +157,11 @@ TEST(MainWindow, ViewsOpenOnceAndAMarkerClickMakesItsEventCurrent)
     TestSupport::SaveWindowShot(tableSite, L"MainWindowTableView");
 }
 
-// A visible window of this thread of a window class; null when none is.
-struct VisibleWindowSearch
-{
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<VisibleWindowSearch*>(lParam);
-    wchar_t name[32] = {};
-    GetClassNameW(window, name, 32);
-    if (IsWindowVisible(window) && std::wstring(name) == search->className) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
+// A visible window of this thread of a window class (the first, top first); null when none is.
 HWND VisibleWindowOfClass(const wchar_t* className)
 {
-    VisibleWindowSearch search{className, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), &FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    const std::vector<HWND> shown = ChainTests::ThreadWindowsOfClass(className);
+    return shown.empty() ? nullptr : shown.front();
 }
 
 HWND ShownCommentPopup()

@@ -2,6 +2,7 @@
 // recording: its buttons and grids, the selection moving the current event, Select All, the
 // Format Column dialog from a header double click, the buttons' actions, the export rules and
 // the host's messages reaching the grids.
+#include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/RunOnHost.h"
 #include "views/TableViewEx.h"
 
@@ -249,11 +250,7 @@ TEST(TableViewEx, OneSelectedRowMakesItsEventCurrentAndSelectAllKeepsIt)
 // stays down for the grid's GetAsyncKeyState) before the click and comes up after it.
 void PressTableKey(WORD key, bool down)
 {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    ::SendInput(1, &input, sizeof input);
+    ChainTests::SendKey(key, down);
     Host::PumpMessages();
 }
 
