@@ -89,14 +89,16 @@ function(norvex_test_optimisation target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
 endfunction()
 
-# norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SOURCES extra...] [DIR folder]):
+# norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SHARDS n] [SOURCES extra...] [DIR folder]):
 # one GoogleTest executable from tests/*.cpp and tests/*.rc (or those of DIR), one ctest entry
-# with a time limit.
+# with a time limit, or with SHARDS n entries NAME_0 to NAME_n-1 that each run every n-th test
+# (GoogleTest's sharding): ctest runs them side by side, each in a Wine prefix and on a display
+# of its own, and no one entry's time comes near its limit on a busy machine.
 function(norvex_tests name)
   if(NOT NORVEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT;DIR" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;DIR;SHARDS" "DEPS;SOURCES" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR tests)
   endif()
@@ -111,6 +113,15 @@ function(norvex_tests name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+    return()
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}_${shard} COMMAND ${name})
+    set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT ${A_TIMEOUT}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()

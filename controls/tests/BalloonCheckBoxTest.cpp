@@ -34,6 +34,21 @@ protected:
         ::SetCursorPos(screen.x, screen.y);
         box->SendMessage(WM_MOUSEMOVE, 0, LParamOf(p));
     }
+    // A client point of the box more than the move tolerance from launch and outside the
+    // balloon's window rectangle (screen coordinates); x -1 when there is none.
+    POINT PointOfBoxOutside(const RECT& balloonWindow, POINT launch)
+    {
+        const OWL::TRect client = box->GetClientRect();
+        for (int y = client.top + 1; y < client.bottom - 1; ++y)
+            for (int x = client.left + 1; x < client.right - 1; ++x) {
+                POINT screen{x, y};
+                ::ClientToScreen(*box, &screen);
+                if (!::PtInRect(&balloonWindow, screen) &&
+                    (std::abs(x - launch.x) > 6 || std::abs(y - launch.y) > 6))
+                    return POINT{x, y};
+            }
+        return POINT{-1, -1};
+    }
     bool HoverTimerRuns() { return ::KillTimer(*box, TBalloonCheckBox::kHoverTimer) != FALSE; }
 
     THostWindow host;
@@ -87,14 +102,24 @@ TEST_F(BalloonCheck, ShowsItsOwnTextsWrappedAndAFreshBalloonOnTheNextMove)
     ExpectContentWhole(picture, *balloon, "wrapped");
     TestSupport::SaveShot(picture, L"balloon-check-box");
     HWND first = *balloon;
-    // The balloon has the mouse; it goes after more than 3 pixels, and the next move over the box
-    // shows a fresh one at once.
-    ::SetCursorPos(400, 400);
+    // The balloon has the mouse; it goes once the cursor is more than 3 pixels from where it
+    // appeared, and while the mouse stays over the box the next move there shows a fresh one at
+    // once. The cursor goes to a point of the box that the balloon does not cover, so the mouse
+    // never leaves the box, however late the system's leave check runs.
+    RECT window{};
+    balloon->GetWindowRect(&window);
+    const POINT away = PointOfBoxOutside(window, POINT{30, 8});
+    ASSERT_GE(away.x, 0) << "a point of the box outside the balloon";
+    POINT screen = away;
+    ::ClientToScreen(*box, &screen);
+    ::SetCursorPos(screen.x, screen.y);
     balloon->SendMessage(WM_MOUSEMOVE, 0, 0);
-    Pump();
-    EXPECT_FALSE(::IsWindow(first));
-    MoveOver(POINT{40, 8});
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(first); })) << "the first balloon closes";
+    // The same point once more: whether or not the system's own move there came first, one fresh
+    // balloon stands and no hover waits.
+    MoveOver(away);
     EXPECT_EQ(WTL::CBalloonHelp::GetLiveCount(), 1);
+    EXPECT_TRUE(box->IsBalloonShown());
     EXPECT_FALSE(HoverTimerRuns()) << "no waiting the second time";
 }
 

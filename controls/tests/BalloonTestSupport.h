@@ -43,6 +43,21 @@ inline void Pump()
     }
 }
 
+// Pumps until done() holds or a deadline far beyond any loaded machine's delay passes; the
+// caller asserts what it waited for.
+inline bool PumpUntil(const std::function<bool()>& done, ULONGLONG deadlineMs = 120000)
+{
+    const ULONGLONG end = ::GetTickCount64() + deadlineMs;
+    for (;;) {
+        Pump();
+        if (done())
+            return true;
+        if (::GetTickCount64() >= end)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
 // The balloon window shown last (the topmost one of its class), or null.
 inline HWND FindBalloonWindow()
 {

@@ -10,6 +10,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -141,6 +142,51 @@ bool CheckTracePeaks(const TestSupport::WindowPicture& picture, HWND window, Tra
         }
     }
     return good;
+}
+
+// On a window's picture: the caption's close button shows its cross (the system draws it from a
+// symbol font; without that font it would read as a letter). The cross's dark pixels are found in
+// the caption's rightmost square and must mirror themselves left to right and top to bottom, with
+// ink in the middle and at all four corners of their bounds, as no letter does.
+bool CheckCloseButtonCross(const TestSupport::WindowPicture& picture, HWND window, const wchar_t* name,
+                           std::wostream& err)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    TITLEBARINFO title{};
+    title.cbSize = sizeof title;
+    if (!GetTitleBarInfo(window, &title) || IsRectEmpty(&title.rcTitleBar)) {
+        err << L"shot: " << name << L": the window has no caption\n";
+        return false;
+    }
+    const RECT bar = title.rcTitleBar;
+    const int size = bar.bottom - bar.top;
+    const int left = bar.right - size - frame.left, top = bar.top - frame.top;
+    const auto dark = [&](int x, int y) {
+        const COLORREF c = picture.Pixel(left + x, top + y);
+        return GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+    };
+    int x0 = size, x1 = -1, y0 = size, y1 = -1, ink = 0;
+    // The button's own edges (one or two pixels) are left out.
+    for (int y = 3; y < size - 3; ++y)
+        for (int x = 3; x < size - 3; ++x)
+            if (dark(x, y)) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                ++ink;
+            }
+    int mirrored = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (dark(x, y) && dark(x0 + x1 - x, y) && dark(x, y0 + y1 - y))
+                ++mirrored;
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const bool cross = x1 - x0 >= 4 && y1 - y0 >= 4 && mirrored * 10 >= ink * 9 && dark(cx, cy) &&
+                       dark(x0, y0) && dark(x1, y0) && dark(x0, y1) && dark(x1, y1);
+    if (!cross) {
+        err << L"shot: " << name << L": the close button shows no cross (" << ink << L" dark pixels, "
+            << mirrored << L" of them mirrored, in " << (x1 - x0 + 1) << L"x" << (y1 - y0 + 1) << L")\n";
+    }
+    return cross;
 }
 
 // Saves the picture as folder\name; with verify reads it back and checks that it has the
@@ -318,7 +364,8 @@ int RunShot(const std::vector<std::wstring>& args, StandInHost& host, const std:
         std::vector<Shot> shots = {
             {L"main.png", main.Window(),
              [&main](const TestSupport::WindowPicture& picture, std::wostream& problems) {
-                 return CheckTracePeaks(picture, main.Window(), main.Trace(), problems);
+                 const bool peaks = CheckTracePeaks(picture, main.Window(), main.Trace(), problems);
+                 return CheckCloseButtonCross(picture, main.Window(), L"main.png", problems) && peaks;
              }},
             {L"analysis-view.png", main.ViewWindow(ViewClassId(host, kAnalysisViewClass)), {}},
             {L"table-view.png", main.ViewWindow(ViewClassId(host, kTableViewClass)), {}},

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,24 +53,37 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
     out << bytes;
 }
 
-HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs, bool outWritable)
+namespace {
+
+// A run under way: its process and the files that take its streams.
+struct StartedRun
+{
+    PROCESS_INFORMATION process = {};
+    bool started = false;
+    std::wstring outPath;
+    std::wstring errPath;
+};
+
+StartedRun StartHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs, bool outWritable,
+                     const std::wstring& tag)
 {
     const std::wstring exe = Folder() + L"norvex-host.exe";
     std::wstring commandLine = L"\"" + exe + L"\"";
     for (const std::wstring& arg : args)
         commandLine += L" \"" + arg + L"\"";
-    const std::wstring outPath = ScratchPath(L"stdout.bin");
-    const std::wstring errPath = ScratchPath(L"stderr.bin");
+    StartedRun run;
+    run.outPath = ScratchPath(L"stdout" + tag + L".bin");
+    run.errPath = ScratchPath(L"stderr" + tag + L".bin");
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out =
-        CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        CreateFileW(run.outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     if (!outWritable) {
         CloseHandle(out);
-        out =
-            CreateFileW(outPath.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+        out = CreateFileW(run.outPath.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0,
+                          nullptr);
     }
     HANDLE err =
-        CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        CreateFileW(run.errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -77,28 +91,55 @@ HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAf
     startup.hStdOutput = out;
     startup.hStdError = err;
     SetEnvironmentVariableW(L"NORVEX_PROGRESS_AFTER_MS", progressAfterMs);
-    PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
+    run.started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &run.process) != FALSE;
     SetEnvironmentVariableW(L"NORVEX_PROGRESS_AFTER_MS", nullptr);
     CloseHandle(out);
     CloseHandle(err);
+    return run;
+}
+
+HostRun FinishHost(StartedRun& started)
+{
     HostRun run;
-    EXPECT_TRUE(started);
-    if (started) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
+    EXPECT_TRUE(started.started);
+    if (started.started) {
+        WaitForSingleObject(started.process.hProcess, INFINITE);
+        GetExitCodeProcess(started.process.hProcess, &run.exitCode);
+        CloseHandle(started.process.hProcess);
+        CloseHandle(started.process.hThread);
     }
-    run.out = ReadBytes(outPath);
+    run.out = ReadBytes(started.outPath);
     // The error stream is text: its line ends are the system's.
-    for (char c : ReadBytes(errPath))
+    for (char c : ReadBytes(started.errPath))
         if (c != '\r')
             run.err += c;
-    DeleteFileW(outPath.c_str());
-    DeleteFileW(errPath.c_str());
+    DeleteFileW(started.outPath.c_str());
+    DeleteFileW(started.errPath.c_str());
     return run;
+}
+
+} // namespace
+
+HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs, bool outWritable)
+{
+    StartedRun started = StartHost(args, progressAfterMs, outWritable, L"");
+    return FinishHost(started);
+}
+
+std::vector<HostRun> RunHosts(const std::vector<std::vector<std::wstring>>& argsOfRuns)
+{
+    // A few at a time: each is a Wine process start, most of a run's time on a busy machine.
+    constexpr size_t kAtOnce = 6;
+    std::vector<HostRun> runs;
+    for (size_t first = 0; first < argsOfRuns.size(); first += kAtOnce) {
+        std::vector<StartedRun> started;
+        for (size_t i = first; i < argsOfRuns.size() && i < first + kAtOnce; ++i)
+            started.push_back(StartHost(argsOfRuns[i], L"100000000", true, L"-" + std::to_wstring(i)));
+        for (StartedRun& run : started)
+            runs.push_back(FinishHost(run));
+    }
+    return runs;
 }
 
 std::vector<std::vector<std::string>> Cells(const std::string& text, char separator)
@@ -242,7 +283,18 @@ TEST(AnalyseCommand, EveryTypeGivesOneRowPerGeneratedEvent)
          0.5,
          3.0},
     };
+    // Every case's run at once (each a process of its own), then each checked.
+    std::vector<std::vector<std::wstring>> argsOfRuns;
     for (const Case& c : cases) {
+        std::vector<std::wstring> args = {L"analyse", c.recording, L"--type", std::to_wstring(c.type)};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        const std::vector<std::wstring> columns = ShowColumns({0, 3, 5, 49});
+        args.insert(args.end(), columns.begin(), columns.end());
+        argsOfRuns.push_back(args);
+    }
+    const std::vector<HostRun> runs = RunHosts(argsOfRuns);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(testing::Message()
                      << testing::PrintToString(std::wstring(c.recording)) << " type " << c.type);
         const Host::SyntheticRecipe recipe = *Host::Calc::SyntheticRecipeNamed(c.recording);
@@ -252,11 +304,7 @@ TEST(AnalyseCommand, EveryTypeGivesOneRowPerGeneratedEvent)
                 known.push_back(e);
         ASSERT_GT(known.size(), 1u);
 
-        std::vector<std::wstring> args = {L"analyse", c.recording, L"--type", std::to_wstring(c.type)};
-        args.insert(args.end(), c.settings.begin(), c.settings.end());
-        const std::vector<std::wstring> columns = ShowColumns({0, 3, 5, 49});
-        args.insert(args.end(), columns.begin(), columns.end());
-        const HostRun run = RunHost(args);
+        const HostRun& run = runs[k];
         SCOPED_TRACE(run.err);
         ASSERT_EQ(0u, run.exitCode);
         const std::vector<std::vector<std::string>> rows = MainRows(run.out);
@@ -384,9 +432,14 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
          {"Online data would be discontinuous with the new analysis region."},
          true},
     };
-    for (const Case& c : cases) {
+    std::vector<std::vector<std::wstring>> argsOfRuns;
+    for (const Case& c : cases)
+        argsOfRuns.push_back(c.args);
+    const std::vector<HostRun> runs = RunHosts(argsOfRuns);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        const HostRun& run = runs[k];
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const HostRun run = RunHost(c.args);
         EXPECT_EQ(c.code, run.exitCode);
         EXPECT_EQ(c.table, !run.out.empty());
         for (const std::string& text : c.said)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,19 +150,25 @@ TEST(CsvFiles, EachFormReadsAsOneRecordWithItsTimesWithinOneSample)
 
 TEST(CsvFiles, EachFormAnalysesToOnePeakPerGeneratedSpike)
 {
+    // Every form's file written, then their runs several at a time (each a process of its own).
+    std::vector<std::wstring> paths;
+    std::vector<std::vector<std::wstring>> argsOfRuns;
     for (const FileForm& form : kForms) {
-        SCOPED_TRACE(form.name);
-        const SyntheticRecording synth = Generated(form);
         std::vector<double> written;
-        const std::wstring path = AnalyseTests::ScratchPath(L"form.csv");
-        AnalyseTests::WriteBytes(path, WriteFile(form, synth, written));
-        const AnalyseTests::HostRun run =
-            AnalyseTests::RunHost({L"analyse", path, L"--type", L"5", L"--set", L"1035=0.5"});
-        DeleteFileW(path.c_str());
+        paths.push_back(AnalyseTests::ScratchPath(L"form-" + std::to_wstring(paths.size()) + L".csv"));
+        AnalyseTests::WriteBytes(paths.back(), WriteFile(form, Generated(form), written));
+        argsOfRuns.push_back({L"analyse", paths.back(), L"--type", L"5", L"--set", L"1035=0.5"});
+    }
+    const std::vector<AnalyseTests::HostRun> runs = AnalyseTests::RunHosts(argsOfRuns);
+    for (size_t k = 0; k < std::size(kForms); ++k) {
+        const FileForm& form = kForms[k];
+        SCOPED_TRACE(form.name);
+        DeleteFileW(paths[k].c_str());
+        const AnalyseTests::HostRun& run = runs[k];
         ASSERT_EQ(0u, run.exitCode) << run.err;
         EXPECT_EQ("", run.err);
         const auto rows = AnalyseTests::MainRows(run.out);
-        EXPECT_EQ(PeakCount(synth) + 1, rows.size());
+        EXPECT_EQ(PeakCount(Generated(form)) + 1, rows.size());
     }
 }
 

@@ -28,6 +28,10 @@ void WriteBytes(const std::wstring& path, const std::string& bytes);
 HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs = L"100000000",
                 bool outWritable = true);
 
+// The runs of norvex-host.exe with these arguments, several at a time, their results in the
+// same order.
+std::vector<HostRun> RunHosts(const std::vector<std::vector<std::wstring>>& argsOfRuns);
+
 // Rows of cells: split at the separator, CSV cells unquoted (RFC 4180), lines ending CR LF.
 std::vector<std::vector<std::string>> Cells(const std::string& text, char separator);
 // The main grid's rows: those before the empty line of the summary.

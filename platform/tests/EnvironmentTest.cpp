@@ -10,6 +10,8 @@
 #include <gdiplus.h>
 
 #include <cstdint>
+#include <cwchar>
+#include <string>
 
 namespace {
 
@@ -131,3 +133,25 @@ TEST(Environment, WindowReceivesSentMessageAndPaints)
 }
 
 } // namespace
+
+// Wine's own fonts are in every prefix that tools/wine-run makes: Marlett draws the caption
+// buttons' glyphs (else they read "0 1 r") and Tahoma is the dialogs' "MS Shell Dlg".
+TEST(Environment, FindsWinesOwnFonts)
+{
+    const OWL::TWindowDCHandle screen(GetDC(nullptr));
+    ASSERT_TRUE(screen);
+    for (const wchar_t* face : {L"Marlett", L"Tahoma"}) {
+        LOGFONTW wanted{};
+        wanted.lfCharSet = DEFAULT_CHARSET;
+        wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+        bool found = false;
+        EnumFontFamiliesExW(
+            screen.Get(), &wanted,
+            [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM seen) noexcept -> int {
+                *reinterpret_cast<bool*>(seen) |= font->lfFaceName[0] != L'\0';
+                return 1;
+            },
+            reinterpret_cast<LPARAM>(&found), 0);
+        EXPECT_TRUE(found) << "no font family " << testing::PrintToString(std::wstring(face));
+    }
+}
