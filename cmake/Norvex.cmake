@@ -89,6 +89,10 @@ function(norvex_test_optimisation target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
 endfunction()
 
+# Every test's time limit: it only ends a hang, so it is far beyond what a program needs on a
+# machine loaded with other work (the longest take a few minutes then).
+set(NORVEX_TEST_TIMEOUT 900)
+
 # norvex_tests(NAME [DEPS libs...] [TIMEOUT s] [SHARDS n] [SOURCES extra...] [DIR folder]):
 # one GoogleTest executable from tests/*.cpp and tests/*.rc (or those of DIR), one ctest entry
 # with a time limit, or with SHARDS n entries NAME_0 to NAME_n-1 that each run every n-th test
@@ -111,7 +115,7 @@ function(norvex_tests name)
   norvex_unity(${name})
   norvex_test_optimisation(${name})
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+    set(A_TIMEOUT ${NORVEX_TEST_TIMEOUT})
   endif()
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name})

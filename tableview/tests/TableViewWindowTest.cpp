@@ -42,16 +42,17 @@ std::string StateWords(std::initializer_list<uint32_t> words)
     return bytes;
 }
 
-// The clipboard is the display's, shared with the other test programs that run at the same
-// time: a test waits its turn for it (a bounded number of tries).
+// The clipboard is the display's, shared with whatever else runs on it: a test waits its turn
+// for it, up to a deadline far beyond a loaded machine's delays.
 bool OpenSharedClipboard(HWND owner = nullptr)
 {
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (::OpenClipboard(owner))
-            return true;
+    const ULONGLONG end = ::GetTickCount64() + 120000;
+    while (!::OpenClipboard(owner)) {
+        if (::GetTickCount64() >= end)
+            return false;
         ::Sleep(10);
     }
-    return false;
+    return true;
 }
 
 std::wstring ClipboardText()

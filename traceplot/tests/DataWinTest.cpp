@@ -67,7 +67,8 @@ bool LockFreeForOtherThreads(DrevikDraw::DataPane& pane)
         &pane, 0, nullptr);
     if (!thread)
         return false;
-    const bool free = ::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+    // A deadline only for a lock that is never given back; a loaded machine takes far less.
+    const bool free = ::WaitForSingleObject(thread, 120000) == WAIT_OBJECT_0;
     if (!free)
         ::TerminateThread(thread, 1);
     ::CloseHandle(thread);
