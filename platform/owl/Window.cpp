@@ -15,6 +15,27 @@ namespace OWL {
 
 namespace {
 
+// Why a window could not be made, in words: the class, the system's error, and, where there is
+// no display to make it on (a Wine run without one), what to do about that.
+std::string CreationFailure(LPCWSTR className, DWORD error)
+{
+    std::string text = "cannot create the window";
+    if (className && !IS_INTRESOURCE(className)) {
+        text += " of class \"";
+        for (LPCWSTR c = className; *c; ++c)
+            text += *c < 0x80 ? static_cast<char>(*c) : '?';
+        text += "\"";
+    }
+    text += " (error " + std::to_string(error) + ")";
+    char display[8] = {};
+    if (::GetEnvironmentVariableA("DISPLAY", display, sizeof display) == 0 &&
+        ::GetEnvironmentVariableA("WINEPREFIX", display, sizeof display) != 0)
+        text +=
+            ": there is no display to make it on; run the program on one (tools/wine-run --xvfb gives it an "
+            "Xvfb display of its own)";
+    return text;
+}
+
 const wchar_t kWindowProp[] = L"OWL.TWindow";
 
 thread_local TWindow* tCreationWindow = nullptr;
@@ -263,7 +284,7 @@ bool TWindow::Create()
         run.ThrowFailure();
     }
     if (!handle)
-        throw TXWindow("cannot create the window");
+        throw TXWindow(CreationFailure(GetClassName(), ::GetLastError()));
     if (!Handle) {
         // A class whose procedure is not ours (a system control): bind now.
         SetFlag(wfPredefinedClass);
