@@ -49,10 +49,6 @@ unsigned long GridClickedId()
 {
     return TVF_Grid::kGridClicked;
 }
-unsigned long GridRowNumberWidthChangedId()
-{
-    return TVF_Grid::kGridRowNumberWidthChanged;
-}
 unsigned long HostDocEvent0Id()
 {
     return TypeIdClass<&kHostDocEventGUID, 0>::GetTypeId();
@@ -86,7 +82,6 @@ HUX_DEFINE_EVENT_TABLE(
     HUXObserverEntry<AdaptArgsU32x2>(&GridColumnWidthChangedId, &TVF_TableView::OnColumnWidthChanged),
     HUXObserverEntry<AdaptArgsU32x2>(&GridColumnMovedId, &TVF_TableView::OnColumnMoved),
     HUXObserverEntry<AdaptArgsNone>(&GridClickedId, &TVF_TableView::OnGridClicked),
-    HUXObserverEntry<AdaptArgsU32>(&GridRowNumberWidthChangedId, &TVF_TableView::OnRowNumberWidthChanged),
     HUXObserverEntry<AdaptArgsNone>(&GetHostDocEventId4, &TVF_TableView::RefreshChannelNames),
     HUXObserverEntry<AdaptArgsNone>(&HostDocEvent0Id, &TVF_TableView::OnDocumentEvent0),
     HUXMessageEntry(&HostCopyMessageId, 0xFFFF, &TVF_TableView::OnCopy),
@@ -121,8 +116,11 @@ TVF_TableView::TVF_TableView(OWL::TWindow* parent, ITableViewMgrInternal* manage
     Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
     mMainGrid = new TVF_Grid::EventGridControl(this, module);
     mSummaryGrid = new TVF_Grid::EventGridControl(this, module);
-    for (TVF_Grid::EventGridControl* grid : {mMainGrid, mSummaryGrid})
+    for (TVF_Grid::EventGridControl* grid : {mMainGrid, mSummaryGrid}) {
         grid->SetColumnResize(true);
+        // The grids keep one row-number width between themselves, not through the host.
+        grid->SetRowNumberWidthListener([this](int32_t) { ShareRowNumberWidth(); });
+    }
     // Room for six average characters of row number.
     mMainGrid->SetRowNumberWidth(6 * mMainGrid->GetCellFont().GetTextMetrics().tmAveCharWidth);
     if (mMainGrid->IsWindow()) {
@@ -387,11 +385,6 @@ void TVF_TableView::OnColumnMoved(uint32_t from, uint32_t to)
     RefreshColumns(GetLoadedColumnCount());
 }
 
-void TVF_TableView::OnRowNumberWidthChanged(uint32_t)
-{
-    ShareRowNumberWidth();
-}
-
 void TVF_TableView::ShareRowNumberWidth()
 {
     // One width for both grids: every summary value stands under its column's values. A grid
@@ -498,9 +491,9 @@ KVT::String TVF_TableView::SelectionText(const KVT::String& separator, bool quot
             WriteGridText(*mSummaryRenderer.Get(), *mSummaryGrid, true, separator, quoteCells, summaryText);
     }
     KVT::String text = mainText;
-    // One empty line between the blocks, ended as every other line is.
+    // The summary block follows the main block after one line feed.
     if (!mainText.IsEmpty() && !summaryText.IsEmpty())
-        text += L"\r\n";
+        text += L"\n";
     text += summaryText;
     return text;
 }

@@ -98,7 +98,6 @@ public:
     void OnColumnWidthChanged(uint32_t column, uint32_t width);
     void OnColumnMoved(uint32_t from, uint32_t to);
     void OnGridClicked();
-    void OnRowNumberWidthChanged(uint32_t width);
     void RefreshChannelNames();
     void OnDocumentEvent0() {}
     HRESULT OnCopy();

@@ -429,9 +429,8 @@ TEST(TableViewEx, SelectionsHoldAcrossBothGridsWhateverMadeThem)
         if (step.sumFirst != step.sumEnd)
             summaryText = TableLinesOf(data, kTableSummaryGrid, step.sumFirst, step.sumEnd);
         ASSERT_FALSE(mainText.empty() && summaryText.empty());
-        const std::wstring expected = mainText.empty() || summaryText.empty()
-                                          ? mainText + summaryText
-                                          : mainText + L"\r\n" + summaryText;
+        const std::wstring expected =
+            mainText.empty() || summaryText.empty() ? mainText + summaryText : mainText + L"\n" + summaryText;
         on.Send(NXViewBase::kHostCopyMessage);
         EXPECT_EQ(expected, TableClipboardText());
     }
