@@ -55,15 +55,15 @@ unsigned long HostDocEvent0Id()
 }
 unsigned long HostCopyMessageId()
 {
-    return TVF_TableView::kHostCopyMessage;
+    return kHostViewCopyMessage;
 }
 unsigned long HostPrintMessageId()
 {
-    return TVF_TableView::kHostPrintMessage;
+    return kHostViewPrintMessage;
 }
 unsigned long HostPrint2MessageId()
 {
-    return TVF_TableView::kHostPrint2Message;
+    return kHostViewPrint2Message;
 }
 
 template <class I> ComRef<I> QueryFace(IUnknown* object)
@@ -500,12 +500,11 @@ KVT::String TVF_TableView::SelectionText(const KVT::String& separator, bool quot
 
 HRESULT TVF_TableView::OnCopy()
 {
-    ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const OWL::TWaitCursor wait;
     NotifyHostBeforeClipboardWrite();
     OWL::TClipboard clipboard(GetHandle());
     if (!clipboard) {
         ::MessageBoxW(GetHandle(), kClipboardBusyText, L"Error", MB_OK);
-        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         return 1;
     }
     const KVT::String text = SelectionText(KVT::String(L"\t"));
@@ -519,7 +518,6 @@ HRESULT TVF_TableView::OnCopy()
         clipboard.HandOver(CF_UNICODETEXT, block);
     }
     clipboard.CloseClipboard();
-    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     return 1;
 }
 

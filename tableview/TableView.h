@@ -14,6 +14,7 @@
 #include "hostclient/HUXCppEventHandler.h"
 #include "hostclient/HUXSubject.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IDocView.h"
 #include "platform/owl/Window.h"
 
 #include <windows.h>
@@ -42,11 +43,6 @@ public:
     static constexpr uint32_t kOptNoSummaryHBar = 0x80;
     static constexpr uint32_t kOptPrintIgnoresSelection = 0x100;
     static constexpr uint32_t kOptLatestRowToggle = 0x200;
-
-    // Framework messages that the host sends to its views' handlers.
-    static constexpr unsigned long kHostCopyMessage = 0x80010008;
-    static constexpr unsigned long kHostPrintMessage = 0x8001000B;
-    static constexpr unsigned long kHostPrint2Message = 0x8001000C;
 
     static constexpr LPCWSTR kClipboardBusyText = L"Unable to copy to clipboard at present";
     static constexpr LPCWSTR kCsvDialogTitle = L"Export to CSV file";

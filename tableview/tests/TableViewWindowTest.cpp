@@ -326,8 +326,7 @@ TEST_F(TableViewWindow, CopyWritesTheSelectedBlocksOrTheWholeTable)
         manager->SelectRows(kTableSummaryGrid, c.summaryFirst, c.summaryEnd);
         PutOnClipboard(L"before");
         // The host's copy message reaches the window through the client's handler.
-        auto message =
-            ComRef<Host::Message>::Adopt(new Host::Message(TVF_TableView::kHostCopyMessage, 0, 0, nullptr));
+        auto message = ComRef<Host::Message>::Adopt(new Host::Message(kHostViewCopyMessage, 0, 0, nullptr));
         client.HandleMessage(message.Get());
         EXPECT_EQ(c.expected, ClipboardText());
     }
@@ -447,7 +446,7 @@ TEST_F(TableViewWindow, PrintMessagesPrintTheSelectedGridsUnlessTheOptionsSayWho
         return pages;
     };
 
-    const std::vector<LONG> whole = print(TVF_TableView::kHostPrintMessage);
+    const std::vector<LONG> whole = print(kHostViewPrintMessage);
     ASSERT_EQ(2u, whole.size()); // the main grid, then the summary grid
     EXPECT_GT(whole[0], 1);
     EXPECT_EQ(1, whole[1]);
@@ -456,15 +455,15 @@ TEST_F(TableViewWindow, PrintMessagesPrintTheSelectedGridsUnlessTheOptionsSayWho
     EXPECT_EQ(L": Peak table", service.Jobs()[0].title);
 
     manager->SelectRows(kTableMainGrid, 3, 5);
-    EXPECT_EQ(std::vector<LONG>{1}, print(TVF_TableView::kHostPrint2Message));
+    EXPECT_EQ(std::vector<LONG>{1}, print(kHostViewPrint2Message));
     EXPECT_EQ(5, service.Jobs()[0].operation);
     manager->SelectRows(kTableSummaryGrid, 1, 2);
-    EXPECT_EQ((std::vector<LONG>{1, 1}), print(TVF_TableView::kHostPrintMessage));
+    EXPECT_EQ((std::vector<LONG>{1, 1}), print(kHostViewPrintMessage));
 
     // Bit 8: whole grids whatever is selected.
     ASSERT_EQ(S_OK, manager->Refresh(kFlagsWithSummary | 0x100));
     manager->SelectRows(kTableMainGrid, 3, 5);
-    EXPECT_EQ(whole, print(TVF_TableView::kHostPrintMessage));
+    EXPECT_EQ(whole, print(kHostViewPrintMessage));
     service.SetPage(OWL::TRect(0, 0, 0, 0));
     service.ClearJobs();
 }
