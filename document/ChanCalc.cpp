@@ -139,7 +139,8 @@ HRESULT Calc::ApplySettings(IPersistObject* settings)
 
     // Settings of the module's own class are copied; anything else (none, or an object the
     // module did not make, which is never read) gives the defaults.
-    mCalcSettings = ComRef<SettingsCOM>(new SettingsCOM(OwnObject<SettingsCOM>(settings), ChannelIndex()));
+    mCalcSettings =
+        ComRef<SettingsCOM>::Adopt(new SettingsCOM(OwnObject<SettingsCOM>(settings), ChannelIndex()));
     const Doc::SettingsCollection* analysis = child ? child->mSettings.get() : nullptr;
 
     mTypeId = GetFormulaSourceTypeId();
@@ -197,7 +198,7 @@ HRESULT Calc::GetSettings(IPersistObject** settings)
         return E_POINTER;
     *settings = nullptr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        *settings = ComRef<SettingsCOM>(new SettingsCOM(mCalcSettings.Get(), ChannelIndex())).Detach();
+        *settings = ComRef<SettingsCOM>::Adopt(new SettingsCOM(mCalcSettings.Get(), ChannelIndex())).Detach();
         return S_OK;
     });
 }
@@ -250,13 +251,8 @@ HRESULT Calc::GetTitle(LONG, IAutoKVTString** title)
 
 bool IsChannelFree(IUnknown* hostDocument, int32_t channel)
 {
-    Doc::NXDoc* document = nullptr;
-    Doc::FindNXDoc(&document, hostDocument);
-    if (!document)
-        return true;
-    const bool isSource = document->GetSettings().GetCurrentChannel() == channel;
-    Doc::ReleaseNXDoc(document);
-    return !isSource;
+    const ComRef<Doc::NXDoc> document = Doc::FindNXDoc(hostDocument);
+    return !document || document->GetSettings().GetCurrentChannel() != channel;
 }
 
 void GetSelectorText(int32_t paramId, KVT::String& text, IHostDataFile* dataFile)
