@@ -474,7 +474,8 @@ void TVF_TableView::WriteGridText(TVF_Renderer& renderer, TVF_Grid::GridControl&
     text = out.GetString();
 }
 
-KVT::String TVF_TableView::SelectionText(const KVT::String& separator, bool quoteCells)
+KVT::String TVF_TableView::SelectionText(const KVT::String& separator, const wchar_t* blockGap,
+                                         bool quoteCells)
 {
     KVT::String mainText;
     KVT::String summaryText;
@@ -491,9 +492,8 @@ KVT::String TVF_TableView::SelectionText(const KVT::String& separator, bool quot
             WriteGridText(*mSummaryRenderer.Get(), *mSummaryGrid, true, separator, quoteCells, summaryText);
     }
     KVT::String text = mainText;
-    // The summary block follows the main block after one line feed.
     if (!mainText.IsEmpty() && !summaryText.IsEmpty())
-        text += L"\n";
+        text += blockGap;
     text += summaryText;
     return text;
 }
@@ -507,7 +507,8 @@ HRESULT TVF_TableView::OnCopy()
         ::MessageBoxW(GetHandle(), kClipboardBusyText, L"Error", MB_OK);
         return 1;
     }
-    const KVT::String text = SelectionText(KVT::String(L"\t"));
+    // The summary block after one line feed, as clipboard readers expect.
+    const KVT::String text = SelectionText(KVT::String(L"\t"), L"\n");
     const size_t bytes = (static_cast<size_t>(text.Length()) + 1) * sizeof(wchar_t);
     OWL::TGlobalHandle block(::GlobalAlloc(GMEM_MOVEABLE, bytes));
     if (void* target = block ? ::GlobalLock(block.Get()) : nullptr) {
@@ -582,7 +583,8 @@ HRESULT TVF_TableView::ExportCSV(LONG, LPCWSTR fileName)
     }
     if (name.empty())
         return E_FAIL;
-    const KVT::String text = SelectionText(KVT::String(LocaleInfo::Get().ListSeparator()), true);
+    // A file ends every line alike, the empty one between the blocks too.
+    const KVT::String text = SelectionText(KVT::String(LocaleInfo::Get().ListSeparator()), L"\r\n", true);
     KVT::Latin1File file(name.c_str());
     file.Append(std::wstring_view(text.CStr(), static_cast<size_t>(text.Length())));
     // A file that cannot be made or written whole is not there afterwards: the user learns

@@ -80,9 +80,9 @@ public:
     HRESULT Layout();
     HRESULT RefreshColumns(int32_t count);
     // The selected rows of either grid (or the whole table) as lines of cells joined by the
-    // separator and ended by CR LF, the summary block after one empty line. quoteCells: as CSV
-    // cells.
-    KVT::String SelectionText(const KVT::String& separator, bool quoteCells = false);
+    // separator and ended by CR LF, the summary block after blockGap (the clipboard's one line
+    // feed, or a file's empty line). quoteCells: as CSV cells.
+    KVT::String SelectionText(const KVT::String& separator, const wchar_t* blockGap, bool quoteCells = false);
     void CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridControl& grid, LONG section);
     HRESULT AddToDataSheet();
     HRESULT ExportCSV(LONG flags, LPCWSTR fileName);
