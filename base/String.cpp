@@ -1,3 +1,6 @@
+// The string and its representation, the COM string object. Longer than most files on purpose:
+// the copy-on-write rules, the conversions (BSTR, VARIANT, narrow texts, numbers) and the COM
+// face all work on one private representation that no other file may see.
 #include "base/String.h"
 #include "base/ReleaseGuard.h"
 #include "platform/hostapi/ComRef.h"
@@ -122,10 +125,7 @@ HRESULT StringRep::GetBSTR(BSTR* text)
 {
     if (!text)
         return E_FAIL;
-    if (*text) {
-        SysFreeString(*text);
-        *text = nullptr;
-    }
+    OWL::ReplaceBstr(text);
     if (mLength > 1)
         *text = SysAllocStringByteLen(reinterpret_cast<LPCSTR>(Text()), (mLength - 1) * 2);
     return S_OK;
@@ -571,12 +571,10 @@ String String::FromVariant(const VARIANT& value)
         return FromBSTR(value.bstrVal);
     if (value.vt == VT_EMPTY || value.vt == VT_NULL)
         return String();
-    VARIANT converted;
-    VariantInit(&converted);
+    OWL::TVariant converted;
     String result;
-    if (SUCCEEDED(VariantChangeType(&converted, const_cast<VARIANT*>(&value), 0, VT_BSTR)))
-        result = FromBSTR(converted.bstrVal);
-    VariantClear(&converted);
+    if (SUCCEEDED(VariantChangeType(converted.Ptr(), const_cast<VARIANT*>(&value), 0, VT_BSTR)))
+        result = FromBSTR(converted.Get().bstrVal);
     return result;
 }
 

@@ -1,3 +1,6 @@
+// The balloon window. Longer than most files on purpose: its layout (body, tail, icon, title,
+// content, link, close button), themed and classic painting, and its capture and timers share
+// the measurements of one layout pass, which a split would have to hand across files.
 #include "controls/BalloonHelp.h"
 
 #include "base/Dpi.h"
@@ -344,9 +347,12 @@ void CBalloonHelp::LinkText(HDC dc, RECT& rect, UINT format)
         return;
     }
     ::SetBkMode(dc, TRANSPARENT);
-    const COLORREF old = ::SetTextColor(dc, kLinkColour);
-    const int height = ::DrawTextW(dc, mLinkText.CStr(), -1, &rect, format);
-    ::SetTextColor(dc, old);
+    int height = 0;
+    {
+        const OWL::TSavedDC saved(dc);
+        ::SetTextColor(dc, kLinkColour);
+        height = ::DrawTextW(dc, mLinkText.CStr(), -1, &rect, format);
+    }
     if (format & DT_CALCRECT) {
         rect.bottom = rect.top + height + 1;
         AddInkColumn(rect);

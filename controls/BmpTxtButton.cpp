@@ -430,11 +430,10 @@ void TBmpTxtButton::PaintContent(OWL::TDC& dc, const OWL::TRect& face, bool them
             const OWL::TUIFace etched(textRect, caption, OWL::TColor::None);
             etched.Paint(dc, kCaptionFormat, OWL::TUIFace::Disabled, false, false, OWL::TColor::Sys3dHilight);
         } else {
-            const int oldMode = ::SetBkMode(dc, TRANSPARENT);
-            const COLORREF oldColour = ::SetTextColor(dc, textColour.GetValue());
+            const OWL::TSavedDC saved(dc);
+            ::SetBkMode(dc, TRANSPARENT);
+            ::SetTextColor(dc, textColour.GetValue());
             dc.DrawText(caption.c_str(), -1, textRect, kCaptionFormat);
-            ::SetTextColor(dc, oldColour);
-            ::SetBkMode(dc, oldMode);
         }
     }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace SvgRendering {
 
@@ -16,7 +18,7 @@ namespace {
 // Window thread only, as every load.
 struct SharedContext
 {
-    ID2D1DeviceContext5* context = nullptr; // never released at exit: Direct2D may be gone by then
+    ComRef<ID2D1DeviceContext5> context;
     bool unsupported = false;
     int attempts = 0;
     DeviceContextMaker maker = &CreateSvgDeviceContext;
@@ -24,8 +26,11 @@ struct SharedContext
 
 SharedContext& Shared()
 {
-    static SharedContext shared;
-    return shared;
+    // Made in static storage and never destroyed: the context is not released at exit, when
+    // Direct2D may be gone already (DropSharedDeviceContext releases it before).
+    alignas(SharedContext) static unsigned char storage[sizeof(SharedContext)];
+    static SharedContext* const shared = ::new (storage) SharedContext;
+    return *shared;
 }
 
 } // namespace
@@ -141,22 +146,20 @@ ID2D1DeviceContext5* SharedDeviceContext()
 {
     SharedContext& shared = Shared();
     if (shared.context || shared.unsupported)
-        return shared.context;
+        return shared.context.Get();
     ++shared.attempts;
-    ID2D1DeviceContext5* made = nullptr;
-    const HRESULT hr = shared.maker(&made);
+    ComRef<ID2D1DeviceContext5> made;
+    const HRESULT hr = shared.maker(made.Out());
     if (SUCCEEDED(hr) && made)
-        shared.context = made;
+        shared.context = std::move(made);
     else if (hr == E_NOINTERFACE)
         shared.unsupported = true;
-    return shared.context;
+    return shared.context.Get();
 }
 
 void DropSharedDeviceContext()
 {
-    SharedContext& shared = Shared();
-    // The static's reference goes through an owner here, and only here (never at exit).
-    ComRef<ID2D1DeviceContext5>::Adopt(std::exchange(shared.context, nullptr)).Reset();
+    Shared().context.Reset();
 }
 
 int DeviceContextAttempts()

@@ -125,12 +125,9 @@ namespace {
 
 const NX::Doc::ParamTable& TableOf(IHostDrevikDocument* hostDocument)
 {
-    NX::Doc::NXDoc* document = nullptr;
-    if (hostDocument)
-        NX::Doc::FindNXDoc(&document, hostDocument);
-    const NX::Doc::ParamTable& table = document ? document->GetParams() : NX::Doc::ParamTable::Shared();
-    NX::Doc::ReleaseNXDoc(document);
-    return table;
+    // The host document keeps its analysis document, and the table in it, for the dialog's life.
+    const NX::Doc::NXDoc* document = hostDocument ? NX::Doc::PeekNXDoc(hostDocument) : nullptr;
+    return document ? document->GetParams() : NX::Doc::ParamTable::Shared();
 }
 
 } // namespace

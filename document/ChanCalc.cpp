@@ -1,5 +1,6 @@
 #include "document/ChanCalc.h"
 
+#include "base/ScopeExit.h"
 #include "base/XKVT.h"
 #include "document/ChanCalcSettings.h"
 #include "document/DrevikDataChildData.h"
@@ -124,14 +125,22 @@ HRESULT Calc::SetSettings(IPersistObject* settings)
 
 HRESULT Calc::ApplySettings(IPersistObject* settings)
 {
-    // Settings of the module's own class, or none (the defaults); anything else is not ours to
-    // read, and the calculation keeps what it had.
-    const SettingsCOM* given = OwnObject<SettingsCOM>(settings);
-    if (settings && !given)
-        return E_INVALIDARG;
-    mCalcSettings = ComRef<SettingsCOM>(new SettingsCOM(given, ChannelIndex()));
-
     Doc::DrevikDataChildData* child = Doc::DrevikDataChildData::GetOrCreate(mDataFile);
+    // The dialog began an update for the automatic scaling it asked for: it ends here on every
+    // path, a refused attach or a throw as well, and whatever the host's flag says by now, so
+    // that the host never stays in update mode.
+    const KVT::ScopeExit endPendingUpdate([&]() noexcept {
+        if (child && (child->mFlags & Doc::DrevikDataChildData::kAutoScalePending)) {
+            child->mFlags &= ~Doc::DrevikDataChildData::kAutoScalePending;
+            if (mHostDocument)
+                mHostDocument->EndUpdate(0);
+        }
+    });
+
+    // Settings of the module's own class are copied; anything else (none, or an object the
+    // module did not make, which is never read) gives the defaults.
+    mCalcSettings =
+        ComRef<SettingsCOM>::Adopt(new SettingsCOM(OwnObject<SettingsCOM>(settings), ChannelIndex()));
     const Doc::SettingsCollection* analysis = child ? child->mSettings.get() : nullptr;
 
     mTypeId = GetFormulaSourceTypeId();
@@ -180,13 +189,6 @@ HRESULT Calc::ApplySettings(IPersistObject* settings)
         QueryInterface(IID_IHostCalcCounts, counts.OutVoid());
         hr = mHostCalculation->Attach(mChannel, kCalcFormulaFlags, counts.Get());
     }
-    // The dialog began an update for the automatic scaling it asked for: this closes it,
-    // whatever the host's flag says by now, so that the host never stays in update mode.
-    if (hr == S_OK && child && (child->mFlags & Doc::DrevikDataChildData::kAutoScalePending)) {
-        child->mFlags &= ~Doc::DrevikDataChildData::kAutoScalePending;
-        if (mHostDocument)
-            mHostDocument->EndUpdate(0);
-    }
     return hr;
 }
 
@@ -196,7 +198,7 @@ HRESULT Calc::GetSettings(IPersistObject** settings)
         return E_POINTER;
     *settings = nullptr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        *settings = ComRef<SettingsCOM>(new SettingsCOM(mCalcSettings.Get(), ChannelIndex())).Detach();
+        *settings = ComRef<SettingsCOM>::Adopt(new SettingsCOM(mCalcSettings.Get(), ChannelIndex())).Detach();
         return S_OK;
     });
 }
@@ -249,13 +251,8 @@ HRESULT Calc::GetTitle(LONG, IAutoKVTString** title)
 
 bool IsChannelFree(IUnknown* hostDocument, int32_t channel)
 {
-    Doc::NXDoc* document = nullptr;
-    Doc::FindNXDoc(&document, hostDocument);
-    if (!document)
-        return true;
-    const bool isSource = document->GetSettings().GetCurrentChannel() == channel;
-    Doc::ReleaseNXDoc(document);
-    return !isSource;
+    const ComRef<Doc::NXDoc> document = Doc::FindNXDoc(hostDocument);
+    return !document || document->GetSettings().GetCurrentChannel() != channel;
 }
 
 void GetSelectorText(int32_t paramId, KVT::String& text, IHostDataFile* dataFile)

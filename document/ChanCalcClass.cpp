@@ -1,4 +1,5 @@
 #include "document/ChanCalcClass.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include "base/ReleaseGuard.h"
 #include "base/ResourceString.h"
@@ -33,7 +34,7 @@ HRESULT HandOutName(const wchar_t* text, BSTR* name)
 {
     if (!name)
         return E_POINTER;
-    SysFreeString(*name);
+    OWL::ReplaceBstr(name);
     *name = SysAllocString(text);
     return *name ? S_OK : E_OUTOFMEMORY;
 }
@@ -297,8 +298,7 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
         if (IUnknown* file = drevik ? drevik->GetDataFile() : nullptr)
             file->QueryInterface(IID_IHostDataFile, dataFile.OutVoid());
 
-        // The object starts without a reference: this one is its first.
-        const ComRef<NX::ChanCalc::SettingsCOM> working(
+        const auto working = ComRef<NX::ChanCalc::SettingsCOM>::Adopt(
             new NX::ChanCalc::SettingsCOM(OwnObject<NX::ChanCalc::SettingsCOM>(current), channel));
 
         if (!NX::ChanCalc::IsChannelFree(hostDocument, channel)) {
@@ -366,8 +366,7 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::SettingsClass::CreateInstance(IUnknown*, 
         return E_POINTER;
     *object = nullptr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        // The object starts without a reference: this one is its first.
-        const ComRef<NX::ChanCalc::SettingsCOM> settings(new NX::ChanCalc::SettingsCOM);
+        const auto settings = ComRef<NX::ChanCalc::SettingsCOM>::Adopt(new NX::ChanCalc::SettingsCOM);
         return settings->QueryInterface(iid, object);
     });
 }
@@ -379,7 +378,7 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::SettingsClass::CreateFromStream(IUnknown*
         return E_POINTER;
     *object = nullptr;
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        const ComRef<NX::ChanCalc::SettingsCOM> settings(new NX::ChanCalc::SettingsCOM);
+        const auto settings = ComRef<NX::ChanCalc::SettingsCOM>::Adopt(new NX::ChanCalc::SettingsCOM);
         settings.CopyTo(object);
         return settings->Load(stream);
     });

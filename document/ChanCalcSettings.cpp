@@ -27,7 +27,7 @@ void* SettingsCOM::InternalQueryInterface(REFIID iid)
 {
     if (iid == kOwnIid)
         return this;
-    return SimpleUnknownImp1<IPersistObject, 0>::InternalQueryInterface(iid);
+    return SimpleUnknownImp1<IPersistObject, 1>::InternalQueryInterface(iid);
 }
 
 unsigned long SettingsCOM::GetTypeId()

@@ -11,7 +11,7 @@
 
 namespace NX::ChanCalc {
 
-class SettingsCOM : public SimpleUnknownImp1<IPersistObject, 0>
+class SettingsCOM : public SimpleUnknownImp1<IPersistObject, 1>
 {
 public:
     static constexpr unsigned kLineVersion = 1;

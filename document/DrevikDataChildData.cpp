@@ -41,7 +41,7 @@ DrevikDataChildData* DrevikDataChildData::GetOrCreate(IHostDataFile* dataFile)
         // Another module's child under our id is not ours to use.
         if (list->FindChild(0, typeId, found.Out()) == S_OK && found)
             return OwnObject<DrevikDataChildData>(found.Get());
-        const auto made = ComRef<DrevikDataChildData>(new DrevikDataChildData());
+        const auto made = ComRef<DrevikDataChildData>::Adopt(new DrevikDataChildData());
         if (FAILED(list->AddChild(0, static_cast<IDrevikDataChildData*>(made.Get()))))
             return nullptr;
         return made.Get(); // the list holds its own reference
@@ -98,7 +98,7 @@ HRESULT DrevikDataChildData::Clone(LONG, LONG, LONG, IUnknown* dataFile, IDrevik
             ComRef<IHostDataFile> file;
             dataFile->QueryInterface(IID_IHostDataFile, file.OutVoid());
         }
-        const auto copy = ComRef<DrevikDataChildData>(new DrevikDataChildData());
+        const auto copy = ComRef<DrevikDataChildData>::Adopt(new DrevikDataChildData());
         if (mSettings)
             copy->mSettings = std::make_unique<SettingsCollection>(*mSettings);
         if (child)

@@ -19,7 +19,7 @@ namespace NX::Doc {
 
 class SettingsCollection;
 
-class DrevikDataChildData : public SimpleUnknownImp2<IDrevikDataChildData, INXSettingsChildData, 0>
+class DrevikDataChildData : public SimpleUnknownImp2<IDrevikDataChildData, INXSettingsChildData, 1>
 {
 public:
     // Position in a record -> the 0-based number of the event detected there.

@@ -136,7 +136,8 @@ HRESULT NXDoc::LoadTableState(KVT::BinIStream& in)
 TVF_TableViewMgr* NXDoc::GetTableViewMgr()
 {
     if (!mTableViewMgr)
-        mTableViewMgr = ComRef<TVF_TableViewMgr>(new TVF_TableViewMgr(TVF_TableViewMgr::kDefaultColumnWidth));
+        mTableViewMgr =
+            ComRef<TVF_TableViewMgr>::Adopt(new TVF_TableViewMgr(TVF_TableViewMgr::kDefaultColumnWidth));
     return mTableViewMgr.Get();
 }
 

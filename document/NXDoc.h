@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/hostapi/ComRef.h"
+
 struct IHostProgress;
 struct IHostSelection;
 struct ITableStoredRowInfo;
@@ -346,11 +348,9 @@ void BuildMessageClasses();
 // The document class: "Norvex Document", registered first. A new one with one reference.
 ICustomDocClass* CreateNXDocClass();
 
-// The analysis document on a host object (a host document), with one reference released
-// into *document (whatever it held is released); null when the host object has none.
-void FindNXDoc(NXDoc** document, IUnknown* hostObject);
-// Null-safe release of a held document.
-void ReleaseNXDoc(NXDoc*& document);
+// The analysis document on a host object (a host document), with a reference of its own; null
+// when the host object has none.
+ComRef<NXDoc> FindNXDoc(IUnknown* hostObject);
 // The analysis document on a host document, for a caller that the host document outlives: the
 // host document keeps the analysis document alive, so no reference is handed out. Null when
 // there is none.
@@ -358,16 +358,13 @@ NXDoc* PeekNXDoc(IUnknown* hostDocument);
 
 // Opens the module's help on the host's help for the context.
 HRESULT ShowNorvexHelp(void* unused, const wchar_t* context);
-// Opens the host's progress display into *progress (whatever it held is released); null
+// Opens the host's progress display into progress (whatever it held is released); null
 // when the host has none.
-void CreateHostProgress(IHostProgress** progress, const wchar_t* title, const wchar_t* text, void* unused,
-                        const wchar_t* detail);
+void CreateHostProgress(ComRef<IHostProgress>& progress, const wchar_t* title, const wchar_t* text,
+                        void* unused, const wchar_t* detail);
 const KVT::String& GetTableViewClassTitle();
 // The running OWL application's name, or an empty text.
 KVT::String GetAppName();
-// Sets the saved cursor (when there is one) and moves the mouse to where it is, so that the
-// system shows it at once.
-void ApplyCursor(HCURSOR saved);
 
 // Sets a re-entry flag when it was clear and clears it on leaving only when it set it.
 class ScopedFlag

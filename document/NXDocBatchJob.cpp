@@ -1,4 +1,5 @@
 #include "document/NXDocBatchJob.h"
+#include "platform/owl/Window.h"
 
 #include "base/XKVT.h"
 #include "base/PrefixedUnit.h"
@@ -99,6 +100,7 @@ void NXDocBatchJob::KeepDiagnostic(void* job, const wchar_t* text)
         kept += L'\n';
     } catch (...) {
         // A diagnostic that finds no memory is lost; the error it tells of still goes its way.
+        OWL::LogCaught("Keeping a batch job's diagnostic");
     }
 }
 

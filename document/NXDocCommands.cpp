@@ -1,6 +1,7 @@
 // The document's commands: the command list its class registers, the command and state
 // handlers, the command messages, Analyze, Reselect and the settings dialog's launch.
 #include "document/NXDoc.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include "base/ResourceString.h"
 #include "base/XKVT.h"
@@ -191,12 +192,13 @@ void NXDoc::ExecPeakMarkers()
     SettingsCollection& settings = GetSettings();
     const bool wasOn = settings.GetBool(Id::kShowPeakMarkers);
     settings.SetBool(Id::kShowPeakMarkers, !wasOn);
-    const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    if (wasOn)
-        HidePeakMarkers();
-    else
-        ShowPeakMarkers();
-    ApplyCursor(saved);
+    {
+        const OWL::TWaitCursor wait;
+        if (wasOn)
+            HidePeakMarkers();
+        else
+            ShowPeakMarkers();
+    }
     MarkModified();
 }
 
@@ -285,9 +287,10 @@ HRESULT NXDoc::MsgCopyToDataSheet()
     TVF_TableViewMgr* manager = GetTableViewMgr();
     if (!manager || !manager->GetView())
         return S_OK;
-    const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    const HRESULT copied = manager->AddToDataSheet(0);
-    ApplyCursor(saved);
+    const HRESULT copied = [&] {
+        const OWL::TWaitCursor wait;
+        return manager->AddToDataSheet(0);
+    }();
     if (FAILED(copied)) {
         const KVT::String text = KVT::LoadResourceString(ModuleInstance(), kNotEnoughMemoryString, true);
         const KVT::String caption = KVT::LoadResourceString(ModuleInstance(), kCaptionString, true);

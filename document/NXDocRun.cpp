@@ -378,14 +378,13 @@ void NXDoc::ChooseRunRegion(bool useStoredRegion, HostPosition& start, HostPosit
 void NXDoc::StoreRunRegion(HostPosition start, HostPosition end)
 {
     SettingsCollection& settings = GetSettings();
-    const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const OWL::TWaitCursor wait;
     settings.SetLong(Id::kRegionStartRecord, start.record);
     settings.SetLong(Id::kRegionStartTick, start.tick);
     settings.SetLong(Id::kRegionEndRecord, end.record);
     settings.SetLong(Id::kRegionEndTick, end.tick);
     settings.SetBool(Id::kRegionAnalysed, true);
     settings.SetBool(Id::kNoAnalysis, false);
-    ApplyCursor(saved);
 }
 
 void NXDoc::PutRunFormulas()
@@ -522,7 +521,7 @@ bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)
     PutRunFormulas();
     const int64_t total = std::max<int64_t>(CountRegionTicks(start, working), 0);
     ComRef<IHostProgress> progress;
-    CreateHostProgress(progress.Out(), L"Processing", L"", nullptr, L"");
+    CreateHostProgress(progress, L"Processing", L"", nullptr, L"");
     CycleDetector* runner = GetCycleDetector();
     const bool cancelled = WalkRunRegion(runner, progress.Get(), start, working, total);
     FinishRun(runner, progress.Get(), cancelled);
@@ -666,7 +665,7 @@ void NXDoc::OnChannelsChangedInView(std::uint32_t, std::uint32_t, std::uint32_t 
             table->RefreshView();
 }
 
-void CreateHostProgress(IHostProgress** progress, const wchar_t* title, const wchar_t* text, void*,
+void CreateHostProgress(ComRef<IHostProgress>& progress, const wchar_t* title, const wchar_t* text, void*,
                         const wchar_t* detail)
 {
     KVT::OpenHostProgress(progress, title, text, detail);

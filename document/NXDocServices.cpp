@@ -1,6 +1,7 @@
 // Small services of the analysis document for the views, the dialogs and the channel
 // calculation.
 #include "document/NXDoc.h"
+#include "platform/owl/Window.h"
 
 #include "base/XKVT.h"
 #include "document/SettingsCollection.h"
@@ -27,39 +28,30 @@ void NXDoc::GetSourceUnits(KVT::String& unit, int32_t& prefixCode) const
     prefixCode = units.GetPrefixCode();
 }
 
-void FindNXDoc(NXDoc** document, IUnknown* hostObject)
+ComRef<NXDoc> FindNXDoc(IUnknown* hostObject)
 {
-    if (!document)
-        return;
-    ReleaseNXDoc(*document);
     if (!hostObject)
-        return;
+        return {};
     try {
         ComRef<IHostDocument> host;
         hostObject->QueryInterface(IID_IHostDocument, host.OutVoid());
         ComRef<IUnknown> child;
         if (!host || FAILED(host->GetChildObject(GetNXDocTypeId(), 0, child.Out())) || !child)
-            return;
+            return {};
         ComRef<INXDocInterface> face;
         if (SUCCEEDED(child->QueryInterface(IID_INXDocInterface, face.OutVoid())) && face)
-            *document = static_cast<NXDoc*>(face.Detach()); // with the reference the query took
+            return ComRef<NXDoc>(static_cast<NXDoc*>(face.Get()));
     } catch (...) {
         // No framework to name the document class: no document.
+        OWL::LogCaught("Finding the analysis document of a host document");
     }
-}
-
-void ReleaseNXDoc(NXDoc*& document)
-{
-    ComRef<NXDoc>::Adopt(std::exchange(document, nullptr)).Reset();
+    return {};
 }
 
 NXDoc* PeekNXDoc(IUnknown* hostDocument)
 {
-    NXDoc* document = nullptr;
-    FindNXDoc(&document, hostDocument);
-    NXDoc* reference = document;
-    ReleaseNXDoc(reference);
-    return document;
+    // The host document keeps it alive after the reference found goes.
+    return FindNXDoc(hostDocument).Get();
 }
 
 HRESULT ShowNorvexHelp(void*, const wchar_t* context)
@@ -80,15 +72,6 @@ KVT::String GetAppName()
 {
     const OWL::TApplication* app = OWL::OWLGetAppDictionary().GetApplication(0);
     return app ? KVT::String(app->GetName()) : KVT::String();
-}
-
-void ApplyCursor(HCURSOR saved)
-{
-    if (saved)
-        ::SetCursor(saved);
-    POINT at{};
-    if (::GetCursorPos(&at))
-        ::SetCursorPos(at.x, at.y);
 }
 
 } // namespace NX::Doc

@@ -18,7 +18,7 @@ ShowComment2Msg::~ShowComment2Msg() = default;
 
 ShowComment2Msg* ShowComment2Msg::Create(IDrevikComment* comment, LONG flags)
 {
-    return ComRef<ShowComment2Msg>(new ShowComment2Msg(comment, flags, nullptr)).Detach();
+    return ComRef<ShowComment2Msg>::Adopt(new ShowComment2Msg(comment, flags, nullptr)).Detach();
 }
 
 HRESULT ShowComment2Msg::GetClassId(long* classId)
@@ -48,7 +48,8 @@ HRESULT ShowComment2Msg::GetFlags(unsigned long* flags)
 HRESULT ShowComment2Msg::Clone(IMessage** copy)
 {
     return KVT::CallAtBoundary([&] {
-        const ComRef<ShowComment2Msg> made(new ShowComment2Msg(mComment.Get(), mFlags, mSender));
+        const auto made =
+            ComRef<ShowComment2Msg>::Adopt(new ShowComment2Msg(mComment.Get(), mFlags, mSender));
         if (copy)
             made.CopyTo(copy);
     });

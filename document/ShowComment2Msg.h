@@ -7,7 +7,7 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IShowComment2Message.h"
 
-class ShowComment2Msg : public SimpleUnknownImp2<IMessage, IShowComment2Message, 0>
+class ShowComment2Msg : public SimpleUnknownImp2<IMessage, IShowComment2Message, 1>
 {
 public:
     // A new message with one reference for the caller.

@@ -1,4 +1,5 @@
 #include "engine/CalcEnumClassBase2.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include "base/String.h"
 #include "base/XKVT.h"
@@ -39,10 +40,7 @@ HRESULT CalcEnumClassBase2::GetName(BSTR* name)
 {
     if (!name)
         return S_OK;
-    if (*name) {
-        SysFreeString(*name);
-        *name = nullptr;
-    }
+    OWL::ReplaceBstr(name);
     const wchar_t* text = mDescriptor->mName;
     if (text && *text) {
         *name = SysAllocString(text);

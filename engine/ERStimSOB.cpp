@@ -20,7 +20,6 @@
 namespace NX::Enum::ERStimSOB {
 
 namespace {
-constexpr long kCapabilities = 0x10000000;
 constexpr long kEnumTypeId = static_cast<long>(0x801B0002u);
 } // namespace
 
@@ -134,7 +133,7 @@ HRESULT Enum::GetTickInterval(double* interval, IAutoKVTString** units)
 HRESULT Enum::GetCapabilities(long* capabilities)
 {
     if (capabilities)
-        *capabilities = kCapabilities;
+        *capabilities = kCalcEnumCapabilities;
     return S_OK;
 }
 

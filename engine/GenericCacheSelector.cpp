@@ -17,8 +17,6 @@ namespace NX::Enum::CacheSelector {
 
 namespace {
 
-constexpr long kCapabilities = 0x10000000;
-
 } // namespace
 
 template <class Policy>
@@ -135,7 +133,7 @@ HRESULT GenericCacheSelector<Policy>::GetTickInterval(double* interval, IAutoKVT
 template <class Policy> HRESULT GenericCacheSelector<Policy>::GetCapabilities(long* capabilities)
 {
     if (capabilities)
-        *capabilities = kCapabilities;
+        *capabilities = kCalcEnumCapabilities;
     return S_OK;
 }
 

@@ -159,7 +159,7 @@ HRESULT Selector::GetTickInterval(double* interval, IAutoKVTString** units)
 HRESULT Selector::GetCapabilities(long* capabilities)
 {
     if (capabilities)
-        *capabilities = kCapabilities;
+        *capabilities = kCalcEnumCapabilities;
     return S_OK;
 }
 

@@ -17,7 +17,6 @@ namespace NX::Enum {
 class Selector : public CalcEnums::CalcEnumEventBase, public EEH3::EnumeratorBase
 {
 public:
-    static constexpr long kCapabilities = 0x10000000;
     // Bytes of a source record the selector reads one of its own for.
     static constexpr ULONG kSourceRecordSize = 344;
     // Events delivered by one Next at most; the rest comes with the next call.

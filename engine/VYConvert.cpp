@@ -24,7 +24,6 @@ namespace NX::Enum {
 
 namespace {
 
-constexpr long kCapabilities = 0x10000000;
 constexpr int kPreviewDrawKind = 3;
 
 } // namespace
@@ -187,7 +186,7 @@ HRESULT VYConvert::GetTickInterval(double* interval, IAutoKVTString** units)
 HRESULT VYConvert::GetCapabilities(long* capabilities)
 {
     if (capabilities)
-        *capabilities = kCapabilities;
+        *capabilities = kCalcEnumCapabilities;
     return S_OK;
 }
 

@@ -1,4 +1,5 @@
 #include "graph/BasicAnnotation.h"
+#include "platform/owl/SavedDC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +100,8 @@ void BasicAnnotation::Draw(OWL::TDC& dc, OWL::TDC*, const OWL::TRect& plot, cons
     if (px < plot.left || px >= plot.right)
         return;
     const int py = AnnotationPixel(*yMap, mYValue, plot.top);
-    const int oldRop = ::SetROP2(dc, mRop);
+    const OWL::TSavedDC saved(dc);
+    ::SetROP2(dc, mRop);
     if (mMarkerStyle == kCrossMarker) {
         if (mRop == R2_NOT && mDrawn)
             DrawMarker(dc, plot, mLastX, mLastY);
@@ -108,7 +110,6 @@ void BasicAnnotation::Draw(OWL::TDC& dc, OWL::TDC*, const OWL::TRect& plot, cons
         mLastY = py;
         mDrawn = true;
     }
-    ::SetROP2(dc, oldRop);
 }
 
 void BasicAnnotation::DrawMarker(OWL::TDC& dc, const OWL::TRect& plot, int px, int py) const

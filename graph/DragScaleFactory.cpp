@@ -1,4 +1,5 @@
 #include "graph/DragScaleFactory.h"
+#include "platform/owl/Window.h"
 
 #include "hostclient/AccessorLock.h"
 #include "hostclient/HostAccessors.h"
@@ -31,6 +32,7 @@ IDragScaleFactory* GetDragScaleFactory()
             }
         } catch (...) {
             // The framework could not be reached: nothing is cached, the next call asks again.
+            OWL::LogCaught("Asking the framework for the drag-scale factory");
         }
     }
     return cached.load(std::memory_order_relaxed);

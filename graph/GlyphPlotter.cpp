@@ -22,13 +22,12 @@ void DrawLabel(OWL::TDC& dc, int x, int y, const KVT::String& text, int points, 
     HFONT font = nullptr;
     KVT::CreateRotatedDialogFont(dc, font, points, escapement);
     const OWL::TFont owner(font, true);
-    HGDIOBJ previous = ::SelectObject(dc, font);
+    const OWL::TSavedDC saved(dc);
+    ::SelectObject(dc, font);
     dc.SetTextAlign(alignment);
     // Transparent, so that labels and the lines they stand beside do not erase each other.
-    const int mode = dc.SetBkMode(TRANSPARENT);
+    dc.SetBkMode(TRANSPARENT);
     dc.ExtTextOut(x, y, 0, nullptr, text.CStr(), text.Length());
-    dc.SetBkMode(mode);
-    ::SelectObject(dc, previous);
 }
 
 } // namespace

@@ -1,3 +1,6 @@
+// The graph engine's members. Longer than most files on purpose: the domain, range, transforms,
+// plotters, annotations and axis controls are one state that each operation reads and changes
+// together (a zoom moves the transforms, the axes and the annotations at once).
 #include "graph/Graph2DDrawer.h"
 
 #include "graph/Annotation.h"

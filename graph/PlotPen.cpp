@@ -3,15 +3,9 @@
 namespace MGraph1 {
 
 PlotPen::PlotPen(HDC dc, int style, int width, COLORREF colour)
-    : mDc(dc), mStyle(style), mWidth(width), mColour(colour)
+    : mDc(dc), mStyle(style), mWidth(width), mColour(colour), mSaved(dc)
 {
     Replace(colour);
-}
-
-PlotPen::~PlotPen()
-{
-    if (mOriginal)
-        ::SelectObject(mDc, mOriginal);
 }
 
 void PlotPen::Replace(COLORREF colour)
@@ -21,9 +15,7 @@ void PlotPen::Replace(COLORREF colour)
     OWL::TGdiHandle<HPEN> pen(::CreatePen(mStyle, mWidth, colour));
     if (!pen)
         return;
-    HGDIOBJ previous = ::SelectObject(mDc, pen.Get());
-    if (!mOriginal)
-        mOriginal = previous;
+    ::SelectObject(mDc, pen.Get());
     mPen = std::move(pen); // the old pen is out of the context now
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/owl/UniqueHandle.h"
+#include "platform/owl/SavedDC.h"
 
 #include <windows.h>
 
@@ -13,7 +14,6 @@ class PlotPen
 {
 public:
     PlotPen(HDC dc, int style, int width, COLORREF colour);
-    ~PlotPen();
     PlotPen(const PlotPen&) = delete;
     PlotPen& operator=(const PlotPen&) = delete;
 
@@ -33,7 +33,8 @@ private:
     int mWidth;
     COLORREF mColour;
     OWL::TGdiHandle<HPEN> mPen;
-    HGDIOBJ mOriginal = nullptr;
+    // After the pen: the context has its own pen back before the pen is deleted.
+    OWL::TSavedDC mSaved;
 };
 
 } // namespace MGraph1

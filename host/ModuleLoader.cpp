@@ -3,6 +3,7 @@
 #include "host/com/AsciiText.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace Host {
 
@@ -45,18 +46,16 @@ void ModuleLoader::Load(const std::wstring& path, IUnknown* framework)
 {
     if (mModule)
         throw std::runtime_error("the module is loaded already");
-    HMODULE module = LoadLibraryW(path.c_str());
+    OWL::TLibraryHandle module(LoadLibraryW(path.c_str()));
     if (!module)
         throw std::runtime_error("cannot load " + AsciiText(path) + " (error " +
                                  std::to_string(GetLastError()) + ")");
     auto registerClassObjects = reinterpret_cast<RegisterClassObjectsProc>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterClassObjects")));
-    if (!registerClassObjects) {
-        FreeLibrary(module);
+        reinterpret_cast<void*>(GetProcAddress(module.Get(), "DllRegisterClassObjects")));
+    if (!registerClassObjects)
         throw std::runtime_error(AsciiText(path) + " has no DllRegisterClassObjects");
-    }
     // Kept from here on: what it registers lives in the library, also when it fails halfway.
-    mModule = module;
+    mModule = std::move(module);
     const HRESULT hr = registerClassObjects(framework);
     if (FAILED(hr))
         throw std::runtime_error(AsciiText(path) + ": DllRegisterClassObjects failed with " + HexResult(hr));
@@ -64,9 +63,7 @@ void ModuleLoader::Load(const std::wstring& path, IUnknown* framework)
 
 void ModuleLoader::Unload() noexcept
 {
-    if (mModule)
-        FreeLibrary(mModule);
-    mModule = nullptr;
+    mModule.Reset();
 }
 
 } // namespace Host

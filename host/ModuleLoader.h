@@ -3,6 +3,8 @@
 // module only through the class objects that it registered.
 #pragma once
 
+#include "platform/owl/UniqueHandle.h"
+
 #include <windows.h>
 #include <unknwn.h>
 
@@ -29,11 +31,11 @@ public:
     // be loaded, has no DllRegisterClassObjects, or the registration failed.
     void Load(const std::wstring& path, IUnknown* framework);
 
-    HMODULE GetHandle() const { return mModule; }
+    HMODULE GetHandle() const { return mModule.Get(); }
     void Unload() noexcept;
 
 private:
-    HMODULE mModule = nullptr;
+    OWL::TLibraryHandle mModule;
 };
 
 } // namespace Host

@@ -2,6 +2,8 @@
 // spin count of 4000 (a contended first fetch spins before it sleeps), deleted at unload.
 #pragma once
 
+#include "platform/owl/UniqueHandle.h"
+
 #include <windows.h>
 
 namespace HostClient {
@@ -9,16 +11,18 @@ namespace HostClient {
 class AccessorLock
 {
 public:
-    AccessorLock() noexcept { InitializeCriticalSectionEx(&mSection, 4000, 0); }
-    ~AccessorLock() { DeleteCriticalSection(&mSection); }
+    AccessorLock() noexcept = default;
     AccessorLock(const AccessorLock&) = delete;
     AccessorLock& operator=(const AccessorLock&) = delete;
 
     class Hold
     {
     public:
-        explicit Hold(AccessorLock& lock) noexcept : mLock(lock) { EnterCriticalSection(&mLock.mSection); }
-        ~Hold() { LeaveCriticalSection(&mLock.mSection); }
+        explicit Hold(AccessorLock& lock) noexcept : mLock(lock)
+        {
+            EnterCriticalSection(mLock.mSection.Get());
+        }
+        ~Hold() { LeaveCriticalSection(mLock.mSection.Get()); }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
@@ -27,7 +31,7 @@ public:
     };
 
 private:
-    CRITICAL_SECTION mSection;
+    OWL::TCriticalSection mSection{4000};
 };
 
 } // namespace HostClient

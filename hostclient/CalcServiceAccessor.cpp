@@ -1,4 +1,5 @@
 #include "hostclient/CalcServiceAccessor.h"
+#include "platform/owl/Window.h"
 
 #include "hostclient/AccessorLock.h"
 #include "hostclient/HostAccessors.h"
@@ -32,6 +33,7 @@ ICalcService* CalcServiceAccessor::Get()
             }
         } catch (...) {
             // No framework yet: nothing cached, the next call tries again.
+            OWL::LogCaught("Asking the framework for the calculation service");
         }
     }
     return gCalcService.load(std::memory_order_relaxed);

@@ -1,4 +1,5 @@
 #include "hostclient/DocWindowViewBase.h"
+#include "platform/owl/UniqueHandle.h"
 
 DocWindowViewBase::DocWindowViewBase(IDocViewClass* viewClass, IUnknown* viewSite, OWL::TModule* module)
     : OwlExtClientWindowBase(module), DocViewBase(viewClass, viewSite)
@@ -24,10 +25,7 @@ HRESULT DocWindowViewBase::GetTitle(BSTR* title)
 {
     if (!title)
         return S_OK;
-    if (*title) {
-        SysFreeString(*title);
-        *title = nullptr;
-    }
+    OWL::ReplaceBstr(title);
     if (mViewWindow) {
         const std::wstring& caption = mViewWindow->GetCaption();
         *title = SysAllocStringLen(caption.data(), static_cast<UINT>(caption.size()));

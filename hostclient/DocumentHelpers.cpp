@@ -1,4 +1,5 @@
 #include "hostclient/DocumentHelpers.h"
+#include "platform/owl/Window.h"
 
 #include "hostclient/HostAccessors.h"
 #include "hostclient/TypeIdClass.h"
@@ -148,6 +149,7 @@ void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGL
         try {
             typeId = GetHostPropertyId2();
         } catch (...) {
+            OWL::LogCaught("Asking the framework for the record-info property id");
         }
         ComRef<IUnknown> child;
         if (typeId)
@@ -256,6 +258,7 @@ bool InstallChannelCalc(IUnknown* document, unsigned long classId, const KVT::St
     try {
         factory = ObjectFactoryAccessor::Get();
     } catch (...) {
+        OWL::LogCaught("Asking the framework for its object factory");
     }
     if (!factory)
         return false;

@@ -398,6 +398,7 @@ HRESULT DrevikCommentBase::AnimateFlash(HWND window, LONG mode, const RECT* from
             ::GdiFlush();
         }
     } catch (...) {
+        OWL::LogCaught("Flashing a comment");
     }
     return S_OK;
 }

@@ -1,4 +1,5 @@
 #include "hostclient/HUXDocumentClassBase.h"
+#include "platform/owl/Window.h"
 
 #include "base/XKVT.h"
 #include "hostclient/FrameworkServiceAccessor.h"
@@ -21,6 +22,7 @@ HUXDocumentClassBase::HUXDocumentClassBase(const KVT::String& name, const GUID* 
             factory->CreateSite(mSite.Out(), static_cast<ICustomDocClass*>(this), siteFlags & 0xFF);
     } catch (...) {
         // No framework: the class answers only its own interfaces.
+        OWL::LogCaught("Making the document class's site");
     }
     // A face of the aggregate: the query's reference was on this class.
     mHostDocumentClass = QueryUnowned<IHostDocumentClass>(mSite.Get(), IID_IHostDocumentClass);

@@ -1,4 +1,5 @@
 #include "hostclient/HUXPrintout.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include "platform/owl/PrintPreviewDC.h"
 
@@ -41,8 +42,7 @@ HRESULT HUXPrintout::GetTitle(BSTR* title)
 {
     if (!title)
         return S_OK;
-    SysFreeString(*title);
-    *title = nullptr;
+    OWL::ReplaceBstr(title);
     if (mTitle.Length() > 0) {
         *title = SysAllocStringLen(mTitle.CStr(), static_cast<UINT>(mTitle.Length()));
         if (!*title)

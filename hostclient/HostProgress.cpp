@@ -1,4 +1,5 @@
 #include "hostclient/HostProgress.h"
+#include "platform/owl/Window.h"
 
 #include "hostclient/HostAccessors.h"
 #include "hostclient/TypeIds.h"
@@ -26,13 +27,11 @@ OWL::TBstrHandle ProgressBstr(const wchar_t* text)
 
 } // namespace
 
-void OpenHostProgress(IHostProgress** progress, const wchar_t* title, const wchar_t* text,
+void OpenHostProgress(ComRef<IHostProgress>& progress, const wchar_t* title, const wchar_t* text,
                       const wchar_t* detail)
 {
-    if (!progress)
-        return;
     // The display held before goes first.
-    ComRef<IHostProgress>::Adopt(std::exchange(*progress, nullptr)).Reset();
+    progress.Reset();
     try {
         static const unsigned long id =
             (static_cast<unsigned long>(TypeIndexClass<&kHostPropertyGUID>::GetIndex()) << 16) |
@@ -44,10 +43,12 @@ void OpenHostProgress(IHostProgress** progress, const wchar_t* title, const wcha
         const OWL::TBstrHandle titleText = ProgressBstr(title);
         const OWL::TBstrHandle mainText = ProgressBstr(text);
         const OWL::TBstrHandle detailText = ProgressBstr(detail);
-        if (FAILED(service->Open(1, titleText.Get(), mainText.Get(), detailText.Get(), 1, progress)))
-            *progress = nullptr;
+        // A failed open hands out nothing to release.
+        if (FAILED(service->Open(1, titleText.Get(), mainText.Get(), detailText.Get(), 1, progress.Out())))
+            static_cast<void>(progress.Detach());
     } catch (...) {
         // No framework to name the service: no display.
+        OWL::LogCaught("Opening the host's progress display");
     }
 }
 

@@ -73,19 +73,12 @@ unsigned long IdFromVariant(const VARIANT& value)
 {
     if (V_VT(&value) == VT_BSTR)
         return IdFromText(V_BSTR(&value));
-    VARIANT converted;
-    VariantInit(&converted);
-    const HRESULT result = VariantChangeTypeEx(&converted, const_cast<VARIANT*>(&value), 1033, 0, VT_BSTR);
+    OWL::TVariant converted;
+    const HRESULT result =
+        VariantChangeTypeEx(converted.Ptr(), const_cast<VARIANT*>(&value), 1033, 0, VT_BSTR);
     if (FAILED(result))
         throw XKVT(result);
-    try {
-        const unsigned long id = IdFromText(V_BSTR(&converted));
-        VariantClear(&converted);
-        return id;
-    } catch (...) {
-        VariantClear(&converted);
-        throw;
-    }
+    return IdFromText(V_BSTR(&converted.Get()));
 }
 
 } // namespace KVT::Automation

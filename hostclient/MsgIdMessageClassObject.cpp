@@ -1,4 +1,5 @@
 #include "hostclient/MsgIdMessageClassObject.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include "base/XKVT.h"
 #include "hostclient/FrameworkServiceAccessor.h"
@@ -23,8 +24,7 @@ HRESULT TextToBSTR(const String& text, BSTR* out)
 {
     if (!out)
         return S_OK;
-    SysFreeString(*out);
-    *out = nullptr;
+    OWL::ReplaceBstr(out);
     if (text.IsEmpty())
         return S_OK;
     *out = text.ToBSTR();
@@ -149,18 +149,10 @@ HRESULT MsgIdMessageClassObjectRoot<0>::CreateMessage(long, DISPPARAMS* params, 
         if (params->cArgs == 1) {
             if (!params->rgvarg)
                 return DISP_E_BADPARAMCOUNT;
-            VARIANT argument;
-            VariantInit(&argument);
-            if (const HRESULT copied = VariantCopy(&argument, &params->rgvarg[0]); FAILED(copied))
+            OWL::TVariant argument;
+            if (const HRESULT copied = VariantCopy(argument.Ptr(), &params->rgvarg[0]); FAILED(copied))
                 return copied;
-            unsigned long id = 0;
-            try {
-                id = Automation::IdFromVariant(argument);
-            } catch (...) {
-                VariantClear(&argument);
-                throw;
-            }
-            VariantClear(&argument);
+            const unsigned long id = Automation::IdFromVariant(argument.Get());
             payload = (static_cast<ULONG_PTR>(1) << 32) | id;
         }
         IMessageService* service = MessageServiceAccessor::Get();

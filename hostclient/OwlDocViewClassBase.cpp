@@ -1,4 +1,5 @@
 #include "hostclient/OwlDocViewClassBase.h"
+#include "platform/owl/Window.h"
 
 #include "base/XKVT.h"
 #include "hostclient/HostAccessors.h"
@@ -31,6 +32,7 @@ OwlDocViewClassBase::OwlDocViewClassBase(const KVT::String& name, const GUID* vi
         }
     } catch (...) {
         // No framework: the class answers only its own interfaces.
+        OWL::LogCaught("Making the view class's site");
     }
     InternalRelease();
 }

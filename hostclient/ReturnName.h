@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/String.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <oleauto.h>
 
@@ -12,10 +13,7 @@ inline HRESULT ReturnName(const KVT::String& name, BSTR* out)
 {
     if (!out)
         return S_OK;
-    if (*out) {
-        SysFreeString(*out);
-        *out = nullptr;
-    }
+    OWL::ReplaceBstr(out);
     if (!name.IsEmpty() && !(*out = name.ToBSTR()))
         return E_OUTOFMEMORY;
     return S_OK;

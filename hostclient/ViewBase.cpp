@@ -1,4 +1,5 @@
 #include "hostclient/ViewBase.h"
+#include "platform/owl/Window.h"
 
 #include "platform/hostapi/ComRef.h"
 
@@ -165,6 +166,7 @@ void ViewBase::CmUpdatePrint(IHUXCommandState& state)
     try {
         host = HostAppAccessor::Get();
     } catch (...) {
+        OWL::LogCaught("Asking the framework for the host application");
     }
     unsigned long language = 0;
     if (host && SUCCEEDED(host->GetLanguageId(&language)))
@@ -207,6 +209,7 @@ bool IsHostApplicationVisible()
             if (host && SUCCEEDED(host->GetPropertyStore(found.Out())) && found)
                 return found.Get(); // the host application keeps it for the life of the process
         } catch (...) {
+            OWL::LogCaught("Asking the host application for its property store");
         }
         return nullptr;
     }();

@@ -1,4 +1,5 @@
 #include "module/PreReleaseCaption.h"
+#include "platform/owl/Window.h"
 
 #include "platform/owl/ModuleVersionInfo.h"
 
@@ -85,6 +86,7 @@ void PostPreReleaseCaption(IHostApplication* application, HINSTANCE module) noex
             application->SetCaption(0, caption->c_str());
     } catch (...) {
         // Start-up goes on without a caption.
+        OWL::LogCaught("Showing the pre-release caption");
     }
 }
 

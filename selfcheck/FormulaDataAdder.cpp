@@ -13,6 +13,7 @@
 
 FormulaDataAdder::FormulaDataAdder(IUnknown* dataObject) : DataAdderBase(dataObject)
 {
+    InternalAddRef(); // the maker's
     mTicks = 10240;
 }
 

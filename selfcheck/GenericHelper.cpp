@@ -61,7 +61,7 @@ template <class E> void RunBounces(const EnumTestConfig& config, bool reuse, Ran
     const int32_t numsamples = config.mNumSamplesToTest;
 
     const ComRef<IHostRecordData> data = NewDataObject();
-    const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(data.Get()));
+    const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(data.Get()));
     for (int32_t i = 0; i < records; ++i)
         how.AddRecord(*adder.Get(), config, numsamples);
     how.AddCalcChannels(config, data.Get());
@@ -132,7 +132,7 @@ template <class E> void RunFinds(const EnumTestConfig& config, RandomState rs, C
     const int32_t numsamples = config.mNumSamplesToTest;
 
     const ComRef<IHostRecordData> data = NewDataObject();
-    const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(data.Get()));
+    const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(data.Get()));
     how.AddRecord(*adder.Get(), config, numsamples);
     how.AddCalcChannels(config, data.Get());
 
@@ -263,7 +263,7 @@ template <class E> void stdtests::GenericHelper<E>::OnlineOfflineComparison(cons
     std::vector<E> vec;
     {
         const ComRef<IHostRecordData> offline = NewDataObject();
-        const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(offline.Get()));
+        const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(offline.Get()));
         adder->AddRecord(config.mChannelExpressions, numsamples, config.mChannelRates, 0.0);
         AddCalcChannels(config.mCalcExpressions, offline.Get());
         TestGetter edg(offline.Get());
@@ -283,7 +283,7 @@ template <class E> void stdtests::GenericHelper<E>::OnlineOfflineComparison(cons
                                   static_cast<int32_t>(bufferElements * sizeof(E))};
 
     const ComRef<IHostRecordData> data = NewDataObject();
-    const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(data.Get()));
+    const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(data.Get()));
     AddCalcChannels(config.mCalcExpressions, data.Get());
     // Told of the end of the record inside FinishRecord; it then lets go of the sources.
     TestGetter getter(data.Get(), boost::bind(&tEndOfRecordCallback::OnEndOfRecord, &callback));
@@ -338,7 +338,7 @@ template <class E> void stdtests::GenericHelper<E>::TestSetSourcesEdulane(const 
     const int32_t recordTicks = 17000;
 
     const ComRef<IHostRecordData> data = NewDataObject();
-    const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(data.Get()));
+    const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(data.Get()));
     adder->AddRecord(config.mChannelExpressions, recordTicks, config.mChannelRates, 0.0);
     AddCalcChannels(config.mCalcExpressions, data.Get());
 

@@ -110,7 +110,7 @@ void stdtests::TestNextOffline(const EnumTestConfig& config, int32_t eventSize)
     TickPosition start(0, numsamples / 3);
 
     const ComRef<IHostRecordData> data = NewDataObject();
-    const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(data.Get()));
+    const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(data.Get()));
     adder->AddRecord(config.mChannelExpressions, numsamples, 1000.0, 0.0);
     AddCalcChannels(config.mCalcExpressions, data.Get());
 
@@ -180,7 +180,7 @@ void stdtests::TestNextOnline(const EnumTestConfig& config, int32_t eventSize)
     long nut = 0;
 
     const ComRef<IHostRecordData> data = NewDataObject();
-    const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(data.Get()));
+    const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(data.Get()));
     AddCalcChannels(config.mCalcExpressions, data.Get());
     adder->StartRecord(config.mChannelExpressions, numsamples, 1000.0, 0.0);
     adder->AddTicks(100);

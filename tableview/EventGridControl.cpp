@@ -53,7 +53,8 @@ void EventGridControl::OnColumnMoved(const GridCoord& from, const GridCoord& to)
 
 void EventGridControl::OnRowNumberWidthChanged(int32_t width)
 {
-    Notify(kGridRowNumberWidthChanged, &width);
+    if (mRowNumberWidthListener)
+        mRowNumberWidthListener(width);
 }
 
 void EventGridControl::OnClicked()

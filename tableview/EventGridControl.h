@@ -8,14 +8,18 @@
 #include "base/CComObjectRoot.h"
 #include "hostclient/HUXSubject.h"
 
+#include <functional>
+#include <utility>
+
 namespace TVF_Grid {
 
-// Notifications of the grid; payloads are signed 32-bit values.
-inline constexpr unsigned long kGridColumnWidthChanged = 0x80140007;    // column, width
-inline constexpr unsigned long kGridColumnMoved = 0x8014000A;           // from column, to column
-inline constexpr unsigned long kGridFirstColumnChanged = 0x8014000B;    // column
-inline constexpr unsigned long kGridClicked = 0x8014000D;               // a zero
-inline constexpr unsigned long kGridRowNumberWidthChanged = 0x8014000E; // width
+// Notifications of the grid, the four the host's observers know; payloads are signed 32-bit
+// values. A row-number width goes only to the window that holds the grid (SetRowNumberWidthListener):
+// no id of the host's range is the module's to make up.
+inline constexpr unsigned long kGridColumnWidthChanged = 0x80140007; // column, width
+inline constexpr unsigned long kGridColumnMoved = 0x8014000A;        // from column, to column
+inline constexpr unsigned long kGridFirstColumnChanged = 0x8014000B; // column
+inline constexpr unsigned long kGridClicked = 0x8014000D;            // a zero
 
 // The codes ClearCell passes on for the cells of a cleared block: its only cell, its first,
 // its last, and every other.
@@ -46,6 +50,11 @@ public:
     void OnRowNumberWidthChanged(int32_t width) override;
 
     const GridCoord& GetLastFirstColumn() const { return mLastFirstColumn; }
+    // Called with the new width when the row numbers widened the grid.
+    void SetRowNumberWidthListener(std::function<void(int32_t)> listener)
+    {
+        mRowNumberWidthListener = std::move(listener);
+    }
 
 private:
     // The arrow keys, Tab and Enter: the next cell by step rows or columns, or with Shift the
@@ -69,6 +78,7 @@ private:
     void StartEditByKey(UINT key);
 
     GridCoord mLastFirstColumn;
+    std::function<void(int32_t)> mRowNumberWidthListener;
 };
 
 } // namespace TVF_Grid

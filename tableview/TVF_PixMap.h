@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-class TVF_PixMap final : public SimpleUnknownImp1<IRecordDataPixMap, 0>
+class TVF_PixMap final : public SimpleUnknownImp1<IRecordDataPixMap, 1>
 {
 public:
     // rows: the client's row information (asked for its ITableStoredRowInfo face).

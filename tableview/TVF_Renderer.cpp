@@ -37,7 +37,7 @@ constexpr unsigned long long kDataSheetBytesPerCell = 20;
 ComRef<IHostProgress> OpenTableProgress(const wchar_t* title)
 {
     ComRef<IHostProgress> progress;
-    KVT::OpenHostProgress(progress.Out(), title, L"", L"");
+    KVT::OpenHostProgress(progress, title, L"", L"");
     return progress;
 }
 
@@ -99,7 +99,7 @@ void TVF_Renderer::SetSources(ITableViewMgrInternal* manager, ITableDataManager*
     mData = data;
     mRows = rows;
     mSection = section;
-    mPixMap = ComRef<IRecordDataPixMap>(new TVF_PixMap(rows, mFixedRows, mFixedColumns, section));
+    mPixMap = ComRef<IRecordDataPixMap>::Adopt(new TVF_PixMap(rows, mFixedRows, mFixedColumns, section));
 }
 
 void TVF_Renderer::ReleaseSources()

@@ -49,25 +49,21 @@ unsigned long GridClickedId()
 {
     return TVF_Grid::kGridClicked;
 }
-unsigned long GridRowNumberWidthChangedId()
-{
-    return TVF_Grid::kGridRowNumberWidthChanged;
-}
 unsigned long HostDocEvent0Id()
 {
     return TypeIdClass<&kHostDocEventGUID, 0>::GetTypeId();
 }
 unsigned long HostCopyMessageId()
 {
-    return TVF_TableView::kHostCopyMessage;
+    return kHostViewCopyMessage;
 }
 unsigned long HostPrintMessageId()
 {
-    return TVF_TableView::kHostPrintMessage;
+    return kHostViewPrintMessage;
 }
 unsigned long HostPrint2MessageId()
 {
-    return TVF_TableView::kHostPrint2Message;
+    return kHostViewPrint2Message;
 }
 
 template <class I> ComRef<I> QueryFace(IUnknown* object)
@@ -86,7 +82,6 @@ HUX_DEFINE_EVENT_TABLE(
     HUXObserverEntry<AdaptArgsU32x2>(&GridColumnWidthChangedId, &TVF_TableView::OnColumnWidthChanged),
     HUXObserverEntry<AdaptArgsU32x2>(&GridColumnMovedId, &TVF_TableView::OnColumnMoved),
     HUXObserverEntry<AdaptArgsNone>(&GridClickedId, &TVF_TableView::OnGridClicked),
-    HUXObserverEntry<AdaptArgsU32>(&GridRowNumberWidthChangedId, &TVF_TableView::OnRowNumberWidthChanged),
     HUXObserverEntry<AdaptArgsNone>(&GetHostDocEventId4, &TVF_TableView::RefreshChannelNames),
     HUXObserverEntry<AdaptArgsNone>(&HostDocEvent0Id, &TVF_TableView::OnDocumentEvent0),
     HUXMessageEntry(&HostCopyMessageId, 0xFFFF, &TVF_TableView::OnCopy),
@@ -121,8 +116,11 @@ TVF_TableView::TVF_TableView(OWL::TWindow* parent, ITableViewMgrInternal* manage
     Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
     mMainGrid = new TVF_Grid::EventGridControl(this, module);
     mSummaryGrid = new TVF_Grid::EventGridControl(this, module);
-    for (TVF_Grid::EventGridControl* grid : {mMainGrid, mSummaryGrid})
+    for (TVF_Grid::EventGridControl* grid : {mMainGrid, mSummaryGrid}) {
         grid->SetColumnResize(true);
+        // The grids keep one row-number width between themselves, not through the host.
+        grid->SetRowNumberWidthListener([this](int32_t) { ShareRowNumberWidth(); });
+    }
     // Room for six average characters of row number.
     mMainGrid->SetRowNumberWidth(6 * mMainGrid->GetCellFont().GetTextMetrics().tmAveCharWidth);
     if (mMainGrid->IsWindow()) {
@@ -387,11 +385,6 @@ void TVF_TableView::OnColumnMoved(uint32_t from, uint32_t to)
     RefreshColumns(GetLoadedColumnCount());
 }
 
-void TVF_TableView::OnRowNumberWidthChanged(uint32_t)
-{
-    ShareRowNumberWidth();
-}
-
 void TVF_TableView::ShareRowNumberWidth()
 {
     // One width for both grids: every summary value stands under its column's values. A grid
@@ -481,7 +474,8 @@ void TVF_TableView::WriteGridText(TVF_Renderer& renderer, TVF_Grid::GridControl&
     text = out.GetString();
 }
 
-KVT::String TVF_TableView::SelectionText(const KVT::String& separator, bool quoteCells)
+KVT::String TVF_TableView::SelectionText(const KVT::String& separator, const wchar_t* blockGap,
+                                         bool quoteCells)
 {
     KVT::String mainText;
     KVT::String summaryText;
@@ -498,24 +492,23 @@ KVT::String TVF_TableView::SelectionText(const KVT::String& separator, bool quot
             WriteGridText(*mSummaryRenderer.Get(), *mSummaryGrid, true, separator, quoteCells, summaryText);
     }
     KVT::String text = mainText;
-    // One empty line between the blocks, ended as every other line is.
     if (!mainText.IsEmpty() && !summaryText.IsEmpty())
-        text += L"\r\n";
+        text += blockGap;
     text += summaryText;
     return text;
 }
 
 HRESULT TVF_TableView::OnCopy()
 {
-    ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const OWL::TWaitCursor wait;
     NotifyHostBeforeClipboardWrite();
     OWL::TClipboard clipboard(GetHandle());
     if (!clipboard) {
         ::MessageBoxW(GetHandle(), kClipboardBusyText, L"Error", MB_OK);
-        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         return 1;
     }
-    const KVT::String text = SelectionText(KVT::String(L"\t"));
+    // The summary block after one line feed, as clipboard readers expect.
+    const KVT::String text = SelectionText(KVT::String(L"\t"), L"\n");
     const size_t bytes = (static_cast<size_t>(text.Length()) + 1) * sizeof(wchar_t);
     OWL::TGlobalHandle block(::GlobalAlloc(GMEM_MOVEABLE, bytes));
     if (void* target = block ? ::GlobalLock(block.Get()) : nullptr) {
@@ -526,7 +519,6 @@ HRESULT TVF_TableView::OnCopy()
         clipboard.HandOver(CF_UNICODETEXT, block);
     }
     clipboard.CloseClipboard();
-    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     return 1;
 }
 
@@ -591,7 +583,8 @@ HRESULT TVF_TableView::ExportCSV(LONG, LPCWSTR fileName)
     }
     if (name.empty())
         return E_FAIL;
-    const KVT::String text = SelectionText(KVT::String(LocaleInfo::Get().ListSeparator()), true);
+    // A file ends every line alike, the empty one between the blocks too.
+    const KVT::String text = SelectionText(KVT::String(LocaleInfo::Get().ListSeparator()), L"\r\n", true);
     KVT::Latin1File file(name.c_str());
     file.Append(std::wstring_view(text.CStr(), static_cast<size_t>(text.Length())));
     // A file that cannot be made or written whole is not there afterwards: the user learns

@@ -14,6 +14,7 @@
 #include "hostclient/HUXCppEventHandler.h"
 #include "hostclient/HUXSubject.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IDocView.h"
 #include "platform/owl/Window.h"
 
 #include <windows.h>
@@ -42,11 +43,6 @@ public:
     static constexpr uint32_t kOptNoSummaryHBar = 0x80;
     static constexpr uint32_t kOptPrintIgnoresSelection = 0x100;
     static constexpr uint32_t kOptLatestRowToggle = 0x200;
-
-    // Framework messages that the host sends to its views' handlers.
-    static constexpr unsigned long kHostCopyMessage = 0x80010008;
-    static constexpr unsigned long kHostPrintMessage = 0x8001000B;
-    static constexpr unsigned long kHostPrint2Message = 0x8001000C;
 
     static constexpr LPCWSTR kClipboardBusyText = L"Unable to copy to clipboard at present";
     static constexpr LPCWSTR kCsvDialogTitle = L"Export to CSV file";
@@ -84,9 +80,9 @@ public:
     HRESULT Layout();
     HRESULT RefreshColumns(int32_t count);
     // The selected rows of either grid (or the whole table) as lines of cells joined by the
-    // separator and ended by CR LF, the summary block after one empty line. quoteCells: as CSV
-    // cells.
-    KVT::String SelectionText(const KVT::String& separator, bool quoteCells = false);
+    // separator and ended by CR LF, the summary block after blockGap (the clipboard's one line
+    // feed, or a file's empty line). quoteCells: as CSV cells.
+    KVT::String SelectionText(const KVT::String& separator, const wchar_t* blockGap, bool quoteCells = false);
     void CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridControl& grid, LONG section);
     HRESULT AddToDataSheet();
     HRESULT ExportCSV(LONG flags, LPCWSTR fileName);
@@ -98,7 +94,6 @@ public:
     void OnColumnWidthChanged(uint32_t column, uint32_t width);
     void OnColumnMoved(uint32_t from, uint32_t to);
     void OnGridClicked();
-    void OnRowNumberWidthChanged(uint32_t width);
     void RefreshChannelNames();
     void OnDocumentEvent0() {}
     HRESULT OnCopy();

@@ -20,7 +20,7 @@ class TWindow;
 
 class TVF_TableViewMgr final
     : public SimpleUnknownImp5<ITableViewManager, ITableViewManagerMac, ITableViewMgrInternal,
-                               ITableUserActionHandler, ITableDataManager, 0>
+                               ITableUserActionHandler, ITableDataManager, 1>
 {
 public:
     static constexpr int32_t kDefaultColumnWidth = 100;

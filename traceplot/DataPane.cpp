@@ -36,7 +36,6 @@ void DataPane::ForEachEntry(TableEntryAction& action)
 
 DataPane::DataPane(IUnknown* source) : mLastWheelTick(::GetTickCount())
 {
-    ::InitializeCriticalSectionAndSpinCount(&mLock, 4000);
     mFollowLatest = !(mLaneFlags & kPaneLaneNoFollow);
     // The time scale comes first: taking the source updates every pane.
     mTimeScale = ComRef<TimeScale>::Adopt(new TimeScale(this, -1));
@@ -52,7 +51,6 @@ DataPane::~DataPane()
     for (uint32_t i = 0; i < mChannelPanes.GetCount(); ++i)
         DetachLaneAxes(mChannelPanes[i]);
     StopOnlineCalls();
-    ::DeleteCriticalSection(&mLock);
     mLaneSettings.clear();
     mChannelPanes.RemoveAll();
     mTimeScale.Reset();
@@ -300,7 +298,7 @@ void DataPane::DetachLaneAxes(ChannelPane* lane)
 
 void DataPane::GivePixMapToObjects()
 {
-    ForEachObject([&](IInteractiveObject* object) { object->SetPixelMap(mPixelMap); });
+    ForEachObject([&](IInteractiveObject* object) { object->SetPixelMap(mPixelMap.Get()); });
 }
 
 void DataPane::StopOnlineCalls()
@@ -341,7 +339,7 @@ HRESULT DataPane::SetDataSource(ULONG flags, IUnknown* source, const LONGLONG* r
             if (flags & kKeepDrawers) {
                 ForEachPane([&](ChildPaneBase* pane) {
                     for (size_t i = 0; i < pane->GetDrawerCount(); ++i)
-                        pane->GetDrawer(i)->SetRecordDataPixMap(static_cast<LONG>(flags), mPixelMap);
+                        pane->GetDrawer(i)->SetRecordDataPixMap(static_cast<LONG>(flags), mPixelMap.Get());
                 });
             } else {
                 ForEachPane([](ChildPaneBase* pane) { pane->RemoveDrawers(0, kDrawerAllChannels); });
@@ -519,7 +517,7 @@ HRESULT DataPane::SetLaneRects(const AssignableArrayInit<int, 1>& tops,
                                const AssignableArrayInit<int, 1>& heights, LONG)
 {
     return KVT::CallAtBoundary([&] {
-        CriticalSectionGuard guard(&mLock);
+        CriticalSectionGuard guard(mLock.Get());
         const int g = GetLaneGap();
         const int border = GetBorderWidth();
         const int reserve = mTimeScaleCollapsed ? 0 : 2 * g + TimeScaleHeight();
@@ -589,7 +587,7 @@ void DataPane::Update(ULONG flags)
 
 void DataPane::RefreshPanes()
 {
-    CriticalSectionGuard guard(&mLock);
+    CriticalSectionGuard guard(mLock.Get());
     mTimeScale->InvalidateAllLayers();
     InvalidateRect(mTimeScale->GetRect(), false);
     for (int lane = 0; lane < GetLaneCount(); ++lane) {
@@ -620,7 +618,7 @@ HRESULT DataPane::AddDrawer(int lane, ULONG type, IDrevikRecordDrawer* drawer)
         return E_INVALIDARG;
     return KVT::CallAtBoundary([&] {
         ComRef<IDrevikRecordDrawer> held(drawer);
-        drawer->SetRecordDataPixMap(0, mPixelMap);
+        drawer->SetRecordDataPixMap(0, mPixelMap.Get());
         const HRESULT hr = pane->AddDrawer(type, drawer, 255);
         if (lane >= 0)
             mPendingUpdates |= kPaneUpdateAll;

@@ -10,6 +10,7 @@
 #include "hostclient/HUXEventHandlerT.h"
 #include "hostclient/HUXSubject.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/hostapi/ICommentsObserver.h"
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IOnlineDataSource.h"
@@ -317,7 +318,7 @@ public:
 
     // ChildPaneOwner: what the lanes and the time scale ask.
     IDrawerDataPane* GetDrawerDataPane() override { return this; }
-    IRecordDataPixMap* GetPixMap() override { return mPixelMap; }
+    IRecordDataPixMap* GetPixMap() override { return mPixelMap.Get(); }
     bool IsSampling() override { return mSampling != 0; }
     bool IsAutoShowLatest() override { return mAutoShowLatest; }
     int GetSweepX() override { return mSweepX; }
@@ -337,8 +338,8 @@ public:
     {
         return GetVisiblePositionRange(0, first, last);
     }
-    void Lock() override { ::EnterCriticalSection(&mLock); }
-    void Unlock() override { ::LeaveCriticalSection(&mLock); }
+    void Lock() override { ::EnterCriticalSection(mLock.Get()); }
+    void Unlock() override { ::LeaveCriticalSection(mLock.Get()); }
     void OnAxisScaleChanged() override;
 
     // Settings of the owner.
@@ -405,13 +406,13 @@ private:
     DWORD mLastWheelTick;
     short mBackgroundOnly = 0;
     ComRef<IUnknown> mDataSource;
-    IRecordDataPixMap* mPixelMap = nullptr; // one reference, through the holders
+    ComRef<IRecordDataPixMap> mPixelMap; // through the holders
     std::unique_ptr<ZoomControl> mZoomControl;
     std::unique_ptr<ScrollBar> mScrollBar;
     ComRef<TimeScale> mTimeScale;
     InterfaceArrayCppWithClone<ChannelPane, IDragScaleObserver> mChannelPanes;
     std::vector<int32_t> mLaneSettings;
-    CRITICAL_SECTION mLock;
+    OWL::TCriticalSection mLock{4000};
     short mPaintSuspended = 0;
     bool mTimeScaleCollapsed = false;
     std::function<DWORD()> mTickCount;

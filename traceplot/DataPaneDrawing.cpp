@@ -223,7 +223,7 @@ void DataPane::BlitLanes(OWL::TDC& dc)
 
 void DataPane::DrawNewData(int layer, bool complete, ULONG flags, OWL::TDC* dc, int lane, bool mark)
 {
-    CriticalSectionGuard guard(&mLock);
+    CriticalSectionGuard guard(mLock.Get());
     const int border = GetBorderWidth();
     const OWL::TRect data(border, 0, mWidth - border, mHeight);
     LONGLONG left = data.left;
@@ -302,7 +302,7 @@ HRESULT DataPane::OnCommentChanged(LONG, IUnknown* comment)
             return S_OK;
         const int a = static_cast<int>(x) - half;
         const int b = static_cast<int>(x) + half;
-        CriticalSectionGuard guard(&mLock);
+        CriticalSectionGuard guard(mLock.Get());
         if (channel == -1)
             ForEachPane([&](ChildPaneBase* pane) { pane->InvalidateOverlay(a, b); });
         else

@@ -136,7 +136,7 @@ void DataPane::ScrollBy(int code, double multiplier)
     else if (position < info.nMin)
         position = info.nMin;
 
-    CriticalSectionGuard guard(&mLock);
+    CriticalSectionGuard guard(mLock.Get());
     if (position == maxPos)
         SetFollowLatest(true, false, 0);
     else if (IsFollowingLatest())
@@ -287,7 +287,7 @@ void DataPane::SetScale(const KVTRationalImp::rational& scale, const POINT* anch
 {
     if (scale == mScale)
         return;
-    CriticalSectionGuard guard(&mLock);
+    CriticalSectionGuard guard(mLock.Get());
     if (IsFollowingLatest()) {
         ApplyScale(scale);
         mRightEdge = Extent();

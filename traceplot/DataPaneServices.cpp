@@ -75,7 +75,7 @@ HRESULT DataPane::SetLayerClip(LONG, int lane, int typeCode, const RECT* clip)
     if (!pane)
         return E_INVALIDARG;
     return KVT::CallAtBoundary([&] {
-        CriticalSectionGuard guard(&mLock);
+        CriticalSectionGuard guard(mLock.Get());
         const OWL::TRect copy = clip ? OWL::TRect(*clip) : OWL::TRect();
         pane->SetLayerClip(typeCode / ChildPaneBase::kTypeCodesPerLayer, clip ? &copy : nullptr);
         return S_OK;
@@ -408,7 +408,7 @@ HRESULT DataPane::ApplyDisplaySettings(IUnknown* settings, IUnknown* document, L
             if (SUCCEEDED(display->GetChannelColour(0, 0, &colour)))
                 mBackground = colour;
         }
-        CriticalSectionGuard guard(&mLock);
+        CriticalSectionGuard guard(mLock.Get());
         mTimeScale->ApplySettings(settings, document, filter);
         for (int lane = 0; lane < GetLaneCount(); ++lane)
             GetLane(lane)->ApplySettings(settings, document, filter);

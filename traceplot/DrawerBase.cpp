@@ -21,7 +21,7 @@ DrawerBase::DrawerBase(const DrawerBase& other)
 DrawerBase::~DrawerBase()
 {
     mRecordData.Reset();
-    ReleaseRecordDataPixMap(mPixMap);
+    ResetRecordDataPixMap(mPixMap);
 }
 
 ULONG DrawerBase::RequestFlags() const

@@ -69,7 +69,7 @@ public:
     int GetCurrentOffset() const { return mCurrentOffset; }
     bool IsCurrentActive() const { return mCurrentActive; }
     bool GetCurrentFlag() const { return mCurrentFlag; }
-    IRecordDataPixMap* GetPixMap() const { return mPixMap; }
+    IRecordDataPixMap* GetPixMap() const { return mPixMap.Get(); }
     IHostRecordData* GetRecordData() const { return mRecordData.Get(); }
     IDrawerDataPane* GetDataPane() const { return mDataPane; }
     // The request flags with the channel's selector in the low byte.
@@ -108,7 +108,7 @@ protected:
     bool mCurrentActive = false;
 
 private:
-    IRecordDataPixMap* mPixMap = nullptr; // one reference, through the holders
+    ComRef<IRecordDataPixMap> mPixMap; // through the holders
     ComRef<IHostRecordData> mRecordData;
     IDrawerDataPane* mDataPane = nullptr; // not counted: the pane outlives its drawers
 };

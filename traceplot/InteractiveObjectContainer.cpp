@@ -26,9 +26,11 @@ HRESULT InteractiveObjectContainer::AddObjectTake(IInteractiveObject** object, i
     if (!object)
         return E_POINTER;
     const HRESULT hr = AddObject(*object, key, value);
-    // The container holds its own reference now: the caller's is dropped.
-    if (SUCCEEDED(hr))
-        ComRef<IInteractiveObject>::Adopt(std::exchange(*object, nullptr)).Reset();
+    // The container holds its own reference now: the caller's, handed over, goes with this owner.
+    if (SUCCEEDED(hr)) {
+        const auto handed = ComRef<IInteractiveObject>::Adopt(*object);
+        *object = nullptr;
+    }
     return hr;
 }
 

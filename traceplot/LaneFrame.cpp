@@ -8,7 +8,8 @@ namespace DrevikDraw {
 
 void DrawFlatFrame(OWL::TDC& dc, const OWL::TRect& rect, COLORREF colour)
 {
-    const OWL::TColor old = dc.SetBkColor(colour);
+    const OWL::TSavedDC saved(dc);
+    dc.SetBkColor(colour);
     const OWL::TRect sides[] = {
         {rect.left, rect.top, rect.right, rect.top + 1},
         {rect.left, rect.top, rect.left + 1, rect.bottom},
@@ -17,7 +18,6 @@ void DrawFlatFrame(OWL::TDC& dc, const OWL::TRect& rect, COLORREF colour)
     };
     for (const OWL::TRect& side : sides)
         dc.ExtTextOut(0, 0, ETO_OPAQUE, &side, nullptr, 0);
-    dc.SetBkColor(old);
 }
 
 void DrawLaneFrame(OWL::TDC& dc, const OWL::TRect& rect, ChildPaneOwner* pane, int lane)

@@ -1,4 +1,5 @@
 #include "traceplot/PreviewDataPane.h"
+#include "platform/owl/Window.h"
 
 #include "base/ResourceString.h"
 #include "base/storage/CreateRootStorage.h"
@@ -261,6 +262,7 @@ HRESULT PreviewDataPane::StartSampling(bool message)
         try {
             host = HostAppAccessor::Get();
         } catch (...) {
+            OWL::LogCaught("Asking the framework for the host application");
         }
         if (host) {
             int answer = 0;

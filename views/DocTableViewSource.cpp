@@ -70,7 +70,7 @@ void DocTableViewSource::HoldSourceUnits(bool hold)
 ComRef<IHostProgress> DocTableViewSource::OpenProgress(const wchar_t* title)
 {
     ComRef<IHostProgress> progress;
-    Doc::CreateHostProgress(progress.Out(), title, L"", nullptr, L"");
+    Doc::CreateHostProgress(progress, title, L"", nullptr, L"");
     return progress;
 }
 

@@ -15,7 +15,8 @@ class DocViewFactory : public Doc::IDocViewFactory
 public:
     ComRef<Doc::IDocTableData> MakeTableData(Doc::NXDoc& document) override
     {
-        return ComRef<Doc::IDocTableData>(new TableViewData(std::make_unique<DocTableViewSource>(document)));
+        return ComRef<Doc::IDocTableData>::Adopt(
+            new TableViewData(std::make_unique<DocTableViewSource>(document)));
     }
 };
 

@@ -5,6 +5,7 @@
 NXPrintout::NXPrintout(NXViewBase& view)
     : HUXPrintout(view.GetHostDocument(), view.GetPrintTitle(), KVT::Bitset()), mView(view)
 {
+    AddRef(); // the maker's
 }
 
 void NXPrintout::DrawPage(int, OWL::TDC& dc, void* pageInfo)

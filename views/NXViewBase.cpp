@@ -21,15 +21,15 @@ unsigned long NXViewPrintStateId()
 }
 unsigned long NXViewPrintMessageId()
 {
-    return NXViewBase::kHostPrintMessage;
+    return kHostViewPrintMessage;
 }
 unsigned long NXViewCopyMessageId()
 {
-    return NXViewBase::kHostCopyMessage;
+    return kHostViewCopyMessage;
 }
 unsigned long NXViewPrint2MessageId()
 {
-    return NXViewBase::kHostPrint2Message;
+    return kHostViewPrint2Message;
 }
 
 // An old-style metafile picture for CF_METAFILEPICT: the clipboard wants movable memory. The
@@ -82,13 +82,10 @@ NXViewBase::NXViewBase(OWL::TWindow* parent, IDocViewClass* viewClass, IDocView2
 {
     if (!mHostDocument && GetSiteObject())
         GetSiteObject()->QueryInterface(IID_IHostDocument, mHostDocument.OutVoid());
-    NX::Doc::FindNXDoc(&mDoc, mHostDocument.Get());
+    mDoc = NX::Doc::FindNXDoc(mHostDocument.Get());
 }
 
-NXViewBase::~NXViewBase()
-{
-    NX::Doc::ReleaseNXDoc(mDoc);
-}
+NXViewBase::~NXViewBase() = default;
 
 void NXViewBase::OnPrintState(IHUXCommandState& state)
 {
@@ -157,7 +154,7 @@ void NXViewBase::Print(bool withDialog)
 {
     if (!HasContent())
         return;
-    ComRef<HUXPrintout> printout(new NXPrintout(*this));
+    auto printout = ComRef<HUXPrintout>::Adopt(new NXPrintout(*this));
     IUnknown* part = nullptr;
     ComRef<IUnknown> ownPart;
     if (mDoc) {

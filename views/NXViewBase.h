@@ -7,6 +7,7 @@
 #include "hostclient/ViewBase.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostDocument.h"
+#include "platform/hostapi/IDocView.h"
 #include "platform/owl/Clipboard.h"
 
 namespace NX::Doc {
@@ -16,10 +17,6 @@ class NXDoc;
 class NXViewBase : public ViewBase
 {
 public:
-    // Framework message ids of the host's requests.
-    static constexpr unsigned long kHostCopyMessage = 0x80010008;
-    static constexpr unsigned long kHostPrintMessage = 0x8001000B;
-    static constexpr unsigned long kHostPrint2Message = 0x8001000C;
     // Options of the print service's dialog print.
     static constexpr LONG kPrintWithDialog = 1;
 
@@ -46,7 +43,7 @@ public:
     HRESULT OnCopy();
     HRESULT OnPrint2();
 
-    NX::Doc::NXDoc* GetNXDoc() const noexcept { return mDoc; }
+    NX::Doc::NXDoc* GetNXDoc() const noexcept { return mDoc.Get(); }
     IHostDocument* GetHostDocument() const noexcept { return mHostDocument.Get(); }
     HINSTANCE GetModuleInstance() const noexcept { return mInstance; }
 
@@ -56,7 +53,7 @@ private:
     // Hands a new printout of this view to the host's print service (operation 3 or 5).
     void Print(bool withDialog);
 
-    NX::Doc::NXDoc* mDoc = nullptr;
+    ComRef<NX::Doc::NXDoc> mDoc;
     ComRef<IHostDocument> mHostDocument;
     HINSTANCE mInstance = nullptr;
 };

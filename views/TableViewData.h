@@ -155,7 +155,7 @@ private:
         TableViewSource& mSource;
     };
 
-    std::atomic<long> mRefs{0};
+    std::atomic<long> mRefs{1}; // the maker's
     RowInfo mRowInfo{*this};
     std::vector<ColumnSummary> mSummary;
     bool mApplyToAll = false;

@@ -35,15 +35,15 @@ unsigned long TableSelectAllMessageId()
 }
 unsigned long TableCopyMessageId()
 {
-    return NXViewBase::kHostCopyMessage;
+    return kHostViewCopyMessage;
 }
 unsigned long TablePrintMessageId()
 {
-    return NXViewBase::kHostPrintMessage;
+    return kHostViewPrintMessage;
 }
 unsigned long TablePrint2MessageId()
 {
-    return NXViewBase::kHostPrint2Message;
+    return kHostViewPrint2Message;
 }
 unsigned long TableCopyStateId()
 {
@@ -175,7 +175,7 @@ SHORT NXTableViewEx::ShowLatestRowState()
 
 void NXTableViewEx::SetupWindow()
 {
-    const HCURSOR saved = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const OWL::TWaitCursor wait;
     NX::Doc::NXDoc* document = GetNXDoc();
     TVF_TableViewMgr* manager = GetManager();
     if (document && manager) {
@@ -201,7 +201,6 @@ void NXTableViewEx::SetupWindow()
         button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(TableButtonFont()), FALSE);
     mHelpButton->SetGlyphBitmap(kHelpGlyph);
     mHelpButton->SetHelpButtonTooltip(KVT::LoadResourceString(GetModuleInstance(), kHelpTooltipString, true));
-    NX::Doc::ApplyCursor(saved);
 }
 
 void NXTableViewEx::CleanupWindow()

@@ -31,7 +31,7 @@ class AnalysisDocument : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(document);
+        ASSERT_TRUE(opened.IsOpen());
         ASSERT_NE(nullptr, Host::DocumentSite::Of(document.Get()));
     }
 
@@ -253,11 +253,8 @@ TEST_F(AnalysisDocument, SubObjectsAndTheDocumentFoundOnItsHostDocument)
         EXPECT_FALSE(none);
     }
 
-    NX::Doc::NXDoc* found = nullptr;
-    NX::Doc::FindNXDoc(&found, DocumentTests::HostDocument(host));
-    EXPECT_EQ(&Doc(), found);
-    NX::Doc::ReleaseNXDoc(found);
-    EXPECT_EQ(nullptr, found);
+    ComRef<NX::Doc::NXDoc> found = NX::Doc::FindNXDoc(DocumentTests::HostDocument(host));
+    EXPECT_EQ(&Doc(), found.Get());
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST(AnalysisChildData, AChildOfAnotherClassUnderItsTypeIdGivesNull)
 
 TEST(AnalysisChildData, FacesAndTheSourceReference)
 {
-    const auto child = ComRef<DrevikDataChildData>(new DrevikDataChildData());
+    const auto child = ComRef<DrevikDataChildData>::Adopt(new DrevikDataChildData());
     ComRef<IUnknown> unknown;
     ComRef<IDrevikDataChildData> data;
     ComRef<NX::INXSettingsChildData> settings;

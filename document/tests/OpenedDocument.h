@@ -1,5 +1,7 @@
 // The module's analysis document opened through its document class on a stand-in data
-// document, as the host opens it, and closed again when the test is done with it.
+// document, as the host opens it, and closed again when the test is done with it. A fixture
+// asserts IsOpen() in its SetUp before it touches the document: a document that did not open
+// fails that test alone, and the rest of the program runs on.
 #pragma once
 
 #include "document/NXDoc.h"
@@ -21,7 +23,6 @@ public:
         host = MakeHostDocument(withExtension);
         documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass());
         document = host->OpenModuleDocument(documentClass.Get());
-        EXPECT_TRUE(document);
     }
     ~OpenedDocument()
     {
@@ -31,6 +32,14 @@ public:
     OpenedDocument(const OpenedDocument&) = delete;
     OpenedDocument& operator=(const OpenedDocument&) = delete;
 
+    testing::AssertionResult IsOpen() const
+    {
+        if (document)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the analysis document did not open on the data document";
+    }
+
+    // Only once IsOpen() holds.
     NX::Doc::NXDoc& Doc()
     {
         ComRef<NX::Doc::INXDocInterface> face;

@@ -124,7 +124,8 @@ private:
 struct PersistedDocument
 {
     explicit PersistedDocument(IUnknown* hostDocument)
-        : child(new NX::Doc::DrevikDataChildData()), persist(owner, hostDocument, child.Get())
+        : child(ComRef<NX::Doc::DrevikDataChildData>::Adopt(new NX::Doc::DrevikDataChildData())),
+          persist(owner, hostDocument, child.Get())
     {
     }
 

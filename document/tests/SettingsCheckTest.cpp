@@ -111,6 +111,7 @@ class SettingsCheck : public testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(opened.IsOpen());
         ASSERT_EQ(S_OK, opened.document->QueryInterface(NX::Doc::IID_INXBatchJob, job.OutVoid()));
         ASSERT_EQ(S_OK, Set(Id::kSourceChannel, L"0").hr);
     }

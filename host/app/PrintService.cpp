@@ -100,7 +100,7 @@ HRESULT PrintService::Drive(IHUXPrintout* printout, int operation, LONG options)
         hr = printout->PrintPage(index, &pageInfo);
         job.printedPages.push_back(index);
         // A page that cannot be kept is deleted by its holder.
-        PrintedPage printed(::CloseEnhMetaFile(pageDC.Release()), &::DeleteEnhMetaFile);
+        auto printed = std::make_shared<const OWL::TEnhMetaFileHandle>(::CloseEnhMetaFile(pageDC.Release()));
         job.pages.push_back(std::move(printed));
     }
     // A page begun but not printed is dropped before anyone sees the job.

@@ -6,6 +6,7 @@
 #include "host/com/ComObject.h"
 #include "platform/hostapi/IHUXPrintout.h"
 #include "platform/owl/Rect.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,7 @@
 namespace Host {
 
 // An enhanced metafile, deleted when the last holder goes.
-using PrintedPage = std::shared_ptr<std::remove_pointer_t<HENHMETAFILE>>;
+using PrintedPage = std::shared_ptr<const OWL::TEnhMetaFileHandle>;
 
 struct PrintJob
 {

@@ -1,4 +1,5 @@
 #include "host/calc/CalcService.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include "base/String.h"
 #include "host/calc/FormulaCalculation.h"
@@ -111,7 +112,7 @@ HRESULT FormulaSourceClass::GetName(BSTR* name)
 {
     if (!name)
         return E_POINTER;
-    SysFreeString(*name);
+    OWL::ReplaceBstr(name);
     *name = SysAllocString(L"Formula");
     return *name ? S_OK : E_OUTOFMEMORY;
 }

@@ -1,4 +1,5 @@
 #include "host/calc/FormulaCalculation.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include "base/String.h"
 #include "host/chancalc/FormulaChannelCalc.h"
@@ -30,7 +31,7 @@ HRESULT SetName(BSTR* name, const wchar_t* text)
 {
     if (!name)
         return E_POINTER;
-    SysFreeString(*name);
+    OWL::ReplaceBstr(name);
     *name = SysAllocString(text);
     return *name ? S_OK : E_OUTOFMEMORY;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/com/ComObject.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/hostapi/IHUXClassObject.h"
 
 #include <oleauto.h>
@@ -38,7 +39,7 @@ public:
     {
         if (!name)
             return E_POINTER;
-        SysFreeString(*name);
+        OWL::ReplaceBstr(name);
         *name = SysAllocString(mName);
         return S_OK;
     }

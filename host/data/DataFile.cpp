@@ -1,3 +1,7 @@
+// The data file's members for every interface it answers (the data file, record data, timing,
+// sampling, child data and the formula objects). Longer than most files on purpose: each
+// interface's operations read the one record model kept here, and split apart they would each
+// need it exposed; the record lookups share one reader (ReadRecord).
 #include "host/data/DataFile.h"
 
 #include "base/String.h"
@@ -15,6 +19,18 @@
 namespace Host {
 
 namespace {
+
+// The getters that read one record: E_POINTER without a place for the answer, E_INVALIDARG
+// without the record, else what read takes from it.
+template <class T, class Read> HRESULT ReadRecord(const Record* record, T* out, Read read)
+{
+    if (!out)
+        return E_POINTER;
+    if (!record)
+        return E_INVALIDARG;
+    *out = read(*record);
+    return S_OK;
+}
 
 BSTR MakeBstr(const std::wstring& text)
 {
@@ -224,13 +240,9 @@ void DataFile::EndSampling()
 
 HRESULT DataFile::GetRecordInfo(LONG record, HostRecordInfo* info)
 {
-    if (!info)
-        return E_POINTER;
-    const Record* r = FindRecord(record);
-    if (!r)
-        return E_INVALIDARG;
-    *info = {record, r->LengthTicks(), r->secondsPerTick, r->startTime};
-    return S_OK;
+    return ReadRecord(FindRecord(record), info, [record](const Record& r) {
+        return HostRecordInfo{record, r.LengthTicks(), r.secondsPerTick, r.startTime};
+    });
 }
 
 HRESULT DataFile::GetSampleCount(LONG, const HostRecordInfo* info, LONG channel, LONG* count)
@@ -246,13 +258,9 @@ HRESULT DataFile::GetSampleCount(LONG, const HostRecordInfo* info, LONG channel,
 
 HRESULT DataFile::GetTimeOfPosition(LONGLONG position, double* seconds)
 {
-    if (!seconds)
-        return E_POINTER;
-    const Record* r = FindRecord(HostPositionRecord(position));
-    if (!r)
-        return E_INVALIDARG;
-    *seconds = r->startTime + HostPositionTick(position) * r->secondsPerTick;
-    return S_OK;
+    return ReadRecord(FindRecord(HostPositionRecord(position)), seconds, [position](const Record& r) {
+        return r.startTime + HostPositionTick(position) * r.secondsPerTick;
+    });
 }
 
 HRESULT DataFile::FormatTime(double seconds, LONG flags, LONG, BSTR* text)
@@ -294,12 +302,8 @@ HRESULT DataFile::ResolveRecord(LONGLONG* key, LONGLONG reference, double startT
 
 HRESULT DataFile::GetRecordIndex(LONGLONG key, LONG* record)
 {
-    if (!record)
-        return E_POINTER;
-    if (!FindRecord(HostPositionRecord(key)))
-        return E_INVALIDARG;
-    *record = HostPositionRecord(key);
-    return S_OK;
+    return ReadRecord(FindRecord(HostPositionRecord(key)), record,
+                      [key](const Record&) { return HostPositionRecord(key); });
 }
 
 HRESULT DataFile::GetChildDataList(IHostChildDataList** list)
@@ -321,13 +325,7 @@ HRESULT DataFile::GetRecordCount(LONG, LONG* count)
 
 HRESULT DataFile::GetRecordLength(LONG, LONG record, LONG* ticks)
 {
-    if (!ticks)
-        return E_POINTER;
-    const Record* r = FindRecord(record);
-    if (!r)
-        return E_INVALIDARG;
-    *ticks = r->LengthTicks();
-    return S_OK;
+    return ReadRecord(FindRecord(record), ticks, [](const Record& r) { return r.LengthTicks(); });
 }
 
 HRESULT DataFile::GetChannelCount(LONG* count)
@@ -340,13 +338,7 @@ HRESULT DataFile::GetChannelCount(LONG* count)
 
 HRESULT DataFile::GetRecordStartTime(LONG record, double* seconds)
 {
-    if (!seconds)
-        return E_POINTER;
-    const Record* r = FindRecord(record);
-    if (!r)
-        return E_INVALIDARG;
-    *seconds = r->startTime;
-    return S_OK;
+    return ReadRecord(FindRecord(record), seconds, [](const Record& r) { return r.startTime; });
 }
 
 HRESULT DataFile::IsValidPosition(LONGLONG position)
@@ -467,13 +459,7 @@ HRESULT DataFile::GetChannelText(LONG, LONG record, LONG channel, IHostTextSourc
 
 HRESULT DataFile::GetSecondsPerTick(LONG, LONG record, double* seconds)
 {
-    if (!seconds)
-        return E_POINTER;
-    const Record* r = FindRecord(record);
-    if (!r)
-        return E_INVALIDARG;
-    *seconds = r->secondsPerTick;
-    return S_OK;
+    return ReadRecord(FindRecord(record), seconds, [](const Record& r) { return r.secondsPerTick; });
 }
 
 HRESULT DataFile::GetChannelSecondsPerTick(LONG, LONG record, LONG channel, double* seconds)

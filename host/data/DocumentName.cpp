@@ -1,6 +1,7 @@
 // The data document's face as a host document among documents: its name and the answers a
 // document of the host gives about itself.
 #include "host/data/DataDocument.h"
+#include "platform/owl/UniqueHandle.h"
 
 namespace Host {
 
@@ -9,8 +10,7 @@ HRESULT DataDocument::GetName(BSTR* name)
     if (!name)
         return E_POINTER;
     // A name passed in is the caller's old one: freed, as the interface asks.
-    ::SysFreeString(*name);
-    *name = nullptr;
+    OWL::ReplaceBstr(name);
     if (mName.empty())
         return S_OK;
     *name = ::SysAllocStringLen(mName.data(), static_cast<UINT>(mName.size()));

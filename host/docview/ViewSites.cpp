@@ -1,4 +1,5 @@
 #include "host/docview/ViewSites.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include "host/app/ObjectWindowProc.h"
 #include "host/docview/HostDataDocument.h"
@@ -28,7 +29,7 @@ HRESULT ViewClassSiteClass::GetName(BSTR* name)
 {
     if (!name)
         return E_POINTER;
-    SysFreeString(*name);
+    OWL::ReplaceBstr(name);
     *name = SysAllocString(L"View class site");
     return S_OK;
 }

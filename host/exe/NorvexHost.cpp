@@ -8,6 +8,7 @@
 //   norvex-host selfcheck [--seed N]
 //   norvex-host example                      writes the bundled example recording (CSV)
 #include "host/ModuleLoader.h"
+#include "platform/owl/UniqueHandle.h"
 #include "host/SelfCheckCommand.h"
 #include "host/StandInHost.h"
 #include "host/analyse/AnalyseCommand.h"
@@ -43,7 +44,8 @@ int main()
 {
     // The arguments as the system gives them, in UTF-16.
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const OWL::TLocalHandle arguments(CommandLineToArgvW(GetCommandLineW(), &argc));
+    wchar_t** argv = static_cast<wchar_t**>(arguments.Get());
     if (!argv || argc < 2) {
         std::wcerr
             << L"usage: norvex-host eval EXPRESSION [SOURCE] | analyse [SOURCE] [options] | gui [SOURCE] | "
@@ -57,7 +59,6 @@ int main()
         _setmode(_fileno(stdout), _O_BINARY);
         std::cout << Host::Analyse::ExampleRecordingCsv();
         std::cout.flush();
-        LocalFree(argv);
         return std::cout ? 0 : 1;
     }
     if (command != L"eval" && command != L"analyse" && command != L"analyze" && command != L"selfcheck" &&
@@ -118,6 +119,5 @@ int main()
         }
     }
     CoUninitialize();
-    LocalFree(argv);
     return result;
 }

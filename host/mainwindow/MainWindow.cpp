@@ -180,7 +180,7 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
     const ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'C', kCmdCopy},
                           {FCONTROL | FVIRTKEY, 'P', kCmdPrint},
                           {FCONTROL | FVIRTKEY, 'A', kCmdSelectAll}};
-    mAccelerators = CreateAcceleratorTableW(const_cast<ACCEL*>(keys), 3);
+    mAccelerators.Reset(CreateAcceleratorTableW(const_cast<ACCEL*>(keys), 3));
 
     mHost.GetApplication().SetMainWindow(mWindow);
     mDocument.Part().SetApplication(static_cast<IHostApplication*>(&mHost.GetApplication()));
@@ -241,8 +241,6 @@ MainWindow::~MainWindow()
         SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
         DestroyWindow(mWindow);
     }
-    if (mAccelerators)
-        DestroyAcceleratorTable(mAccelerators);
 }
 
 IHUXCommandHandler* MainWindow::DocumentCommands() const
@@ -335,14 +333,14 @@ void MainWindow::RunCommand(UINT id)
     case kCmdPrint:
         // The printouts of one command are shown together.
         mPrintedPages = 0;
-        SendToActiveView(kViewPrintMessage);
+        SendToActiveView(kHostViewPrintMessage);
         mPrintedPages = -1;
         return;
     case kCmdCopy:
-        SendToActiveView(kViewCopyMessage);
+        SendToActiveView(kHostViewCopyMessage);
         return;
     case kCmdSelectAll:
-        SendToActiveView(kViewSelectAllMessage);
+        SendToActiveView(kHostViewSelectAllMessage);
         return;
     case kCmdExit:
         PostMessageW(mWindow, WM_CLOSE, 0, 0);
@@ -392,7 +390,7 @@ bool MainWindow::TranslateKeys(MSG& msg)
     HWND top = GetAncestor(msg.hwnd, GA_ROOT);
     if (top != mWindow && GetWindow(top, GW_OWNER) != mWindow)
         return false;
-    return TranslateAcceleratorW(mWindow, mAccelerators, &msg) != 0;
+    return TranslateAcceleratorW(mWindow, mAccelerators.Get(), &msg) != 0;
 }
 
 HWND MainWindow::ViewWindow(unsigned long viewClass) const

@@ -12,6 +12,7 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IDocView.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -21,10 +22,6 @@
 
 namespace Host {
 
-// The framework's requests to a view, sent to the active one.
-inline constexpr unsigned long kViewCopyMessage = 0x80010008;
-inline constexpr unsigned long kViewPrintMessage = 0x8001000B;
-inline constexpr unsigned long kViewSelectAllMessage = 0x8001000E;
 // Host document event (of the host document events' type): a comment of the trace view was selected.
 inline constexpr unsigned long kCommentSelectedEvent = 44;
 
@@ -52,7 +49,7 @@ public:
     HWND Window() const { return mWindow; }
     TraceView& Trace() { return *mTrace; }
     HMENU Menu() const { return GetMenu(mWindow); }
-    HACCEL Accelerators() const { return mAccelerators; }
+    HACCEL Accelerators() const { return mAccelerators.Get(); }
     // The menu id of the command list's entry of this path ("Norvex|Analyze"); 0 when none.
     UINT CommandOf(const std::wstring& menuPath) const;
     // Texts, enabled and checked states of the module's menu entries, asked of the commands.
@@ -122,7 +119,7 @@ private:
     ComRef<IUnknown> mCommandList;
     HWND mWindow = nullptr;
     HWND mStatus = nullptr;
-    HACCEL mAccelerators = nullptr;
+    OWL::TAcceleratorHandle mAccelerators;
     std::unique_ptr<TraceView> mTrace;
     std::vector<ModuleEntry> mEntries;
     std::vector<OpenView> mViews;

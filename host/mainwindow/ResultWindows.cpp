@@ -101,7 +101,7 @@ void PrintoutWindow::Paint(HDC dc, const RECT& client)
     const RECT area{client.left + kPageMargin, client.top + kPageMargin, client.right - kPageMargin,
                     client.bottom - kPageStatusHeight - kPageMargin};
     if (!mPages.empty() && area.right > area.left && area.bottom > area.top) {
-        HENHMETAFILE page = mPages[static_cast<size_t>(mPage)].get();
+        HENHMETAFILE page = mPages[static_cast<size_t>(mPage)]->Get();
         ENHMETAHEADER header{};
         GetEnhMetaFileHeader(page, sizeof header, &header);
         const double w = std::max<LONG>(header.rclFrame.right - header.rclFrame.left, 1);

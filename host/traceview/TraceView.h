@@ -7,6 +7,7 @@
 #include "host/data/DataDocument.h"
 #include "host/framework/Framework.h"
 #include "host/traceview/TracePositionProvider.h"
+#include "host/traceview/TraceScale.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDrevikComment.h"
 #include "platform/owl/BufferedPaint.h"
@@ -20,59 +21,12 @@
 
 namespace Host {
 
-// What the view shows and where: ticks [start, start + span) of a record over width pixels
-// from x = left (the value axes lie left of it), the channels in bands one above the other
-// above the time axis.
-struct TraceLayout
-{
-    int left = 0;
-    int width = 0;
-    int height = 0;
-    int channels = 1;
-    int32_t start = 0;
-    int32_t span = 1;
-};
-
-inline constexpr int kTraceAxisHeight = 22;
-inline constexpr int kTraceValueAxisWidth = 64;              // the value axes' labels, left of the trace
 inline constexpr COLORREF kTraceLineColour = RGB(0, 0, 160); // the channels' traces
 inline constexpr COLORREF kTraceAxisColour = RGB(96, 96, 96);
 inline constexpr COLORREF kTraceSelectionColour = RGB(204, 228, 247);
-inline constexpr int kTraceMarkerHead = 7;        // the marker's triangle at the band's top
 inline constexpr int kTraceCommentGap = 4;        // from the marker's head down to a shown comment
 inline constexpr int kTraceMarkerClearance = 3;   // a marker's line ends this far above the trace
 inline constexpr int kTraceMarkerLineSpacing = 8; // markers closer on average show their heads only
-
-int TickToX(const TraceLayout& layout, int32_t tick);
-int32_t XToTick(const TraceLayout& layout, int x);
-RECT ChannelBand(const TraceLayout& layout, int channel);
-// The span after zooming in (factor < 1) or out, at least 16 ticks and at most the record.
-int32_t ZoomedSpan(int32_t span, double factor, int32_t recordLength);
-// The start that shows a tick (centred when centre is set), kept inside the record.
-int32_t StartShowing(int32_t tick, int32_t span, int32_t recordLength, bool centre);
-
-// A value axis over shown values from low to high: bounds on whole steps of 1, 2 or 5 times a
-// power of ten, about five steps, with the decimals that its labels need. A range that is a
-// single value gets one unit either side.
-struct ValueAxis
-{
-    double low = 0.0;
-    double high = 1.0;
-    double step = 1.0;
-    int decimals = 0;
-};
-ValueAxis NiceValueAxis(double low, double high);
-
-// The vertical scale of a channel's band: sample values (SI) from low to high over rows
-// bottom to top.
-struct BandScale
-{
-    double low = 0.0;
-    double high = 1.0;
-    int top = 0;
-    int bottom = 0;
-    int Y(double v) const;
-};
 
 // One labelled tick of a channel's value axis: the value in the channel's shown unit, its row.
 struct ValueTick

@@ -1,4 +1,5 @@
 #include "host/vy/CycleDetect.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include "base/String.h"
 #include "host/calc/Expression.h"
@@ -435,7 +436,7 @@ HRESULT CycleDetectClass::GetName(BSTR* name)
 {
     if (!name)
         return E_POINTER;
-    SysFreeString(*name);
+    OWL::ReplaceBstr(name);
     *name = SysAllocString(kFunctionName);
     return *name ? S_OK : E_OUTOFMEMORY;
 }

@@ -1,6 +1,7 @@
 // The module DLL's entry points: process attach and detach, and the one export through which
 // the host has the module register its classes.
 #include "base/XKVT.h"
+#include "platform/owl/Window.h"
 #include "hostclient/FrameworkCalls.h"
 #include "hostclient/ModuleObject.h"
 #include "module/ModuleRegistration.h"
@@ -45,6 +46,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) noexcep
         try {
             DrevikDraw::DataWinBase::RemoveKeyboardHook();
         } catch (...) {
+            OWL::LogCaught("Removing the data windows' keyboard hook at unload");
         }
         HostClient::DeleteModuleObject();
         break;

@@ -11,6 +11,8 @@
 // that follows online sampling also sets bit 30, which no enumerator reads.
 inline constexpr long kInitialiseOpenEnded = static_cast<long>(0x80000000u);
 inline constexpr long kInitialiseOnline = kInitialiseOpenEnded | 0x40000000;
+// What the module's enumerators answer to GetCapabilities.
+inline constexpr long kCalcEnumCapabilities = 0x10000000;
 // The flags SetArgumentText gives, and GetArgumentFlags for every argument after the first.
 inline constexpr long kEnumArgumentFlags = 0x40000000;
 

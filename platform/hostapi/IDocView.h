@@ -4,6 +4,13 @@
 
 #include "platform/hostapi/IHUXClassObject.h"
 
+// Framework messages that the host sends to its views' handlers (the active view's): copy,
+// print, print with the page options, select all.
+inline constexpr unsigned long kHostViewCopyMessage = 0x80010008;
+inline constexpr unsigned long kHostViewPrintMessage = 0x8001000B;
+inline constexpr unsigned long kHostViewPrint2Message = 0x8001000C;
+inline constexpr unsigned long kHostViewSelectAllMessage = 0x8001000E;
+
 struct IHUXCommandHandler;
 struct IDocView;
 struct IDocView2;

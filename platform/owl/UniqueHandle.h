@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <uxtheme.h>
+#include <objbase.h>
+#include <oleauto.h>
 
 #include <utility>
 
@@ -107,5 +109,80 @@ using TFindHandle = TUniqueHandle<HANDLE, &::FindClose, TInvalidHandleValue>;
 using TLocalHandle = TUniqueHandle<HLOCAL, &::LocalFree>;
 // Strings from SysAllocString or handed out by a call, not handed on.
 using TBstrHandle = TUniqueHandle<BSTR, &::SysFreeString>;
+// An in/out BSTR that an interface asks to refill: the string passed in is freed and the slot
+// takes fresh (null when there is none yet).
+inline void ReplaceBstr(BSTR* slot, BSTR fresh = nullptr) noexcept
+{
+    const TBstrHandle old(std::exchange(*slot, fresh));
+}
+// Modules from LoadLibrary.
+using TLibraryHandle = TUniqueHandle<HMODULE, &::FreeLibrary>;
+// Memory the system allocated with CoTaskMemAlloc for the caller.
+inline void FreeCoTaskMem(void* memory) noexcept
+{
+    ::CoTaskMemFree(memory);
+}
+using TCoTaskMemHandle = TUniqueHandle<void*, &FreeCoTaskMem>;
+// Views from MapViewOfFile.
+using TFileViewHandle = TUniqueHandle<LPCVOID, &::UnmapViewOfFile>;
+// Windows made by CreateWindowEx that no other object destroys.
+using TWindowHandle = TUniqueHandle<HWND, &::DestroyWindow>;
+// Accelerator tables from CreateAcceleratorTable.
+using TAcceleratorHandle = TUniqueHandle<HACCEL, &::DestroyAcceleratorTable>;
+// Registry keys from RegOpenKeyEx or RegCreateKeyEx.
+using TRegKeyHandle = TUniqueHandle<HKEY, &::RegCloseKey>;
+
+// A critical section, made with the given spin count and deleted when it goes.
+class TCriticalSection
+{
+public:
+    explicit TCriticalSection(DWORD spinCount = 0) noexcept
+    {
+        ::InitializeCriticalSectionAndSpinCount(&Section, spinCount);
+    }
+    ~TCriticalSection() { ::DeleteCriticalSection(&Section); }
+    TCriticalSection(const TCriticalSection&) = delete;
+    TCriticalSection& operator=(const TCriticalSection&) = delete;
+    CRITICAL_SECTION* Get() noexcept { return &Section; }
+
+private:
+    CRITICAL_SECTION Section;
+};
+
+// A VARIANT cleared when it goes, whatever it came to hold.
+class TVariant
+{
+public:
+    TVariant() noexcept { ::VariantInit(&Value); }
+    ~TVariant() { ::VariantClear(&Value); }
+    TVariant(const TVariant&) = delete;
+    TVariant& operator=(const TVariant&) = delete;
+    VARIANT* Ptr() noexcept { return &Value; }
+    const VARIANT& Get() const noexcept { return Value; }
+
+private:
+    VARIANT Value;
+};
+
+// The wait cursor for the scope's length, by whatever path it ends: the cursor shown before
+// comes back, and the mouse is moved to where it is so that the system shows it at once.
+class TWaitCursor
+{
+public:
+    TWaitCursor() noexcept : Previous(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~TWaitCursor()
+    {
+        if (Previous)
+            ::SetCursor(Previous);
+        POINT at{};
+        if (::GetCursorPos(&at))
+            ::SetCursorPos(at.x, at.y);
+    }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    HCURSOR Previous;
+};
 
 } // namespace OWL

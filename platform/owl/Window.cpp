@@ -463,21 +463,40 @@ TResult TWindow::AnswerUnhandled(TMsgId msg, TParam1 p1, TParam2 p2) noexcept
     }
 }
 
+namespace {
+
+// What the exception being handled says of itself.
+std::string CaughtText()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
+}
+
+} // namespace
+
 void LogHandlerFailure(TMsgId msg, HWND window) noexcept
 {
     try {
-        std::string what = "an exception of unknown type";
-        try {
-            throw;
-        } catch (const std::exception& error) {
-            what = error.what();
-        } catch (...) {
-        }
+        const std::string what = CaughtText();
         char head[96];
         std::snprintf(head, sizeof head,
                       "OWL: the handler of message 0x%04X of window %p failed: ", static_cast<unsigned>(msg),
                       static_cast<void*>(window));
         gFailureLog.load()(head + what);
+    } catch (...) {
+        // Nothing is left to tell it with.
+    }
+}
+
+void LogCaught(const char* where) noexcept
+{
+    try {
+        gFailureLog.load()(std::string(where) + " failed: " + CaughtText());
     } catch (...) {
         // Nothing is left to tell it with.
     }

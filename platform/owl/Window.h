@@ -318,6 +318,9 @@ TFailureLog SetFailureLog(TFailureLog log) noexcept;
 // Call only inside a catch handler: writes the exception being handled, as the failure of the
 // handler of msg of window, to the failure log. Window procedures of other window layers use it too.
 void LogHandlerFailure(TMsgId msg, HWND window) noexcept;
+// Inside a catch block: writes to the failure log what was caught and where, for a failure that
+// has no caller to return to (a destructor, a notification, a clean-up step).
+void LogCaught(const char* where) noexcept;
 
 LRESULT CALLBACK StdWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
 LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;

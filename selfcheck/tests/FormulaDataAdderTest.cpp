@@ -31,7 +31,7 @@ protected:
         GetSourceDataObject(&data);
         ASSERT_NE(nullptr, data);
         mData = ComRef<IHostRecordData>::Adopt(data);
-        mAdder = ComRef<FormulaDataAdder>(new FormulaDataAdder(mData.Get()));
+        mAdder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(mData.Get()));
     }
 
     // The stand-in's data object behind the record-data face.
@@ -70,7 +70,7 @@ TEST_F(DataAdder, SetUpFillsInOneChannelAndDefaultsToEveryChannelGiven)
     EXPECT_FALSE(mAdder->GetChannels().TestBit(2));
 
     // A choice made before stays.
-    const ComRef<FormulaDataAdder> chosen(new FormulaDataAdder(mData.Get()));
+    const auto chosen = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(mData.Get()));
     KVT::Bitset second;
     second.SetBit(1);
     ASSERT_EQ(S_OK, chosen->SetChannels(second));
@@ -291,7 +291,7 @@ TEST_F(DataAdder, AChannelItHasNoRateForFailsOnceTheHostHasReturned)
 
     // Asked by the host: channel 1 was described by the two-channel record before and is
     // still selected, but this record has one channel. The host's frames see only E_FAIL.
-    const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(mData.Get()));
+    const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(mData.Get()));
     adder->AddRecord({L"t", L"2*t"}, 100, 1000.0, 0.0);
     EXPECT_TRUE(NamesCheck(FailureOf([&] { adder->AddRecord({L"t"}, 100, 1000.0, 0.0); }),
                            L"FormulaDataAdder.cpp", L"chan < (TChanIndex)(mSampleRates.size())"));
@@ -308,8 +308,8 @@ TEST_F(DataAdder, FailedChecksNameTheirConditions)
         const wchar_t* condition;
     };
     const ComRef<Host::ComObject<IUnknown>> noSink(new Host::ComObject<IUnknown>);
-    const ComRef<FormulaDataAdder> nowhere(new FormulaDataAdder(noSink.Get()));
-    const ComRef<FormulaDataAdder> second(new FormulaDataAdder(mData.Get()));
+    const auto nowhere = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(noSink.Get()));
+    const auto second = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(mData.Get()));
     const Case cases[] = {
         {"no sampling sink", [&] { nowhere->AddRecord({L"t"}, 10, 1000.0, 0.0); }, L"mSink.IsValid()"},
         {"no rate", [&] { mAdder->AddRecord({L"t"}, 10, 0.0, 0.0); }, L"mTickRate>0"},

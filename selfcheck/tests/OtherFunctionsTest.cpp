@@ -71,7 +71,7 @@ OtherFunction OneEventPerRecord(const char* name, const wchar_t* channel, std::w
 long EventSizeOf(const EnumTestConfig& config)
 {
     const ComRef<IHostRecordData> data = stdtests::NewDataObject();
-    const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(data.Get()));
+    const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(data.Get()));
     adder->AddRecord(config.mChannelExpressions, 2000, 1000.0, 0.0);
     stdtests::TestGetter getter(data.Get());
     long size = -1;

@@ -56,7 +56,7 @@ private:
         IHostRecordData* data = nullptr;
         GetSourceDataObject(&data);
         const ComRef<IHostRecordData> keep = ComRef<IHostRecordData>::Adopt(data);
-        const ComRef<FormulaDataAdder> adder(new FormulaDataAdder(data));
+        const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(data));
         adder->AddRecord({L"1"}, 100, 0.5, 0.0);
     }
 

@@ -185,7 +185,7 @@ protected:
         dc.SelectObject(picture.Bitmap());
         ::PatBlt(dc, 0, 0, page.Width(), page.Height(), WHITENESS);
         const RECT all{0, 0, page.Width(), page.Height()};
-        ::PlayEnhMetaFile(dc, job.pages[index].get(), &all);
+        ::PlayEnhMetaFile(dc, job.pages[index]->Get(), &all);
         ::GdiFlush();
         dc.RestoreObjects();
         TestSupport::SaveShot(picture, name);

@@ -451,7 +451,9 @@ TEST_F(RendererTest, ReleaseAtZeroDeletes)
 class PixMapTest : public testing::Test
 {
 protected:
-    PixMapTest() : map(new TVF_PixMap(static_cast<ITableStoredRowInfo*>(&client), 1, 1, kTvfMainSection))
+    PixMapTest()
+        : map(ComRef<TVF_PixMap>::Adopt(
+              new TVF_PixMap(static_cast<ITableStoredRowInfo*>(&client), 1, 1, kTvfMainSection)))
     {
         client.rows = 11;
     }

@@ -32,7 +32,7 @@ std::string Record(std::initializer_list<uint32_t> words)
 class TableViewMgrTest : public testing::Test
 {
 protected:
-    TableViewMgrTest() : mgr(ComRef<TVF_TableViewMgr>(new TVF_TableViewMgr)) {}
+    TableViewMgrTest() : mgr(ComRef<TVF_TableViewMgr>::Adopt(new TVF_TableViewMgr)) {}
 
     HRESULT Load(const std::string& bytes)
     {
@@ -105,7 +105,7 @@ TEST_F(TableViewMgrTest, StateRecordsComeBackByteForByte)
     EXPECT_EQ((std::vector<int32_t>{-5}), Widths());
 
     // A new manager has no columns.
-    mgr = ComRef<TVF_TableViewMgr>(new TVF_TableViewMgr);
+    mgr = ComRef<TVF_TableViewMgr>::Adopt(new TVF_TableViewMgr);
     EXPECT_EQ(Record({2, 0, 1337}), Save());
 }
 

@@ -235,7 +235,7 @@ protected:
     ComRef<Host::DataDocument> document;
     RecordingTableClient client;
     // The manager starts without references: this one is the first.
-    ComRef<TVF_TableViewMgr> manager = ComRef<TVF_TableViewMgr>(new TVF_TableViewMgr);
+    ComRef<TVF_TableViewMgr> manager = ComRef<TVF_TableViewMgr>::Adopt(new TVF_TableViewMgr);
     HWND host = nullptr;
 };
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -166,17 +167,30 @@ TEST_F(TableViewWindow, AColumnNobodySizedFitsItsTitleAndBothGridsShareTheRowNum
     EXPECT_EQ((std::vector<int32_t>{100, 100, 60, 100, 100}), manager->GetStoredWidths());
 }
 
-TEST_F(TableViewWindow, ARowLabelThatWidensTheMainGridsRowNumbersWidensTheSummarysToo)
+TEST_F(TableViewWindow, ARowLabelThatWidensTheMainGridsRowNumbersWidensTheSummarysTooWithoutTheHost)
 {
     // Row 10 is the main grid's only (the summary has four rows), and it is in view.
     client.overrides[L"10"] = L"a label far wider than sixty pixels";
     Open();
     ASSERT_LT(10, Main().GetPane().GetVisibleRowCount());
+    // Whatever the grids and the window tell the host's observer registry while they widen.
+    auto watcher = ComRef<HostTests::EventIdObserver>::Adopt(new HostTests::EventIdObserver);
+    ISubject* subjects[] = {static_cast<ISubject*>(&Main()), static_cast<ISubject*>(&Summary()),
+                            static_cast<ISubject*>(&View())};
+    for (ISubject* subject : subjects)
+        ASSERT_EQ(S_OK, subject->Attach(watcher.Get()));
     ::RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     EXPECT_GT(Main().GetRowNumberWidth(), 60);
     EXPECT_EQ(Main().GetRowNumberWidth(), Summary().GetRowNumberWidth());
     // Both grids' cells start at one x.
     EXPECT_EQ(Main().GetPane().GetWindowRect().left, Summary().GetPane().GetWindowRect().left);
+    // The host hears no id but the grid's four.
+    const unsigned long known[] = {TVF_Grid::kGridColumnWidthChanged, TVF_Grid::kGridColumnMoved,
+                                   TVF_Grid::kGridFirstColumnChanged, TVF_Grid::kGridClicked};
+    for (unsigned long id : watcher->heard)
+        EXPECT_NE(std::end(known), std::find(std::begin(known), std::end(known), id)) << std::hex << id;
+    for (ISubject* subject : subjects)
+        subject->Detach(watcher.Get());
 }
 
 TEST_F(TableViewWindow, AClientHandlerThatThrowsMeetsAFailureResultAtTheManagersFace)
@@ -303,9 +317,9 @@ TEST_F(TableViewWindow, CopyWritesTheSelectedBlocksOrTheWholeTable)
         LONG summaryFirst, summaryEnd; // and of the summary grid
         std::wstring expected;
     } cases[] = {
-        {"no selection", 0, 0, 0, 0, wholeMain + L"\r\n" + wholeSummary},
+        {"no selection", 0, 0, 0, 0, wholeMain + L"\n" + wholeSummary},
         {"summary only", 0, 0, 2, 4, TableLines(L"s", 2, 3, 0, true)},
-        {"both", 3, 5, 1, 2, TableLines(L"r", 3, 4, 0, true) + L"\r\n" + TableLines(L"s", 1, 1, 0, true)},
+        {"both", 3, 5, 1, 2, TableLines(L"r", 3, 4, 0, true) + L"\n" + TableLines(L"s", 1, 1, 0, true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,8 +327,7 @@ TEST_F(TableViewWindow, CopyWritesTheSelectedBlocksOrTheWholeTable)
         manager->SelectRows(kTableSummaryGrid, c.summaryFirst, c.summaryEnd);
         PutOnClipboard(L"before");
         // The host's copy message reaches the window through the client's handler.
-        auto message =
-            ComRef<Host::Message>::Adopt(new Host::Message(TVF_TableView::kHostCopyMessage, 0, 0, nullptr));
+        auto message = ComRef<Host::Message>::Adopt(new Host::Message(kHostViewCopyMessage, 0, 0, nullptr));
         client.HandleMessage(message.Get());
         EXPECT_EQ(c.expected, ClipboardText());
     }
@@ -434,7 +447,7 @@ TEST_F(TableViewWindow, PrintMessagesPrintTheSelectedGridsUnlessTheOptionsSayWho
         return pages;
     };
 
-    const std::vector<LONG> whole = print(TVF_TableView::kHostPrintMessage);
+    const std::vector<LONG> whole = print(kHostViewPrintMessage);
     ASSERT_EQ(2u, whole.size()); // the main grid, then the summary grid
     EXPECT_GT(whole[0], 1);
     EXPECT_EQ(1, whole[1]);
@@ -443,15 +456,15 @@ TEST_F(TableViewWindow, PrintMessagesPrintTheSelectedGridsUnlessTheOptionsSayWho
     EXPECT_EQ(L": Peak table", service.Jobs()[0].title);
 
     manager->SelectRows(kTableMainGrid, 3, 5);
-    EXPECT_EQ(std::vector<LONG>{1}, print(TVF_TableView::kHostPrint2Message));
+    EXPECT_EQ(std::vector<LONG>{1}, print(kHostViewPrint2Message));
     EXPECT_EQ(5, service.Jobs()[0].operation);
     manager->SelectRows(kTableSummaryGrid, 1, 2);
-    EXPECT_EQ((std::vector<LONG>{1, 1}), print(TVF_TableView::kHostPrintMessage));
+    EXPECT_EQ((std::vector<LONG>{1, 1}), print(kHostViewPrintMessage));
 
     // Bit 8: whole grids whatever is selected.
     ASSERT_EQ(S_OK, manager->Refresh(kFlagsWithSummary | 0x100));
     manager->SelectRows(kTableMainGrid, 3, 5);
-    EXPECT_EQ(whole, print(TVF_TableView::kHostPrintMessage));
+    EXPECT_EQ(whole, print(kHostViewPrintMessage));
     service.SetPage(OWL::TRect(0, 0, 0, 0));
     service.ClearJobs();
 }

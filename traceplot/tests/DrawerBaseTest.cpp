@@ -159,13 +159,13 @@ TEST_F(DrawerBaseTest, ACloneHasNoMapDataOrPaneUntilAttachedAgain)
 
 TEST_F(DrawerBaseTest, MapHoldersCountOneReferenceAndClearBeforeTheyRelease)
 {
-    IRecordDataPixMap* holder = nullptr;
+    ComRef<IRecordDataPixMap> holder;
     DrevikDraw::AssignRecordDataPixMap(holder, map.Get());
     DrevikDraw::AssignRecordDataPixMap(holder, map.Get());
     EXPECT_EQ(map->AddRef(), 3u); // the test's, the holder's and this one
     map->Release();
     DrevikDraw::ResetRecordDataPixMap(holder);
-    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(holder.Get(), nullptr);
     EXPECT_EQ(map->AddRef(), 2u);
     map->Release();
 }

@@ -23,12 +23,17 @@ namespace PersistTests {
 class PersistHostileDocumentTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { NX::Doc::ParamTable::Shared(); }
+    void SetUp() override
+    {
+        NX::Doc::ParamTable::Shared();
+        ASSERT_TRUE(opened.IsOpen());
+        doc = &opened.Doc();
+    }
 
     // The document keeps the views' Table View data, as module registration has it.
     const bool factoryInstalled = (NX::InstallDocViewFactory(), true);
     DocumentTests::OpenedDocument opened{true};
-    NX::Doc::NXDoc* doc = &opened.Doc();
+    NX::Doc::NXDoc* doc = nullptr;
 };
 
 namespace {

@@ -126,9 +126,7 @@ private:
 // The data as the document holds it: one reference.
 ComRef<TableViewData> MakeData(Script& script)
 {
-    auto* data = new TableViewData(std::make_unique<ScriptedSource>(script));
-    data->AddRef();
-    return ComRef<TableViewData>::Adopt(data);
+    return ComRef<TableViewData>::Adopt(new TableViewData(std::make_unique<ScriptedSource>(script)));
 }
 
 // Height (mV), Count, TimeDate and an all-NaN Tau over three events.

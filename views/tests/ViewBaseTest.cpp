@@ -150,7 +150,7 @@ TEST_F(ViewBaseTest, CopyPutsBothMetafilesOnAnEmptiedClipboard)
 
     auto& notifier = HostTests::TheHost().GetClipboardNotifier();
     const int notices = notifier.Notices();
-    EXPECT_EQ(0, Send(NXViewBase::kHostCopyMessage));
+    EXPECT_EQ(0, Send(kHostViewCopyMessage));
     EXPECT_EQ(notices + 1, notifier.Notices());
     EXPECT_EQ(0, notifier.LastArgument());
     EXPECT_EQ(1, view->updates);
@@ -196,7 +196,7 @@ TEST_F(ViewBaseTest, CopyOfAnEmptyViewStillGivesBothFormats)
 {
     ::MoveWindow(view->GetHandle(), 0, 0, 0, 0, TRUE);
     ASSERT_EQ(0, view->GetClientRect().Width());
-    EXPECT_EQ(0, Send(NXViewBase::kHostCopyMessage));
+    EXPECT_EQ(0, Send(kHostViewCopyMessage));
     ASSERT_TRUE(::OpenClipboard(nullptr));
     EXPECT_TRUE(::GetClipboardData(CF_ENHMETAFILE));
     EXPECT_TRUE(::GetClipboardData(CF_METAFILEPICT));
@@ -207,7 +207,7 @@ TEST_F(ViewBaseTest, PrintReachesTheHostPrintService)
 {
     // Without content nothing is printed, and the print state says so.
     viewSite->Frame().SetCanPrint(0);
-    EXPECT_EQ(0, Send(NXViewBase::kHostPrintMessage));
+    EXPECT_EQ(0, Send(kHostViewPrintMessage));
     EXPECT_TRUE(Host::ThePrintService().Jobs().empty());
     ComRef<Host::CommandState> state = ComRef<Host::CommandState>::Adopt(new Host::CommandState);
     QueryPrintState(state.Get());
@@ -216,8 +216,8 @@ TEST_F(ViewBaseTest, PrintReachesTheHostPrintService)
     viewSite->Frame().SetCanPrint(1);
     QueryPrintState(state.Get());
     EXPECT_EQ(VARIANT_TRUE, state->Enabled());
-    EXPECT_EQ(0, Send(NXViewBase::kHostPrintMessage));
-    EXPECT_EQ(0, Send(NXViewBase::kHostPrint2Message));
+    EXPECT_EQ(0, Send(kHostViewPrintMessage));
+    EXPECT_EQ(0, Send(kHostViewPrint2Message));
     const auto& jobs = Host::ThePrintService().Jobs();
     ASSERT_EQ(2u, jobs.size());
     EXPECT_EQ(3, jobs[0].operation);
@@ -235,7 +235,7 @@ TEST_F(ViewBaseTest, PrintReachesTheHostPrintService)
     EXPECT_NE(nullptr, view->draws[0].printer);
     EXPECT_NE(view->draws[0].target, view->draws[0].printer);
     EXPECT_GT(view->draws[0].rect.right, 0);
-    const auto page = Play(jobs[0].pages[0].get(), 100, 140);
+    const auto page = Play(jobs[0].pages[0]->Get(), 100, 140);
     EXPECT_EQ(Bgr(kViewColour), page->Row(70)[20] & 0xFFFFFF);
     EXPECT_EQ(0xFFFFFFu, page->Row(70)[80] & 0xFFFFFF);
 }

@@ -106,20 +106,18 @@ TEST_F(LoadedAnalysisDocument, FoundOnItsHostDocumentAndNowhereElse)
     const ULONG documentCount = CountOfReferences(document.Get());
     const ULONG hostCount = CountOfReferences(hostFace);
 
-    NX::Doc::NXDoc* found = nullptr;
-    NX::Doc::FindNXDoc(&found, hostFace);
-    ASSERT_NE(nullptr, found);
+    ComRef<NX::Doc::NXDoc> found = NX::Doc::FindNXDoc(hostFace);
+    ASSERT_TRUE(found);
     ComRef<NX::Doc::INXDocInterface> face;
     ASSERT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid()));
-    EXPECT_EQ(static_cast<NX::Doc::NXDoc*>(face.Get()), found);
+    EXPECT_EQ(static_cast<NX::Doc::NXDoc*>(face.Get()), found.Get());
     face = ComRef<NX::Doc::INXDocInterface>();
     EXPECT_EQ(documentCount + 1, CountOfReferences(document.Get()));
 
-    // Asked again, the held one is let go first.
-    NX::Doc::FindNXDoc(&found, hostFace);
+    // Asked again into the same owner, the held one is let go.
+    found = NX::Doc::FindNXDoc(hostFace);
     EXPECT_EQ(documentCount + 1, CountOfReferences(document.Get()));
-    NX::Doc::ReleaseNXDoc(found);
-    EXPECT_EQ(nullptr, found);
+    found.Reset();
     EXPECT_EQ(documentCount, CountOfReferences(document.Get()));
 
     // A data document without the module's document, the data file, and nothing.
@@ -128,9 +126,7 @@ TEST_F(LoadedAnalysisDocument, FoundOnItsHostDocumentAndNowhereElse)
     const ULONG otherCount = CountOfReferences(otherFace);
     for (IUnknown* elsewhere : {otherFace, static_cast<IUnknown*>(static_cast<IHostDataFile*>(file.Get())),
                                 static_cast<IUnknown*>(nullptr)}) {
-        NX::Doc::NXDoc* none = nullptr;
-        NX::Doc::FindNXDoc(&none, elsewhere);
-        EXPECT_EQ(nullptr, none);
+        EXPECT_FALSE(NX::Doc::FindNXDoc(elsewhere));
     }
     EXPECT_EQ(otherCount, CountOfReferences(otherFace));
     EXPECT_EQ(hostCount, CountOfReferences(hostFace));

@@ -168,36 +168,46 @@ const ForeignPersist::Block ForeignPersist::kBlock = {
     {&ForeignPersist::QueryInterface, &ForeignPersist::AddRef, &ForeignPersist::Release,
      &ForeignPersist::Load, &ForeignPersist::Save, &ForeignPersist::GetClassId}};
 
-TEST(ChannelCalculation, SettingsThatTheModuleDidNotMakeAreRefusedUnread)
+TEST(ChannelCalculation, SettingsThatTheModuleDidNotMakeGiveTheDefaultsUnreadAndEndAPendingUpdate)
 {
     CalcOnHost run;
     ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
     ASSERT_EQ(S_OK, run.Install(NewSettings(kHeight, 0.2f, -0.1f, 3)));
     ComRef<IChannelCalc> calc = run.Calc();
     ASSERT_TRUE(calc);
-    const std::wstring title = run.Title();
+
+    // The dialog asked for an automatic scaling and began its update.
+    auto* child = NX::Doc::DrevikDataChildData::GetOrCreate(run.file.Get());
+    ASSERT_NE(nullptr, child);
+    ASSERT_EQ(S_OK, run.RunOnHost::host->BeginUpdate());
+    child->mFlags |= NX::Doc::DrevikDataChildData::kAutoScalePending;
 
     ForeignPersist foreign;
-    EXPECT_EQ(E_INVALIDARG, calc->SetSettings(foreign.Face()));
+    EXPECT_EQ(S_OK, calc->SetSettings(foreign.Face()));
     // Asked through its interfaces only, and every reference it gave given back.
     EXPECT_GT(foreign.queries, 0);
     EXPECT_EQ(1u, foreign.refs);
-    // The calculation keeps the settings it had.
+    // The update is over and nothing is pending.
+    EXPECT_EQ(0, run.RunOnHost::host->UpdateDepth());
+    EXPECT_EQ(0, child->mFlags & NX::Doc::DrevikDataChildData::kAutoScalePending);
+    // The calculation took the defaults, on its own channel.
+    const SettingsCOM defaults;
     ComRef<IPersistObject> kept;
     ASSERT_EQ(S_OK, calc->GetSettings(kept.Out()));
     const SettingsCOM* fields = static_cast<const SettingsCOM*>(kept.Get());
-    EXPECT_EQ(kHeight, fields->mParam);
-    EXPECT_EQ(0.2f, fields->mTop);
-    EXPECT_EQ(3, fields->mDecimals);
-    EXPECT_EQ(title, run.Title());
+    EXPECT_EQ(defaults.mParam, fields->mParam);
+    EXPECT_EQ(defaults.mTop, fields->mTop);
+    EXPECT_EQ(defaults.mBottom, fields->mBottom);
+    EXPECT_EQ(defaults.mDecimals, fields->mDecimals);
+    EXPECT_EQ(kCalcChannel, fields->mChannel);
 
-    // Its own settings are still taken; none at all mean the defaults.
+    // Its own settings are still taken; none at all mean the defaults too.
     EXPECT_EQ(S_OK, calc->SetSettings(NewSettings(kHeight, 0.5f, 0.0f).Get()));
     ASSERT_EQ(S_OK, calc->GetSettings(kept.Out()));
     EXPECT_EQ(0.5f, static_cast<const SettingsCOM*>(kept.Get())->mTop);
     EXPECT_EQ(S_OK, calc->SetSettings(nullptr));
     ASSERT_EQ(S_OK, calc->GetSettings(kept.Out()));
-    EXPECT_EQ(SettingsCOM().mParam, static_cast<const SettingsCOM*>(kept.Get())->mParam);
+    EXPECT_EQ(defaults.mParam, static_cast<const SettingsCOM*>(kept.Get())->mParam);
 }
 
 TEST(ChannelCalculation, ScalesReachTheHostsOutputDescription)

@@ -380,7 +380,7 @@ TEST(MainWindow, CopyPutsTheActiveViewOnTheClipboard)
                               keys[i].cmd == Host::MainWindow::kCmdCopy);
     EXPECT_TRUE(copyKey);
 
-    EXPECT_EQ(S_FALSE, on.main->SendToActiveView(Host::kViewCopyMessage));
+    EXPECT_EQ(S_FALSE, on.main->SendToActiveView(kHostViewCopyMessage));
     on.Menu(L"Norvex|Analysis View");
     ASSERT_TRUE(::OpenClipboard(nullptr));
     ::EmptyClipboard();

@@ -429,10 +429,9 @@ TEST(TableViewEx, SelectionsHoldAcrossBothGridsWhateverMadeThem)
         if (step.sumFirst != step.sumEnd)
             summaryText = TableLinesOf(data, kTableSummaryGrid, step.sumFirst, step.sumEnd);
         ASSERT_FALSE(mainText.empty() && summaryText.empty());
-        const std::wstring expected = mainText.empty() || summaryText.empty()
-                                          ? mainText + summaryText
-                                          : mainText + L"\r\n" + summaryText;
-        on.Send(NXViewBase::kHostCopyMessage);
+        const std::wstring expected =
+            mainText.empty() || summaryText.empty() ? mainText + summaryText : mainText + L"\n" + summaryText;
+        on.Send(kHostViewCopyMessage);
         EXPECT_EQ(expected, TableClipboardText());
     }
     TestSupport::SaveWindowShot(on.window, L"TableViewSelectionAcrossGrids");
@@ -940,7 +939,7 @@ TEST(TableViewEx, LatestRowToggleIsStoredAndHostMessagesReachTheGrids)
     ASSERT_TRUE(::OpenClipboard(nullptr));
     ::EmptyClipboard();
     ::CloseClipboard();
-    on.Send(NXViewBase::kHostCopyMessage);
+    on.Send(kHostViewCopyMessage);
     ASSERT_TRUE(::OpenClipboard(nullptr));
     std::wstring copied;
     if (HANDLE text = ::GetClipboardData(CF_UNICODETEXT)) {
@@ -955,10 +954,10 @@ TEST(TableViewEx, LatestRowToggleIsStoredAndHostMessagesReachTheGrids)
     // Print: the grids' printouts reach the host's print service.
     Host::PrintService& service = Host::ThePrintService();
     service.ClearJobs();
-    on.Send(NXViewBase::kHostPrintMessage);
+    on.Send(kHostViewPrintMessage);
     EXPECT_FALSE(service.Jobs().empty());
     service.ClearJobs();
-    on.Send(NXViewBase::kHostPrint2Message);
+    on.Send(kHostViewPrint2Message);
     EXPECT_FALSE(service.Jobs().empty());
     service.ClearJobs();
 }

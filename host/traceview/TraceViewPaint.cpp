@@ -1,0 +1,350 @@
+// The trace view's values in rows (each channel's range, axis and band) and its painting: value
+// axes, markers, traces and the time axis into the buffer.
+#include "host/traceview/TraceView.h"
+
+#include "base/String.h"
+#include "host/app/ObjectWindowProc.h"
+#include "host/calc/FormulaSource.h"
+#include "host/com/KVTText.h"
+#include "platform/hostapi/IEnumEventEx.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IPODEventDrawClass.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Host {
+
+namespace {
+
+// Powers of ten of a unit's prefix: a shown value is the sample times 10^-exponent.
+double ShownFactor(const UnitText& unit)
+{
+    return std::pow(10.0, -unit.GetExponent());
+}
+
+} // namespace
+
+bool TraceView::ChannelRange(int channel, const std::wstring& unit, double& low, double& high) const
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    if (channel < 0 || static_cast<size_t>(channel) >= recording.channels.size())
+        return false;
+    if (mRanges.size() < recording.channels.size())
+        mRanges.resize(recording.channels.size());
+    size_t samples = 0;
+    for (const RecordPtr& record : recording.records)
+        if (static_cast<size_t>(channel) < record->samples.size())
+            samples += record->samples[static_cast<size_t>(channel)].size();
+    RangeCache& cache = mRanges[static_cast<size_t>(channel)];
+    if (cache.unit != unit || cache.samples != samples) {
+        cache = RangeCache{unit, samples, 0.0, 0.0, false};
+        for (const RecordPtr& record : recording.records) {
+            if (static_cast<size_t>(channel) >= record->samples.size() ||
+                recording.ChannelUnit(static_cast<size_t>(channel), record.get()).GetText() != unit)
+                continue;
+            for (float v : record->samples[static_cast<size_t>(channel)])
+                if (std::isfinite(v)) {
+                    cache.low = cache.any ? std::min<double>(cache.low, v) : v;
+                    cache.high = cache.any ? std::max<double>(cache.high, v) : v;
+                    cache.any = true;
+                }
+        }
+    }
+    low = cache.low;
+    high = cache.high;
+    return cache.any;
+}
+
+bool TraceView::AxisOf(int channel, ValueAxis& axis, double& factor) const
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    if (recording.records.empty() || channel < 0 ||
+        static_cast<size_t>(channel) >= recording.channels.size() ||
+        static_cast<size_t>(mRecord) >= recording.records.size())
+        return false;
+    const UnitText& unit = recording.ChannelUnit(static_cast<size_t>(channel),
+                                                 recording.records[static_cast<size_t>(mRecord)].get());
+    double low = 0.0, high = 0.0;
+    if (!ChannelRange(channel, unit.GetText(), low, high))
+        return false;
+    factor = ShownFactor(unit);
+    axis = NiceValueAxis(low * factor, high * factor);
+    return true;
+}
+
+bool TraceView::BandScaleOf(int channel, BandScale& scale) const
+{
+    ValueAxis axis;
+    double factor = 1.0;
+    if (!AxisOf(channel, axis, factor))
+        return false;
+    scale = BandScaleFor(Layout(), channel, axis, factor);
+    return true;
+}
+
+std::wstring TraceView::ValueUnit(int channel) const
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    if (channel < 0 || static_cast<size_t>(channel) >= recording.channels.size())
+        return {};
+    const Host::Record* record = static_cast<size_t>(mRecord) < recording.records.size()
+                                     ? recording.records[static_cast<size_t>(mRecord)].get()
+                                     : nullptr;
+    return recording.ChannelUnit(static_cast<size_t>(channel), record).GetText();
+}
+
+std::vector<ValueTick> TraceView::ValueTicks(int channel) const
+{
+    std::vector<ValueTick> ticks;
+    ValueAxis axis;
+    double factor = 1.0;
+    BandScale scale;
+    if (!AxisOf(channel, axis, factor) || !BandScaleOf(channel, scale))
+        return ticks;
+    const int steps = std::max(1, static_cast<int>(std::lround((axis.high - axis.low) / axis.step)));
+    const int every = LabelStride(steps, scale.bottom - scale.top);
+    for (int i = 0; i <= steps; i += every) {
+        const double value = axis.low + i * axis.step;
+        ticks.push_back({value, scale.Y(value / factor), AxisLabel(value, axis.decimals)});
+    }
+    return ticks;
+}
+
+int TraceView::ValueRow(int channel, float value) const
+{
+    BandScale scale;
+    if (!std::isfinite(value) || !BandScaleOf(channel, scale))
+        return -1;
+    return scale.Y(value);
+}
+
+int TraceView::MarkerValueRow(const TraceMarker& marker) const
+{
+    const auto& records = mDocument.File().GetRecording().records;
+    if (records.empty() || marker.channel < 0)
+        return -1;
+    const Host::Record& record = *records[static_cast<size_t>(mRecord)];
+    if (static_cast<size_t>(marker.channel) >= record.samples.size())
+        return -1;
+    const std::vector<float>& samples = record.samples[static_cast<size_t>(marker.channel)];
+    if (marker.tick < 0 || static_cast<size_t>(marker.tick) >= samples.size())
+        return -1;
+    return ValueRow(marker.channel, samples[static_cast<size_t>(marker.tick)]);
+}
+
+int TraceView::TraceTopAt(int channel, int x) const
+{
+    const TraceLayout layout = Layout();
+    const auto& records = mDocument.File().GetRecording().records;
+    BandScale scale;
+    if (static_cast<size_t>(mRecord) >= records.size() || !BandScaleOf(channel, scale))
+        return -1;
+    const Host::Record& record = *records[static_cast<size_t>(mRecord)];
+    if (static_cast<size_t>(channel) >= record.samples.size())
+        return -1;
+    const std::vector<float>& samples = record.samples[static_cast<size_t>(channel)];
+    const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
+    // The ticks the trace draws in the column, with the one before it that its stroke joins.
+    const int32_t from = std::max(XToTick(layout, x), mStart);
+    const int32_t to = std::min(std::max(XToTick(layout, x + 1), from + 1), end);
+    double high = -std::numeric_limits<double>::infinity();
+    for (int32_t t = std::max(from - 1, mStart); t < to; ++t)
+        if (std::isfinite(samples[static_cast<size_t>(t)]))
+            high = std::max<double>(high, samples[static_cast<size_t>(t)]);
+    return std::isfinite(high) ? scale.Y(high) : -1;
+}
+
+void TraceView::PaintValueAxes(HDC dc, const TraceLayout& layout)
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    const OWL::TGdiHandle<HPEN> axisPen(CreatePen(PS_SOLID, 1, kTraceAxisColour));
+    const OWL::TSavedDC saved(dc);
+    SelectObject(dc, axisPen.Get());
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    for (int c = 0; c < static_cast<int>(recording.channels.size()); ++c) {
+        BandScale scale;
+        if (!BandScaleOf(c, scale))
+            continue;
+        const RECT band = ChannelBand(layout, c);
+        const int x = layout.left - 1;
+        MoveToEx(dc, x, scale.top, nullptr);
+        LineTo(dc, x, scale.bottom + 1);
+        SetTextAlign(dc, TA_RIGHT | TA_TOP);
+        for (const ValueTick& tick : ValueTicks(c)) {
+            MoveToEx(dc, x - 4, tick.row, nullptr);
+            LineTo(dc, x, tick.row);
+            TextOutW(dc, x - 6, tick.row - 6, tick.text.c_str(), static_cast<int>(tick.text.size()));
+        }
+        // The channel's title and unit above its axis.
+        const std::wstring unit = ValueUnit(c);
+        const std::wstring title = recording.channels[static_cast<size_t>(c)].title +
+                                   (unit.empty() ? std::wstring() : L" (" + unit + L")");
+        SetTextAlign(dc, TA_LEFT | TA_TOP);
+        TextOutW(dc, 2, band.top + 1, title.c_str(), static_cast<int>(title.size()));
+    }
+}
+
+void TraceView::PaintMarkers(HDC dc, const TraceLayout& layout)
+{
+    // A head at the band's top, and a line down to just above the trace at its event, so that
+    // they never cover the trace. Where they stand closer than a few pixels on average, the
+    // heads alone: a forest of lines would hide what lies between them.
+    const std::vector<TraceMarker>& markers = Markers();
+    const auto inView = std::count_if(markers.begin(), markers.end(),
+                                      [this](const TraceMarker& m) { return MarkerX(m) >= 0; });
+    const bool lines = inView == 0 || layout.width / inView >= kTraceMarkerLineSpacing;
+    for (const TraceMarker& marker : markers) {
+        const int x = MarkerX(marker);
+        if (x < 0)
+            continue;
+        const RECT band = ChannelBand(layout, marker.channel);
+        const OWL::TGdiHandle<HPEN> pen(CreatePen(PS_SOLID, 1, marker.colour));
+        const OWL::TGdiHandle<HBRUSH> brush(CreateSolidBrush(marker.colour));
+        const OWL::TSavedDC markerScope(dc);
+        SelectObject(dc, pen.Get());
+        SelectObject(dc, brush.Get());
+        const int top = lines ? TraceTopAt(marker.channel, x) : -1;
+        const int lineEnd = top < 0 ? band.bottom - 1 : top - kTraceMarkerClearance;
+        if (lines && lineEnd > band.top + kTraceMarkerHead) {
+            MoveToEx(dc, x, band.top + kTraceMarkerHead, nullptr);
+            LineTo(dc, x, lineEnd);
+        }
+        const POINT head[3] = {{x - kTraceMarkerHead / 2 - 1, band.top + 1},
+                               {x + kTraceMarkerHead / 2 + 1, band.top + 1},
+                               {x, band.top + kTraceMarkerHead}};
+        Polygon(dc, head, 3);
+    }
+}
+
+void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    const Host::Record& record = *recording.records[static_cast<size_t>(mRecord)];
+    const OWL::TGdiHandle<HPEN> tracePen(CreatePen(PS_SOLID, 1, kTraceLineColour));
+    const OWL::TSavedDC saved(dc);
+    SelectObject(dc, tracePen.Get());
+    for (size_t c = 0; c < recording.channels.size() && c < record.samples.size(); ++c) {
+        const std::vector<float>& samples = record.samples[c];
+        const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
+        BandScale scale;
+        if (!BandScaleOf(static_cast<int>(c), scale))
+            continue;
+        if (mSpan < layout.width) {
+            // Fewer samples than pixels: a line from sample to sample.
+            bool drawing = false;
+            for (int32_t t = mStart; t < end; ++t) {
+                const float v = samples[static_cast<size_t>(t)];
+                if (!std::isfinite(v)) {
+                    drawing = false;
+                    continue;
+                }
+                const int x = TickToX(layout, t), y = scale.Y(v);
+                drawing ? LineTo(dc, x, y) : MoveToEx(dc, x, y, nullptr);
+                drawing = true;
+            }
+            continue;
+        }
+        // One vertical stroke per pixel column: its lowest to highest sample, from the last
+        // one of the column before, so that steep edges stay joined.
+        for (int x = layout.left; x < layout.left + layout.width; ++x) {
+            const int32_t from = std::max(XToTick(layout, x), mStart);
+            const int32_t to = std::min(std::max(XToTick(layout, x + 1), from + 1), end);
+            if (from >= end)
+                break;
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            for (int32_t t = std::max(from - 1, mStart); t < to; ++t) {
+                const float v = samples[static_cast<size_t>(t)];
+                if (std::isfinite(v)) {
+                    lo = std::min<double>(lo, v);
+                    hi = std::max<double>(hi, v);
+                }
+            }
+            if (!std::isfinite(lo))
+                continue;
+            MoveToEx(dc, x, scale.Y(hi), nullptr);
+            LineTo(dc, x, scale.Y(lo) + 1);
+        }
+    }
+}
+
+void TraceView::PaintTimeAxis(HDC dc, const TraceLayout& layout)
+{
+    const Host::Record& record = *mDocument.File().GetRecording().records[static_cast<size_t>(mRecord)];
+    const OWL::TGdiHandle<HPEN> axisPen(CreatePen(PS_SOLID, 1, kTraceAxisColour));
+    const OWL::TSavedDC saved(dc);
+    const RECT axis{0, layout.height - kTraceAxisHeight, layout.left + layout.width, layout.height};
+    FillRect(dc, &axis, GetSysColorBrush(COLOR_BTNFACE));
+    SelectObject(dc, axisPen.Get());
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    // Seconds from the record's start.
+    const double seconds = mSpan * record.secondsPerTick;
+    double step = std::pow(10.0, std::floor(std::log10(std::max(seconds, 1e-9) / 5.0)));
+    while (seconds / step > 10.0)
+        step *= 2.0;
+    if (record.secondsPerTick <= 0.0)
+        return;
+    const double first = std::ceil(mStart * record.secondsPerTick / step) * step;
+    for (double t = first; t < (mStart + mSpan) * record.secondsPerTick; t += step) {
+        const int x = TickToX(layout, static_cast<int32_t>(std::lround(t / record.secondsPerTick)));
+        MoveToEx(dc, x, axis.top, nullptr);
+        LineTo(dc, x, axis.top + 5);
+        wchar_t label[32];
+        swprintf(label, 32, L"%g s", t);
+        TextOutW(dc, x + 2, axis.top + 5, label, static_cast<int>(wcslen(label)));
+    }
+}
+
+void TraceView::Paint(HDC dc)
+{
+    const TraceLayout layout = Layout();
+    const Recording& recording = mDocument.File().GetRecording();
+    if (recording.records.empty() || layout.width <= 0 ||
+        static_cast<size_t>(mRecord) >= recording.records.size())
+        return;
+    // The selection behind everything.
+    if (int32_t from = 0, to = 0; SelectedTicks(from, to)) {
+        const int left = std::max(TickToX(layout, std::max(from, mStart)), layout.left);
+        const int right = std::min(TickToX(layout, std::min(to, mStart + mSpan)), layout.left + layout.width);
+        if (right > left) {
+            const RECT area{left, 0, std::max(right, left + 1), layout.height - kTraceAxisHeight};
+            const OWL::TGdiHandle<HBRUSH> brush(CreateSolidBrush(kTraceSelectionColour));
+            FillRect(dc, &area, brush.Get());
+        }
+    }
+    {
+        const OWL::TGdiHandle<HPEN> axisPen(CreatePen(PS_SOLID, 1, kTraceAxisColour));
+        const OWL::TSavedDC saved(dc);
+        SelectObject(dc, axisPen.Get());
+        for (int c = 0; c < layout.channels; ++c) {
+            const RECT band = ChannelBand(layout, c);
+            MoveToEx(dc, layout.left, band.bottom - 1, nullptr);
+            LineTo(dc, layout.left + layout.width, band.bottom - 1);
+        }
+    }
+    PaintValueAxes(dc, layout);
+    PaintMarkers(dc, layout);
+    PaintTraces(dc, layout);
+    // The comment the document sent, drawn by itself over the markers.
+    if (CommentDrawInfo info{}; ShownCommentPlace(info))
+        mComment->Draw(dc, dc, &info);
+    PaintTimeAxis(dc, layout);
+}
+
+void TraceView::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
+{
+    Paint(dc);
+}
+
+} // namespace Host
