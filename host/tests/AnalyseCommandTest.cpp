@@ -54,6 +54,13 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
 
 HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs, bool outWritable)
 {
+    return RunHostUntil(args, nullptr, progressAfterMs, outWritable);
+}
+
+HostRun RunHostUntil(const std::vector<std::wstring>& args,
+                     const std::function<bool(const std::string&)>& until, const wchar_t* progressAfterMs,
+                     bool outWritable)
+{
     const std::wstring exe = Folder() + L"norvex-host.exe";
     std::wstring commandLine = L"\"" + exe + L"\"";
     for (const std::wstring& arg : args)
@@ -68,8 +75,8 @@ HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAf
         out =
             CreateFileW(outPath.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
     }
-    HANDLE err =
-        CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -86,6 +93,13 @@ HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAf
     HostRun run;
     EXPECT_TRUE(started);
     if (started) {
+        // With a condition on the error stream, it is read as it grows until the run ends or
+        // the condition holds; then the run is ended as a kill would end it.
+        while (until && WaitForSingleObject(process.hProcess, 2) == WAIT_TIMEOUT)
+            if (until(ReadBytes(errPath))) {
+                TerminateProcess(process.hProcess, STILL_ACTIVE);
+                break;
+            }
         WaitForSingleObject(process.hProcess, INFINITE);
         GetExitCodeProcess(process.hProcess, &run.exitCode);
         CloseHandle(process.hProcess);
@@ -354,7 +368,9 @@ TEST(AnalyseCommand, BadInputEndsWithItsReasonAndCode)
         {{L"analyse", L"ap", L"--set", L"1006=-1"},
          2,
          {"Invalid Height", "The Minimum Peak Height must be zero or larger."}},
-        {{L"analyse", L"ap", L"--set", L"1006=abc"}, 2, {"Invalid Height"}},
+        {{L"analyse", L"ap", L"--set", L"1006=abc"},
+         2,
+         {"\"abc\" is not a number", "takes a number of 0 or more"}},
         // Settings whose dialog message says nothing a user can act on: their range instead.
         {{L"analyse", L"ap", L"--set", L"2000=7"},
          2,

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ void WriteBytes(const std::wstring& path, const std::string& bytes);
 // outWritable false the standard output refuses every write.
 HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs = L"100000000",
                 bool outWritable = true);
+// The same, and while it runs, until is asked with the error stream so far: true ends the run
+// as a kill would (TerminateProcess; its exit code is then STILL_ACTIVE).
+HostRun RunHostUntil(const std::vector<std::wstring>& args,
+                     const std::function<bool(const std::string&)>& until,
+                     const wchar_t* progressAfterMs = L"100000000", bool outWritable = true);
 
 // Rows of cells: split at the separator, CSV cells unquoted (RFC 4180), lines ending CR LF.
 std::vector<std::vector<std::string>> Cells(const std::string& text, char separator);
