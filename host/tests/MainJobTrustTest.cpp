@@ -146,6 +146,47 @@ TEST(MainJobTimes, EveryPeakOfA400SecondRecordingWithInexactTimesKeepsItsSample)
     }
 }
 
+TEST(MainJobTimes, TStartKeepsItsSampleBeyondWhatAFloatTellsApart)
+{
+    // 2,200 s at 20 kHz without a time column (--rate): past 1,024 s a 32-bit float's step is
+    // 2.4 samples, so a TStart taken from the float kept in the measured record would be up to
+    // 1.2 samples off; the table takes it from its tick.
+    const double rate = 20000.0;
+    const int64_t ticks = static_cast<int64_t>(2200.0 * rate);
+    std::vector<int64_t> peaks;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int64_t> step(static_cast<int64_t>(7 * rate),
+                                                static_cast<int64_t>(13 * rate));
+    for (int64_t at = static_cast<int64_t>(1000.0 * rate) + 7; at + 200 < ticks; at += step(random))
+        peaks.push_back(at);
+    std::string text = "Vm (mV)\n";
+    text.reserve(static_cast<size_t>(ticks) * 2 + 4096);
+    size_t next = 0;
+    for (int64_t t = 0; t < ticks; ++t) {
+        if (next < peaks.size() && t >= peaks[next] && t < peaks[next] + 20) {
+            AppendCell(text, "%.3f\n", 50.0 * std::exp(-(t - peaks[next]) / 4.0));
+            if (t == peaks[next] + 19)
+                ++next;
+        } else {
+            text += "0\n";
+        }
+    }
+    const std::wstring path = ScratchPath(L"2200s.csv");
+    WriteBytes(path, text);
+    text = {};
+    std::vector<std::wstring> args = {L"analyse", path, L"--rate", L"20000"};
+    args.insert(args.end(), kPeakArgs.begin(), kPeakArgs.end());
+    const HostRun run = RunHost(args);
+    DeleteFileW(path.c_str());
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    const std::vector<Row> rows = RowsOf(run);
+    ASSERT_GT(peaks.size(), 80u);
+    ASSERT_EQ(peaks.size(), rows.size());
+    for (size_t i = 0; i < peaks.size(); ++i)
+        EXPECT_NEAR((static_cast<double>(peaks[i]) - 0.5) / rate, rows[i].tstart, 0.5 / rate + 1e-9)
+            << "peak " << i << " at tick " << peaks[i];
+}
+
 TEST(MainJobTimes, AGapAndAnOffsetStartKeepTheFilesTimesAndSaySo)
 {
     const double rate = 20000.0;
