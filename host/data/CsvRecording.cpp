@@ -156,8 +156,10 @@ std::string SecondsText(double seconds)
 class CsvReader
 {
 public:
-    CsvReader(const char* text, size_t size, const CsvOptions& options)
-        : mText(text), mEnd(text + size), mAt(text), mOptions(options)
+    // textRead, when given, is called once the rows are read: the text is not read again, and
+    // whoever holds it may let it go (a long file's mapped text is most of the memory).
+    CsvReader(const char* text, size_t size, const CsvOptions& options, std::function<void()> textRead = {})
+        : mText(text), mEnd(text + size), mAt(text), mOptions(options), mTextRead(std::move(textRead))
     {
     }
 
@@ -183,6 +185,14 @@ public:
     }
 
 private:
+    void LetTextGo()
+    {
+        mText = mEnd = mAt = nullptr;
+        mOwned = {};
+        if (mTextRead)
+            mTextRead();
+    }
+
     // The text to read from now on is this one, held by the reader.
     void Own(std::string text)
     {
@@ -397,6 +407,7 @@ private:
             }
             linesBefore += readers[k]->Lines();
         }
+        LetTextGo();
         Join(readers);
         if (mRows == 0)
             throw RecordingError(mHeaderLine, "there are no data rows");
@@ -681,6 +692,7 @@ private:
     const char* mAt;
     char mGivenSeparator = 0; // by a first line "sep=X"
     const CsvOptions& mOptions;
+    std::function<void()> mTextRead;
     int mLine = 0;
     int mHeaderLine = 0;
     int mLastRowLine = 0;
@@ -734,10 +746,14 @@ Recording LoadCsvRecording(const std::wstring& path, const CsvOptions& options)
     if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<size_t>::max())
         throw RecordingError(0, "the file is too large");
     const OWL::TKernelHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    const TFileView view(mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
+    TFileView view(mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
     if (!view)
         throw RecordingError(0, "the file cannot be read");
-    return ReadCsvText(static_cast<const char*>(view.Get()), static_cast<size_t>(size.QuadPart), options);
+    // Unmapped once the rows are read, before they are joined into records: the text and the
+    // rows are then never held at once with the records.
+    return CsvReader(static_cast<const char*>(view.Get()), static_cast<size_t>(size.QuadPart), options,
+                     [&view] { view.Reset(); })
+        .Read();
 }
 
 } // namespace Host

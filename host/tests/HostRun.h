@@ -1,5 +1,5 @@
 // Running norvex-host.exe as a user does, for the tests of its commands: a process of its
-// own, its standard output and error stream kept apart. Defined in AnalyseCommandTest.cpp.
+// own, its standard output and error stream kept apart. Defined in HostRun.cpp.
 #pragma once
 
 #include <windows.h>
