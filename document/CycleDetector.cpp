@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <new>
 
@@ -89,6 +90,7 @@ void CycleDetector::Reset()
     mMinRelStart = 0.0;
     mAnalysisType = AnalysisTypeSetting();
     mEventCount = 0;
+    mRecordTimings.clear();
     if (DrevikDataChildData* child = ChildData())
         child->ClearEventMaps();
 }
@@ -112,6 +114,17 @@ bool CycleDetector::PrepareRecord(int32_t record, int32_t startTick, bool online
     mSecondsPerTick = 0.0;
     if (!data || FAILED(data->GetSecondsPerTick(kLatestPositionFlags, record, &mSecondsPerTick)))
         mSecondsPerTick = 0.0;
+    {
+        RecordTiming timing;
+        timing.regionStart = startTick;
+        timing.secondsPerTick = mSecondsPerTick;
+        ComRef<IHostDataFile> dataFile;
+        file->QueryInterface(IID_IHostDataFile, dataFile.OutVoid());
+        if (!dataFile ||
+            FAILED(dataFile->GetTimeOfPosition(MakeHostPosition(record, 0), &timing.startSeconds)))
+            timing.startSeconds = std::numeric_limits<double>::quiet_NaN();
+        mRecordTimings[record] = timing;
+    }
 
     KVT::String text;
     ExpressionBuilder builder(mDocument->GetSettings(), file, text, ExpressionBuilder::kCalculationText);
@@ -290,7 +303,30 @@ void CycleDetector::GetEventValue(KVT::String& text, int32_t paramId, uint64_t n
         if (shown.GetPrefix())
             divisor = std::pow(10.0, KVT::PrefixExponent(shown.GetPrefix()));
     }
-    *value = static_cast<double>(stored.mEvent.GetValue(paramId)) / divisor;
+    const float kept = stored.mEvent.GetValue(paramId);
+    *value = static_cast<double>(kept) / divisor;
+    // TStart is kept as a float, which late in a long record cannot tell one tick from the
+    // next: the tick it was made from gives it exactly, when that tick and the analysed part's
+    // start give the float kept.
+    const auto timing = mRecordTimings.find(stored.mRecord);
+    if (paramId == kParamTStart && std::isfinite(kept) && timing != mRecordTimings.end() &&
+        timing->second.secondsPerTick > 0.0 && stored.mEvent.mStartPercentTick >= 0) {
+        for (const int32_t from : {timing->second.regionStart, 0}) {
+            const double exact =
+                (static_cast<double>(stored.mEvent.mStartPercentTick) - from) * timing->second.secondsPerTick;
+            if (static_cast<float>(exact) == kept) {
+                *value = exact / divisor;
+                break;
+            }
+        }
+    }
+}
+
+double CycleDetector::GetRecordStartSeconds(int32_t record) const
+{
+    const auto timing = mRecordTimings.find(record);
+    return timing == mRecordTimings.end() ? std::numeric_limits<double>::quiet_NaN()
+                                          : timing->second.startSeconds;
 }
 
 KVT::PrefixedUnit CycleDetector::SourceUnit() const

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,6 +74,10 @@ public:
     // The parameter's short name, with " (unit)" when it has a unit.
     void GetParamHeading(KVT::String& text, int32_t paramId) const;
 
+    // Where record starts in the file's time base (seconds, as the host's time of its tick 0);
+    // NaN for a record not analysed.
+    double GetRecordStartSeconds(int32_t record) const;
+
     uint64_t GetEventCount() const { return mEvents.size(); }
     // Event n, or the empty record when n is not below the count.
     const StoredEvent& GetEvent(uint64_t n) const { return n < mEvents.size() ? mEvents[n] : mEmptyEvent; }
@@ -109,6 +114,15 @@ private:
     int32_t mEventSize = 0;
     std::vector<unsigned char> mEventBuffer;
     double mSecondsPerTick = 0.0;
+    // What each analysed record's ticks mean: the tick its analysed part starts at, the seconds
+    // of a tick and the record's start time; TStart is exact from them, not from its float.
+    struct RecordTiming
+    {
+        int32_t regionStart = 0;
+        double secondsPerTick = 0.0;
+        double startSeconds = 0.0;
+    };
+    std::map<int32_t, RecordTiming> mRecordTimings;
     // The source channel's unit while it is held (HoldSourceUnits).
     std::optional<KVT::PrefixedUnit> mHeldUnit;
     int mHolds = 0;

@@ -12,6 +12,8 @@ namespace NX::Doc {
 
 // Parameter ids run from 0 to 58; a column holds at most that many rows.
 inline constexpr int32_t kParamIdCount = 59;
+// The start time of an event, from the start of the analysed part of its record.
+inline constexpr int32_t kParamTStart = 0;
 // The time-and-date parameter: a text, not a number.
 inline constexpr int32_t kParamTimeDate = 58;
 

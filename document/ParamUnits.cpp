@@ -32,9 +32,11 @@ KVT::PrefixedUnit GetParamUnits(const KVT::PrefixedUnit& source, int32_t id)
     if (IsOneOf(id, {2, 4, 5, 15, 16, 21, 44, 45, 46, 49}))
         return PrefixedUnit::FromLetter(unit, prefix);
     if (IsOneOf(id, {10, 50, 54, 56}))
-        return PrefixedUnit::FromLetter(HasNoUnitText(unit) ? L"Units.s" : unit + L".s", prefix);
+        // Without a unit: the value times seconds, "\u00B7s", as "V.s" is volts times seconds.
+        return PrefixedUnit::FromLetter(HasNoUnitText(unit) ? L"\u00B7s" : unit + L".s", prefix);
     if (IsOneOf(id, {11, 12, 19, 20, 48, 52}))
-        return PrefixedUnit::FromLetter(HasNoUnitText(unit) ? L"Hz" : unit + L"/s", prefix);
+        // Without a unit: per second, "/s", not a frequency (Hz).
+        return PrefixedUnit::FromLetter(HasNoUnitText(unit) ? L"/s" : unit + L"/s", prefix);
     if (IsOneOf(id, {6, 7, 8, 22}) || id < 0 || id > 58)
         return PrefixedUnit::FromLetter(L"?", prefix);
     return PrefixedUnit::FromLetter(L"s", L'm');

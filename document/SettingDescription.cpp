@@ -135,7 +135,15 @@ std::wstring Amplitude(double si, const KVT::PrefixedUnit& source)
 {
     if (source.GetUnit().empty())
         return PlainNumber(si);
-    const double shown = si / std::pow(10.0, KVT::PrefixExponent(source.GetPrefix()));
+    const double exponent = KVT::PrefixExponent(source.GetPrefix());
+    const double shown = si / std::pow(10.0, exponent);
+    // A value far beyond what the channel's unit is written in (30 mV on a pA channel): in SI
+    // units, with what a value in the channel's unit would be given as.
+    if (exponent != 0.0 && std::fabs(shown) >= 1e5)
+        return PlainNumber(si) + L" " + source.GetUnit() + L" (" + PlainNumber(shown) + L" " +
+               source.GetText() + L", far beyond a signal in " + source.GetText() +
+               L": settings are SI values, so 20 " + source.GetText() + L" is " +
+               PlainNumber(20.0 * std::pow(10.0, exponent)) + L")";
     return PlainNumber(shown) + L" " + source.GetText();
 }
 
@@ -200,9 +208,14 @@ std::wstring SettingName(int32_t id, const ParamTable& table, int32_t analysisTy
     const int32_t shownType = IsAnalysisType(analysisType) ? analysisType : 0;
     if (IsDisplaySwitch(id))
         return L"the Table View's column " + table.GetShortName(shownType, id).ToWString();
-    if (IsMarkerSwitch(id))
-        return L"the Analysis View's marker of " +
-               table.GetShortName(shownType, Id::kMarkerParams[id - Id::kFirstMarker]).ToWString();
+    if (IsMarkerSwitch(id)) {
+        // A parameter that the type does not measure is named as the first type that does.
+        const int32_t param = Id::kMarkerParams[id - Id::kFirstMarker];
+        std::wstring name = table.GetShortName(shownType, param).ToWString();
+        for (int32_t type = 0; name == L"?" && type < kAnalysisTypeCount; ++type)
+            name = table.GetShortName(type, param).ToWString();
+        return L"the Analysis View's marker of " + name;
+    }
     return L"setting " + std::to_wstring(id);
 }
 

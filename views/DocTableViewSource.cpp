@@ -46,6 +46,14 @@ bool DocTableViewSource::IsSummaryShown() const
     return mDocument.GetSettings().GetBool(Doc::Id::kShowSummary);
 }
 
+double DocTableViewSource::GetRecordStartSeconds(int64_t record) const
+{
+    const Doc::CycleDetector* runner = mDocument.GetCycleDetector();
+    if (!runner || record < 0 || record > INT32_MAX)
+        return TableViewSource::GetRecordStartSeconds(record);
+    return runner->GetRecordStartSeconds(static_cast<int32_t>(record));
+}
+
 int64_t DocTableViewSource::GetEventRecord(uint64_t n) const
 {
     const Doc::CycleDetector* runner = mDocument.GetCycleDetector();

@@ -24,6 +24,7 @@ public:
     bool IsSummaryShown() const override;
     ComRef<IHostProgress> OpenProgress(const wchar_t* title) override;
     int64_t GetEventRecord(uint64_t n) const override;
+    double GetRecordStartSeconds(int64_t record) const override;
     double GetParamSecondsPerUnit(int32_t paramId) const override;
     void HoldSourceUnits(bool hold) override;
 

@@ -10,7 +10,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cwchar>
 #include <iomanip>
+#include <iterator>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -366,6 +368,19 @@ HRESULT TableViewData::Export(const wchar_t* path, bool csv, const ExportChoices
     return csv ? WriteTable(path, L',', true, choices) : WriteTable(path, L'\t', false, choices);
 }
 
+std::wstring TableViewData::SecondsToResolve(double seconds, double tickSeconds)
+{
+    if (!std::isfinite(seconds))
+        return {};
+    if (seconds == 0.0)
+        return L"0";
+    // The figures that tell a tick apart, at least six; no trailing zeros.
+    const int32_t figures = std::clamp(FiguresToResolve(std::fabs(seconds), tickSeconds), 6, 15);
+    wchar_t text[64];
+    std::swprintf(text, std::size(text), L"%.*g", static_cast<int>(figures), seconds);
+    return text;
+}
+
 int32_t TableViewData::FiguresToResolve(double largest, double resolution)
 {
     if (!(largest > 0.0) || !(resolution > 0.0) || !std::isfinite(largest) || !std::isfinite(resolution))
@@ -423,18 +438,29 @@ HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool q
         const FormatMap formats = ExportFormats(choices);
         int64_t written = 0;
         LONG shown = -1;
+        // With the record, where it starts in the file's time base, when the source knows: TStart
+        // counts from the record's start (of its analysed part).
+        const bool recordStarts = choices.recordColumn && mainRows > 1 &&
+                                  std::isfinite(mSource->GetRecordStartSeconds(mSource->GetEventRecord(0)));
         auto writeRow = [&](LONG flags, LONG row) -> bool {
             if (choices.recordColumn) {
-                std::wstring record;
-                if (flags == kTableMainGrid && row == 0)
+                std::wstring record, start;
+                if (flags == kTableMainGrid && row == 0) {
                     record = L"Record";
-                else if (flags == kTableMainGrid) {
+                    start = L"RecordStart (s)";
+                } else if (flags == kTableMainGrid) {
                     const int64_t r = mSource->GetEventRecord(static_cast<uint64_t>(row) - 1);
-                    if (r >= 0)
+                    if (r >= 0) {
                         record = Decimal(r + 1);
+                        start = SecondsToResolve(mSource->GetRecordStartSeconds(r), choices.tickSeconds);
+                    }
                 }
                 file.Append(record);
                 file.Append(std::wstring(1, separator));
+                if (recordStarts) {
+                    file.Append(start);
+                    file.Append(std::wstring(1, separator));
+                }
             }
             KVT::String cell;
             for (LONG c = 0; c < columns; ++c) {

@@ -101,6 +101,8 @@ public:
     HRESULT Export(const wchar_t* path, bool csv, const ExportChoices& choices) override;
     // The figures that tell resolution apart at largest (both in one unit); at least 1.
     static int32_t FiguresToResolve(double largest, double resolution);
+    // A time in seconds with the figures that tell one tick apart (at least six); "" for NaN.
+    static std::wstring SecondsToResolve(double seconds, double tickSeconds);
 
     // A number as the grids show it: " " when not finite, Count and TimeDate as integers,
     // anything else with the format's significant figures (held to 1 to 10).

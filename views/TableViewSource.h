@@ -8,6 +8,7 @@
 #include "platform/hostapi/IHostProgress.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace NX {
@@ -37,6 +38,14 @@ public:
     virtual int64_t GetEventRecord(uint64_t) const { return -1; }
     virtual double GetParamSecondsPerUnit(int32_t) const { return 0.0; }
     virtual void HoldSourceUnits(bool) {}
+    // Where a record (from 0) starts in the file's own time base, in seconds; NaN when the
+    // source does not know (the export then has no column for it).
+    virtual double GetRecordStartSeconds(int64_t) const;
 };
+
+inline double TableViewSource::GetRecordStartSeconds(int64_t) const
+{
+    return std::numeric_limits<double>::quiet_NaN();
+}
 
 } // namespace NX

@@ -1,6 +1,6 @@
 // The 8-bit text files of tables: one "?" for each character beyond Latin-1 (a surrogate pair is
-// one character, also when a write splits it), and no file left behind by a failed or short
-// write or by a writer that never closed.
+// one character, also when a write splits it); a failed or short write, or a writer that never
+// closed, leaves the earlier file as it was and no temporary file beside it.
 #include "base/Latin1File.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,21 @@ std::string Bytes(const std::wstring& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Temporary files of writers beside path.
+std::vector<std::wstring> Leftovers(const std::wstring& path)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = ::FindFirstFileW((path + KVT::Latin1File::kTemporaryMark + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
 bool Exists(const std::wstring& path)
 {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -86,7 +101,7 @@ TEST(Latin1File, AFailedOrShortWriteOrAMissingCloseLeavesNoFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // An earlier export of the same name is replaced, never kept.
+        // An earlier export of the same name is replaced only by a whole new one.
         std::ofstream(path.c_str(), std::ios::binary) << "an older export";
         const KVT::Latin1File::WriteFn previous = KVT::Latin1File::SetWriteFunction(c.write);
         {
@@ -100,11 +115,33 @@ TEST(Latin1File, AFailedOrShortWriteOrAMissingCloseLeavesNoFile)
             }
         }
         KVT::Latin1File::SetWriteFunction(previous);
-        const bool kept = c.close && SUCCEEDED(c.result);
-        EXPECT_EQ(kept, Exists(path));
-        if (kept) {
-            EXPECT_EQ("RMP (?V)\r\n", Bytes(path));
-        }
+        const bool replaced = c.close && SUCCEEDED(c.result);
+        EXPECT_EQ(replaced ? "RMP (?V)\r\n" : "an older export", Bytes(path));
+        EXPECT_TRUE(Leftovers(path).empty()) << Leftovers(path).front();
+        ::DeleteFileW(path.c_str());
+    }
+
+    // No earlier file: a failed writer leaves none.
+    {
+        const KVT::Latin1File::WriteFn previous = KVT::Latin1File::SetWriteFunction(&RefusedWrite);
+        KVT::Latin1File file(path.c_str());
+        file.Append(L"x\r\n");
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_DISK_FULL), file.Close());
+        KVT::Latin1File::SetWriteFunction(previous);
+        EXPECT_FALSE(Exists(path));
+        EXPECT_TRUE(Leftovers(path).empty());
+    }
+
+    // While a writer writes, the earlier file is whole; the new one replaces it at Close.
+    {
+        std::ofstream(path.c_str(), std::ios::binary) << "an older export";
+        KVT::Latin1File file(path.c_str());
+        file.AppendBytes(std::string(200000, 'x'));
+        EXPECT_EQ("an older export", Bytes(path));
+        EXPECT_EQ(1u, Leftovers(path).size());
+        EXPECT_EQ(S_OK, file.Close());
+        EXPECT_EQ(std::string(200000, 'x'), Bytes(path));
+        EXPECT_TRUE(Leftovers(path).empty());
         ::DeleteFileW(path.c_str());
     }
 

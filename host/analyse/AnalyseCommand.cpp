@@ -1,6 +1,7 @@
 #include "host/analyse/AnalyseCommand.h"
 #include "host/analyse/AnalyseRun.h"
 
+#include "base/Latin1File.h"
 #include "document/INXBatchJob.h"
 #include "host/DataDocumentFactory.h"
 #include "host/analyse/AnalyseHelp.h"
@@ -11,6 +12,7 @@
 #include "host/data/CsvRecording.h"
 #include "host/data/DataFile.h"
 #include "host/docview/DocViewServices.h"
+#include "host/vy/DetectionValues.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/FrameworkIds.h"
 #include "platform/hostapi/ICustomDocument.h"
@@ -21,9 +23,11 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <cwchar>
+#include <cwctype>
 #include <sstream>
 
 namespace Host::Analyse {
@@ -51,12 +55,32 @@ std::wstring FileName(const std::wstring& path)
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// A message of the reader's: UTF-8 (a header's titles), else one character per byte. Control
+// characters (a NUL byte in a cell) are shown as \xNN, so that none cuts the message short.
 std::wstring WidenAscii(const std::string& text)
 {
     std::wstring wide;
-    for (char c : text)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return wide;
+    const int n = text.empty() ? 0
+                               : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                                     static_cast<int>(text.size()), nullptr, 0);
+    if (n > 0) {
+        wide.assign(static_cast<size_t>(n), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    } else {
+        for (char c : text)
+            wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    std::wstring shown;
+    for (wchar_t c : wide) {
+        if (c < 0x20 && c != L'\t') {
+            wchar_t code[8];
+            swprintf(code, 8, L"\\x%02X", static_cast<unsigned>(c));
+            shown += code;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 // A CSV file is read with a progress display of the host's ("Reading" and its name), which the
@@ -82,16 +106,145 @@ Recording OpenSource(const std::wstring& source, double rate, ProgressService& p
     return LoadCsvRecording(source, options);
 }
 
-ComRef<IStream> OpenFileStream(const std::wstring& path, bool write)
+// The full path of a file, or the text as given when it has none.
+std::wstring FullPath(const std::wstring& path)
 {
-    ComRef<IStream> stream;
-    const DWORD mode =
-        write ? (STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE) : (STGM_READ | STGM_SHARE_DENY_WRITE);
-    if (FAILED(
-            SHCreateStreamOnFileEx(path.c_str(), mode, FILE_ATTRIBUTE_NORMAL, write, nullptr, stream.Out())))
-        stream.Reset();
-    return stream;
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return full;
 }
+
+// True when both name one file: the same full path, or (through a link or another spelling)
+// the same file of the same volume.
+bool SameFile(const std::wstring& a, const std::wstring& b)
+{
+    if (_wcsicmp(FullPath(a).c_str(), FullPath(b).c_str()) == 0)
+        return true;
+    auto identity = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+        const OWL::TFileHandle file(CreateFileW(path.c_str(), 0,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return file && GetFileInformationByHandle(file.Get(), &info);
+    };
+    BY_HANDLE_FILE_INFORMATION x = {}, y = {};
+    return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// What keeps a text from being read as a number ("" when it reads as one): a space, a decimal
+// comma, hex, a word such as nan, a value beyond a double's range, or anything else.
+std::wstring NotANumber(const std::wstring& text)
+{
+    if (text.empty())
+        return L"is empty, no number";
+    for (wchar_t c : text)
+        if (c < 0x20 || c == 0x7F)
+            return L"holds a control character (code " + std::to_wstring(static_cast<unsigned>(c)) +
+                   L"), no number";
+    if (iswspace(text.front()) || iswspace(text.back()))
+        return L"has a space before or after it; write the number alone";
+    std::wstring lower;
+    for (wchar_t c : text)
+        lower += static_cast<wchar_t>(towlower(c));
+    const std::wstring bare = lower[0] == L'+' || lower[0] == L'-' ? lower.substr(1) : lower;
+    if (bare == L"nan" || bare == L"inf" || bare == L"infinity")
+        return L"is no finite number";
+    if (bare.compare(0, 2, L"0x") == 0)
+        return L"is hexadecimal, which is not read; write it in decimal";
+    // Digits, one point, an exponent: the number's own form.
+    size_t i = 0, digits = 0;
+    auto digit = [&](size_t at) { return at < bare.size() && bare[at] >= L'0' && bare[at] <= L'9'; };
+    while (digit(i))
+        ++i, ++digits;
+    if (i < bare.size() && bare[i] == L'.')
+        for (++i; digit(i); ++i)
+            ++digits;
+    if (digits > 0 && i < bare.size() && bare[i] == L'e') {
+        size_t j = i + 1;
+        if (j < bare.size() && (bare[j] == L'+' || bare[j] == L'-'))
+            ++j;
+        if (digit(j)) {
+            while (digit(j))
+                ++j;
+            i = j;
+        }
+    }
+    if (digits == 0 || i != bare.size()) {
+        if (bare.find(L',') != std::wstring::npos && bare.find(L'.') == std::wstring::npos)
+            return L"has a decimal comma; write a point (1.5, not 1,5)";
+        return L"is not a number";
+    }
+    const double value = std::wcstod(text.c_str(), nullptr);
+    if (!std::isfinite(value))
+        return L"is beyond the largest number (about 1.8e308)";
+    return {};
+}
+
+// The detection set of types 0 and 2, in the cycle-measuring extension's words.
+constexpr int32_t kDetectionSetting = 1010;
+
+// The earlier file of a name is replaced by a whole new one only: every write says so.
+constexpr const wchar_t* kEarlierKept = L"; an earlier file of that name is left as it was";
+
+} // namespace
+
+std::wstring WriteFailureText(HRESULT hr)
+{
+    switch (hr) {
+    case HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND):
+        return L"its folder does not exist";
+    case HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND):
+        return L"the file or its folder does not exist";
+    case HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED):
+    case STG_E_ACCESSDENIED:
+        return L"writing there is not allowed (the file or its folder is read-only, or the name is a "
+               L"folder's)";
+    case HRESULT_FROM_WIN32(ERROR_WRITE_PROTECT):
+        return L"the disk is write-protected";
+    case HRESULT_FROM_WIN32(ERROR_DISK_FULL):
+    case HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL):
+    case STG_E_MEDIUMFULL:
+        return L"the disk is full";
+    case HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION):
+    case HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION):
+    case STG_E_SHAREVIOLATION:
+        return L"another program holds the file open";
+    case HRESULT_FROM_WIN32(ERROR_INVALID_NAME):
+    case HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME):
+    case HRESULT_FROM_WIN32(ERROR_DIRECTORY):
+        return L"it is not a valid file name";
+    case HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE):
+        return L"the name is too long";
+    case E_OUTOFMEMORY:
+        return L"there is not enough memory";
+    case E_ABORT:
+        return L"the export was stopped";
+    default:
+        break;
+    }
+    std::wstring text;
+    wchar_t* system = nullptr;
+    if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&system), 0, nullptr) &&
+        system) {
+        text = system;
+        LocalFree(system);
+        while (!text.empty() && (iswspace(text.back()) || text.back() == L'.'))
+            text.pop_back();
+    }
+    if (text.empty())
+        text = L"the system gave no reason";
+    return text + L" (" + HexResult(hr) + L")";
+}
+
+namespace {
 
 // The module's message class of that name, or null.
 ComRef<IMsgIdMessageClassObject> FindMessageClass(Framework& framework, const wchar_t* name)
@@ -161,14 +314,13 @@ void AnalyseRun::Run(const Options& given)
         if (options.settingsFile.empty())
             options.settingsFile = mExeFolder + L"\\examples\\ap.norvex";
     }
+    RefuseOverwritingInputs(options);
     Open(options);
     // The module's own log lines are for a failure's message, never bare on the terminal.
     mJob->KeepDiagnostics(1);
     if (!options.settingsFile.empty())
         LoadSettings(options.settingsFile);
     ApplyOptions(options);
-    if (!options.saveSettingsFile.empty())
-        SaveSettings(options.saveSettingsFile);
     // Values given with --set were checked as they came: one refused here was stored.
     if (!given.settingsFile.empty())
         CheckSettings(L"--settings " + given.settingsFile);
@@ -176,25 +328,93 @@ void AnalyseRun::Run(const Options& given)
         CheckSettings(L"the example's settings " + options.settingsFile);
     else
         CheckSettings(L"the settings");
+    // Only settings that passed their checks replace a saved file.
+    if (!options.saveSettingsFile.empty())
+        SaveSettings(options.saveSettingsFile);
     Analyse();
     Export(options);
     TakeDiagnostics(*mJob.Get());
     NoteNothingDetected();
 }
 
-std::wstring AnalyseRun::Refusal(int32_t id, const std::wstring& caption, const std::wstring& text)
+void AnalyseRun::RefuseOverwritingInputs(const Options& options)
+{
+    const bool synthetic = [&] {
+        const std::vector<std::wstring> names = Calc::SyntheticRecordingNames();
+        return std::find(names.begin(), names.end(), options.source) != names.end();
+    }();
+    struct Named
+    {
+        std::wstring option;
+        std::wstring path;
+    };
+    std::vector<Named> inputs;
+    if (!synthetic)
+        inputs.push_back({L"the recording", options.source});
+    if (!options.settingsFile.empty())
+        inputs.push_back({L"--settings", options.settingsFile});
+    std::vector<Named> outputs;
+    if (!options.output.empty())
+        outputs.push_back({L"--output", options.output});
+    if (!options.saveSettingsFile.empty())
+        outputs.push_back({L"--save-settings", options.saveSettingsFile});
+    for (const Named& out : outputs) {
+        for (const Named& in : inputs) {
+            // --save-settings may write back the settings it started from.
+            if (out.option == L"--save-settings" && in.option == L"--settings")
+                continue;
+            if (SameFile(out.path, in.path))
+                throw Failure{kExitUsage, out.option + L" " + out.path + L": that is " + in.option +
+                                              L" this run reads; give another file (it would be "
+                                              L"replaced)"};
+        }
+    }
+    if (outputs.size() == 2 && SameFile(outputs[0].path, outputs[1].path))
+        throw Failure{kExitUsage, L"--output and --save-settings name one file, " + outputs[0].path +
+                                      L"; give each its own"};
+}
+
+std::wstring AnalyseRun::Refusal(int32_t id, const std::wstring& caption, const std::wstring& text,
+                                 const std::wstring& value)
 {
     OWL::TBstrHandle nameText, acceptedText;
     const HRESULT described = mJob->DescribeSetting(id, nameText.Out(), acceptedText.Out());
     const std::wstring name = TextOf(nameText);
     const std::wstring accepted = TextOf(acceptedText);
-    if (FAILED(described))
+    if (FAILED(described)) {
+        if (id >= 0 && id <= 58) {
+            // A parameter id without a column of its own.
+            std::wstring none;
+            for (int32_t other = 0; other <= 58; ++other)
+                if (FAILED(mJob->DescribeSetting(other, nullptr, nullptr)))
+                    none += (none.empty() ? L"" : L", ") + std::to_wstring(other);
+            return L"there is no setting " + std::to_wstring(id) + L": parameter " + std::to_wstring(id) +
+                   L" has no column in the table; the column ids are 0 to 58 but " + none +
+                   L" (analyse --help maps each id to its parameter)";
+        }
         return L"there is no setting " + std::to_wstring(id) +
                L"; the settings are 0 to 58 (the table's columns), 1000 to 1041 and 2000 to 2030 "
                L"(analyse --help lists the common ones)";
+    }
+    // The detection set: what the extension finds wrong with the text.
+    if (id == kDetectionSetting) {
+        const std::wstring why = VY::DiagnoseText(value);
+        if (!why.empty())
+            return L"setting 1010 (" + name + L"): " + why +
+                   L"; for example 1010=mode=sd;function=negative;threshold=4";
+    }
+    // A number setting given a text that is no number: what is wrong with it, then what it takes.
+    const bool number = accepted.find(L"number") != std::wstring::npos || accepted.find(L"multiple") == 0;
+    if (number) {
+        const std::wstring why = NotANumber(value);
+        if (!why.empty())
+            return L"\"" + value + L"\" " + why + L"; setting " + std::to_wstring(id) + L" (" + name +
+                   L") takes " + accepted;
+    }
     // The settings dialog's own message, where it tells the user what the setting takes.
     if (described == S_OK && !caption.empty() && !text.empty())
-        return caption + L": " + text;
+        return caption + L": " + text + L" (setting " + std::to_wstring(id) + L", " + name + L", takes " +
+               accepted + L")";
     return L"setting " + std::to_wstring(id) + L" (" + name + L") takes " + accepted;
 }
 
@@ -209,7 +429,7 @@ void AnalyseRun::CheckSettings(const std::wstring& where)
     OWL::TBstrHandle valueText;
     mJob->GetSetting(invalid, valueText.Out());
     throw Failure{kExitUsage, where + L": " + std::to_wstring(invalid) + L"=" + TextOf(valueText) + L": " +
-                                  Refusal(invalid, c, t)};
+                                  Refusal(invalid, c, t, TextOf(valueText))};
 }
 
 void AnalyseRun::NoteNothingDetected()
@@ -229,11 +449,12 @@ void AnalyseRun::Open(const Options& options)
     Recording recording;
     try {
         recording = OpenSource(options.source, options.rate, mHost.GetProgress(), mErr);
+    } catch (const RecordingError& e) {
+        // The whole message, a NUL byte of the file's included.
+        std::string text = e.Line() > 0 ? "line " + std::to_string(e.Line()) + ": " : std::string();
+        throw Failure{kExitFailed, options.source + L": " + WidenAscii(text + e.Detail())};
     } catch (const std::exception& e) {
-        std::wstring why;
-        for (const char* c = e.what(); *c; ++c)
-            why += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-        throw Failure{kExitFailed, options.source + L": " + why};
+        throw Failure{kExitFailed, options.source + L": " + WidenAscii(e.what())};
     }
     Framework& framework = mHost.GetFramework();
     // A host that has them already (a second run in one process) keeps them: the module's
@@ -258,9 +479,12 @@ ComRef<IPersistStreamInit> AnalyseRun::SettingsStream()
 
 void AnalyseRun::LoadSettings(const std::wstring& path)
 {
-    const ComRef<IStream> stream = OpenFileStream(path, false);
-    if (!stream)
-        throw Failure{kExitUsage, L"--settings " + path + L": the file cannot be opened"};
+    ComRef<IStream> stream;
+    const HRESULT opened = SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
+                                                  FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, stream.Out());
+    if (FAILED(opened) || !stream)
+        throw Failure{kExitUsage, L"--settings " + path + L": the file cannot be opened: " +
+                                      WriteFailureText(FAILED(opened) ? opened : E_FAIL)};
     if (SettingsStream()->Load(stream.Get()) != S_OK) {
         const std::wstring why = TakeDiagnostics(*mJob.Get());
         throw Failure{kExitUsage, L"--settings " + path + L": not settings that --save-settings wrote" +
@@ -275,20 +499,47 @@ void AnalyseRun::LoadSettings(const std::wstring& path)
 
 void AnalyseRun::SaveSettings(const std::wstring& path)
 {
-    const ComRef<IStream> stream = OpenFileStream(path, true);
-    if (!stream || SettingsStream()->Save(stream.Get(), FALSE) != S_OK)
-        throw Failure{kExitFailed, L"--save-settings " + path + L": the file cannot be written"};
+    // The stream into memory first, then the bytes to a file that replaces the earlier one only
+    // when it is whole.
+    ComRef<IStream> memory;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, memory.Out())) || !memory)
+        throw Failure{kExitFailed, L"--save-settings " + path + L": " + WriteFailureText(E_OUTOFMEMORY)};
+    const HRESULT saved = SettingsStream()->Save(memory.Get(), FALSE);
+    if (saved != S_OK)
+        throw Failure{kExitFailed, L"--save-settings " + path +
+                                       L": the analysis document did not give its settings (" +
+                                       HexResult(saved) + L")" + kEarlierKept};
+    HGLOBAL global = nullptr;
+    GetHGlobalFromStream(memory.Get(), &global);
+    STATSTG stat = {};
+    memory->Stat(&stat, STATFLAG_NONAME);
+    KVT::Latin1File file(path.c_str());
+    if (global && stat.cbSize.QuadPart > 0) {
+        const char* bytes = static_cast<const char*>(GlobalLock(global));
+        if (bytes)
+            file.AppendBytes(std::string_view(bytes, static_cast<size_t>(stat.cbSize.QuadPart)));
+        GlobalUnlock(global);
+    }
+    const HRESULT hr = file.Close();
+    if (FAILED(hr))
+        throw Failure{kExitFailed, L"--save-settings " + path + L": the file cannot be written: " +
+                                       WriteFailureText(hr) + kEarlierKept};
 }
 
 void AnalyseRun::SetSetting(int32_t id, const std::wstring& value, const std::wstring& option)
 {
     OWL::TBstrHandle caption, text;
     const OWL::TBstrHandle valueText(SysAllocString(value.c_str()));
+    // The objects the document makes for itself are no values to give.
+    if (id >= 2023 && id <= 2025)
+        throw Failure{kExitUsage, option + L": setting " + std::to_wstring(id) +
+                                      L" names an object that the analysis document makes itself (the "
+                                      L"host's formula objects); it cannot be given"};
     const HRESULT hr = mJob->SetSetting(id, valueText.Get(), caption.Out(), text.Out());
     const std::wstring c = TextOf(caption);
     const std::wstring t = TextOf(text);
     if (FAILED(hr))
-        throw Failure{kExitUsage, option + L": " + Refusal(id, c, t)};
+        throw Failure{kExitUsage, option + L": " + Refusal(id, c, t, value)};
 }
 
 void AnalyseRun::ApplyOptions(const Options& options)
@@ -378,9 +629,13 @@ void AnalyseRun::Export(const Options& options)
     const HRESULT hr = mJob->ExportTable(OWL::TBstrHandle(SysAllocString(path.c_str())).Get(), format);
     PrintMessages(*mJob.Get(), mErr);
     if (hr != S_OK) {
-        if (toOut)
+        if (toOut) {
             DeleteFileW(path.c_str());
-        throw Failure{kExitFailed, L"the table cannot be written to " + path + L" (" + HexResult(hr) + L")"};
+            throw Failure{kExitFailed, L"the table cannot be written to a temporary file " + path + L": " +
+                                           WriteFailureText(hr)};
+        }
+        throw Failure{kExitFailed, L"--output " + path + L": the table cannot be written: " +
+                                       WriteFailureText(hr) + kEarlierKept};
     }
     if (toOut) {
         bool copied = false;
@@ -407,7 +662,7 @@ int RunAnalyse(const std::vector<std::wstring>& args, StandInHost& host, const s
     try {
         options = ParseOptions(args);
     } catch (const OptionError& e) {
-        err << L"analyse: " << e.what() << L"\n" << AnalyseUsage();
+        err << L"analyse: " << e.Text() << L"\n" << AnalyseUsage();
         return kExitUsage;
     }
     if (options.help) {

@@ -92,17 +92,23 @@ const std::vector<OptionHelp>& AnalyseOptionsHelp()
          {L"any setting by number (common ones below); amplitudes in SI units (V, A): 1006=0.002 is a "
           L"minimum height of 2 mV; times in ms; switches 1 or 0. Repeat it for more."}},
         {L"--format", L"tsv|csv", {L"tab-separated (the default) or comma-separated cells (RFC 4180)"}},
-        {L"--rate", L"HZ", {L"sampling rate of a CSV file without a time column"}},
+        {L"--rate",
+         L"HZ",
+         {L"sampling rate of a CSV file without a time column (with one, it overrides the times' interval)"}},
         {L"--record-column",
          L"",
-         {L"a first column \"Record\": each row's record, from 1 (TStart counts from the start of its "
-          L"record)"}},
+         {L"first columns \"Record\" (each row's record, from 1) and \"RecordStart (s)\" (where that record "
+          L"starts in the file's time; TStart counts from the start of its record)"}},
         {L"--output",
          L"FILE",
          {L"write the table to FILE (Latin-1, as the Table View's export writes it) instead of the "
-          L"standard output (UTF-8)"}},
+          L"standard output (UTF-8); an existing FILE is replaced once the table is whole; never the "
+          L"recording or --settings"}},
         {L"--settings", L"FILE", {L"start from settings that --save-settings wrote"}},
-        {L"--save-settings", L"FILE", {L"keep the settings after the options, as the data file would"}},
+        {L"--save-settings",
+         L"FILE",
+         {L"keep the settings after the options, as the data file would, once they passed their checks "
+          L"(an existing FILE is replaced)"}},
         {L"--help", L"", {L"this text"}},
     };
     return options;
@@ -158,10 +164,12 @@ std::wstring AnalyseHelp()
         L"\n";
     AppendAt(out, kNameColumn, L"FILE",
              L"a CSV file (a header row of titles with their units, \"Vm (mV)\" or \"Vm [mV]\"; an optional "
-             L"first column \"Time (s)\" or \"Time (ms)\", whose mean step is the interval and where a time "
-             L"that goes back or jumps starts a record; commas, tabs, or semicolons with decimal commas; "
-             L"empty and NaN cells are samples that are no number; '#' lines above the header are "
-             L"skipped), or a synthetic recording: ap, cardiac, evoked, signal, sine");
+             L"first column \"Time (s)\" or \"Time (ms)\" (also Zeit, Temps, Tiempo), whose span over its "
+             L"steps is the interval and where a time that goes back or jumps starts a record, told on "
+             L"the error stream; commas, tabs, or semicolons with decimal commas, or Excel's first line "
+             L"sep=; UTF-8 or UTF-16 with a BOM; LF, CR LF or CR line ends; empty and NaN cells are "
+             L"samples that are no number; '#' lines above the header are skipped), or a synthetic "
+             L"recording: ap, cardiac, evoked, signal, sine");
     out += L"\nOptions:\n";
     for (const OptionHelp& option : AnalyseOptionsHelp()) {
         std::wstring head = L"  " + std::wstring(option.name);
@@ -187,10 +195,40 @@ std::wstring AnalyseHelp()
         AppendAt(out, kNameColumn, L"  " + std::wstring(setting.ids), setting.text);
     out += L"\nSynaptic currents that point down, found at 4 S.D. of the record:\n"
            L"  analyse FILE.csv --type 2 --set \"1010=mode=sd;function=negative;threshold=4\"\n";
+    AppendAt(
+        out, kNameColumn, L"  1010 in words",
+        L"keys joined by ';' without spaces, in small letters: mode=sd|absolute, function=channel|negative, "
+        L"threshold=NUMBER, negative=1|0 (negative=1 allows a threshold below 0 in mode=absolute), "
+        L"channel=N, preset=N. With function=negative the channel is turned over, so an absolute "
+        L"threshold is still positive: mode=absolute;function=negative;threshold=3.5e-11 finds "
+        L"currents of 35 pA or more downward. In mode=sd the threshold is 0.05 to 9 S.D.s.");
+    out += L"\nTable columns (--set ID=1 shows one, ID=0 hides it; names vary a little by type):\n";
+    static const wchar_t* const kColumns[] = {
+        L"0 TStart",        L"1 Count",        L"2 RMP/Baseline", L"3 TimeToPeak",     L"4 APeak",
+        L"5 APA/Height",    L"9 Width",        L"10 Area",        L"11 MaxSlope",      L"12 MinSlope",
+        L"13 TMaxSlope",    L"14 TMinSlope",   L"15 AMaxSlope",   L"16 AMinSlope",     L"17 TRise",
+        L"18 TFall",        L"19 SlopeRise",   L"20 SlopeFall",   L"21 AHPAmplitude",  L"23-31 Width10-90",
+        L"32 Period",       L"33 Tau",         L"34-42 APD10-90", L"43 Triangulation", L"44 PlateauV1",
+        L"45 PlateauV2",    L"46 Value",       L"47 Latency",     L"48 Slope",         L"49 PopSpikeHeight",
+        L"50 PopSpikeArea", L"52 MaxNegSlope", L"53 AHPWidth",    L"54 AHPArea",       L"55 APDtot",
+        L"56 PeakArea",     L"57 TEnd",        L"58 TimeDate"};
+    std::wstring line = L" ";
+    for (const wchar_t* column : kColumns) {
+        const std::wstring cell = std::wstring(L" ") + column + L";";
+        if (line.size() + cell.size() > kWidth) {
+            out += line + L"\n";
+            line = L" ";
+        }
+        line += cell;
+    }
+    out += line + L"\n  (6, 7, 8, 22 and 51 are no columns.)\n";
     out += L"\nA value out of a setting's range is refused with what the setting takes. When nothing\n"
            L"is detected, the error stream says which settings decided it. Time columns (TStart, ...)\n"
-           L"show at least the figures that tell one sample apart, so that a time late in a long\n"
-           L"recording keeps its sample.\n"
+           L"show at least the figures that tell one sample apart, and TStart is exact to the sample\n"
+           L"at any length (other time columns are measured to about 1e-7 of their value). TStart\n"
+           L"counts from the start of its record; --record-column adds where each record starts in\n"
+           L"the file's time (RecordStart). A file the run writes replaces an earlier one of that\n"
+           L"name only once it is whole; a failed run leaves the earlier one as it was.\n"
            L"\nExit codes:\n";
     AppendAt(out, kNameColumn, L"  0", L"done (also when nothing was detected)");
     AppendAt(out, kNameColumn, L"  1",

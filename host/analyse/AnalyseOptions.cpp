@@ -8,11 +8,13 @@
 
 namespace Host::Analyse {
 
+OptionError::OptionError(const std::wstring& text) : std::runtime_error(AsciiText(text)), mText(text) {}
+
 namespace {
 
 [[noreturn]] void Refuse(const std::wstring& what)
 {
-    throw OptionError(AsciiText(what));
+    throw OptionError(what);
 }
 
 // A whole decimal integer in the range, or nothing.
@@ -105,6 +107,10 @@ Options ParseOptions(const std::vector<std::wstring>& args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, L"--") != 0) {
+            // An empty name would silently analyse the bundled example.
+            if (arg.empty())
+                Refuse(L"an empty recording name (\"\"): give a CSV file or a synthetic recording (ap, "
+                       L"cardiac, evoked, signal, sine), or nothing for the bundled example");
             if (haveSource)
                 Refuse(L"more than one recording: '" + options.source + L"' and '" + arg +
                        L"'; give one CSV file or synthetic recording");
@@ -121,6 +127,9 @@ Options ParseOptions(const std::vector<std::wstring>& args)
         if (i + 1 >= args.size())
             Refuse(arg + L" needs a value: " + arg + L" " + OptionValueName(arg));
         const std::wstring& value = args[++i];
+        // An empty value would silently mean the default (no settings file, the standard output).
+        if (value.empty())
+            Refuse(arg + L" \"\": an empty value; " + arg + L" takes " + OptionValueName(arg));
         if (arg == L"--type") {
             options.type = ParseAnalysisType(value);
             if (!options.type)
@@ -159,6 +168,11 @@ Options ParseOptions(const std::vector<std::wstring>& args)
             const double rate = std::wcstod(value.c_str(), &end);
             if (value.empty() || *end != L'\0' || !std::isfinite(rate) || rate <= 0.0)
                 Refuse(L"--rate " + value + L": not a sampling rate; a number of Hz above 0");
+            // A rate whose interval is no usable number of seconds (1e-320 Hz: 1e320 s).
+            if (rate < 1e-6 || rate > 1e12)
+                Refuse(L"--rate " + value +
+                       L": beyond the rates that can be read; a number of Hz from 1e-6 to "
+                       L"1e12");
             options.rate = rate;
         } else if (arg == L"--output") {
             options.output = value;

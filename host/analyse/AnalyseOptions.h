@@ -14,7 +14,12 @@ namespace Host::Analyse {
 class OptionError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit OptionError(const std::wstring& text);
+    // The message as given, any script's characters kept (what() has them as "?").
+    const std::wstring& Text() const { return mText; }
+
+private:
+    std::wstring mText;
 };
 
 struct SelectionOption

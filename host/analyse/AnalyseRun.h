@@ -22,6 +22,9 @@ struct Failure
     std::wstring text;
 };
 
+// Why a file could not be written, in words ("its folder does not exist", "the disk is full").
+std::wstring WriteFailureText(HRESULT hr);
+
 class AnalyseRun
 {
 public:
@@ -47,6 +50,9 @@ public:
     ICustomDocument* Document() { return mDocument.Get(); }
 
 private:
+    // An output (--output, --save-settings) that names an input of the run, or the other
+    // output, is refused before anything is read.
+    void RefuseOverwritingInputs(const Options& options);
     void SetSetting(int32_t id, const std::wstring& value, const std::wstring& option);
     void ApplyOptions(const Options& options);
     void SaveSettings(const std::wstring& path);
@@ -57,7 +63,8 @@ private:
     void CheckSettings(const std::wstring& where);
     // What the user reads for a refused setting: the settings dialog's message where it says
     // what the setting takes, else the setting's name and the values it takes.
-    std::wstring Refusal(int32_t id, const std::wstring& caption, const std::wstring& text);
+    std::wstring Refusal(int32_t id, const std::wstring& caption, const std::wstring& text,
+                         const std::wstring& value);
     // A run that found nothing says so, with the settings that decided it.
     void NoteNothingDetected();
     ComRef<IPersistStreamInit> SettingsStream();

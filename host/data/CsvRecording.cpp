@@ -31,7 +31,8 @@ namespace {
 
 // Bounds on what a file may ask us to allocate.
 constexpr size_t kMaxChannels = 1024;
-// A time that jumps by more than this many median steps starts a record.
+// A time that jumps by more than this many median steps starts a record at first sight (the
+// final breaks are set by the interval).
 constexpr double kRecordJump = 3.0;
 // A step is even when it strays from the interval by no more than the times' rounding and
 // this share of the interval.
@@ -40,6 +41,9 @@ constexpr double kEvenShare = 0.01;
 // Threads that read a long file's rows, and the least text each is given.
 constexpr size_t kMostThreads = 8;
 constexpr size_t kLeastStretchBytes = size_t(16) << 20;
+// The stretches the threads take in turn: up to this many per thread, of at least this size.
+constexpr size_t kPiecesPerThread = 8;
+constexpr size_t kLeastPieceBytes = size_t(2) << 20;
 
 using TFileView = OWL::TUniqueHandle<LPCVOID, &::UnmapViewOfFile>;
 
@@ -48,12 +52,54 @@ std::string LinePrefix(int line)
     return line > 0 ? "line " + std::to_string(line) + ": " : std::string();
 }
 
+// The first of tab, semicolon and comma that the header holds outside quotes.
 char DetectSeparator(const std::string& header)
 {
+    std::string outside;
+    bool quoted = false;
+    for (char c : header) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted)
+            outside += c;
+    }
     for (char c : {'\t', ';', ','})
-        if (header.find(c) != std::string::npos)
+        if (outside.find(c) != std::string::npos)
             return c;
     return ',';
+}
+
+std::string SeparatorName(char separator)
+{
+    switch (separator) {
+    case '\t':
+        return "tab";
+    case ';':
+        return "semicolon";
+    case ',':
+        return "comma";
+    default:
+        return std::string("'") + separator + "'";
+    }
+}
+
+// UTF-16 text (little- or big-endian, after its BOM) as UTF-8.
+std::string Utf16ToUtf8(const char* text, size_t size, bool bigEndian)
+{
+    std::wstring wide(size / 2, L'\0');
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const auto a = static_cast<unsigned char>(text[2 * i]);
+        const auto b = static_cast<unsigned char>(text[2 * i + 1]);
+        wide[i] = static_cast<wchar_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    }
+    if (wide.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
 }
 
 bool IsUtf8(const std::string& text)
@@ -91,9 +137,13 @@ void SplitHeaderTitle(const std::wstring& text, std::wstring& title, UnitText& u
         SplitTitle(text, title, unit);
 }
 
+// "Time" and "t", and the word in the languages a lab's software writes most often.
 bool IsTimeTitle(const std::wstring& title)
 {
-    return _wcsicmp(title.c_str(), L"time") == 0 || _wcsicmp(title.c_str(), L"t") == 0;
+    for (const wchar_t* word : {L"time", L"t", L"zeit", L"temps", L"tiempo", L"tempo"})
+        if (_wcsicmp(title.c_str(), word) == 0)
+            return true;
+    return false;
 }
 
 std::string SecondsText(double seconds)
@@ -106,8 +156,10 @@ std::string SecondsText(double seconds)
 class CsvReader
 {
 public:
-    CsvReader(const char* text, size_t size, const CsvOptions& options)
-        : mText(text), mEnd(text + size), mAt(text), mOptions(options)
+    // textRead, when given, is called once the rows are read: the text is not read again, and
+    // whoever holds it may let it go (a long file's mapped text is most of the memory).
+    CsvReader(const char* text, size_t size, const CsvOptions& options, std::function<void()> textRead = {})
+        : mText(text), mEnd(text + size), mAt(text), mOptions(options), mTextRead(std::move(textRead))
     {
     }
 
@@ -117,12 +169,38 @@ public:
             throw RecordingError(0, "the sampling interval must be a positive number of seconds");
         if (mEnd - mAt >= 3 && std::memcmp(mAt, "\xEF\xBB\xBF", 3) == 0)
             mAt += 3;
+        else if (mEnd - mAt >= 2 &&
+                 (std::memcmp(mAt, "\xFF\xFE", 2) == 0 || std::memcmp(mAt, "\xFE\xFF", 2) == 0))
+            Own(Utf16ToUtf8(mAt + 2, static_cast<size_t>(mEnd - mAt - 2), mAt[0] == '\xFE'));
+        // Line ends of CR alone (old Mac programs): read as LF.
+        const size_t look = std::min<size_t>(static_cast<size_t>(mEnd - mAt), 1 << 16);
+        if (std::memchr(mAt, '\n', look) == nullptr && std::memchr(mAt, '\r', look) != nullptr) {
+            std::string text(mAt, mEnd);
+            std::replace(text.begin(), text.end(), '\r', '\n');
+            Own(std::move(text));
+        }
         ReadHeader();
         ReadRows();
         return MakeRecords();
     }
 
 private:
+    void LetTextGo()
+    {
+        mText = mEnd = mAt = nullptr;
+        mOwned = {};
+        if (mTextRead)
+            mTextRead();
+    }
+
+    // The text to read from now on is this one, held by the reader.
+    void Own(std::string text)
+    {
+        mOwned = std::move(text);
+        mText = mAt = mOwned.data();
+        mEnd = mOwned.data() + mOwned.size();
+    }
+
     // The next line without its end, or false at the end of the text.
     bool NextLine(const char*& begin, const char*& end)
     {
@@ -146,20 +224,36 @@ private:
                 throw RecordingError(std::max(mLine, 1),
                                      "the file is empty; a header row of channel titles is expected");
             if (static_cast<size_t>(end - begin) > Csv::kMaxLineLength)
-                throw RecordingError(mLine, "the line is too long");
+                throw RecordingError(mLine, "the line is too long: over " +
+                                                std::to_string(Csv::kMaxLineLength) +
+                                                " bytes without a line end (LF, CR LF or CR)");
             header = Csv::Trim(std::string(begin, end));
+            // Excel's first line naming the separator.
+            if (mLine == 1 && header.size() == 5 && header.compare(0, 4, "sep=") == 0) {
+                mGivenSeparator = header[4];
+                continue;
+            }
             // Blank lines and '#' notes above the header say nothing about the columns.
             if (!header.empty() && header[0] != '#')
                 break;
         }
         mHeaderLine = mLine;
-        mLayout.separator = DetectSeparator(header);
+        mLayout.separator = mGivenSeparator ? mGivenSeparator : DetectSeparator(header);
         mLayout.decimalComma = mLayout.separator != ',';
         std::vector<std::string> fields = Csv::SplitFields(header, mLayout.separator, mLine);
         // A separator at the end of the line ends the last column; it opens none.
         if (fields.size() > 1 && fields.back().empty())
             fields.pop_back();
         const bool utf8 = IsUtf8(header);
+        // What the header was read as: for a message about a file that cannot be read.
+        std::string found = "the header, split at each " + SeparatorName(mLayout.separator) + ", has " +
+                            std::to_string(fields.size()) + (fields.size() == 1 ? " title: " : " titles: ");
+        for (size_t i = 0; i < fields.size() && i < 6; ++i) {
+            std::string shown = fields[i].size() > 40 ? fields[i].substr(0, 40) + "..." : fields[i];
+            found += (i ? ", \"" : "\"") + shown + "\"";
+        }
+        if (fields.size() > 6)
+            found += ", ...";
         for (size_t i = 0; i < fields.size(); ++i) {
             std::wstring title;
             UnitText unit;
@@ -173,7 +267,8 @@ private:
                 else if (u == L"ms")
                     mLayout.timeScale = 1e-3;
                 else
-                    throw RecordingError(mLine, "the time column must be in s or ms");
+                    throw RecordingError(mLine, "the time column must be in s or ms: \"" + fields[i] +
+                                                    "\" is not; write \"Time (s)\" or \"Time (ms)\"");
                 mLayout.hasTime = true;
                 continue;
             }
@@ -183,9 +278,18 @@ private:
             throw RecordingError(mLine, "the header names no channel");
         if (mRecording.channels.size() > kMaxChannels)
             throw RecordingError(mLine, "too many channels");
-        if (!mLayout.hasTime && mOptions.secondsPerTick <= 0.0)
+        if (!mLayout.hasTime && mOptions.secondsPerTick <= 0.0) {
+            std::string hint;
+            if (fields.size() == 1 && header.find(' ') != std::string::npos)
+                hint = "; columns separated by spaces are not read: separate them by commas, tabs or "
+                       "semicolons";
             throw RecordingError(mLine,
-                                 "there is no \"Time (s)\" column; the sampling interval must be given");
+                                 "there is no \"Time (s)\" column: " + found + hint +
+                                     ". A first column \"Time (s)\" or \"Time (ms)\" is expected (also "
+                                     "\"Time [s]\", Zeit, Temps, Tiempo), separated by commas, tabs or "
+                                     "semicolons (or as Excel's first line sep= names), or give the "
+                                     "sampling rate with --rate HZ");
+        }
         mLayout.columns = fields.size();
         for (const ChannelInfo& channel : mRecording.channels) {
             const int exponent = channel.unit.GetExponent();
@@ -198,18 +302,29 @@ private:
         }
     }
 
-    // Stretches of whole lines, one per thread.
-    std::vector<std::pair<const char*, const char*>> Stretches() const
+    // Threads to read with: as many as asked, else as many as the machine has (up to eight)
+    // for a long text, one for a short one.
+    size_t ThreadCount() const
     {
         const size_t size = static_cast<size_t>(mEnd - mAt);
-        size_t threads = mOptions.threads;
-        if (threads == 0)
-            threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), kMostThreads),
-                                         1, std::max<size_t>(size / kLeastStretchBytes, 1));
+        if (mOptions.threads != 0)
+            return mOptions.threads;
+        return std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), kMostThreads), 1,
+                                  std::max<size_t>(size / kLeastStretchBytes, 1));
+    }
+
+    // Stretches of whole lines: several per thread, so that a thread that gets little time on a
+    // busy machine holds up no more than a small piece.
+    std::vector<std::pair<const char*, const char*>> Stretches(size_t threads) const
+    {
+        const size_t size = static_cast<size_t>(mEnd - mAt);
+        const size_t pieces =
+            threads <= 1 ? 1
+                         : std::clamp<size_t>(size / kLeastPieceBytes, threads, threads * kPiecesPerThread);
         std::vector<std::pair<const char*, const char*>> stretches;
         const char* begin = mAt;
-        for (size_t k = 1; k <= threads && begin < mEnd; ++k) {
-            const char* end = k == threads ? mEnd : std::max(begin, mAt + size / threads * k);
+        for (size_t k = 1; k <= pieces && begin < mEnd; ++k) {
+            const char* end = k == pieces ? mEnd : std::max(begin, mAt + size / pieces * k);
             if (end < mEnd) {
                 const void* newline = std::memchr(end, '\n', static_cast<size_t>(mEnd - end));
                 end = newline ? static_cast<const char*>(newline) + 1 : mEnd;
@@ -222,7 +337,8 @@ private:
 
     void ReadRows()
     {
-        const auto stretches = Stretches();
+        const size_t threadCount = ThreadCount();
+        const auto stretches = Stretches(threadCount);
         std::vector<std::unique_ptr<Csv::RowReader>> readers;
         for (const auto& [begin, end] : stretches)
             readers.push_back(std::make_unique<Csv::RowReader>(mLayout, begin, end));
@@ -242,42 +358,39 @@ private:
                 failures[0] = std::current_exception();
             }
         } else {
-            // The other threads only read; progress is told from this one, as the host's
-            // displays belong to it.
+            // Every thread, this one too, takes the next stretch nobody has taken until none is
+            // left: with the others starved of time on a busy machine, this thread reads
+            // nearly all of it, never slower than reading alone. Progress is told from this
+            // thread only, as the host's displays belong to it.
             std::vector<std::atomic<size_t>> read(readers.size());
-            std::atomic<size_t> running{readers.size()};
-            std::mutex mutex;
-            std::condition_variable ended;
+            std::atomic<size_t> next{0};
             auto readStretch = [&](size_t k) {
                 try {
                     readers[k]->Read([&](size_t bytes) { read[k].store(bytes, std::memory_order_relaxed); });
                 } catch (...) {
                     failures[k] = std::current_exception();
                 }
-                std::lock_guard<std::mutex> lock(mutex);
-                --running;
-                ended.notify_one();
+            };
+            auto work = [&] {
+                for (size_t k; (k = next.fetch_add(1)) < readers.size();)
+                    readStretch(k);
             };
             std::vector<std::thread> threads;
             try {
-                for (size_t k = 0; k < readers.size(); ++k)
-                    threads.emplace_back(readStretch, k);
+                for (size_t t = 1; t < threadCount; ++t)
+                    threads.emplace_back(work);
             } catch (const std::system_error&) {
-                // No more threads to be had: this one reads the stretches left.
-                for (size_t k = threads.size(); k < readers.size(); ++k)
-                    readStretch(k);
+                // No more threads to be had: those there are share the stretches.
             }
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                while (running > 0) {
-                    ended.wait_for(lock, std::chrono::milliseconds(20));
-                    size_t sum = 0;
-                    for (const auto& bytes : read)
-                        sum += bytes.load(std::memory_order_relaxed);
-                    lock.unlock();
-                    show(sum);
-                    lock.lock();
-                }
+            auto sum = [&] {
+                size_t bytes = 0;
+                for (const auto& r : read)
+                    bytes += r.load(std::memory_order_relaxed);
+                return bytes;
+            };
+            for (size_t k; (k = next.fetch_add(1)) < readers.size();) {
+                readStretch(k);
+                show(sum());
             }
             for (std::thread& thread : threads)
                 thread.join();
@@ -294,6 +407,7 @@ private:
             }
             linesBefore += readers[k]->Lines();
         }
+        LetTextGo();
         Join(readers);
         if (mRows == 0)
             throw RecordingError(mHeaderLine, "there are no data rows");
@@ -357,11 +471,17 @@ private:
             record.samples = std::move(mSamples);
             return std::move(mRecording);
         }
-        Steps steps;
-        const std::vector<Segment> segments = Segments(steps);
-        const double interval = Interval(steps);
-        for (const Segment& s : segments) {
-            Record& record = mRecording.AddRecord(interval, StartTime(s, interval));
+        const std::vector<Segment> segments = Segments();
+        const double interval = Interval(segments);
+        NoteStrays(segments, interval);
+        for (size_t k = 0; k < segments.size(); ++k) {
+            const Segment& s = segments[k];
+            const double start = StartTime(s, interval);
+            if (k == 0 && std::fabs(start) > interval / 2.0)
+                Warn("the time column starts at " + SecondsText(start) +
+                     "; TStart counts from the start of each record, and --record-column adds each row's "
+                     "record and the record's start time in the file (RecordStart)");
+            Record& record = mRecording.AddRecord(interval, start);
             for (size_t c = 0; c < mSamples.size(); ++c) {
                 if (segments.size() == 1)
                     record.samples[c] = std::move(mSamples[c]);
@@ -383,6 +503,31 @@ private:
                mLayout.timeScale;
     }
 
+    // How finely the times can tell one instant from the next: their decimal rounding, or, for
+    // times that are 32-bit floats written out (every one the float nearest to it), the float's
+    // step at the largest time.
+    double Quantum() const
+    {
+        double quantum = Resolution();
+        if (mTimes.empty())
+            return quantum;
+        double largest = 0.0;
+        bool floats = true;
+        const size_t every = std::max<size_t>(1, mTimes.size() / 4096);
+        for (size_t i = 0; i < mTimes.size(); i += every) {
+            const double t = mTimes[i];
+            largest = std::max(largest, std::fabs(t));
+            if (floats && std::fabs(t - static_cast<double>(static_cast<float>(t))) > std::fabs(t) * 1e-8)
+                floats = false;
+        }
+        largest = std::max(largest, std::fabs(mTimes.back()));
+        if (floats && largest > 0.0) {
+            const float f = static_cast<float>(largest);
+            quantum = std::max(quantum, static_cast<double>(std::nextafter(f, HUGE_VALF) - f));
+        }
+        return quantum;
+    }
+
     // The median of the steps forward (the upper one of an even count); 0 without any.
     double MedianStep()
     {
@@ -400,63 +545,89 @@ private:
         return *middle;
     }
 
-    // What the steps within records say: the sum and count of the ordinary ones (near the
-    // median), and those that stray from it.
-    struct Steps
+    // Rows split where the time goes back or steps forward by more than jump.
+    std::vector<Segment> Split(double jump) const
     {
-        double ordinarySum = 0.0;
-        size_t ordinary = 0;
-        size_t all = 0;
-        size_t stray = 0;
-        double firstStrayAt = 0.0;
-        double firstStray = 0.0;
-    };
-
-    // Records: a time that goes back, or jumps by more than a few median steps, starts one.
-    std::vector<Segment> Segments(Steps& steps)
-    {
-        mMedianStep = MedianStep();
-        const double jump = kRecordJump * std::max(mMedianStep, mOptions.secondsPerTick);
-        // Ordinary: as near the median as the times' rounding and a small share of it allow.
-        const double band = Resolution() + kEvenShare * mMedianStep;
         std::vector<Segment> segments{{0, 1}};
         for (size_t i = 1; i < mTimes.size(); ++i) {
             const double step = mTimes[i] - mTimes[i - 1];
-            if (step < 0.0 || step > jump) {
+            if (step < 0.0 || step > jump)
                 segments.push_back({i, 1});
-                continue;
-            }
-            ++segments.back().count;
-            ++steps.all;
-            if (std::fabs(step - mMedianStep) <= band) {
-                steps.ordinarySum += step;
-                ++steps.ordinary;
-            } else if (steps.stray++ == 0) {
-                steps.firstStrayAt = mTimes[i - 1];
-                steps.firstStray = step;
-            }
+            else
+                ++segments.back().count;
         }
         return segments;
     }
 
-    // The mean of the ordinary steps: rounded times leave it unbiased, as their rounding
-    // errors cancel over a record, and a missing row or two hardly moves it.
-    double Interval(const Steps& steps)
+    // The interval of evenly spaced records: their spans over their steps. Rounded or jittered
+    // times leave it unbiased, as their errors do not add up along a record.
+    double SpanInterval(const std::vector<Segment>& segments) const
     {
-        const double fromTimes =
-            steps.ordinary > 0 ? steps.ordinarySum / static_cast<double>(steps.ordinary) : 0.0;
+        double span = 0.0;
+        size_t steps = 0;
+        for (const Segment& s : segments) {
+            if (s.count < 2)
+                continue;
+            span += mTimes[s.first + s.count - 1] - mTimes[s.first];
+            steps += s.count - 1;
+        }
+        return steps > 0 ? span / static_cast<double>(steps) : 0.0;
+    }
+
+    // Records: a time that goes back, or jumps forward by more than an interval and a half (or
+    // than the times' own rounding allows), starts one. The median step only finds the first
+    // breaks; the interval of what lies between them sets the final ones.
+    std::vector<Segment> Segments()
+    {
+        mMedianStep = MedianStep();
+        mQuantum = Quantum();
+        const double rough =
+            SpanInterval(Split(kRecordJump * std::max(mMedianStep, mOptions.secondsPerTick)));
+        const double interval = mOptions.secondsPerTick > 0.0 ? mOptions.secondsPerTick : rough;
+        if (!(interval > 0.0))
+            return Split(kRecordJump * mMedianStep);
+        mJump = interval + std::max(0.5 * interval, 1.5 * mQuantum);
+        std::vector<Segment> segments = Split(mJump);
+        NoteBreaks(segments);
+        return segments;
+    }
+
+    // A note for every break that is no record starting again at (or before) the start of the
+    // one before: a gap in the times, or rows out of order. The first few are told one by one.
+    void NoteBreaks(const std::vector<Segment>& segments) const
+    {
+        constexpr size_t kToldOneByOne = 3;
+        size_t told = 0, gaps = 0, back = 0;
+        for (size_t k = 1; k < segments.size(); ++k) {
+            const double before = mTimes[segments[k].first - 1];
+            const double now = mTimes[segments[k].first];
+            const bool restart = now <= mTimes[segments[k - 1].first];
+            if (restart && segments[k - 1].count > 1)
+                continue;
+            const bool gap = now > before;
+            (gap ? gaps : back)++;
+            if (told++ < kToldOneByOne)
+                Warn((gap ? "the time jumps forward from " : "the time goes back from ") +
+                     SecondsText(before) + " to " + SecondsText(now) + " (row " +
+                     std::to_string(segments[k].first + 1) + (gap ? ", a gap" : ", rows out of order") +
+                     "): a new record starts there, at the file's time");
+        }
+        if (told > kToldOneByOne)
+            Warn(std::to_string(told) + " such breaks in all (" + std::to_string(gaps) + " gaps, " +
+                 std::to_string(back) + " steps back); the file has " + std::to_string(segments.size()) +
+                 " records");
+    }
+
+    // The interval: the given one, else the span of the records over their steps.
+    double Interval(const std::vector<Segment>& segments)
+    {
+        const double fromTimes = SpanInterval(segments);
         if (!(fromTimes > 0.0) && mOptions.secondsPerTick <= 0.0) {
             if (mTimes.size() == 1)
                 throw RecordingError(mLastRowLine, "a record of one row gives no sampling interval");
             throw RecordingError(mLastRowLine,
                                  "the time column gives no sampling interval: it never increases");
         }
-        if (steps.stray > 0)
-            Warn("the time steps are uneven: " + std::to_string(steps.stray) + " of " +
-                 std::to_string(steps.all) + " steps stray from the interval of " + SecondsText(fromTimes) +
-                 " by more than the times' rounding (the first at " + SecondsText(steps.firstStrayAt) +
-                 ", a step of " + SecondsText(steps.firstStray) +
-                 "); the samples are taken as evenly spaced");
         if (mOptions.secondsPerTick > 0.0) {
             if (fromTimes > 0.0 && std::fabs(fromTimes - mOptions.secondsPerTick) > kEvenShare * fromTimes)
                 Warn("the time column's interval is " + SecondsText(fromTimes) + "; the given " +
@@ -466,20 +637,47 @@ private:
         return fromTimes;
     }
 
-    // Where a record starts: its first time, unless the times are rounded more coarsely than
-    // the interval; then the start that fits all of its times best.
+    // Steps within records that stray from the interval by more than the times' rounding and
+    // a small share of it: told, as the samples are taken as evenly spaced.
+    void NoteStrays(const std::vector<Segment>& segments, double interval) const
+    {
+        const double band = mQuantum + kEvenShare * interval;
+        size_t all = 0, stray = 0;
+        double firstAt = 0.0, first = 0.0;
+        for (const Segment& s : segments)
+            for (size_t i = s.first + 1; i < s.first + s.count; ++i) {
+                const double step = mTimes[i] - mTimes[i - 1];
+                ++all;
+                if (std::fabs(step - interval) > band && stray++ == 0) {
+                    firstAt = mTimes[i - 1];
+                    first = step;
+                }
+            }
+        if (stray > 0)
+            Warn("the time steps are uneven: " + std::to_string(stray) + " of " + std::to_string(all) +
+                 " steps stray from the interval of " + SecondsText(interval) +
+                 " by more than the times' rounding (the first at " + SecondsText(firstAt) + ", a step of " +
+                 SecondsText(first) + "); the samples are taken as evenly spaced at that interval");
+    }
+
+    // Where a record starts: the start that fits all of its times best (a line of the interval's
+    // slope through them), which rounded, float or jittered times leave unbiased; its first time
+    // when that lies within the times' rounding of it.
     double StartTime(const Segment& s, double interval) const
     {
         const double first = mTimes[s.first];
-        const double rounding = Resolution();
-        if (s.count < 2 || rounding <= interval * (1.0 + kEvenShare))
+        if (s.count < 2)
             return first;
         double offsets = 0.0;
         for (size_t i = s.first; i < s.first + s.count; ++i)
-            offsets += mTimes[i] - first;
-        const double n = static_cast<double>(s.count);
-        const double fitted = first + (offsets - interval * n * (n - 1.0) / 2.0) / n;
-        return std::clamp(fitted, first - rounding / 2.0, first + rounding / 2.0);
+            offsets += mTimes[i] - first - interval * static_cast<double>(i - s.first);
+        const double fitted = first + offsets / static_cast<double>(s.count);
+        const double rounding = Resolution();
+        if (rounding <= interval * (1.0 + kEvenShare) && mQuantum <= rounding * (1.0 + kEvenShare) &&
+            std::fabs(fitted - first) <= rounding / 2.0)
+            return first;
+        const double reach = std::max(mQuantum, interval) / 2.0 + kEvenShare * interval;
+        return std::clamp(fitted, first - reach, first + reach);
     }
 
     void Warn(const std::string& text) const
@@ -488,10 +686,13 @@ private:
             mOptions.onWarning(text);
     }
 
+    std::string mOwned; // the text as read, when it had to be converted (UTF-16, CR line ends)
     const char* mText;
     const char* mEnd;
     const char* mAt;
+    char mGivenSeparator = 0; // by a first line "sep=X"
     const CsvOptions& mOptions;
+    std::function<void()> mTextRead;
     int mLine = 0;
     int mHeaderLine = 0;
     int mLastRowLine = 0;
@@ -503,6 +704,8 @@ private:
     Csv::StepCounts mSteps;
     std::vector<size_t> mLastDigits;
     double mMedianStep = 0.0;
+    double mQuantum = 0.0; // how finely the times are written (Quantum)
+    double mJump = 0.0;    // a step beyond it starts a record
 };
 
 } // namespace
@@ -529,17 +732,28 @@ Recording LoadCsvRecording(const std::wstring& path, const CsvOptions& options)
     const OWL::TFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER size = {};
-    if (!file || !GetFileSizeEx(file.Get(), &size))
-        throw RecordingError(0, "the file cannot be opened");
+    if (!file || !GetFileSizeEx(file.Get(), &size)) {
+        const DWORD error = GetLastError();
+        const char* why = error == ERROR_FILE_NOT_FOUND   ? ": there is no such file"
+                          : error == ERROR_PATH_NOT_FOUND ? ": its folder does not exist"
+                          : error == ERROR_ACCESS_DENIED  ? ": reading it is not allowed, or it is a folder"
+                          : error == ERROR_SHARING_VIOLATION ? ": another program holds it open"
+                                                             : "";
+        throw RecordingError(0, std::string("the file cannot be opened") + why);
+    }
     if (size.QuadPart == 0)
         return ReadCsvText(nullptr, 0, options);
     if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<size_t>::max())
         throw RecordingError(0, "the file is too large");
     const OWL::TKernelHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    const TFileView view(mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
+    TFileView view(mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
     if (!view)
         throw RecordingError(0, "the file cannot be read");
-    return ReadCsvText(static_cast<const char*>(view.Get()), static_cast<size_t>(size.QuadPart), options);
+    // Unmapped once the rows are read, before they are joined into records: the text and the
+    // rows are then never held at once with the records.
+    return CsvReader(static_cast<const char*>(view.Get()), static_cast<size_t>(size.QuadPart), options,
+                     [&view] { view.Reset(); })
+        .Read();
 }
 
 } // namespace Host

@@ -148,15 +148,21 @@ RecordingError RowReader::CountError(const char* begin, const char* end) const
     std::vector<std::string> fields = SplitFields(LineText(begin, end), mLayout.separator, mLine);
     if (fields.size() > 1 && fields.back().empty())
         fields.pop_back();
+    const char* separator = mLayout.separator == '\t'  ? "tabs"
+                            : mLayout.separator == ';' ? "semicolons"
+                                                       : "commas";
     return RecordingError(mLine, std::to_string(fields.size()) + " values where the header has " +
-                                     std::to_string(mLayout.columns));
+                                     std::to_string(mLayout.columns) + " titles (both split at " + separator +
+                                     ", as the header is)");
 }
 
 RecordingError RowReader::NotANumber(size_t column, const char* b, const char* e) const
 {
     return RecordingError(mLine, ColumnPrefix(column) + "\"" +
                                      std::string(b, std::min<size_t>(static_cast<size_t>(e - b), 40)) +
-                                     "\" is not a number");
+                                     "\" is not a number (numbers are written as -65, 0.5 or 1.5e-3" +
+                                     (mLayout.decimalComma ? ", or with a decimal comma, 0,5" : "") +
+                                     "; an empty cell or NaN is a sample that is no number)");
 }
 
 void RowReader::ReadCell(size_t column, const char* b, const char* e)

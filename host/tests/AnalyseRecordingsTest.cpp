@@ -104,13 +104,8 @@ TEST(AnalyseRecordings, SynapticCurrentsInNoiseSetUpByTheExtensionsDetectionText
 {
     // 144 downward currents in noise of 0.5 pA, found at 4 S.D. of the record.
     const Host::Tests::Epscs epscs = Host::Tests::GenerateEpscs(144, 0.5e-12);
-    std::string text = "Time (s),Im (pA)\n";
-    for (size_t t = 0; t < epscs.samples.size(); ++t) {
-        AppendNumber(text, "%.4f,", static_cast<double>(t) / epscs.rate);
-        AppendNumber(text, "%.3f\n", epscs.samples[t] * 1e12);
-    }
     const std::wstring path = ScratchPath(L"epscs.csv");
-    WriteBytes(path, text);
+    WriteBytes(path, Host::Tests::EpscsCsv(epscs));
     const HostRun run =
         RunHost({L"analyse", path, L"--type", L"2", L"--set", L"1010=mode=sd;function=negative;threshold=4"});
     // A detection text that the extension cannot read is refused with the setting's number.

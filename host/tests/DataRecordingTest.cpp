@@ -135,7 +135,9 @@ TEST(CsvRecording, MalformedFilesNameTheirLineAndColumn)
         {"# only a note\n\n", "line 2: the file is empty; a header row of channel titles is expected"},
         {"Time (s),Vm\n", "line 1: there are no data rows"},
         {"Time (s)\n0\n", "line 1: the header names no channel"},
-        {"Vm,I\n1,2\n", "line 1: there is no \"Time (s)\" column; the sampling interval must be given"},
+        {"Vm,I\n1,2\n", "line 1: there is no \"Time (s)\" column: the header, split at each comma, has 2 "
+                        "titles: \"Vm\", \"I\". "
+                        "A first column \"Time (s)\" or \"Time (ms)\" is expected"},
         {"Time (s),,Vm\n0,1,2\n", "line 1: column 2 has no title"},
         {"Time (h),Vm\n0,1\n", "line 1: the time column must be in s or ms"},
         {"Time (s),Vm\n0,1\n0.1,2,3\n", "line 3: 3 values where the header has 2"},
@@ -162,7 +164,8 @@ TEST(CsvRecording, MalformedFilesNameTheirLineAndColumn)
             ReadCsv(c.text);
             ADD_FAILURE() << "no error for: " << c.text;
         } catch (const RecordingError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            // The message starts so; what follows says what is accepted.
+            EXPECT_EQ(0u, std::string(e.what()).find(c.message)) << e.what();
         }
     }
 }
@@ -264,10 +267,14 @@ TEST(CsvRecording, UnevenStepsAndAnotherIntervalAreReadWithAWarning)
         if (i != 5)
             missing += "0.00" + std::to_string(i) + "0,1\n"; // finer than the interval
     const Case cases[] = {
-        {"a row missing", missing, 0.0, "the time steps are uneven: 1 of 8 steps", 1},
+        // A missing row would shift every later sample: a record of its own, at the file's time.
+        {"a row missing", missing, 0.0, "the time jumps forward from 0.004 s to 0.006 s (row 6, a gap)", 2},
         {"steps of 1 and 2 ms", "Time (ms),Vm\n0.0,1\n1.0,1\n3.0,1\n4.0,1\n6.0,1\n", 0.0,
          "the time steps are uneven", 1},
-        {"a gap of 5 steps starts a record", "Time (ms),Vm\n0,1\n1,1\n2,1\n7,1\n8,1\n", 0.0, "", 2},
+        {"a gap of 5 steps starts a record", "Time (ms),Vm\n0,1\n1,1\n2,1\n7,1\n8,1\n", 0.0,
+         "the time jumps forward from 0.002 s to 0.007 s", 2},
+        {"sweeps that start again at 0 say nothing", "Time (ms),Vm\n0,1\n1,1\n2,1\n0,1\n1,1\n2,1\n", 0.0, "",
+         2},
         {"a given interval", "Time (ms),Vm\n0,1\n1,1\n2,1\n", 0.002,
          "the time column's interval is 0.001 s; the given 0.002 s is used", 1},
         {"the same interval given", "Time (ms),Vm\n0,1\n1,1\n2,1\n", 0.001, "", 1},
@@ -361,7 +368,8 @@ TEST(CsvRecording, ThreadsReadAsOneThreadDoes)
         static_cast<int>(std::count(
             bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(bad.find("12.3,4,five")), '\n')) +
         1;
-    EXPECT_EQ(message, "line " + std::to_string(lines) + ": column 3: \"five\" is not a number");
+    EXPECT_EQ(0u, message.find("line " + std::to_string(lines) + ": column 3: \"five\" is not a number"))
+        << message;
 }
 
 TEST(CsvRecording, MissingFileIsAnError)

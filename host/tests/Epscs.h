@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace Host::Tests {
@@ -40,6 +42,19 @@ inline Epscs GenerateEpscs(int count, double noiseRms, uint32_t seed = 7)
     for (size_t t = 0; t < clean.size(); ++t)
         e.samples[t] = static_cast<float>(clean[t] + noise(random));
     return e;
+}
+
+// The recording as a CSV file: "Time (s)" with four decimals and "Im (pA)" with three.
+inline std::string EpscsCsv(const Epscs& e)
+{
+    std::string text = "Time (s),Im (pA)\n";
+    text.reserve(e.samples.size() * 18);
+    char line[48];
+    for (size_t t = 0; t < e.samples.size(); ++t) {
+        std::snprintf(line, sizeof line, "%.4f,%.3f\n", static_cast<double>(t) / e.rate, e.samples[t] * 1e12);
+        text += line;
+    }
+    return text;
 }
 
 } // namespace Host::Tests

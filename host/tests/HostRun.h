@@ -1,9 +1,10 @@
 // Running norvex-host.exe as a user does, for the tests of its commands: a process of its
-// own, its standard output and error stream kept apart. Defined in AnalyseCommandTest.cpp.
+// own, its standard output and error stream kept apart. Defined in HostRun.cpp.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ void WriteBytes(const std::wstring& path, const std::string& bytes);
 // outWritable false the standard output refuses every write.
 HostRun RunHost(const std::vector<std::wstring>& args, const wchar_t* progressAfterMs = L"100000000",
                 bool outWritable = true);
+// The same, and while it runs, until is asked with the error stream so far: true ends the run
+// as a kill would (TerminateProcess; its exit code is then STILL_ACTIVE).
+HostRun RunHostUntil(const std::vector<std::wstring>& args,
+                     const std::function<bool(const std::string&)>& until,
+                     const wchar_t* progressAfterMs = L"100000000", bool outWritable = true);
 
 // The runs of norvex-host.exe with these arguments, several at a time, their results in the
 // same order.

@@ -242,7 +242,8 @@ void CycleDetectEnum::ReadUntil(int64_t until)
             s.complete = true; // no second pass: no events
             return;
         }
-        s.scanner.emplace(s.statistics.Threshold(mArguments.threshold), s.statistics.Mean());
+        s.scanner.emplace(s.statistics.Threshold(mArguments.threshold), s.statistics.Mean(),
+                          s.statistics.NoiseDeviation());
     }
     if (!s.scanner)
         s.scanner.emplace(mArguments.threshold);

@@ -1,7 +1,7 @@
 // "VYDetect" (Source, Threshold, SD Mode): the sibling extension's detector as a function of
 // the host's expression language. Its events are 16-byte KVTEventBase records (tick,
-// fraction, value), one per excursion of Source above the threshold, which ends halfway back
-// to the mean (CycleScanner); the threshold is the value itself, or with SD Mode 1 the mean
+// fraction, value), one per excursion of Source above the threshold, which ends back at the
+// mean and its noise (CycleScanner); the threshold is the value itself, or with SD Mode 1 the mean
 // plus Threshold times the standard deviation of Source over the whole record.
 #pragma once
 

@@ -25,7 +25,13 @@ double CycleScanner::RearmLevel() const
     const double mean = mMean ? *mMean : mRunningMean;
     if (!std::isfinite(mean) || !(mean < mThreshold) || (!mMean && mFinite == 0))
         return mThreshold;
-    return mThreshold - 0.5 * (mThreshold - mean);
+    const double halfway = mThreshold - 0.5 * (mThreshold - mean);
+    const double noise =
+        mNoise ? *mNoise
+               : (mSteps > 0 ? std::sqrt(mStepSquares / (2.0 * static_cast<double>(mSteps))) : kNone);
+    if (!std::isfinite(noise))
+        return halfway;
+    return std::min(halfway, mean + kRearmNoise * noise);
 }
 
 void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEvent>& events)
@@ -36,9 +42,30 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
             ++mFinite;
             mRunningMean += (v - mRunningMean) / static_cast<double>(mFinite);
         }
+        if (!mNoise && std::isfinite(v) && mPosition > 0 && std::isfinite(mPrevious)) {
+            ++mSteps;
+            mStepSquares += (v - mPrevious) * (v - mPrevious);
+        }
+        // The window's mean, with the record's noise: a sample that is no number empties it.
+        bool settling = false;
+        if (mNoise && mMean) {
+            if (!std::isfinite(v)) {
+                mWindowSum = 0.0;
+                mWindowCount = 0;
+            } else {
+                double& slot = mWindow[static_cast<size_t>(mPosition) % kRearmWindow];
+                if (mWindowCount == kRearmWindow)
+                    mWindowSum -= slot;
+                else
+                    ++mWindowCount;
+                slot = v;
+                mWindowSum += v;
+                settling = mWindowSum / static_cast<double>(mWindowCount) > *mMean + 0.25 * *mNoise;
+            }
+        }
         // A sample that is not a number is below any threshold: it ends an excursion. Inside
-        // one, the signal must fall to the rearm level to end it.
-        if (v > mThreshold || (mInside && v > RearmLevel())) {
+        // one, the signal must fall to the rearm level, and settle there, to end it.
+        if (v > mThreshold || (mInside && (v > RearmLevel() || settling))) {
             if (!mInside) {
                 mInside = true;
                 mStart = mPosition;
@@ -81,8 +108,16 @@ void RecordStatistics::Feed(const float* samples, size_t count)
     // Welford's update: no loss of precision on long records with a large offset.
     for (size_t i = 0; i < count; ++i) {
         const double v = samples[i];
-        if (!std::isfinite(v))
+        if (!std::isfinite(v)) {
+            mHavePrevious = false;
             continue;
+        }
+        if (mHavePrevious) {
+            ++mSteps;
+            mStepSquares += (v - mPrevious) * (v - mPrevious);
+        }
+        mPrevious = v;
+        mHavePrevious = true;
         ++mCount;
         const double delta = v - mMean;
         mMean += delta / static_cast<double>(mCount);
@@ -93,6 +128,11 @@ void RecordStatistics::Feed(const float* samples, size_t count)
 double RecordStatistics::Mean() const
 {
     return mCount > 0 ? mMean : kNone;
+}
+
+double RecordStatistics::NoiseDeviation() const
+{
+    return mSteps > 0 ? std::sqrt(mStepSquares / (2.0 * static_cast<double>(mSteps))) : kNone;
 }
 
 double RecordStatistics::StandardDeviation() const

@@ -2,6 +2,7 @@
 
 #include "host/calc/Expression.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -66,6 +67,77 @@ bool ReadField(const std::string& key, const std::string& value, DetectionValues
     return false;
 }
 
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// What a key takes.
+std::wstring KeyTakes(const std::string& key)
+{
+    if (key == "channel")
+        return L"a channel index from 0";
+    if (key == "mode")
+        return L"sd (the threshold in S.D.s of the record) or absolute (in SI units, V or A), in small "
+               L"letters";
+    if (key == "function")
+        return L"channel (upward cycles) or negative (downward cycles: the channel turned over, so the "
+               L"threshold is still above 0)";
+    if (key == "threshold")
+        return L"a number: in mode=sd from 0.05 to 9 S.D.s, in mode=absolute above 0 in SI units (V or A; "
+               L"with function=negative a depth below the baseline, so still above 0), or below 0 with "
+               L"negative=1";
+    if (key == "negative")
+        return L"1 (a threshold below 0 allowed in mode=absolute) or 0";
+    if (key == "preset")
+        return L"a preset's mark from 0 (0: the user's own)";
+    return {};
+}
+
+// Reads a text of ToText's form into values: "" when it reads, else what is wrong, in words.
+std::wstring ReadText(const std::wstring& text, DetectionValues& values)
+{
+    const std::wstring keys = L"the keys are channel, mode, function, threshold, negative and preset, each "
+                              L"KEY=VALUE, joined by ';' without spaces";
+    if (text.empty())
+        return L"the text is empty; " + keys;
+    if (text.size() > kMaxTextLength)
+        return L"the text is longer than " + std::to_wstring(kMaxTextLength) + L" characters";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L' ' || c == L'\t')
+            return L"there is a space at character " + std::to_wstring(i + 1) + L"; " + keys;
+        if (c < 0x20 || c > 0x7E)
+            return L"character " + std::to_wstring(i + 1) + L" is not printable ASCII; " + keys;
+    }
+    std::string ascii;
+    ToAscii(text, ascii);
+    std::vector<std::string> seen;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = std::min(ascii.find(';', at), ascii.size());
+        const std::string pair = ascii.substr(at, end - at);
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos)
+            return L"\"" + Wide(pair) + L"\" is no KEY=VALUE; " + keys;
+        if (seen.size() >= kMaxPairs)
+            return L"there are more than " + std::to_wstring(kMaxPairs) + L" keys; " + keys;
+        const std::string key = pair.substr(0, equals);
+        const std::string value = pair.substr(equals + 1);
+        if (KeyTakes(key).empty())
+            return L"there is no key \"" + Wide(key) + L"\"; " + keys;
+        for (const auto& k : seen)
+            if (k == key)
+                return L"the key " + Wide(key) + L" is given twice";
+        if (!ReadField(key, value, values))
+            return Wide(key) + L"=" + Wide(value) + L": " + Wide(key) + L" takes " + KeyTakes(key);
+        seen.push_back(key);
+        if (end == ascii.size())
+            return {};
+        at = end + 1;
+    }
+}
+
 } // namespace
 
 bool DetectionValues::IsValid() const
@@ -113,30 +185,29 @@ std::wstring ToText(const DetectionValues& v)
 
 std::optional<DetectionValues> FromText(const std::wstring& text)
 {
-    std::string ascii;
-    if (text.empty() || text.size() > kMaxTextLength || !ToAscii(text, ascii))
-        return std::nullopt;
     DetectionValues values;
-    std::vector<std::string> seen;
-    size_t at = 0;
-    for (;;) {
-        const size_t end = std::min(ascii.find(';', at), ascii.size());
-        const std::string pair = ascii.substr(at, end - at);
-        const size_t equals = pair.find('=');
-        if (equals == std::string::npos || seen.size() >= kMaxPairs)
-            return std::nullopt;
-        const std::string key = pair.substr(0, equals);
-        for (const auto& k : seen)
-            if (k == key)
-                return std::nullopt;
-        if (!ReadField(key, pair.substr(equals + 1), values))
-            return std::nullopt;
-        seen.push_back(key);
-        if (end == ascii.size())
-            break;
-        at = end + 1;
-    }
+    if (!ReadText(text, values).empty())
+        return std::nullopt;
     return values;
+}
+
+std::wstring DiagnoseText(const std::wstring& text)
+{
+    DetectionValues values;
+    const std::wstring why = ReadText(text, values);
+    if (!why.empty())
+        return why;
+    if (values.IsValid())
+        return {};
+    const std::wstring threshold = L"threshold=" + Calc::FormatNumber(values.threshold);
+    if (values.sdMode)
+        return threshold + L": in mode=sd the threshold is from 0.05 to 9 S.D.s of the record";
+    if (!std::isfinite(values.threshold))
+        return threshold + L": the threshold is no finite number";
+    return threshold +
+           L": in mode=absolute the threshold is above 0 (with function=negative it is the depth of a "
+           L"downward event, still above 0: threshold=3.5e-11 finds currents of 35 pA down), or "
+           L"below 0 with negative=1";
 }
 
 } // namespace Host::VY

@@ -46,5 +46,8 @@ std::wstring ToText(const DetectionValues& values);
 // Reads a text of ToText's form; keys may be missing (they keep their defaults) but not
 // unknown, repeated or malformed. Nothing for any other text.
 std::optional<DetectionValues> FromText(const std::wstring& text);
+// What is wrong with a text that FromText refuses or whose values are not valid, in words, with
+// what is accepted there; "" for a text that reads and is valid.
+std::wstring DiagnoseText(const std::wstring& text);
 
 } // namespace Host::VY

@@ -548,10 +548,13 @@ TEST(TableViewData, ExportWithoutEventsCancelledOrUnwritable)
     EXPECT_EQ("\tHeight (mV)\tCount\r\n\r\n\tHeight (mV)\tCount\r\n", FileBytes(path));
     EXPECT_EQ((std::vector<LONG>{50, 100}), script.steps);
 
-    // The user cancels part way: nothing stays.
+    // The user cancels part way: nothing of it stays, and the earlier export is as it was.
     script = ThreeEvents();
     script.cancelAt = 50;
     ComRef<TableViewData> cancelled = MakeData(script);
+    EXPECT_EQ(E_ABORT, cancelled->ExportText(path.c_str()));
+    EXPECT_EQ("\tHeight (mV)\tCount\r\n\r\n\tHeight (mV)\tCount\r\n", FileBytes(path));
+    DeleteFileW(path.c_str());
     EXPECT_EQ(E_ABORT, cancelled->ExportText(path.c_str()));
     EXPECT_FALSE(Exists(path));
     EXPECT_EQ(50, script.steps.back());

@@ -874,13 +874,13 @@ TEST(TableViewEx, BothExportsNarrowOneWayEndEveryLineWithCrLfAndLeaveNoPartialFi
         const bool csv = std::wstring(c.file).ends_with(L".csv");
         RunOnHost::Boxes().Clear();
         gExportName = (folder / c.file).wstring();
-        // An earlier file of the name is replaced: a failed export must not leave it either.
+        // An earlier file of the name is replaced by a whole export only: a failed one leaves it.
         std::ofstream(std::filesystem::path(gExportName), std::ios::binary) << "an older export";
         const KVT::Latin1File::WriteFn before = KVT::Latin1File::SetWriteFunction(c.write);
         on.Click(NX::NXTableViewEx::kExportButtonId);
         KVT::Latin1File::SetWriteFunction(before);
         if (c.write) {
-            EXPECT_FALSE(std::filesystem::exists(gExportName));
+            EXPECT_EQ("an older export", FileBytes(gExportName));
             ASSERT_EQ(1u, RunOnHost::Boxes().Boxes().size()) << "the failure is told";
             EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), RunOnHost::Boxes().Boxes()[0].style & MB_ICONMASK);
             continue;
