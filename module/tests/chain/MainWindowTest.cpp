@@ -7,6 +7,7 @@
 #include "base/tests/support/ClipboardTurn.h"
 #include "dialog/Sub_DetectorBase.h"
 #include "graph/BasicAnnotation.h"
+#include "hostclient/CommentPopup.h"
 #include "module/tests/chain/InputDriver.h"
 #include "tableview/GridPane.h"
 #include "tableview/RowNumbersPane.h"
@@ -810,4 +811,59 @@ TEST(MainWindow, ANewAnalysisThatShrinksTheTableLeavesTheViewTheEventAndTheComme
     }
     EXPECT_EQ(L"NX: Peak 2", std::wstring(after.CStr())) << "no other event's comment opened";
     TestSupport::SaveWindowShot(views.tableSite, L"MainWindowTableShrunk");
+}
+
+// With three records the popup of an event names its record beside the time, and it stays
+// inside the main window's trace view however narrow the window.
+TEST(MainWindow, TheEventPopupStaysInsideTheMainWindowAndNamesItsRecord)
+{
+    Host::SyntheticRecipe three = *Host::Calc::SyntheticRecipeNamed(L"ap");
+    three.records = 3;
+    MainWindowOnHost on(Host::GenerateSynthetic(three).recording);
+    on.Menu(L"Norvex|Analyze");
+    const uint64_t events = on.Runner().GetEventCount();
+    ASSERT_GT(events, 3u);
+    OpenViews views(on);
+    Host::TraceView& trace = on.main->Trace();
+    const uint64_t last = events - 1;
+    ASSERT_EQ(2, on.Runner().GetEvent(last).mRecord) << "the last event is in the third record";
+    for (const int width : {900, 300}) {
+        SCOPED_TRACE(width);
+        SetWindowPos(on.main->Window(), HWND_TOP, 0, 100, width, 460, SWP_SHOWWINDOW);
+        Host::PumpMessages();
+        on.Doc().SetCurrentEvent(last, NX::NXTableViewEx::kCurrentEventFlags);
+        Host::PumpMessages();
+        HWND popup = ShownCommentPopup();
+        ASSERT_NE(nullptr, popup);
+        auto* window = dynamic_cast<CommentPopup*>(OWL::GetWindowPtr(popup));
+        ASSERT_NE(nullptr, window);
+        const std::wstring time = window->GetTimeText().ToWString();
+        EXPECT_NE(std::wstring::npos, time.find(L", record 3")) << time;
+        EXPECT_NE(std::wstring::npos, time.find(L" s")) << time;
+
+        RECT shown{}, view{};
+        GetWindowRect(popup, &shown);
+        GetClientRect(trace.Window(), &view);
+        MapWindowPoints(trace.Window(), nullptr, reinterpret_cast<POINT*>(&view), 2);
+        EXPECT_GE(shown.left, view.left);
+        EXPECT_LE(shown.right, view.right) << "inside the main window's trace view";
+        EXPECT_GE(shown.top, view.top);
+        EXPECT_LE(shown.bottom, view.bottom);
+        // Under the view that stands over the main window.
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(popup);
+        TestSupport::SaveShot(picture, width > 500 ? L"MainWindowPopupRecord" : L"MainWindowPopupNarrow");
+        // Its time line ("t = ..., record 3") is drawn whole inside the popup: ink along it,
+        // none in the margin at its right.
+        const auto& layout = window->GetLayout();
+        int ink = 0, beyond = 0;
+        for (int y = layout.timePoint.y; y < layout.timePoint.y + 12 && y < picture.Height(); ++y)
+            for (int x = layout.timePoint.x; x < picture.Width(); ++x) {
+                const COLORREF c = picture.Pixel(x, y);
+                const bool dark = GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+                ink += dark;
+                beyond += dark && x >= picture.Width() - CommentPopupLayout::kMargin + 1;
+            }
+        EXPECT_GT(ink, 60) << "the time line";
+        EXPECT_EQ(0, beyond) << "the time line fits the popup";
+    }
 }
