@@ -202,7 +202,7 @@ TEST(MainWindowCommands, TheStatusBarSaysWhatAnAnalysisFound)
             dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150 ? 1 : 0;
         }
     EXPECT_GT(dark, 40) << "the text drawn in the first part";
-    TestSupport::SaveShot(TestSupport::CaptureWindow(on.main->Window()), L"MainWindowNothingFound");
+    TestSupport::SaveShot(bar, L"MainWindowNothingFound");
 }
 
 // The Data Sheet's window: every column's cells start at one x, the header's and the values'
