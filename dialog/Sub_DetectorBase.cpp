@@ -71,8 +71,10 @@ void Sub_DetectorBase::SetupWindow()
         return;
     ReentryGuard guard(mSettingsDlg->ReentryFlag());
     LoadControls();
-    if (mPreview)
+    if (mPreview) {
         ShowFirstPreview(*mPreview, *mSettingsDlg, GetSettings()->GetCurrentChannel());
+        mAxisChannel = GetSettings()->GetCurrentChannel();
+    }
 }
 
 void Sub_DetectorBase::CleanupWindow()
@@ -92,6 +94,19 @@ void Sub_DetectorBase::Reload()
     StoreToSettings();
     if (IsValid())
         SchedulePreview(true);
+    FollowSourceChannel();
+}
+
+void Sub_DetectorBase::FollowSourceChannel()
+{
+    // Another source (the dialog's source choice) has other values, maybe another unit: the
+    // old channel's axis would flatten or lose its trace.
+    const int32_t channel = GetSettings() ? GetSettings()->GetCurrentChannel() : -1;
+    if (!mPreview || !mSettingsDlg || channel == mAxisChannel)
+        return;
+    mAxisChannel = channel;
+    SetPreviewSourceAxis(*mPreview, mSettingsDlg->GetHostDocument(), channel,
+                         mSettingsDlg->GetViewRecord().position.record);
 }
 
 void Sub_DetectorBase::SchedulePreview(bool now)

@@ -53,8 +53,12 @@ protected:
 
 private:
     void RefreshPreview();
+    // The source axis over the current source channel's range, when the axis was set for
+    // another channel (or for none yet).
+    void FollowSourceChannel();
 
     int mRefreshes = 0;
+    int32_t mAxisChannel = -1;
     std::unique_ptr<NX::NXPreview_Stimulated> mPreview;
 };
 

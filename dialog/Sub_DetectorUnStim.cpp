@@ -84,8 +84,10 @@ void Sub_DetectorUnStim::SetupWindow()
         mThreshold->PositionAt(OWL::TRect(place));
     }
     mThreshold->SetChangeCallback([this] { OnThresholdChanged(); });
-    if (mPreview)
+    if (mPreview) {
         ShowFirstPreview(*mPreview, *mSettingsDlg, DetectionChannel());
+        mAxisChannel = DetectionChannel();
+    }
     mThreshold->SetUnits(mDetectionUnit);
     mCombo->Refill();
     EnableDelete();
@@ -119,6 +121,9 @@ void Sub_DetectorUnStim::Reload()
     mCombo->Refill();
     EnableDelete();
     RefreshPreview();
+    // Another source channel (the dialog's source choice): its axis over its own values.
+    if (DetectionChannel() != mAxisChannel)
+        SetSourceAxis();
 }
 
 void Sub_DetectorUnStim::SchedulePreview(bool now)
@@ -156,8 +161,10 @@ void Sub_DetectorUnStim::RefreshPreview()
 
 void Sub_DetectorUnStim::SetSourceAxis()
 {
-    if (mPreview && mSettingsDlg)
-        SetPreviewSourceAxis(*mPreview, mHostDocument, DetectionChannel(), mPosition.record);
+    if (mPreview && mSettingsDlg) {
+        mAxisChannel = DetectionChannel();
+        SetPreviewSourceAxis(*mPreview, mHostDocument, mAxisChannel, mPosition.record);
+    }
 }
 
 VYViewRecord Sub_DetectorUnStim::PreviewViewRecord() const

@@ -88,6 +88,8 @@ private:
     OWL::TButton* mDelete;
     std::unique_ptr<SubSub_MPH> mThreshold;
     int mRefreshes = 0;
+    // The detection channel the source axis was last set for (-1: none yet).
+    int32_t mAxisChannel = -1;
     std::unique_ptr<NX::NXPreview_VY> mPreview;
 };
 

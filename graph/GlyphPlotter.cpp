@@ -1,5 +1,6 @@
 #include "graph/GlyphPlotter.h"
 
+#include "graph/LegendRow.h"
 #include "graph/PlotPen.h"
 #include "graph/SegmentClip.h"
 
@@ -55,7 +56,6 @@ void GlyphPlotter::Draw(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRect& p
     ::SelectObject(dc, ::GetStockObject(BLACK_BRUSH));
     dc.SetROP2(mRasterOperation);
     dc.SetPolyFillMode(WINDING);
-    const double ppx = SizingDeviceCaps(dc, attributeDc, LOGPIXELSX) / 72.0;
     const double ppy = SizingDeviceCaps(dc, attributeDc, LOGPIXELSY) / 72.0;
 
     for (int i = 0; i < count; ++i) {
@@ -103,7 +103,7 @@ void GlyphPlotter::Draw(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRect& p
             break;
         }
         case kGlyphSegment:
-            DrawSegment(dc, plot, g, ppx, ppy);
+            DrawSegment(dc, plot, g, ppy);
             break;
         default:
             break;
@@ -111,8 +111,7 @@ void GlyphPlotter::Draw(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRect& p
     }
 }
 
-void GlyphPlotter::DrawSegment(OWL::TDC& dc, const OWL::TRect& plot, const GlyphRecord& g, double ppx,
-                               double ppy)
+void GlyphPlotter::DrawSegment(OWL::TDC& dc, const OWL::TRect& plot, const GlyphRecord& g, double ppy)
 {
     const bool drawn =
         StrokeClipped(MapX(g.x, plot.left), MapY(g.y, plot.top), MapX(g.x2, plot.left), MapY(g.y2, plot.top),
@@ -124,18 +123,24 @@ void GlyphPlotter::DrawSegment(OWL::TDC& dc, const OWL::TRect& plot, const Glyph
         return;
     if (g.label.Length() == 0)
         return;
-    const int q = mLabelRightPixels;
-    const int down = static_cast<int>(mLabelDownPoints * ppy);
-    int textX = plot.left + q + 5;
     if (g.legendSample) {
-        const int q1 = static_cast<int>(q + 16 * ppx);
-        const int sampleY = static_cast<int>(down + plot.top + 1 + 5 * ppy);
-        dc.MoveTo(plot.left + q + 5, sampleY);
-        dc.LineTo(plot.left + q1 + 5, sampleY);
-        textX = plot.left + static_cast<int>(q1 + 2 * ppx) + 5;
+        // The first legend row, laid out as every plotter's legend rows are: a series' rows
+        // (from legend row 1) go below it, their samples and names in line with its own.
+        const OWL::TFont font = MakeLegendFont(dc);
+        const OWL::TSavedDC saved(dc);
+        ::SelectObject(dc, font.GetGdiHandle());
+        TEXTMETRICW metrics{};
+        dc.GetTextMetrics(metrics);
+        const LegendRow place = PlaceLegendRow(metrics, plot, 0);
+        dc.MoveTo(place.sampleLeft, place.y);
+        dc.LineTo(place.sampleRight, place.y);
+        dc.SetTextAlign(TA_LEFT | TA_TOP);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(place.textLeft, place.textTop, g.label.CStr(), g.label.Length());
+        return;
     }
-    DrawLabel(dc, textX, plot.top + down + 1, g.label, kSegmentLabelPoints, 0,
-              mUseLabelAlignment ? mLabelAlignment : TA_LEFT);
+    DrawLabel(dc, plot.left + mLabelRightPixels + 5, plot.top + static_cast<int>(mLabelDownPoints * ppy) + 1,
+              g.label, kSegmentLabelPoints, 0, mUseLabelAlignment ? mLabelAlignment : TA_LEFT);
 }
 
 } // namespace MGraph1

@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    void DrawSegment(OWL::TDC& dc, const OWL::TRect& plot, const GlyphRecord& glyph, double ppx, double ppy);
+    void DrawSegment(OWL::TDC& dc, const OWL::TRect& plot, const GlyphRecord& glyph, double ppy);
 
     int mRasterOperation = R2_COPYPEN;
     UINT mLabelAlignment = TA_LEFT;

@@ -54,6 +54,7 @@ struct GlyphRecord
     int kind = 0;
     COLORREF colour = 0;
     KVT::String label;
+    // A segment's label goes into the legend's first row with a sample line (LegendRow.h).
     bool legendSample = false;
 };
 

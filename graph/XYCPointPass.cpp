@@ -1,5 +1,6 @@
 #include "graph/XYCPointPass.h"
 
+#include "graph/LegendRow.h"
 #include "graph/MarkerGlyph.h"
 #include "graph/SegmentClip.h"
 #include "graph/XYCPlotterBase.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
 
 namespace MGraph1 {
 
@@ -94,19 +94,7 @@ void XYCPointPass::DrawLegend(const XYCPlotDataBase& data)
 {
     if (!(mSetup.flags & kMarkerShapeBits))
         return; // cross markers have no legend
-    const OWL::TSize windowExt = mDc.GetWindowExt();
-    const OWL::TSize viewportExt = mDc.GetViewportExt();
-    LOGFONTW lf{};
-    lf.lfHeight = ::MulDiv(::MulDiv(9, mDc.GetDeviceCaps(LOGPIXELSY), 72), windowExt.cx,
-                           viewportExt.cx ? viewportExt.cx : 1);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfOutPrecision =
-        mDc.GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY ? OUT_DEFAULT_PRECIS : OUT_TT_ONLY_PRECIS;
-    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    std::wcsncpy(lf.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE - 1);
-    const OWL::TFont font(lf);
-
+    const OWL::TFont font = MakeLegendFont(mDc);
     OWL::TSavedDC saved(mDc);
     ::SelectObject(mDc, font.GetGdiHandle());
     mDc.SetTextAlign(TA_LEFT | TA_TOP);
@@ -114,11 +102,6 @@ void XYCPointPass::DrawLegend(const XYCPlotDataBase& data)
     mDc.SetBkMode(TRANSPARENT);
     TEXTMETRICW metrics{};
     mDc.GetTextMetrics(metrics);
-    const int textHeight = metrics.tmHeight;
-    const int rowHeight = static_cast<int>(1.5 * textHeight);
-    const int sampleLength = 15 * metrics.tmAveCharWidth;
-    const int originX = mSetup.plot.left + 1;
-    const int originY = mSetup.plot.top;
     const KVT::String& name = data.GetSeriesName();
 
     // One row per set shape bit, the first in the data's legend row.
@@ -126,13 +109,12 @@ void XYCPointPass::DrawLegend(const XYCPlotDataBase& data)
     for (int bit = kMarkerFilledTriangleUp; bit <= kMarkerTriangleDown; bit <<= 1) {
         if (!(mSetup.flags & bit))
             continue;
-        const int y = originY + rowHeight * (row + 1);
-        mDc.MoveTo(originX + rowHeight, y);
-        mDc.LineTo(originX + sampleLength, y);
-        mDc.TextOut(originX + static_cast<int>(rowHeight / 2.0 + sampleLength), y - textHeight / 2,
-                    name.CStr(), name.Length());
-        DrawMarkerGlyph(mDc, bit, originX + static_cast<int>((sampleLength - rowHeight) / 2.0 + rowHeight), y,
-                        mSetup.halfWidth, mSetup.halfHeight, mSetup.lineWidth, mPen.Colour());
+        const LegendRow place = PlaceLegendRow(metrics, mSetup.plot, row);
+        mDc.MoveTo(place.sampleLeft, place.y);
+        mDc.LineTo(place.sampleRight, place.y);
+        mDc.TextOut(place.textLeft, place.textTop, name.CStr(), name.Length());
+        DrawMarkerGlyph(mDc, bit, place.markerX, place.y, mSetup.halfWidth, mSetup.halfHeight,
+                        mSetup.lineWidth, mPen.Colour());
         ++row;
     }
 }

@@ -63,6 +63,8 @@ public:
     HRESULT STDMETHODCALLTYPE Refresh() override;
 
     const CommentPopupLayout::Layout& GetLayout() const { return mLayout; }
+    // The host's text of the event's time, as its "t = " line shows it.
+    const KVT::String& GetTimeText() const { return mTimeText; }
 
 protected:
     void SetupWindow() override;

@@ -9,7 +9,6 @@
 #include "platform/hostapi/ICustomDocument.h"
 #include "platform/hostapi/IHostChannelList.h"
 #include "platform/hostapi/IHostDataDocument.h"
-#include "platform/hostapi/IHostDataFile.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IHostSelection.h"
@@ -134,6 +133,24 @@ double PreviewSpanFor(double length)
     return 2000.0;
 }
 
+LONGLONG TicksBetween(IHostRecordData* data, LONGLONG start, LONGLONG end)
+{
+    const LONG firstRecord = HostPositionRecord(start), lastRecord = HostPositionRecord(end);
+    if (firstRecord == lastRecord || !data)
+        return std::max<LONGLONG>(static_cast<LONGLONG>(HostPositionTick(end)) - HostPositionTick(start), 0);
+    if (lastRecord < firstRecord)
+        return 0;
+    // The rest of the first record, the records between, and the last record up to the end.
+    LONGLONG ticks = HostPositionTick(end);
+    for (LONG record = firstRecord; record < lastRecord; ++record) {
+        LONG length = 0;
+        if (FAILED(data->GetRecordLength(0, record, &length)))
+            length = 0;
+        ticks += std::max<LONGLONG>(length - (record == firstRecord ? HostPositionTick(start) : 0), 0);
+    }
+    return ticks;
+}
+
 void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGLONG& end, double& span)
 {
     record = 0;
@@ -198,12 +215,9 @@ void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGL
     }
 
     if (selected && start != end) {
-        double t0 = 0.0, t1 = 0.0;
-        if (auto file = Query<IHostDataFile>(dataObject.Get())) {
-            file->GetTimeOfPosition(start, &t0);
-            file->GetTimeOfPosition(end, &t1);
-        }
-        span = PreviewSpanFor(t1 - t0);
+        // The ladder is in ticks per pixel: the selection's length in ticks (over the records
+        // it crosses), whatever unit the host counts its time in.
+        span = PreviewSpanFor(static_cast<double>(TicksBetween(data.Get(), start, end)));
         return;
     }
     double viewSpan = 0.0;

@@ -8,6 +8,7 @@
 #include "base/String.h"
 #include "platform/hostapi/IChannelCalc.h"
 #include "platform/hostapi/IHostChannelText.h"
+#include "platform/hostapi/IHostRecordData.h"
 #include "platform/hostapi/IVYDetectionService.h"
 
 #include <cstdint>
@@ -35,9 +36,14 @@ KVT::String GetChannelText(IUnknown* document, LONGLONG reference, int32_t optio
 bool FindChannelCalc(IUnknown* document, LONGLONG reference, unsigned long typeId,
                      IChannelCalc** calc = nullptr);
 // The detection preview's first range (the selection, else the views' range) as mapped
-// positions, its record, and its span (see PreviewSpanFor).
+// positions, its record, and its span in ticks per pixel: the view's, or for a selection
+// PreviewSpanFor of its length in ticks.
 void GetPreviewRange(IUnknown* document, int32_t& record, LONGLONG& start, LONGLONG& end, double& span);
-// The span ladder: the first of 1, 2, 5 .. 1000 not below length / 400; 2000 above that.
+// The ticks from one mapped position to a later one, the records between them counted whole
+// (0 when end comes first; data null: within one record only).
+LONGLONG TicksBetween(IHostRecordData* data, LONGLONG start, LONGLONG end);
+// The span ladder (ticks per pixel for a length in ticks): the first of 1, 2, 5 .. 1000 not below length /
+// 400; 2000 above that.
 double PreviewSpanFor(double length);
 // The channel's value range in a record, scaled; false when the scale was not given.
 bool GetChannelValueRange(IUnknown* document, int32_t channel, int32_t record, double& maximum,

@@ -312,17 +312,9 @@ void GridControl::DropSelectionBeyondRows()
 {
     if (!mSelection)
         return;
-    const CellBlock& block = mSelection->GetBlock();
-    const int32_t end = mFixedRows + mPane->GetRowCount();
-    if (!block.IsValid() || block.rowEnd.position <= end)
-        return;
-    if (block.rowStart.position >= end) {
-        mSelection->Clear();
-        return;
-    }
-    CellBlock kept = block;
-    kept.rowEnd.position = end;
-    mSelection->SetBlock(kept);
+    // Quietly: the client hears of no selection it did not make (a Table View would make the
+    // kept row's event current, move the host's view there and open its comment).
+    mSelection->DropRowsFrom(mFixedRows + mPane->GetRowCount());
 }
 
 void GridControl::SetColumnWidth(const GridCoord& column, int32_t width)

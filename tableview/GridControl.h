@@ -132,7 +132,7 @@ public:
     int32_t GetFixedColumns() const { return mFixedColumns; }
     GridPane& GetPane() const { return *mPane; }
     // The data's rows went down to fewer: the rows that went take their part of the
-    // selection with them (an emptied table shows none).
+    // selection with them (an emptied table shows none), without telling the action handler.
     void DropSelectionBeyondRows();
     RowNumbersPane& GetRowNumbers() const { return *mRowNumbers; }
     GridTitleBar& GetTitleBar() const { return *mTitleBar; }

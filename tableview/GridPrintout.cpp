@@ -264,9 +264,10 @@ void GridPrintout::DrawPage(int page, OWL::TDC& dc, void* clip)
             const KVT::String header = text.GetString();
             const OWL::TRect box(pageRect.left, y, pageRect.left + mRowNumberWidth, y + mRowHeight - 1);
             ::SelectObject(dc, mCellFont->GetGdiHandle());
-            dc.SetTextAlign(TA_CENTER | TA_BOTTOM);
+            // At the row's top, as its cells' texts stand: on their line.
+            dc.SetTextAlign(TA_CENTER | TA_TOP);
             dc.SetBkMode(TRANSPARENT);
-            dc.TextOut((box.left + box.right) / 2, box.bottom, header.CStr(),
+            dc.TextOut((box.left + box.right) / 2, box.top, header.CStr(),
                        static_cast<int>(std::wcslen(header.CStr())));
             ::SelectObject(dc, framePen.GetGdiHandle());
             dc.Rectangle(OWL::TRect(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1));

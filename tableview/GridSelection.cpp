@@ -218,6 +218,22 @@ void GridSelection::Clear()
     }
 }
 
+void GridSelection::DropRowsFrom(int32_t end)
+{
+    if (IsCellSet(mCursor) && mCursor.row.position >= end)
+        mCursor = GridCell{};
+    if (IsCellSet(mAnchor) && mAnchor.row.position >= end)
+        mAnchor = GridCell{};
+    if (!mBlock.IsValid() || mBlock.rowEnd.position <= end)
+        return;
+    if (mBlock.rowStart.position >= end)
+        mBlock = CellBlock{};
+    else
+        mBlock.rowEnd.position = end;
+    mGrid.GetPane().DestroyEditor();
+    mGrid.InvalidateAll();
+}
+
 void GridSelection::NotifyChanged()
 {
     mGrid.GetPane().DestroyEditor();

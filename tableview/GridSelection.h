@@ -30,6 +30,9 @@ public:
     }
     bool SetBlock(CellBlock block);
     void Clear();
+    // The data lost its rows from end on: the block loses them too, and the cursor and anchor
+    // when they stood there. No choice of the user's: the action handler hears nothing.
+    void DropRowsFrom(int32_t end);
     void NotifyChanged();
 
     const CellBlock& GetBlock() const { return mBlock; }

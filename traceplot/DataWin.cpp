@@ -377,9 +377,13 @@ HRESULT PreviewDataWinWButtons::AddDrawer(int, ULONG, IDrevikRecordDrawer* drawe
     mItems.push_back({0, 0, ComRef<IDrevikRecordDrawer>(drawer), flagged});
     if (mShowAll || !flagged)
         hr = PreviewDataWin::AddDrawer(0, 0, drawer);
+    // Scaling to the data is offered with anything drawn; stacking, and showing the source
+    // alone, only with a second trace (against the second axis) to stack or hide.
     const bool anyFlagged = AnyFlagged();
-    if (anyFlagged && GetTraceControl())
-        GetTraceControl()->SetAvailableButtons(15);
+    if (GetTraceControl())
+        GetTraceControl()->SetAvailableButtons(static_cast<uint32_t>(
+            TraceControlWin::kOverlayId |
+            (anyFlagged ? TraceControlWin::kStackId | TraceControlWin::kSourceOnlyId : 0)));
     ComRef<IUnknown> control;
     ComRef<IDragScale> scale;
     if (SUCCEEDED(GetLaneAxisControl(0, 2, control.Out())) && control &&

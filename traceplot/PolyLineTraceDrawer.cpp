@@ -208,22 +208,17 @@ HRESULT PolyLineTraceDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const 
             mCursor.Reset();
     }
     if (mCursor && !mRecordState) {
+        // The cursor counts the record's own columns, as the position's offset does (the
+        // stretch's first pixel in the pane counts from elsewhere: the first record's start,
+        // or another record's). It goes there, back a pixel too: that column may have been
+        // drawn before all its samples had come, and is drawn whole again.
         LONGLONG at = 0;
         mCursor->GetPosition(&at);
-        const LONGLONG gap = first - mTickBase - at;
-        reused = true;
-        if (gap == -1) {
-            // The cursor is a pixel ahead: that pixel is drawn already.
-            ++x;
-            ++first;
-        } else if (gap != 0) {
-            LONGLONG moved = 0;
-            mCursor->Move(gap, &moved);
-            if (moved != gap) {
-                mCursor.Reset();
-                reused = false;
-            }
-        }
+        const LONGLONG gap = position->offset - at;
+        LONGLONG moved = 0;
+        reused = position->offset >= 0 && (gap == 0 || (mCursor->Move(gap, &moved) == S_OK && moved == gap));
+        if (!reused)
+            mCursor.Reset();
     }
 
     if (!reused) {

@@ -312,13 +312,19 @@ void PreviewDataPane::OnPreviewCommand(int command, ULONG flags, LONG)
     case 2: {
         refresh(1);
         refresh(2);
-        // Axis 1's trace in the upper half, axis 2's in the lower.
+        // Axis 1's trace in the upper half, axis 2's in the lower. An axis without data in view
+        // answers no finite range: it keeps its own; with one trace alone there is nothing to
+        // stack, and it keeps the whole lane as the overlay gives it.
+        double extents[2][2] = {};
+        bool drawn[2] = {};
         for (int axis = 1; axis <= 2; ++axis) {
-            double bottom = 0, top = 0;
-            // An axis without data in view answers no finite range: it keeps its own.
-            if (FAILED(GetDataExtent(axis, &bottom, &top)) || !(std::fabs(top) < kNoDataBound) ||
-                !(std::fabs(bottom) < kNoDataBound))
-                continue;
+            double& bottom = extents[axis - 1][0];
+            double& top = extents[axis - 1][1];
+            drawn[axis - 1] = SUCCEEDED(GetDataExtent(axis, &bottom, &top)) &&
+                              std::fabs(top) < kNoDataBound && std::fabs(bottom) < kNoDataBound;
+        }
+        for (int axis = 1; axis <= 2 && drawn[0] && drawn[1]; ++axis) {
+            const double bottom = extents[axis - 1][0], top = extents[axis - 1][1];
             const double span = std::fabs(top - bottom);
             const double range[2] = {axis == 1 ? top : top + span, axis == 1 ? bottom - span : bottom};
             SetAxisRange(axis, range);

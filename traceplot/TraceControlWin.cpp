@@ -64,6 +64,8 @@ bool TraceControlWin::Enable(bool enable)
 
 void TraceControlWin::SetAvailableButtons(uint32_t mask)
 {
+    // The command enablers ask the mask too: what is offered stays offered, and only that.
+    mMask = mask;
     mStack.SetEnabled((mask & kStackId) != 0);
     mOverlay.SetEnabled((mask & kOverlayId) != 0);
     mSourceOnly.SetEnabled((mask & kSourceOnlyId) != 0);

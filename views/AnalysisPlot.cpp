@@ -211,12 +211,30 @@ void AnalysisPlot::Refresh()
     // With no event there is no trace: a readout (and its mark) of the one that went would
     // tell of nothing.
     const NX::Doc::CycleDetector* runner = mDocument.GetCycleDetector();
+    auto* hover = dynamic_cast<MGraph1::BasicAnnotation*>(mGraph->Engine().GetAnnotation(0));
     if (!runner || runner->GetEventCount() == 0) {
         mReadout.clear();
-        if (auto* hover = dynamic_cast<MGraph1::BasicAnnotation*>(mGraph->Engine().GetAnnotation(0)))
+        if (hover)
             hover->ClearPoint();
     }
     UpdateAxes();
+    // Another current event (or new results) under a mouse that stands still: the readout
+    // and its mark read the sample at the same time of the trace shown now. The trace is the
+    // new one already; the data counts as read for this question (the plotters are told of
+    // the change just after, and read it when they draw).
+    // (A readout shown is asked again even when the mark lost its point to a question asked
+    // while the plotters had not read the data yet.)
+    if (hover && (hover->HasPoint() || !mReadout.empty())) {
+        MGraph1::YCPlotDataEx::SetChanged(false);
+        OWL::TRect plot;
+        mGraph->GetPlotRect(plot, mGraph->GetRect());
+        // At the mouse's own time: the sample found last lay on the old trace's ticks.
+        mReasking = true;
+        hover->SetPosition(mHoverTime, hover->GetPointY(), plot);
+        mReasking = false;
+        if (!hover->HasPoint())
+            mReadout.clear();
+    }
     MarkDataChanged();
     mGraph->Engine().Invalidate();
     if (mGraph->GetHandle())
@@ -290,6 +308,8 @@ void AnalysisPlot::LoadColours()
 
 bool AnalysisPlot::GetPoint(unsigned series, MGraph1::MouseTrackHint& query)
 {
+    if (!mReasking)
+        mHoverTime = query.queryX;
     if (!MGraph1::YCPlotDataEx::GetPoint(series, query))
         return false;
     mReadout = query.valid ? FormatReadout(mDocument.GetSettings().GetCurrentChannel(), query.resultX,

@@ -72,6 +72,8 @@ public:
 
     MGraph1::Graph2DWindow* GetGraph() const { return mGraph; }
     const std::wstring& GetReadout() const { return mReadout; }
+    // The time the mouse asked the readout for last.
+    double GetHoverTime() const { return mHoverTime; }
     double GetDisplayFactor() const { return mDisplayFactor; }
     bool IsFitPending() const { return mFitPending; }
 
@@ -107,6 +109,8 @@ private:
     MGraph1::Graph2DWindow* mGraph = nullptr;
     NX::Doc::NXDoc& mDocument;
     std::wstring mReadout;
+    double mHoverTime = 0.0;
+    bool mReasking = false; // the readout is asked again for a new trace, not by the mouse
     std::wstring mUnitText;
     double mDisplayFactor = 1.0;
     bool mFitPending = true;

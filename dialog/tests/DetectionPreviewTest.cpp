@@ -505,9 +505,10 @@ TEST_F(DetectionPreview, WhileSamplingTheDetectionIsInstalledOnTheLiveDataAndDra
 
 // The three buttons of the trace bar beside the preview's scroll bar, over the view that the
 // dialog opens on (the end of the record): stacking puts the source's real range into the
-// upper half of the lane (and a detection function's into the lower), overlaying and the
-// source-only toggle scale each axis to the data in view, and letting the toggle go brings the
-// last layout back. A new page shows the view the dialog was opened on again.
+// upper half of the lane and a detection function's into the lower (offered only with that
+// second trace), overlaying and the source-only toggle scale each axis to the data in view,
+// and letting the toggle go brings the last layout back. A new page shows the view the dialog
+// was opened on again.
 TEST_F(DetectionPreview, TheTraceBarScalesEachAxisToTheSamplesInView)
 {
     for (const double function : {-1.0, 1.0}) {
@@ -559,13 +560,28 @@ TEST_F(DetectionPreview, TheTraceBarScalesEachAxisToTheSamplesInView)
         };
 
         DrevikDraw::TraceControlWin& bar = TraceBar();
+        using Bar = DrevikDraw::TraceControlWin;
+        EXPECT_TRUE(bar.GetButton(Bar::kOverlayId).GetEnabled());
+        if (function < 0) {
+            // One trace: nothing to stack or to hide. Stacking is not offered, and a stacking
+            // command from elsewhere leaves the trace over the whole lane, as scaling does.
+            EXPECT_FALSE(bar.GetButton(Bar::kStackId).GetEnabled()) << "no second trace to stack";
+            EXPECT_FALSE(bar.GetButton(Bar::kSourceOnlyId).GetEnabled());
+            Window().OnPreviewCommand(Bar::kStackId, 0, 0);
+            expectOverlaid(false);
+            ControlWindowTest::Click(bar, bar.GetButton(Bar::kOverlayId));
+            expectOverlaid(false);
+            Shot(L"settings-preview-one-trace");
+            continue;
+        }
+        EXPECT_TRUE(bar.GetButton(Bar::kStackId).GetEnabled());
+        EXPECT_TRUE(bar.GetButton(Bar::kSourceOnlyId).GetEnabled());
         ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kStackId));
         expectStacked();
         // (Stacked, the source's lowest samples lie on the lane's middle, not clear of an edge.)
         dialog->ShowWindow(SW_SHOWNOACTIVATE);
         ::UpdateWindow(dialog->GetHandle());
-        TestSupport::SaveWindowShot(dialog->GetHandle(), function > 0 ? L"settings-preview-stacked-function"
-                                                                      : L"settings-preview-stacked");
+        TestSupport::SaveWindowShot(dialog->GetHandle(), L"settings-preview-stacked-function");
         ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kOverlayId));
         expectOverlaid(function > 0);
         ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kStackId));
@@ -573,7 +589,7 @@ TEST_F(DetectionPreview, TheTraceBarScalesEachAxisToTheSamplesInView)
         ASSERT_EQ(OWL::TButtonGadget::Down,
                   bar.GetButton(DrevikDraw::TraceControlWin::kSourceOnlyId).GetButtonState());
         expectOverlaid(false);
-        Shot(function > 0 ? L"settings-preview-source-only-function" : L"settings-preview-source-only");
+        Shot(L"settings-preview-source-only-function");
         ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kSourceOnlyId));
         ASSERT_EQ(OWL::TButtonGadget::Up,
                   bar.GetButton(DrevikDraw::TraceControlWin::kSourceOnlyId).GetButtonState());
@@ -597,6 +613,18 @@ void CALLBACK CheckRunningDialog(HWND, UINT, UINT_PTR, DWORD)
     running->PostMessage(WM_COMMAND, IDCANCEL);
 }
 
+// Runs the document's Settings command with the check once from inside the dialog's loop.
+void RunSettingsCommand(NX::Doc::NXDoc& document, std::function<void(NX::Dlg::SettingsDlg&)> check)
+{
+    NX::Dlg::InstallSettingsDialogRun();
+    document.SetSettingsDialogRun(NX::Doc::GetDefaultSettingsDialogRun());
+    gOnRunningDialog = &check;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &CheckRunningDialog);
+    document.ShowSettingsDialog(0, nullptr);
+    ::KillTimer(nullptr, timer);
+    gOnRunningDialog = nullptr;
+}
+
 } // namespace
 
 // The document's Settings command opens the preview on the host's view: the view's first tick
@@ -610,8 +638,6 @@ TEST_F(DetectionPreview, TheSettingsCommandOpensEachPagesPreviewOnTheHostsView)
         view = {HostPosition{1000, 0}, HostPosition{1920, 0}, 2.0};
         return true;
     });
-    NX::Dlg::InstallSettingsDialogRun();
-    Doc().SetSettingsDialogRun(NX::Doc::GetDefaultSettingsDialogRun());
     SetWhole(Doc().GetSettings(), Id::kAnalysisType, 5);
     SetWhole(Doc().GetSettings(), Id::kDialogPage, 0);
 
@@ -653,11 +679,284 @@ TEST_F(DetectionPreview, TheSettingsCommandOpensEachPagesPreviewOnTheHostsView)
         EXPECT_EQ(first.range, again.range);
         ++checked;
     };
-    gOnRunningDialog = &check;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &CheckRunningDialog);
-    Doc().ShowSettingsDialog(0, nullptr);
-    ::KillTimer(nullptr, timer);
-    gOnRunningDialog = nullptr;
+    RunSettingsCommand(Doc(), check);
     EXPECT_EQ(1, checked);
     host->Views().SetViewSource(nullptr);
+}
+
+namespace {
+
+// Half a minute at 20 kHz of -65 mV with one-sample spikes to +35 mV, 300 to 700 ticks apart,
+// in every channel: at any scale each spike has a pixel column of its own or shares one with
+// its neighbours, and every such column must reach the spikes' row.
+constexpr double kSpikeRate = 20000.0;
+constexpr float kSpikeBaseline = -0.065f;
+constexpr float kSpikeTop = 0.035f;
+
+std::vector<LONG> SpikeTicks(LONG length)
+{
+    std::vector<LONG> ticks;
+    for (LONG tick = 250, k = 0; tick < length - 1; tick += 300 + (k * 151) % 400, ++k)
+        ticks.push_back(tick);
+    return ticks;
+}
+
+void SpikeTrainRecording(Host::Recording& r)
+{
+    r.records.resize(1);
+    r.records[0]->secondsPerTick = 1.0 / kSpikeRate;
+    r.AddRecord(1.0 / kSpikeRate, 30.0);
+    r.AddRecord(1.0 / kSpikeRate, 60.0);
+    const LONG length = static_cast<LONG>(30 * kSpikeRate);
+    for (auto& record : r.records)
+        for (std::vector<float>& samples : record->samples) {
+            samples.assign(static_cast<size_t>(length), kSpikeBaseline);
+            for (LONG tick : SpikeTicks(length))
+                samples[static_cast<size_t>(tick)] = kSpikeTop;
+        }
+}
+
+class SpikePreview : public DetectionPreview
+{
+protected:
+    SpikePreview() { shapeRecording = SpikeTrainRecording; }
+
+    // The row of a value on the lane's source axis as the axis draws it (its value map).
+    static int AxisRow(DrevikDraw::PreviewDataWinWButtons& window, double value)
+    {
+        double map[2] = {};
+        EXPECT_EQ(S_OK, window.GetLane(0)->GetControl(1)->GetMap(nullptr, map));
+        return window.GetLane(0)->GetRect().top + static_cast<int>(std::floor((value + map[1]) * map[0]));
+    }
+    // The window column of a pixel of the preview's pixel map as it stands.
+    static int ColumnOfPixel(DrevikDraw::PreviewDataWinWButtons& window, LONGLONG pixel)
+    {
+        return static_cast<int>(pixel -
+                                (window.GetRightEdge() + window.GetBorderWidth() - window.GetWidth()));
+    }
+    // The top row of a colour in window columns [from, to]; the lane's bottom when none.
+    static int TopRow(const TestSupport::WindowPicture& picture, const OWL::TRect& lane, int from, int to,
+                      COLORREF colour)
+    {
+        for (int y = lane.top; y < lane.bottom; ++y)
+            for (int x = std::max<int>(from, lane.left); x <= std::min<int>(to, lane.right - 1); ++x)
+                if (picture.Pixel(x, y) == colour)
+                    return y;
+        return lane.bottom;
+    }
+    // Every spike of the record in view (clear of the lane's ends) reaches the spikes' row, and
+    // the baseline lies on its row in every column of the record without one; the spikes checked.
+    static int ExpectEverySpikeOnItsRow(NX::NXPreviewBase& preview, HWND dialogWindow, LONG record,
+                                        const std::wstring& shot)
+    {
+        DrevikDraw::PreviewDataWinWButtons& window = *preview.GetPreviewWindow();
+        ::ShowWindow(dialogWindow, SW_SHOWNOACTIVATE);
+        ::RedrawWindow(dialogWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(window.GetHandle());
+        TestSupport::SaveWindowShot(dialogWindow, shot);
+        const OWL::TRect lane = window.GetLane(0)->GetRect();
+        const COLORREF colour = preview.GetSourceColour();
+        const int top = AxisRow(window, kSpikeTop), base = AxisRow(window, kSpikeBaseline);
+        EXPECT_GT(base - top, lane.Height() / 3) << "the spikes stand well above the baseline";
+        LONGLONG start = 0, end = 0;
+        EXPECT_EQ(S_OK, window.GetPixMap()->GetRecordRange(record, &start, &end));
+        // Each spike's column, as the pixel map places its tick.
+        std::vector<int> spikes;
+        for (LONG tick : SpikeTicks(static_cast<LONG>(30 * kSpikeRate))) {
+            double pixel = 0;
+            EXPECT_EQ(S_OK, window.GetPixMap()->TickToPixel(0, record, tick, &pixel));
+            const int x = ColumnOfPixel(window, static_cast<LONGLONG>(std::floor(pixel)));
+            if (x > lane.left && x < lane.right - 1)
+                spikes.push_back(x);
+        }
+        int lost = 0;
+        for (const int x : spikes) {
+            const int drawn = TopRow(picture, lane, x - 1, x + 1, colour);
+            if (std::abs(drawn - top) > 1 && lost++ < 5)
+                ADD_FAILURE() << "the spike in column " << x << " reaches row " << drawn
+                              << ", its value's row is " << top;
+        }
+        EXPECT_EQ(0, lost) << "spikes drawn short of their row, of " << spikes.size();
+        const int first = std::max<int>(ColumnOfPixel(window, start), lane.left + 1);
+        const int last = std::min<int>(ColumnOfPixel(window, end) - 1, lane.right - 1);
+        int flat = 0, off = 0;
+        for (int x = first; x < last; ++x)
+            if (std::none_of(spikes.begin(), spikes.end(), [x](int s) { return std::abs(s - x) <= 1; })) {
+                ++flat;
+                const int drawn = TopRow(picture, lane, x, x, colour);
+                if (std::abs(drawn - base) > 1 && off++ < 3)
+                    ADD_FAILURE() << "the baseline in column " << x << " at row " << drawn << ", its row is "
+                                  << base;
+            }
+        EXPECT_EQ(0, off) << "baseline columns off their row, of " << flat;
+        return static_cast<int>(spikes.size());
+    }
+};
+
+} // namespace
+
+// The preview draws one-sample spikes to their full height at the host's own non-integer
+// scales (24.3 and 1,460 ticks per pixel), as at whole ones: the top pixel of every spike in
+// view on the row that the drawn axis gives its value, in the first record and in a later one.
+TEST_F(SpikePreview, EverySpikeReachesItsValuesRowAtNonIntegerScales)
+{
+    Open(5, 0);
+    const struct
+    {
+        double scale;
+        LONG start;
+        int spikes; // at least this many in view
+    } cases[] = {{24.3, 123457, 12}, {1460.0, 8000, 300}, {10.0, 5000, 5}};
+    for (const auto& c : cases)
+        for (LONG record : {0, 2}) {
+            SCOPED_TRACE(c.scale);
+            SCOPED_TRACE(record);
+            Preview().ShowRecord(record);
+            Preview().ZoomTo(MakeHostPosition(record, c.start), c.scale);
+            wchar_t name[64] = {};
+            swprintf(name, 64, L"settings-preview-spikes-%g-record-%ld", c.scale, record + 1);
+            EXPECT_GE(ExpectEverySpikeOnItsRow(Preview(), dialog->GetHandle(), record, name), c.spikes);
+        }
+}
+
+// The Settings command opens the preview at the host's view, here 24.3 and 1,460 ticks per
+// pixel in the third record: every spike at its full height there too.
+TEST_F(SpikePreview, AtTheHostsScaleTheSettingsPreviewDrawsEverySpike)
+{
+    SetWhole(Doc().GetSettings(), Id::kAnalysisType, 5);
+    SetWhole(Doc().GetSettings(), Id::kDialogPage, 0);
+    for (const double scale : {24.3, 1460.0}) {
+        SCOPED_TRACE(scale);
+        host->Views().SetViewSource([scale](Host::RecordInfo::View& view) {
+            view = {HostPosition{4000, 2}, HostPosition{4000 + static_cast<LONG>(400 * scale), 2}, scale};
+            return true;
+        });
+        int checked = 0;
+        std::function<void(NX::Dlg::SettingsDlg&)> check = [&](NX::Dlg::SettingsDlg& running) {
+            auto* page = dynamic_cast<Sub_DetectorBase*>(running.GetPage());
+            ASSERT_NE(nullptr, page);
+            int numerator = 0, denominator = 0;
+            KVT::DoubleToRational(scale, &numerator, &denominator);
+            EXPECT_EQ(KVTRationalImp::rational(numerator, denominator),
+                      page->GetPreview()->GetPreviewWindow()->GetScale());
+            wchar_t name[64] = {};
+            swprintf(name, 64, L"settings-preview-host-scale-%g", scale);
+            EXPECT_GT(ExpectEverySpikeOnItsRow(*page->GetPreview(), running.GetHandle(), 2, name), 10);
+            ++checked;
+        };
+        RunSettingsCommand(Doc(), check);
+        EXPECT_EQ(1, checked);
+    }
+    host->Views().SetViewSource(nullptr);
+}
+
+namespace {
+
+// Channel 2 a sine of 60 pA (a clamp current) beside channel 1's action potentials.
+void VmImRecording(Host::Recording& r)
+{
+    SpikeRecording(r);
+    r.channels[1].unit = Host::SplitUnit(L"pA");
+    std::vector<float>& current = r.records[0]->samples[1];
+    for (size_t tick = 0; tick < current.size(); ++tick)
+        current[tick] =
+            static_cast<float>(60e-12 * std::sin(static_cast<double>(tick) * 2 * 3.14159265 / 400));
+}
+
+// Two seconds of channel 1's action potentials at 10 kHz.
+void LongRecording(Host::Recording& r)
+{
+    SpikeRecording(r);
+    for (std::vector<float>& samples : r.records[0]->samples) {
+        const std::vector<float> period(samples);
+        samples.resize(20000);
+        for (size_t tick = period.size(); tick < samples.size(); ++tick)
+            samples[tick] = period[tick % period.size()];
+    }
+}
+
+template <void (*Shape)(Host::Recording&)> class ShapedPreview : public DetectionPreview
+{
+protected:
+    ShapedPreview() { shapeRecording = Shape; }
+};
+using VmImPreview = ShapedPreview<VmImRecording>;
+using LongPreview = ShapedPreview<LongRecording>;
+
+} // namespace
+
+// Choosing another source channel: the source axis takes the new channel's unit and range, its
+// trace across the lane, and the buttons offered scale it to the data in view.
+TEST_F(VmImPreview, ASourceChangeScalesTheAxisToTheNewChannelAndItsButtonsWork)
+{
+    for (int type : {5, 0}) {
+        SCOPED_TRACE(type);
+        Open(type, 0);
+        ChooseSource(1);
+        EXPECT_EQ(L"pA", AxisUnits(1));
+        const OWL::TRect lane = Window().GetLane(0)->GetRect();
+        const auto expectAcross = [&](const char* what) {
+            const std::pair<double, double> range = AxisRange(1);
+            EXPECT_GE(range.first, 60.0) << what;
+            EXPECT_LE(range.first, 75.0) << what;
+            EXPECT_LE(range.second, -60.0) << what;
+            EXPECT_GE(range.second, -75.0) << what;
+            const std::pair<int, int> rows = LaneRows(Preview().GetSourceColour());
+            EXPECT_GE(rows.first, lane.top + 2) << what;
+            EXPECT_LE(rows.second, lane.bottom - 3) << what;
+            EXPECT_GT(rows.second - rows.first, lane.Height() * 3 / 4) << what << ": the sine not flattened";
+        };
+        expectAcross("after the source change");
+        Shot(type == 5 ? L"settings-preview-source-im" : L"settings-preview-source-im-unstim");
+
+        // Zoomed out by hand, the overlay button brings the trace back across the lane.
+        DrevikDraw::TraceControlWin& bar = TraceBar();
+        ASSERT_TRUE(bar.GetButton(DrevikDraw::TraceControlWin::kOverlayId).GetEnabled());
+        const double wide[2] = {600.0, -600.0};
+        Window().SetAxisRange(1, wide);
+        Window().RefreshPanes();
+        EXPECT_LT(LaneRows(Preview().GetSourceColour()).second - LaneRows(Preview().GetSourceColour()).first,
+                  lane.Height() / 4);
+        ControlWindowTest::Click(bar, bar.GetButton(DrevikDraw::TraceControlWin::kOverlayId));
+        expectAcross("after scaling to the data");
+
+        // And back to the first channel: its own axis again.
+        ChooseSource(0);
+        EXPECT_EQ(L"mV", AxisUnits(1));
+        const std::pair<double, double> range = AxisRange(1);
+        EXPECT_GE(range.first, 30.0);
+        EXPECT_LE(range.first, 40.0);
+        EXPECT_LE(range.second, -65.0);
+        EXPECT_GE(range.second, -75.0);
+    }
+}
+
+// A selection opens the preview on it: 0.42 to 1.03 s at 10 kHz (6,100 ticks) at 20 ticks per
+// pixel, the first of the ladder at which the preview's width holds it, from its start.
+TEST_F(LongPreview, TheSettingsCommandOpensThePreviewOverTheSelection)
+{
+    const HostPosition from{4200, 0}, to{10300, 0};
+    ASSERT_EQ(S_OK, host->GetSelectionObjectImpl().SetSelection(0, &from, &to));
+    SetWhole(Doc().GetSettings(), Id::kAnalysisType, 5);
+    SetWhole(Doc().GetSettings(), Id::kDialogPage, 0);
+    int checked = 0;
+    std::function<void(NX::Dlg::SettingsDlg&)> check = [&](NX::Dlg::SettingsDlg& running) {
+        auto* page = dynamic_cast<Sub_DetectorBase*>(running.GetPage());
+        ASSERT_NE(nullptr, page);
+        DrevikDraw::PreviewDataWinWButtons& window = *page->GetPreview()->GetPreviewWindow();
+        EXPECT_EQ(KVTRationalImp::rational(20, 1), window.GetScale());
+        const LONGLONG right = window.GetRightEdge();
+        const LONGLONG left = right - (window.GetWidth() - 2 * window.GetBorderWidth());
+        LONG record = -1, first = -1, last = -1;
+        ASSERT_EQ(S_OK, window.GetPixMap()->PixelToTick(kPixMapTickFloor, left, &record, &first));
+        ASSERT_EQ(S_OK, window.GetPixMap()->PixelToTick(kPixMapTickLast, right - 1, &record, &last));
+        EXPECT_NEAR(from.tick, first, 20) << "the selection's start at the left edge";
+        EXPECT_GE(last, to.tick) << "its end in view";
+        running.ShowWindow(SW_SHOWNOACTIVATE);
+        ::UpdateWindow(running.GetHandle());
+        TestSupport::SaveWindowShot(running.GetHandle(), L"settings-preview-selection");
+        ++checked;
+    };
+    RunSettingsCommand(Doc(), check);
+    EXPECT_EQ(1, checked);
 }

@@ -2,7 +2,9 @@
 
 #include "graph/AreaGlyphPlotter.h"
 #include "graph/GlyphPlotter.h"
+#include "graph/LegendRow.h"
 #include "graph/ScopedDcClip.h"
+#include "platform/owl/SavedDC.h"
 
 #include <gtest/gtest.h>
 
@@ -98,13 +100,24 @@ TEST(GlyphPlotter, LineKindsDrawTheirLinesAndLabels)
         canvas.Draw(plotter);
         for (const OWL::TPoint& p : c.line)
             EXPECT_EQ(kGlyphColour, canvas.AtPlot(p.x, p.y)) << p.x << ", " << p.y;
-        const OWL::TRect box(canvas.Plot().left + c.labelBox.left, canvas.Plot().top + c.labelBox.top,
-                             canvas.Plot().left + c.labelBox.right, canvas.Plot().top + c.labelBox.bottom);
+        OWL::TRect box(canvas.Plot().left + c.labelBox.left, canvas.Plot().top + c.labelBox.top,
+                       canvas.Plot().left + c.labelBox.right, canvas.Plot().top + c.labelBox.bottom);
+        if (c.legendSample) {
+            // The legend's first row, where a series' legend rows would stand.
+            const OWL::TFont font = MGraph1::MakeLegendFont(canvas.Dc());
+            const OWL::TSavedDC saved(canvas.Dc());
+            ::SelectObject(canvas.Dc(), font.GetGdiHandle());
+            TEXTMETRICW metrics{};
+            canvas.Dc().GetTextMetrics(metrics);
+            const MGraph1::LegendRow row = MGraph1::PlaceLegendRow(metrics, canvas.Plot(), 0);
+            for (const int x :
+                 {row.sampleLeft + 1, (row.sampleLeft + row.sampleRight) / 2, row.sampleRight - 1})
+                EXPECT_EQ(kGlyphColour, canvas.At(x, row.y)) << "the sample line before the text, at " << x;
+            EXPECT_EQ(kWhite, canvas.At(row.sampleLeft - 2, row.y));
+            box = OWL::TRect(row.textLeft, row.textTop, row.textLeft + 40, row.textTop + metrics.tmHeight);
+        }
         EXPECT_GT(canvas.Count(box, [](COLORREF px) { return px != kWhite && px != kGlyphColour; }), 15)
             << "the label's text";
-        if (c.legendSample) {
-            EXPECT_EQ(kGlyphColour, canvas.AtPlot(10, 7)) << "the sample line before the text";
-        }
     }
 
     // Wholly outside: no line and so no label.

@@ -46,7 +46,7 @@ TestSupport::WindowPicture RenderPlotters(unsigned parts, OWL::TRect& plot)
     PlotterTests::PointSeries marks({0.015f, 0.024f, 0.035f}, {0.03f, -0.078f, -0.07f},
                                     MGraph1::kSeriesMarkers | MGraph1::kSeriesLegend | 0x8, RGB(220, 0, 0));
     marks.SetSeriesName(KVT::String(L"Peak"));
-    marks.SetLegendRow(0);
+    marks.SetLegendRow(1); // below the rise slope's sample in the first row
     marks.SetHighlight(0.015, 0.03, 1, RGB(0, 160, 0));
     PlotterTests::PointSeries dots({0.03f, 0.032f, 0.034f, 0.036f, 0.038f},
                                    {0.0f, 0.005f, 0.01f, 0.005f, 0.0f},
@@ -142,16 +142,33 @@ TEST(PlotterPicture, EveryPlotterKindDrawsIntoOneGraph)
             }
         EXPECT_EQ(erased, 0) << p.name << ": pixels erased, the first at " << firstX << ", " << firstY;
     }
-    // Both legend rows have their text: the sample names in black.
-    const OWL::TRect legend(plot.left, plot.top, plot.left + 200, plot.top + 30);
-    for (const unsigned part : {unsigned(kPartGlyphs), unsigned(kPartPoints)}) {
+    // Both legend rows have their text, the sample names in black: the box of each row's text
+    // pixels (drawn alone, and shown in the whole picture) clear of the other's, one row below
+    // the other, both names starting at one x.
+    // (Right of the value axis's line, left of the peak's arrow.)
+    const OWL::TRect legend(plot.left + 2, plot.top, plot.left + 165, plot.top + 60);
+    OWL::TRect boxes[2];
+    const unsigned legendParts[2] = {kPartGlyphs, kPartPoints};
+    for (int i = 0; i < 2; ++i) {
         OWL::TRect alonePlot;
-        const TestSupport::WindowPicture own = RenderPlotters(part, alonePlot);
+        const TestSupport::WindowPicture own = RenderPlotters(legendParts[i], alonePlot);
         int ink = 0;
+        OWL::TRect& box = boxes[i];
+        box = OWL::TRect(legend.right, legend.bottom, legend.left, legend.top);
         for (int y = legend.top; y < legend.bottom; ++y)
             for (int x = legend.left; x < legend.right; ++x)
-                ink += own.Pixel(x, y) == RGB(0, 0, 0) && picture.Pixel(x, y) == RGB(0, 0, 0);
-        EXPECT_GT(ink, 40) << (part == kPartGlyphs ? "\"Max. rise slope\"" : "\"Peak\"");
+                if (own.Pixel(x, y) == RGB(0, 0, 0) && picture.Pixel(x, y) == RGB(0, 0, 0)) {
+                    ++ink;
+                    box = OWL::TRect(std::min<int>(box.left, x), std::min<int>(box.top, y),
+                                     std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1));
+                }
+        EXPECT_GT(ink, 40) << (i == 0 ? "\"Max. rise slope\"" : "\"Peak\"");
     }
+    EXPECT_TRUE((boxes[0] & boxes[1]).IsEmpty())
+        << "the rows' text overlaps: " << boxes[0].top << "-" << boxes[0].bottom << " and " << boxes[1].top
+        << "-" << boxes[1].bottom;
+    EXPECT_LT(boxes[0].bottom, boxes[1].top) << "\"Peak\" in the row below, with room between";
+    EXPECT_NEAR(boxes[0].left, boxes[1].left, 2) << "both names start at one x";
+    EXPECT_LT(boxes[1].top - boxes[0].top, 2 * boxes[0].Height()) << "in the next row, not further down";
     TestSupport::SaveShot(picture, L"graph-plotters");
 }

@@ -162,7 +162,8 @@ HRESULT PointCursor::FetchPoints(int x, LONG pixels, LONG maxPoints, POINT* poin
             mLast = value;
         }
         if (mReaderTick < end) {
-            // The data ends inside this column (or has not come yet): draw what there is.
+            // The data ends inside this column (or has not come yet): draw what there is, and
+            // stay on the column, so that it is drawn whole once the rest of it has come.
             ended = true;
             if (!any)
                 break;
@@ -194,10 +195,10 @@ HRESULT PointCursor::FetchPoints(int x, LONG pixels, LONG maxPoints, POINT* poin
                 points[(*count)++] = {column, second + (second < first ? -1 : 1)};
             }
         }
-        ++mColumn;
-        ++*consumed;
         if (ended)
             break;
+        ++mColumn;
+        ++*consumed;
     }
     return ended ? S_FALSE : S_OK;
 }

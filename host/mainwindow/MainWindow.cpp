@@ -380,6 +380,9 @@ void MainWindow::RunCommand(UINT id)
             // What the command changed (an analysis, markers, the selection) shows at once.
             mTrace->Refresh();
             mTrace->ShowSelection();
+            // An analysis that found nothing leaves the trace as it was: say so.
+            if (WithoutMnemonic(text).rfind(L"Analyze", 0) == 0)
+                ShowHint(AnalysisResultText(CountLinkedEvents()));
             return;
         }
 }
@@ -517,6 +520,21 @@ void MainWindow::DropClosedViews()
         }
     if (!ViewWindow(mActive))
         mActive = mViews.empty() ? 0 : mViews.back().viewClass;
+}
+
+size_t MainWindow::CountLinkedEvents()
+{
+    size_t events = 0;
+    for (int32_t record = 0; record < mTrace->RecordCount(); ++record)
+        events += ReadLinkedEvents(mDocument.File(), mHost.GetFramework(), record).size();
+    return events;
+}
+
+std::wstring AnalysisResultText(size_t events)
+{
+    if (events == 0)
+        return L"Nothing found: no event in the analysed data meets the analysis settings.";
+    return L"Analysed: " + std::to_wstring(events) + (events == 1 ? L" event found." : L" events found.");
 }
 
 void MainWindow::ShowHint(const std::wstring& text)

@@ -25,6 +25,9 @@ namespace Host {
 // Host document event (of the host document events' type): a comment of the trace view was selected.
 inline constexpr unsigned long kCommentSelectedEvent = 44;
 
+// The status bar's word after an analysis: how many events it found, or that it found nothing.
+std::wstring AnalysisResultText(size_t events);
+
 class MainWindow
 {
 public:
@@ -103,6 +106,8 @@ private:
     void CloseView(unsigned long viewClass);
     void DropClosedViews();
     void ShowHint(const std::wstring& text);
+    // The events of the objects linked to the channels, over every record.
+    size_t CountLinkedEvents();
     void ShowRecordNumber();
     // Moves by records; says so in the status bar when there is none that way.
     void StepRecord(int step);

@@ -2,6 +2,7 @@
 
 #include "host/app/ObjectWindowProc.h"
 #include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -212,11 +213,58 @@ std::wstring DataSheetWindow::Text() const
     return text;
 }
 
+std::vector<int> DataSheetWindow::ColumnWidths(HDC dc) const
+{
+    // The row numbers first, then each column of cells: as wide as its widest text.
+    std::vector<int> widths;
+    const auto widen = [&](size_t column, const std::wstring& text) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        if (widths.size() <= column)
+            widths.resize(column + 1, 0);
+        widths[column] = std::max(widths[column], static_cast<int>(size.cx));
+    };
+    for (const auto& [place, value] : mSheet.Cells()) {
+        widen(0, std::to_wstring(place.first + 1) + L":");
+        widen(static_cast<size_t>(place.second) + 1, value);
+    }
+    return widths;
+}
+
+void DataSheetWindow::SetTabStops()
+{
+    const OWL::TWindowDCHandle dc(GetDC(mText));
+    if (!dc)
+        return;
+    const OWL::TSavedDC saved(dc.Get());
+    SelectObject(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(mText, WM_GETFONT, 0, 0)));
+    // Tab stops count in quarters of the font's average character width, as the edit control
+    // measures it (the mean width of the 52 letters).
+    static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    SIZE letters{};
+    GetTextExtentPoint32W(dc.Get(), kLetters, 52, &letters);
+    const int base = std::max<int>((letters.cx / 26 + 1) / 2, 1);
+    // Each column starts right of the widest text of the one before, with a gap.
+    const int gap = 2 * base;
+    std::vector<INT> stops;
+    int at = 0;
+    for (const int width : ColumnWidths(dc.Get())) {
+        at += width + gap;
+        stops.push_back((at * 4 + base - 1) / base);
+    }
+    if (stops.size() > 1)
+        stops.pop_back(); // the last column needs no stop after it
+    SendMessageW(mText, EM_SETTABSTOPS, stops.size(), reinterpret_cast<LPARAM>(stops.data()));
+}
+
 void DataSheetWindow::Show()
 {
     if (!mWindow)
         return;
     const std::wstring text = Text();
+    // Long titles would overrun their neighbours at the edit's default tab stops, and the
+    // values below them stand at other stops: every column as wide as its widest cell.
+    SetTabStops();
     SetWindowTextW(mText, text.c_str());
     const std::wstring caption = L"Data Sheet (" + std::to_wstring(mSheet.CellCount()) + L" cells)";
     SetWindowTextW(mWindow, caption.c_str());

@@ -58,8 +58,14 @@ public:
     // (from 1) and its cells from the first column, separated by tabs.
     std::wstring Text() const;
 
+    // The widths of the row numbers' column and of each column of cells on a DC (pixels).
+    std::vector<int> ColumnWidths(HDC dc) const;
+    HWND TextWindow() const { return mText; }
+
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // A tab stop after each column, right of its widest text.
+    void SetTabStops();
 
     const DataSheet& mSheet;
     HWND mWindow = nullptr;

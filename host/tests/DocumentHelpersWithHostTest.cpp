@@ -65,25 +65,34 @@ TEST(DocumentHelpersWithHost, TheDocumentsNameIsTheOneItWasOpenedWith)
     EXPECT_EQ(E_NOTIMPL, named->Detach());
 }
 
-TEST(DocumentHelpersWithHost, PreviewRangeOfASelectionTakesItsSpanFromTheLadder)
+// The span is in ticks per pixel: the ladder takes the selection's length in ticks, whatever a
+// tick lasts (a span from its length in seconds would open a 0.61 s selection at 10 kHz at one
+// tick per pixel, on its first 40 ms).
+TEST(DocumentHelpersWithHost, PreviewRangeOfASelectionTakesItsSpanInTicksFromTheLadder)
 {
     const struct
     {
         double secondsPerTick;
+        HostPosition from, to; // {tick, record}
         double span;
-    } cases[] = {{1.0, 5.0}, {1000.0, 2000.0}, {0.1, 1.0}};
+    } cases[] = {
+        {1.0, {0, 1}, {1000, 1}, 5.0},       {1000.0, {0, 1}, {1000, 1}, 5.0},
+        {0.1, {0, 1}, {1000, 1}, 5.0},       {0.0001, {4200, 0}, {10300, 0}, 20.0},
+        {0.0001, {100, 0}, {8100, 0}, 20.0}, {0.0001, {200, 0}, {8201, 0}, 50.0},
+        {0.001, {900, 0}, {700, 1}, 2.0}, // 100 + 700 ticks over two records
+    };
     for (const auto& c : cases) {
-        auto doc = DocumentOfTicks(c.secondsPerTick, 1000, 2);
-        const HostPosition from{0, 1}, to{1000, 1};
-        ASSERT_EQ(doc->GetSelectionObjectImpl().SetSelection(0, &from, &to), S_OK);
+        SCOPED_TRACE(c.secondsPerTick);
+        auto doc = DocumentOfTicks(c.secondsPerTick, c.secondsPerTick == 0.0001 ? 20000 : 1000, 2);
+        ASSERT_EQ(doc->GetSelectionObjectImpl().SetSelection(0, &c.from, &c.to), S_OK);
         int32_t record = -1;
         LONGLONG start = -1, end = -1;
         double span = 0.0;
         GetPreviewRange(Unknown(doc.Get()), record, start, end, span);
-        EXPECT_EQ(record, 1);
-        EXPECT_EQ(start, MakeHostPosition(1, 0));
-        EXPECT_EQ(end, MakeHostPosition(1, 1000));
-        EXPECT_EQ(span, c.span) << c.secondsPerTick;
+        EXPECT_EQ(record, c.from.record);
+        EXPECT_EQ(start, MakeHostPosition(c.from.record, c.from.tick));
+        EXPECT_EQ(end, MakeHostPosition(c.to.record, c.to.tick));
+        EXPECT_EQ(span, c.span) << c.from.tick << " to " << c.to.tick;
     }
 }
 

@@ -107,4 +107,96 @@ TEST(PointCursor, AColumnGivesItsExtremesInTheOrderTheyCome)
     EXPECT_EQ(5 - 1, segments[2].second);
 }
 
+// A cursor over a record of which only the first available ticks have come, rows at 1 per unit.
+ComRef<Host::PointCursor> CursorOver(const Host::RecordPtr& record, LONGLONG pixels, const LONG* available)
+{
+    const double pair[2] = {1.0, 0.0};
+    return ComRef<Host::PointCursor>::Adopt(new Host::PointCursor(
+        [record, available](LONG tick) {
+            return ComRef<IEnumFloatEx>::Adopt(
+                new Host::SampleEnumerator(record, 0, tick, *available - tick));
+        },
+        record->LengthTicks(), pixels, 0, pair));
+}
+
+// The segments of count columns from where the cursor stands.
+std::vector<ColumnSegment> Fetch(Host::PointCursor& cursor, LONG count)
+{
+    std::vector<POINT> points(2 * static_cast<size_t>(count));
+    LONG got = 0, consumed = 0;
+    cursor.FetchPoints(0, count, static_cast<LONG>(points.size()), points.data(), &got, &consumed);
+    std::vector<ColumnSegment> segments;
+    for (LONG i = 0; i + 1 < got; i += 2)
+        segments.push_back({points[static_cast<size_t>(i)].x, points[static_cast<size_t>(i)].y,
+                            points[static_cast<size_t>(i) + 1].y});
+    return segments;
+}
+
+// A drawer keeps its cursor from one stretch to the next and moves it where the next begins:
+// ahead, back, or back by the one column it may have drawn before all its samples had come.
+// Wherever it is moved, it gives the columns it stands on, as a cursor that walked there.
+TEST(PointCursor, MovedBetweenFetchesItGivesTheColumnsItStandsOn)
+{
+    std::vector<float> samples(20000, 0.0f);
+    for (int32_t tick = 7; tick < 20000; tick += 61 + tick % 37)
+        samples[static_cast<size_t>(tick)] = static_cast<float>(20 + tick % 50);
+    const Host::RecordPtr record = CursorRecord(samples);
+    const LONGLONG pixels = 823; // 24.3 ticks a column
+    const std::vector<ColumnSegment> walked = FetchAllColumns(record, pixels);
+    ASSERT_EQ(static_cast<size_t>(pixels), walked.size());
+
+    LONG available = 20000;
+    const ComRef<Host::PointCursor> cursor = CursorOver(record, pixels, &available);
+    const struct
+    {
+        LONGLONG move;
+        LONG columns;
+    } steps[] = {{0, 100}, {57, 10}, {-30, 25}, {-1, 40}, {-200, 3}, {400, 150}, {-1, 1}};
+    LONGLONG at = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(at + step.move);
+        LONGLONG moved = 0;
+        ASSERT_EQ(S_OK, cursor->Move(step.move, &moved));
+        ASSERT_EQ(step.move, moved);
+        at += step.move;
+        const std::vector<ColumnSegment> got = Fetch(*cursor.Get(), step.columns);
+        ASSERT_EQ(static_cast<size_t>(step.columns), got.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            const ColumnSegment& expected = walked[static_cast<size_t>(at) + i];
+            // (The first column after a move joins from the sample before it, as a walk does.)
+            EXPECT_EQ(expected.first, got[i].first) << "column " << at + static_cast<LONGLONG>(i);
+            EXPECT_EQ(expected.second, got[i].second) << "column " << at + static_cast<LONGLONG>(i);
+        }
+        at += step.columns;
+        LONGLONG position = 0;
+        cursor->GetPosition(&position);
+        EXPECT_EQ(at, position);
+    }
+}
+
+// Sampling: the data ends inside a column. The cursor draws what has come and stays on that
+// column, so that the next stretch draws it whole with the spike that came after.
+TEST(PointCursor, AColumnTheDataEndsInIsDrawnWholeOnceTheRestHasCome)
+{
+    std::vector<float> samples(1000, 0.0f);
+    samples[505] = 90.0f; // column 20 of 41: ticks 488 to 512
+    const Host::RecordPtr record = CursorRecord(samples);
+    LONG available = 500;
+    const ComRef<Host::PointCursor> cursor = CursorOver(record, 41, &available);
+    const std::vector<ColumnSegment> before = Fetch(*cursor.Get(), 41);
+    ASSERT_EQ(21u, before.size()) << "columns 0 to 20, the last in part";
+    EXPECT_EQ(0, before.back().first);
+    LONGLONG position = 0;
+    cursor->GetPosition(&position);
+    EXPECT_EQ(20, position) << "it stays on the column it could not finish";
+
+    available = 1000;
+    const std::vector<ColumnSegment> after = Fetch(*cursor.Get(), 21);
+    ASSERT_EQ(21u, after.size());
+    const int reach = after[0].second + (after[0].second > after[0].first ? -1 : 1);
+    EXPECT_EQ(90, std::max(after[0].first, reach)) << "the spike in the column drawn whole";
+    cursor->GetPosition(&position);
+    EXPECT_EQ(41, position);
+}
+
 } // namespace

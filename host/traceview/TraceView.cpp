@@ -332,11 +332,7 @@ void TraceView::ShowComment(IDrevikComment* comment)
     CommentDrawInfo info{};
     if (!ShownCommentPlace(info))
         return;
-    double seconds = 0.0;
-    wchar_t time[48] = L"";
-    if (SUCCEEDED(mDocument.File().GetTimeOfPosition(MakeHostPosition(record, tick), &seconds)))
-        swprintf(time, 48, L"%.6g s", seconds);
-    const KVT::String timeText(time);
+    const KVT::String timeText(PopupTimeText(record, tick).c_str());
     ICommentPopupWindow* popup = nullptr;
     if (FAILED(comment->ShowPopupAtMarker(mWindow, &info, timeText.GetInterface(), &popup, 0)) || !popup)
         return;
@@ -348,6 +344,18 @@ void TraceView::ShowComment(IDrevikComment* comment)
     }
 }
 
+std::wstring TraceView::PopupTimeText(LONG record, LONG tick)
+{
+    double seconds = 0.0;
+    wchar_t time[48] = L"";
+    if (SUCCEEDED(mDocument.File().GetTimeOfPosition(MakeHostPosition(record, tick), &seconds)))
+        swprintf(time, 48, L"%.6g s", seconds);
+    // With several records the same time stands in each: the record says which.
+    if (RecordCount() > 1)
+        return time + std::wstring(L", record ") + std::to_wstring(record + 1);
+    return time;
+}
+
 void TraceView::KeepPopupInView(const CommentDrawInfo& info)
 {
     PopupSearch search;
@@ -356,19 +364,27 @@ void TraceView::KeepPopupInView(const CommentDrawInfo& info)
         return;
     RECT popup{};
     GetWindowRect(search.found, &popup);
-    POINT viewTop{0, 0};
-    ClientToScreen(mWindow, &viewTop);
-    if (popup.top >= viewTop.y)
-        return;
+    const int width = popup.right - popup.left, height = popup.bottom - popup.top;
+    RECT view{};
+    GetClientRect(mWindow, &view);
+    MapWindowPoints(mWindow, nullptr, reinterpret_cast<POINT*>(&view), 2);
     // Above the view it would hide the menus: below the marker instead (its height as the
     // comment draws it, from the view's resolution), as the popup itself goes below where the
     // screen leaves no room above.
-    const OWL::TWindowDCHandle screen(GetDC(mWindow));
-    const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
-    const int a = static_cast<int>(3.0 * std::max(1.0, dpi / 96.0));
-    POINT below{info.x, info.topY + 2 * a + 1};
-    ClientToScreen(mWindow, &below);
-    SetWindowPos(search.found, nullptr, popup.left, below.y, 0, 0,
+    POINT at{popup.left, popup.top};
+    if (popup.top < view.top) {
+        const OWL::TWindowDCHandle screen(GetDC(mWindow));
+        const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
+        const int a = static_cast<int>(3.0 * std::max(1.0, dpi / 96.0));
+        POINT below{info.x, info.topY + 2 * a + 1};
+        ClientToScreen(mWindow, &below);
+        at.y = below.y;
+    }
+    // It belongs to the trace: inside the view (and so inside the main window) where it
+    // fits, its left edge kept when it does not.
+    at.x = std::max<LONG>(std::min<LONG>(at.x, view.right - width), view.left);
+    at.y = std::max<LONG>(std::min<LONG>(at.y, view.bottom - height), view.top);
+    SetWindowPos(search.found, nullptr, at.x, at.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 

@@ -131,8 +131,11 @@ private:
     bool AxisOf(int channel, ValueAxis& axis, double& factor) const;
     // The lowest and highest sample value of the channel over its records of a unit (SI).
     bool ChannelRange(int channel, const std::wstring& unit, double& low, double& high) const;
-    // Moves the popup below its marker when it would stand over the main window's menu bar.
+    // Moves the popup below its marker when it would stand over the main window's menu bar,
+    // and keeps it inside the view (and so inside the main window).
     void KeepPopupInView(const CommentDrawInfo& info);
+    // The popup's time of a position: seconds, and the record when there are several.
+    std::wstring PopupTimeText(LONG record, LONG tick);
     void EndDrag(int x);
     void UpdateScrollBar();
     void Scroll(int code);

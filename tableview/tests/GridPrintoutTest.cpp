@@ -246,6 +246,34 @@ TEST_F(GridPrintoutTest, RowsContinueDownThePagesWithNumbersOnTheFirstColumnOnly
     EXPECT_GT(DarkPixels(0, 2, 40, rowHeight), 10);
     // The rules: one along the top of every row, across the columns.
     EXPECT_GT(DarkPixels(60, 5 * rowHeight, 250, 5 * rowHeight + 2), 150);
+    // Each row's number stands on its row, on the line of the row's texts: between the row's
+    // rules, its digits' foot on the foot of the row's "r" (the base line they share).
+    SavePage(0, page, L"grid_print_page_0");
+    std::vector<std::pair<int, int>> rules; // the first and last row of each rule's line
+    for (int y = rowHeight; y < page.Height(); ++y)
+        if (DarkPixels(60, y, 250, y + 1) > 150) {
+            if (!rules.empty() && rules.back().second == y - 1)
+                rules.back().second = y;
+            else
+                rules.emplace_back(y, y);
+        }
+    ASSERT_GE(rules.size(), 6u);
+    const auto inkFoot = [&](int left, int right, int top, int bottom) {
+        int foot = -1;
+        for (int y = top; y < bottom; ++y)
+            if (DarkPixels(left, y, right, y + 1) > 0)
+                foot = y;
+        return foot;
+    };
+    for (size_t k = 0; k + 1 < 6; ++k) {
+        SCOPED_TRACE(k);
+        const int top = rules[k].second + 1, bottom = rules[k + 1].first - 2;
+        const int number = inkFoot(6, 34, top, bottom);
+        const int text = inkFoot(62, 100, top, bottom);
+        ASSERT_GE(number, 0) << "the row's number between its rules";
+        ASSERT_GE(text, 0);
+        EXPECT_NEAR(text, number, 1) << "on the line of the row's text";
+    }
     // A later page across starts at its left edge with the column's rule, without row numbers.
     SavePage(1, page, L"grid_print_page_across_1");
     EXPECT_GE(DarkPixels(0, 3 * rowHeight, 2, 6 * rowHeight), 3 * rowHeight);

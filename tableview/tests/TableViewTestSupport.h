@@ -91,7 +91,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetRowCount(LONG flags, LONG* count) override
     {
-        *count = 1 + ((flags & kTableSummaryGrid) ? kSummaryRows : kMainRows);
+        *count = 1 + ((flags & kTableSummaryGrid) ? kSummaryRows : mainRows);
         return S_OK;
     }
 
@@ -161,6 +161,7 @@ public:
     }
 
     LONG columns = kClientColumns;
+    LONG mainRows = kMainRows;
     std::map<std::wstring, std::wstring> overrides;
     std::vector<std::string> actions;
     bool throwFromActions = false;

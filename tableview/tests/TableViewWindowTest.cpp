@@ -573,3 +573,41 @@ TEST_F(TableViewWindow, BothGridsInAHostWindow)
 }
 
 } // namespace
+
+// A new analysis leaves fewer rows: the rows that went take their part of the selection with
+// them, quietly. The client hears of no selection (a Table View would make the kept row's
+// event current, move the host's view to it and open its comment); the kept row stays marked.
+TEST_F(TableViewWindow, RowsThatGoTakeTheirPartOfTheSelectionWithoutTellingTheClient)
+{
+    Open(kFlagsWithoutSummary);
+    manager->SelectRows(kTableMainGrid, 3, 5);
+    client.actions.clear();
+    // As the client updates its view: the columns synchronised (the grids reload), then refreshed.
+    client.mainRows = 3;
+    ASSERT_EQ(S_OK, manager->SyncColumnCount(0));
+    ASSERT_EQ(S_OK, manager->Refresh(kFlagsWithoutSummary));
+    EXPECT_EQ(3, Main().GetPane().GetRowCount());
+    EXPECT_EQ(3, Main().GetSelectionBlock().rowStart.position);
+    EXPECT_EQ(4, Main().GetSelectionBlock().rowEnd.position);
+    EXPECT_EQ(0, client.Count("selection")) << "no selection the user did not make";
+    ::RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(host);
+    const OWL::TRect pane = Main().GetPane().GetWindowRect();
+    OWL::TRect hostRect;
+    ::GetWindowRect(host, &hostRect);
+    const int rowHeight = Main().GetPane().GetRowHeight();
+    const auto rowPixel = [&](int row) {
+        return picture.Pixel(pane.left - hostRect.left + 85,
+                             pane.top - hostRect.top + (row - FirstRow()) * rowHeight + rowHeight / 2);
+    };
+    EXPECT_EQ(::GetSysColor(COLOR_HIGHLIGHT), rowPixel(2)) << "the third row, kept, still marked";
+    EXPECT_NE(::GetSysColor(COLOR_HIGHLIGHT), rowPixel(1));
+    TestSupport::SaveShot(picture, L"table_view_shrunk_selection");
+
+    // Fewer rows than the selection's first: it goes, as quietly.
+    client.mainRows = 2;
+    ASSERT_EQ(S_OK, manager->SyncColumnCount(0));
+    ASSERT_EQ(S_OK, manager->Refresh(kFlagsWithoutSummary));
+    EXPECT_FALSE(Main().GetSelectionBlock().IsValid());
+    EXPECT_EQ(0, client.Count("selection"));
+}

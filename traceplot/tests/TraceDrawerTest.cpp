@@ -376,3 +376,101 @@ TEST_F(TraceTest, NewSettingsDropTheCursorAndDrawInTheNewColourAndPen)
     EXPECT_EQ(drawer->GetTraceColour(), RGB(0, 150, 0));
     EXPECT_EQ(drawer->GetPenWidth(), 5);
 }
+
+namespace {
+
+// Two records at 20 kHz of 0 with one-sample spikes to 1 every 200 to 400 ticks, the second
+// 24.3 x 1,460 ticks long (a whole number of columns at both scales).
+Host::Recording SpikeTrains()
+{
+    Host::Recording recording;
+    recording.channels = {{L"Vm", Host::SplitUnit(L"V")}};
+    for (const size_t length : {size_t{160000}, size_t{354780}}) {
+        auto& samples = recording.AddRecord(0.00005, 0.0).samples[0];
+        samples.assign(length, 0.0f);
+        for (size_t tick = 11, k = 0; tick < length; tick += 200 + (k * 67) % 200, ++k)
+            samples[tick] = 1.0f;
+    }
+    return recording;
+}
+
+} // namespace
+
+// On the host's own pixel map (no record states) a drawer keeps its cursor from one stretch to
+// the next and moves it to where the next begins: in the second record, whose columns do not
+// count from the pane's first pixel, at 24.3 and 1,460 ticks a pixel, stretch after stretch,
+// some starting a pixel early. Every spike's column reaches the spike's row, as when the whole
+// view is drawn at once with a new cursor.
+TEST(TraceCursorReuse, EverySpikeOfAStretchDrawnWithAKeptCursorReachesItsRow)
+{
+    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(SpikeTrains()));
+    auto map =
+        ComRef<Host::RecordPixMap>::Adopt(new Host::RecordPixMap(static_cast<IHostDataFile*>(file.Get())));
+    const std::vector<float>& samples = file->GetRecording().records[1]->samples[0];
+    TraceplotTest::FakePane pane;
+    const struct
+    {
+        HostRational scale;
+        LONGLONG from;              // the second record's first column in view
+        std::vector<int> stretches; // widths; a negative one starts a pixel early
+    } cases[] = {
+        {{243, 10}, 300, {37, -64, 63, 1, -2, 95, 40}},
+        {{1460, 1}, 2, {20, -30, 50, 45, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale.numerator);
+        ASSERT_EQ(S_OK, map->SetScale(&c.scale));
+        LONGLONG recordStart = 0, recordEnd = 0;
+        ASSERT_EQ(S_OK, map->GetRecordRange(1, &recordStart, &recordEnd));
+        ASSERT_GT(recordStart, 100) << "the second record's columns count from its own start";
+        int width = 0;
+        for (int w : c.stretches)
+            width += std::abs(w);
+        ComRef<PolyLineTraceDrawer> drawer(new PolyLineTraceDrawer(0, 0, 1, &kTraceColour));
+        const RECT rect{0, 0, width, kTraceHeight};
+        drawer->SetDataPane(&pane);
+        drawer->SetPaneRect(0, &rect);
+        drawer->SetRecordDataPixMap(0, static_cast<IRecordDataPixMap*>(map.Get()));
+        drawer->SetAxisScale(1, 0, kTracePair, nullptr);
+        Canvas canvas(width, kTraceHeight);
+        const RECT clip{0, 0, width, kTraceHeight};
+        int x = 0;
+        for (const int w : c.stretches) {
+            const int start = w < 0 && x > 0 ? x - 1 : x;
+            const int end = x + std::abs(w);
+            const PixMapPosition position{c.from + start, 1};
+            ASSERT_EQ(S_OK, drawer->Draw(canvas.dc.GetHDC(), recordStart + position.offset,
+                                         recordStart + c.from + end, &position, start, &clip,
+                                         PolyLineTraceDrawer::kDrawKeepCursor, nullptr, nullptr));
+            x = end;
+        }
+        EXPECT_LE(file->PointCursorsMade(), 2u) << "the cursor kept from stretch to stretch";
+        TestSupport::SaveShot(canvas.picture, c.scale.numerator == 243 ? L"trace-kept-cursor-24.3"
+                                                                       : L"trace-kept-cursor-1460");
+        // Each column's top row: the spike's (row 0) where its ticks hold one, the baseline's
+        // (row 40) elsewhere.
+        int spikes = 0;
+        for (int column = 0; column < width; ++column) {
+            LONG record = -1, first = -1, last = -1;
+            ASSERT_EQ(S_OK,
+                      map->PixelToTick(kPixMapTickFloor, recordStart + c.from + column, &record, &first));
+            ASSERT_EQ(S_OK,
+                      map->PixelToTick(kPixMapTickFloor, recordStart + c.from + column + 1, &record, &last));
+            const bool spike = std::any_of(samples.begin() + first, samples.begin() + last,
+                                           [](float v) { return v > 0.5f; });
+            spikes += spike;
+            int top = kTraceHeight;
+            for (int y = 0; y < kTraceHeight && top == kTraceHeight; ++y)
+                if (canvas.Pixel(column, y) == kTraceColour)
+                    top = y;
+            // The cursor's columns may hold a tick more or less than the map's at their edges.
+            if (spike)
+                EXPECT_LE(top, 1) << "a spike in column " << column;
+            else if (canvas.Pixel(column, 40) == kTraceColour)
+                EXPECT_TRUE(top >= 39 || top <= 1) << "column " << column;
+            else
+                ADD_FAILURE() << "nothing drawn in column " << column;
+        }
+        EXPECT_GT(spikes, 20);
+    }
+}

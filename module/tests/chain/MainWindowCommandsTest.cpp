@@ -5,7 +5,13 @@
 
 #include "module/tests/chain/InputDriver.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +167,105 @@ TEST(MainWindowCommands, PrintDataSheetAndHelpShowWhatTheyDidOrSayWhyNot)
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ(L"Help", boxes.Boxes()[0].caption);
     EXPECT_NE(std::wstring::npos, boxes.Boxes()[0].text.find(L"nx_tableview"));
+}
+
+} // namespace
+
+namespace {
+
+// The status bar after Analyze: how many events it found, or that it found nothing.
+TEST(MainWindowCommands, TheStatusBarSaysWhatAnAnalysisFound)
+{
+    MainWindowOnHost on;
+    on.Menu(L"Norvex|Analyze");
+    const uint64_t events = on.Runner().GetEventCount();
+    ASSERT_GT(events, 1u);
+    EXPECT_EQ(Host::AnalysisResultText(static_cast<size_t>(events)), on.main->StatusText(0));
+    EXPECT_NE(std::wstring::npos, on.main->StatusText(0).find(std::to_wstring(events) + L" events found"));
+
+    // Peaks of at least 5 V: none.
+    on.Settings().SetDouble(NX::Doc::Id::kMinPeakHeight, 5.0);
+    on.Menu(L"Norvex|Analyze");
+    ASSERT_EQ(0u, on.Runner().GetEventCount());
+    EXPECT_EQ(0u, on.main->StatusText(0).find(L"Nothing found"));
+    // It stands in the status bar's first part, at the window's bottom left.
+    HWND status = FindWindowExW(on.main->Window(), nullptr, STATUSCLASSNAMEW, nullptr);
+    ASSERT_NE(nullptr, status);
+    RedrawWindow(status, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const TestSupport::WindowPicture bar = TestSupport::CaptureWindow(status);
+    RECT part{};
+    SendMessageW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    int dark = 0;
+    for (int y = std::max<int>(part.top, 0); y < std::min<int>(part.bottom, bar.Height()); ++y)
+        for (int x = std::max<int>(part.left, 0); x < std::min<int>(part.right, bar.Width()); ++x) {
+            const COLORREF c = bar.Pixel(x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 40) << "the text drawn in the first part";
+    TestSupport::SaveShot(bar, L"MainWindowNothingFound");
+}
+
+// The Data Sheet's window: every column's cells start at one x, the header's and the values'
+// alike, and no cell's text reaches into the next column.
+TEST(MainWindowCommands, TheDataSheetsHeadersAndValuesLineUp)
+{
+    MainWindowOnHost on;
+    on.Menu(L"Norvex|Analyze");
+    OpenViews views(on);
+    views.table->GetManager()->SelectRows(0, 1, static_cast<LONG>(on.Runner().GetEventCount()) + 1);
+    HWND addButton = ChainTests::FindDescendant(views.tableSite, NX::NXTableViewEx::kDataSheetButtonId);
+    ASSERT_NE(nullptr, addButton);
+    ChainTests::ClickAt(addButton, ChainTests::ClientCentre(addButton));
+    Host::PumpMessages();
+    Host::DataSheetWindow* sheet = on.main->SheetWindow();
+    ASSERT_NE(nullptr, sheet);
+    SetWindowPos(sheet->Window(), HWND_TOP, 0, 0, 1200, 400, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    HWND edit = sheet->TextWindow();
+    RedrawWindow(sheet->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+
+    // Where each cell of the first rows starts, from the edit control's own character places.
+    const std::wstring text = sheet->Text();
+    std::vector<std::map<int, int>> starts; // per line: column -> the x its cell starts at
+    std::vector<int> lineY;
+    size_t at = 0;
+    for (int line = 0; line < 4 && at < text.size(); ++line) {
+        const size_t end = std::min(text.find(L"\r\n", at), text.size());
+        std::map<int, int> xs;
+        int column = -1;
+        for (size_t i = at; i < end; ++i)
+            if (text[i] == L'\t' && ++column >= 0 && i + 1 < end && text[i + 1] != L'\t')
+                xs[column] = static_cast<short>(LOWORD(SendMessageW(edit, EM_POSFROMCHAR, i + 1, 0)));
+        lineY.push_back(static_cast<short>(HIWORD(SendMessageW(edit, EM_POSFROMCHAR, at, 0))));
+        starts.push_back(xs);
+        at = end + 2;
+    }
+    ASSERT_GE(starts.size(), 3u);
+    ASSERT_GE(starts[0].size(), 4u) << "the header row's titles";
+    for (size_t line = 1; line < starts.size(); ++line)
+        for (const auto& [column, x] : starts[line]) {
+            if (starts[0].count(column)) {
+                EXPECT_EQ(starts[0].at(column), x) << "column " << column << " of line " << line;
+            }
+        }
+    // The picture: each header title's ink ends before the next column starts.
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(edit);
+    TestSupport::SaveShot(picture, L"MainWindowDataSheetColumns");
+    const int rowHeight = lineY[1] - lineY[0];
+    for (size_t line = 0; line < 2; ++line)
+        for (auto cell = starts[line].begin();
+             cell != starts[line].end() && std::next(cell) != starts[line].end(); ++cell) {
+            const int from = cell->second, to = std::next(cell)->second;
+            int inkRight = -1;
+            for (int x = from; x < to; ++x)
+                for (int y = lineY[line]; y < lineY[line] + rowHeight && y < picture.Height(); ++y) {
+                    const COLORREF c = picture.Pixel(x, y);
+                    if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300)
+                        inkRight = x;
+                }
+            EXPECT_GE(inkRight, from) << "text in column " << cell->first << " of line " << line;
+            EXPECT_LT(inkRight, to - 2)
+                << "column " << cell->first << " of line " << line << " runs into the next";
+        }
 }
 
 } // namespace

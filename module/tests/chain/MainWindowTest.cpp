@@ -7,14 +7,17 @@
 #include "base/tests/support/ClipboardTurn.h"
 #include "dialog/Sub_DetectorBase.h"
 #include "graph/BasicAnnotation.h"
+#include "hostclient/CommentPopup.h"
 #include "module/tests/chain/InputDriver.h"
 #include "tableview/GridPane.h"
 #include "tableview/RowNumbersPane.h"
+#include "views/AnalysisScrollBar.h"
 #include "views/AnalysisPlot.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -660,3 +663,207 @@ TEST(MainWindow, ShowPositionMovesTheTraceView)
 }
 
 } // namespace
+
+namespace {
+
+// The readout the plot should show for the current event's sample at time x: the sample of the
+// trace nearest x.
+std::wstring ExpectedReadout(MainWindowOnHost& on, NX::AnalysisPlot& plot, double x)
+{
+    NX::Doc::TraceSeries trace;
+    on.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
+    const long i = std::lround((x - trace.firstX) / trace.dt);
+    if (trace.count <= 0 || i < 0 || i >= trace.count)
+        return L"(no sample at x)";
+    return NX::FormatReadout(0, trace.firstX + static_cast<double>(i) * trace.dt,
+                             trace.values[i] * plot.GetDisplayFactor(),
+                             plot.GetGraph()->Engine().GetYAxisUnit().ToWString());
+}
+
+} // namespace
+
+// The mouse stands still over the Analysis View's plot while the current event changes, by the
+// Table View's keys and by the view's scroll bar: the readout gives the new event's sample at
+// the mouse's time each time, and its strip shows it.
+TEST(MainWindow, TheAnalysisReadoutFollowsEveryChangeOfTheCurrentEvent)
+{
+    // The "ap" recording with noise: no two events have the same samples.
+    Host::SyntheticRecipe noisy = *Host::Calc::SyntheticRecipeNamed(L"ap");
+    noisy.noiseRms = 0.001;
+    MainWindowOnHost on(Host::GenerateSynthetic(noisy).recording);
+    on.Menu(L"Norvex|Analyze");
+    ASSERT_GT(on.Runner().GetEventCount(), 8u);
+    OpenViews views(on);
+    // Side by side below the main window: the table does not cover the plot under the mouse.
+    SetWindowPos(views.analysisSite, HWND_TOP, 0, 440, 640, 420, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    SetWindowPos(views.tableSite, HWND_TOP, 660, 440, 560, 420, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    Host::PumpMessages();
+    NX::AnalysisPlot& plot = *views.analysis->GetPlot();
+    MGraph1::Graph2DWindow* graph = plot.GetGraph();
+    // The first row clicked in the Table View, then the mouse over the plot.
+    TVF_Grid::EventGridControl& grid = views.Grid();
+    OWL::TRect cell;
+    ASSERT_TRUE(grid.GetPane().GetCellRect(0, 1, cell));
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageW(grid.GetPane().GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(grid.GetPane().GetHandle(), WM_LBUTTONUP, 0, at);
+    Host::PumpMessages();
+    ASSERT_EQ(0u, on.Doc().GetCurrentEvent());
+    ::UpdateWindow(graph->GetHandle());
+
+    // The mouse a little after the peaks (x = 0), where the events' samples differ.
+    OWL::TRect area;
+    graph->GetPlotRect(area, graph->GetRect());
+    double lower = 0, upper = 0;
+    graph->Engine().GetDomain(lower, upper);
+    const int x = area.left + static_cast<int>((0.0003 - lower) / (upper - lower) * area.Width());
+    const int y = (area.top + area.bottom) / 2;
+    POINT screen{x, y};
+    ::ClientToScreen(graph->GetHandle(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::SendMessageW(graph->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    auto* hover = dynamic_cast<MGraph1::BasicAnnotation*>(graph->Engine().GetAnnotation(0));
+    ASSERT_NE(nullptr, hover);
+    ASSERT_TRUE(hover->HasPoint());
+    // The time under the mouse (its sample on each event's trace is the one nearest it).
+    const double time = plot.GetHoverTime();
+    EXPECT_NEAR(lower + (x - area.left) * (upper - lower) / area.Width(), time,
+                2 * (upper - lower) / area.Width());
+    const std::wstring first = plot.GetReadout();
+    ASSERT_EQ(ExpectedReadout(on, plot, time), first);
+
+    const auto expectFollowed = [&](uint64_t event, const char* how) {
+        Host::PumpMessages();
+        ASSERT_EQ(event, on.Doc().GetCurrentEvent()) << how;
+        EXPECT_EQ(ExpectedReadout(on, plot, time), plot.GetReadout()) << how;
+        EXPECT_NE(first, plot.GetReadout()) << how << ": not event 1's sample";
+        // The strip shows the text: it differs from the strip that showed event 1's.
+        ::UpdateWindow(plot.GetHandle());
+    };
+    const TestSupport::WindowPicture before = TestSupport::CaptureWindow(plot.GetHandle());
+    for (int i = 0; i < 4; ++i)
+        SendMessageW(grid.GetPane().GetHandle(), WM_KEYDOWN, VK_DOWN, 1);
+    expectFollowed(4, "four rows down in the Table View");
+    const TestSupport::WindowPicture after = TestSupport::CaptureWindow(plot.GetHandle());
+    int changed = 0;
+    for (int py = 0; py < NX::AnalysisPlot::kReadoutHeight; ++py)
+        for (int px = 0; px < 260; ++px)
+            changed += before.Pixel(px, py) != after.Pixel(px, py);
+    EXPECT_GT(changed, 10) << "the strip shows the new readout";
+
+    NX::AnalysisScrollBar& bar = *views.analysis->GetScrollBar();
+    const int page = static_cast<int>(bar.GetPageSize());
+    bar.SBThumbTrack(6 * page + page / 2);
+    bar.SendMessage(WM_HSCROLL, SB_ENDSCROLL, 0);
+    expectFollowed(6, "the scroll bar's thumb on event 7");
+    TestSupport::SaveWindowShot(views.analysisSite, L"MainWindowAnalysisReadout");
+}
+
+// Rows 3 and 4 selected, then a new analysis (of a region) that leaves 3 rows: the rows that
+// went take their part of the selection with them, and nothing else moves. The Table View is
+// told of no selection the user did not make: the host's view, the current event and its
+// comment stay as they were.
+TEST(MainWindow, ANewAnalysisThatShrinksTheTableLeavesTheViewTheEventAndTheCommentAlone)
+{
+    MainWindowOnHost on;
+    on.Menu(L"Norvex|Analyze");
+    const uint64_t events = on.Runner().GetEventCount();
+    ASSERT_GT(events, 5u);
+    OpenViews views(on);
+    TVF_Grid::EventGridControl& grid = views.Grid();
+    Host::TraceView& trace = on.main->Trace();
+    on.Doc().SetCurrentEvent(1, NX::NXTableViewEx::kCurrentEventFlags);
+    Host::PumpMessages();
+    views.table->GetManager()->SelectRows(0, 3, 5);
+    Host::PumpMessages();
+    ASSERT_EQ(3, grid.GetSelectionBlock().rowStart.position);
+    ASSERT_EQ(5, grid.GetSelectionBlock().rowEnd.position);
+    // The user looks elsewhere.
+    trace.SetRange(0, trace.RecordLength() / 4);
+    Host::PumpMessages();
+    const int32_t start = trace.Start(), span = trace.Span();
+    ASSERT_NE(nullptr, trace.ShownComment());
+    KVT::String comment;
+    {
+        KVT::StringOutParam out(comment);
+        trace.ShownComment()->GetComment(nullptr, nullptr, nullptr, out);
+    }
+    ASSERT_EQ(L"NX: Peak 2", std::wstring(comment.CStr()));
+
+    // A region up to between the third and the fourth peak.
+    const int32_t third = on.Runner().GetEvent(2).mEvent.mMaxTick;
+    const int32_t fourth = on.Runner().GetEvent(3).mEvent.mMaxTick;
+    on.SetRegion({0, 0}, {(third + fourth) / 2, 0});
+    ASSERT_TRUE(on.Doc().RunAnalysis(true, true));
+    Host::PumpMessages();
+    ASSERT_EQ(3u, on.Runner().GetEventCount());
+    EXPECT_EQ(3, grid.GetPane().GetRowCount());
+    EXPECT_TRUE(!grid.GetSelectionBlock().IsValid() || grid.GetSelectionBlock().rowEnd.position <= 4)
+        << "no selection of rows that went";
+    EXPECT_EQ(1u, on.Doc().GetCurrentEvent()) << "the current event kept, not the kept row's";
+    EXPECT_EQ(start, trace.Start()) << "the host's view not moved";
+    EXPECT_EQ(span, trace.Span());
+    ASSERT_NE(nullptr, trace.ShownComment());
+    KVT::String after;
+    {
+        KVT::StringOutParam out(after);
+        trace.ShownComment()->GetComment(nullptr, nullptr, nullptr, out);
+    }
+    EXPECT_EQ(L"NX: Peak 2", std::wstring(after.CStr())) << "no other event's comment opened";
+    TestSupport::SaveWindowShot(views.tableSite, L"MainWindowTableShrunk");
+}
+
+// With three records the popup of an event names its record beside the time, and it stays
+// inside the main window's trace view however narrow the window.
+TEST(MainWindow, TheEventPopupStaysInsideTheMainWindowAndNamesItsRecord)
+{
+    Host::SyntheticRecipe three = *Host::Calc::SyntheticRecipeNamed(L"ap");
+    three.records = 3;
+    MainWindowOnHost on(Host::GenerateSynthetic(three).recording);
+    on.Menu(L"Norvex|Analyze");
+    const uint64_t events = on.Runner().GetEventCount();
+    ASSERT_GT(events, 3u);
+    OpenViews views(on);
+    Host::TraceView& trace = on.main->Trace();
+    const uint64_t last = events - 1;
+    ASSERT_EQ(2, on.Runner().GetEvent(last).mRecord) << "the last event is in the third record";
+    for (const int width : {900, 300}) {
+        SCOPED_TRACE(width);
+        SetWindowPos(on.main->Window(), HWND_TOP, 0, 100, width, 460, SWP_SHOWWINDOW);
+        Host::PumpMessages();
+        on.Doc().SetCurrentEvent(last, NX::NXTableViewEx::kCurrentEventFlags);
+        Host::PumpMessages();
+        HWND popup = ShownCommentPopup();
+        ASSERT_NE(nullptr, popup);
+        auto* window = dynamic_cast<CommentPopup*>(OWL::GetWindowPtr(popup));
+        ASSERT_NE(nullptr, window);
+        const std::wstring time = window->GetTimeText().ToWString();
+        EXPECT_NE(std::wstring::npos, time.find(L", record 3")) << time;
+        EXPECT_NE(std::wstring::npos, time.find(L" s")) << time;
+
+        RECT shown{}, view{};
+        GetWindowRect(popup, &shown);
+        GetClientRect(trace.Window(), &view);
+        MapWindowPoints(trace.Window(), nullptr, reinterpret_cast<POINT*>(&view), 2);
+        EXPECT_GE(shown.left, view.left);
+        EXPECT_LE(shown.right, view.right) << "inside the main window's trace view";
+        EXPECT_GE(shown.top, view.top);
+        EXPECT_LE(shown.bottom, view.bottom);
+        // Under the view that stands over the main window.
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(popup);
+        TestSupport::SaveShot(picture, width > 500 ? L"MainWindowPopupRecord" : L"MainWindowPopupNarrow");
+        // Its time line ("t = ..., record 3") is drawn whole inside the popup: ink along it,
+        // none in the margin at its right.
+        const auto& layout = window->GetLayout();
+        int ink = 0, beyond = 0;
+        for (int y = layout.timePoint.y; y < layout.timePoint.y + 12 && y < picture.Height(); ++y)
+            for (int x = layout.timePoint.x; x < picture.Width(); ++x) {
+                const COLORREF c = picture.Pixel(x, y);
+                const bool dark = GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+                ink += dark;
+                beyond += dark && x >= picture.Width() - CommentPopupLayout::kMargin + 1;
+            }
+        EXPECT_GT(ink, 60) << "the time line";
+        EXPECT_EQ(0, beyond) << "the time line fits the popup";
+    }
+}
