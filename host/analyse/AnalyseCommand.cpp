@@ -9,6 +9,7 @@
 #include "host/analyse/ProgressEcho.h"
 #include "host/analyse/Utf8Stream.h"
 #include "host/calc/EvalCommand.h"
+#include "platform/owl/UniqueHandle.h"
 #include "host/data/CsvRecording.h"
 #include "host/data/DataFile.h"
 #include "host/docview/DocViewServices.h"
@@ -234,8 +235,8 @@ std::wstring WriteFailureText(HRESULT hr)
                            FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&system), 0, nullptr) &&
         system) {
+        const OWL::TLocalHandle owned(system);
         text = system;
-        LocalFree(system);
         while (!text.empty() && (iswspace(text.back()) || text.back() == L'.'))
             text.pop_back();
     }
