@@ -251,10 +251,15 @@ TEST(MainWindowCommands, TheDataSheetsHeadersAndValuesLineUp)
     const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(edit);
     TestSupport::SaveShot(picture, L"MainWindowDataSheetColumns");
     const int rowHeight = lineY[1] - lineY[0];
+    int inView = 0;
     for (size_t line = 0; line < 2; ++line)
         for (auto cell = starts[line].begin();
              cell != starts[line].end() && std::next(cell) != starts[line].end(); ++cell) {
             const int from = cell->second, to = std::next(cell)->second;
+            // Cells scrolled out of the sheet's view are not on its picture.
+            if (to > picture.Width())
+                break;
+            ++inView;
             int inkRight = -1;
             for (int x = from; x < to; ++x)
                 for (int y = lineY[line]; y < lineY[line] + rowHeight && y < picture.Height(); ++y) {
@@ -266,6 +271,7 @@ TEST(MainWindowCommands, TheDataSheetsHeadersAndValuesLineUp)
             EXPECT_LT(inkRight, to - 2)
                 << "column " << cell->first << " of line " << line << " runs into the next";
         }
+    EXPECT_GE(inView, 6) << "three columns of each of the first two lines in view";
 }
 
 } // namespace

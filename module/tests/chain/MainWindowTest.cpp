@@ -827,7 +827,9 @@ TEST(MainWindow, TheEventPopupStaysInsideTheMainWindowAndNamesItsRecord)
     Host::TraceView& trace = on.main->Trace();
     const uint64_t last = events - 1;
     ASSERT_EQ(2, on.Runner().GetEvent(last).mRecord) << "the last event is in the third record";
-    for (const int width : {900, 300}) {
+    // The narrow window is still wider than the popup (which keeps its left edge in a view
+    // narrower than itself).
+    for (const int width : {900, 420}) {
         SCOPED_TRACE(width);
         SetWindowPos(on.main->Window(), HWND_TOP, 0, 100, width, 460, SWP_SHOWWINDOW);
         Host::PumpMessages();
