@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -159,7 +161,7 @@ ULONG KVTStorage::Release()
         if (refs == 0) {
             // The guard of ReleaseReference, set before the commit that the release makes.
             mRefs = KVT::kDestroyedRefCount;
-            Commit(STGC_OVERWRITE);
+            LogFailedCommit(Commit(STGC_OVERWRITE));
             delete this;
         }
         return static_cast<ULONG>(refs);
@@ -172,15 +174,28 @@ ULONG KVTStorage::Release()
         if (refs != 0)
             return static_cast<ULONG>(refs);
         mRefs = KVT::kDestroyedRefCount;
-        try {
-            CommitLocked(STGC_OVERWRITE);
-        } catch (...) {
-        }
+        LogFailedCommit(KVT::CallAtBoundary([&] { return CommitLocked(STGC_OVERWRITE); }));
         auto& list = mParent->mOpenChildren;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
     delete this;
     return 0;
+}
+
+void KVTStorage::LogFailedCommit(HRESULT hr) const noexcept
+{
+    if (SUCCEEDED(hr))
+        return;
+    try {
+        wchar_t code[16];
+        swprintf(code, std::size(code), L"0x%08lX", static_cast<unsigned long>(hr));
+        const std::wstring text = L"The commit of storage \"" + std::wstring(mElement->name) +
+                                  L"\" as its last reference went failed with " + code + L": " +
+                                  KVT::GetResultText(hr).ToWString();
+        KVT::LogLine(text.c_str());
+    } catch (...) {
+        KVT::LogLine(L"The commit of a storage as its last reference went failed");
+    }
 }
 
 bool KVTStorage::IsOpen(const Element& element) const

@@ -670,8 +670,10 @@ private:
     void Commit()
     {
         StorageHandle& h = Chance(40) ? mStorages.front() : AnyStorage();
-        mOp = "Commit " + Narrow(h.node->name);
-        if (!Expect(S_OK, h.real->Commit(STGC_DEFAULT), "Commit"))
+        mOp = "Commit " + Narrow(h.node->name) + (h.writable ? "" : ", read only");
+        // A read-only view would write what the holders with write access changed.
+        const HRESULT expected = h.writable ? S_OK : STG_E_ACCESSDENIED;
+        if (!Expect(expected, h.real->Commit(STGC_DEFAULT), "Commit") || expected != S_OK)
             return;
         if (h.node == &mRoot)
             NoteRootCommit();
