@@ -12,6 +12,8 @@ namespace NX::Doc {
 
 // Parameter ids run from 0 to 58; a column holds at most that many rows.
 inline constexpr int32_t kParamIdCount = 59;
+// The Table View's columns at most: the row numbers and one per parameter.
+inline constexpr int32_t kTableColumnCount = kParamIdCount + 1;
 // The time-and-date parameter: a text, not a number.
 inline constexpr int32_t kParamTimeDate = 58;
 

@@ -87,20 +87,20 @@ const HostileCase kHostileCases[] = {
     {"negative string length", E_FAIL, BadRecord(-5, 5, 4096)},
     {"string check word wrong", E_FAIL, BadRecord(5, -4, 4096)},
     {"string beyond the remaining bytes", E_FAIL, BadRecord(1000, -1000, 100)},
-    {"channel -1", S_OK,
+    {"channel -1", E_FAIL,
      [](StoredBytes& b, uint64_t&) {
          AfterChannels(ChannelGroup(ChannelGroup(UpToChannels(b, 2), -1, L"9"), 0, L"0.5"));
      }},
-    {"channel 33", S_OK,
+    {"channel 33", E_FAIL,
      [](StoredBytes& b, uint64_t&) {
          AfterChannels(ChannelGroup(ChannelGroup(UpToChannels(b, 2), 33, L"9"), 0, L"0.5"));
      }},
-    {"channel 0x7FFFFFFF", S_OK,
+    {"channel 0x7FFFFFFF", E_FAIL,
      [](StoredBytes& b, uint64_t&) {
          AfterChannels(ChannelGroup(ChannelGroup(UpToChannels(b, 2), 0x7FFFFFFF, L"9"), 0, L"0.5"));
      }},
-    {"value text nan", S_OK, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"nan")},
-    {"value text 1e999", S_OK, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"1e999")},
+    {"value text nan", E_FAIL, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"nan")},
+    {"value text 1e999", E_FAIL, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"1e999")},
     {"detection set text nan", S_OK, WholeWithText(NX::Doc::Id::kDetectionSet, L"nan")},
     {"detection set text 1e999", S_OK, WholeWithText(NX::Doc::Id::kDetectionSet, L"1e999")},
     {"long garbage detection set text", S_OK, WholeWithText(NX::Doc::Id::kDetectionSet, Garbage(60000))},
@@ -154,12 +154,16 @@ TEST_F(PersistHostileTest, EveryHostileStreamEndsCleanlyWithinBoundsAndLeavesEve
     }
 }
 
-// A group for a channel that cannot exist is read past, so that the groups after it keep
-// their values; the texts that are no numbers land as the number extraction leaves them and
-// validation reports them.
+// A group for a channel that cannot exist is refused with its number (the settings of the
+// groups after it would otherwise be lost without a word); a text that is no number is refused
+// with what the setting takes, and the setting keeps its value.
 TEST_F(PersistHostileTest, WhatTheReadableHostileStreamsLeave)
 {
+    std::wstring said;
     const auto load = [&](PersistedDocument& d, const char* name) {
+        said.clear();
+        KVT::SetBootLogSink(
+            [](void* context, const wchar_t* text) { *static_cast<std::wstring*>(context) += text; }, &said);
         for (const HostileCase& c : kHostileCases) {
             if (std::string(c.name) != name)
                 continue;
@@ -169,25 +173,28 @@ TEST_F(PersistHostileTest, WhatTheReadableHostileStreamsLeave)
             MemoryStream in(b.bytes);
             EXPECT_EQ(c.result, d.persist.Load(in.Get())) << name;
         }
+        KVT::SetBootLogSink(nullptr, &said);
     };
 
-    for (const char* name : {"channel -1", "channel 33", "channel 0x7FFFFFFF"}) {
+    const std::pair<const char*, const wchar_t*> channels[] = {
+        {"channel -1", L"Stored channel group -1: setting 2001 names the channels 0 to 32"},
+        {"channel 33", L"Stored channel group 33: setting 2001 names the channels 0 to 32"},
+        {"channel 0x7FFFFFFF", L"Stored channel group 2147483647: setting 2001 names the channels 0 to 32"},
+    };
+    for (const auto& [name, text] : channels) {
         PersistedDocument d(host);
         load(d, name);
-        ASSERT_EQ(1u, d.Settings().GetChannelCount()) << name;
-        EXPECT_EQ(0, d.Settings().GetChannelAt(0)->mChannel) << name;
-        EXPECT_EQ(L"0.5", TextOf(d.Settings(), NX::Doc::Id::kMinPeakHeight)) << name;
+        EXPECT_EQ(text, said) << name;
         EXPECT_EQ(L"3", TextOf(d.Settings(), NX::Doc::Id::kAnalysisType)) << name;
     }
 
-    PersistedDocument nan(host);
-    load(nan, "value text nan");
-    EXPECT_EQ(0.0, nan.Settings().Find(NX::Doc::Id::kMinPeakHeight)->AsDouble());
-
-    PersistedDocument huge(host);
-    load(huge, "value text 1e999");
-    EXPECT_EQ(std::numeric_limits<double>::max(),
-              huge.Settings().Find(NX::Doc::Id::kMinPeakHeight)->AsDouble());
+    for (const char* name : {"value text nan", "value text 1e999"}) {
+        PersistedDocument d(host);
+        load(d, name);
+        EXPECT_NE(std::wstring::npos, said.find(L"Invalid Height"))
+            << name << ": " << testing::PrintToString(said);
+        EXPECT_EQ(L"0.03", TextOf(d.Settings(), NX::Doc::Id::kMinPeakHeight)) << name;
+    }
 
     // The extension refuses texts that are not its own: its object is left without a threshold.
     for (const char* name :
