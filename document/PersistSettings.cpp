@@ -50,7 +50,7 @@ ChannelRange Channels(const SettingsCollection& settings)
 }
 
 // Stored settings that a load must not go on with; the text names what is damaged.
-[[noreturn]] void Refuse(const std::wstring& text)
+[[noreturn]] void RefuseStored(const std::wstring& text)
 {
     throw XKVT(KVT::String(text.c_str()), KVT::kResultTextOnly);
 }
@@ -227,8 +227,8 @@ bool PersistSettings::ReadColumnFormats(KVT::BinIStream& in)
         return true;
     // An older layout: marker + 1 values that end with the marker itself, or one more that does.
     if (int64_t{marker} + 1 > kMaxOlderFormatValues)
-        Refuse(L"The stored column formats of an older layout count " + std::to_wstring(marker) +
-               L" values; the table's columns fill at most " + std::to_wstring(kMaxOlderFormatValues));
+        RefuseStored(L"The stored column formats of an older layout count " + std::to_wstring(marker) +
+                     L" values; the table's columns fill at most " + std::to_wstring(kMaxOlderFormatValues));
     int32_t last = 0;
     for (int64_t i = 0; i <= marker && in.IsGood(); ++i)
         in.Read(last);
@@ -249,9 +249,9 @@ void PersistSettings::ReadSettings(KVT::BinIStream& in, SettingsCollection& sett
         // One group per channel that setting 2001 can name, at most: a larger count is damage.
         const ChannelRange channels = Channels(settings);
         if (count < 0 || count > channels.Count())
-            Refuse(L"The stored settings count " + std::to_wstring(count) +
-                   L" channel groups; setting 2001 names " + std::to_wstring(channels.Count()) +
-                   L" channels");
+            RefuseStored(L"The stored settings count " + std::to_wstring(count) +
+                         L" channel groups; setting 2001 names " + std::to_wstring(channels.Count()) +
+                         L" channels");
         std::vector<int32_t> read;
         for (int32_t i = 0; i < count && in.IsGood(); ++i) {
             int32_t channel = 0;
@@ -260,11 +260,11 @@ void PersistSettings::ReadSettings(KVT::BinIStream& in, SettingsCollection& sett
             // A group dropped or read into another channel's would leave the analysis with
             // settings that nobody chose.
             if (!channels.Holds(channel))
-                Refuse(L"Stored channel group " + std::to_wstring(channel) +
-                       L": setting 2001 names the channels " + std::to_wstring(channels.first) + L" to " +
-                       std::to_wstring(channels.last));
+                RefuseStored(L"Stored channel group " + std::to_wstring(channel) +
+                             L": setting 2001 names the channels " + std::to_wstring(channels.first) +
+                             L" to " + std::to_wstring(channels.last));
             if (std::find(read.begin(), read.end(), channel) != read.end())
-                Refuse(L"Stored channel group " + std::to_wstring(channel) + L": stored twice");
+                RefuseStored(L"Stored channel group " + std::to_wstring(channel) + L": stored twice");
             read.push_back(channel);
             settings.AddChannel(channel, -1, mHostDocument);
             ReadGroup(in, *settings.FindChannel(channel), settings);
@@ -274,8 +274,8 @@ void PersistSettings::ReadSettings(KVT::BinIStream& in, SettingsCollection& sett
         const int32_t source = settings.GetCurrentChannel();
         if (count > 0 && read.size() == static_cast<size_t>(count) &&
             std::find(read.begin(), read.end(), source) == read.end())
-            Refuse(L"Stored channel group " + std::to_wstring(read.front()) + L": the source channel " +
-                   std::to_wstring(source) + L" (setting 2001) has no group of its own");
+            RefuseStored(L"Stored channel group " + std::to_wstring(read.front()) + L": the source channel " +
+                         std::to_wstring(source) + L" (setting 2001) has no group of its own");
     }
     in.Read(mark);
 }
@@ -287,8 +287,8 @@ void PersistSettings::ReadGroup(KVT::BinIStream& in, SettingsGroup& group, const
     const bool versionRead = in.Read(version);
     in.Read(count);
     if (count < 0 || count > kMaxGroupEntries)
-        Refuse(L"A stored settings group counts " + std::to_wstring(count) +
-               L" settings; the settings are 0 to " + std::to_wstring(kMaxGroupEntries - 1));
+        RefuseStored(L"A stored settings group counts " + std::to_wstring(count) +
+                     L" settings; the settings are 0 to " + std::to_wstring(kMaxGroupEntries - 1));
     for (int32_t i = 0; i < count && in.IsGood(); ++i) {
         int32_t lead = 0;
         int32_t id = 0;
@@ -310,8 +310,8 @@ void PersistSettings::ReadGroup(KVT::BinIStream& in, SettingsGroup& group, const
         // A value of another kind is refused as the same value given by number is; its range is
         // checked with the settings that the analysis reads, as a value given by number is too.
         if (!TakeSettingText(*setting, value, [](const NXSetting&) { return true; }))
-            Refuse(std::to_wstring(id) + L"=" + value + L": " +
-                   SettingRefusal(*setting, settings, mOwner.GetChannelCount()));
+            RefuseStored(std::to_wstring(id) + L"=" + value + L": " +
+                         SettingRefusal(*setting, settings, mOwner.GetChannelCount()));
     }
     if (versionRead && version < kGroupVersion)
         group.AfterLoad();
