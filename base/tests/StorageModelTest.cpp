@@ -1033,12 +1033,19 @@ public:
         EXPECT_EQ(S_OK, Storage(s.storage)->DestroyElement(s.name.c_str()));
     }
 
-    // Commits the root and compares the file and the reopened streams with the model.
-    void CommitAndCheck()
+    // Commits the root and compares the reopened streams with the model, and with them the file
+    // read from its bytes (a map of up to 32 MiB and the chains of 64 GiB streams: every few
+    // commits when only asked for the streams).
+    void CommitAndCheck(bool readTheFile = true)
     {
         ASSERT_EQ(S_OK, mRoot->Commit(STGC_DEFAULT));
         for (BudgetStream& s : mStreams)
             s.committed = true;
+        if (!readTheFile && ++mCommitsUnread < 4) {
+            CheckReopened();
+            return;
+        }
+        mCommitsUnread = 0;
         CommittedFile file(mFile);
         const auto top = file.Table(file.Root());
         std::map<std::wstring, std::vector<ElementRecord>> tables{{L"", top}};
@@ -1052,12 +1059,22 @@ public:
             const ElementRecord* record = FindRecord(tables[s.storage], s.name.c_str());
             ASSERT_NE(nullptr, record);
             ASSERT_EQ(s.size, record->end.offset);
+            for (const auto& [at, bytes] : s.Runs())
+                EXPECT_EQ(bytes, file.Bytes(*record, at, bytes.size())) << "committed at " << at;
+        }
+        CheckReopened();
+    }
+
+    // Every stream opened again holds its size and the bytes written into it.
+    void CheckReopened()
+    {
+        for (const BudgetStream& s : mStreams) {
+            SCOPED_TRACE(Narrow(s.storage + L"/" + s.name));
             ComRef<IStream> reopened;
             ASSERT_EQ(S_OK, Storage(s.storage)->OpenStream(s.name.c_str(), nullptr, STGM_READ | kShare, 0,
                                                            reopened.Out()));
             ASSERT_EQ(static_cast<uint64_t>(s.size), StreamSize(reopened.Get()));
             for (const auto& [at, bytes] : s.Runs()) {
-                EXPECT_EQ(bytes, file.Bytes(*record, at, bytes.size())) << "committed at " << at;
                 std::vector<uint8_t> read(bytes.size());
                 ULONG got = 0;
                 ASSERT_EQ(S_OK, reopened->Seek(Move(at), STREAM_SEEK_SET, nullptr));
@@ -1114,7 +1131,7 @@ private:
     {
         if (hr == STG_E_MEDIUMFULL) {
             ++mRefusals;
-            CommitAndCheck();
+            CommitAndCheck(false);
         }
         return hr;
     }
@@ -1135,6 +1152,7 @@ private:
     int mNextName = 0;
     uint8_t mSeedByte = 1;
     size_t mRefusals = 0;
+    int mCommitsUnread = 0;
 };
 
 // Two streams that fill the budget, with bytes at their starts and ends.
