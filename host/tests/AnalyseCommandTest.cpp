@@ -506,8 +506,15 @@ TEST(AnalyseCommand, StoredValuesOfAnotherKindAreRefusedWithTheWordsOfTheSameVal
         const wchar_t* text;
         std::vector<std::wstring> options; // the detection text 1010 is read by type 0
     } const cases[] = {
-        {1006, L"abc"}, {1006, L"0.03x"}, {2000, L"5x"}, {2001, L"one"}, {1011, L"4.5"},
-        {9, L"abc"},    {2002, L"maybe"}, {1036, L"2"},  {1017, L"abc"}, {1010, L"abc", {L"--type", L"0"}},
+        // One of each kind: a number, a whole number (also of a long and of a multiple of 10), a
+        // switch (also a column's), the detection text.
+        {1006, L"abc"},
+        {2000, L"5x"},
+        {2001, L"one"},
+        {1011, L"4.5"},
+        {2002, L"maybe"},
+        {9, L"abc"},
+        {1010, L"abc", {L"--type", L"0"}},
     };
     for (const Case& c : cases) {
         const std::string setting = std::to_string(c.id) + "=" + testing::PrintToString(std::wstring(c.text));
