@@ -55,19 +55,35 @@ XKVT::XKVT(const KVT::String& text, HRESULT code) : mCode(code), mText(text)
     WriteBootLog();
 }
 
+namespace {
+
+// One line of the boot log: to the sink when one is set, else to the standard error stream
+// behind the log's mark and the kind of the line.
+void WriteBootLogLine(const wchar_t* kind, const wchar_t* text) noexcept
+{
+    try {
+        {
+            const std::lock_guard<std::mutex> lock(BootLogLock());
+            if (BootLog().sink) {
+                BootLog().sink(BootLog().context, text ? text : L"");
+                return;
+            }
+        }
+        std::wcerr << L"KVTBOOTLOG: " << kind << (text ? text : L"") << std::endl;
+        // A character the console cannot convert fails the stream; later lines must still appear.
+        if (!std::wcerr)
+            std::wcerr.clear();
+    } catch (...) {
+        // The sink or the stream failed: the system's debug channel still takes the line.
+        ::OutputDebugStringW(text ? text : L"");
+    }
+}
+
+} // namespace
+
 void XKVT::WriteBootLog() const
 {
-    {
-        const std::lock_guard<std::mutex> lock(BootLogLock());
-        if (BootLog().sink) {
-            BootLog().sink(BootLog().context, mText.CStr() ? mText.CStr() : L"");
-            return;
-        }
-    }
-    std::wcerr << L"KVTBOOTLOG: " << L"XKVT: " << mText.CStr() << std::endl;
-    // A character the console cannot convert fails the stream; later lines must still appear.
-    if (!std::wcerr)
-        std::wcerr.clear();
+    WriteBootLogLine(L"XKVT: ", mText.CStr());
 }
 
 const char* XKVT::what() const noexcept
@@ -86,6 +102,11 @@ KVT::String XKVT::GetText() const
 }
 
 namespace KVT {
+
+void LogLine(const wchar_t* text) noexcept
+{
+    WriteBootLogLine(L"", text);
+}
 
 void SetBootLogSink(BootLogSink sink, void* context)
 {

@@ -43,6 +43,9 @@ namespace KVT {
 // sink is set. A null sink gives them back to the stream, when context is the one set (or null).
 using BootLogSink = void (*)(void* context, const wchar_t* text);
 void SetBootLogSink(BootLogSink sink, void* context);
+// A line of the boot log that no exception carries: a failure that nobody can be told of
+// otherwise (a commit made by a last release).
+void LogLine(const wchar_t* text) noexcept;
 
 // Thrown when the scratch file of a storage cannot be created.
 class XLockBytesCreate : public XKVT

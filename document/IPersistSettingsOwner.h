@@ -19,6 +19,8 @@ public:
     virtual bool IsPersistRegistered() const = 0;
     // The table over which a new settings collection is built.
     virtual const ParamTable& GetParamTable() const = 0;
+    // Channels of the recording under the document; 0 when it cannot tell.
+    virtual int32_t GetChannelCount() const = 0;
 
     // The table view manager's state record.
     virtual void SaveTableState(KVT::BinOStream& out) = 0;

@@ -7,6 +7,7 @@
 #include "document/SettingsCollection.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IHostDataFile.h"
+#include "platform/hostapi/IHostRecordData.h"
 #include "tableview/ITableStoredRowInfo.h"
 #include "tableview/TableViewMgr.h"
 
@@ -119,6 +120,17 @@ bool NXDoc::HasAnalysis() const
     return const_cast<NXDoc*>(this)->GetSettings().GetBool(Id::kRegionAnalysed);
 }
 
+int32_t NXDoc::GetChannelCount() const
+{
+    ComRef<IHostRecordData> data;
+    if (IUnknown* file = GetDataFile())
+        file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    LONG count = 0;
+    if (!data || FAILED(data->GetChannelCount(&count)))
+        return 0;
+    return count;
+}
+
 void NXDoc::SaveTableState(KVT::BinOStream& out)
 {
     GetTableViewMgr()->SaveState(0, &out);
@@ -136,8 +148,8 @@ HRESULT NXDoc::LoadTableState(KVT::BinIStream& in)
 TVF_TableViewMgr* NXDoc::GetTableViewMgr()
 {
     if (!mTableViewMgr)
-        mTableViewMgr =
-            ComRef<TVF_TableViewMgr>::Adopt(new TVF_TableViewMgr(TVF_TableViewMgr::kDefaultColumnWidth));
+        mTableViewMgr = ComRef<TVF_TableViewMgr>::Adopt(
+            new TVF_TableViewMgr(TVF_TableViewMgr::kDefaultColumnWidth, kTableColumnCount));
     return mTableViewMgr.Get();
 }
 

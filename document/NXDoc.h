@@ -256,6 +256,7 @@ public:
     // and the Table View data take them over.
     bool IsPersistRegistered() const override { return mPersistRegistered; }
     const ParamTable& GetParamTable() const override { return mParams; }
+    int32_t GetChannelCount() const override;
     void SaveTableState(KVT::BinOStream& out) override;
     HRESULT LoadTableState(KVT::BinIStream& in) override;
     void SaveColumnFormats(KVT::BinOStream& out) override;

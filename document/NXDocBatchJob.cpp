@@ -14,9 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
-#include <locale>
-#include <sstream>
 
 namespace NX::Doc {
 
@@ -36,56 +33,7 @@ HRESULT Refuse(int32_t id, BSTR* caption, BSTR* text)
     return E_INVALIDARG;
 }
 
-std::wstring Lower(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
-
 } // namespace
-
-bool ReadSettingText(int32_t kind, const std::wstring& text, std::wstring& canonical)
-{
-    std::wistringstream in(text);
-    in.imbue(std::locale::classic());
-    switch (kind) {
-    case kKindBool: {
-        const std::wstring word = Lower(text);
-        if (word == L"true" || word == L"1")
-            canonical = L"true";
-        else if (word == L"false" || word == L"0")
-            canonical = L"false";
-        else
-            return false;
-        return true;
-    }
-    case kKindInt:
-    case kKindInt10:
-    case kKindLong: {
-        long long value = 0;
-        if (text.empty() || std::iswspace(text[0]) || !(in >> value) || in.peek() != WEOF ||
-            value < INT32_MIN || value > INT32_MAX)
-            return false;
-        canonical = std::to_wstring(value);
-        return true;
-    }
-    case kKindDouble: {
-        double value = 0.0;
-        if (text.empty() || std::iswspace(text[0]) || !(in >> value) || in.peek() != WEOF ||
-            !std::isfinite(value))
-            return false;
-        canonical = text;
-        return true;
-    }
-    case kKindDetectionSet:
-        // The sibling extension's own text: whether it reads is its object's to say.
-        canonical = text;
-        return !text.empty();
-    default:
-        return false;
-    }
-}
 
 NXDocBatchJob::~NXDocBatchJob()
 {
@@ -106,13 +54,7 @@ void NXDocBatchJob::KeepDiagnostic(void* job, const wchar_t* text)
 
 int32_t NXDocBatchJob::ChannelCount() const
 {
-    ComRef<IHostRecordData> data;
-    if (IUnknown* file = mDocument.GetDataFile())
-        file->QueryInterface(IID_IHostRecordData, data.OutVoid());
-    LONG count = 0;
-    if (!data || FAILED(data->GetChannelCount(&count)))
-        return 0;
-    return count;
+    return mDocument.GetChannelCount();
 }
 
 bool NXDocBatchJob::IsUsable(const NXSetting& setting) const
@@ -150,20 +92,14 @@ HRESULT NXDocBatchJob::SetSetting(LONG id, BSTR value, BSTR* caption, BSTR* text
     return KVT::CallAtBoundary([&]() -> HRESULT {
         SettingsCollection& settings = mDocument.GetSettings();
         NXSetting* setting = settings.Find(id);
-        std::wstring canonical;
         if (!setting) {
             PutText(caption, KVT::String(L"Unknown Setting"));
             PutText(text, KVT::String((L"There is no setting " + std::to_wstring(id) + L".").c_str()));
             return E_INVALIDARG;
         }
-        if (!ReadSettingText(setting->mKind, value ? value : L"", canonical))
+        if (!TakeSettingText(*setting, value ? value : L"",
+                             [&](const NXSetting& taken) { return taken.IsValid() && IsUsable(taken); }))
             return Refuse(id, caption, text);
-        const KVT::String previous = setting->GetText(true);
-        setting->FromText(KVT::String(canonical.c_str()), true);
-        if (!setting->IsValid() || !IsUsable(*setting)) {
-            setting->FromText(previous, true);
-            return Refuse(id, caption, text);
-        }
         if (id == Id::kSourceChannel)
             settings.AddChannel(settings.GetCurrentChannel(), -1, mDocument.GetDataDocument());
         mDocument.MarkModified();

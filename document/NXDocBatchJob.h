@@ -55,9 +55,4 @@ private:
     std::wstring mDiagnostics;
 };
 
-// The text read whole as a value of the setting's kind (Bool: "true", "false", "1" or "0";
-// whole numbers for the integer kinds; a finite number for doubles), in the setting's own
-// text form; false when it is not one.
-bool ReadSettingText(int32_t kind, const std::wstring& text, std::wstring& canonical);
-
 } // namespace NX::Doc

@@ -5,7 +5,9 @@
 #include "base/String.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <string>
 
 namespace NX::Doc {
 
@@ -67,5 +69,16 @@ public:
     int32_t mGroup;
     int32_t mTypeMask;
 };
+
+// The text read whole as a value of the kind (Bool: "true", "false", "1", "0" or the stored
+// "t" and "f"; whole numbers for the integer kinds; a finite number for doubles; a detection
+// text that is not empty), in the setting's own text form; false when it is not one.
+bool ReadSettingText(int32_t kind, const std::wstring& text, std::wstring& canonical);
+
+// The one way a setting takes a value given as text, by number (--set) or stored: read as one
+// of its kind, then held to accepts (its own check and whatever the caller adds). False when
+// either refuses; the setting then keeps its value.
+bool TakeSettingText(NXSetting& setting, const std::wstring& text,
+                     const std::function<bool(const NXSetting&)>& accepts);
 
 } // namespace NX::Doc

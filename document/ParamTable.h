@@ -14,6 +14,8 @@ namespace NX::Doc {
 inline constexpr int32_t kParamIdCount = 59;
 // The start time of an event, from the start of the analysed part of its record.
 inline constexpr int32_t kParamTStart = 0;
+// The Table View's columns at most: the row numbers and one per parameter.
+inline constexpr int32_t kTableColumnCount = kParamIdCount + 1;
 // The time-and-date parameter: a text, not a number.
 inline constexpr int32_t kParamTimeDate = 58;
 

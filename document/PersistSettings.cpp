@@ -5,9 +5,15 @@
 #include "base/XKVT.h"
 #include "document/DrevikDataChildData.h"
 #include "document/IPersistSettingsOwner.h"
+#include "document/ParamTable.h"
+#include "document/SettingDescription.h"
 #include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
 #include "hostclient/TypeIds.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace NX::Doc {
 
@@ -22,12 +28,31 @@ constexpr int32_t kEntryEnd = 777;
 // Before the column formats; an older layout had a count there.
 constexpr int32_t kColumnFormatsMarker = -1;
 constexpr int32_t kColumnFormatsVersion = 2;
+// A group holds each setting number at most once, and the numbers run from 0 to 2999.
+constexpr int32_t kMaxGroupEntries = Id::kGlobalLast + 1;
+// An older layout of the column formats held no more values than the current block holds for
+// the whole table: four per column and the two closing words.
+constexpr int64_t kMaxOlderFormatValues = 4 * int64_t{kTableColumnCount} + 2;
 
-// A channel that setting 2001 can name.
-bool IsChannel(const SettingsCollection& settings, int32_t channel)
+// The channels that setting 2001 can name: [first, last]; none without the setting.
+struct ChannelRange
+{
+    int64_t first = 0;
+    int64_t last = -1;
+    int64_t Count() const { return last - first + 1; }
+    bool Holds(int64_t channel) const { return channel >= first && channel <= last; }
+};
+
+ChannelRange Channels(const SettingsCollection& settings)
 {
     const auto* source = settings.GetGlobal().FindAs<TSettingLong>(Id::kSourceChannel);
-    return source && channel >= source->mMin && channel <= source->mMax;
+    return source ? ChannelRange{source->mMin, source->mMax} : ChannelRange{};
+}
+
+// Stored settings that a load must not go on with; the text names what is damaged.
+[[noreturn]] void RefuseStored(const std::wstring& text)
+{
+    throw XKVT(KVT::String(text.c_str()), KVT::kResultTextOnly);
 }
 
 } // namespace
@@ -201,6 +226,9 @@ bool PersistSettings::ReadColumnFormats(KVT::BinIStream& in)
     if (marker < kColumnFormatsMarker)
         return true;
     // An older layout: marker + 1 values that end with the marker itself, or one more that does.
+    if (int64_t{marker} + 1 > kMaxOlderFormatValues)
+        RefuseStored(L"The stored column formats of an older layout count " + std::to_wstring(marker) +
+                     L" values; the table's columns fill at most " + std::to_wstring(kMaxOlderFormatValues));
     int32_t last = 0;
     for (int64_t i = 0; i <= marker && in.IsGood(); ++i)
         in.Read(last);
@@ -214,34 +242,53 @@ void PersistSettings::ReadSettings(KVT::BinIStream& in, SettingsCollection& sett
 {
     int32_t mark = 0;
     in.Read(mark);
-    ReadGroup(in, settings.GetGlobal());
+    ReadGroup(in, settings.GetGlobal(), settings);
     if (in.IsGood()) {
         int32_t count = 0;
         in.Read(count);
-        // The count is the file's word: only what the stream really holds is read.
+        // One group per channel that setting 2001 can name, at most: a larger count is damage.
+        const ChannelRange channels = Channels(settings);
+        if (count < 0 || count > channels.Count())
+            RefuseStored(L"The stored settings count " + std::to_wstring(count) +
+                         L" channel groups; setting 2001 names " + std::to_wstring(channels.Count()) +
+                         L" channels");
+        std::vector<int32_t> read;
         for (int32_t i = 0; i < count && in.IsGood(); ++i) {
             int32_t channel = 0;
             if (!in.Read(channel))
                 break;
-            if (IsChannel(settings, channel)) {
-                settings.AddChannel(channel, -1, mHostDocument);
-                ReadGroup(in, *settings.FindChannel(channel));
-            } else {
-                // Read past, so that the groups after it are read where they stand.
-                Settings1 scratch(settings.GetParamTable());
-                ReadGroup(in, scratch);
-            }
+            // A group dropped or read into another channel's would leave the analysis with
+            // settings that nobody chose.
+            if (!channels.Holds(channel))
+                RefuseStored(L"Stored channel group " + std::to_wstring(channel) +
+                             L": setting 2001 names the channels " + std::to_wstring(channels.first) +
+                             L" to " + std::to_wstring(channels.last));
+            if (std::find(read.begin(), read.end(), channel) != read.end())
+                RefuseStored(L"Stored channel group " + std::to_wstring(channel) + L": stored twice");
+            read.push_back(channel);
+            settings.AddChannel(channel, -1, mHostDocument);
+            ReadGroup(in, *settings.FindChannel(channel), settings);
         }
+        // Every group is saved with the source channel's among them: without it, a channel
+        // number was damaged, and the source channel would run with defaults.
+        const int32_t source = settings.GetCurrentChannel();
+        if (count > 0 && read.size() == static_cast<size_t>(count) &&
+            std::find(read.begin(), read.end(), source) == read.end())
+            RefuseStored(L"Stored channel group " + std::to_wstring(read.front()) + L": the source channel " +
+                         std::to_wstring(source) + L" (setting 2001) has no group of its own");
     }
     in.Read(mark);
 }
 
-void PersistSettings::ReadGroup(KVT::BinIStream& in, SettingsGroup& group)
+void PersistSettings::ReadGroup(KVT::BinIStream& in, SettingsGroup& group, const SettingsCollection& settings)
 {
     int32_t version = 0;
     int32_t count = 0;
     const bool versionRead = in.Read(version);
     in.Read(count);
+    if (count < 0 || count > kMaxGroupEntries)
+        RefuseStored(L"A stored settings group counts " + std::to_wstring(count) +
+                     L" settings; the settings are 0 to " + std::to_wstring(kMaxGroupEntries - 1));
     for (int32_t i = 0; i < count && in.IsGood(); ++i) {
         int32_t lead = 0;
         int32_t id = 0;
@@ -253,8 +300,18 @@ void PersistSettings::ReadGroup(KVT::BinIStream& in, SettingsGroup& group)
         in.Read(end);
         if (!textRead)
             continue;
-        if (NXSetting* setting = group.Find(id))
-            setting->FromText(text, true);
+        NXSetting* setting = group.Find(id);
+        if (!setting)
+            continue;
+        const std::wstring value = text.ToWString();
+        // A group saved without the extension's object holds no detection text: nothing to take.
+        if (value.empty() && setting->mKind == kKindDetectionSet)
+            continue;
+        // A value of another kind is refused as the same value given by number is; its range is
+        // checked with the settings that the analysis reads, as a value given by number is too.
+        if (!TakeSettingText(*setting, value, [](const NXSetting&) { return true; }))
+            RefuseStored(std::to_wstring(id) + L"=" + value + L": " +
+                         SettingRefusal(*setting, settings, mOwner.GetChannelCount()));
     }
     if (versionRead && version < kGroupVersion)
         group.AfterLoad();

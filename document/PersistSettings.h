@@ -67,7 +67,9 @@ private:
     // True when the stream was read whole with every mark in place.
     bool Read(KVT::BinIStream& in);
     void ReadSettings(KVT::BinIStream& in, SettingsCollection& settings);
-    static void ReadGroup(KVT::BinIStream& in, SettingsGroup& group);
+    // Throws XKVT, naming the setting and what it takes, for a stored value that is not of the
+    // setting's kind, and for a count beyond what a group can hold.
+    void ReadGroup(KVT::BinIStream& in, SettingsGroup& group, const SettingsCollection& settings);
     // The column formats with the marker and version before them, or an older layout.
     bool ReadColumnFormats(KVT::BinIStream& in);
 

@@ -284,6 +284,21 @@ bool HasUserSettingMessage(int32_t id)
     return GetSettingMessage(id).caption.ToWString() != kNoMessage.ToWString();
 }
 
+std::wstring SettingRefusal(const NXSetting& setting, const SettingsCollection& settings,
+                            int32_t channelCount)
+{
+    const int32_t id = setting.mId;
+    // The source channel's limit is the recording's, which the dialog's message cannot know.
+    if (HasUserSettingMessage(id) && id != Id::kSourceChannel) {
+        const SettingMessage message = GetSettingMessage(id);
+        if (!message.caption.IsEmpty() && !message.text.IsEmpty())
+            return message.caption.ToWString() + L": " + message.text.ToWString();
+    }
+    return L"setting " + std::to_wstring(id) + L" (" +
+           SettingName(id, settings.GetParamTable(), settings.GetAnalysisType()) + L") takes " +
+           AcceptedValues(setting, channelCount);
+}
+
 std::wstring DescribeDetectionSettings(const SettingsCollection& s, const KVT::PrefixedUnit& source)
 {
     using namespace Id;

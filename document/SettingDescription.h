@@ -22,6 +22,12 @@ std::wstring SettingName(int32_t id, const ParamTable& table, int32_t analysisTy
 // source channel (2001) by the recording's channel count when that is known (above 0).
 std::wstring AcceptedValues(const NXSetting& setting, int32_t channelCount);
 
+// What a user is told of a value that the setting refuses, given by number or stored: the
+// settings dialog's message ("Invalid Height: ...") where it says what the setting takes,
+// else "setting 1011 (first APD ...) takes a multiple of 10 from 0 to 100 (%)".
+std::wstring SettingRefusal(const NXSetting& setting, const SettingsCollection& settings,
+                            int32_t channelCount);
+
 // True when the settings dialog's message for the setting tells a user which values it takes;
 // false for the ones that say nothing of the kind ("invalid text", or the internal one of the
 // stimulus method, whose control cannot hold a wrong value).

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 
-TVF_TableViewMgr::TVF_TableViewMgr(int32_t defaultWidth) : mDefaultWidth(defaultWidth) {}
+TVF_TableViewMgr::TVF_TableViewMgr(int32_t defaultWidth, uint32_t maxColumns)
+    : mMaxColumns(maxColumns), mDefaultWidth(defaultWidth)
+{
+}
 
 TVF_TableViewMgr::~TVF_TableViewMgr()
 {
@@ -344,11 +347,18 @@ bool TVF_TableViewMgr::ReadState(KVT::BinIStream& in, bool& endMarkRead)
     mColumnOrder.clear();
     mStoredWidths.clear();
 
-    // The count comes from the file: entries are read one by one, so a count beyond the record
-    // ends at the first failed read instead of sizing anything.
+    // The count comes from the file: one beyond the client's columns is damage, refused before
+    // it sizes or drives anything.
     uint32_t count = 0;
     if (!in.Read(count))
         return false;
+    if (count > mMaxColumns)
+        throw XKVT(KVT::String((L"The stored Table View state counts " + std::to_wstring(count) +
+                                L" columns; the table has at most " + std::to_wstring(mMaxColumns))
+                                   .c_str()),
+                   KVT::kResultTextOnly);
+    mColumnOrder.reserve(count);
+    mStoredWidths.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t column = 0;
         if (!in.Read(column))

@@ -31,7 +31,13 @@ public:
     // Style of every cell while the table has no data columns.
     static constexpr LONG kEmptyTableStyle = 1;
 
-    explicit TVF_TableViewMgr(int32_t defaultWidth = kDefaultColumnWidth);
+    // A client table of no more than this many columns (the row numbers included) when its
+    // maker says nothing: a stored record of more is damage.
+    static constexpr uint32_t kMaxColumns = 4096;
+
+    // maxColumns: the most columns the client's table can have; a stored state record of
+    // more is refused before anything is read or sized by it.
+    explicit TVF_TableViewMgr(int32_t defaultWidth = kDefaultColumnWidth, uint32_t maxColumns = kMaxColumns);
     ~TVF_TableViewMgr() override;
 
     // ITableViewManager
@@ -109,7 +115,8 @@ private:
     // The stored width of the data column shown at a display position; null past the list.
     int32_t* StoredWidthAt(LONG position);
     // Reads the record into the lists; false for a truncated record or an order that is not a
-    // permutation. Throws for a version this module cannot read.
+    // permutation. Throws for a version this module cannot read and for a count beyond the
+    // client's columns (before anything is sized or read by it).
     bool ReadState(KVT::BinIStream& in, bool& endMarkRead);
     static bool IsPermutation(const std::vector<uint32_t>& order);
 
@@ -118,6 +125,7 @@ private:
     std::unique_ptr<TVF_TableView> mView;
     std::vector<uint32_t> mColumnOrder;
     std::vector<int32_t> mStoredWidths;
+    uint32_t mMaxColumns;
     ITableDataManager* mDataManager = nullptr;
     ITableUserActionHandler* mActionHandler = nullptr;
     int32_t mDefaultWidth;

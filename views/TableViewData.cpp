@@ -3,6 +3,7 @@
 #include "base/CsvText.h"
 #include "base/Latin1File.h"
 #include "base/XKVT.h"
+#include "document/ParamTable.h"
 #include "hostclient/OwnObject.h"
 #include "platform/owl/UniqueHandle.h"
 
@@ -275,7 +276,10 @@ bool TableViewData::LoadColumnFormats(KVT::BinIStream& in)
     int32_t key = 0;
     if (!in.Read(key))
         return false;
-    while (key != kFormatBlockEnd) {
+    // One entry per parameter at most: a longer block is damage, not read to its end.
+    for (int32_t entries = 0; key != kFormatBlockEnd; ++entries) {
+        if (entries >= Doc::kParamIdCount)
+            return false;
         int32_t tag = 0;
         ColumnFormat format;
         if (!in.Read(tag) || !in.Read(format.figures) || !in.Read(format.paramId))

@@ -101,9 +101,10 @@ void ClusterMap::TakeFree(uint32_t n)
     changed = true;
 }
 
-uint32_t ClusterMap::TakeFreeHead()
+uint32_t ClusterMap::TakeFreeHead(uint32_t limit)
 {
-    if (mEntries[kFreeHead].next == 0 && !Grow(Count() + kEntriesPerCluster))
+    if (mEntries[kFreeHead].next == 0 &&
+        (uint64_t{Count()} + kEntriesPerCluster > limit || !Grow(Count() + kEntriesPerCluster)))
         return 0;
     const uint32_t head = mEntries[kFreeHead].next;
     if (head != 0)

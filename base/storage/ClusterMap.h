@@ -41,8 +41,8 @@ public:
     // Unlinks a free cluster from the free list; its entry becomes {0, 0}.
     void TakeFree(uint32_t n);
     // Takes the head of the free list, growing the map by a cluster's worth of
-    // entries when the list is empty; 0 when none can be had.
-    uint32_t TakeFreeHead();
+    // entries (to at most limit entries) when the list is empty; 0 when none can be had.
+    uint32_t TakeFreeHead(uint32_t limit = StorageFormat::kMaxMapEntries);
 
     // The neighbours of c in a data chain (0 at either end).
     uint32_t ChainNext(uint32_t c) const;

@@ -25,7 +25,8 @@ HRESULT CreateRootStorage(const KVT::String& path, IStorage** out)
             madeTemporary = true;
             file = name;
         }
-        const ComRef<FileLockBytesImpl::FileLockBytes> lockBytes(new FileLockBytesImpl::FileLockBytes(file));
+        const auto lockBytes =
+            ComRef<FileLockBytesImpl::FileLockBytes>::Adopt(new FileLockBytesImpl::FileLockBytes(file));
         KVTStorage* root = KVTStorage::CreateRoot(lockBytes.Get());
         root->AddRef();
         *out = root;

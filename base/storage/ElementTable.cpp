@@ -39,6 +39,8 @@ Element* ElementTable::Find(const wchar_t* name, uint32_t type) const
 
 HRESULT ElementTable::Store(StorageAllocator& allocator)
 {
+    // A table is rewritten by a commit, which must succeed beside a full budget.
+    const StorageAllocator::CommitScope reserve(allocator);
     HRESULT hr = allocator.ResizeElement(mOwner, 0);
     if (FAILED(hr))
         return hr;

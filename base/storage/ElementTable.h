@@ -28,8 +28,8 @@ public:
     // to the end of the stored name.
     static bool NamesMatch(const wchar_t* stored, const wchar_t* asked) noexcept;
 
-    // Rewrites the table into a new chain of the owner; every element written
-    // counts as committed.
+    // Rewrites the table into a new chain of the owner (from the commit's reserve when
+    // the budget is full); every element written counts as committed.
     HRESULT Store(StorageAllocator& allocator);
     // Reads the table back from the owner's chain; a wrong check gives
     // STG_E_DOCFILECORRUPT, too many elements STG_E_INSUFFICIENTMEMORY.

@@ -50,6 +50,8 @@ FileLockBytes::FileLockBytes(const KVT::String& path)
         throw KVT::XLockBytesCreate(text, hr);
     }
     mPath = KVT::String(LongLowerPath(full));
+    // Made with its maker's reference, which the maker adopts.
+    InternalAddRef();
 }
 
 FileLockBytes::~FileLockBytes() = default;

@@ -1,5 +1,7 @@
 #include "base/storage/KVTStorage.h"
 
+#include "platform/owl/UniqueHandle.h"
+
 #include "base/ReleaseGuard.h"
 #include "base/XKVT.h"
 #include "base/storage/IEnumImp.h"
@@ -8,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -159,7 +163,7 @@ ULONG KVTStorage::Release()
         if (refs == 0) {
             // The guard of ReleaseReference, set before the commit that the release makes.
             mRefs = KVT::kDestroyedRefCount;
-            Commit(STGC_OVERWRITE);
+            LogFailedCommit(Commit(STGC_OVERWRITE));
             delete this;
         }
         return static_cast<ULONG>(refs);
@@ -172,15 +176,28 @@ ULONG KVTStorage::Release()
         if (refs != 0)
             return static_cast<ULONG>(refs);
         mRefs = KVT::kDestroyedRefCount;
-        try {
-            CommitLocked(STGC_OVERWRITE);
-        } catch (...) {
-        }
+        LogFailedCommit(KVT::CallAtBoundary([&] { return CommitLocked(STGC_OVERWRITE); }));
         auto& list = mParent->mOpenChildren;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
     delete this;
     return 0;
+}
+
+void KVTStorage::LogFailedCommit(HRESULT hr) const noexcept
+{
+    if (SUCCEEDED(hr))
+        return;
+    try {
+        wchar_t code[16];
+        swprintf(code, std::size(code), L"0x%08lX", static_cast<unsigned long>(hr));
+        const std::wstring text = L"The commit of storage \"" + std::wstring(mElement->name) +
+                                  L"\" as its last reference went failed with " + code + L": " +
+                                  KVT::GetResultText(hr).ToWString();
+        KVT::LogLine(text.c_str());
+    } catch (...) {
+        KVT::LogLine(L"The commit of a storage as its last reference went failed");
+    }
 }
 
 bool KVTStorage::IsOpen(const Element& element) const
@@ -299,12 +316,12 @@ void KVTStorage::ThrowTooMany()
     STATSTG file{};
     if (mAllocator->LockBytes() && SUCCEEDED(mAllocator->LockBytes()->Stat(&file, STATFLAG_DEFAULT)) &&
         file.pwcsName) {
+        const OWL::TCoTaskMemHandle name(file.pwcsName);
         text += L" in file ";
         text += file.pwcsName;
         text += L" | ";
         text += mElement->name;
     }
-    CoTaskMemFree(file.pwcsName);
     throw XKVT(KVT::String(text), kConsistencyError);
 }
 

@@ -11,7 +11,9 @@
 // chain would overwrite each other's commits.
 //
 // Committing a storage commits the open storages below it first, so that after
-// a root commit the file holds the whole tree as it stands.
+// a root commit the file holds the whole tree as it stands. The commit that a
+// storage's last release makes has nobody to answer: its failure is logged with
+// its result (an explicit Commit returns it).
 //
 // A storage opened without write access refuses every change to its table and
 // write access to its elements (STG_E_ACCESSDENIED). Write access belongs to the
@@ -106,6 +108,8 @@ private:
     bool IsSelfOrDescendant(const IUnknown* object) const;
     bool IsOpen(const Element& element) const;
     HRESULT CommitLocked(DWORD flags);
+    // The commit that a last release makes has nobody to answer: a failure is logged with its result.
+    void LogFailedCommit(HRESULT hr) const noexcept;
     void CheckLoadedTable();
     std::recursive_mutex& Mutex() const noexcept { return mAllocator->Mutex(); }
     HRESULT CheckWritable() const noexcept { return mWritable ? S_OK : STG_E_ACCESSDENIED; }

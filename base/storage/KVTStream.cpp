@@ -3,6 +3,7 @@
 #include "base/ReleaseGuard.h"
 #include "base/XKVT.h"
 #include "base/storage/KVTStorage.h"
+#include "base/storage/ReadOnlyLockBytes.h"
 
 #include <algorithm>
 #include <memory>
@@ -175,10 +176,12 @@ HRESULT KVTStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos
         if (target > kMaxStreamSize || FAILED(mAllocator->CheckRoomToGrow(element, target)))
             return STG_E_MEDIUMFULL;
         HRESULT hr = S_OK;
-        if (origin == STREAM_SEEK_SET && target == 0) {
+        // A reader never takes a cluster: an element without one is empty, so its target is 0.
+        if ((origin == STREAM_SEEK_SET && target == 0) ||
+            (!mWritable && !asks && element.start.cluster == 0)) {
             mPosition = element.start;
             mStamp = mParent->LayoutStamp();
-        } else if (!(origin == STREAM_SEEK_CUR && move.QuadPart == 0)) {
+        } else if (!asks) {
             const Shape before = TakeShape();
             hr = mAllocator->EnsureFirstCluster(element);
             if (SUCCEEDED(hr)) {
@@ -322,5 +325,12 @@ HRESULT KVTStream::GetExtendedInfo(int* info, void* reserved)
 
 HRESULT KVTStream::GetLockBytes(ILockBytes** out)
 {
-    return mParent->GetLockBytes(out);
+    const HRESULT hr = mParent->GetLockBytes(out);
+    // A stream without write access hands out nothing that writes.
+    if (!mWritable && out && *out) {
+        const HRESULT wrapped = ReadOnlyLockBytes::Wrap(out);
+        if (FAILED(wrapped))
+            return wrapped;
+    }
+    return hr;
 }

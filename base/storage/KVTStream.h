@@ -1,7 +1,8 @@
 // A stream of a compound file: a position in the chain of one element. Several
 // streams (clones, repeated opens) may share an element, each with its own
 // position. Every operation runs under the file's mutex. A stream opened
-// without write access refuses every change with STG_E_ACCESSDENIED. A stream
+// without write access refuses every change with STG_E_ACCESSDENIED, takes no
+// cluster, and hands out lock bytes that refuse writes. A stream
 // holds at most StorageFormat::kMaxStreamSize (64 GiB), and all streams of a file
 // at most its budget (StorageFormat::kMaxFileClusters): sizes, seeks and writes
 // beyond either are refused with STG_E_MEDIUMFULL and change nothing.

@@ -2,6 +2,7 @@
 
 #include "base/ReleaseGuard.h"
 #include "base/storage/KVTStorage.h"
+#include "base/storage/ReadOnlyLockBytes.h"
 #include "base/storage/StorageFormat.h"
 
 namespace {
@@ -80,9 +81,10 @@ HRESULT ReadOnlyStorage::MoveElementTo(const OLECHAR*, IStorage*, const OLECHAR*
     return E_NOTIMPL;
 }
 
-HRESULT ReadOnlyStorage::Commit(DWORD flags)
+HRESULT ReadOnlyStorage::Commit(DWORD)
 {
-    return mStorage->Commit(flags);
+    // A commit would write what the holders with write access changed.
+    return STG_E_ACCESSDENIED;
 }
 
 HRESULT ReadOnlyStorage::Revert()
@@ -133,7 +135,13 @@ HRESULT ReadOnlyStorage::GetExtendedInfo(int* info, void* reserved)
 
 HRESULT ReadOnlyStorage::GetLockBytes(ILockBytes** out)
 {
-    return mStorage->GetLockBytes(out);
+    const HRESULT hr = mStorage->GetLockBytes(out);
+    if (out && *out) {
+        const HRESULT wrapped = ReadOnlyLockBytes::Wrap(out);
+        if (FAILED(wrapped))
+            return wrapped;
+    }
+    return hr;
 }
 
 int ReadOnlyStorage::SetExtendedOption(int value)

@@ -1,8 +1,8 @@
 // A storage opened without write access while the same storage is open with it:
 // both holders work on one table (two tables over one chain would overwrite each
-// other's commits), but this handle keeps refusing every change and every open
-// with write access (STG_E_ACCESSDENIED), whatever later opens asked for. The
-// rest is passed on to the shared storage.
+// other's commits), but this handle keeps refusing every change, every open with
+// write access and every commit (STG_E_ACCESSDENIED), whatever later opens asked
+// for; its lock bytes refuse writes. The rest is passed on to the shared storage.
 #pragma once
 
 #include "platform/hostapi/ComRef.h"

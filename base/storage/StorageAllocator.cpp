@@ -19,6 +19,16 @@ int64_t ReachedOffset(const ClusterPosition& pos, int64_t passed)
 {
     return kClusterSize * (pos.offset / kClusterSize + (pos.AtClusterEnd() ? 0 : 1) + passed);
 }
+
+// The clusters a place of the stored map takes for a map of count entries. Once the map may
+// grow to its largest, a place takes the largest map's clusters: it never has to move again,
+// when free room may lie scattered.
+uint32_t PlaceClusters(uint32_t count)
+{
+    if (count > kMaxMapEntries / 2)
+        return kMaxMapClusters;
+    return (count + kEntriesPerCluster - 1) / kEntriesPerCluster;
+}
 } // namespace
 
 StorageAllocator::StorageAllocator(ILockBytes* lockBytes)
@@ -43,11 +53,19 @@ bool StorageAllocator::GrowMap(uint32_t n)
 
 int64_t StorageAllocator::ElementClusters() const noexcept
 {
-    int64_t map = 0;
-    for (int copy = 0; copy < 2; ++copy)
-        if (mHeader.mapFirst[copy] != 0)
-            map += (int64_t{mHeader.mapEntries[copy]} + kEntriesPerCluster - 1) / kEntriesPerCluster;
-    return int64_t{mMap.InUse()} - map;
+    const int64_t places = int64_t{mPlaceClusters[0]} + mPlaceClusters[1] + mSpareClusters;
+    return int64_t{mMap.InUse()} - places;
+}
+
+bool StorageAllocator::HasRoom() const noexcept
+{
+    const int64_t limit = int64_t{kMaxFileClusters} + (mCommitting > 0 ? kTableReserve : 0);
+    return ElementClusters() < limit;
+}
+
+HRESULT StorageAllocator::NoClusterResult() const noexcept
+{
+    return HasRoom() ? STG_E_INSUFFICIENTMEMORY : STG_E_MEDIUMFULL;
 }
 
 HRESULT StorageAllocator::CheckRoomToGrow(const Element& element, int64_t size) const
@@ -64,6 +82,8 @@ HRESULT StorageAllocator::CheckRoomToGrow(const Element& element, int64_t size) 
 
 uint32_t StorageAllocator::AllocateNear(uint32_t i, bool preferGrow)
 {
+    if (!HasRoom())
+        return 0;
     const uint32_t count = mMap.Count();
     if (i != 0 && i < count - 1 && mMap.Entry(i + 1).IsFree()) {
         mMap.TakeFree(i + 1);
@@ -79,12 +99,12 @@ uint32_t StorageAllocator::AllocateNear(uint32_t i, bool preferGrow)
             }
         }
     }
-    if (preferGrow && i != 0 && i == count - 1 && GrowMap(count + kEntriesPerCluster) &&
-        mMap.Entry(i + 1).IsFree()) {
+    if (preferGrow && i != 0 && i == count - 1 && uint64_t{count} + kEntriesPerCluster <= kElementMapLimit &&
+        GrowMap(count + kEntriesPerCluster) && mMap.Entry(i + 1).IsFree()) {
         mMap.TakeFree(i + 1);
         return i + 1;
     }
-    return mMap.TakeFreeHead();
+    return mMap.TakeFreeHead(kElementMapLimit);
 }
 
 uint32_t StorageAllocator::AppendCluster(uint32_t i, bool preferGrow)
@@ -239,7 +259,7 @@ HRESULT StorageAllocator::WriteChunk(ClusterPosition& pos, const void* buffer, u
     if (pos.Cluster() == 0)
         return E_FAIL;
     if (pos.AtClusterEnd() && StepToNext(pos, true) == 0)
-        return STG_E_INSUFFICIENTMEMORY;
+        return NoClusterResult();
     const uint32_t within = static_cast<uint32_t>(pos.offset & kClusterMask);
     const uint32_t n = std::min(count, kClusterSize - within);
     ULONG written = 0;
@@ -259,9 +279,9 @@ HRESULT StorageAllocator::EnsureFirstCluster(Element& element)
 {
     if (element.start.cluster != 0)
         return S_OK;
-    const uint32_t c = mMap.TakeFreeHead();
+    const uint32_t c = AllocateNear(0, false);
     if (c == 0)
-        return STG_E_INSUFFICIENTMEMORY;
+        return NoClusterResult();
     element.start = element.end = element.committedEnd = ClusterPosition{0, c, 0};
     return S_OK;
 }
@@ -306,9 +326,9 @@ HRESULT StorageAllocator::CopyOnWrite(Element& element, ClusterPosition& pos)
     HRESULT hr = keep ? ReadCluster(old, saved.get(), keep) : S_OK;
     if (FAILED(hr))
         return hr;
-    const uint32_t fresh = mMap.TakeFreeHead();
+    const uint32_t fresh = AllocateNear(0, false);
     if (fresh == 0)
-        return STG_E_INSUFFICIENTMEMORY;
+        return NoClusterResult();
     // The copy is written before the chain changes, so a failed write leaves
     // the live chain on the old cluster.
     if (keep && FAILED(hr = WriteAll(ClusterOffset(fresh), saved.get(), keep))) {
@@ -440,63 +460,87 @@ HRESULT StorageAllocator::WriteAll(int64_t offset, const void* data, uint32_t co
     return written == count ? S_OK : E_FAIL;
 }
 
+uint32_t StorageAllocator::TakeMapPlace(uint32_t& size)
+{
+    uint32_t runStart = 0;
+    uint32_t runLength = 0;
+    for (int round = 0;; ++round) {
+        const uint32_t count = mMap.Count();
+        const uint32_t need = PlaceClusters(count);
+        runStart = 0;
+        runLength = 0;
+        for (uint32_t c : mMap.FreeList()) {
+            if (runLength != 0 && c == runStart + runLength)
+                ++runLength;
+            else {
+                runStart = c;
+                runLength = 1;
+            }
+            if (runLength == need)
+                break;
+        }
+        if (runLength >= need)
+            break;
+        if (round > 8)
+            ThrowCorrupt(L"No room for the cluster map");
+        const bool atOldEnd = runLength != 0 && runStart + runLength == count;
+        const uint64_t more = atOldEnd ? need - runLength : need;
+        const uint64_t grow =
+            kEntriesPerCluster - 1 + (4097 * more + kEntriesPerCluster - 1) / kEntriesPerCluster;
+        const uint64_t entries =
+            std::min<uint64_t>(count + grow / kEntriesPerCluster * kEntriesPerCluster, kMaxMapEntries);
+        if (entries <= count || !GrowMap(static_cast<uint32_t>(entries)))
+            throw XKVT(STG_E_INSUFFICIENTMEMORY);
+    }
+    for (uint32_t i = 0; i < runLength; ++i)
+        mMap.TakeFree(runStart + i);
+    for (uint32_t i = 0; i < runLength; ++i)
+        mMap.Entry(runStart + i) =
+            ClusterEntry{i + 1 < runLength ? runStart + i + 1 : 0, i ? runStart + i - 1 : 0};
+    size = runLength;
+    return runStart;
+}
+
 void StorageAllocator::StoreMap()
 {
     const int copy = mHeader.currentCopy;
     uint32_t first = 0;
-    if (mRoot.committedOnce && mHeader.mapFirst[copy] != 0) {
+    if (mHeader.mapFirst[copy] != 0) {
         const uint32_t old = static_cast<uint32_t>(mHeader.mapFirst[copy]);
-        const uint32_t need = (mMap.Count() + kEntriesPerCluster - 1) / kEntriesPerCluster;
+        const uint32_t need = PlaceClusters(mMap.Count());
         const auto chain = mMap.Chain(old);
         bool consecutive = chain.size() >= need;
         for (uint32_t i = 1; consecutive && i < need; ++i)
             consecutive = chain[i] == old + i;
-        if (need == 1 || consecutive)
+        if (consecutive)
             first = old;
         else {
             // The header forgets the old place as it becomes free, so that a
             // failure before the new place is recorded leaves it naming nothing.
             mHeader.mapEntries[copy] = mHeader.mapCheck[copy] = mHeader.mapFirst[copy] = 0;
             mMap.FreeChain(old);
+            mPlaceClusters[copy] = 0;
             mTrim = true;
         }
     }
     if (first == 0) {
-        uint32_t runStart = 0;
-        uint32_t runLength = 0;
-        for (int round = 0;; ++round) {
-            const uint32_t count = mMap.Count();
-            const uint32_t need = (count + kEntriesPerCluster - 1) / kEntriesPerCluster;
-            runStart = 0;
-            runLength = 0;
-            for (uint32_t c : mMap.FreeList()) {
-                if (runLength != 0 && c == runStart + runLength)
-                    ++runLength;
-                else {
-                    runStart = c;
-                    runLength = 1;
-                }
-                if (runLength == need)
-                    break;
-            }
-            if (runLength >= need)
-                break;
-            if (round > 8)
-                ThrowCorrupt(L"No room for the cluster map");
-            const bool atOldEnd = runLength != 0 && runStart + runLength == count;
-            const uint64_t more = atOldEnd ? need - runLength : need;
-            const uint64_t grow =
-                kEntriesPerCluster - 1 + (4097 * more + kEntriesPerCluster - 1) / kEntriesPerCluster;
-            const uint64_t entries = count + grow / kEntriesPerCluster * kEntriesPerCluster;
-            if (entries > kMaxMapEntries || !GrowMap(static_cast<uint32_t>(entries)))
-                throw XKVT(STG_E_INSUFFICIENTMEMORY);
+        uint32_t size = 0;
+        if (mSparePlace != 0 && mSpareClusters >= PlaceClusters(mMap.Count())) {
+            first = mSparePlace;
+            size = mSpareClusters;
+            mSparePlace = mSpareClusters = 0;
+        } else {
+            first = TakeMapPlace(size);
         }
-        first = runStart;
-        for (uint32_t i = 0; i < runLength; ++i)
-            mMap.TakeFree(first + i);
-        for (uint32_t i = 0; i < runLength; ++i)
-            mMap.Entry(first + i) =
-                ClusterEntry{i + 1 < runLength ? first + i + 1 : 0, i ? first + i - 1 : 0};
+        mPlaceClusters[copy] = size;
+    }
+    // A map that may grow to its largest keeps the place the other copy moves to at the next
+    // commit, taken now while there is room: later the room may lie scattered among streams.
+    if (PlaceClusters(mMap.Count()) == kMaxMapClusters && mSparePlace == 0 &&
+        mPlaceClusters[1 - copy] < kMaxMapClusters) {
+        uint32_t size = 0;
+        mSparePlace = TakeMapPlace(size);
+        mSpareClusters = size;
     }
     const uint32_t count = mMap.Count();
     mHeader.mapEntries[copy] = static_cast<int32_t>(count);

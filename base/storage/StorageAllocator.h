@@ -3,9 +3,12 @@
 // keeps the last committed state intact, and the header part of a commit.
 //
 // One allocator per file, shared by all its storages and streams; every call
-// runs under Mutex(). The map never grows beyond StorageFormat::kMaxMapEntries:
-// beyond it no cluster can be had. Cluster map damage throws XKVT with the consistency code;
-// space and file errors are returned as HRESULTs, except during StoreMap and
+// runs under Mutex(). Every cluster an element takes comes through AllocateNear,
+// which keeps the file's budget (StorageFormat::kMaxFileClusters; element tables
+// written for a commit may use StorageFormat::kTableReserve beyond it) and grows
+// the map only to StorageFormat::kElementMapLimit, so that the stored map's
+// copies always find room and a commit after any refused growth can succeed. Cluster map damage throws XKVT
+// with the consistency code; space and file errors are returned as HRESULTs, except during StoreMap and
 // CommitRoot, which throw them as XKVT.
 #pragma once
 
@@ -27,7 +30,8 @@ public:
     StorageAllocator(const StorageAllocator&) = delete;
     StorageAllocator& operator=(const StorageAllocator&) = delete;
 
-    // A cluster taken out of the free list, near cluster i when possible; 0 when none.
+    // A cluster taken out of the free list, near cluster i when possible; 0 when none, also
+    // when the budget has no room for it.
     uint32_t AllocateNear(uint32_t i, bool preferGrow);
     // AllocateNear, then links the new cluster behind i.
     uint32_t AppendCluster(uint32_t i, bool preferGrow);
@@ -45,12 +49,14 @@ public:
     HRESULT ReadChunk(ClusterPosition& pos, void* buffer, uint32_t count, uint32_t* done);
     HRESULT WriteChunk(ClusterPosition& pos, const void* buffer, uint32_t count, uint32_t* done);
 
-    // The element's first cluster, taken when it has none.
+    // The element's first cluster, taken when it has none; STG_E_MEDIUMFULL when the
+    // budget has no room for it.
     HRESULT EnsureFirstCluster(Element& element);
     // S_OK when the file's budget (StorageFormat::kMaxFileClusters clusters for its
     // elements, tables included) has room for element to grow to size bytes, or
     // when it does not grow; else STG_E_MEDIUMFULL, so that a stream's growth
-    // beyond the budget is refused before anything changes.
+    // beyond the budget is refused before anything changes (a first cluster is
+    // refused as it is taken).
     HRESULT CheckRoomToGrow(const Element& element, int64_t size) const;
     // Before writing at pos: moves a cluster of the committed state to a new one.
     HRESULT CopyOnWrite(Element& element, ClusterPosition& pos);
@@ -67,6 +73,23 @@ public:
     // After the element's data were committed: no cluster copied, committed end = end.
     static void MarkCommitted(Element& element) noexcept;
 
+    // While one lives, clusters taken for element tables may come from the commit's
+    // reserve beyond the budget.
+    class CommitScope
+    {
+    public:
+        explicit CommitScope(StorageAllocator& allocator) noexcept : mAllocator(allocator)
+        {
+            ++mAllocator.mCommitting;
+        }
+        ~CommitScope() { --mAllocator.mCommitting; }
+        CommitScope(const CommitScope&) = delete;
+        CommitScope& operator=(const CommitScope&) = delete;
+
+    private:
+        StorageAllocator& mAllocator;
+    };
+
     // Writes the cluster map for the current copy (during a root commit).
     void StoreMap();
     // The header part of committing the root; the element tables are written before.
@@ -79,9 +102,17 @@ public:
     std::recursive_mutex& Mutex() noexcept { return mMutex; }
     bool TrimPending() const noexcept { return mTrim; }
 
-private:
-    // The clusters in chains or released, apart from those of the stored map's two copies.
+    // The clusters in chains or released, apart from the places of the stored map's copies.
     int64_t ElementClusters() const noexcept;
+
+private:
+    // Room in the budget (or, during a commit, in its reserve) for one more cluster.
+    bool HasRoom() const noexcept;
+    // What taking a cluster failed with: the budget, or no cluster to be had.
+    HRESULT NoClusterResult() const noexcept;
+    // Takes a run of consecutive free clusters for a place of the stored map, growing
+    // the map when the free list has none, and chains it; size receives its length.
+    uint32_t TakeMapPlace(uint32_t& size);
     HRESULT WriteAll(int64_t offset, const void* data, uint32_t count);
     HRESULT ReadCluster(uint32_t cluster, void* buffer, uint32_t count);
     uint32_t StepToNext(ClusterPosition& pos, bool append);
@@ -92,4 +123,11 @@ private:
     ComRef<ILockBytes> mLockBytes;
     std::recursive_mutex mMutex;
     bool mTrim = false;
+    int mCommitting = 0;
+    // Clusters of each copy's place (a place may be longer than its map).
+    uint32_t mPlaceClusters[2] = {0, 0};
+    // Once the map may grow to its largest, the place the next copy moves to, taken
+    // while there is room for it; 0 while none is kept.
+    uint32_t mSparePlace = 0;
+    uint32_t mSpareClusters = 0;
 };

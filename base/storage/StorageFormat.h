@@ -26,16 +26,24 @@ inline constexpr uint32_t kMaxNameUnits = 31;
 // cluster map. Larger sizes are refused with STG_E_MEDIUMFULL before the map
 // grows: the whole map lives in memory and is written at every root commit.
 inline constexpr int64_t kMaxStreamSize = int64_t{1} << 36;
-// The whole file's budget: its streams grow only while its elements hold at most
-// 2^22 clusters (128 GiB: two largest streams), counting what they gave back
-// before the next commit; growth beyond it is refused with STG_E_MEDIUMFULL
-// before anything changes. What a file needs beside its streams' sizes (the
-// stored map's two copies, element tables, copies of committed clusters) comes
-// from a reserve beyond the budget, so that a commit still has room. The map
-// never holds more entries than both together: at most 32 MiB.
+// The whole file's budget: its elements hold at most 2^22 clusters (128 GiB: two
+// largest streams), counting what they gave back before the next commit. Every
+// cluster an element takes counts: data, first clusters, copies of committed
+// clusters, element tables. Growth beyond it is refused with STG_E_MEDIUMFULL.
+// A commit needs room of its own beside a full budget: the element tables it
+// rewrites may take kTableReserve clusters more, and the stored map's two copies
+// (and the place kept for the next one) lie outside the elements' count. The map
+// grows for elements only up to kElementMapLimit entries, so that beyond it the
+// copies always find consecutive room; it never holds more than kMaxMapEntries
+// (about 32 MiB), whose copy takes kMaxMapClusters clusters.
 inline constexpr uint32_t kMaxFileClusters = 1u << 22;
-inline constexpr uint32_t kMapReserve = 2 * kEntriesPerCluster;
+inline constexpr uint32_t kTableReserve = 1000;
+inline constexpr uint32_t kElementMapLimit = kMaxFileClusters + kEntriesPerCluster;
+inline constexpr uint32_t kMapReserve = 3 * kEntriesPerCluster;
 inline constexpr uint32_t kMaxMapEntries = kMaxFileClusters + kMapReserve;
+inline constexpr uint32_t kMaxMapClusters = (kMaxMapEntries + kEntriesPerCluster - 1) / kEntriesPerCluster;
+static_assert(kTableReserve + 2 + 3 * kMaxMapClusters <= kElementMapLimit - kMaxFileClusters,
+              "elements at the budget and the commit's reserve fit beside three map places");
 inline constexpr int64_t kPreferGrowOffset = 0x500000; // beyond 5 MiB, grow at the end
 // The two fixed words of the root header (offsets 136 and 140).
 inline constexpr int32_t kHeaderFixed136 = 0x20000;

@@ -1,8 +1,12 @@
+#include "base/XKVT.h"
 #include "base/storage/KVTStorage.h"
 #include "base/tests/KVTStorageFixture.h"
 #include "base/tests/MemoryLockBytes.h"
+#include "platform/hostapi/IKVTStream.h"
 
 #include <cwctype>
+#include <functional>
+#include <string>
 
 using namespace KVTStorageTest;
 using namespace StorageTest;
@@ -275,6 +279,93 @@ TEST_F(KVTStorageTree, AReadOnlyHolderStaysReadOnlyAfterAnOpenWithWriteAccess)
     ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kRead, nullptr, 0, again.Out()));
     EXPECT_EQ((std::vector<std::wstring>{L"S", L"W"}), Names(again.Get()));
     EXPECT_EQ(Pattern(100, 1), ReadStream(again.Get(), L"S"));
+}
+
+// Nothing reached through a read-only view changes the file: not a seek past the end or on an
+// empty stream, not SetSize or Write, not its lock bytes (also a stream's), not a commit, which
+// would write what holders with write access changed.
+TEST_F(KVTStorageTree, AReadOnlyViewLeavesTheFilesBytesAsTheyWere)
+{
+    constexpr DWORD kRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
+    {
+        ComRef<IStorage> sub;
+        ASSERT_EQ(S_OK, root->CreateStorage(L"Sub", kMode, 0, 0, sub.Out()));
+        NewStream(sub.Get(), L"Full", Pattern(40000, 1));
+        NewStream(sub.Get(), L"Empty");
+    }
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    const std::vector<uint8_t> before = FileBytes();
+    const size_t hash = std::hash<std::string>()(std::string(before.begin(), before.end()));
+    {
+        ComRef<IStorage> view;
+        ASSERT_EQ(S_OK, root->OpenStorage(L"Sub", nullptr, kRead, nullptr, 0, view.Out()));
+        for (const wchar_t* name : {L"Full", L"Empty"}) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+            ComRef<IStream> stream;
+            ASSERT_EQ(S_OK, view->OpenStream(name, nullptr, kRead, 0, stream.Out()));
+            const uint64_t size = StreamSize(stream.Get());
+            ULARGE_INTEGER at{};
+            EXPECT_EQ(S_OK, stream->Seek(Move(0), STREAM_SEEK_END, &at));
+            EXPECT_EQ(size, at.QuadPart);
+            EXPECT_EQ(STG_E_ACCESSDENIED, stream->Seek(Move(1), STREAM_SEEK_END, nullptr));
+            EXPECT_EQ(STG_E_ACCESSDENIED, stream->SetSize(Size(size + 1)));
+            ULONG written = 9;
+            EXPECT_EQ(STG_E_ACCESSDENIED, stream->Write("x", 1, &written));
+            EXPECT_EQ(0u, written);
+            ComRef<IKVTStream> kvt;
+            ASSERT_EQ(S_OK, stream->QueryInterface(IID_IKVTStream, kvt.OutVoid()));
+            ComRef<ILockBytes> streamBytes;
+            ASSERT_EQ(S_OK, kvt->GetLockBytes(streamBytes.Out()));
+            EXPECT_EQ(STG_E_ACCESSDENIED, streamBytes->WriteAt(Size(0), "x", 1, &written));
+            EXPECT_EQ(0u, written);
+            EXPECT_EQ(size, StreamSize(stream.Get()));
+        }
+        ComRef<IKVTStorage> kvt;
+        ASSERT_EQ(S_OK, view->QueryInterface(IID_IKVTStorage, kvt.OutVoid()));
+        ComRef<ILockBytes> bytes;
+        ASSERT_EQ(S_OK, kvt->GetLockBytes(bytes.Out()));
+        ULONG written = 9;
+        EXPECT_EQ(STG_E_ACCESSDENIED, bytes->WriteAt(Size(0), "xyz", 3, &written));
+        EXPECT_EQ(0u, written);
+        EXPECT_EQ(STG_E_ACCESSDENIED, bytes->SetSize(Size(0)));
+        // It still reads what the file holds.
+        std::vector<uint8_t> head(64);
+        ULONG read = 0;
+        EXPECT_EQ(S_OK, bytes->ReadAt(Size(0), head.data(), 64, &read));
+        EXPECT_EQ(std::vector<uint8_t>(before.begin(), before.begin() + 64), head);
+        EXPECT_EQ(STG_E_ACCESSDENIED, view->Commit(STGC_DEFAULT));
+    }
+    ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+    const std::vector<uint8_t> after = FileBytes();
+    EXPECT_EQ(before.size(), after.size());
+    EXPECT_EQ(hash, std::hash<std::string>()(std::string(after.begin(), after.end())));
+}
+
+// The commit a child storage makes as its last reference goes has nobody to answer: a failure
+// leaves a log line with its result.
+TEST(KVTStorageLifetime, AFailedCommitOnTheLastReleaseIsLoggedWithItsResult)
+{
+    auto* bytes = new MemoryLockBytes;
+    KVTStorage* made = KVTStorage::CreateRoot(bytes);
+    made->AddRef();
+    ComRef<IStorage> root = ComRef<IStorage>::Adopt(made);
+    IStorage* child = nullptr;
+    // A new storage's commit writes its empty table.
+    ASSERT_EQ(S_OK, root->CreateStorage(L"Child", kMode, 0, 0, &child));
+    bytes->failFrom = 0;
+    bytes->failTo = ~0ull;
+    std::wstring logged;
+    KVT::SetBootLogSink(
+        [](void* context, const wchar_t* text) { *static_cast<std::wstring*>(context) += text; }, &logged);
+    child->Release();
+    KVT::SetBootLogSink(nullptr, &logged);
+    EXPECT_NE(std::wstring::npos, logged.find(L"\"Child\"")) << testing::PrintToString(logged);
+    EXPECT_NE(std::wstring::npos, logged.find(L"0x8003001D")) << testing::PrintToString(logged);
+    // An explicit commit answers with it.
+    EXPECT_EQ(STG_E_WRITEFAULT, root->Commit(STGC_DEFAULT));
+    bytes->failTo = 0;
+    root.Reset();
+    bytes->Release();
 }
 
 TEST_F(KVTStorageTree, NamesMatchWithoutCaseAndLongNamesAreRefused)

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -670,8 +673,10 @@ private:
     void Commit()
     {
         StorageHandle& h = Chance(40) ? mStorages.front() : AnyStorage();
-        mOp = "Commit " + Narrow(h.node->name);
-        if (!Expect(S_OK, h.real->Commit(STGC_DEFAULT), "Commit"))
+        mOp = "Commit " + Narrow(h.node->name) + (h.writable ? "" : ", read only");
+        // A read-only view would write what the holders with write access changed.
+        const HRESULT expected = h.writable ? S_OK : STG_E_ACCESSDENIED;
+        if (!Expect(expected, h.real->Commit(STGC_DEFAULT), "Commit") || expected != S_OK)
             return;
         if (h.node == &mRoot)
             NoteRootCommit();
@@ -843,3 +848,371 @@ TEST_F(StorageModel, TwoThreadsOverOneRootAgreeWithTheirModels)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Sequences up to and past the file's budget ----
+
+constexpr int64_t kCluster = StorageFormat::kClusterSize;
+constexpr int64_t kLargest = StorageFormat::kMaxStreamSize;
+constexpr ULONG kKeptBytes = 64;
+
+// The committed state read through the file's lock bytes, for files far too large to read whole:
+// the copy the header's switch names, its stored map and the chains that map holds.
+class CommittedFile
+{
+public:
+    explicit CommittedFile(ILockBytes* file) : mFile(file)
+    {
+        using namespace StorageFormat;
+        Read(0, &mHeader, sizeof mHeader);
+        const int copy = mHeader.currentCopy;
+        CheckMapEntries(mHeader, copy);
+        std::vector<ClusterEntry> entries(static_cast<size_t>(mHeader.mapEntries[copy]));
+        Read(ClusterOffset(static_cast<uint32_t>(mHeader.mapFirst[copy])), entries.data(),
+             entries.size() * sizeof(ClusterEntry));
+        mMap = ClusterMap::FromEntries(std::move(entries));
+    }
+
+    const ElementRecord& Root() const { return mHeader.root[mHeader.currentCopy]; }
+
+    std::vector<ElementRecord> Table(const ElementRecord& storage)
+    {
+        std::vector<ElementRecord> records;
+        if (storage.start.cluster == 0)
+            return records;
+        const auto bytes = Bytes(storage, 0, static_cast<size_t>(storage.end.offset));
+        int32_t head[2] = {};
+        std::memcpy(head, bytes.data(), sizeof head);
+        EXPECT_EQ(0, head[0] + head[1]);
+        records.resize(static_cast<size_t>(head[0]));
+        std::memcpy(records.data(), bytes.data() + sizeof head, records.size() * sizeof(ElementRecord));
+        return records;
+    }
+
+    // n bytes of an element from offset, along its committed chain.
+    std::vector<uint8_t> Bytes(const ElementRecord& element, int64_t offset, size_t n)
+    {
+        using namespace StorageFormat;
+        std::vector<uint8_t> bytes(n);
+        const std::vector<uint32_t>& chain = Chain(element.start.cluster);
+        for (size_t done = 0; done < n;) {
+            const int64_t at = offset + static_cast<int64_t>(done);
+            const size_t index = static_cast<size_t>(at / kCluster);
+            if (index >= chain.size()) {
+                ADD_FAILURE() << "offset " << at << " beyond the chain";
+                break;
+            }
+            const size_t chunk = std::min<size_t>(n - done, static_cast<size_t>(kCluster - at % kCluster));
+            Read(ClusterOffset(chain[index]) + at % kCluster, bytes.data() + done, chunk);
+            done += chunk;
+        }
+        return bytes;
+    }
+
+private:
+    const std::vector<uint32_t>& Chain(uint32_t first)
+    {
+        auto found = mChains.find(first);
+        if (found == mChains.end())
+            found = mChains.emplace(first, mMap.Chain(first)).first;
+        return found->second;
+    }
+
+    // Bytes never written read as zeros, as they do from the file.
+    void Read(int64_t offset, void* into, size_t n)
+    {
+        std::memset(into, 0, n);
+        ULONG read = 0;
+        EXPECT_EQ(S_OK,
+                  mFile->ReadAt(Size(static_cast<uint64_t>(offset)), into, static_cast<ULONG>(n), &read));
+    }
+
+    ILockBytes* mFile;
+    RootStorageInfo mHeader{};
+    ClusterMap mMap;
+    std::map<uint32_t, std::vector<uint32_t>> mChains;
+};
+
+// A stream of a budget sequence: its size and the bytes written into it, by offset.
+struct BudgetStream
+{
+    std::wstring storage; // empty: the root
+    std::wstring name;
+    ComRef<IStream> real;
+    int64_t size = 0;
+    std::map<int64_t, uint8_t> known;
+    bool committed = false;
+
+    // The runs of known bytes: offset and bytes.
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> Runs() const
+    {
+        std::vector<std::pair<int64_t, std::vector<uint8_t>>> runs;
+        for (const auto& [at, byte] : known) {
+            if (runs.empty() || runs.back().first + static_cast<int64_t>(runs.back().second.size()) != at)
+                runs.push_back({at, {}});
+            runs.back().second.push_back(byte);
+        }
+        return runs;
+    }
+};
+
+// Streams of the root and of child storages driven past the budget: every refusal changes
+// nothing, the commit after it succeeds, and the file and the reopened streams hold every
+// committed stream's bytes.
+class BudgetRun
+{
+public:
+    BudgetRun(IStorage* root, ILockBytes* file, uint32_t seed) : mRoot(root), mFile(file), mRandom(seed) {}
+
+    size_t Refusals() const { return mRefusals; }
+
+    BudgetStream& NewStream(const std::wstring& storage = L"")
+    {
+        BudgetStream s;
+        s.storage = storage;
+        s.name = L"s" + std::to_wstring(mNextName++);
+        EXPECT_EQ(S_OK, Storage(storage)->CreateStream(s.name.c_str(), kMode, 0, 0, s.real.Out()));
+        mStreams.push_back(std::move(s));
+        return mStreams.back();
+    }
+
+    // SetSize: growth beyond the budget is refused and changes nothing.
+    HRESULT Resize(BudgetStream& s, int64_t size)
+    {
+        const HRESULT hr = s.real->SetSize(Size(static_cast<uint64_t>(size)));
+        EXPECT_TRUE(hr == S_OK || (hr == STG_E_MEDIUMFULL && size > s.size)) << std::hex << hr;
+        if (hr == S_OK) {
+            s.size = size;
+            s.known.erase(s.known.lower_bound(size), s.known.end());
+        }
+        EXPECT_EQ(static_cast<uint64_t>(s.size), StreamSize(s.real.Get()));
+        return Noted(hr);
+    }
+
+    // A write at offset: what was written stays, a refusal reports how much that was.
+    HRESULT Write(BudgetStream& s, int64_t offset, const std::vector<uint8_t>& bytes)
+    {
+        ULARGE_INTEGER at{};
+        HRESULT hr = s.real->Seek(Move(offset), STREAM_SEEK_SET, &at);
+        EXPECT_TRUE(hr == S_OK || hr == STG_E_MEDIUMFULL) << std::hex << hr;
+        if (hr != S_OK) {
+            EXPECT_EQ(static_cast<uint64_t>(s.size), StreamSize(s.real.Get()));
+            return Noted(hr);
+        }
+        s.size = std::max(s.size, offset);
+        ULONG written = 0;
+        hr = s.real->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+        EXPECT_TRUE(hr == S_OK || hr == STG_E_MEDIUMFULL) << std::hex << hr;
+        EXPECT_EQ(hr == S_OK, written == bytes.size());
+        // The model keeps the first and last bytes of each write: enough to find a lost or
+        // misplaced cluster, small beside writes of megabytes.
+        s.known.erase(s.known.lower_bound(offset), s.known.lower_bound(offset + written));
+        for (ULONG i = 0; i < written; ++i)
+            if (i < kKeptBytes || written - i <= kKeptBytes)
+                s.known[offset + i] = bytes[i];
+        s.size = std::max(s.size, offset + static_cast<int64_t>(written));
+        EXPECT_EQ(static_cast<uint64_t>(s.size), StreamSize(s.real.Get()));
+        return Noted(hr);
+    }
+
+    // A new empty stream whose end is sought: the seek takes its first cluster.
+    HRESULT NewEmpty(const std::wstring& storage)
+    {
+        BudgetStream& s = NewStream(storage);
+        const HRESULT hr = s.real->Seek(Move(0), STREAM_SEEK_END, nullptr);
+        EXPECT_TRUE(hr == S_OK || hr == STG_E_MEDIUMFULL) << std::hex << hr;
+        return Noted(hr);
+    }
+
+    void Destroy(size_t i)
+    {
+        BudgetStream s = std::move(mStreams[i]);
+        mStreams.erase(mStreams.begin() + static_cast<std::ptrdiff_t>(i));
+        s.real.Reset();
+        EXPECT_EQ(S_OK, Storage(s.storage)->DestroyElement(s.name.c_str()));
+    }
+
+    // Commits the root and compares the reopened streams with the model, and with them the file
+    // read from its bytes (a map of up to 32 MiB and the chains of 64 GiB streams: every few
+    // commits when only asked for the streams).
+    void CommitAndCheck(bool readTheFile = true)
+    {
+        ASSERT_EQ(S_OK, mRoot->Commit(STGC_DEFAULT));
+        for (BudgetStream& s : mStreams)
+            s.committed = true;
+        if (!readTheFile && ++mCommitsUnread < 4) {
+            CheckReopened();
+            return;
+        }
+        mCommitsUnread = 0;
+        CommittedFile file(mFile);
+        const auto top = file.Table(file.Root());
+        std::map<std::wstring, std::vector<ElementRecord>> tables{{L"", top}};
+        for (const auto& [name, storage] : mStorages) {
+            const ElementRecord* record = FindRecord(top, name.c_str());
+            ASSERT_NE(nullptr, record) << Narrow(name);
+            tables[name] = file.Table(*record);
+        }
+        for (const BudgetStream& s : mStreams) {
+            SCOPED_TRACE(Narrow(s.storage + L"/" + s.name));
+            const ElementRecord* record = FindRecord(tables[s.storage], s.name.c_str());
+            ASSERT_NE(nullptr, record);
+            ASSERT_EQ(s.size, record->end.offset);
+            for (const auto& [at, bytes] : s.Runs())
+                EXPECT_EQ(bytes, file.Bytes(*record, at, bytes.size())) << "committed at " << at;
+        }
+        CheckReopened();
+    }
+
+    // Every stream opened again holds its size and the bytes written into it.
+    void CheckReopened()
+    {
+        for (const BudgetStream& s : mStreams) {
+            SCOPED_TRACE(Narrow(s.storage + L"/" + s.name));
+            ComRef<IStream> reopened;
+            ASSERT_EQ(S_OK, Storage(s.storage)->OpenStream(s.name.c_str(), nullptr, STGM_READ | kShare, 0,
+                                                           reopened.Out()));
+            ASSERT_EQ(static_cast<uint64_t>(s.size), StreamSize(reopened.Get()));
+            for (const auto& [at, bytes] : s.Runs()) {
+                std::vector<uint8_t> read(bytes.size());
+                ULONG got = 0;
+                ASSERT_EQ(S_OK, reopened->Seek(Move(at), STREAM_SEEK_SET, nullptr));
+                ASSERT_EQ(S_OK, reopened->Read(read.data(), static_cast<ULONG>(read.size()), &got));
+                EXPECT_EQ(bytes, read) << "reopened at " << at;
+            }
+        }
+    }
+
+    // One random step of growth, writing, rewriting, new streams, shrinking or destroying.
+    void Step()
+    {
+        const int roll = Pick(100);
+        if (mStreams.size() < 3 || roll < 15) {
+            NewEmpty(Chance(50) ? L"" : ChildStorage());
+            return;
+        }
+        BudgetStream& s = mStreams[static_cast<size_t>(Pick(static_cast<int>(mStreams.size())))];
+        if (roll < 40)
+            Resize(s, std::min(kLargest, s.size + Between(1, 1 << 21) * kCluster + Between(-100, 100)));
+        else if (roll < 60)
+            Write(s, Between(0, s.size + 70000),
+                  KVTStorageTest::Pattern(static_cast<size_t>(Between(1, 200)), mSeedByte++));
+        else if (roll < 75) {
+            // Rewriting committed data from its start copies each cluster first.
+            const std::vector<uint8_t> chunk = KVTStorageTest::Pattern(1 << 20, mSeedByte++);
+            for (int64_t at = 0; s.committed && at < std::min<int64_t>(s.size, 4 << 20); at += 1 << 20)
+                if (Write(s, at, chunk) != S_OK)
+                    break;
+        } else if (roll < 85)
+            Resize(s, Between(0, s.size));
+        else if (roll < 93)
+            Destroy(static_cast<size_t>(&s - mStreams.data()));
+        else
+            CommitAndCheck();
+    }
+
+    std::vector<BudgetStream>& Streams() { return mStreams; }
+
+    IStorage* Storage(const std::wstring& name)
+    {
+        if (name.empty())
+            return mRoot;
+        ComRef<IStorage>& storage = mStorages[name];
+        if (!storage) {
+            EXPECT_EQ(S_OK, mRoot->CreateStorage(name.c_str(), kMode, 0, 0, storage.Out()));
+        }
+        return storage.Get();
+    }
+
+private:
+    // After a refusal the next commit must succeed and find everything as it was.
+    HRESULT Noted(HRESULT hr)
+    {
+        if (hr == STG_E_MEDIUMFULL) {
+            ++mRefusals;
+            CommitAndCheck(false);
+        }
+        return hr;
+    }
+
+    std::wstring ChildStorage() { return L"E" + std::to_wstring(Pick(3)); }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(mRandom); }
+    int64_t Between(int64_t low, int64_t high)
+    {
+        return std::uniform_int_distribution<int64_t>(low, std::max(low, high))(mRandom);
+    }
+    bool Chance(int percent) { return Pick(100) < percent; }
+
+    IStorage* mRoot;
+    ILockBytes* mFile;
+    std::mt19937 mRandom;
+    std::vector<BudgetStream> mStreams;
+    std::map<std::wstring, ComRef<IStorage>> mStorages;
+    int mNextName = 0;
+    uint8_t mSeedByte = 1;
+    size_t mRefusals = 0;
+    int mCommitsUnread = 0;
+};
+
+// Two streams that fill the budget, with bytes at their starts and ends.
+void FillTheBudget(BudgetRun& run, int64_t second)
+{
+    for (const int64_t size : {kLargest, second}) {
+        BudgetStream& s = run.NewStream();
+        ASSERT_EQ(S_OK, run.Resize(s, size));
+        ASSERT_EQ(S_OK, run.Write(s, 0, KVTStorageTest::Pattern(5000, 3)));
+        ASSERT_EQ(S_OK, run.Write(s, size - 100, KVTStorageTest::Pattern(100, 9)));
+    }
+}
+
+} // namespace
+
+TEST_F(StorageModel, BudgetSequencesRefuseGrowthAndEveryCommitAfterItSucceeds)
+{
+    for (uint32_t seed : Seeds({21, 22})) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ASSERT_EQ(S_OK, KVT::CreateRootStorage(KVT::String(), root.Out()));
+        BudgetRun run(root.Get(), LockBytes().Get(), seed);
+        std::mt19937 random(seed);
+        FillTheBudget(run, std::uniform_int_distribution<int64_t>(kLargest / 2, kLargest - 10)(random));
+        run.CommitAndCheck();
+        for (int i = 0; i < Steps(60) && !HasFatalFailure(); ++i)
+            run.Step();
+        run.CommitAndCheck();
+        EXPECT_GT(run.Refusals(), 0u);
+        root.Reset();
+    }
+}
+
+TEST_F(StorageModel, BudgetRefusesEmptyStreamsAndRewritesUntilRoomIsGivenBack)
+{
+    ComRef<ILockBytes> file = LockBytes();
+    BudgetRun run(root.Get(), file.Get(), 1);
+    FillTheBudget(run, kLargest - 10);
+    run.CommitAndCheck();
+
+    // New empty streams whose end is sought: each would take a first cluster.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(STG_E_MEDIUMFULL, run.NewEmpty(L"E" + std::to_wstring(i)));
+    // Rewriting a committed stream from its start: each cluster would be copied first.
+    BudgetStream& first = run.Streams()[0];
+    EXPECT_EQ(STG_E_MEDIUMFULL, run.Write(first, 0, KVTStorageTest::Pattern(1 << 20, 5)));
+    EXPECT_EQ(STG_E_MEDIUMFULL, run.Write(first, 3 * kCluster + 7, KVTStorageTest::Pattern(100, 6)));
+    run.CommitAndCheck();
+    run.CommitAndCheck();
+
+    // A destroyed stream's room serves the others after the next commit.
+    run.Destroy(1);
+    run.CommitAndCheck();
+    for (int i = 0; i < 7164; ++i)
+        ASSERT_EQ(S_OK, run.NewEmpty(L"E" + std::to_wstring(i / 1000))) << i;
+    for (int64_t at = 0; at < (64 << 20); at += 1 << 20)
+        ASSERT_EQ(S_OK, run.Write(run.Streams()[0], at,
+                                  KVTStorageTest::Pattern(1 << 20, static_cast<uint8_t>(at >> 20))));
+    BudgetStream& grown = run.NewStream();
+    ASSERT_EQ(S_OK, run.Resize(grown, kLargest / 2));
+    ASSERT_EQ(S_OK, run.Write(grown, kLargest / 2 - 10, KVTStorageTest::Pattern(10, 4)));
+    run.CommitAndCheck();
+    EXPECT_EQ(STG_E_MEDIUMFULL, run.Resize(grown, kLargest));
+}

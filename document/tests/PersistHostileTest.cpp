@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <shlwapi.h>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -87,20 +90,20 @@ const HostileCase kHostileCases[] = {
     {"negative string length", E_FAIL, BadRecord(-5, 5, 4096)},
     {"string check word wrong", E_FAIL, BadRecord(5, -4, 4096)},
     {"string beyond the remaining bytes", E_FAIL, BadRecord(1000, -1000, 100)},
-    {"channel -1", S_OK,
+    {"channel -1", E_FAIL,
      [](StoredBytes& b, uint64_t&) {
          AfterChannels(ChannelGroup(ChannelGroup(UpToChannels(b, 2), -1, L"9"), 0, L"0.5"));
      }},
-    {"channel 33", S_OK,
+    {"channel 33", E_FAIL,
      [](StoredBytes& b, uint64_t&) {
          AfterChannels(ChannelGroup(ChannelGroup(UpToChannels(b, 2), 33, L"9"), 0, L"0.5"));
      }},
-    {"channel 0x7FFFFFFF", S_OK,
+    {"channel 0x7FFFFFFF", E_FAIL,
      [](StoredBytes& b, uint64_t&) {
          AfterChannels(ChannelGroup(ChannelGroup(UpToChannels(b, 2), 0x7FFFFFFF, L"9"), 0, L"0.5"));
      }},
-    {"value text nan", S_OK, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"nan")},
-    {"value text 1e999", S_OK, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"1e999")},
+    {"value text nan", E_FAIL, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"nan")},
+    {"value text 1e999", E_FAIL, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"1e999")},
     {"detection set text nan", S_OK, WholeWithText(NX::Doc::Id::kDetectionSet, L"nan")},
     {"detection set text 1e999", S_OK, WholeWithText(NX::Doc::Id::kDetectionSet, L"1e999")},
     {"long garbage detection set text", S_OK, WholeWithText(NX::Doc::Id::kDetectionSet, Garbage(60000))},
@@ -154,12 +157,16 @@ TEST_F(PersistHostileTest, EveryHostileStreamEndsCleanlyWithinBoundsAndLeavesEve
     }
 }
 
-// A group for a channel that cannot exist is read past, so that the groups after it keep
-// their values; the texts that are no numbers land as the number extraction leaves them and
-// validation reports them.
+// A group for a channel that cannot exist is refused with its number (the settings of the
+// groups after it would otherwise be lost without a word); a text that is no number is refused
+// with what the setting takes, and the setting keeps its value.
 TEST_F(PersistHostileTest, WhatTheReadableHostileStreamsLeave)
 {
+    std::wstring said;
     const auto load = [&](PersistedDocument& d, const char* name) {
+        said.clear();
+        KVT::SetBootLogSink(
+            [](void* context, const wchar_t* text) { *static_cast<std::wstring*>(context) += text; }, &said);
         for (const HostileCase& c : kHostileCases) {
             if (std::string(c.name) != name)
                 continue;
@@ -169,25 +176,28 @@ TEST_F(PersistHostileTest, WhatTheReadableHostileStreamsLeave)
             MemoryStream in(b.bytes);
             EXPECT_EQ(c.result, d.persist.Load(in.Get())) << name;
         }
+        KVT::SetBootLogSink(nullptr, &said);
     };
 
-    for (const char* name : {"channel -1", "channel 33", "channel 0x7FFFFFFF"}) {
+    const std::pair<const char*, const wchar_t*> channels[] = {
+        {"channel -1", L"Stored channel group -1: setting 2001 names the channels 0 to 32"},
+        {"channel 33", L"Stored channel group 33: setting 2001 names the channels 0 to 32"},
+        {"channel 0x7FFFFFFF", L"Stored channel group 2147483647: setting 2001 names the channels 0 to 32"},
+    };
+    for (const auto& [name, text] : channels) {
         PersistedDocument d(host);
         load(d, name);
-        ASSERT_EQ(1u, d.Settings().GetChannelCount()) << name;
-        EXPECT_EQ(0, d.Settings().GetChannelAt(0)->mChannel) << name;
-        EXPECT_EQ(L"0.5", TextOf(d.Settings(), NX::Doc::Id::kMinPeakHeight)) << name;
+        EXPECT_EQ(text, said) << name;
         EXPECT_EQ(L"3", TextOf(d.Settings(), NX::Doc::Id::kAnalysisType)) << name;
     }
 
-    PersistedDocument nan(host);
-    load(nan, "value text nan");
-    EXPECT_EQ(0.0, nan.Settings().Find(NX::Doc::Id::kMinPeakHeight)->AsDouble());
-
-    PersistedDocument huge(host);
-    load(huge, "value text 1e999");
-    EXPECT_EQ(std::numeric_limits<double>::max(),
-              huge.Settings().Find(NX::Doc::Id::kMinPeakHeight)->AsDouble());
+    for (const char* name : {"value text nan", "value text 1e999"}) {
+        PersistedDocument d(host);
+        load(d, name);
+        EXPECT_NE(std::wstring::npos, said.find(L"Invalid Height"))
+            << name << ": " << testing::PrintToString(said);
+        EXPECT_EQ(L"0.03", TextOf(d.Settings(), NX::Doc::Id::kMinPeakHeight)) << name;
+    }
 
     // The extension refuses texts that are not its own: its object is left without a threshold.
     for (const char* name :
@@ -196,6 +206,142 @@ TEST_F(PersistHostileTest, WhatTheReadableHostileStreamsLeave)
         load(d, name);
         ASSERT_NE(nullptr, d.Settings().GetDetectionSet()) << name;
         EXPECT_FALSE(d.Settings().Find(NX::Doc::Id::kDetectionSet)->IsValid()) << name;
+    }
+}
+
+namespace {
+
+// A file stream that counts the bytes read through it.
+class CountingStream : public IStream
+{
+public:
+    explicit CountingStream(ComRef<IStream> inner) : mInner(std::move(inner)) {}
+    uint64_t read = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_ISequentialStream && iid != IID_IStream)
+            return E_NOINTERFACE;
+        *out = static_cast<IStream*>(this);
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; } // lives on the test's stack
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Read(void* data, ULONG size, ULONG* done) override
+    {
+        ULONG got = 0;
+        const HRESULT hr = mInner->Read(data, size, &got);
+        read += got;
+        if (done)
+            *done = got;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* now) override
+    {
+        return mInner->Seek(move, origin, now);
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override { return mInner->Stat(stat, flags); }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+private:
+    ComRef<IStream> mInner;
+};
+
+// The bytes of a document's saved settings with one 32-bit word changed, written to a scratch
+// file that is then extended to size bytes: a hole that costs no disk, read as zeros.
+std::wstring SparseSettingsFile(const std::string& saved, size_t word, int32_t value, uint64_t size)
+{
+    std::string bytes = saved;
+    std::memcpy(&bytes[word], &value, sizeof value);
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + L"norvex-sparse-settings.bin";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(SetEndOfFile(file));
+    CloseHandle(file);
+    return path;
+}
+
+} // namespace
+
+// Saved settings whose Table View column count (4 GiB file) or older column-format count (8 GiB
+// file) was damaged to 2^31 - 1, the rest of the file a hole of zeros: refused after reading a
+// few kilobytes, with a few allocations, not after reading gigabytes one value at a time.
+TEST_F(PersistHostileTest, HugeCountsBeforeGigabytesOfHoleAreRefusedAtOnce)
+{
+    // The analysis document itself: its table view manager reads the Table View state.
+    DocumentTests::OpenedDocument opened(true);
+    NX::Doc::PersistSettings& persist = opened.Doc().GetPersist();
+    MemoryStream out;
+    ASSERT_EQ(S_OK, persist.Save(out.Get(), FALSE));
+    const std::string bytes = out.Content();
+    // The Table View state follows the settings' closing mark and the first end mark.
+    const std::string before =
+        bin_stream_test::Int32(347) + bin_stream_test::Int32(787) + bin_stream_test::Int32(2);
+    const size_t state = bytes.rfind(before);
+    ASSERT_NE(std::string::npos, state);
+    const size_t count = state + before.size();
+    // An empty table: its end mark, then the column formats' marker.
+    const size_t marker = count + 8;
+    ASSERT_EQ(bin_stream_test::Int32(-1), bytes.substr(marker, 4));
+
+    const struct
+    {
+        const char* name;
+        size_t word;
+        uint64_t size;
+        const wchar_t* said;
+    } cases[] = {
+        {"Table View columns, 4 GiB", count, 4ull << 30,
+         L"The stored Table View state counts 2147483647 columns"},
+        {"older column formats, 8 GiB", marker, 8ull << 30,
+         L"The stored column formats of an older layout count 2147483647 values"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = SparseSettingsFile(bytes, c.word, 0x7FFFFFFF, c.size);
+        ComRef<IStream> file;
+        ASSERT_EQ(S_OK, SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
+                                               FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, file.Out()));
+        CountingStream counted(file);
+        std::wstring said;
+        KVT::SetBootLogSink(
+            [](void* context, const wchar_t* text) { *static_cast<std::wstring*>(context) += text; }, &said);
+        HRESULT hr = S_OK;
+        size_t total = 0;
+        {
+            TestSupport::AllocationWatch watch;
+            hr = persist.Load(&counted);
+            total = watch.Total();
+        }
+        KVT::SetBootLogSink(nullptr, &said);
+        file.Reset();
+        DeleteFileW(path.c_str());
+        EXPECT_EQ(E_FAIL, hr) << c.name;
+        EXPECT_NE(std::wstring::npos, said.find(c.said)) << c.name << ": " << testing::PrintToString(said);
+        EXPECT_LT(counted.read, 1u << 20) << c.name;
+        EXPECT_LT(total, 100u << 20) << c.name;
     }
 }
 

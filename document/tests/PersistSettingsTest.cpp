@@ -254,7 +254,8 @@ TEST_F(PersistSettingsTest, AStoredChannelGroupGetsDefaultsForWhatItDoesNotList)
     }
 }
 
-// A stored source channel without a group of its own would leave every per-channel number
+// A stored source channel without a group of its own, beside a group of another channel, tells
+// of a damaged channel number: the load is refused. It would leave every per-channel number
 // unanswered; loading gives it a group with defaults, whether the rest of the stream is read
 // or not.
 TEST_F(PersistSettingsTest, ALoadedSourceChannelWithoutAGroupGetsOne)
@@ -269,7 +270,7 @@ TEST_F(PersistSettingsTest, ALoadedSourceChannelWithoutAGroupGetsOne)
     for (const size_t length : {b.Size(), afterGlobal}) {
         PersistedDocument d(host);
         MemoryStream in(b.bytes.substr(0, length));
-        EXPECT_EQ(length == b.Size() ? S_OK : E_FAIL, d.persist.Load(in.Get()));
+        EXPECT_EQ(E_FAIL, d.persist.Load(in.Get()));
         const SettingsCollection& s = d.Settings();
         EXPECT_EQ(-1, FirstUnansweredId(s)) << "after " << length << " bytes";
         const NX::Doc::Settings1* group = s.FindChannel(5);

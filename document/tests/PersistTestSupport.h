@@ -45,7 +45,11 @@ public:
     // By parameter id.
     std::map<int32_t, Format> formats;
 
+    // The recording's channels; 0: unknown.
+    int32_t channels = 0;
+
     bool IsPersistRegistered() const override { return registered; }
+    int32_t GetChannelCount() const override { return channels; }
     const NX::Doc::ParamTable& GetParamTable() const override { return NX::Doc::ParamTable::Shared(); }
 
     void SaveTableState(KVT::BinOStream& out) override

@@ -157,6 +157,10 @@ protected:
         ASSERT_NE(nullptr, setting) << id;
         const KVT::String kept = setting->GetText(true);
         setting->FromText(KVT::String(stored.c_str()), true);
+        // The module never stores a source channel without its group (a load refuses that as a
+        // damaged channel number): the group comes with it, as the settings dialog adds it.
+        if (id == Id::kSourceChannel)
+            Settings().AddChannel(Settings().GetCurrentChannel(), -1, nullptr);
         ComRef<IStream> stream;
         ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()));
         ASSERT_EQ(S_OK, Doc().GetPersist().Save(stream.Get(), FALSE));

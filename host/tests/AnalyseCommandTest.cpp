@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <fstream>
 #include <functional>
@@ -339,6 +340,111 @@ TEST(AnalyseCommand, StoredSettingsAreCheckedAsSettingsGivenByNumber)
     EXPECT_EQ(2u, given.exitCode);
     EXPECT_NE(std::string::npos,
               given.err.find("Invalid Height: The Minimum Peak Height must be zero or larger."));
+}
+
+// The stored settings of the bundled example with the value of one setting replaced by a text
+// (of any length): its entry's string record is written anew.
+std::wstring ExampleSettingsWithValue(const std::wstring& name, int32_t id, const std::wstring& text)
+{
+    std::string bytes = ReadBytes(Folder() + L"examples\\ap.norvex");
+    const int32_t head[3] = {0, id, static_cast<int32_t>(0x80000001u)};
+    const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(head), sizeof head));
+    EXPECT_NE(std::string::npos, at) << id;
+    if (at != std::string::npos) {
+        const size_t record = at + sizeof head;
+        int32_t units = 0;
+        std::memcpy(&units, &bytes[record], sizeof units);
+        const int32_t n = static_cast<int32_t>(text.size() + 1);
+        std::string replaced(reinterpret_cast<const char*>(&n), 4);
+        const int32_t check = -n;
+        replaced.append(reinterpret_cast<const char*>(&check), 4);
+        replaced.append(reinterpret_cast<const char*>(text.c_str()), 2 * static_cast<size_t>(n));
+        bytes.replace(record, 8 + 2 * static_cast<size_t>(units), replaced);
+    }
+    const std::wstring path = ScratchPath(name);
+    WriteBytes(path, bytes);
+    return path;
+}
+
+// What the run said after "prefix", to the end of its line.
+std::string SaidAfter(const std::string& err, const std::string& prefix)
+{
+    const size_t at = err.find(prefix);
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + prefix.size();
+    return err.substr(from, err.find('\n', from) - from);
+}
+
+TEST(AnalyseCommand, StoredValuesOfAnotherKindAreRefusedWithTheWordsOfTheSameValueGivenByNumber)
+{
+    const std::wstring recording = Folder() + L"examples\\ap.csv";
+    const std::wstring example = Folder() + L"examples\\ap.norvex";
+    struct Case
+    {
+        int32_t id;
+        const wchar_t* text;
+        std::vector<std::wstring> options; // the detection text 1010 is read by type 0
+    } const cases[] = {
+        // One of each kind: a number, a whole number (also of a long and of a multiple of 10), a
+        // switch (also a column's), the detection text.
+        {1006, L"abc"},
+        {2000, L"5x"},
+        {2001, L"one"},
+        {1011, L"4.5"},
+        {2002, L"maybe"},
+        {9, L"abc"},
+        {1010, L"abc", {L"--type", L"0"}},
+    };
+    for (const Case& c : cases) {
+        const std::string setting = std::to_string(c.id) + "=" + testing::PrintToString(std::wstring(c.text));
+        SCOPED_TRACE(setting);
+        const std::wstring value = std::to_wstring(c.id) + L"=" + c.text;
+        std::vector<std::wstring> given{L"analyse", recording, L"--settings", example};
+        given.insert(given.end(), c.options.begin(), c.options.end());
+        given.insert(given.end(), {L"--set", value});
+        const HostRun byNumber = RunHost(given);
+        EXPECT_EQ(2u, byNumber.exitCode);
+        std::string option = "--set " + std::to_string(c.id) + "=";
+        for (const wchar_t* ch = c.text; *ch; ++ch)
+            option += static_cast<char>(*ch);
+        const std::string refusal = SaidAfter(byNumber.err, option + ": ");
+        ASSERT_FALSE(refusal.empty()) << byNumber.err;
+
+        const std::wstring stored = ExampleSettingsWithValue(L"stored-kind.norvex", c.id, c.text);
+        std::vector<std::wstring> args{L"analyse", recording, L"--settings", stored};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const HostRun run = RunHost(args);
+        DeleteFileW(stored.c_str());
+        EXPECT_EQ(2u, run.exitCode);
+        EXPECT_EQ("", run.out);
+        EXPECT_NE(std::string::npos, run.err.find(std::to_string(c.id) + "=")) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(refusal)) << refusal << "\n" << run.err;
+    }
+}
+
+// The settings' channel group with its channel number damaged: the load is refused with the
+// group's number, never run with the source channel's settings at their defaults.
+TEST(AnalyseCommand, ADamagedChannelGroupIsRefusedWithItsNumber)
+{
+    const std::string bytes = ReadBytes(Folder() + L"examples\\ap.norvex");
+    // The global group's last entry, one channel group, its channel 0, its group version.
+    const int32_t words[4] = {777, 1, 0, 1};
+    const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(words), sizeof words));
+    ASSERT_NE(std::string::npos, at);
+    for (const int32_t channel : {-1, 5, 1023, 1024, 0x7FFFFFFF}) {
+        SCOPED_TRACE(channel);
+        std::string damaged = bytes;
+        std::memcpy(&damaged[at + 8], &channel, sizeof channel);
+        const std::wstring path = ScratchPath(L"damaged-group.norvex");
+        WriteBytes(path, damaged);
+        const HostRun run = RunHost({L"analyse", Folder() + L"examples\\ap.csv", L"--settings", path});
+        DeleteFileW(path.c_str());
+        EXPECT_EQ(2u, run.exitCode);
+        EXPECT_EQ("", run.out);
+        EXPECT_NE(std::string::npos, run.err.find("channel group " + std::to_string(channel) + ":"))
+            << run.err;
+    }
 }
 
 TEST(AnalyseCommand, ARunThatDetectsNothingSaysWhyOnTheErrorStream)

@@ -182,9 +182,10 @@ TEST_F(TableViewMgrTest, HostileRecordsEndCleanly)
         const char* label;
         std::string record;
         std::vector<uint32_t> order; // what the lists hold after the refusal
+        HRESULT result = E_FAIL;
     } cases[] = {
         {"empty stream", "", {}},
-        {"huge count", Record({2, 0xFFFFFFFFu, 0, 1, 2, 100, 100, 1337}), {}},
+        {"huge count", Record({2, 0xFFFFFFFFu, 0, 1, 2, 100, 100, 1337}), {}, KVT::kResultTextOnly},
         {"count beyond the record", Record({2, 3, 0, 1}), {}},
         {"widths cut short", Record({2, 2, 1, 0, 100}), {}},
         {"no end mark", Record({2, 2, 1, 0, 100, 100}), {}},
@@ -197,13 +198,28 @@ TEST_F(TableViewMgrTest, HostileRecordsEndCleanly)
     };
     for (const Case& c : cases) {
         ASSERT_EQ(S_OK, Load(kFiveColumns));
-        EXPECT_EQ(E_FAIL, Load(c.record)) << c.label;
+        EXPECT_EQ(c.result, Load(c.record)) << c.label;
         EXPECT_EQ(c.order, Order()) << c.label;
         EXPECT_EQ(c.order.size(), Widths().size()) << c.label;
         // Whatever was refused, the manager writes a record it can read again.
         const std::string saved = Save();
         EXPECT_EQ(S_OK, Load(saved)) << c.label;
         EXPECT_EQ(saved, Save()) << c.label;
+    }
+}
+
+// A count is bounded by the columns the client's table can have before it reads or sizes
+// anything: one more is damage, however many bytes would follow it.
+TEST_F(TableViewMgrTest, ACountBeyondTheTablesColumnsIsRefusedAtOnce)
+{
+    mgr = ComRef<TVF_TableViewMgr>::Adopt(new TVF_TableViewMgr(TVF_TableViewMgr::kDefaultColumnWidth, 3));
+    ASSERT_EQ(S_OK, Load(Record({2, 3, 2, 0, 1, 100, 110, 120, 1337})));
+    EXPECT_EQ((std::vector<uint32_t>{2, 0, 1}), Order());
+    for (const uint32_t count : {4u, 0x7FFFFFFFu}) {
+        std::string record = Record({2, count});
+        record.append(64, '\0');
+        EXPECT_EQ(KVT::kResultTextOnly, Load(record)) << count;
+        EXPECT_TRUE(Order().empty()) << count;
     }
 }
 
