@@ -420,7 +420,6 @@ HRESULT PolyLineTraceDrawer::Clone(ULONG, IDrevikRecordDrawer** clone)
     *clone = copy;
     if (!copy)
         return E_OUTOFMEMORY;
-    copy->AddRef();
     return S_OK;
 }
 

@@ -134,7 +134,8 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSW wc{};
-        wc.lpfnWndProc = &ObjectWindowProc<MainWindow, &MainWindow::mWindow, &MainWindow::Handle>;
+        wc.lpfnWndProc = &ObjectWindowProc<MainWindow, &MainWindow::mWindow, &MainWindow::mWindowOwner,
+                                           &MainWindow::Handle>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
@@ -237,10 +238,6 @@ MainWindow::~MainWindow()
     mHost.GetApplication().GetMainWindow(&registered);
     if (registered == mWindow)
         mHost.GetApplication().SetMainWindow(nullptr);
-    if (mWindow && IsWindow(mWindow)) {
-        SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
-        DestroyWindow(mWindow);
-    }
 }
 
 IHUXCommandHandler* MainWindow::DocumentCommands() const
@@ -659,9 +656,6 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kWmDropClosedViews:
         DropClosedViews();
-        return 0;
-    case WM_CLOSE:
-        DestroyWindow(mWindow);
         return 0;
     case WM_DESTROY:
         // Closed by the user: the application's loop ends.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/StandInHost.h"
+#include "host/app/ObjectWindowProc.h"
 #include "host/data/DataDocument.h"
 #include "host/docview/Commands.h"
 #include "host/docview/ViewSites.h"
@@ -118,6 +119,7 @@ private:
     ComRef<IHUXCommandHandler> mDocumentCommands;
     ComRef<IUnknown> mCommandList;
     HWND mWindow = nullptr;
+    ObjectWindowOwner mWindowOwner;
     HWND mStatus = nullptr;
     OWL::TAcceleratorHandle mAccelerators;
     std::unique_ptr<TraceView> mTrace;
