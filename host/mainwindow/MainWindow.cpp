@@ -234,6 +234,11 @@ MainWindow::~MainWindow()
     mTrace.reset();
     mPrintout.reset();
     mSheetWindow.reset();
+    Unregister();
+}
+
+void MainWindow::Unregister()
+{
     HWND registered = nullptr;
     mHost.GetApplication().GetMainWindow(&registered);
     if (registered == mWindow)
@@ -658,7 +663,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         DropClosedViews();
         return 0;
     case WM_DESTROY:
-        // Closed by the user: the application's loop ends.
+        // Closed by the user: the application's loop ends, and it has no main window.
+        Unregister();
         PostQuitMessage(0);
         return 0;
     default:

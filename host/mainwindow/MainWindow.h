@@ -111,6 +111,8 @@ private:
     void PostTraceRefresh();
     void ShowHelpRequest(const std::wstring& context, const std::wstring& key);
     IHUXCommandHandler* DocumentCommands() const;
+    // The application's main window is this one's no longer.
+    void Unregister();
 
     StandInHost& mHost;
     DataDocument& mDocument;
