@@ -192,7 +192,6 @@ HRESULT ChannelPane::Clone(ChannelPane** clone)
     *clone = nullptr;
     return KVT::CallAtBoundary([&] {
         auto* copy = new ChannelPane(*this);
-        copy->AddRef();
         *clone = copy;
         return S_OK;
     });

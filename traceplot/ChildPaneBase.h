@@ -24,7 +24,7 @@ class ChildPaneBaseInit
 {
 };
 
-class ChildPaneBase : public SimpleUnknownImp1<IDragScaleObserver, 0>, public ChildPaneBaseInit
+class ChildPaneBase : public SimpleUnknownImp1<IDragScaleObserver, 1>, public ChildPaneBaseInit
 {
 public:
     static constexpr int kLayerCount = 8;

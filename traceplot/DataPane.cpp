@@ -39,7 +39,6 @@ DataPane::DataPane(IUnknown* source) : mLastWheelTick(::GetTickCount())
     mFollowLatest = !(mLaneFlags & kPaneLaneNoFollow);
     // The time scale comes first: taking the source updates every pane.
     mTimeScale = ComRef<TimeScale>::Adopt(new TimeScale(this, -1));
-    mTimeScale->AddRef(); // the pane's reference
     mTimeScale->UpdateFont();
     if (source)
         SetDataSource(0, source, nullptr);
@@ -252,7 +251,7 @@ HRESULT DataPane::AttachWindow(HWND parent, HWND window)
 {
     return KVT::CallAtBoundary([&] {
         if (GetLaneCount() == 0)
-            mChannelPanes.Append(CreateChannelPane(0));
+            mChannelPanes.Append(CreateChannelPane(0).Get());
         mParentWindow = parent;
         mWindow = window;
         if (!(mStyleFlags & (kPanePrint | kPaneNoControls))) {
@@ -355,9 +354,9 @@ HRESULT DataPane::SetDataSource(ULONG flags, IUnknown* source, const LONGLONG* r
     });
 }
 
-ChannelPane* DataPane::CreateChannelPane(int lane)
+ComRef<ChannelPane> DataPane::CreateChannelPane(int lane)
 {
-    auto* pane = new ChannelPane(this, lane, mLaneFlags, mLaneOptions);
+    auto pane = ComRef<ChannelPane>::Adopt(new ChannelPane(this, lane, mLaneFlags, mLaneOptions));
     pane->SetAxisChannels(kDrawerNoChannel, kDrawerNoChannel);
     pane->SetAxisMode(mNewLaneAxisMode);
     return pane;
@@ -393,7 +392,7 @@ HRESULT DataPane::SetLaneCount(int count)
         }
         while (GetLaneCount() < count) {
             const int lane = GetLaneCount();
-            mChannelPanes.Append(CreateChannelPane(lane));
+            mChannelPanes.Append(CreateChannelPane(lane).Get());
             if (mParentWindow && mWindow) {
                 GetLane(lane)->CreateAxisControls(mParentWindow, reinterpret_cast<LONG_PTR>(mWindow));
                 AttachLaneAxes(lane);

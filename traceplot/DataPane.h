@@ -180,7 +180,7 @@ public:
     virtual void UpdateWindow() = 0;
     virtual void AttachLaneAxes(int lane);
     virtual void OnLaneRemoved(int lane);
-    virtual ChannelPane* CreateChannelPane(int lane);
+    virtual ComRef<ChannelPane> CreateChannelPane(int lane);
     virtual void LayoutLanes();
     virtual void LayoutControls();
     virtual bool AutoScaleLane(IHostRecordData* data, LONG record, int lane);

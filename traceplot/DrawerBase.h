@@ -18,7 +18,7 @@ class DrawerBaseInit
 {
 };
 
-class DrawerBase : public SimpleUnknownImp1<IDrevikRecordDrawer, 0>, public DrawerBaseInit
+class DrawerBase : public SimpleUnknownImp1<IDrevikRecordDrawer, 1>, public DrawerBaseInit
 {
 public:
     // Base flags of every request to the host's record data; the low byte becomes the
@@ -89,7 +89,6 @@ protected:
         T* copy = new (std::nothrow) T(self);
         if (!copy)
             return E_OUTOFMEMORY;
-        copy->AddRef();
         *clone = copy;
         return S_OK;
     }
@@ -113,12 +112,10 @@ private:
     IDrawerDataPane* mDataPane = nullptr; // not counted: the pane outlives its drawers
 };
 
-// A new drawer held with its creator's reference. Drawers start at a count of 0: adopting a new
-// one as though it held a reference releases it once too often, and its last holder (a data
-// window that goes) then releases a drawer already deleted.
+// A new drawer held with its creator's reference, the one it starts with.
 template <class T, class... Args> ComRef<T> MakeDrawer(Args&&... args)
 {
-    return ComRef<T>(new T(std::forward<Args>(args)...));
+    return ComRef<T>::Adopt(new T(std::forward<Args>(args)...));
 }
 
 } // namespace DrevikDraw

@@ -128,7 +128,6 @@ HRESULT EventDrawer::Clone(ULONG, IDrevikRecordDrawer** clone)
     *clone = nullptr;
     try {
         auto* copy = new EventDrawer(*this);
-        copy->AddRef();
         *clone = copy;
         return S_OK;
     } catch (const std::bad_alloc&) {

@@ -705,7 +705,6 @@ HRESULT GraticuleDrawer::Clone(ULONG flags, IDrevikRecordDrawer** clone)
     }
     if (!copy)
         return E_OUTOFMEMORY;
-    copy->AddRef();
     *clone = copy;
     return S_OK;
 }

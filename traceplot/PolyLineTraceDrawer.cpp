@@ -415,7 +415,6 @@ HRESULT PolyLineTraceDrawer::Clone(ULONG, IDrevikRecordDrawer** clone)
     *clone = copy;
     if (!copy)
         return E_OUTOFMEMORY;
-    copy->AddRef();
     return S_OK;
 }
 

@@ -172,7 +172,6 @@ void TimeScale::EnsureLabelDrawer()
     if (!mDrawers.empty())
         return;
     auto drawer = ComRef<TimeLabelDrawer>::Adopt(new TimeLabelDrawer(this));
-    drawer->AddRef();
     if (FAILED(AddDrawer(0, drawer.Get(), 255)))
         return;
     if (mOwner && mOwner->GetPixMap())

@@ -107,6 +107,7 @@ HostWindowSite::HostWindowSite()
     RegisterHostWindowClass();
     mWindow = CreateWindowExW(0, kHostWindowClass, L"Host view window", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               0, 0, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    mWindowOwner.Reset(mWindow); // a window of the default procedure: the site owns it itself
 }
 
 HostWindowSite::HostWindowSite(HWND owner, const std::wstring& caption, std::function<void()> onClose)
@@ -114,8 +115,8 @@ HostWindowSite::HostWindowSite(HWND owner, const std::wstring& caption, std::fun
 {
     static const bool registered = [] {
         WNDCLASSW wc{};
-        wc.lpfnWndProc =
-            &ObjectWindowProc<HostWindowSite, &HostWindowSite::mWindow, &HostWindowSite::HandleOwned>;
+        wc.lpfnWndProc = &ObjectWindowProc<HostWindowSite, &HostWindowSite::mWindow,
+                                           &HostWindowSite::mWindowOwner, &HostWindowSite::HandleOwned>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -142,22 +143,13 @@ LRESULT HostWindowSite::HandleOwned(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    case WM_NCDESTROY: {
-        const HWND window = std::exchange(mWindow, nullptr);
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
     default:
         break;
     }
     return DefWindowProcW(mWindow, message, wParam, lParam);
 }
 
-HostWindowSite::~HostWindowSite()
-{
-    if (mWindow)
-        DestroyWindow(mWindow);
-}
+HostWindowSite::~HostWindowSite() = default;
 
 HRESULT HostWindowSite::GetWindowHandle(HWND* window)
 {

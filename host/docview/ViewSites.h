@@ -3,6 +3,7 @@
 // client window lives in.
 #pragma once
 
+#include "host/app/ObjectWindowProc.h"
 #include "host/com/ComObject.h"
 #include "host/docview/Aggregated.h"
 #include "platform/hostapi/ComRef.h"
@@ -190,6 +191,7 @@ private:
     LRESULT HandleOwned(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND mWindow = nullptr;
+    ObjectWindowOwner mWindowOwner;
     std::function<void()> mOnClose;
     HRESULT mCloseAnswer = S_OK;
     int mCloseRequests = 0;

@@ -76,13 +76,7 @@ DragScaleControl::DragScaleControl(int style, int id, int offset)
 {
 }
 
-DragScaleControl::~DragScaleControl()
-{
-    if (HWND window = std::exchange(mWindow, nullptr)) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-    }
-}
+DragScaleControl::~DragScaleControl() = default;
 
 DragScaleControl* AsStandInDragScale(IDragScale* control)
 {
@@ -103,8 +97,8 @@ bool DragScaleControl::CreateWindowIn(HWND parent)
     std::call_once(registered, [] {
         WNDCLASSW wc{};
         wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc =
-            &ObjectWindowProc<DragScaleControl, &DragScaleControl::mWindow, &DragScaleControl::Handle>;
+        wc.lpfnWndProc = &ObjectWindowProc<DragScaleControl, &DragScaleControl::mWindow,
+                                           &DragScaleControl::mWindowOwner, &DragScaleControl::Handle>;
         wc.hInstance = ThisModule();
         wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_SIZEALL));
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); // the buffer's background
@@ -118,11 +112,6 @@ bool DragScaleControl::CreateWindowIn(HWND parent)
 
 LRESULT DragScaleControl::Handle(UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_NCDESTROY) {
-        const HWND window = std::exchange(mWindow, nullptr);
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        return DefWindowProcW(window, msg, wp, lp);
-    }
     // An observer may drop the last other reference while it is being called.
     const ComRef<IDragScale> keep(static_cast<IDragScale*>(this));
     return OnMessage(msg, wp, lp);

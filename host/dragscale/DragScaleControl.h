@@ -4,6 +4,7 @@
 // button) and calls its observers about every change.
 #pragma once
 
+#include "host/app/ObjectWindowProc.h"
 #include "host/com/ComObject.h"
 #include "host/dragscale/AxisScale.h"
 #include "platform/hostapi/IDragScale.h"
@@ -96,7 +97,7 @@ private:
     };
     enum class DragKind { None, Move, Stretch };
 
-    // Keeps the control alive while it answers, and lets its window go at WM_NCDESTROY.
+    // Keeps the control alive while it answers.
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
@@ -137,6 +138,7 @@ private:
     int mId;
     int mInset;
     HWND mWindow = nullptr;
+    ObjectWindowOwner mWindowOwner;
     RECT mBounds{0, 0, 0, 0};
     double mLower = 0.0, mUpper = 1.0;
     double mAutoLower = 0.0, mAutoUpper = 1.0;

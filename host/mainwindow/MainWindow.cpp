@@ -134,7 +134,8 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSW wc{};
-        wc.lpfnWndProc = &ObjectWindowProc<MainWindow, &MainWindow::mWindow, &MainWindow::Handle>;
+        wc.lpfnWndProc = &ObjectWindowProc<MainWindow, &MainWindow::mWindow, &MainWindow::mWindowOwner,
+                                           &MainWindow::Handle>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
@@ -233,14 +234,15 @@ MainWindow::~MainWindow()
     mTrace.reset();
     mPrintout.reset();
     mSheetWindow.reset();
+    Unregister();
+}
+
+void MainWindow::Unregister()
+{
     HWND registered = nullptr;
     mHost.GetApplication().GetMainWindow(&registered);
     if (registered == mWindow)
         mHost.GetApplication().SetMainWindow(nullptr);
-    if (mWindow && IsWindow(mWindow)) {
-        SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
-        DestroyWindow(mWindow);
-    }
 }
 
 IHUXCommandHandler* MainWindow::DocumentCommands() const
@@ -678,11 +680,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case kWmDropClosedViews:
         DropClosedViews();
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(mWindow);
-        return 0;
     case WM_DESTROY:
-        // Closed by the user: the application's loop ends.
+        // Closed by the user: the application's loop ends, and it has no main window.
+        Unregister();
         PostQuitMessage(0);
         return 0;
     default:

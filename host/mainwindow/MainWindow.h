@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/StandInHost.h"
+#include "host/app/ObjectWindowProc.h"
 #include "host/data/DataDocument.h"
 #include "host/docview/Commands.h"
 #include "host/docview/ViewSites.h"
@@ -115,6 +116,8 @@ private:
     void PostTraceRefresh();
     void ShowHelpRequest(const std::wstring& context, const std::wstring& key);
     IHUXCommandHandler* DocumentCommands() const;
+    // The application's main window is this one's no longer.
+    void Unregister();
 
     StandInHost& mHost;
     DataDocument& mDocument;
@@ -123,6 +126,7 @@ private:
     ComRef<IHUXCommandHandler> mDocumentCommands;
     ComRef<IUnknown> mCommandList;
     HWND mWindow = nullptr;
+    ObjectWindowOwner mWindowOwner;
     HWND mStatus = nullptr;
     OWL::TAcceleratorHandle mAccelerators;
     std::unique_ptr<TraceView> mTrace;

@@ -41,9 +41,9 @@ void PlaceBeside(HWND window, HWND owner, int width, int height)
 PrintoutWindow::PrintoutWindow(HWND owner)
 {
     static const bool registered =
-        (RegisterResultClass(
-             kPrintoutClass,
-             &ObjectWindowProc<PrintoutWindow, &PrintoutWindow::mWindow, &PrintoutWindow::Handle>),
+        (RegisterResultClass(kPrintoutClass,
+                             &ObjectWindowProc<PrintoutWindow, &PrintoutWindow::mWindow,
+                                               &PrintoutWindow::mWindowOwner, &PrintoutWindow::Handle>),
          true);
     (void)registered;
     mWindow = CreateWindowExW(0, kPrintoutClass, L"Printed", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
@@ -52,13 +52,7 @@ PrintoutWindow::PrintoutWindow(HWND owner)
         PlaceBeside(mWindow, owner, 420, 560);
 }
 
-PrintoutWindow::~PrintoutWindow()
-{
-    if (mWindow && IsWindow(mWindow)) {
-        SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
-        DestroyWindow(mWindow);
-    }
-}
+PrintoutWindow::~PrintoutWindow() = default;
 
 void PrintoutWindow::Show(const PrintJob& job, bool append)
 {
@@ -164,9 +158,9 @@ LRESULT PrintoutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 DataSheetWindow::DataSheetWindow(HWND owner, const DataSheet& sheet) : mSheet(sheet)
 {
     static const bool registered =
-        (RegisterResultClass(
-             kDataSheetClass,
-             &ObjectWindowProc<DataSheetWindow, &DataSheetWindow::mWindow, &DataSheetWindow::Handle>),
+        (RegisterResultClass(kDataSheetClass,
+                             &ObjectWindowProc<DataSheetWindow, &DataSheetWindow::mWindow,
+                                               &DataSheetWindow::mWindowOwner, &DataSheetWindow::Handle>),
          true);
     (void)registered;
     mWindow = CreateWindowExW(0, kDataSheetClass, L"Data Sheet", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
@@ -185,13 +179,7 @@ DataSheetWindow::DataSheetWindow(HWND owner, const DataSheet& sheet) : mSheet(sh
     ShowWindow(mWindow, SW_HIDE);
 }
 
-DataSheetWindow::~DataSheetWindow()
-{
-    if (mWindow && IsWindow(mWindow)) {
-        SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
-        DestroyWindow(mWindow);
-    }
-}
+DataSheetWindow::~DataSheetWindow() = default;
 
 std::wstring DataSheetWindow::Text() const
 {

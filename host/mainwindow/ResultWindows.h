@@ -3,6 +3,7 @@
 // cells of the Data Sheet. Each is owned by the main window and made when it is first needed.
 #pragma once
 
+#include "host/app/ObjectWindowProc.h"
 #include "host/app/PrintService.h"
 #include "host/data/DataSheet.h"
 #include "platform/owl/BufferedPaint.h"
@@ -38,6 +39,7 @@ private:
     void Turn(int page);
 
     HWND mWindow = nullptr;
+    ObjectWindowOwner mWindowOwner;
     std::wstring mTitle;
     std::vector<PrintedPage> mPages;
     int mPage = 0;
@@ -69,6 +71,7 @@ private:
 
     const DataSheet& mSheet;
     HWND mWindow = nullptr;
+    ObjectWindowOwner mWindowOwner;
     HWND mText = nullptr;
 };
 

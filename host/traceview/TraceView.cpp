@@ -159,7 +159,8 @@ TraceView::TraceView(HWND parent, DataDocument& document, Framework& framework)
     static const bool registered = [] {
         WNDCLASSW wc{};
         wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = &ObjectWindowProc<TraceView, &TraceView::mWindow, &TraceView::Handle>;
+        wc.lpfnWndProc =
+            &ObjectWindowProc<TraceView, &TraceView::mWindow, &TraceView::mWindowOwner, &TraceView::Handle>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); // the buffer's background
@@ -177,9 +178,9 @@ TraceView::TraceView(HWND parent, DataDocument& document, Framework& framework)
     mWindow = CreateWindowExW(WS_EX_CLIENTEDGE, kTraceViewClass, L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL, 0,
                               0, 100, 100, parent, nullptr, GetModuleHandleW(nullptr), this);
     // The hint of the marker under the pointer, placed by the view as the pointer moves.
-    mTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, mWindow, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+    mTip.Reset(CreateWindowExW(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, mWindow, nullptr, GetModuleHandleW(nullptr), nullptr));
     if (mTip) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
@@ -187,7 +188,7 @@ TraceView::TraceView(HWND parent, DataDocument& document, Framework& framework)
         tool.hwnd = mWindow;
         tool.uId = reinterpret_cast<UINT_PTR>(mWindow);
         tool.lpszText = const_cast<wchar_t*>(L"");
-        SendMessageW(mTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(mTip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     UpdateScrollBar();
 }
@@ -195,12 +196,6 @@ TraceView::TraceView(HWND parent, DataDocument& document, Framework& framework)
 TraceView::~TraceView()
 {
     ClearComment();
-    if (mTip)
-        DestroyWindow(mTip);
-    if (mWindow) {
-        SetWindowLongPtrW(mWindow, GWLP_USERDATA, 0);
-        DestroyWindow(mWindow);
-    }
 }
 
 int32_t TraceView::RecordLength() const
@@ -442,19 +437,19 @@ void TraceView::ShowHintTip(const std::wstring& text, POINT at)
     tool.hwnd = mWindow;
     tool.uId = reinterpret_cast<UINT_PTR>(mWindow);
     if (text.empty()) {
-        SendMessageW(mTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(mTip.Get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
         mTipText.clear();
         return;
     }
     if (text != mTipText) {
         mTipText = text;
         tool.lpszText = mTipText.data();
-        SendMessageW(mTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(mTip.Get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     // Below and right of the pointer, where it hides neither the marker nor its head.
     ClientToScreen(mWindow, &at);
-    SendMessageW(mTip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x + 12, at.y + 18));
-    SendMessageW(mTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(mTip.Get(), TTM_TRACKPOSITION, 0, MAKELPARAM(at.x + 12, at.y + 18));
+    SendMessageW(mTip.Get(), TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 
 int TraceView::MarkerX(const TraceMarker& marker) const
@@ -614,6 +609,10 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case kWmClosePopup:
         ClosePopup();
         return 0;
+    case WM_DESTROY:
+        // Destroyed with the top-level window, which owns the tooltip too: it goes with it.
+        (void)mTip.Release();
+        break;
     case WM_MOUSEMOVE: {
         const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (mDragging) {

@@ -4,6 +4,7 @@
 // marker under the pointer), and the comment the document last sent, with its popup.
 #pragma once
 
+#include "host/app/ObjectWindowProc.h"
 #include "host/data/DataDocument.h"
 #include "host/framework/Framework.h"
 #include "host/traceview/TracePositionProvider.h"
@@ -114,7 +115,7 @@ public:
     // Where the shown comment is drawn; false when there is none or it is out of view.
     bool ShownCommentPlace(CommentDrawInfo& info) const;
     // The tooltip that shows the hint text of the marker under the pointer.
-    HWND HintTip() const { return mTip; }
+    HWND HintTip() const { return mTip.Get(); }
 
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -144,6 +145,7 @@ private:
     std::wstring LinkSignature() const;
 
     HWND mWindow = nullptr;
+    ObjectWindowOwner mWindowOwner;
     DataDocument& mDocument;
     Framework& mFramework;
     int32_t mRecord = 0;
@@ -176,7 +178,7 @@ private:
     ComRef<TracePositionProvider> mProvider;
     ComRef<IDrevikComment> mComment;
     ComRef<ICommentPopupWindow> mPopup;
-    HWND mTip = nullptr;
+    OWL::TWindowHandle mTip; // destroyed before the view
     std::wstring mTipText;
 };
 

@@ -97,14 +97,13 @@ struct ChannelPaneTest : ::testing::Test
     {
         auto pane = ComRef<ChannelPane>::Adopt(
             new ChannelPane(&owner, 2, ChannelPane::kLaneAxis1 | ChannelPane::kLaneAxis2, 0x26F30));
-        pane->AddRef(); // panes start without a reference
         return pane;
     }
     UnitsDrawer* AddUnitsDrawer(ChannelPane& target)
     {
-        auto* drawer = new UnitsDrawer(1); // the pane holds it
-        EXPECT_EQ(target.AddDrawer(0, drawer, 255), S_OK);
-        return drawer;
+        const auto drawer = DrevikDraw::MakeDrawer<UnitsDrawer>(1);
+        EXPECT_EQ(target.AddDrawer(0, drawer.Get(), 255), S_OK);
+        return drawer.Get(); // the pane holds it
     }
     static std::wstring UnitsOf(IDragScale* control)
     {

@@ -28,15 +28,12 @@ struct ChildPaneTest : ::testing::Test
     std::vector<DrawCall> log;
     const OWL::TRect rect{10, 20, 210, 80};
 
-    ChildPaneTest() { pane->AddRef(); }
-
     TestDrawer* Add(int id, int typeCode, ULONG addFlags = 0, Picture picture = Picture::None,
                     LONGLONG secondChannel = kDrawerNoChannel)
     {
-        auto* drawer = new TestDrawer(id, typeCode, &log, picture, 0, secondChannel);
-        ComRef<IDrevikRecordDrawer> held(drawer);
-        EXPECT_EQ(pane->AddDrawer(addFlags, drawer, 255), S_OK);
-        return drawer;
+        const auto drawer = DrevikDraw::MakeDrawer<TestDrawer>(id, typeCode, &log, picture, 0, secondChannel);
+        EXPECT_EQ(pane->AddDrawer(addFlags, drawer.Get(), 255), S_OK);
+        return drawer.Get();
     }
     std::vector<int> Order() const
     {
@@ -67,6 +64,26 @@ struct ChildPaneTest : ::testing::Test
 
 } // namespace
 
+// A new pane and a new drawer hold their maker's reference and no other; a pane holds one of
+// each drawer it was given, and lets it go when it goes.
+TEST(ChildPaneReferencesTest, PanesAndDrawersStartWithTheirMakersReference)
+{
+    FakeOwner owner;
+    auto pane = ComRef<TestPane>::Adopt(new TestPane(&owner, 0));
+    const auto drawer = DrevikDraw::MakeDrawer<TestDrawer>(1, 513);
+    EXPECT_EQ(pane->AddRef(), 2u);
+    EXPECT_EQ(pane->Release(), 1u);
+    EXPECT_EQ(drawer->AddRef(), 2u);
+    EXPECT_EQ(drawer->Release(), 1u);
+
+    ASSERT_EQ(pane->AddDrawer(0, drawer.Get(), 255), S_OK);
+    EXPECT_EQ(drawer->AddRef(), 3u); // the maker's, the pane's and this one
+    drawer->Release();
+    pane.Reset();
+    EXPECT_EQ(drawer->AddRef(), 2u) << "the pane let its reference go";
+    drawer->Release();
+}
+
 TEST_F(ChildPaneTest, DrawersAreSortedStablyByTypeCodeIntoTheirLayers)
 {
     pane->SetRect(0, OWL::TPoint(0, 0), rect);
@@ -89,8 +106,7 @@ TEST_F(ChildPaneTest, DrawersAreSortedStablyByTypeCodeIntoTheirLayers)
     EXPECT_EQ(last->GetPaneRect(), rect);
 
     // Type codes have layers up to 2047 only.
-    ComRef<TestDrawer> beyond = ComRef<TestDrawer>::Adopt(new TestDrawer(6, 2048));
-    beyond->AddRef();
+    ComRef<TestDrawer> beyond = DrevikDraw::MakeDrawer<TestDrawer>(6, 2048);
     EXPECT_EQ(pane->AddDrawer(0, beyond.Get(), 255), E_INVALIDARG);
     EXPECT_EQ(pane->AddDrawer(0, nullptr, 255), E_POINTER);
     Add(7, 2047);

@@ -34,8 +34,10 @@ struct DrawFixture : ::testing::Test
         pane->SetLaneCount(lanes);
         pane->SetSize(OWL::TSize(kDrawWidth, kDrawHeight));
         for (int lane = 0; lane < lanes; ++lane)
-            pane->AddDrawer(
-                lane, 0, new TraceplotTest::TestDrawer(lane + 1, 0, &calls, TraceplotTest::Picture::Trace));
+            pane->AddDrawer(lane, 0,
+                            DrevikDraw::MakeDrawer<TraceplotTest::TestDrawer>(lane + 1, 0, &calls,
+                                                                              TraceplotTest::Picture::Trace)
+                                .Get());
         pane->SetScale({1, 1}, nullptr, false);
         IInteractiveObject* object = new DataPaneTest::LoggingObject(&log, 1);
         pane->AddObjectTake(&object, 0, 0);
@@ -221,7 +223,7 @@ TEST_F(DrawFixture, NewDataRedrawsOneLayerOfTheLanesAsked)
     std::vector<DrawCall> layerCalls;
     for (int lane = 0; lane < 2; ++lane)
         pane->AddDrawer(lane, DrevikDraw::ChildPaneBase::kAddOwnBitmap,
-                        new TraceplotTest::TestDrawer(10 + lane, 512, &layerCalls));
+                        DrevikDraw::MakeDrawer<TraceplotTest::TestDrawer>(10 + lane, 512, &layerCalls).Get());
     ForgetRanges(*pane);
     calls.clear();
 

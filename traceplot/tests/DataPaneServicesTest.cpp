@@ -173,7 +173,7 @@ TEST_F(DataPaneServicesFixture, WhileSamplingWithoutRangesEveryLaneGetsTheRangeN
     pane.SetLaneCount(2);
     std::vector<LONG> records;
     for (int lane = 0; lane < 2; ++lane)
-        ASSERT_EQ(pane.AddDrawer(lane, 513, new UnitsLogDrawer(&records)), S_OK);
+        ASSERT_EQ(pane.AddDrawer(lane, 513, DrevikDraw::MakeDrawer<UnitsLogDrawer>(&records).Get()), S_OK);
     pane.SetSize(OWL::TSize(300, 100));
     const LONGLONG edge = 40; // both records in view
     ASSERT_EQ(pane.SetDataSource(0x80000000u, source.Get(), &edge), S_OK);

@@ -82,8 +82,8 @@ TEST_F(DataPaneFixture, SetDataSourceAttachesThePaneAndHandsOrRemovesTheDrawers)
     RecordingDataPane pane;
     pane.SetLaneCount(1);
     LoggingObject* object = AddObject(pane, 1, 0);
-    auto* drawer = new TraceplotTest::TestDrawer(1, 513);
-    ASSERT_EQ(pane.AddDrawer(0, 0, drawer), S_OK);
+    const auto drawer = DrevikDraw::MakeDrawer<TraceplotTest::TestDrawer>(1, 513);
+    ASSERT_EQ(pane.AddDrawer(0, 0, drawer.Get()), S_OK);
     const LONGLONG edge = 250;
 
     // Bit 31 keeps the drawers and gives them the new map.
@@ -215,13 +215,20 @@ TEST_F(DataPaneFixture, AddDrawerReachesTheTimeScaleOrALaneAndNothingBeyond)
 {
     RecordingDataPane pane(source.Get());
     pane.SetLaneCount(2);
+    // The pane holds one reference of its time scale and of each lane, and no other is held.
+    for (DrevikDraw::ChildPaneBase* child : {static_cast<DrevikDraw::ChildPaneBase*>(pane.GetTimeScale()),
+                                             static_cast<DrevikDraw::ChildPaneBase*>(pane.GetLane(0)),
+                                             static_cast<DrevikDraw::ChildPaneBase*>(pane.GetLane(1))}) {
+        EXPECT_EQ(child->AddRef(), 2u);
+        child->Release();
+    }
     const size_t labels = pane.GetTimeScale()->GetDrawerCount();
-    ComRef<TraceplotTest::TestDrawer> onScale(new TraceplotTest::TestDrawer(1, 1));
+    ComRef<TraceplotTest::TestDrawer> onScale(DrevikDraw::MakeDrawer<TraceplotTest::TestDrawer>(1, 1));
     ASSERT_EQ(pane.AddDrawer(-1, 1, onScale.Get()), S_OK);
     EXPECT_EQ(pane.GetTimeScale()->GetDrawerCount(), labels + 1);
     EXPECT_EQ(onScale->GetPixMap(), pane.GetPixMap());
 
-    ComRef<TraceplotTest::TestDrawer> beyond(new TraceplotTest::TestDrawer(2, 513));
+    ComRef<TraceplotTest::TestDrawer> beyond(DrevikDraw::MakeDrawer<TraceplotTest::TestDrawer>(2, 513));
     EXPECT_EQ(pane.AddDrawer(2, 513, beyond.Get()), E_INVALIDARG);
     EXPECT_EQ(pane.AddDrawer(-2, 513, beyond.Get()), E_INVALIDARG);
     EXPECT_EQ(pane.GetLane(0)->GetDrawerCount() + pane.GetLane(1)->GetDrawerCount(), 0u);

@@ -199,9 +199,10 @@ inline bool ShowGridAndTrace(RecordingDataPane& pane, const COLORREF* gridColour
 {
     DrevikDraw::ChannelPane* lane = pane.GetLane(0);
     lane->SetAxisChannels(0, kDrawerNoChannel);
-    const ComRef<DrevikDraw::GraticuleDrawer> grid(new DrevikDraw::GraticuleDrawer(0, 0, 0, 0, gridColour));
+    const ComRef<DrevikDraw::GraticuleDrawer> grid(
+        DrevikDraw::MakeDrawer<DrevikDraw::GraticuleDrawer>(0, 0, 0, 0, gridColour));
     const ComRef<DrevikDraw::PolyLineTraceDrawer> trace(
-        new DrevikDraw::PolyLineTraceDrawer(0, 0, 1, traceColour));
+        DrevikDraw::MakeDrawer<DrevikDraw::PolyLineTraceDrawer>(0, 0, 1, traceColour));
     pane.AddDrawer(0, 0, grid.Get());
     // Off screen the trace keeps a layer bitmap of its own, composed over the grid's.
     pane.AddDrawer(0, DrevikDraw::ChildPaneBase::kAddOwnBitmap, trace.Get());

@@ -75,7 +75,7 @@ bool LockFreeForOtherThreads(DrevikDraw::DataPane& pane)
     return free;
 }
 
-// A drawer of the given value axis (drawers start without a reference).
+// A drawer of the given value axis.
 class AxisDrawer : public TraceplotTest::TestDrawer
 {
 public:
@@ -223,16 +223,16 @@ TEST_F(DataWinFixture, ASecondAxisTraceOffersTheTraceButtonsAndHidesWhileShowAll
     Host::DragScaleControl* axis2 = AxisControlOf(*window, 2);
     ASSERT_NE(nullptr, axis2);
 
-    EXPECT_EQ(S_OK, window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(1, 1)).Get()));
+    EXPECT_EQ(S_OK, window->AddDrawer(0, 0, DrevikDraw::MakeDrawer<AxisDrawer>(1, 1).Get()));
     EXPECT_EQ(before + 1, lane->GetDrawerCount());
     EXPECT_FALSE(axis2->IsSecondaryShown());
     // With show-all on, an axis-2 trace is drawn at once and switches the second axis on.
-    EXPECT_EQ(S_OK, window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(3, 2)).Get()));
+    EXPECT_EQ(S_OK, window->AddDrawer(0, 0, DrevikDraw::MakeDrawer<AxisDrawer>(3, 2).Get()));
     EXPECT_EQ(before + 2, lane->GetDrawerCount());
     EXPECT_TRUE(axis2->IsSecondaryShown());
     window->OnShowAllTraces(false);
     EXPECT_EQ(before + 1, lane->GetDrawerCount());
-    EXPECT_EQ(S_OK, window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(2, 2)).Get()));
+    EXPECT_EQ(S_OK, window->AddDrawer(0, 0, DrevikDraw::MakeDrawer<AxisDrawer>(2, 2).Get()));
     EXPECT_EQ(before + 1, lane->GetDrawerCount()); // listed, not drawn
     EXPECT_EQ(3u, window->GetItemCount());
     const std::vector<int> ids = ControlWindowTest::GadgetIds(*bar);
@@ -282,7 +282,7 @@ TEST_F(DataWinFixture, ARebuildWithoutItemsKeepsThePanesDrawers)
     ASSERT_NE(nullptr, lane);
     // A drawer the pane holds that no item lists.
     static_cast<DrevikDraw::DataPane*>(window)->AddDrawer(0, 0,
-                                                          ComRef<AxisDrawer>(new AxisDrawer(1, 1)).Get());
+                                                          DrevikDraw::MakeDrawer<AxisDrawer>(1, 1).Get());
     const size_t before = lane->GetDrawerCount();
     ASSERT_GT(before, 0u);
     window->OnShowAllTraces(false);
@@ -290,7 +290,7 @@ TEST_F(DataWinFixture, ARebuildWithoutItemsKeepsThePanesDrawers)
     EXPECT_EQ(before, lane->GetDrawerCount()) << "no item uses lane 0: nothing is removed";
 
     // Once an item uses the lane, a rebuild leaves what the items list.
-    window->AddDrawer(0, 0, ComRef<AxisDrawer>(new AxisDrawer(2, 2)).Get());
+    window->AddDrawer(0, 0, DrevikDraw::MakeDrawer<AxisDrawer>(2, 2).Get());
     window->OnShowAllTraces(false);
     EXPECT_EQ(0u, lane->GetDrawerCount());
     window->OnShowAllTraces(true);

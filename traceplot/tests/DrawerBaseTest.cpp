@@ -52,10 +52,8 @@ struct DrawerBaseTest : ::testing::Test
 
     static ComRef<TestDrawer> Make(LONGLONG channel, LONGLONG second = kDrawerNoChannel)
     {
-        auto drawer = ComRef<TestDrawer>::Adopt(
-            new TestDrawer(1, 513, nullptr, TraceplotTest::Picture::None, channel, second));
-        drawer->AddRef();
-        return drawer;
+        return DrevikDraw::MakeDrawer<TestDrawer>(1, 513, nullptr, TraceplotTest::Picture::None, channel,
+                                                  second);
     }
 };
 

@@ -152,7 +152,6 @@ struct LaneWindowTest : ::testing::Test
     {
         auto lane = ComRef<ChannelPane>::Adopt(
             new ChannelPane(&owner, index, ChannelPane::kLaneAxis1 | ChannelPane::kLaneAxis2, 0x26F30));
-        lane->AddRef(); // panes start without a reference
         owner.lanes.push_back(lane.Get());
         ASSERT_EQ(lane->CreateAxisControls(window.handle, 0), S_OK);
         // The data pane makes each lane the observer of its controls.
@@ -160,9 +159,9 @@ struct LaneWindowTest : ::testing::Test
             ASSERT_EQ(lane->GetControl(axis)->Advise(lane.Get(), nullptr), S_OK);
 
         ComRef<DrevikDraw::GraticuleDrawer> graticule(
-            new DrevikDraw::GraticuleDrawer(0, 0, 0, 0, &kLaneGridColour));
+            DrevikDraw::MakeDrawer<DrevikDraw::GraticuleDrawer>(0, 0, 0, 0, &kLaneGridColour));
         ComRef<DrevikDraw::PolyLineTraceDrawer> trace(
-            new DrevikDraw::PolyLineTraceDrawer(0, 0, 1, &kLaneTraceColour));
+            DrevikDraw::MakeDrawer<DrevikDraw::PolyLineTraceDrawer>(0, 0, 1, &kLaneTraceColour));
         ASSERT_EQ(lane->AddDrawer(0, graticule.Get(), 255), S_OK);
         // Off screen the trace gets a layer bitmap of its own, composed over the graticule's.
         ASSERT_EQ(lane->AddDrawer(owner.offscreen ? ChannelPane::kAddOwnBitmap : 0, trace.Get(), 255), S_OK);
@@ -320,7 +319,7 @@ TEST_F(LaneWindowTest, LaneWithBothAxesOverTimeScalesOfEachKind)
     AddLane(0);
     const COLORREF secondColour = RGB(160, 0, 160);
     ComRef<DrevikDraw::PolyLineTraceDrawer> second(
-        new DrevikDraw::PolyLineTraceDrawer(0, 0, 2, &secondColour));
+        DrevikDraw::MakeDrawer<DrevikDraw::PolyLineTraceDrawer>(0, 0, 2, &secondColour));
     ASSERT_EQ(lanes[0]->AddDrawer(0, second.Get(), 255), S_OK);
     second->SetRecordDataPixMap(0, map.Get());
     lanes[0]->UpdateAxisUnits(0, 0);
@@ -336,7 +335,6 @@ TEST_F(LaneWindowTest, LaneWithBothAxesOverTimeScalesOfEachKind)
                  {TimeTickPlan::kKindRecordTime | TimeTickPlan::kModeMilliseconds, {}, {}}};
     for (Band& band : bands) {
         band.scale = ComRef<DrevikDraw::TimeScale>::Adopt(new DrevikDraw::TimeScale(&scaleOwner, -1));
-        band.scale->AddRef();
         band.scale->UpdateFont();
         band.scale->EnsureLabelDrawer();
         band.scale->SetRect(0, OWL::TPoint(0, 0), OWL::TRect(0, 0, kLaneWidth, band.scale->GetBandHeight()));

@@ -53,7 +53,6 @@ struct TimeScaleTest : ::testing::Test
     {
         owner.pixMap = map.Get();
         scale = ComRef<TimeScale>::Adopt(new TimeScale(&owner, -1));
-        scale->AddRef();
         scale->SetRect(0, OWL::TPoint(0, 0), OWL::TRect(0, 0, kBandWidth, kBandHeight));
         scale->UpdateFont();
         scale->EnsureLabelDrawer();

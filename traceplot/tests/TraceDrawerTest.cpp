@@ -103,9 +103,8 @@ struct TraceTest : ::testing::Test
         map = ComRef<StatePixMap>::Adopt(new StatePixMap(static_cast<IHostDataFile*>(file.Get())));
     }
 
-    template <class T> ComRef<T> Attach(T* made)
+    template <class T> ComRef<T> Attach(ComRef<T> drawer)
     {
-        ComRef<T> drawer(made); // the new drawer's first reference
         const RECT rect{0, 0, kTraceWidth, kTraceHeight};
         drawer->SetDataPane(&pane);
         drawer->SetPaneRect(0, &rect);
@@ -113,7 +112,10 @@ struct TraceTest : ::testing::Test
         drawer->SetAxisScale(1, 0, kTracePair, nullptr);
         return drawer;
     }
-    ComRef<PolyLineTraceDrawer> Make() { return Attach(new PolyLineTraceDrawer(0, 0, 1, &kTraceColour)); }
+    ComRef<PolyLineTraceDrawer> Make()
+    {
+        return Attach(DrevikDraw::MakeDrawer<PolyLineTraceDrawer>(0, 0, 1, &kTraceColour));
+    }
 
     static void Draw(IDrevikRecordDrawer* drawer, Canvas& canvas, LONGLONG first, LONGLONG last,
                      PixMapPosition position, int x, ULONG flags = 0)
@@ -241,7 +243,7 @@ TEST_F(TraceTest, PenWidthCountsOnlyInPrintStyle)
 
 TEST_F(TraceTest, CustomUnitsComeThroughTheMapperWithTheReciprocalPrefixFactor)
 {
-    const auto drawer = Attach(new DrevikDraw::CustomUnitsPolyLineTraceDrawer(
+    const auto drawer = Attach(DrevikDraw::MakeDrawer<DrevikDraw::CustomUnitsPolyLineTraceDrawer>(
         0, 0, new MilliMapper(0, static_cast<LONG>(DrevikDraw::DrawerBase::kDefaultRequestFlags)), 1,
         &kTraceColour));
     KVT::String units;
@@ -272,8 +274,8 @@ TEST_F(TraceTest, CustomUnitsComeThroughTheMapperWithTheReciprocalPrefixFactor)
 
 TEST_F(TraceTest, ClonesArePlainTracesAndTheNullDrawerDrawsNothing)
 {
-    const auto custom =
-        Attach(new DrevikDraw::CustomUnitsPolyLineTraceDrawer(0, 0, new MilliMapper(0, 0), 1, &kTraceColour));
+    const auto custom = Attach(DrevikDraw::MakeDrawer<DrevikDraw::CustomUnitsPolyLineTraceDrawer>(
+        0, 0, new MilliMapper(0, 0), 1, &kTraceColour));
     ComRef<IDrevikRecordDrawer> clone;
     ASSERT_EQ(custom->Clone(0, clone.Out()), S_OK);
     auto* copy = dynamic_cast<PolyLineTraceDrawer*>(clone.Get());
@@ -283,7 +285,7 @@ TEST_F(TraceTest, ClonesArePlainTracesAndTheNullDrawerDrawsNothing)
     EXPECT_DOUBLE_EQ(copy->GetScalePair()[1], 0.0);
     EXPECT_EQ(copy->GetTraceColour(), kTraceColour);
 
-    const auto null = Attach(new DrevikDraw::NullTraceDrawer(0, 0));
+    const auto null = Attach(DrevikDraw::MakeDrawer<DrevikDraw::NullTraceDrawer>(0, 0));
     Canvas canvas(kTraceWidth, kTraceHeight);
     Draw(null.Get(), canvas, 0, kTraceWidth, {0, 0}, 0, PolyLineTraceDrawer::kDrawKeepCursor);
     for (int x = 0; x < kTraceWidth; ++x)

@@ -662,6 +662,29 @@ TEST(MainWindow, ShowPositionMovesTheTraceView)
     EXPECT_EQ(1000, trace.Span());
 }
 
+TEST(MainWindow, ClosedByTheUserItEndsTheLoopAndLeavesNoWindowBehind)
+{
+    MainWindowOnHost on;
+    Host::HostApplication& application = ModuleTests::Loaded().host->GetApplication();
+    const HWND window = on.main->Window();
+    const HWND tip = on.main->Trace().HintTip();
+    HWND registered = nullptr;
+    application.GetMainWindow(&registered);
+    ASSERT_EQ(window, registered);
+    ASSERT_TRUE(IsWindow(tip));
+
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(IsWindow(tip)) << "the trace view's tooltip goes with the main window";
+    EXPECT_EQ(nullptr, on.main->Window());
+    EXPECT_EQ(nullptr, on.main->Trace().Window());
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
+    application.GetMainWindow(&registered);
+    EXPECT_EQ(nullptr, registered);
+    on.main.reset();
+}
+
 } // namespace
 
 namespace {
