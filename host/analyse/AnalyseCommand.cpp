@@ -478,6 +478,25 @@ ComRef<IPersistStreamInit> AnalyseRun::SettingsStream()
     return persist;
 }
 
+std::wstring AnalyseRun::StoredRefusal(const std::wstring& why)
+{
+    // "ID=VALUE: ..." names a stored value the load refused: in the words that the same value
+    // given with --set gets, which the document gives again for it.
+    size_t digits = 0;
+    while (digits < why.size() && digits < 6 && iswdigit(why[digits]))
+        ++digits;
+    const size_t end = why.find(L": ", digits);
+    if (digits == 0 || digits >= why.size() || why[digits] != L'=' || end == std::wstring::npos)
+        return why;
+    const int32_t id = std::stoi(why.substr(0, digits));
+    const std::wstring value = why.substr(digits + 1, end - digits - 1);
+    OWL::TBstrHandle caption, text;
+    const OWL::TBstrHandle valueText(SysAllocString(value.c_str()));
+    if (SUCCEEDED(mJob->SetSetting(id, valueText.Get(), caption.Out(), text.Out())))
+        return why;
+    return why.substr(0, end) + L": " + Refusal(id, TextOf(caption), TextOf(text), value);
+}
+
 void AnalyseRun::LoadSettings(const std::wstring& path)
 {
     ComRef<IStream> stream;
@@ -487,7 +506,7 @@ void AnalyseRun::LoadSettings(const std::wstring& path)
         throw Failure{kExitUsage, L"--settings " + path + L": the file cannot be opened: " +
                                       WriteFailureText(FAILED(opened) ? opened : E_FAIL)};
     if (SettingsStream()->Load(stream.Get()) != S_OK) {
-        const std::wstring why = TakeDiagnostics(*mJob.Get());
+        const std::wstring why = StoredRefusal(TakeDiagnostics(*mJob.Get()));
         throw Failure{kExitUsage, L"--settings " + path + L": not settings that --save-settings wrote" +
                                       (why.empty() ? L"" : L" (" + why + L")")};
     }

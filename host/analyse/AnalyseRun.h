@@ -63,6 +63,9 @@ private:
     void CheckSettings(const std::wstring& where);
     // What the user reads for a refused setting: the settings dialog's message where it says
     // what the setting takes, else the setting's name and the values it takes.
+    // A refusal of the settings' load, a stored value's in the words of the same value given
+    // with --set.
+    std::wstring StoredRefusal(const std::wstring& why);
     std::wstring Refusal(int32_t id, const std::wstring& caption, const std::wstring& text,
                          const std::wstring& value);
     // A run that found nothing says so, with the settings that decided it.
