@@ -309,7 +309,10 @@ void PersistSettings::ReadGroup(KVT::BinIStream& in, SettingsGroup& group, const
             continue;
         // A value of another kind is refused as the same value given by number is; its range is
         // checked with the settings that the analysis reads, as a value given by number is too.
-        if (!TakeSettingText(*setting, value, [](const NXSetting&) { return true; }))
+        // The detection set's kind is whether the extension reads the text: its validity.
+        if (!TakeSettingText(*setting, value, [](const NXSetting& taken) {
+                return taken.mKind != kKindDetectionSet || taken.IsValid();
+            }))
             RefuseStored(std::to_wstring(id) + L"=" + value + L": " +
                          SettingRefusal(*setting, settings, mOwner.GetChannelCount()));
     }
