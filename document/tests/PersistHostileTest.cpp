@@ -104,9 +104,9 @@ const HostileCase kHostileCases[] = {
      }},
     {"value text nan", E_FAIL, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"nan")},
     {"value text 1e999", E_FAIL, WholeWithText(NX::Doc::Id::kMinPeakHeight, L"1e999")},
-    {"detection set text nan", S_OK, WholeWithText(NX::Doc::Id::kDetectionSet, L"nan")},
-    {"detection set text 1e999", S_OK, WholeWithText(NX::Doc::Id::kDetectionSet, L"1e999")},
-    {"long garbage detection set text", S_OK, WholeWithText(NX::Doc::Id::kDetectionSet, Garbage(60000))},
+    {"detection set text nan", E_FAIL, WholeWithText(NX::Doc::Id::kDetectionSet, L"nan")},
+    {"detection set text 1e999", E_FAIL, WholeWithText(NX::Doc::Id::kDetectionSet, L"1e999")},
+    {"long garbage detection set text", E_FAIL, WholeWithText(NX::Doc::Id::kDetectionSet, Garbage(60000))},
     {"table state of a later version", E_FAIL,
      [](StoredBytes& b, uint64_t& badFrom) {
          UpToChannels(b, 0).I32(347).I32(787).U32(3);
@@ -199,13 +199,15 @@ TEST_F(PersistHostileTest, WhatTheReadableHostileStreamsLeave)
         EXPECT_EQ(L"0.03", TextOf(d.Settings(), NX::Doc::Id::kMinPeakHeight)) << name;
     }
 
-    // The extension refuses texts that are not its own: its object is left without a threshold.
+    // A text the extension does not read is a detection set of another kind: refused with its
+    // setting, as --set refuses it, and the document keeps the set it had.
     for (const char* name :
          {"detection set text nan", "detection set text 1e999", "long garbage detection set text"}) {
         PersistedDocument d(host);
         load(d, name);
+        EXPECT_NE(std::wstring::npos, said.find(L"setting 1010 (")) << name;
         ASSERT_NE(nullptr, d.Settings().GetDetectionSet()) << name;
-        EXPECT_FALSE(d.Settings().Find(NX::Doc::Id::kDetectionSet)->IsValid()) << name;
+        EXPECT_TRUE(d.Settings().Find(NX::Doc::Id::kDetectionSet)->IsValid()) << name;
     }
 }
 

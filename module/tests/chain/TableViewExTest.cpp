@@ -257,8 +257,24 @@ void PressTableKey(WORD key, bool down)
 void ClickTableAt(HWND window, POINT at, WORD key)
 {
     ::ClientToScreen(window, &at);
+    POINT was{};
+    ::GetCursorPos(&was);
     ::SetCursorPos(at.x, at.y);
     Host::PumpMessages();
+    // The display reports the move (and the keyboard's state as it sees it, where no modifier
+    // is held) in its own time: the modifier goes down only once the move has come through,
+    // so that the display's report cannot take it back before the click.
+    if (was.x != at.x || was.y != at.y) {
+        const ULONGLONG end = ::GetTickCount64() + 30000;
+        for (;;) {
+            const DWORD pos = ::GetMessagePos();
+            if ((static_cast<short>(LOWORD(pos)) == at.x && static_cast<short>(HIWORD(pos)) == at.y) ||
+                ::GetTickCount64() >= end)
+                break;
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Host::PumpMessages();
+        }
+    }
     if (key)
         PressTableKey(key, true);
     INPUT clicks[2]{};
