@@ -151,7 +151,7 @@ protected:
 
     // The settings with the value stored in the document's stream and read back, as a data
     // file that the host reopens hands them over.
-    void StoreAndReload(int32_t id, const std::wstring& stored)
+    void StoreAndReload(int32_t id, const std::wstring& stored, HRESULT loaded = S_OK)
     {
         NXSetting* setting = Settings().Find(id);
         ASSERT_NE(nullptr, setting) << id;
@@ -166,7 +166,9 @@ protected:
         ASSERT_EQ(S_OK, Doc().GetPersist().Save(stream.Get(), FALSE));
         Settings().Find(id)->FromText(kept, true);
         ASSERT_EQ(S_OK, stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr));
-        ASSERT_EQ(S_OK, Doc().GetPersist().Load(stream.Get()));
+        ASSERT_EQ(loaded, Doc().GetPersist().Load(stream.Get()));
+        if (loaded != S_OK)
+            return;
         ComRef<ICustomDocument2> attached;
         ASSERT_EQ(S_OK, opened.document->QueryInterface(IID_ICustomDocument2, attached.OutVoid()));
         ASSERT_EQ(S_OK, attached->Attached());
@@ -261,6 +263,15 @@ TEST_F(SettingsCheck, AStoredValueIsRefusedAsTheSameValueGivenByNumber)
             EXPECT_EQ(before, Settings().Find(id)->GetText(true).ToWString());
             EXPECT_FALSE(given.caption.empty());
 
+            // A detection text the extension does not read is a value of another kind: the load
+            // itself refuses it (with the same words, which the host's tests hold), and the
+            // settings keep what they had.
+            if (id == Id::kDetectionSet) {
+                StoreAndReload(id, bad, E_FAIL);
+                EXPECT_EQ(before, Settings().Find(id)->GetText(true).ToWString());
+                ++refused;
+                continue;
+            }
             StoreAndReload(id, bad);
             const Answer stored = Check();
             EXPECT_EQ(S_FALSE, stored.hr);
