@@ -131,8 +131,9 @@ HostRun RunHostUntil(const std::vector<std::wstring>& args,
 
 std::vector<HostRun> RunHosts(const std::vector<std::vector<std::wstring>>& argsOfRuns)
 {
-    // A few at a time: each is a Wine process start, most of a run's time on a busy machine.
-    constexpr size_t kAtOnce = 6;
+    // A few at a time: each is a Wine process start, most of a run's time on a busy machine, and
+    // many starts at once slow every other program on the machine.
+    constexpr size_t kAtOnce = 3;
     std::vector<HostRun> runs;
     for (size_t first = 0; first < argsOfRuns.size(); first += kAtOnce) {
         std::vector<StartedRun> started;
