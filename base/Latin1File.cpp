@@ -1,7 +1,7 @@
 #include "base/Latin1File.h"
 
 #include <algorithm>
-#include <atomic>
+#include <random>
 #include <utility>
 
 namespace KVT {
@@ -32,12 +32,61 @@ HRESULT LastError(HRESULT otherwise)
     return FAILED(hr) ? hr : otherwise;
 }
 
-// A name beside the target that no other writer, in this process or another, uses.
-std::wstring TemporaryName(const std::wstring& target, const wchar_t* kind)
+// A temporary file's writer holds this one byte locked for as long as it lives: far beyond any
+// table, so that it bars no reader of the file's bytes. The lock is the system's, so it goes
+// with the writer however the writer ends, also where the file itself stays behind.
+constexpr DWORD kWriterLockLow = 0xFFFFFFF0u;
+constexpr DWORD kWriterLockHigh = 0x3FFFFFFFu;
+// Fresh names tried before a writer gives up (a clash is one chance in 2^64).
+constexpr int kNameTries = 8;
+
+bool TakeWriterLock(HANDLE file)
 {
-    static std::atomic<unsigned long> made{0};
-    return target + Latin1File::kTemporaryMark + std::to_wstring(::GetCurrentProcessId()) + L"." +
-           std::to_wstring(++made) + L"." + kind;
+    OVERLAPPED at = {};
+    at.Offset = kWriterLockLow;
+    at.OffsetHigh = kWriterLockHigh;
+    return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != FALSE;
+}
+
+// Sixteen hex digits that no other writer, in this process, another one or another run, draws.
+std::wstring RandomPart()
+{
+    std::random_device source;
+    const uint64_t bits = (static_cast<uint64_t>(source()) << 32) ^ source();
+    wchar_t text[17] = {};
+    for (int i = 15; i >= 0; --i)
+        text[15 - i] = L"0123456789abcdef"[(bits >> (i * 4)) & 0xF];
+    return text;
+}
+
+std::wstring TemporaryName(const std::wstring& target, const std::wstring& unique, const wchar_t* kind)
+{
+    return target + Latin1File::kTemporaryMark + unique + L"." + kind;
+}
+
+bool AllOf(std::wstring_view text, bool (*test)(wchar_t))
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), test);
+}
+
+// Whether rest (what follows the target's name and the mark) is a writer's own: sixteen hex
+// digits, or the process and counter of earlier versions, then ".part" or ".done".
+bool IsTemporaryRest(std::wstring_view rest)
+{
+    const size_t dot = rest.rfind(L'.');
+    if (dot == std::wstring_view::npos)
+        return false;
+    const std::wstring_view kind = rest.substr(dot + 1);
+    if (kind != L"part" && kind != L"done")
+        return false;
+    const std::wstring_view unique = rest.substr(0, dot);
+    const auto hex = [](wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'); };
+    const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    if (unique.size() == 16 && AllOf(unique, hex))
+        return true;
+    const size_t between = unique.find(L'.');
+    return between != std::wstring_view::npos && AllOf(unique.substr(0, between), digit) &&
+           AllOf(unique.substr(between + 1), digit);
 }
 
 } // namespace
@@ -63,14 +112,74 @@ Latin1File::Latin1File(const wchar_t* path) : mPath(path ? path : L"")
         mError = HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
         return;
     }
-    // Deleted by the system when the handle closes, however the process ends; Close gives its
-    // bytes a second name first.
-    mTemporary = TemporaryName(mPath, L"part");
-    mHandle.Reset(::CreateFileW(mTemporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (!mHandle)
-        mError = LastError(STG_E_CANTSAVE);
+    Open();
+}
+
+void Latin1File::Open()
+{
+    // What killed writers left beside the target goes first.
+    SweepTemporaries(mPath);
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        const std::wstring unique = RandomPart();
+        const std::wstring name = TemporaryName(mPath, unique, L"part");
+        // Deleted by the system when the handle closes; Close gives its bytes a second name first.
+        OWL::TFileHandle made(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                                            nullptr));
+        if (!made) {
+            const DWORD why = ::GetLastError();
+            if (why == ERROR_FILE_EXISTS || why == ERROR_ALREADY_EXISTS)
+                continue;
+            mError = LastError(STG_E_CANTSAVE);
+            return;
+        }
+        // The lock held by someone else: a sweeper that took the file for a dead writer's and is
+        // removing it. Gone by name: a sweeper removed it before the lock was ours. Both times
+        // another name. A file system without locks gives another error: the file is used as it
+        // is (no sweeper can take it for a dead writer's either).
+        if (!TakeWriterLock(made.Get()) && ::GetLastError() == ERROR_LOCK_VIOLATION)
+            continue;
+        if (::GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        mHandle = std::move(made);
+        mTemporary = name;
+        mUnique = unique;
+        return;
+    }
+    mError = HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+}
+
+std::vector<std::wstring> Latin1File::SweepTemporaries(const std::wstring& target)
+{
+    std::vector<std::wstring> staying;
+    const size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    const std::wstring prefix = target.substr(folder.size()) + kTemporaryMark;
+    WIN32_FIND_DATAW found = {};
+    const OWL::TFindHandle search(::FindFirstFileW((target + kTemporaryMark + L"*").c_str(), &found));
+    if (!search)
+        return staying;
+    do {
+        const std::wstring_view name(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() <= prefix.size() ||
+            ::CompareStringOrdinal(name.data(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                   static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL ||
+            !IsTemporaryRest(name.substr(prefix.size())))
+            continue;
+        const std::wstring path = folder + found.cFileName;
+        // A lock that is free has no writer: the file is removed while it is held, so that no
+        // writer can take it meanwhile.
+        const OWL::TFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | DELETE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        FILE_DISPOSITION_INFO remove = {};
+        remove.DeleteFile = TRUE;
+        if (!file || !TakeWriterLock(file.Get()) ||
+            !::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &remove, sizeof remove))
+            staying.push_back(path);
+    } while (::FindNextFileW(search.Get(), &found));
+    return staying;
 }
 
 Latin1File::~Latin1File() = default;
@@ -162,7 +271,7 @@ HRESULT Latin1File::Close()
     if (SUCCEEDED(mError) && !::FlushFileBuffers(mHandle.Get()))
         mError = LastError(E_FAIL);
     if (SUCCEEDED(mError)) {
-        const std::wstring kept = TemporaryName(mPath, L"done");
+        const std::wstring kept = TemporaryName(mPath, mUnique, L"done");
         mError = KeepAs(kept);
         if (SUCCEEDED(mError) &&
             !::MoveFileExW(kept.c_str(), mPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

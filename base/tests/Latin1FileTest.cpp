@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,51 @@ TEST(Latin1File, AFailedOrShortWriteOrAMissingCloseLeavesNoFile)
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), missing.Error());
     missing.Append(L"x");
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), missing.Close());
+}
+
+// A killed writer's temporary file stays behind (its system deletion died with it). It holds no
+// writer's lock, so the next writer to the target removes it; a live writer's file, and files
+// that are no writer's, stay.
+TEST(Latin1File, TheNextWriterSweepsWhatKilledWritersLeftAndSparesLiveOnes)
+{
+    const std::wstring path = TempFile(L"norvex_latin1_sweep.txt");
+    const std::wstring mark = path + KVT::Latin1File::kTemporaryMark;
+    const std::vector<std::wstring> killed = {mark + L"0123456789abcdef.part",
+                                              mark + L"fedcba9876543210.done",
+                                              // The names that earlier versions gave.
+                                              mark + L"32.1.part", mark + L"32.2.done"};
+    const std::vector<std::wstring> others = {mark + L"notes.txt", mark + L"0123456789abcdeg.part",
+                                              mark + L"0123456789abcdef0.part", mark + L"32.part"};
+    for (const auto& name : killed)
+        std::ofstream(name.c_str(), std::ios::binary) << "left by a killed run";
+    for (const auto& name : others)
+        std::ofstream(name.c_str(), std::ios::binary) << "not a writer's";
+
+    // A writer at work beside the target: its file is spared, and both writers finish.
+    auto live = std::make_unique<KVT::Latin1File>(path.c_str());
+    ASSERT_EQ(S_OK, live->Error());
+    live->Append(L"first\r\n");
+    KVT::Latin1File next(path.c_str());
+    ASSERT_EQ(S_OK, next.Error());
+    for (const auto& name : killed)
+        EXPECT_FALSE(Exists(name)) << "not swept";
+    for (const auto& name : others)
+        EXPECT_TRUE(Exists(name)) << "swept, though no writer's";
+    // The two writers' own files stay, named as theirs.
+    const std::vector<std::wstring> staying = KVT::Latin1File::SweepTemporaries(path);
+    EXPECT_EQ(2u, staying.size());
+    for (const auto& name : staying)
+        EXPECT_EQ(0u, name.find(mark)) << name;
+    next.Append(L"second\r\n");
+    EXPECT_EQ(S_OK, live->Close());
+    EXPECT_EQ(S_OK, next.Close());
+    // The last to close stands, whole.
+    EXPECT_EQ("second\r\n", Bytes(path));
+    live.reset();
+    for (const auto& name : others)
+        ::DeleteFileW(name.c_str());
+    EXPECT_TRUE(Leftovers(path).empty());
+    ::DeleteFileW(path.c_str());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <objbase.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,15 @@ protected:
     ComRef<ICustomDocClass>& documentClass = opened.documentClass;
     ComRef<ICustomDocument>& document = opened.document;
 };
+
+// A document class that makes no document: the fixture says so, and a test that asks for the
+// document all the same fails by an exception, not by ending the program.
+TEST(OpenedDocumentFixture, ADocumentThatDidNotOpenFailsItsTestAndTheProgramRunsOn)
+{
+    DocumentTests::OpenedDocument opened(true, ComRef<ICustomDocClass>());
+    EXPECT_FALSE(opened.IsOpen());
+    EXPECT_THROW(opened.Doc(), std::runtime_error);
+}
 
 TEST_F(AnalysisDocument, FormulaObjectsAreMadeOnceAndOnlyMissingOnesAgain)
 {

@@ -1,7 +1,7 @@
 // The module's analysis document opened through its document class on a stand-in data
 // document, as the host opens it, and closed again when the test is done with it. A fixture
-// asserts IsOpen() in its SetUp before it touches the document: a document that did not open
-// fails that test alone, and the rest of the program runs on.
+// asserts IsOpen() in its SetUp before it touches the document; a test that reaches Doc() all the
+// same gets an exception, which fails that test alone: the rest of the program runs on.
 #pragma once
 
 #include "document/NXDoc.h"
@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+
 namespace DocumentTests {
 
 class OpenedDocument
@@ -18,10 +21,14 @@ class OpenedDocument
 public:
     // With or without the sibling extension's detection service on the data document.
     explicit OpenedDocument(bool withExtension)
+        : OpenedDocument(withExtension, ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass()))
+    {
+    }
+    // Through the document class given (null: none that makes a document).
+    OpenedDocument(bool withExtension, ComRef<ICustomDocClass> madeBy) : documentClass(std::move(madeBy))
     {
         HostTests::DocViewServices();
         host = MakeHostDocument(withExtension);
-        documentClass = ComRef<ICustomDocClass>::Adopt(NX::Doc::CreateNXDocClass());
         document = host->OpenModuleDocument(documentClass.Get());
     }
     ~OpenedDocument()
@@ -39,11 +46,14 @@ public:
         return testing::AssertionFailure() << "the analysis document did not open on the data document";
     }
 
-    // Only once IsOpen() holds.
+    // The document; one that did not open throws, failing the test that asked for it.
     NX::Doc::NXDoc& Doc()
     {
         ComRef<NX::Doc::INXDocInterface> face;
-        EXPECT_EQ(S_OK, document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid()));
+        if (!document || FAILED(document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid())) ||
+            !face)
+            throw std::runtime_error(document ? "the analysis document has no document interface"
+                                              : "the analysis document did not open on the data document");
         return *static_cast<NX::Doc::NXDoc*>(face.Get());
     }
 

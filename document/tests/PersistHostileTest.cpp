@@ -295,6 +295,7 @@ TEST_F(PersistHostileTest, HugeCountsBeforeGigabytesOfHoleAreRefusedAtOnce)
 {
     // The analysis document itself: its table view manager reads the Table View state.
     DocumentTests::OpenedDocument opened(true);
+    ASSERT_TRUE(opened.IsOpen());
     NX::Doc::PersistSettings& persist = opened.Doc().GetPersist();
     MemoryStream out;
     ASSERT_EQ(S_OK, persist.Save(out.Get(), FALSE));

@@ -245,6 +245,19 @@ std::wstring WriteFailureText(HRESULT hr)
     return text + L" (" + HexResult(hr) + L")";
 }
 
+std::wstring WriteFailureText(HRESULT hr, const std::wstring& path)
+{
+    std::wstring text = WriteFailureText(hr);
+    if (hr != HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) && hr != HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS))
+        return text;
+    // Only writers' files can be in the way of a writer: those whose writers are gone go now,
+    // the rest are named.
+    const std::vector<std::wstring> inTheWay = KVT::Latin1File::SweepTemporaries(path);
+    for (size_t i = 0; i < inTheWay.size(); ++i)
+        text += (i == 0 ? L"; in the way: " : L", ") + inTheWay[i];
+    return text;
+}
+
 namespace {
 
 // The module's message class of that name, or null.
@@ -543,7 +556,7 @@ void AnalyseRun::SaveSettings(const std::wstring& path)
     const HRESULT hr = file.Close();
     if (FAILED(hr))
         throw Failure{kExitFailed, L"--save-settings " + path + L": the file cannot be written: " +
-                                       WriteFailureText(hr) + kEarlierKept};
+                                       WriteFailureText(hr, path) + kEarlierKept};
 }
 
 void AnalyseRun::SetSetting(int32_t id, const std::wstring& value, const std::wstring& option)
@@ -655,7 +668,7 @@ void AnalyseRun::Export(const Options& options)
                                            WriteFailureText(hr)};
         }
         throw Failure{kExitFailed, L"--output " + path + L": the table cannot be written: " +
-                                       WriteFailureText(hr) + kEarlierKept};
+                                       WriteFailureText(hr, path) + kEarlierKept};
     }
     if (toOut) {
         bool copied = false;

@@ -24,6 +24,8 @@ struct Failure
 
 // Why a file could not be written, in words ("its folder does not exist", "the disk is full").
 std::wstring WriteFailureText(HRESULT hr);
+// The same for a write to path; where writers' files beside it were in the way, with their names.
+std::wstring WriteFailureText(HRESULT hr, const std::wstring& path);
 
 class AnalyseRun
 {

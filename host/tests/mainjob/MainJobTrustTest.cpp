@@ -348,6 +348,16 @@ TEST(MainJobFiles, OutputsNeverReplaceInputsAndRefusedRunsKeepSavedSettings)
     EXPECT_EQ(L"the disk is full", Host::Analyse::WriteFailureText(STG_E_MEDIUMFULL));
     EXPECT_EQ(0u, Host::Analyse::WriteFailureText(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED))
                       .find(L"writing there is not allowed"));
+    // A clash names the files in the way: a live writer's beside the target.
+    {
+        const std::wstring target = ScratchPath(L"in-the-way.tsv");
+        KVT::Latin1File writer(target.c_str());
+        ASSERT_EQ(S_OK, writer.Error());
+        const std::wstring text =
+            Host::Analyse::WriteFailureText(HRESULT_FROM_WIN32(ERROR_FILE_EXISTS), target);
+        EXPECT_NE(std::wstring::npos, text.find(L"in the way: " + target + KVT::Latin1File::kTemporaryMark))
+            << std::string(text.begin(), text.end());
+    }
     for (const std::wstring& path : {recording, settings})
         DeleteFileW(path.c_str());
 }
