@@ -59,8 +59,7 @@ int64_t StorageAllocator::ElementClusters() const noexcept
 
 bool StorageAllocator::HasRoom() const noexcept
 {
-    const int64_t limit = int64_t{kMaxFileClusters} + (mCommitting > 0 ? kTableReserve : 0);
-    return ElementClusters() < limit;
+    return ElementClusters() < (mCommitting > 0 ? mCommitLimit : int64_t{kMaxFileClusters});
 }
 
 HRESULT StorageAllocator::NoClusterResult() const noexcept
@@ -438,6 +437,23 @@ void StorageAllocator::ReleaseElement(Element& element)
         return;
     ResizeChain(-element.end.offset, element.end);
     ReleaseCluster(element.start.cluster);
+    element.start = element.end = element.committedEnd = ClusterPosition{};
+    element.copiedClusters.Clear();
+}
+
+void StorageAllocator::DiscardElement(Element& element) noexcept
+{
+    // Walked cluster by cluster, without allocating: this runs where a commit failed,
+    // also for want of memory.
+    try {
+        for (uint32_t c = element.start.Cluster(); c != 0;) {
+            const uint32_t next = mMap.ChainNext(c);
+            mMap.PushFree(c);
+            c = next;
+        }
+    } catch (const XKVT&) {
+        // A damaged map keeps what it holds: nothing is freed that may be in use.
+    }
     element.start = element.end = element.committedEnd = ClusterPosition{};
     element.copiedClusters.Clear();
 }

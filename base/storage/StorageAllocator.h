@@ -4,12 +4,16 @@
 //
 // One allocator per file, shared by all its storages and streams; every call
 // runs under Mutex(). Every cluster an element takes comes through AllocateNear,
-// which keeps the file's budget (StorageFormat::kMaxFileClusters; element tables
-// written for a commit may use StorageFormat::kTableReserve beyond it) and grows
-// the map only to StorageFormat::kElementMapLimit, so that the stored map's
-// copies always find room and a commit after any refused growth can succeed. Cluster map damage throws XKVT
-// with the consistency code; space and file errors are returned as HRESULTs, except during StoreMap and
-// CommitRoot, which throw them as XKVT.
+// which keeps the file's budget (StorageFormat::kMaxFileClusters) and grows the
+// map only to StorageFormat::kElementMapLimit, so that the stored map's copies
+// always find room. A commit has a reserve of its own: the element tables it
+// writes may take StorageFormat::kTableReserve clusters beyond the budget or
+// beyond what the file held as it began, whichever is more. What a commit takes
+// stays counted, so streams grow again only once room was given back, and every
+// commit finds its whole reserve: a commit after any refused growth, and after
+// any number of commits beside a full budget, can succeed. Cluster map damage
+// throws XKVT with the consistency code; space and file errors are returned as
+// HRESULTs, except during StoreMap and CommitRoot, which throw them as XKVT.
 #pragma once
 
 #include "base/storage/ClusterMap.h"
@@ -18,6 +22,7 @@
 
 #include <objidl.h>
 
+#include <algorithm>
 #include <mutex>
 
 class StorageAllocator
@@ -70,17 +75,24 @@ public:
     HRESULT ResizeElement(Element& element, int64_t size);
     // Gives back the whole chain of an element that is being destroyed.
     void ReleaseElement(Element& element);
+    // Frees at once the chain of an element that no commit has named (a table
+    // whose writing failed); the element has no cluster afterwards.
+    void DiscardElement(Element& element) noexcept;
     // After the element's data were committed: no cluster copied, committed end = end.
     static void MarkCommitted(Element& element) noexcept;
 
     // While one lives, clusters taken for element tables may come from the commit's
-    // reserve beyond the budget.
+    // reserve. The outermost scope of a commit sets its limit, so that the tables of
+    // a whole tree share one reserve.
     class CommitScope
     {
     public:
         explicit CommitScope(StorageAllocator& allocator) noexcept : mAllocator(allocator)
         {
-            ++mAllocator.mCommitting;
+            if (mAllocator.mCommitting++ == 0)
+                mAllocator.mCommitLimit =
+                    std::max<int64_t>(mAllocator.ElementClusters(), StorageFormat::kMaxFileClusters) +
+                    StorageFormat::kTableReserve;
         }
         ~CommitScope() { --mAllocator.mCommitting; }
         CommitScope(const CommitScope&) = delete;
@@ -124,6 +136,7 @@ private:
     std::recursive_mutex mMutex;
     bool mTrim = false;
     int mCommitting = 0;
+    int64_t mCommitLimit = 0; // what elements may hold during the commit under way
     // Clusters of each copy's place (a place may be longer than its map).
     uint32_t mPlaceClusters[2] = {0, 0};
     // Once the map may grow to its largest, the place the next copy moves to, taken
