@@ -55,9 +55,10 @@ HRESULT ElementTable::Store(StorageAllocator& allocator)
         allocator.DiscardElement(fresh);
         return hr;
     }
-    allocator.ReleaseElement(mOwner);
+    allocator.GiveBackTable(mOwner);
     mOwner.start = fresh.start;
     mOwner.end = fresh.end;
+    mOwner.tableWrittenAfter = allocator.Switches();
     mOwner.changed = true;
     StorageAllocator::MarkCommitted(mOwner);
     for (const auto& element : mElements) {

@@ -93,8 +93,8 @@ KVTStorage::KVTStorage(StorageAllocator* allocator, Element& element)
 }
 
 KVTStorage::KVTStorage(KVTStorage* parent, Element& element, DWORD grfMode, bool create)
-    : mParent(parent), mParentRef(parent), mRoot(parent->mRoot), mElement(&element), mAllocator(parent->mAllocator),
-      mIsRoot(false), mWritable(HasWriteAccess(grfMode))
+    : mParent(parent), mParentRef(parent), mRoot(parent->mRoot), mElement(&element),
+      mAllocator(parent->mAllocator), mIsRoot(false), mWritable(HasWriteAccess(grfMode))
 {
     Lock lock(Mutex());
     mTable = std::make_unique<ElementTable>(element);
@@ -610,17 +610,17 @@ HRESULT KVTStorage::DestroyAt(size_t index)
     // Open streams and storages point into the element and its chain.
     if (IsOpen(element))
         return STG_E_ACCESSDENIED;
-    bool chainKnown = true;
     if (element.type == kTypeStorage) {
         const HRESULT hr = DestroyChildren(element);
         if (FAILED(hr))
             return hr;
         // Of a table that cannot be read, what it holds cannot be found: its own chain
         // goes when it is the one its record describes, so that nothing else is freed.
-        chainKnown = hr == S_OK || ChainMatchesRecord(mAllocator->Map(), element);
-    }
-    if (chainKnown)
+        if (hr == S_OK || ChainMatchesRecord(mAllocator->Map(), element))
+            mAllocator->GiveBackTable(element);
+    } else {
         mAllocator->ReleaseElement(element);
+    }
     mTable->RemoveAt(index);
     mElement->changed = true;
     mChanged = true;

@@ -57,6 +57,14 @@ int64_t StorageAllocator::ElementClusters() const noexcept
     return int64_t{mMap.InUse()} - places;
 }
 
+void StorageAllocator::SetCommitLimit() noexcept
+{
+    const int64_t held = ElementClusters();
+    // What was given back since the last switch becomes free with the next one.
+    const int64_t keptAfter = int64_t{kMaxFileClusters} + kMaxOverBudget + mMap.ReleasedCount();
+    mCommitLimit = std::min(std::max<int64_t>(held, kMaxFileClusters) + kTableReserve, keptAfter);
+}
+
 bool StorageAllocator::HasRoom() const noexcept
 {
     return ElementClusters() < (mCommitting > 0 ? mCommitLimit : int64_t{kMaxFileClusters});
@@ -458,6 +466,14 @@ void StorageAllocator::DiscardElement(Element& element) noexcept
     element.copiedClusters.Clear();
 }
 
+void StorageAllocator::GiveBackTable(Element& owner)
+{
+    if (owner.tableWrittenAfter == mSwitches)
+        DiscardElement(owner);
+    else
+        ReleaseElement(owner);
+}
+
 void StorageAllocator::MarkCommitted(Element& element) noexcept
 {
     element.committedOnce = true;
@@ -611,6 +627,7 @@ void StorageAllocator::CommitRoot(DWORD flags)
         const int32_t word = copy;
         if (FAILED(hr = WriteAll(kSwitch, &word, sizeof(word))))
             throw XKVT(hr);
+        ++mSwitches;
     } catch (...) {
         // The switch was not made: the next commit must redo the whole header part.
         mMap.changed = true;

@@ -6,14 +6,12 @@
 // runs under Mutex(). Every cluster an element takes comes through AllocateNear,
 // which keeps the file's budget (StorageFormat::kMaxFileClusters) and grows the
 // map only to StorageFormat::kElementMapLimit, so that the stored map's copies
-// always find room. A commit has a reserve of its own: the element tables it
-// writes may take StorageFormat::kTableReserve clusters beyond the budget or
-// beyond what the file held as it began, whichever is more. What a commit takes
-// stays counted, so streams grow again only once room was given back, and every
-// commit finds its whole reserve: a commit after any refused growth, and after
-// any number of commits beside a full budget, can succeed. Cluster map damage
-// throws XKVT with the consistency code; space and file errors are returned as
-// HRESULTs, except during StoreMap and CommitRoot, which throw them as XKVT.
+// always find room. A commit has a reserve of its own for the element tables it
+// writes (StorageFormat::kTableReserve, see there), so that a commit after any
+// refused growth, and after any number of commits beside a full budget, can
+// succeed. Cluster map damage throws XKVT with the consistency code; space and
+// file errors are returned as HRESULTs, except during StoreMap and CommitRoot,
+// which throw them as XKVT.
 #pragma once
 
 #include "base/storage/ClusterMap.h"
@@ -22,7 +20,6 @@
 
 #include <objidl.h>
 
-#include <algorithm>
 #include <mutex>
 
 class StorageAllocator
@@ -78,6 +75,11 @@ public:
     // Frees at once the chain of an element that no commit has named (a table
     // whose writing failed); the element has no cluster afterwards.
     void DiscardElement(Element& element) noexcept;
+    // Gives back the chain of a storage's table: at once when it was written after
+    // the last root commit, which cannot name it, else with the next root commit.
+    void GiveBackTable(Element& owner);
+    // The root commits made so far.
+    uint64_t Switches() const noexcept { return mSwitches; }
     // After the element's data were committed: no cluster copied, committed end = end.
     static void MarkCommitted(Element& element) noexcept;
 
@@ -90,9 +92,7 @@ public:
         explicit CommitScope(StorageAllocator& allocator) noexcept : mAllocator(allocator)
         {
             if (mAllocator.mCommitting++ == 0)
-                mAllocator.mCommitLimit =
-                    std::max<int64_t>(mAllocator.ElementClusters(), StorageFormat::kMaxFileClusters) +
-                    StorageFormat::kTableReserve;
+                mAllocator.SetCommitLimit();
         }
         ~CommitScope() { --mAllocator.mCommitting; }
         CommitScope(const CommitScope&) = delete;
@@ -118,6 +118,8 @@ public:
     int64_t ElementClusters() const noexcept;
 
 private:
+    // What elements may hold during the commit that begins.
+    void SetCommitLimit() noexcept;
     // Room in the budget (or, during a commit, in its reserve) for one more cluster.
     bool HasRoom() const noexcept;
     // What taking a cluster failed with: the budget, or no cluster to be had.
@@ -137,6 +139,7 @@ private:
     bool mTrim = false;
     int mCommitting = 0;
     int64_t mCommitLimit = 0; // what elements may hold during the commit under way
+    uint64_t mSwitches = 0;
     // Clusters of each copy's place (a place may be longer than its map).
     uint32_t mPlaceClusters[2] = {0, 0};
     // Once the map may grow to its largest, the place the next copy moves to, taken
