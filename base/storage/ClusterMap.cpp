@@ -30,7 +30,7 @@ ClusterMap ClusterMap::FromEntries(std::vector<ClusterEntry> entries)
         ThrowCorrupt(L"Inconsistent links in the cluster map");
     ClusterMap map;
     map.mEntries = std::move(entries);
-    map.mReleasedTail = map.Walk(kReleasedHead, false, [](uint32_t) {});
+    map.mReleasedTail = map.Walk(kReleasedHead, false, [&](uint32_t) { ++map.mReleasedCount; });
     map.Walk(kFreeHead, true, [&](uint32_t) { ++map.mFreeCount; });
     return map;
 }
@@ -151,6 +151,7 @@ void ClusterMap::Release(uint32_t c)
         mReleasedTail = c;
     mEntries[c] = ClusterEntry{head, kReleasedHead};
     mEntries[kReleasedHead].next = c;
+    ++mReleasedCount;
     changed = true;
 }
 
@@ -163,6 +164,7 @@ void ClusterMap::AppendReleased(uint32_t c)
     mEntries[tail].next = c;
     mEntries[c] = ClusterEntry{0, tail};
     mReleasedTail = c;
+    ++mReleasedCount;
     changed = true;
 }
 
@@ -196,6 +198,7 @@ void ClusterMap::ReleasedToFree()
     PrependFree(first, last, count);
     mEntries[kReleasedHead].next = 0;
     mReleasedTail = kReleasedHead;
+    mReleasedCount = 0;
 }
 
 void ClusterMap::FreeChain(uint32_t first)

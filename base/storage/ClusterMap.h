@@ -27,6 +27,8 @@ public:
     // The clusters on the free list, and those in chains or on the released list.
     uint32_t FreeCount() const noexcept { return mFreeCount; }
     uint32_t InUse() const noexcept { return Count() - StorageFormat::kFirstCluster - mFreeCount; }
+    // The clusters on the released list.
+    uint32_t ReleasedCount() const noexcept { return mReleasedCount; }
     const ClusterEntry* Data() const noexcept { return mEntries.data(); }
 
     // Checked access; a number outside the map is a consistency error.
@@ -93,4 +95,5 @@ private:
     std::vector<ClusterEntry> mEntries;
     uint32_t mReleasedTail = kReleasedHead;
     uint32_t mFreeCount = 0;
+    uint32_t mReleasedCount = 0;
 };

@@ -36,6 +36,10 @@ public:
     ClusterPosition committedEnd{};
     // Clusters this element received by copy-on-write since the last commit.
     KVT::SortedArray<uint32_t> copiedClusters;
+    // For a storage: the number of root commits made when its table was last
+    // written, so that a table no commit has named can be freed at once.
+    uint64_t tableWrittenAfter = kNotWritten;
+    static constexpr uint64_t kNotWritten = ~0ull;
     DWORD openMode = 0;
     bool changed = false; // on the root: the next commit rewrites the header
     bool committedOnce = false;

@@ -41,24 +41,48 @@ HRESULT ElementTable::Store(StorageAllocator& allocator)
 {
     // A table is rewritten by a commit, which must succeed beside a full budget.
     const StorageAllocator::CommitScope reserve(allocator);
-    HRESULT hr = allocator.ResizeElement(mOwner, 0);
-    if (FAILED(hr))
+    // The new table goes to clusters of its own: until it is whole, the owner keeps
+    // the table written last, which the last commit may name.
+    Element fresh;
+    HRESULT hr = S_OK;
+    try {
+        hr = WriteTo(allocator, fresh);
+    } catch (...) {
+        allocator.DiscardElement(fresh);
+        throw;
+    }
+    if (FAILED(hr)) {
+        allocator.DiscardElement(fresh);
         return hr;
+    }
+    allocator.GiveBackTable(mOwner);
+    mOwner.start = fresh.start;
+    mOwner.end = fresh.end;
+    mOwner.tableWrittenAfter = allocator.Switches();
+    mOwner.changed = true;
+    StorageAllocator::MarkCommitted(mOwner);
+    for (const auto& element : mElements) {
+        StorageAllocator::MarkCommitted(*element);
+        element->changed = false;
+    }
+    return S_OK;
+}
+
+HRESULT ElementTable::WriteTo(StorageAllocator& allocator, Element& chain) const
+{
     ClusterPosition pos{};
     const int32_t head[2] = {static_cast<int32_t>(mElements.size()), -static_cast<int32_t>(mElements.size())};
     uint32_t done = 0;
-    if (FAILED(hr = allocator.WriteElement(mOwner, pos, head, sizeof(head), &done)))
+    HRESULT hr = allocator.WriteElement(chain, pos, head, sizeof(head), &done);
+    if (FAILED(hr))
         return hr;
     if (done != sizeof(head))
         return E_FAIL;
     for (const auto& element : mElements) {
-        if (FAILED(hr =
-                       allocator.WriteElement(mOwner, pos, &element->Record(), sizeof(ElementRecord), &done)))
+        if (FAILED(hr = allocator.WriteElement(chain, pos, &element->Record(), sizeof(ElementRecord), &done)))
             return hr;
         if (done != sizeof(ElementRecord))
             return E_FAIL;
-        StorageAllocator::MarkCommitted(*element);
-        element->changed = false;
     }
     return S_OK;
 }

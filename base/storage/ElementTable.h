@@ -28,14 +28,18 @@ public:
     // to the end of the stored name.
     static bool NamesMatch(const wchar_t* stored, const wchar_t* asked) noexcept;
 
-    // Rewrites the table into a new chain of the owner (from the commit's reserve when
-    // the budget is full); every element written counts as committed.
+    // Writes the table into a new chain (from the commit's reserve when the budget
+    // is full), which then replaces the owner's; every element written counts as
+    // committed. A failure leaves the owner's chain and every element as they were.
     HRESULT Store(StorageAllocator& allocator);
     // Reads the table back from the owner's chain; a wrong check gives
     // STG_E_DOCFILECORRUPT, too many elements STG_E_INSUFFICIENTMEMORY.
     HRESULT Load(StorageAllocator& allocator);
 
 private:
+    // The table's bytes into the empty chain of chain.
+    HRESULT WriteTo(StorageAllocator& allocator, Element& chain) const;
+
     Element& mOwner;
     std::vector<std::unique_ptr<Element>> mElements;
 };

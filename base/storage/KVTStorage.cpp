@@ -63,6 +63,16 @@ std::vector<uint32_t> CheckedChain(const ClusterMap& map, const Element& element
         ThrowCorrupt(L"Element size does not match its chain");
     return chain;
 }
+
+bool ChainMatchesRecord(const ClusterMap& map, const Element& element)
+{
+    try {
+        CheckedChain(map, element);
+        return true;
+    } catch (const XKVT&) {
+        return false;
+    }
+}
 } // namespace
 
 KVTStorage* KVTStorage::CreateRoot(ILockBytes* lockBytes)
@@ -83,8 +93,8 @@ KVTStorage::KVTStorage(StorageAllocator* allocator, Element& element)
 }
 
 KVTStorage::KVTStorage(KVTStorage* parent, Element& element, DWORD grfMode, bool create)
-    : mParent(parent), mRoot(parent->mRoot), mElement(&element), mAllocator(parent->mAllocator),
-      mIsRoot(false), mWritable(HasWriteAccess(grfMode))
+    : mParent(parent), mParentRef(parent), mRoot(parent->mRoot), mElement(&element),
+      mAllocator(parent->mAllocator), mIsRoot(false), mWritable(HasWriteAccess(grfMode))
 {
     Lock lock(Mutex());
     mTable = std::make_unique<ElementTable>(element);
@@ -132,9 +142,19 @@ void KVTStorage::CheckLoadedTable()
 
 KVTStorage::~KVTStorage()
 {
+    DeleteOrphans();
     mTable.reset();
-    mParent.Reset();
+    mParentRef.Reset();
     mOwnedAllocator.reset(); // the root's: releases the lock bytes, which closes the file
+}
+
+void KVTStorage::DeleteOrphans() noexcept
+{
+    // Children with holders hold a reference to this storage: only orphans are left as it goes.
+    for (KVTStorage* child : mOpenChildren)
+        if (child->mOrphaned)
+            delete child;
+    mOpenChildren.clear();
 }
 
 HRESULT KVTStorage::QueryInterface(REFIID iid, void** out)
@@ -168,6 +188,7 @@ ULONG KVTStorage::Release()
         }
         return static_cast<ULONG>(refs);
     }
+    KVTStorage* parentHeld = nullptr;
     {
         // A child can be found by its parent's OpenStorage until it is taken
         // off the parent's list, so the last release happens under the mutex.
@@ -176,11 +197,24 @@ ULONG KVTStorage::Release()
         if (refs != 0)
             return static_cast<ULONG>(refs);
         mRefs = KVT::kDestroyedRefCount;
-        LogFailedCommit(KVT::CallAtBoundary([&] { return CommitLocked(STGC_OVERWRITE); }));
-        auto& list = mParent->mOpenChildren;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        const HRESULT hr =
+            mDiscarded ? S_OK : KVT::CallAtBoundary([&] { return CommitLocked(STGC_OVERWRITE); });
+        if (FAILED(hr)) {
+            LogFailedCommit(hr);
+            // Its changes are in memory alone: the parent keeps it to commit it again. The
+            // parent's reference goes, so that an orphan never keeps the file open.
+            mOrphaned = true;
+            parentHeld = mParentRef.Detach();
+        } else {
+            auto& list = mParent->mOpenChildren;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
     }
-    delete this;
+    // Outside the mutex: the last reference to the root deletes it, and with it its orphans.
+    if (parentHeld)
+        parentHeld->Release();
+    else
+        delete this;
     return 0;
 }
 
@@ -204,8 +238,9 @@ bool KVTStorage::IsOpen(const Element& element) const
 {
     if (mOpenStreams.count(&element))
         return true;
-    return std::any_of(mOpenChildren.begin(), mOpenChildren.end(),
-                       [&](const KVTStorage* child) { return child->mElement == &element; });
+    return std::any_of(mOpenChildren.begin(), mOpenChildren.end(), [&](const KVTStorage* child) {
+        return child->mElement == &element && !child->mOrphaned;
+    });
 }
 
 void KVTStorage::StreamOpened(const Element& element)
@@ -227,6 +262,12 @@ HRESULT KVTStorage::OpenChild(Element& element, DWORD grfMode, bool create, KVTS
     if (!create) {
         for (KVTStorage* child : mOpenChildren) {
             if (child->mElement == &element) {
+                if (child->mOrphaned) {
+                    // Taken back as it stands, its changes not yet in the file.
+                    child->mOrphaned = false;
+                    child->mRefs = 0;
+                    child->mParentRef = ComRef<KVTStorage>(this);
+                }
                 element.openMode = grfMode;
                 child->mWritable = child->mWritable || HasWriteAccess(grfMode);
                 child->AddRef();
@@ -488,17 +529,13 @@ HRESULT KVTStorage::Commit(DWORD flags)
 
 HRESULT KVTStorage::CommitLocked(DWORD flags)
 {
-    // The open storages below commit first. Their changes cannot be reverted,
-    // and a table written here that still named their last committed tables
-    // would name clusters that their data has left: the root's commit hands
-    // those back as free, to be written over.
-    for (KVTStorage* child : mOpenChildren) {
-        const HRESULT hr = child->CommitLocked(flags);
-        if (FAILED(hr))
-            return hr;
-    }
+    // The tables of the whole tree share one reserve.
+    const StorageAllocator::CommitScope reserve(*mAllocator);
+    HRESULT hr = CommitChildren(flags);
+    if (FAILED(hr))
+        return hr;
     if (mChanged) {
-        const HRESULT hr = mTable->Store(*mAllocator);
+        hr = mTable->Store(*mAllocator);
         if (FAILED(hr))
             return hr;
         if (mIsRoot)
@@ -508,6 +545,28 @@ HRESULT KVTStorage::CommitLocked(DWORD flags)
     }
     StorageAllocator::MarkCommitted(*mElement);
     mChanged = false;
+    return S_OK;
+}
+
+HRESULT KVTStorage::CommitChildren(DWORD flags)
+{
+    // The open storages below commit first. Their changes cannot be reverted,
+    // and a table written here that still named their last committed tables
+    // would name clusters that their data has left: the root's commit hands
+    // those back as free, to be written over.
+    for (size_t i = 0; i < mOpenChildren.size();) {
+        KVTStorage* child = mOpenChildren[i];
+        const HRESULT hr = child->CommitLocked(flags);
+        if (FAILED(hr))
+            return hr;
+        if (child->mOrphaned) {
+            // Its table is written: opening it again reads what it held.
+            mOpenChildren.erase(mOpenChildren.begin() + static_cast<std::ptrdiff_t>(i));
+            delete child;
+        } else {
+            ++i;
+        }
+    }
     return S_OK;
 }
 
@@ -552,24 +611,40 @@ HRESULT KVTStorage::DestroyAt(size_t index)
     if (IsOpen(element))
         return STG_E_ACCESSDENIED;
     if (element.type == kTypeStorage) {
-        KVTStorage* child = nullptr;
-        HRESULT hr = S_OK;
-        try {
-            OpenChild(element, kShareExclusive, false, &child);
-        } catch (...) {
-            hr = STG_E_INSUFFICIENTMEMORY;
-        }
+        const HRESULT hr = DestroyChildren(element);
         if (FAILED(hr))
             return hr;
-        const auto held = ComRef<KVTStorage>::Adopt(child);
-        while (child->mTable->Count() != 0)
-            if (FAILED(hr = child->DestroyAt(child->mTable->Count() - 1)))
-                return hr;
+        // Of a table that cannot be read, what it holds cannot be found: its own chain
+        // goes when it is the one its record describes, so that nothing else is freed.
+        if (hr == S_OK || ChainMatchesRecord(mAllocator->Map(), element))
+            mAllocator->GiveBackTable(element);
+    } else {
+        mAllocator->ReleaseElement(element);
     }
-    mAllocator->ReleaseElement(element);
     mTable->RemoveAt(index);
     mElement->changed = true;
     mChanged = true;
+    return S_OK;
+}
+
+HRESULT KVTStorage::DestroyChildren(Element& element)
+{
+    KVTStorage* child = nullptr;
+    try {
+        OpenChild(element, kShareExclusive, false, &child);
+    } catch (const XKVT& error) {
+        return error.GetCode() == kConsistencyError ? S_FALSE : STG_E_INSUFFICIENTMEMORY;
+    } catch (...) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    const auto held = ComRef<KVTStorage>::Adopt(child);
+    while (child->mTable->Count() != 0) {
+        const HRESULT hr = child->DestroyAt(child->mTable->Count() - 1);
+        if (FAILED(hr))
+            return hr; // it stays with what is left, committed as it goes
+    }
+    // Its chain goes with its element: nothing of it is written again.
+    child->mDiscarded = true;
     return S_OK;
 }
 

@@ -13,7 +13,10 @@
 // Committing a storage commits the open storages below it first, so that after
 // a root commit the file holds the whole tree as it stands. The commit that a
 // storage's last release makes has nobody to answer: its failure is logged with
-// its result (an explicit Commit returns it).
+// its result (an explicit Commit returns it), and the storage stays with its
+// parent, its table and elements kept in memory, as an orphan: the parent's next
+// commit commits it again and lets it go once that succeeds; opening it again
+// takes it back as it stands; destroying its element lets it go unwritten.
 //
 // A storage opened without write access refuses every change to its table and
 // write access to its elements (STG_E_ACCESSDENIED). Write access belongs to the
@@ -99,7 +102,15 @@ private:
     // child itself with write access, a read-only view of it without.
     static IStorage* HandOut(KVTStorage* child, DWORD grfMode);
     // Destroys the element at index with everything in it; refused while it is open.
+    // A storage whose table cannot be read goes with its own chain alone.
     HRESULT DestroyAt(size_t index);
+    // Empties the child storage on element before it goes; S_FALSE when its table
+    // cannot be read.
+    HRESULT DestroyChildren(Element& element);
+    // Commits the open storages below, letting go of orphans that are written now.
+    HRESULT CommitChildren(DWORD flags);
+    // Deletes the orphans below (as this storage goes).
+    void DeleteOrphans() noexcept;
     // With STGM_CREATE, destroys an element of that name and type; without it, refuses.
     HRESULT ReplaceExisting(const OLECHAR* name, uint32_t type, DWORD grfMode);
     // Appends a new, changed element; throws when the table is full.
@@ -117,7 +128,10 @@ private:
     // The root's lock bytes as the module's own face; null for other lock bytes.
     ComRef<IKVTLockBytes> KVTLockBytes() const;
 
-    ComRef<KVTStorage> mParent;
+    // The parent, with the reference held while this storage has holders (an orphan
+    // holds none: it must not keep the file open).
+    KVTStorage* mParent = nullptr;
+    ComRef<KVTStorage> mParentRef;
     KVTStorage* mRoot = nullptr;
     Element* mElement;
     std::atomic<LONG> mRefs{0};
@@ -127,7 +141,10 @@ private:
     bool mIsRoot;
     bool mWritable;
     bool mChanged = false;
+    bool mOrphaned = false;  // its last release failed to commit it; its parent keeps it
+    bool mDiscarded = false; // its element is being destroyed: the last release commits nothing
 
+    // Children with holders, and orphans.
     std::vector<KVTStorage*> mOpenChildren;
     std::unordered_map<const Element*, unsigned> mOpenStreams;
     uint64_t mLayoutStamp = 0; // the root's

@@ -57,10 +57,17 @@ int64_t StorageAllocator::ElementClusters() const noexcept
     return int64_t{mMap.InUse()} - places;
 }
 
+void StorageAllocator::SetCommitLimit() noexcept
+{
+    const int64_t held = ElementClusters();
+    // What was given back since the last switch becomes free with the next one.
+    const int64_t keptAfter = int64_t{kMaxFileClusters} + kMaxOverBudget + mMap.ReleasedCount();
+    mCommitLimit = std::min(std::max<int64_t>(held, kMaxFileClusters) + kTableReserve, keptAfter);
+}
+
 bool StorageAllocator::HasRoom() const noexcept
 {
-    const int64_t limit = int64_t{kMaxFileClusters} + (mCommitting > 0 ? kTableReserve : 0);
-    return ElementClusters() < limit;
+    return ElementClusters() < (mCommitting > 0 ? mCommitLimit : int64_t{kMaxFileClusters});
 }
 
 HRESULT StorageAllocator::NoClusterResult() const noexcept
@@ -442,6 +449,31 @@ void StorageAllocator::ReleaseElement(Element& element)
     element.copiedClusters.Clear();
 }
 
+void StorageAllocator::DiscardElement(Element& element) noexcept
+{
+    // Walked cluster by cluster, without allocating: this runs where a commit failed,
+    // also for want of memory.
+    try {
+        for (uint32_t c = element.start.Cluster(); c != 0;) {
+            const uint32_t next = mMap.ChainNext(c);
+            mMap.PushFree(c);
+            c = next;
+        }
+    } catch (const XKVT&) {
+        // A damaged map keeps what it holds: nothing is freed that may be in use.
+    }
+    element.start = element.end = element.committedEnd = ClusterPosition{};
+    element.copiedClusters.Clear();
+}
+
+void StorageAllocator::GiveBackTable(Element& owner)
+{
+    if (owner.tableWrittenAfter == mSwitches)
+        DiscardElement(owner);
+    else
+        ReleaseElement(owner);
+}
+
 void StorageAllocator::MarkCommitted(Element& element) noexcept
 {
     element.committedOnce = true;
@@ -595,6 +627,7 @@ void StorageAllocator::CommitRoot(DWORD flags)
         const int32_t word = copy;
         if (FAILED(hr = WriteAll(kSwitch, &word, sizeof(word))))
             throw XKVT(hr);
+        ++mSwitches;
     } catch (...) {
         // The switch was not made: the next commit must redo the whole header part.
         mMap.changed = true;

@@ -4,12 +4,14 @@
 //
 // One allocator per file, shared by all its storages and streams; every call
 // runs under Mutex(). Every cluster an element takes comes through AllocateNear,
-// which keeps the file's budget (StorageFormat::kMaxFileClusters; element tables
-// written for a commit may use StorageFormat::kTableReserve beyond it) and grows
-// the map only to StorageFormat::kElementMapLimit, so that the stored map's
-// copies always find room and a commit after any refused growth can succeed. Cluster map damage throws XKVT
-// with the consistency code; space and file errors are returned as HRESULTs, except during StoreMap and
-// CommitRoot, which throw them as XKVT.
+// which keeps the file's budget (StorageFormat::kMaxFileClusters) and grows the
+// map only to StorageFormat::kElementMapLimit, so that the stored map's copies
+// always find room. A commit has a reserve of its own for the element tables it
+// writes (StorageFormat::kTableReserve, see there), so that a commit after any
+// refused growth, and after any number of commits beside a full budget, can
+// succeed. Cluster map damage throws XKVT with the consistency code; space and
+// file errors are returned as HRESULTs, except during StoreMap and CommitRoot,
+// which throw them as XKVT.
 #pragma once
 
 #include "base/storage/ClusterMap.h"
@@ -70,17 +72,27 @@ public:
     HRESULT ResizeElement(Element& element, int64_t size);
     // Gives back the whole chain of an element that is being destroyed.
     void ReleaseElement(Element& element);
+    // Frees at once the chain of an element that no commit has named (a table
+    // whose writing failed); the element has no cluster afterwards.
+    void DiscardElement(Element& element) noexcept;
+    // Gives back the chain of a storage's table: at once when it was written after
+    // the last root commit, which cannot name it, else with the next root commit.
+    void GiveBackTable(Element& owner);
+    // The root commits made so far.
+    uint64_t Switches() const noexcept { return mSwitches; }
     // After the element's data were committed: no cluster copied, committed end = end.
     static void MarkCommitted(Element& element) noexcept;
 
     // While one lives, clusters taken for element tables may come from the commit's
-    // reserve beyond the budget.
+    // reserve. The outermost scope of a commit sets its limit, so that the tables of
+    // a whole tree share one reserve.
     class CommitScope
     {
     public:
         explicit CommitScope(StorageAllocator& allocator) noexcept : mAllocator(allocator)
         {
-            ++mAllocator.mCommitting;
+            if (mAllocator.mCommitting++ == 0)
+                mAllocator.SetCommitLimit();
         }
         ~CommitScope() { --mAllocator.mCommitting; }
         CommitScope(const CommitScope&) = delete;
@@ -106,6 +118,8 @@ public:
     int64_t ElementClusters() const noexcept;
 
 private:
+    // What elements may hold during the commit that begins.
+    void SetCommitLimit() noexcept;
     // Room in the budget (or, during a commit, in its reserve) for one more cluster.
     bool HasRoom() const noexcept;
     // What taking a cluster failed with: the budget, or no cluster to be had.
@@ -124,6 +138,8 @@ private:
     std::recursive_mutex mMutex;
     bool mTrim = false;
     int mCommitting = 0;
+    int64_t mCommitLimit = 0; // what elements may hold during the commit under way
+    uint64_t mSwitches = 0;
     // Clusters of each copy's place (a place may be longer than its map).
     uint32_t mPlaceClusters[2] = {0, 0};
     // Once the map may grow to its largest, the place the next copy moves to, taken

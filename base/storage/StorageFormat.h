@@ -31,19 +31,26 @@ inline constexpr int64_t kMaxStreamSize = int64_t{1} << 36;
 // cluster an element takes counts: data, first clusters, copies of committed
 // clusters, element tables. Growth beyond it is refused with STG_E_MEDIUMFULL.
 // A commit needs room of its own beside a full budget: the element tables it
-// rewrites may take kTableReserve clusters more, and the stored map's two copies
-// (and the place kept for the next one) lie outside the elements' count. The map
-// grows for elements only up to kElementMapLimit entries, so that beyond it the
-// copies always find consecutive room; it never holds more than kMaxMapEntries
-// (about 32 MiB), whose copy takes kMaxMapClusters clusters.
+// writes may take kTableReserve clusters beyond the budget, or beyond what the
+// elements held as it began where that is more, so that every commit has its whole
+// reserve. What it takes stays counted: streams grow again only once room was
+// given back. What elements hold once a commit is through (what they gave back is
+// then free) exceeds the budget by at most kMaxOverBudget; a commit that would
+// leave more fails until room is given back, which it may use before its switch
+// frees it. The stored map's two copies (and the place kept for the next one) lie
+// outside the elements' count. The map grows for elements only up to
+// kElementMapLimit entries, so that beyond it the copies always find consecutive
+// room; it never holds more than kMaxMapEntries (about 32 MiB), whose copy takes
+// kMaxMapClusters clusters.
 inline constexpr uint32_t kMaxFileClusters = 1u << 22;
 inline constexpr uint32_t kTableReserve = 1000;
-inline constexpr uint32_t kElementMapLimit = kMaxFileClusters + kEntriesPerCluster;
-inline constexpr uint32_t kMapReserve = 3 * kEntriesPerCluster;
+inline constexpr uint32_t kMaxOverBudget = 4 * kTableReserve;
+inline constexpr uint32_t kElementMapLimit = kMaxFileClusters + 2 * kEntriesPerCluster;
+inline constexpr uint32_t kMapReserve = 4 * kEntriesPerCluster;
 inline constexpr uint32_t kMaxMapEntries = kMaxFileClusters + kMapReserve;
 inline constexpr uint32_t kMaxMapClusters = (kMaxMapEntries + kEntriesPerCluster - 1) / kEntriesPerCluster;
-static_assert(kTableReserve + 2 + 3 * kMaxMapClusters <= kElementMapLimit - kMaxFileClusters,
-              "elements at the budget and the commit's reserve fit beside three map places");
+static_assert(kMaxOverBudget + kTableReserve + 2 + 3 * kMaxMapClusters <= kElementMapLimit - kMaxFileClusters,
+              "elements beyond the budget and a commit's reserve fit beside three map places");
 inline constexpr int64_t kPreferGrowOffset = 0x500000; // beyond 5 MiB, grow at the end
 // The two fixed words of the root header (offsets 136 and 140).
 inline constexpr int32_t kHeaderFixed136 = 0x20000;

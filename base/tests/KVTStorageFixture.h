@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,84 @@ protected:
     }
 
     ComRef<IStorage> root;
+};
+
+// The committed state read through the file's lock bytes, for files far too large to read whole:
+// the copy the header's switch names, its stored map and the chains that map holds.
+class CommittedFile
+{
+public:
+    explicit CommittedFile(ILockBytes* file) : mFile(file)
+    {
+        using namespace StorageFormat;
+        Read(0, &mHeader, sizeof mHeader);
+        const int copy = mHeader.currentCopy;
+        CheckMapEntries(mHeader, copy);
+        std::vector<ClusterEntry> entries(static_cast<size_t>(mHeader.mapEntries[copy]));
+        Read(ClusterOffset(static_cast<uint32_t>(mHeader.mapFirst[copy])), entries.data(),
+             entries.size() * sizeof(ClusterEntry));
+        mMap = ClusterMap::FromEntries(std::move(entries));
+    }
+
+    const ElementRecord& Root() const { return mHeader.root[mHeader.currentCopy]; }
+
+    std::vector<ElementRecord> Table(const ElementRecord& storage)
+    {
+        std::vector<ElementRecord> records;
+        if (storage.start.cluster == 0)
+            return records;
+        const auto bytes = Bytes(storage, 0, static_cast<size_t>(storage.end.offset));
+        int32_t head[2] = {};
+        std::memcpy(head, bytes.data(), sizeof head);
+        EXPECT_EQ(0, head[0] + head[1]);
+        records.resize(static_cast<size_t>(head[0]));
+        std::memcpy(records.data(), bytes.data() + sizeof head, records.size() * sizeof(ElementRecord));
+        return records;
+    }
+
+    // n bytes of an element from offset, along its committed chain.
+    std::vector<uint8_t> Bytes(const ElementRecord& element, int64_t offset, size_t n)
+    {
+        using namespace StorageFormat;
+        std::vector<uint8_t> bytes(n);
+        const std::vector<uint32_t>& chain = Chain(element.start.cluster);
+        for (size_t done = 0; done < n;) {
+            const int64_t at = offset + static_cast<int64_t>(done);
+            const size_t index = static_cast<size_t>(at / kClusterSize);
+            if (index >= chain.size()) {
+                ADD_FAILURE() << "offset " << at << " beyond the chain";
+                break;
+            }
+            const size_t chunk =
+                std::min<size_t>(n - done, static_cast<size_t>(kClusterSize - at % kClusterSize));
+            Read(ClusterOffset(chain[index]) + at % kClusterSize, bytes.data() + done, chunk);
+            done += chunk;
+        }
+        return bytes;
+    }
+
+private:
+    const std::vector<uint32_t>& Chain(uint32_t first)
+    {
+        auto found = mChains.find(first);
+        if (found == mChains.end())
+            found = mChains.emplace(first, mMap.Chain(first)).first;
+        return found->second;
+    }
+
+    // Bytes never written read as zeros, as they do from the file.
+    void Read(int64_t offset, void* into, size_t n)
+    {
+        std::memset(into, 0, n);
+        ULONG read = 0;
+        EXPECT_EQ(S_OK,
+                  mFile->ReadAt(Size(static_cast<uint64_t>(offset)), into, static_cast<ULONG>(n), &read));
+    }
+
+    ILockBytes* mFile;
+    RootStorageInfo mHeader{};
+    ClusterMap mMap;
+    std::map<uint32_t, std::vector<uint32_t>> mChains;
 };
 
 // The committed record named name in a table read from the file.

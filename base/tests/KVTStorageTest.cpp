@@ -1,4 +1,5 @@
 #include "base/XKVT.h"
+#include "base/storage/FileLockBytes.h"
 #include "base/storage/KVTStorage.h"
 #include "base/tests/KVTStorageFixture.h"
 #include "base/tests/MemoryLockBytes.h"
@@ -687,6 +688,111 @@ TEST_F(KVTStorageTree, InterfacesAndExtendedCalls)
     EXPECT_EQ(E_NOTIMPL, root->MoveElementTo(L"A", nullptr, L"B", 0));
 }
 
+// Lock bytes whose writes fail on demand, in front of a new scratch file that may grow as
+// large as the budget lets it (its sizes are sparse).
+ComRef<MemoryLockBytes> FailingScratchFile()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t name[MAX_PATH] = {};
+    EXPECT_NE(0u, GetTempPathW(MAX_PATH, folder));
+    EXPECT_NE(0u, GetTempFileNameW(folder, L"KVT", 0, name));
+    const ComRef<ILockBytes> file(new FileLockBytesImpl::FileLockBytes(KVT::String(name)));
+    return ComRef<MemoryLockBytes>::Adopt(new MemoryLockBytes(file.Get()));
+}
+
+// A child storage whose commit fails as its last reference goes (the file's writes fail just
+// then) keeps its committed stream and its pending rename: it stays with its parent, and what
+// follows takes it as it stands. The next root commit writes it; reopening it first gives it
+// back; destroying it lets it go. Beside a full budget too, where its table comes from the
+// commit's reserve. The orphan never keeps the file open.
+TEST(KVTStorageLifetime, AChildWhoseLastCommitFailsStaysUntilItsParentCommitsIt)
+{
+    using namespace StorageFormat;
+    enum class Then { Commit, Reopen, Destroy };
+    struct Case
+    {
+        const char* what;
+        bool fullBudget;
+        Then then;
+    };
+    const Case cases[] = {
+        {"root commit", false, Then::Commit},          {"reopened", false, Then::Reopen},
+        {"destroyed", false, Then::Destroy},           {"full budget, root commit", true, Then::Commit},
+        {"full budget, reopened", true, Then::Reopen}, {"full budget, destroyed", true, Then::Destroy},
+    };
+    const auto kept = Pattern(50000, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ComRef<MemoryLockBytes> bytes = FailingScratchFile();
+        KVTStorage* made = KVTStorage::CreateRoot(bytes.Get());
+        made->AddRef();
+        ComRef<IStorage> root = ComRef<IStorage>::Adopt(made);
+        ComRef<IStream> stream;
+        {
+            ComRef<IStorage> child;
+            ASSERT_EQ(S_OK, root->CreateStorage(L"Child", kMode, 0, 0, child.Out()));
+            ASSERT_EQ(S_OK, child->CreateStream(L"Kept", kMode, 0, 0, stream.Out()));
+            WriteAll(stream.Get(), kept);
+            stream.Reset();
+        }
+        ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+        if (c.fullBudget) {
+            // Two streams take what the tables and Kept leave of the budget.
+            for (const wchar_t* name : {L"A", L"B"}) {
+                ASSERT_EQ(S_OK, root->CreateStream(name, kMode, 0, 0, stream.Out()));
+                const int64_t size = *name == L'A' ? kMaxStreamSize : kMaxStreamSize - 4 * kClusterSize;
+                ASSERT_EQ(S_OK, stream->SetSize(Size(static_cast<uint64_t>(size))));
+            }
+            EXPECT_EQ(STG_E_MEDIUMFULL, stream->SetSize(Size(kMaxStreamSize - 3 * kClusterSize)));
+            stream.Reset();
+            ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+        }
+        {
+            ComRef<IStorage> child;
+            ASSERT_EQ(S_OK, root->OpenStorage(L"Child", nullptr, kMode, nullptr, 0, child.Out()));
+            ASSERT_EQ(S_OK, child->RenameElement(L"Kept", L"Renamed"));
+            bytes->failTo = ~0ull;
+            child.Reset();
+            bytes->failTo = 0;
+        }
+        ComRef<IStorage> child;
+        if (c.then == Then::Reopen) {
+            ASSERT_EQ(S_OK, root->OpenStorage(L"Child", nullptr, kMode, nullptr, 0, child.Out()));
+            EXPECT_EQ(std::vector<std::wstring>{L"Renamed"}, Names(child.Get()));
+            child.Reset();
+        } else if (c.then == Then::Destroy) {
+            ASSERT_EQ(S_OK, root->DestroyElement(L"Child"));
+        }
+        ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+
+        CommittedFile file(bytes.Get());
+        const auto top = file.Table(file.Root());
+        const ElementRecord* record = FindRecord(top, L"Child");
+        if (c.then == Then::Destroy) {
+            EXPECT_EQ(nullptr, record);
+            EXPECT_EQ(STG_E_FILENOTFOUND,
+                      root->OpenStorage(L"Child", nullptr, kMode, nullptr, 0, child.Out()));
+        } else {
+            ASSERT_TRUE(record);
+            const auto table = file.Table(*record);
+            ASSERT_EQ(1u, table.size());
+            EXPECT_EQ(std::wstring(L"Renamed"), table[0].name);
+            EXPECT_EQ(kept, file.Bytes(table[0], 0, kept.size()));
+            ASSERT_EQ(S_OK, root->OpenStorage(L"Child", nullptr, kMode, nullptr, 0, child.Out()));
+            ASSERT_EQ(S_OK, child->OpenStream(L"Renamed", nullptr, kMode, 0, stream.Out()));
+            EXPECT_EQ(kept, ReadRest(stream.Get()));
+            stream.Reset();
+            // Left an orphan again, it goes with the root, which then lets the file go.
+            ASSERT_EQ(S_OK, child->RenameElement(L"Renamed", L"Kept"));
+            bytes->failTo = ~0ull;
+            child.Reset();
+        }
+        root.Reset();
+        bytes->AddRef();
+        EXPECT_EQ(1u, bytes->Release()) << "the file is let go";
+    }
+}
+
 // An object that counts its own references leaves its count at 0xC0000001 as
 // its last reference goes. Here the object takes the root with it, and the
 // file's lock bytes, released last, take a reference to it and drop it again:
@@ -749,14 +855,6 @@ protected:
         table = static_cast<uint64_t>(StorageFormat::ClusterOffset(tableCluster));
     }
 
-    uint32_t tableCluster = 0;
-    uint64_t table = 0; // file offset of Sub's element table
-};
-
-TEST_F(KVTStorageDamage, DamagedTableGivesACleanErrorAndLeavesTheRestUsable)
-{
-    constexpr uint64_t kFirstRecord = 8;
-    constexpr uint64_t kSecondRecord = 8 + sizeof(ElementRecord);
     struct Patch
     {
         uint64_t at;
@@ -768,23 +866,42 @@ TEST_F(KVTStorageDamage, DamagedTableGivesACleanErrorAndLeavesTheRestUsable)
         const char* what;
         std::vector<Patch> patches;
     };
-    const std::vector<Case> cases = {
-        {"wrong check", {{0, {2, -3}, 2}}},
-        {"count above the limit", {{0, {5000, -5000}, 2}}},
-        {"count beyond the table", {{0, {3, -3}, 2}}},
-        {"first cluster outside the map", {{kFirstRecord + 72, {0x7FFFFF00}, 1}}},
-        {"first cluster of a free one", {{kFirstRecord + 72, {4000}, 1}, {kFirstRecord + 88, {4000}, 1}}},
-        {"size beyond the chain", {{kFirstRecord + 80, {10 * 32768, 0}, 2}}},
-        {"negative size", {{kSecondRecord + 80, {0, INT32_MIN}, 2}}},
-        {"two records on one chain",
-         {{kSecondRecord + 72, {static_cast<int32_t>(tableCluster)}, 1},
-          {kSecondRecord + 80, {1000, 0, static_cast<int32_t>(tableCluster)}, 3}}},
-    };
-    const auto original = FileBytes();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+
+    // Ways of damaging Sub's table on disk.
+    std::vector<Case> Cases() const
+    {
+        constexpr uint64_t kFirstRecord = 8;
+        constexpr uint64_t kSecondRecord = 8 + sizeof(ElementRecord);
+        return {
+            {"wrong check", {{0, {2, -3}, 2}}},
+            {"count above the limit", {{0, {5000, -5000}, 2}}},
+            {"count beyond the table", {{0, {3, -3}, 2}}},
+            {"first cluster outside the map", {{kFirstRecord + 72, {0x7FFFFF00}, 1}}},
+            {"first cluster of a free one", {{kFirstRecord + 72, {4000}, 1}, {kFirstRecord + 88, {4000}, 1}}},
+            {"size beyond the chain", {{kFirstRecord + 80, {10 * 32768, 0}, 2}}},
+            {"negative size", {{kSecondRecord + 80, {0, INT32_MIN}, 2}}},
+            {"two records on one chain",
+             {{kSecondRecord + 72, {static_cast<int32_t>(tableCluster)}, 1},
+              {kSecondRecord + 80, {1000, 0, static_cast<int32_t>(tableCluster)}, 3}}},
+        };
+    }
+
+    void Damage(const Case& c)
+    {
         for (const auto& patch : c.patches)
             Poke(table + patch.at, patch.words, static_cast<ULONG>(patch.count * sizeof(int32_t)));
+    }
+
+    uint32_t tableCluster = 0;
+    uint64_t table = 0; // file offset of Sub's element table
+};
+
+TEST_F(KVTStorageDamage, DamagedTableGivesACleanErrorAndLeavesTheRestUsable)
+{
+    const auto original = FileBytes();
+    for (const auto& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        Damage(c);
         ComRef<IStorage> sub;
         EXPECT_EQ(STG_E_INSUFFICIENTMEMORY, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, sub.Out()));
         EXPECT_EQ(nullptr, sub.Get());
@@ -797,6 +914,36 @@ TEST_F(KVTStorageDamage, DamagedTableGivesACleanErrorAndLeavesTheRestUsable)
         EXPECT_EQ(Pattern(1000, 1), ReadStream(sub.Get(), L"First"));
     }
     EXPECT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+}
+
+// A storage whose table cannot be read can still be destroyed: what it holds cannot be found,
+// but its own chain is given back, and nothing of it can be reached.
+TEST_F(KVTStorageDamage, AStorageWhoseTableCannotBeReadCanBeDestroyed)
+{
+    for (const auto& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        root.Reset();
+        SetUp();
+        Damage(c);
+        ASSERT_EQ(S_OK, root->DestroyElement(L"Sub"));
+        EXPECT_EQ(std::vector<std::wstring>{L"Other"}, Names(root.Get()));
+        ComRef<IStorage> gone;
+        EXPECT_EQ(STG_E_FILENOTFOUND, root->OpenStorage(L"Sub", nullptr, kMode, nullptr, 0, gone.Out()));
+        ASSERT_EQ(S_OK, root->Commit(STGC_DEFAULT));
+
+        const auto file = FileBytes();
+        const CommittedState state = ReadCommitted(file);
+        const auto top = state.Table(state.Root());
+        EXPECT_EQ(nullptr, FindRecord(top, L"Sub"));
+        const ElementRecord* other = FindRecord(top, L"Other");
+        ASSERT_TRUE(other);
+        const ElementRecord* second = FindRecord(state.Table(*other), L"Second");
+        ASSERT_TRUE(second);
+        EXPECT_EQ(Pattern(40000, 2), state.Data(*second));
+        const auto released = state.map.ReleasedList();
+        EXPECT_NE(released.end(), std::find(released.begin(), released.end(), tableCluster))
+            << "Sub's table is given back";
+    }
 }
 
 } // namespace

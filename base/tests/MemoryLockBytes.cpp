@@ -21,6 +21,18 @@ HRESULT MemoryLockBytes::QueryInterface(REFIID iid, void** out)
     return E_NOINTERFACE;
 }
 
+MemoryLockBytes::MemoryLockBytes(ILockBytes* over) : mOver(over)
+{
+    if (mOver)
+        mOver->AddRef();
+}
+
+MemoryLockBytes::~MemoryLockBytes()
+{
+    if (mOver)
+        mOver->Release();
+}
+
 ULONG MemoryLockBytes::AddRef()
 {
     return ++mRefs;
@@ -39,6 +51,8 @@ ULONG MemoryLockBytes::Release()
 
 HRESULT MemoryLockBytes::ReadAt(ULARGE_INTEGER offset, void* buffer, ULONG count, ULONG* read)
 {
+    if (mOver)
+        return mOver->ReadAt(offset, buffer, count, read);
     ULONG n = 0;
     if (offset.QuadPart < mBytes.size()) {
         n = static_cast<ULONG>(std::min<uint64_t>(count, mBytes.size() - offset.QuadPart));
@@ -58,6 +72,11 @@ HRESULT MemoryLockBytes::WriteAt(ULARGE_INTEGER offset, const void* buffer, ULON
         return STG_E_MEDIUMFULL;
     if (offset.QuadPart < failTo && end > failFrom)
         return STG_E_WRITEFAULT;
+    if (mOver) {
+        const HRESULT hr = mOver->WriteAt(offset, buffer, count, written);
+        writes += SUCCEEDED(hr);
+        return hr;
+    }
     try {
         if (end > mBytes.size())
             mBytes.resize(end);
@@ -74,11 +93,15 @@ HRESULT MemoryLockBytes::WriteAt(ULARGE_INTEGER offset, const void* buffer, ULON
 HRESULT MemoryLockBytes::Flush()
 {
     ++flushes;
-    return flushResult;
+    if (FAILED(flushResult) || !mOver)
+        return flushResult;
+    return mOver->Flush();
 }
 
 HRESULT MemoryLockBytes::SetSize(ULARGE_INTEGER size)
 {
+    if (mOver)
+        return mOver->SetSize(size);
     if (size.QuadPart > kMaxSize)
         return STG_E_MEDIUMFULL;
     try {
@@ -99,8 +122,10 @@ HRESULT MemoryLockBytes::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
     return S_OK;
 }
 
-HRESULT MemoryLockBytes::Stat(STATSTG* stat, DWORD)
+HRESULT MemoryLockBytes::Stat(STATSTG* stat, DWORD flags)
 {
+    if (mOver)
+        return mOver->Stat(stat, flags);
     if (!stat)
         return STG_E_INVALIDPOINTER;
     *stat = STATSTG{};

@@ -1,6 +1,7 @@
 // Test double of the storage tests: lock bytes held in memory, with the
 // semantics of a file (reads stop at the end, writes beyond it extend it with
-// zeros). Writes to a chosen range and flushes can be made to fail.
+// zeros), or placed in front of other lock bytes (a scratch file, for sizes that
+// memory cannot hold). Writes to a chosen range and flushes can be made to fail.
 #pragma once
 
 #include <objidl.h>
@@ -13,8 +14,9 @@
 class MemoryLockBytes final : public ILockBytes
 {
 public:
-    // Starts with one reference.
-    MemoryLockBytes() = default;
+    // Starts with one reference. With over, every call that does not fail goes on to
+    // it (a reference is held), and Bytes() is not used.
+    explicit MemoryLockBytes(ILockBytes* over = nullptr);
     MemoryLockBytes(const MemoryLockBytes&) = delete;
     MemoryLockBytes& operator=(const MemoryLockBytes&) = delete;
 
@@ -43,8 +45,9 @@ public:
     unsigned writes = 0;
 
 private:
-    ~MemoryLockBytes() = default;
+    ~MemoryLockBytes();
 
     std::atomic<ULONG> mRefs{1};
     std::vector<uint8_t> mBytes;
+    ILockBytes* mOver = nullptr;
 };

@@ -331,6 +331,75 @@ TEST_F(StorageCommitTest, CommitFailingAtAnyAllocationLeavesNothingPointingAtFre
     }
 }
 
+// A table is written to clusters of its own, which replace the old chain only once the whole
+// table is there: a write that fails at its start or in its second cluster leaves the table
+// written last in place, and the clusters it took free again.
+TEST_F(StorageCommitTest, ATableWhoseWritingFailsLeavesTheOneWrittenLast)
+{
+    for (int i = 0; i < 210; ++i) // two clusters of records
+        AddStream((L"s" + std::to_wstring(i)).c_str());
+    Commit();
+    AddStream(L"new");
+    const ClusterMap& map = alloc.Map();
+    const Element& owner = alloc.RootElement();
+    const ClusterPosition start = owner.start, end = owner.end;
+    const uint32_t freeBefore = map.FreeCount();
+    const uint32_t head = map.FreeList().front();
+
+    struct Case
+    {
+        const char* what;
+        uint64_t from, to;
+    };
+    const Case cases[] = {
+        {"every write", 0, ~0ull},
+        {"its second cluster", static_cast<uint64_t>(ClusterOffset(head + 1)),
+         static_cast<uint64_t>(ClusterOffset(head + 2))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        file->failFrom = c.from;
+        file->failTo = c.to;
+        EXPECT_EQ(STG_E_WRITEFAULT, top.Store(alloc));
+        EXPECT_EQ(start, owner.start);
+        EXPECT_EQ(end, owner.end);
+        EXPECT_EQ(freeBefore, map.FreeCount());
+        EXPECT_TRUE(map.ReleasedList().empty()) << "the old chain is still the owner's";
+        ElementTable again(alloc.RootElement());
+        ASSERT_EQ(S_OK, again.Load(alloc));
+        EXPECT_EQ(210u, again.Count());
+    }
+    file->failTo = 0;
+    Commit();
+    const CommittedState state = OnDisk();
+    EXPECT_EQ(211u, state.Table(state.Root()).size());
+}
+
+// A table that no root commit has named yet is freed as soon as a newer one replaces it, so
+// that commits retried while the file fails do not fill it with tables nothing names.
+TEST_F(StorageCommitTest, RetriedCommitsFreeTheTablesNoCommitNamed)
+{
+    AddStream(L"a");
+    Commit();
+    AddStream(L"b");
+    file->failTo = 512; // the header's writes fail
+    uint32_t inUse = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(STG_E_WRITEFAULT, ThrownCode([&] {
+                      ASSERT_EQ(S_OK, top.Store(alloc));
+                      alloc.CommitRoot(0);
+                  }));
+        if (attempt == 0)
+            inUse = alloc.Map().InUse();
+        EXPECT_EQ(inUse, alloc.Map().InUse());
+    }
+    file->failTo = 0;
+    Commit();
+    const CommittedState state = OnDisk();
+    EXPECT_EQ(2u, state.Table(state.Root()).size());
+}
+
 TEST_F(StorageCommitTest, StoredMapRunsOverConsecutiveClusters)
 {
     Element& s = AddStream(L"s");

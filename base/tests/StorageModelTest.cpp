@@ -857,83 +857,6 @@ constexpr int64_t kCluster = StorageFormat::kClusterSize;
 constexpr int64_t kLargest = StorageFormat::kMaxStreamSize;
 constexpr ULONG kKeptBytes = 64;
 
-// The committed state read through the file's lock bytes, for files far too large to read whole:
-// the copy the header's switch names, its stored map and the chains that map holds.
-class CommittedFile
-{
-public:
-    explicit CommittedFile(ILockBytes* file) : mFile(file)
-    {
-        using namespace StorageFormat;
-        Read(0, &mHeader, sizeof mHeader);
-        const int copy = mHeader.currentCopy;
-        CheckMapEntries(mHeader, copy);
-        std::vector<ClusterEntry> entries(static_cast<size_t>(mHeader.mapEntries[copy]));
-        Read(ClusterOffset(static_cast<uint32_t>(mHeader.mapFirst[copy])), entries.data(),
-             entries.size() * sizeof(ClusterEntry));
-        mMap = ClusterMap::FromEntries(std::move(entries));
-    }
-
-    const ElementRecord& Root() const { return mHeader.root[mHeader.currentCopy]; }
-
-    std::vector<ElementRecord> Table(const ElementRecord& storage)
-    {
-        std::vector<ElementRecord> records;
-        if (storage.start.cluster == 0)
-            return records;
-        const auto bytes = Bytes(storage, 0, static_cast<size_t>(storage.end.offset));
-        int32_t head[2] = {};
-        std::memcpy(head, bytes.data(), sizeof head);
-        EXPECT_EQ(0, head[0] + head[1]);
-        records.resize(static_cast<size_t>(head[0]));
-        std::memcpy(records.data(), bytes.data() + sizeof head, records.size() * sizeof(ElementRecord));
-        return records;
-    }
-
-    // n bytes of an element from offset, along its committed chain.
-    std::vector<uint8_t> Bytes(const ElementRecord& element, int64_t offset, size_t n)
-    {
-        using namespace StorageFormat;
-        std::vector<uint8_t> bytes(n);
-        const std::vector<uint32_t>& chain = Chain(element.start.cluster);
-        for (size_t done = 0; done < n;) {
-            const int64_t at = offset + static_cast<int64_t>(done);
-            const size_t index = static_cast<size_t>(at / kCluster);
-            if (index >= chain.size()) {
-                ADD_FAILURE() << "offset " << at << " beyond the chain";
-                break;
-            }
-            const size_t chunk = std::min<size_t>(n - done, static_cast<size_t>(kCluster - at % kCluster));
-            Read(ClusterOffset(chain[index]) + at % kCluster, bytes.data() + done, chunk);
-            done += chunk;
-        }
-        return bytes;
-    }
-
-private:
-    const std::vector<uint32_t>& Chain(uint32_t first)
-    {
-        auto found = mChains.find(first);
-        if (found == mChains.end())
-            found = mChains.emplace(first, mMap.Chain(first)).first;
-        return found->second;
-    }
-
-    // Bytes never written read as zeros, as they do from the file.
-    void Read(int64_t offset, void* into, size_t n)
-    {
-        std::memset(into, 0, n);
-        ULONG read = 0;
-        EXPECT_EQ(S_OK,
-                  mFile->ReadAt(Size(static_cast<uint64_t>(offset)), into, static_cast<ULONG>(n), &read));
-    }
-
-    ILockBytes* mFile;
-    RootStorageInfo mHeader{};
-    ClusterMap mMap;
-    std::map<uint32_t, std::vector<uint32_t>> mChains;
-};
-
 // A stream of a budget sequence: its size and the bytes written into it, by offset.
 struct BudgetStream
 {
@@ -1031,6 +954,16 @@ public:
         mStreams.erase(mStreams.begin() + static_cast<std::ptrdiff_t>(i));
         s.real.Reset();
         EXPECT_EQ(S_OK, Storage(s.storage)->DestroyElement(s.name.c_str()));
+    }
+
+    // A child storage of the root with its streams, closed first.
+    void DestroyStorage(const std::wstring& name)
+    {
+        mStreams.erase(std::remove_if(mStreams.begin(), mStreams.end(),
+                                      [&](const BudgetStream& s) { return s.storage == name; }),
+                       mStreams.end());
+        mStorages.erase(name);
+        EXPECT_EQ(S_OK, mRoot->DestroyElement(name.c_str()));
     }
 
     // Commits the root and compares the reopened streams with the model, and with them the file
@@ -1215,4 +1148,89 @@ TEST_F(StorageModel, BudgetRefusesEmptyStreamsAndRewritesUntilRoomIsGivenBack)
     ASSERT_EQ(S_OK, run.Write(grown, kLargest / 2 - 10, KVTStorageTest::Pattern(10, 4)));
     run.CommitAndCheck();
     EXPECT_EQ(STG_E_MEDIUMFULL, run.Resize(grown, kLargest));
+}
+
+// The tables that commits write beside a full budget come from each commit's whole reserve
+// and are charged to the budget: a thousand storages committed 400, 400 and 200 at a time
+// all commit, streams wait until room is given back, and destroying and shrinking give it.
+TEST_F(StorageModel, StoragesCommittedBesideAFullBudgetFindTheWholeReserveEachTime)
+{
+    ComRef<ILockBytes> file = LockBytes();
+    BudgetRun run(root.Get(), file.Get(), 1);
+    FillTheBudget(run, kLargest - 10);
+    run.CommitAndCheck();
+    int storages = 0;
+    for (const int batch : {400, 400, 200}) {
+        SCOPED_TRACE(storages);
+        for (int i = 0; i < batch; ++i)
+            run.NewStream(L"C" + std::to_wstring(storages++));
+        run.CommitAndCheck();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // The tables are charged to the budget: no stream grows until room comes back.
+    EXPECT_EQ(STG_E_MEDIUMFULL, run.NewEmpty(L""));
+
+    run.Destroy(0); // the 64 GiB stream
+    run.CommitAndCheck();
+    ASSERT_EQ(S_OK, run.Resize(run.Streams()[0], 1));
+    run.CommitAndCheck();
+    for (int i = 0; i < storages; ++i)
+        run.DestroyStorage(L"C" + std::to_wstring(i));
+    run.CommitAndCheck();
+    BudgetStream& grown = run.NewStream();
+    ASSERT_EQ(S_OK, run.Resize(grown, kLargest));
+    ASSERT_EQ(S_OK, run.Write(grown, kLargest - 10, KVTStorageTest::Pattern(10, 4)));
+    run.CommitAndCheck();
+}
+
+// What commits leave beyond a full budget has a limit. There a storage's commit as its last
+// reference goes fails with STG_E_MEDIUMFULL, and so does the root's, until room is given
+// back: destroying a storage frees at once the tables that no root commit has named, and the
+// next root commit writes the storages whose commit failed, which stayed with their parent.
+TEST_F(StorageModel, TablesBeyondTheBudgetStopAtTheirLimitUntilRoomIsGivenBack)
+{
+    ComRef<ILockBytes> file = LockBytes();
+    BudgetRun run(root.Get(), file.Get(), 1);
+    FillTheBudget(run, kLargest - 10);
+    run.CommitAndCheck();
+
+    // Storages of up to a thousand inner storages, each committed as it is let go, until two
+    // such commits have failed.
+    std::wstring logged;
+    KVT::SetBootLogSink(
+        [](void* context, const wchar_t* text) { *static_cast<std::wstring*>(context) += text; }, &logged);
+    int failed = 0;
+    int outer = 0;
+    int inner = 0;
+    for (; failed < 2; ++outer)
+        for (inner = 0; inner < 1000 && failed < 2; ++inner) {
+            ComRef<IStorage> storage;
+            ASSERT_EQ(S_OK, run.Storage(L"D" + std::to_wstring(outer))
+                                ->CreateStorage((L"S" + std::to_wstring(inner)).c_str(), kMode, 0, 0,
+                                                storage.Out()));
+            storage.Reset();
+            if (logged.find(L"0x80030070") != std::wstring::npos) {
+                ++failed;
+                logged.clear();
+            }
+        }
+    KVT::SetBootLogSink(nullptr, nullptr);
+    EXPECT_GT(outer, 4) << "four thousand tables fit beyond the budget";
+    EXPECT_EQ(STG_E_MEDIUMFULL, root->Commit(STGC_DEFAULT));
+
+    run.DestroyStorage(L"D0");
+    run.CommitAndCheck();
+    const std::wstring last = L"D" + std::to_wstring(outer - 1);
+    CommittedFile committed(file.Get());
+    const ElementRecord* record = FindRecord(committed.Table(committed.Root()), last.c_str());
+    ASSERT_NE(nullptr, record);
+    const auto table = committed.Table(*record);
+    ASSERT_EQ(static_cast<size_t>(inner), table.size());
+    for (size_t i = table.size() - 2; i < table.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(0u, table[i].start.cluster) << "the storage whose commit failed is written";
+        ComRef<IStorage> storage;
+        EXPECT_EQ(S_OK,
+                  run.Storage(last)->OpenStorage(table[i].name, nullptr, kMode, nullptr, 0, storage.Out()));
+    }
 }
