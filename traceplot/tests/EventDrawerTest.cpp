@@ -211,6 +211,26 @@ TEST_F(EventDrawerTest, MetafilesGetTheAlternatePenLikeTheScreen)
               pens.end());
 }
 
+// The dotted line lets what lies below show in its gaps: it is drawn over a transparent
+// background (an opaque one fills a styled pen's gaps with the background colour), and the
+// caller's mode is its own again afterwards.
+TEST_F(EventDrawerTest, TheLinesGapsLeaveWhatLiesBelow)
+{
+    const auto drawer = Make();
+    HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(recorder, nullptr);
+    Draw(drawer.Get(), recorder, 0, 100, {0, 0}, 0);
+    HENHMETAFILE metafile = ::CloseEnhMetaFile(recorder);
+    const std::vector<int> modes = TraceplotTest::MetafileLineBackgrounds(metafile);
+    ::DeleteEnhMetaFile(metafile);
+    EXPECT_EQ(std::vector<int>(2, TRANSPARENT), modes) << "the two events' lines";
+
+    Canvas canvas(kEventsWidth, kEventsHeight, kPaper);
+    ::SetBkMode(canvas.dc.GetHDC(), OPAQUE);
+    Draw(Make().Get(), canvas.dc.GetHDC(), 0, 100, {0, 0}, 0);
+    EXPECT_EQ(OPAQUE, ::GetBkMode(canvas.dc.GetHDC()));
+}
+
 TEST_F(EventDrawerTest, APictureOfGridTraceAndEvents)
 {
     constexpr int kWidth = 240;
@@ -247,6 +267,17 @@ TEST_F(EventDrawerTest, APictureOfGridTraceAndEvents)
     }
     EXPECT_EQ(canvas.Pixel(30, 72), traceColour) << "the baseline";
     EXPECT_EQ(canvas.Pixel(40, 3), RGB(255, 255, 255)) << "the marker of the event at tick 200";
+    // Its dotted line stands over the spike's column (rows 32 to 72), and the trace shows in
+    // the line's gaps: every row of the column is the trace's or the line's, half the trace's.
+    int traced = 0, lined = 0;
+    for (int y = 33; y < 72; ++y) {
+        const COLORREF p = canvas.Pixel(40, y);
+        traced += p == traceColour;
+        lined += p == kMarkerLine;
+        EXPECT_TRUE(p == traceColour || p == kMarkerLine) << "row " << y;
+    }
+    EXPECT_GE(traced, 18);
+    EXPECT_GE(lined, 18);
     EXPECT_TRUE(TestSupport::SaveShot(canvas.picture, L"traceplot_grid_trace_events"));
 }
 
