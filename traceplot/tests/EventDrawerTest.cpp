@@ -106,6 +106,17 @@ struct EventDrawerTest : ::testing::Test
         ASSERT_EQ(drawer->Draw(dc, first, last, &position, x, &clip, 0, nullptr, nullptr), S_OK);
     }
 
+    // The events of pixels 0 to 100 drawn into an enhanced metafile, which the caller deletes.
+    HENHMETAFILE RecordEvents()
+    {
+        HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(recorder, nullptr);
+        if (!recorder)
+            return nullptr;
+        Draw(Make().Get(), recorder, 0, 100, {0, 0}, 0);
+        return ::CloseEnhMetaFile(recorder);
+    }
+
     // Marker line pixels in a column below the circles.
     static int LinePixels(Canvas& canvas, int x)
     {
@@ -199,11 +210,7 @@ TEST_F(EventDrawerTest, AnEventPastPixelTwoToThe31IsDrawnAtItsColumn)
 
 TEST_F(EventDrawerTest, MetafilesGetTheAlternatePenLikeTheScreen)
 {
-    const auto drawer = Make();
-    HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(recorder, nullptr);
-    Draw(drawer.Get(), recorder, 0, 100, {0, 0}, 0);
-    HENHMETAFILE metafile = ::CloseEnhMetaFile(recorder);
+    HENHMETAFILE metafile = RecordEvents();
     const std::vector<DWORD> pens = TraceplotTest::MetafilePenStyles(metafile);
     ::DeleteEnhMetaFile(metafile);
     EXPECT_NE(std::find_if(pens.begin(), pens.end(),
@@ -216,11 +223,7 @@ TEST_F(EventDrawerTest, MetafilesGetTheAlternatePenLikeTheScreen)
 // caller's mode is its own again afterwards.
 TEST_F(EventDrawerTest, TheLinesGapsLeaveWhatLiesBelow)
 {
-    const auto drawer = Make();
-    HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(recorder, nullptr);
-    Draw(drawer.Get(), recorder, 0, 100, {0, 0}, 0);
-    HENHMETAFILE metafile = ::CloseEnhMetaFile(recorder);
+    HENHMETAFILE metafile = RecordEvents();
     const std::vector<int> modes = TraceplotTest::MetafileLineBackgrounds(metafile);
     ::DeleteEnhMetaFile(metafile);
     EXPECT_EQ(std::vector<int>(2, TRANSPARENT), modes) << "the two events' lines";
