@@ -162,6 +162,10 @@ public:
     void PutSourceFormula();
     void PutDetectorFormula();
     void PutMeasureFormula();
+    // The settings dialog's previews put their own texts on the source and detector objects:
+    // a dialog that hands nothing over puts back what this document had put there, so that
+    // the analysis's markers are what they were.
+    void PutBackPreviewedFormulas();
     void ShowPeakMarkers();
     void HidePeakMarkers();
     // Flags: bit 31 selects the event's Table View row, bit 30 shows its position in the
@@ -296,6 +300,17 @@ private:
     void StoreRunRegion(HostPosition start, HostPosition end);
     // The three formulas put on their objects, and the host told of the detector object.
     void PutRunFormulas();
+    void NotifyDetectorObject();
+    // A formula object's text as the document puts it (setting 2023 and 2024 name the objects).
+    KVT::String SourceFormulaText();
+    KVT::String DetectorFormulaText();
+    // A text put on the object of a setting; the text and the object it went on.
+    struct PutText
+    {
+        int32_t object = -1;
+        KVT::String text;
+    };
+    void PutFormula(int32_t objectSetting, const KVT::String& text, PutText& kept);
     // The runner walks the records of [start, working] with the progress display; a record
     // that fails stops the run with the results cleared. True when the user cancelled.
     bool WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPosition start,
@@ -316,6 +331,8 @@ private:
     LONG mLastRunResult = kBatchRunNotStarted;
     uint64_t mCurrentEvent = 0;
     bool mNotifyManager = true;
+    PutText mPutSource;
+    PutText mPutDetector;
     // Online mode: the record being sampled, the host's key of it, whether it is analysed,
     // whether one is open, and its ticks so far; the runner is prepared at the next data.
     bool mPreparePending = false;

@@ -363,8 +363,18 @@ void NXDoc::ShowSettingsDialog(int32_t initialPage, HWND parent)
 
     SettingsCollection working(settings);
     SettingsDialogRequest request{parent ? parent : owner, data, context, initialPage, working};
-    if (mSettingsDialogRun(request) == IDCANCEL)
+    INT_PTR result = IDCANCEL;
+    try {
+        result = mSettingsDialogRun(request);
+    } catch (...) {
+        PutBackPreviewedFormulas();
+        throw;
+    }
+    // Cancel, Escape, the close box and a dialog that could not run alike.
+    if (result == IDCANCEL) {
+        PutBackPreviewedFormulas();
         return;
+    }
     HidePeakMarkers();
     settings.Assign(working);
     mPersist.SetModified(true);

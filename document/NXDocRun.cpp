@@ -208,7 +208,7 @@ bool NXDoc::IsSampling()
     return state && SUCCEEDED(state->GetState(0, &sampling)) && sampling != VARIANT_FALSE;
 }
 
-void NXDoc::PutSourceFormula()
+KVT::String NXDoc::SourceFormulaText()
 {
     SettingsCollection& settings = GetSettings();
     const int32_t channel = settings.GetCurrentChannel();
@@ -228,17 +228,49 @@ void NXDoc::PutSourceFormula()
         if (SUCCEEDED(made))
             text = expression;
     }
+    return text;
+}
+
+KVT::String NXDoc::DetectorFormulaText()
+{
+    KVT::String text;
+    NX::ExpressionBuilder builder(GetSettings(), GetDataFile(), text, NX::ExpressionBuilder::kBuildDetector);
+    return text;
+}
+
+void NXDoc::PutFormula(int32_t objectSetting, const KVT::String& text, PutText& kept)
+{
+    const int32_t object = GetSettings().GetLongValue(objectSetting);
     InstallChannelCalc(GetDataFile(), GetFormulaCalcTypeId(), text, KVT::String(),
-                       MakeChannelReference(settings.GetLongValue(Id::kTickSourceObject), kRefKindObject));
+                       MakeChannelReference(object, kRefKindObject));
+    kept = PutText{object, text};
+}
+
+void NXDoc::PutSourceFormula()
+{
+    PutFormula(Id::kTickSourceObject, SourceFormulaText(), mPutSource);
 }
 
 void NXDoc::PutDetectorFormula()
 {
-    SettingsCollection& settings = GetSettings();
-    KVT::String text;
-    NX::ExpressionBuilder builder(settings, GetDataFile(), text, NX::ExpressionBuilder::kBuildDetector);
-    InstallChannelCalc(GetDataFile(), GetFormulaCalcTypeId(), text, KVT::String(),
-                       MakeChannelReference(settings.GetLongValue(Id::kDetectorObject), kRefKindObject));
+    PutFormula(Id::kDetectorObject, DetectorFormulaText(), mPutDetector);
+}
+
+void NXDoc::PutBackPreviewedFormulas()
+{
+    if (!GetDataFile())
+        return;
+    const SettingsCollection& settings = GetSettings();
+    const int32_t source = settings.GetLongValue(Id::kTickSourceObject);
+    const int32_t detector = settings.GetLongValue(Id::kDetectorObject);
+    // What this document put there; an object it has put nothing on yet gets what it would put.
+    if (source >= 0)
+        PutFormula(Id::kTickSourceObject, mPutSource.object == source ? mPutSource.text : SourceFormulaText(),
+                   mPutSource);
+    if (detector >= 0)
+        PutFormula(Id::kDetectorObject,
+                   mPutDetector.object == detector ? mPutDetector.text : DetectorFormulaText(), mPutDetector);
+    NotifyDetectorObject();
 }
 
 void NXDoc::PutMeasureFormula()
@@ -392,6 +424,11 @@ void NXDoc::PutRunFormulas()
     PutSourceFormula();
     PutDetectorFormula();
     PutMeasureFormula();
+    NotifyDetectorObject();
+}
+
+void NXDoc::NotifyDetectorObject()
+{
     HostNotificationKey notice{};
     GetHostDocEventId52(&notice, static_cast<uint64_t>(MakeChannelReference(
                                      GetSettings().GetLongValue(Id::kDetectorObject), kRefKindObject)));

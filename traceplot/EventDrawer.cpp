@@ -261,6 +261,8 @@ HRESULT EventDrawer::Draw(HDC hdc, LONGLONG first, LONGLONG last, const PixMapPo
         const OWL::TPen outline(OWL::TColor(outlineColour), 1, PS_SOLID);
         // After the pens: the DC lets go of them before they are deleted, also on a throw.
         const OWL::TSavedDC saved(hdc);
+        // The trace shows in the dotted line's gaps: an opaque background would fill them.
+        dc.SetBkMode(TRANSPARENT);
         double ratio = 1.0;
         if (pane) {
             double perMm = 0.0;

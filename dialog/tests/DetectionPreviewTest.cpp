@@ -850,6 +850,82 @@ TEST_F(SpikePreview, AtTheHostsScaleTheSettingsPreviewDrawsEverySpike)
     host->Views().SetViewSource(nullptr);
 }
 
+// Markers over spikes: the General page's events and the Evoked page's stimulus artefacts are
+// the spikes themselves, so the markers' dotted lines fall in the spikes' columns. The trace
+// shows through the line's gaps: every spike's column holds its trace from the baseline's row
+// to its peak's row, each row of it the trace's colour or the line's, the trace in every gap.
+TEST_F(SpikePreview, TheTraceShowsThroughTheMarkersOverItsSpikes)
+{
+    const struct
+    {
+        int type;
+        const wchar_t* shot;
+    } cases[] = {{0, L"settings-preview-general-markers"}, {3, L"settings-preview-evoked-markers"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Open(c.type, 0, [](NX::Doc::SettingsCollection& s) {
+            // Artefacts of at least 50 mV, at most 1 ms wide: every spike.
+            SetWhole(s, Id::kStimulusMethod, 3);
+            s.SetDouble(Id::kStimulusHeightEvoked, 0.05);
+            s.SetDouble(Id::kStimulusMaxWidth, 1.0);
+        });
+        Preview().ZoomTo(MakeHostPosition(0, 123457), 24.3);
+        DrevikDraw::PreviewDataWinWButtons& window = Window();
+        // The spikes' tops clear of the markers' circles at the lane's top.
+        const double range[2] = {0.06, -0.08};
+        window.SetAxisRange(1, range);
+        window.RefreshPanes();
+        ::ShowWindow(dialog->GetHandle(), SW_SHOWNOACTIVATE);
+        ::RedrawWindow(dialog->GetHandle(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(window.GetHandle());
+        TestSupport::SaveWindowShot(dialog->GetHandle(), c.shot);
+        const OWL::TRect lane = window.GetLane(0)->GetRect();
+        const COLORREF trace = Preview().GetSourceColour();
+        const COLORREF line = DrevikDraw::EventDrawer::kLineColour;
+        const int top = AxisRow(window, kSpikeTop), base = AxisRow(window, kSpikeBaseline);
+        ASSERT_GT(base - top, lane.Height() / 3);
+        ASSERT_GT(top, lane.top + 8) << "below the circles";
+
+        int spikes = 0, marked = 0, broken = 0;
+        for (LONG tick : SpikeTicks(static_cast<LONG>(30 * kSpikeRate))) {
+            double pixel = 0;
+            ASSERT_EQ(S_OK, window.GetPixMap()->TickToPixel(0, 0, tick, &pixel));
+            const int x = ColumnOfPixel(window, static_cast<LONGLONG>(std::floor(pixel)));
+            if (x <= lane.left + 1 || x >= lane.right - 2)
+                continue;
+            ++spikes;
+            // The spike's column: the one of its three with the most of the trace.
+            auto traceRows = [&](int column) {
+                int rows = 0;
+                for (int y = top; y <= base; ++y)
+                    rows += picture.Pixel(column, y) == trace;
+                return rows;
+            };
+            int column = x - 1;
+            for (int candidate : {x, x + 1})
+                if (traceRows(candidate) > traceRows(column))
+                    column = candidate;
+            int lineRows = 0, other = -1;
+            for (int y = top; y <= base; ++y) {
+                const COLORREF p = picture.Pixel(column, y);
+                lineRows += p == line;
+                if (p != trace && p != line && other < 0)
+                    other = y;
+            }
+            marked += lineRows > 0;
+            const int rows = base - top + 1;
+            if ((other >= 0 || traceRows(column) < rows / 2 - 1) && broken++ < 5)
+                ADD_FAILURE() << "the spike in column " << column << ": " << traceRows(column) << " of "
+                              << rows << " rows from its peak to the baseline hold the trace, " << lineRows
+                              << " the marker's line; the first row of neither: " << other;
+        }
+        EXPECT_GE(spikes, 10);
+        EXPECT_GE(marked, spikes / 3) << "markers in the spikes' columns, of " << spikes;
+        EXPECT_EQ(0, broken) << "spikes not shown whole, of " << spikes;
+    }
+}
+
 namespace {
 
 // Channel 2 a sine of 60 pA (a clamp current) beside channel 1's action potentials.

@@ -106,6 +106,17 @@ struct EventDrawerTest : ::testing::Test
         ASSERT_EQ(drawer->Draw(dc, first, last, &position, x, &clip, 0, nullptr, nullptr), S_OK);
     }
 
+    // The events of pixels 0 to 100 drawn into an enhanced metafile, which the caller deletes.
+    HENHMETAFILE RecordEvents()
+    {
+        HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(recorder, nullptr);
+        if (!recorder)
+            return nullptr;
+        Draw(Make().Get(), recorder, 0, 100, {0, 0}, 0);
+        return ::CloseEnhMetaFile(recorder);
+    }
+
     // Marker line pixels in a column below the circles.
     static int LinePixels(Canvas& canvas, int x)
     {
@@ -199,16 +210,28 @@ TEST_F(EventDrawerTest, AnEventPastPixelTwoToThe31IsDrawnAtItsColumn)
 
 TEST_F(EventDrawerTest, MetafilesGetTheAlternatePenLikeTheScreen)
 {
-    const auto drawer = Make();
-    HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(recorder, nullptr);
-    Draw(drawer.Get(), recorder, 0, 100, {0, 0}, 0);
-    HENHMETAFILE metafile = ::CloseEnhMetaFile(recorder);
+    HENHMETAFILE metafile = RecordEvents();
     const std::vector<DWORD> pens = TraceplotTest::MetafilePenStyles(metafile);
     ::DeleteEnhMetaFile(metafile);
     EXPECT_NE(std::find_if(pens.begin(), pens.end(),
                            [](DWORD style) { return (style & PS_STYLE_MASK) == PS_ALTERNATE; }),
               pens.end());
+}
+
+// The dotted line lets what lies below show in its gaps: it is drawn over a transparent
+// background (an opaque one fills a styled pen's gaps with the background colour), and the
+// caller's mode is its own again afterwards.
+TEST_F(EventDrawerTest, TheLinesGapsLeaveWhatLiesBelow)
+{
+    HENHMETAFILE metafile = RecordEvents();
+    const std::vector<int> modes = TraceplotTest::MetafileLineBackgrounds(metafile);
+    ::DeleteEnhMetaFile(metafile);
+    EXPECT_EQ(std::vector<int>(2, TRANSPARENT), modes) << "the two events' lines";
+
+    Canvas canvas(kEventsWidth, kEventsHeight, kPaper);
+    ::SetBkMode(canvas.dc.GetHDC(), OPAQUE);
+    Draw(Make().Get(), canvas.dc.GetHDC(), 0, 100, {0, 0}, 0);
+    EXPECT_EQ(OPAQUE, ::GetBkMode(canvas.dc.GetHDC()));
 }
 
 TEST_F(EventDrawerTest, APictureOfGridTraceAndEvents)
@@ -247,6 +270,17 @@ TEST_F(EventDrawerTest, APictureOfGridTraceAndEvents)
     }
     EXPECT_EQ(canvas.Pixel(30, 72), traceColour) << "the baseline";
     EXPECT_EQ(canvas.Pixel(40, 3), RGB(255, 255, 255)) << "the marker of the event at tick 200";
+    // Its dotted line stands over the spike's column (rows 32 to 72), and the trace shows in
+    // the line's gaps: every row of the column is the trace's or the line's, half the trace's.
+    int traced = 0, lined = 0;
+    for (int y = 33; y < 72; ++y) {
+        const COLORREF p = canvas.Pixel(40, y);
+        traced += p == traceColour;
+        lined += p == kMarkerLine;
+        EXPECT_TRUE(p == traceColour || p == kMarkerLine) << "row " << y;
+    }
+    EXPECT_GE(traced, 18);
+    EXPECT_GE(lined, 18);
     EXPECT_TRUE(TestSupport::SaveShot(canvas.picture, L"traceplot_grid_trace_events"));
 }
 

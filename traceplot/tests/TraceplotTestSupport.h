@@ -275,6 +275,47 @@ inline std::vector<DWORD> MetafilePenStyles(HENHMETAFILE metafile)
     return styles;
 }
 
+// The background mode in force at each line an enhanced metafile draws, as its records set it
+// (saved and restored with the DC's state); OPAQUE, a DC's own, until a record sets another.
+inline std::vector<int> MetafileLineBackgrounds(HENHMETAFILE metafile)
+{
+    struct State
+    {
+        std::vector<int> saved{OPAQUE};
+        std::vector<int> atLines;
+    } state;
+    ::EnumEnhMetaFile(
+        nullptr, metafile,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) -> int {
+            auto* s = reinterpret_cast<State*>(data);
+            switch (record->iType) {
+            case EMR_SETBKMODE:
+                s->saved.back() = static_cast<int>(reinterpret_cast<const EMRSETBKMODE*>(record)->iMode);
+                break;
+            case EMR_SAVEDC:
+                s->saved.push_back(s->saved.back());
+                break;
+            case EMR_RESTOREDC: {
+                // A negative level counts back from the latest save.
+                const LONG level = reinterpret_cast<const EMRRESTOREDC*>(record)->iRelative;
+                const size_t keep = level < 0
+                                        ? s->saved.size() - std::min<size_t>(-level, s->saved.size() - 1)
+                                        : std::max<size_t>(static_cast<size_t>(level), 1);
+                s->saved.resize(std::min(keep, s->saved.size()));
+                break;
+            }
+            case EMR_LINETO:
+                s->atLines.push_back(s->saved.back());
+                break;
+            default:
+                break;
+            }
+            return 1;
+        },
+        &state, nullptr);
+    return state.atLines;
+}
+
 // A value axis that gives fixed tick rows and range limits.
 class FakeTicks : public Host::ComObject<IDragScaleTicks>
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/EventFCalc.h"
+#include "engine/KVTEventBase.h"
 #include "host/data/DataFile.h"
 #include "hostclient/EnumGetterBase.h"
 #include "hostclient/TypeIds.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace ChainTests {
@@ -20,9 +22,9 @@ struct ObjectEvent
     NX::Enum::EventFCalc event;
 };
 
-inline std::vector<ObjectEvent> ReadObjectEvents(Host::DataFile& file, const KVT::String& key)
+// Every event record of the object, whatever its size, to each(record, bytes, size).
+template <class Each> void ForEachObjectEvent(Host::DataFile& file, const KVT::String& key, Each each)
 {
-    std::vector<ObjectEvent> events;
     LONG records = 0;
     EXPECT_EQ(S_OK, file.GetRecordCount(0, &records));
     for (LONG record = 0; record < records; ++record) {
@@ -32,21 +34,37 @@ inline std::vector<ObjectEvent> ReadObjectEvents(Host::DataFile& file, const KVT
         ComRef<IEnumEventEx> stream;
         if (!getter.GetEnumerator() ||
             FAILED(getter.GetEnumerator()->QueryInterface(IID_IEnumEventEx, stream.OutVoid())))
-            return events;
+            return;
         long size = 0;
         EXPECT_EQ(S_OK, stream->GetEventSize(&size));
-        EXPECT_EQ(static_cast<long>(sizeof(NX::Enum::EventFCalc)), size);
+        EXPECT_GE(size, static_cast<long>(sizeof(KVTEventBase)));
+        if (size < static_cast<long>(sizeof(KVTEventBase)))
+            return;
+        std::vector<uint8_t> buffer(static_cast<size_t>(size) * 8);
         for (;;) {
-            NX::Enum::EventFCalc buffer[8];
             ULONG count = 0;
             long next = 0;
-            const HRESULT hr = stream->Next(sizeof buffer, kRecordEndOffset, buffer, &count, &next);
+            const HRESULT hr = stream->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset,
+                                            buffer.data(), &count, &next);
             for (ULONG i = 0; i < count; ++i)
-                events.push_back({record, buffer[i]});
+                each(static_cast<int32_t>(record), buffer.data() + i * static_cast<size_t>(size), size);
             if (hr != S_OK || count == 0)
                 break;
         }
     }
+}
+
+inline std::vector<ObjectEvent> ReadObjectEvents(Host::DataFile& file, const KVT::String& key)
+{
+    std::vector<ObjectEvent> events;
+    ForEachObjectEvent(file, key, [&](int32_t record, const uint8_t* bytes, long size) {
+        EXPECT_EQ(static_cast<long>(sizeof(NX::Enum::EventFCalc)), size);
+        if (size != static_cast<long>(sizeof(NX::Enum::EventFCalc)))
+            return;
+        ObjectEvent event{record, {}};
+        std::memcpy(&event.event, bytes, sizeof event.event);
+        events.push_back(event);
+    });
     return events;
 }
 
