@@ -3,6 +3,7 @@
 
 #include "base/ReleaseGuard.h"
 #include "base/ResourceString.h"
+#include "base/ScopeExit.h"
 #include "base/String.h"
 #include "base/XKVT.h"
 #include "document/AnalysisType.h"
@@ -329,13 +330,25 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
 
         if (document->GetPersist().IsDirty() == S_OK)
             document->RegisterPersistence();
+        // The installation of the settings handed back (IChannelCalc::SetSettings) ends an update
+        // begun here; on any other way out (a throw, no settings handed back) it ends here, so
+        // that the host never stays in update mode.
+        NX::Doc::DrevikDataChildData* pending = nullptr;
+        bool handedBack = false;
+        const KVT::ScopeExit endUpdate([&]() noexcept {
+            if (handedBack || !pending ||
+                !(pending->mFlags & NX::Doc::DrevikDataChildData::kAutoScalePending))
+                return;
+            pending->mFlags &= ~NX::Doc::DrevikDataChildData::kAutoScalePending;
+            drevik->EndUpdate(0);
+        });
         if (working->mAutoScale) {
             NX::Doc::DrevikDataChildData* child = NX::Doc::DrevikDataChildData::GetOrCreate(dataFile.Get());
-            // The installation of these settings (IChannelCalc::SetSettings) ends the update.
-            if (drevik && IsHostFlagSet(hostDocument)) {
+            // The pending bit on the child data is what ends the update: none is begun without it.
+            if (drevik && child && IsHostFlagSet(hostDocument)) {
                 drevik->BeginUpdate();
-                if (child)
-                    child->mFlags |= NX::Doc::DrevikDataChildData::kAutoScalePending;
+                child->mFlags |= NX::Doc::DrevikDataChildData::kAutoScalePending;
+                pending = child;
             } else if (child) {
                 child->mFlags &= ~NX::Doc::DrevikDataChildData::kAutoScalePending;
             }
@@ -352,8 +365,10 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
             HUXMessageSender sender;
             SendMessageById(sender, handler.Get(), key.key);
         }
-        if (settings)
+        if (settings) {
             working.CopyTo(settings);
+            handedBack = true;
+        }
         return S_OK;
     });
 }

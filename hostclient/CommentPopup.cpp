@@ -6,6 +6,7 @@
 #include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace CommentPopupLayout {
 
@@ -22,11 +23,11 @@ std::wstring TimeLine(const std::wstring& timeText)
     return line;
 }
 
-Layout Compute(int cw, int lineHeight, int bcw, int textLength)
+Layout Compute(int cw, int lineHeight, int bcw, int textLength, int textWidth)
 {
     Layout out{};
     RECT label{0, 0, 8 * cw, lineHeight};
-    RECT text{0, lineHeight + kMargin, kCharsPerLine * cw,
+    RECT text{0, lineHeight + kMargin, textWidth < 0 ? kCharsPerLine * cw : textWidth,
               lineHeight + kMargin + LineCount(textLength) * lineHeight};
     ::UnionRect(&out.frame, &text, &label);
     ::InflateRect(&out.frame, kMargin, kMargin);
@@ -36,6 +37,28 @@ Layout Compute(int cw, int lineHeight, int bcw, int textLength)
     out.text = text;
     out.timePoint = POINT{label.right + 2 * bcw, label.top};
     return out;
+}
+
+std::wstring KeepUnitsWithValues(const std::wstring& text)
+{
+    constexpr wchar_t kNoBreakSpace = 0x00A0;
+    const auto startsUnit = [](wchar_t c) {
+        return std::iswalpha(c) || c == L'%' || c == 0x00B0 /* degree */ || c == 0x00B5 /* micro */ ||
+               c == 0x03BC /* mu */ || c == 0x03A9 /* ohm */;
+    };
+    std::wstring out = text;
+    for (size_t i = 1; i + 1 < out.size(); ++i)
+        if (out[i] == L' ' && std::iswdigit(out[i - 1]) && startsUnit(out[i + 1]))
+            out[i] = kNoBreakSpace;
+    return out;
+}
+
+int WidthToFit(int width, int maxWidth, int step, int height, const std::function<int(int)>& heightAt)
+{
+    for (int w = width; w < maxWidth; w += std::max(step, 1))
+        if (heightAt(w) <= height)
+            return w;
+    return std::max(width, maxWidth);
 }
 
 POINT Place(POINT anchor, int w, int h, int markerHeight, const RECT& workArea)
@@ -96,16 +119,26 @@ CommentPopup::CommentPopup(OWL::TWindow* parent, POINT anchor, IDrevikCommentEx*
     mBoldFont = std::make_unique<OWL::TFont>(bold);
     Measure(*mBoldFont, &bcw, nullptr);
 
-    int length = 0;
-    if (mComment) {
-        KVT::String text;
-        {
-            KVT::StringOutParam out(text);
-            mComment->GetComment(nullptr, nullptr, nullptr, out.Out());
-        }
-        length = text.Length();
+    const KVT::String text = CommentText();
+    mLayout = CommentPopupLayout::Compute(cw, lh, bcw, text.Length());
+    // Its lines hold the whole text as it wraps: a line that breaks early (a value kept with its
+    // unit, wide letters) widens the area, by up to half again.
+    if (const OWL::TWindowDCHandle screen(::GetDC(nullptr)); screen && lh > 0) {
+        OWL::TSavedDC saved(screen.Get());
+        ::SelectObject(screen.Get(), mNormalFont->GetHandle());
+        const std::wstring drawn = CommentPopupLayout::KeepUnitsWithValues(text.ToWString());
+        const RECT& area = mLayout.text;
+        const int width = area.right - area.left;
+        const int fitted =
+            CommentPopupLayout::WidthToFit(width, width * 3 / 2, cw, area.bottom - area.top, [&](int w) {
+                RECT measured{0, 0, w, 0};
+                ::DrawTextW(screen.Get(), drawn.c_str(), static_cast<int>(drawn.size()), &measured,
+                            DT_CALCRECT | DT_WORDBREAK);
+                return static_cast<int>(measured.bottom);
+            });
+        if (fitted != width)
+            mLayout = CommentPopupLayout::Compute(cw, lh, bcw, text.Length(), fitted);
     }
-    mLayout = CommentPopupLayout::Compute(cw, lh, bcw, length);
 
     const RECT& f = mLayout.frame;
     Attr.X = anchor.x;
@@ -172,13 +205,19 @@ void CommentPopup::SetupWindow()
     SetWindowPos(nullptr, p.x, p.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
-void CommentPopup::Paint(OWL::TDC& dc, bool, OWL::TRect&)
+KVT::String CommentPopup::CommentText() const
 {
     KVT::String text;
     if (mComment) {
         KVT::StringOutParam out(text);
         mComment->GetComment(nullptr, nullptr, nullptr, out.Out());
     }
+    return text;
+}
+
+void CommentPopup::Paint(OWL::TDC& dc, bool, OWL::TRect&)
+{
+    const std::wstring text = CommentPopupLayout::KeepUnitsWithValues(CommentText().ToWString());
     dc.SelectObject(*mNormalFont);
     dc.SetBkColor(OWL::TColor(::GetSysColor(COLOR_INFOBK)));
     dc.SetTextColor(OWL::TColor(::GetSysColor(COLOR_INFOTEXT)));
@@ -195,7 +234,7 @@ void CommentPopup::Paint(OWL::TDC& dc, bool, OWL::TRect&)
     dc.TextOut(mLayout.timePoint.x, mLayout.timePoint.y, CommentPopupLayout::TimeLine(mTimeText.ToWString()));
     dc.SelectObject(*mNormalFont);
     OWL::TRect area(mLayout.text);
-    dc.DrawText(text.CStr(), -1, area, DT_WORDBREAK);
+    dc.DrawText(text.c_str(), static_cast<int>(text.size()), area, DT_WORDBREAK);
 }
 
 LPCWSTR CommentPopup::GetClassName()

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,8 +39,16 @@ struct Layout
 };
 
 // cw and bcw: average character widths of the normal and bold fonts; lineHeight: of the
-// normal font with its external leading.
-Layout Compute(int cw, int lineHeight, int bcw, int textLength);
+// normal font with its external leading; textWidth: of the text area, forty cw when negative.
+Layout Compute(int cw, int lineHeight, int bcw, int textLength, int textWidth = -1);
+
+// The text with each number's unit bound to it (a no-break space in place of the space between
+// them), so that wrapping never puts a unit on a line of its own: "0.1002 s", "98.6 mV", "5 %".
+std::wstring KeepUnitsWithValues(const std::wstring& text);
+
+// The narrowest width from width on, in steps, at which the text's height (heightAt a width)
+// is within height; maxWidth when none up to it is.
+int WidthToFit(int width, int maxWidth, int step, int height, const std::function<int(int)>& heightAt);
 
 // Top-left of a w x h popup standing on anchor: moved left to end 10 pixels before the work
 // area's right edge, and below the marker when there is no room above.
@@ -73,6 +82,8 @@ protected:
     void GetWindowClass(WNDCLASSW& wc) override;
 
 private:
+    KVT::String CommentText() const;
+
     KVT::String mTimeText;
     ComRef<IDrevikCommentEx> mComment;
     POINT mAnchor;

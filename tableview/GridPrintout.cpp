@@ -204,8 +204,9 @@ void GridPrintout::DrawPage(int page, OWL::TDC& dc, void* clip)
             ::SelectObject(dc, mHeaderFont->GetGdiHandle());
             dc.SetTextAlign(TA_BASELINE);
             dc.SetBkMode(TRANSPARENT);
-            dc.TextOut(left, (title.top + title.bottom) / 2, gridColumn.title.CStr(),
-                       gridColumn.title.Length());
+            // Clear of the frame's left line, as far in from the column's rule as its cells.
+            dc.TextOut(left + frameWidth / 2 + kPrintCellInset, (title.top + title.bottom) / 2,
+                       gridColumn.title.CStr(), gridColumn.title.Length());
             title.bottom -= frameWidth / 2;
             ::SelectObject(dc, framePen.GetGdiHandle());
             dc.Rectangle(title);

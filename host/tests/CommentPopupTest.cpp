@@ -6,10 +6,16 @@
 #include "hostclient/CommentPopup.h"
 #include "hostclient/tests/TestComment.h"
 #include "platform/hostapi/ComRef.h"
+#include "platform/owl/Font.h"
+#include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 using HostClientTests::TestComment;
@@ -167,6 +173,97 @@ TEST_F(CommentPopupWindow, PaintsTheMarkerWithTheCommentsColour)
     EXPECT_EQ(RGB(0, 0, 0), outline);
     EXPECT_EQ(::GetSysColor(COLOR_INFOBK), background);
     TestSupport::SaveWindowShot(handle, L"comment-popup");
+}
+
+namespace {
+
+// The ink of a picture's rows from top to bottom (exclusive) between left and right: the
+// leftmost and rightmost dark column, or {-1, -1}.
+std::pair<int, int> PopupInkColumns(const TestSupport::WindowPicture& picture, int left, int top, int right,
+                                    int bottom)
+{
+    std::pair<int, int> ink{-1, -1};
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (GetRValue(picture.Pixel(x, y)) < 100) {
+                ink.first = ink.first < 0 ? x : std::min(ink.first, x);
+                ink.second = std::max(ink.second, x);
+            }
+    return ink;
+}
+
+} // namespace
+
+TEST_F(CommentPopupWindow, KeepsEachValueWithItsUnitAndTheWholeTextWithinItsLines)
+{
+    const OWL::TGadgetWindowFont font; // the popup's text font
+    // How wide "0.1002 s" is in that font: the least a line holding the unit can show.
+    int unitLine = 0;
+    {
+        TestSupport::WindowPicture reference(300, 40);
+        OWL::TCreatedDCHandle dc(::CreateCompatibleDC(nullptr));
+        OWL::TSavedDC saved(dc.Get());
+        ::SelectObject(dc.Get(), reference.Bitmap());
+        ::SelectObject(dc.Get(), font.GetHandle());
+        ::PatBlt(dc.Get(), 0, 0, 300, 40, WHITENESS);
+        ::TextOutW(dc.Get(), 0, 0, L"0.1002 s", 8);
+        ::GdiFlush();
+        const auto ink = PopupInkColumns(reference, 0, 0, 300, 40);
+        unitLine = ink.second - ink.first;
+    }
+    ASSERT_GT(unitLine, 20);
+
+    // Marker texts whose plain wrapping left "s" alone, or broke elsewhere.
+    const wchar_t* texts[] = {
+        L"NX: Peak 12; Height = 98.5621 mV; Duration = 0.1002 s",
+        L"NX: Peak 3; Height = 0.0983452 mV; Duration = 0.1002 s",
+        L"NX: Peak 1; Height = 98.56 mV; Duration = 0.1002 s",
+        // One line by its length, of letters wider than forty average ones: the area widens.
+        L"WWW WWW WWW WWW WWW WWW WWW WWW = 0.1 s",
+    };
+    for (size_t n = 0; n < std::size(texts); ++n) {
+        const wchar_t* t = texts[n];
+        SCOPED_TRACE(testing::Message() << t);
+        KVT::String text(t);
+        comment->SetText(text.GetInterface());
+        ComRef<ICommentPopupWindow> popup = Show(RECT{400, 500, 407, 507});
+        ASSERT_TRUE(popup);
+        const HWND handle = HandleOf(popup);
+        const RECT area = static_cast<CommentPopup*>(popup.Get())->GetLayout().text;
+
+        // The text as the popup draws it, measured in its font, fits the popup's lines.
+        {
+            const OWL::TWindowDCHandle dc(::GetDC(handle));
+            OWL::TSavedDC saved(dc.Get());
+            ::SelectObject(dc.Get(), font.GetHandle());
+            const std::wstring drawn = CommentPopupLayout::KeepUnitsWithValues(t);
+            RECT measured{0, 0, area.right - area.left, 0};
+            ::DrawTextW(dc.Get(), drawn.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK);
+            EXPECT_LE(measured.bottom, area.bottom - area.top);
+            EXPECT_LE(measured.right, area.right - area.left);
+        }
+
+        ASSERT_EQ(S_OK, popup->Refresh());
+        const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(handle);
+        TestSupport::SaveShot(picture, L"comment-popup-units-" + std::to_wstring(n));
+        // The window's client is its picture less the one-pixel border.
+        const int left = area.left + 1, right = area.right + 1;
+        // The bands of rows with ink in the text area, top to bottom: its lines.
+        std::vector<std::pair<int, int>> lines;
+        for (int y = area.top + 1; y < picture.Height() - 1; ++y) {
+            if (PopupInkColumns(picture, left, y, right, y + 1).first < 0)
+                continue;
+            if (!lines.empty() && lines.back().second == y - 1)
+                lines.back().second = y;
+            else
+                lines.emplace_back(y, y);
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_LE(lines.back().second, area.bottom + 1) << "within the text area";
+        // The last line, where "s" ends the text, carries its value with it.
+        const auto last = PopupInkColumns(picture, left, lines.back().first, right, lines.back().second + 1);
+        EXPECT_GE(last.second - last.first, unitLine - 1);
+    }
 }
 
 TEST_F(CommentPopupWindow, WithoutOutPointerThePopupGoesAtOnce)

@@ -77,3 +77,44 @@ TEST(CommentPopupLayout, PlacementKeepsThePopupInsideTheWorkArea)
         EXPECT_EQ(c.expected.y, p.y) << c.anchor.x << "," << c.anchor.y;
     }
 }
+
+TEST(CommentPopupLayout, ANumbersUnitIsBoundToIt)
+{
+    const std::wstring nbsp(1, wchar_t{0x00A0});
+    struct Case
+    {
+        std::wstring text;
+        std::wstring kept;
+    };
+    const Case cases[] = {
+        {L"Duration = 0.1002 s", L"Duration = 0.1002" + nbsp + L"s"},
+        {L"Height = 98.6 mV; Duration", L"Height = 98.6" + nbsp + L"mV; Duration"},
+        {L"5 % and 3 \u00b5V", L"5" + nbsp + L"% and 3" + nbsp + L"\u00b5V"},
+        // Between words, before punctuation or another number, and at the ends: spaces stay.
+        {L"NX: Peak 1; Height = 0.0012 ; x", L"NX: Peak 1; Height = 0.0012 ; x"},
+        {L"1 2 s", L"1 2" + nbsp + L"s"},
+        {L" 1 ", L" 1 "},
+        {L"", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.kept, Layout::KeepUnitsWithValues(c.text)) << c.text;
+}
+
+TEST(CommentPopupLayout, TextAreaWidensOnlyAsFarAsItsTextNeeds)
+{
+    // A text of 1000 square pixels on lines of 10: its height at a width.
+    const auto height = [](int w) { return (1000 / 10 + w - 1) / w * 10; };
+    struct Case
+    {
+        int width, maxWidth, lines, fitted;
+    };
+    const Case cases[] = {
+        {100, 150, 1, 100}, // fits as it is
+        {90, 150, 1, 100},  // one step of 5 too narrow: two steps on
+        {40, 60, 2, 50},    // needs 50 a line: the first step that fits
+        {40, 60, 1, 60},    // never fits: the widest allowed
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fitted, Layout::WidthToFit(c.width, c.maxWidth, 5, c.lines * 10, height))
+            << c.width << " " << c.lines;
+}

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -277,6 +278,37 @@ TEST_F(GridPrintoutTest, RowsContinueDownThePagesWithNumbersOnTheFirstColumnOnly
     // A later page across starts at its left edge with the column's rule, without row numbers.
     SavePage(1, page, L"grid_print_page_across_1");
     EXPECT_GE(DarkPixels(0, 3 * rowHeight, 2, 6 * rowHeight), 3 * rowHeight);
+}
+
+TEST_F(GridPrintoutTest, ColumnTitlesStartClearOfTheirColumnsRules)
+{
+    Fill(4, 5);
+    const OWL::TRect page(0, 0, 450, 400);
+    Print(page);
+    ASSERT_EQ(1, layout.pagesAcross);
+    SavePage(0, page, L"grid_print_titles");
+    // In the title band's rows that hold the titles' letters (under its frame's top line): a
+    // column dark over all of them is a column's rule, any other dark pixel is a letter.
+    const int top = 2, bottom = rowHeight;
+    const auto darkRows = [&](int x) { return DarkPixels(x, top, x + 1, bottom); };
+    std::vector<std::pair<int, int>> rules; // first and last x of each rule
+    for (int x = 0; x < page.Width(); ++x)
+        if (darkRows(x) == bottom - top) {
+            if (!rules.empty() && rules.back().second == x - 1)
+                rules.back().second = x;
+            else
+                rules.emplace_back(x, x);
+        }
+    ASSERT_EQ(4u, rules.size()) << "three columns' left rules and the last one's right";
+    for (size_t k = 0; k + 1 < rules.size(); ++k) {
+        SCOPED_TRACE(k);
+        int ink = -1;
+        for (int x = rules[k].second + 1; x < rules[k + 1].first && ink < 0; ++x)
+            if (darkRows(x) > 0)
+                ink = x;
+        ASSERT_GE(ink, 0) << "the title is printed";
+        EXPECT_GE(ink - rules[k].second - 1, 3) << "blank columns between the rule and the title";
+    }
 }
 
 TEST_F(GridPrintoutTest, SelectionPrintedOverSeveralPagesGoesOnFromItsRows)

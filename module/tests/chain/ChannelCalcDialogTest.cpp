@@ -15,6 +15,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,52 @@ TEST(ChannelCalcDialog, AutomaticScalingMeasuresOnlyTheHostsRecords)
         narrower += *low != *allLow || *high != *allHigh;
     }
     EXPECT_GT(narrower, 0);
+}
+
+// A record selection whose reading fails by a throw: a failure inside the scale's measurement,
+// after the dialog began the host's update.
+class FailingRange : public Host::ComObject<IHostRecordRange>
+{
+public:
+    HRESULT STDMETHODCALLTYPE GetRecordRange(LONG*, LONG*) override { throw std::bad_alloc(); }
+};
+
+TEST(ChannelCalcDialog, AnUpdateBegunForAutomaticScalingEndsWhenNoSettingsAreHandedBack)
+{
+    const struct
+    {
+        const char* label;
+        bool failingMeasurement;
+        bool askForSettings;
+        HRESULT expected;
+    } cases[] = {
+        {"the measurement throws", true, true, E_FAIL},
+        {"no settings asked back", false, false, S_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CalcOnHost run;
+        ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+        run.RunOnHost::host->SetFlag(true);
+        auto* child = NX::Doc::DrevikDataChildData::GetOrCreate(run.file.Get());
+        ASSERT_NE(nullptr, child);
+
+        DialogDriver driver([](HWND dialog) { Press(dialog, IDOK); });
+        const ComRef<IPersistObject> current = NewSettings(kHeight, 1.0f, -1.0f);
+        const auto failing = ComRef<FailingRange>::Adopt(new FailingRange);
+        ComRef<IPersistObject> handed;
+        const HRESULT hr = CalcClass()->ShowSettingsDialog(
+            nullptr, 0, HostOf(run.RunOnHost::host.Get()),
+            c.failingMeasurement ? static_cast<IHostRecordRange*>(failing.Get()) : nullptr, kCalcChannel,
+            current.Get(), c.askForSettings ? handed.Out() : nullptr);
+        EXPECT_EQ(c.expected, hr);
+        EXPECT_FALSE(handed);
+        ASSERT_EQ(1, driver.Shown());
+        // The update was begun, and ended with the dialog.
+        EXPECT_EQ(1, run.RunOnHost::host->UpdatesBegun());
+        EXPECT_EQ(0, run.RunOnHost::host->UpdateDepth());
+        EXPECT_EQ(0, child->mFlags & NX::Doc::DrevikDataChildData::kAutoScalePending);
+    }
 }
 
 // The settings dialog's run in the tests below: what it was asked, and the type it sets.
