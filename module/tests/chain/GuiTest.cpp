@@ -1,7 +1,8 @@
 // "gui" as a person uses it, with keys and clicks through the system's input queue and the
 // message boxes shown, not answered: Analyze and the Table View from the Norvex menu (Alt+N),
 // Export over a file that is there (the box asks, No keeps the file), a Format Column value out
-// of range (its message stays until it is answered, then Cancel closes the dialog), and Exit.
+// of range (its message stays until it is answered, then Cancel closes the dialog), and Exit,
+// which asks about the settings that the analysis changed (No drops them).
 #include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/MainWindowOnHost.h"
 
@@ -92,7 +93,7 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
     const std::wstring existing = folder.Write(L"kept.txt", kept);
 
     Host::MainWindow* main = nullptr;
-    std::wstring replaceText, invalidText;
+    std::wstring replaceText, invalidText, exitText;
     TestSupport::WindowPicture replaceShot, invalidShot;
     int invalidTicks = 0;
     std::unique_ptr<ChainTests::StepDriver> driver;
@@ -199,6 +200,16 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
          }},
         {"Alt+F opens the File menu", [&] { return ChainTests::PressKey('F', {VK_MENU}), true; }},
         {"X: Exit", [&] { return menuOpen() && (ChainTests::PressKey('X'), true); }},
+        {"the analysis changed what the settings keep: a box asks to save them; No is clicked",
+         [&] {
+             HWND box = ShownMessageBox();
+             HWND no = box ? GetDlgItem(box, IDNO) : nullptr;
+             if (!no)
+                 return false;
+             exitText = ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF));
+             ChainTests::ClickAt(no, ChainTests::ClientCentre(no));
+             return true;
+         }},
     };
 
     std::wostringstream out, err;
@@ -227,6 +238,8 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
     // The message named the figures allowed, and stayed for twelve turns of its loop.
     EXPECT_NE(std::wstring::npos, invalidText.find(L"1 to 10")) << testing::PrintToString(invalidText);
     EXPECT_EQ(12, invalidTicks);
+    // Exit asked before it dropped the settings that the analysis changed (its region).
+    EXPECT_NE(std::wstring::npos, exitText.find(L"Save them to a file")) << testing::PrintToString(exitText);
 }
 
 } // namespace

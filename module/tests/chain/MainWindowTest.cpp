@@ -300,7 +300,9 @@ TEST(MainWindow, ThePopupStaysClearOfTheMenusGoesOnAClickAndFollowsTheCurrentEve
     for (const int top : {0, 300}) {
         SCOPED_TRACE(top);
         SetWindowPos(on.main->Window(), HWND_TOP, 0, top, 900, 560, SWP_SHOWWINDOW);
+        // The views beside it: owned, they would stay in front of the trace that is clicked.
         SetWindowPos(views.tableSite, HWND_TOP, 920, 0, 340, 420, SWP_SHOWWINDOW);
+        SetWindowPos(views.analysisSite, HWND_TOP, 920, 440, 340, 420, SWP_SHOWWINDOW);
         Host::PumpMessages();
         // The first event, near the left edge, below the menu titles.
         on.Doc().SetCurrentEvent(0, NX::NXTableViewEx::kCurrentEventFlags);
