@@ -34,7 +34,8 @@ constexpr int kRecordPartWidth = 150;
 constexpr int kStatusTextMargin = 3;
 // Space between the main window and the views placed beside it.
 constexpr int kViewGap = 4;
-constexpr SIZE kViewSize{640, 420};
+// Two side by side below a main window of 900 pixels fit a screen of 1280.
+constexpr SIZE kViewSize{620, 420};
 
 // A menu text without its mnemonic marks: "&Norvex" is "Norvex".
 std::wstring WithoutMnemonic(const std::wstring& text)
