@@ -8,7 +8,6 @@
 #include "module/tests/chain/MainWindowOnHost.h"
 
 #include "base/tests/support/ClipboardTurn.h"
-#include "dialog/Sub_DetectorBase.h"
 #include "tableview/GridPane.h"
 #include "views/AnalysisPlot.h"
 #include "views/AnalysisScrollBar.h"
@@ -306,9 +305,9 @@ TEST(MainWindowInput, PrintAndCopyActOnTheViewClickedLast)
 // The settings dialog opened from the Norvex menu with the keys, a minimum peak height typed on
 // its Detector page, OK clicked.
 std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>
-SettingsHeightSteps(Host::MainWindow& main, const std::wstring& height)
+SettingsFromTheMenuSteps(Host::MainWindow& main, const std::wstring& height)
 {
-    return {
+    std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> steps = {
         {"the trace is clicked",
          [&main] {
              ChainTests::ClickAt(main.Trace().Window(), EmptyTracePoint(main.Trace(), 0));
@@ -322,42 +321,10 @@ SettingsHeightSteps(Host::MainWindow& main, const std::wstring& height)
              return true;
          }},
         {"S: Settings...", [] { return MenuOpen() && (ChainTests::PressKey('S'), true); }},
-        {"the settings dialog opens; its Detector tab is clicked",
-         [] {
-             HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
-             HWND tabs = dialog ? FindWindowExW(dialog, nullptr, WC_TABCONTROLW, nullptr) : nullptr;
-             RECT first{};
-             if (!tabs || !TabCtrl_GetItemRect(tabs, 0, &first))
-                 return false;
-             ChainTests::ClickAt(tabs, Centre(first));
-             return true;
-         }},
-        {"the minimum peak height is typed",
-         [height] {
-             HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
-             HWND edit = dialog ? ChainTests::FindDescendant(dialog, NX::Dlg::Sub_DetectorCAP::kHeightEditId)
-                                : nullptr;
-             if (!edit)
-                 return false;
-             ChainTests::ClickAt(edit, ChainTests::ClientCentre(edit));
-             ChainTests::PressKey(VK_HOME);
-             ChainTests::PressKey(VK_END, {VK_SHIFT});
-             ChainTests::TypeText(height);
-             return true;
-         }},
-        {"OK is clicked",
-         [height] {
-             HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
-             HWND edit = dialog ? ChainTests::FindDescendant(dialog, NX::Dlg::Sub_DetectorCAP::kHeightEditId)
-                                : nullptr;
-             if (!edit || ChainTests::WindowTextOf(edit) != height)
-                 return false;
-             HWND ok = GetDlgItem(dialog, IDOK);
-             ChainTests::ClickAt(ok, ChainTests::ClientCentre(ok));
-             return true;
-         }},
-        {"the dialog has closed", [] { return ChainTests::FindDialogWith(L"Norvex Settings") == nullptr; }},
     };
+    const auto dialog = ChainTests::SettingsHeightSteps(height);
+    steps.insert(steps.end(), dialog.begin(), dialog.end());
+    return steps;
 }
 
 // The status bar's first part as the screen shows it, and how much text is drawn in it.
@@ -397,7 +364,7 @@ TEST(MainWindowInput, AfterSettingsOkTheStatusBarSaysWhatTheAnalysisFound)
         }
         const std::wstring before = on.main->StatusText(0);
         Host::MainWindow& main = *on.main;
-        ChainTests::StepDriver driver(SettingsHeightSteps(main, c.height));
+        ChainTests::StepDriver driver(SettingsFromTheMenuSteps(main, c.height));
         driver.RunUntilDone();
         ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
         const uint64_t events = on.Runner().GetEventCount();
