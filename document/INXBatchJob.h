@@ -1,6 +1,7 @@
 // What a program that runs the main job without a window asks of the analysis document: the
 // settings dialog's part (settings by number from text, their check) and the Table View's
-// export. Private to the module and the stand-in host's command line.
+// export. Private to the module and the stand-in host (its command line, and its window, which
+// reads a run's result and the settings through it).
 #pragma once
 
 #include "platform/hostapi/HostApiIid.h"
