@@ -1,6 +1,7 @@
 // What a program that runs the main job without a window asks of the analysis document: the
 // settings dialog's part (settings by number from text, their check) and the Table View's
-// export. Private to the module and the stand-in host's command line.
+// export. Private to the module and the stand-in host (its command line, and its window, which
+// reads a run's result and the settings through it).
 #pragma once
 
 #include "platform/hostapi/HostApiIid.h"
@@ -39,8 +40,8 @@ struct INXBatchJob : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetSettingsStream(IPersistStreamInit** stream) = 0;
     // Slot 7: the messages the document had for the user since the last call, one line each
     // ("caption: text"), and how many of them report a fault (error or warning). While the
-    // document has a batch job it shows no message box: each is kept here and answered with
-    // its first button.
+    // job keeps them (KeepMessages) the document shows no message box: each is kept here and
+    // answered with its first button.
     virtual HRESULT STDMETHODCALLTYPE TakeMessages(BSTR* lines, LONG* faults) = 0;
     // Slot 8: how the last analysis run ended (kBatchRun...): a run the document refuses
     // without a message must not pass for an analysis that found nothing.
@@ -66,6 +67,10 @@ struct INXBatchJob : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) = 0;
     // Slot 14: the diagnostic lines kept since the last call, one a line; null when none.
     virtual HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) = 0;
+    // Slot 15: keep (non-zero) the document's message boxes for TakeMessages, or (0, as at
+    // first) show them: a program without a person at the display keeps them, a window that
+    // only reads the job's results leaves them to the user.
+    virtual HRESULT STDMETHODCALLTYPE KeepMessages(LONG keep) = 0;
 };
 
 } // namespace NX::Doc

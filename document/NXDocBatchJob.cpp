@@ -284,6 +284,12 @@ HRESULT NXDocBatchJob::TakeDiagnostics(BSTR* lines)
     return S_OK;
 }
 
+HRESULT NXDocBatchJob::KeepMessages(LONG keep)
+{
+    mKeepMessages = keep != 0;
+    return S_OK;
+}
+
 int NXDocBatchJob::KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style)
 {
     mMessages += caption + L": " + text + L"\n";

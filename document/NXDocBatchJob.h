@@ -35,6 +35,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetEventCount(ULONGLONG* count) override;
     HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) override;
     HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) override;
+    HRESULT STDMETHODCALLTYPE KeepMessages(LONG keep) override;
+
+    bool KeepsMessages() const { return mKeepMessages; }
 
     // A message box the document would show: kept, and answered with its first button.
     int KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style);
@@ -52,6 +55,7 @@ private:
     NXDoc& mDocument;
     std::wstring mMessages;
     LONG mFaults = 0;
+    bool mKeepMessages = false;
     std::wstring mDiagnostics;
 };
 

@@ -149,8 +149,8 @@ int NXDoc::ShowMessage(UINT text, UINT style)
     const HINSTANCE module = GetThisModuleInstance();
     const KVT::String message = KVT::LoadResourceString(module, text, true);
     const KVT::String caption = KVT::LoadResourceString(module, kRunCaptionString, true);
-    // A batch job has no one to answer a box: its caller reads the message afterwards.
-    if (mBatchJob)
+    // A batch job without a person to answer a box: its caller reads the message afterwards.
+    if (mBatchJob && mBatchJob->KeepsMessages())
         return mBatchJob->KeepMessage(caption.ToWString(), message.ToWString(), style);
     const int answer = ::MessageBoxExW(::GetActiveWindow(), message.CStr(), caption.CStr(), style, 0);
     // A box that could not be shown (0, or -1 from its dialog) was agreed to by no one: the

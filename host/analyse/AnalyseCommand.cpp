@@ -320,7 +320,21 @@ bool PrintMessages(INXBatchJob& job, std::wostream& err)
 
 } // namespace
 
-void AnalyseRun::Run(const Options& given)
+void AnalyseRun::Run(const Options& options)
+{
+    Prepare(options);
+    // Its message boxes, which no one would answer, are printed.
+    mJob->KeepMessages(1);
+    // Only settings that passed their checks replace a saved file.
+    if (!options.saveSettingsFile.empty())
+        SaveSettings(options.saveSettingsFile);
+    Analyse();
+    Export(options);
+    TakeDiagnostics(*mJob.Get());
+    NoteNothingDetected();
+}
+
+void AnalyseRun::Prepare(const Options& given)
 {
     Options options = given;
     if (options.source.empty()) {
@@ -334,6 +348,7 @@ void AnalyseRun::Run(const Options& given)
     mJob->KeepDiagnostics(1);
     if (!options.settingsFile.empty())
         LoadSettings(options.settingsFile);
+    mLoadedSettings = SettingsBytes();
     ApplyOptions(options);
     // Values given with --set were checked as they came: one refused here was stored.
     if (!given.settingsFile.empty())
@@ -342,13 +357,6 @@ void AnalyseRun::Run(const Options& given)
         CheckSettings(L"the example's settings " + options.settingsFile);
     else
         CheckSettings(L"the settings");
-    // Only settings that passed their checks replace a saved file.
-    if (!options.saveSettingsFile.empty())
-        SaveSettings(options.saveSettingsFile);
-    Analyse();
-    Export(options);
-    TakeDiagnostics(*mJob.Get());
-    NoteNothingDetected();
 }
 
 void AnalyseRun::RefuseOverwritingInputs(const Options& options)
@@ -460,6 +468,7 @@ void AnalyseRun::NoteNothingDetected()
 
 void AnalyseRun::Open(const Options& options)
 {
+    mSource = options.source;
     Recording recording;
     try {
         recording = OpenSource(options.source, options.rate, mHost.GetProgress(), mErr);
@@ -530,29 +539,40 @@ void AnalyseRun::LoadSettings(const std::wstring& path)
         attached->Attached();
 }
 
-void AnalyseRun::SaveSettings(const std::wstring& path)
+std::string AnalyseRun::SettingsBytes()
 {
-    // The stream into memory first, then the bytes to a file that replaces the earlier one only
-    // when it is whole.
     ComRef<IStream> memory;
     if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, memory.Out())) || !memory)
-        throw Failure{kExitFailed, L"--save-settings " + path + L": " + WriteFailureText(E_OUTOFMEMORY)};
+        throw Failure{kExitFailed, L"the settings: " + WriteFailureText(E_OUTOFMEMORY)};
     const HRESULT saved = SettingsStream()->Save(memory.Get(), FALSE);
     if (saved != S_OK)
-        throw Failure{kExitFailed, L"--save-settings " + path +
-                                       L": the analysis document did not give its settings (" +
-                                       HexResult(saved) + L")" + kEarlierKept};
+        throw Failure{kExitFailed,
+                      L"the analysis document did not give its settings (" + HexResult(saved) + L")"};
     HGLOBAL global = nullptr;
     GetHGlobalFromStream(memory.Get(), &global);
     STATSTG stat = {};
     memory->Stat(&stat, STATFLAG_NONAME);
-    KVT::Latin1File file(path.c_str());
+    std::string bytes;
     if (global && stat.cbSize.QuadPart > 0) {
-        const char* bytes = static_cast<const char*>(GlobalLock(global));
-        if (bytes)
-            file.AppendBytes(std::string_view(bytes, static_cast<size_t>(stat.cbSize.QuadPart)));
+        if (const char* data = static_cast<const char*>(GlobalLock(global)))
+            bytes.assign(data, static_cast<size_t>(stat.cbSize.QuadPart));
         GlobalUnlock(global);
     }
+    return bytes;
+}
+
+void AnalyseRun::SaveSettings(const std::wstring& path)
+{
+    // The stream into memory first, then the bytes to a file that replaces the earlier one only
+    // when it is whole.
+    std::string bytes;
+    try {
+        bytes = SettingsBytes();
+    } catch (const Failure& failure) {
+        throw Failure{failure.code, L"--save-settings " + path + L": " + failure.text + kEarlierKept};
+    }
+    KVT::Latin1File file(path.c_str());
+    file.AppendBytes(bytes);
     const HRESULT hr = file.Close();
     if (FAILED(hr))
         throw Failure{kExitFailed, L"--save-settings " + path + L": the file cannot be written: " +

@@ -43,21 +43,33 @@ public:
 
     void Run(const Options& options);
 
-    // The steps of a run that the host's window (gui) takes too: the recording and the
-    // module's document on it, then the stored settings.
-    void Open(const Options& options);
-    void LoadSettings(const std::wstring& path);
+    // The steps of a run up to its settings' checks, which the host's window (gui) takes too:
+    // outputs that would replace an input refused, the recording and the module's document on
+    // it, the stored settings (the bundled example's with the example), the options, the checks.
+    void Prepare(const Options& options);
+    // The settings as the data file would keep them (the document's stored stream).
+    std::string SettingsBytes();
+    // The module's diagnostic lines kept for a failure's message (as Prepare does), or written
+    // to the error stream again.
+    void KeepDiagnostics(bool keep) { mJob->KeepDiagnostics(keep ? 1 : 0); }
+    // The settings as they were loaded (before the options).
+    const std::string& LoadedSettings() const { return mLoadedSettings; }
+    // Writes the settings to path, replacing an earlier file only with a whole one.
+    void SaveSettings(const std::wstring& path);
+    // An output (--output, --save-settings) that names an input of the run, or the other
+    // output, is refused before anything is read.
+    void RefuseOverwritingInputs(const Options& options);
+    // The recording the run opened (a file's path or a synthetic recording's name).
+    const std::wstring& Source() const { return mSource; }
     DataFile& File() { return *mFile.Get(); }
     DataDocument& HostDocument() { return *mDataDocument.Get(); }
     ICustomDocument* Document() { return mDocument.Get(); }
 
 private:
-    // An output (--output, --save-settings) that names an input of the run, or the other
-    // output, is refused before anything is read.
-    void RefuseOverwritingInputs(const Options& options);
+    void Open(const Options& options);
+    void LoadSettings(const std::wstring& path);
     void SetSetting(int32_t id, const std::wstring& value, const std::wstring& option);
     void ApplyOptions(const Options& options);
-    void SaveSettings(const std::wstring& path);
     void Analyse();
     void Export(const Options& options);
     // The first setting that the analysis would read and that fails its check, refused with
@@ -82,6 +94,8 @@ private:
     ComRef<DataDocument> mDataDocument;
     ComRef<ICustomDocument> mDocument;
     ComRef<NX::Doc::INXBatchJob> mJob;
+    std::string mLoadedSettings;
+    std::wstring mSource;
 };
 
 } // namespace Host::Analyse

@@ -1,7 +1,9 @@
 #include "host/analyse/GuiCommand.h"
 
 #include "base/tests/support/WindowShot.h"
+#include "host/analyse/AnalyseOptions.h"
 #include "host/analyse/AnalyseRun.h"
+#include "host/analyse/SettingsFileKeeper.h"
 #include "host/app/MessageLoop.h"
 #include "host/app/WindowFailure.h"
 #include "host/mainwindow/MainWindow.h"
@@ -31,52 +33,76 @@ unsigned long ViewClassId(StandInHost& host, const GUID& guid)
     return static_cast<unsigned long>(host.GetFramework().Types().IndexOf(guid)) << 16 | 1;
 }
 
-struct GuiOptions
+struct ShotOptions
 {
     Options open;
     std::wstring pngFolder;
     bool verify = false;
 };
 
-GuiOptions ParseGuiOptions(const std::vector<std::wstring>& args, bool shot)
+ShotOptions ParseShotOptions(const std::vector<std::wstring>& args)
 {
-    GuiOptions options;
+    ShotOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (shot && args[i] == L"--png" && i + 1 < args.size())
+        if (args[i] == L"--png" && i + 1 < args.size())
             options.pngFolder = args[++i];
-        else if (shot && args[i] == L"--verify")
+        else if (args[i] == L"--verify")
             options.verify = true;
         else if (!args[i].empty() && args[i][0] != L'-' && options.open.source.empty())
             options.open.source = args[i];
         else
             throw Failure{kExitUsage, L"unknown argument '" + args[i] + L"'"};
     }
-    if (shot && options.pngFolder.empty())
+    if (options.pngFolder.empty())
         throw Failure{kExitUsage, L"--png DIR is missing"};
     return options;
 }
 
-// The main window over the document of the run, shown.
+const wchar_t kGuiHelp[] =
+    L"gui [FILE] [options]: the stand-in host's main window over the recording (the bundled example\n"
+    L"without FILE) with the module's menus, views and settings dialog, until you close it.\n"
+    L"It takes the options of analyse that choose the recording and its settings, with the same\n"
+    L"checks: --type, --channel, --selection, --set, --rate, and\n"
+    L"  --settings FILE       settings that --save-settings wrote; File > Save Settings writes\n"
+    L"                        them back there\n"
+    L"  --save-settings FILE  the settings after the options, written at once, and where File >\n"
+    L"                        Save Settings writes them from then on\n"
+    L"Exit asks before it drops settings changed since they were loaded or saved.\n"
+    L"analyse --help explains each option.\n";
+
+// analyse's options that choose the recording and its settings; those of its table are refused.
+Options ParseGuiOptions(const std::vector<std::wstring>& args)
+{
+    for (const std::wstring& arg : args)
+        if (arg == L"--output" || arg == L"--format" || arg == L"--record-column")
+            throw Failure{kExitUsage, arg + L" is an option of analyse: the window writes no table (its "
+                                            L"Table View exports one)"};
+    try {
+        return ParseOptions(args);
+    } catch (const OptionError& e) {
+        throw Failure{kExitUsage, e.Text()};
+    }
+}
+
+// The main window over the document of the run, shown. With keepSettings, File saves the
+// settings and Exit asks before it drops changed ones.
 class Session
 {
 public:
-    Session(StandInHost& host, const std::wstring& exeFolder, const GuiOptions& options)
+    Session(StandInHost& host, const std::wstring& exeFolder, const Options& options, bool keepSettings)
         : mRun(host, exeFolder, mNoTable, mErr)
     {
-        Options open = options.open;
-        std::wstring settings;
-        if (open.source.empty()) {
-            open.source = exeFolder + L"\\examples\\ap.csv";
-            settings = exeFolder + L"\\examples\\ap.norvex";
-        }
-        mRun.Open(open);
-        if (!settings.empty())
-            mRun.LoadSettings(settings);
+        mRun.Prepare(options);
+        // From here the module's diagnostics go to the error stream, as a host's do.
+        mRun.KeepDiagnostics(false);
+        if (keepSettings)
+            mKeeper = std::make_unique<SettingsFileKeeper>(mRun, host.GetApplication(), options);
         ComRef<ICustomDocClass> documentClass;
         if (ComRef<IUnknown> found = host.GetFramework().Objects().Find(GetNXDocTypeId()))
             found->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid());
         mMain = std::make_unique<MainWindow>(host, mRun.HostDocument(), mRun.Document(), documentClass.Get(),
                                              L"Norvex stand-in host - " + mRun.HostDocument().Name());
+        mMain->SetSettingsKeeper(mKeeper.get());
         ShowWindow(mMain->Window(), SW_SHOWNORMAL);
         UpdateWindow(mMain->Window());
     }
@@ -92,6 +118,7 @@ private:
     std::ostringstream mNoTable;
     std::wostringstream mErr;
     AnalyseRun mRun;
+    std::unique_ptr<SettingsFileKeeper> mKeeper; // outlives the window that asks it
     std::unique_ptr<MainWindow> mMain;
 };
 
@@ -325,13 +352,17 @@ private:
 };
 
 int RunGui(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,
-           std::wostream&, std::wostream& err, const std::function<void(MainWindow&)>& started)
+           std::wostream& out, std::wostream& err, const std::function<void(MainWindow&)>& started)
 {
     try {
-        const GuiOptions options = ParseGuiOptions(args, false);
+        const Options options = ParseGuiOptions(args);
+        if (options.help) {
+            out << kGuiHelp;
+            return out ? kExitDone : kExitFailed;
+        }
         // A person answers the module's message boxes here.
         const ShownMessageBoxes shown(host.GetApplication());
-        Session session(host, exeFolder, options);
+        Session session(host, exeFolder, options, true);
         MainWindow& main = session.Main();
         if (started)
             started(main);
@@ -346,8 +377,8 @@ int RunShot(const std::vector<std::wstring>& args, StandInHost& host, const std:
             std::wostream& out, std::wostream& err)
 {
     try {
-        const GuiOptions options = ParseGuiOptions(args, true);
-        Session session(host, exeFolder, options);
+        const ShotOptions options = ParseShotOptions(args);
+        Session session(host, exeFolder, options.open, false);
         MainWindow& main = session.Main();
         SetWindowPos(main.Window(), HWND_TOP, 0, 0, 900, 560, SWP_SHOWWINDOW);
         PumpMessages();

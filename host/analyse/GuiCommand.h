@@ -1,5 +1,7 @@
-// "gui [FILE]": the stand-in host's main window over a recording (the bundled example when none
-// is named) with the module's document, its menus and views, until the user closes it.
+// "gui [FILE] [options]": the stand-in host's main window over a recording (the bundled example
+// when none is named) with the module's document, its menus and views, until the user closes it.
+// It takes analyse's options that choose the recording and its settings (--settings and
+// --save-settings among them); File saves the settings and Exit asks before it drops changed ones.
 // "shot [FILE] --png DIR [--verify]": the same windows on the display there is; the recording
 // analysed, both views opened through the document's commands, event 2 made current through its
 // trace marker, then main.png, analysis-view.png, table-view.png and settings.png saved in DIR.

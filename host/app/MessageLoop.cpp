@@ -23,11 +23,16 @@ void RouteQueuedMessage(MSG& msg)
 
 bool PumpMessages()
 {
+    return PumpMessages(nullptr);
+}
+
+bool PumpMessages(const std::function<bool(MSG&)>& keys)
+{
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT)
             return false;
-        RouteQueuedMessage(msg);
+        RouteWithKeys(msg, &keys);
     }
     return true;
 }

@@ -14,6 +14,8 @@ namespace Host {
 void RouteQueuedMessage(MSG& msg);
 // Routes every message queued for the thread now; false when WM_QUIT came (it is not routed).
 bool PumpMessages();
+// The same, with the application's keys (as RunMessageLoop below).
+bool PumpMessages(const std::function<bool(MSG&)>& keys);
 // Routes messages until WM_QUIT; its exit code.
 int RunMessageLoop();
 // The same, with the application's keys: a message no window object used is offered to keys

@@ -115,6 +115,8 @@ HRESULT DocumentSite::Notify(unsigned long eventId, void* payload)
     if (payload)
         std::memcpy(&n.value, payload, sizeof n.value);
     mSent.push_back(n);
+    if (mNotificationHandler)
+        mNotificationHandler(n);
     return S_OK;
 }
 

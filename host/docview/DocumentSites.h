@@ -71,6 +71,12 @@ public:
     {
         mCommentHandler = std::move(handler);
     }
+    // Notifications the document sends its host (an analysis run's start among them) go to the
+    // handler as they arrive, after they are kept.
+    void SetNotificationHandler(std::function<void(const Notification&)> handler)
+    {
+        mNotificationHandler = std::move(handler);
+    }
     // Channel commands that reached the site are carried out on its host document's data:
     // the channel calculations they turned off.
     int ChannelsTurnedOff() const { return mChannelsTurnedOff; }
@@ -149,6 +155,7 @@ private:
     std::vector<ViewRequest> mViewRequests;
     std::function<void(const ViewRequest&)> mViewRequestHandler;
     std::function<void(IDrevikComment*, LONG)> mCommentHandler;
+    std::function<void(const Notification&)> mNotificationHandler;
     void* mSenderToCheck = nullptr;
     std::vector<VARIANT_BOOL> mSenderAnswers;
     std::vector<std::pair<ULONG, ULONG>> mContextRequests;

@@ -129,6 +129,14 @@ HostWindowSite::HostWindowSite(HWND owner, const std::wstring& caption, std::fun
                               owner, nullptr, GetModuleHandleW(nullptr), this);
 }
 
+HWND HostWindowSite::FocusTarget() const
+{
+    if (mLastFocus && IsChild(mWindow, mLastFocus) && IsWindowVisible(mLastFocus) &&
+        IsWindowEnabled(mLastFocus))
+        return mLastFocus;
+    return GetWindow(mWindow, GW_CHILD);
+}
+
 LRESULT HostWindowSite::HandleOwned(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -136,6 +144,20 @@ LRESULT HostWindowSite::HandleOwned(UINT message, WPARAM wParam, LPARAM lParam)
         // The view's client window fills the site.
         if (HWND client = GetWindow(mWindow, GW_CHILD))
             MoveWindow(client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            // Where the keys went inside the view, for when the site is active again.
+            HWND focus = GetFocus();
+            mLastFocus = focus && IsChild(mWindow, focus) ? focus : nullptr;
+        } else if (mOnActivate) {
+            mOnActivate();
+        }
+        break; // the default gives the site the focus, which it hands on to its view
+    case WM_SETFOCUS:
+        // The site itself takes no keys: its view does (the Analysis View's navigation keys).
+        if (HWND target = FocusTarget())
+            SetFocus(target);
         return 0;
     case WM_CLOSE:
         if (mOnClose) {

@@ -171,6 +171,9 @@ public:
     HWND Window() const { return mWindow; }
     // What the site answers when a view asks to close (S_OK lets it).
     void SetCloseAnswer(HRESULT answer) { mCloseAnswer = answer; }
+    // Called each time the window is activated (a click on it or its caption, the keys, a command
+    // of the host's that brings it forward).
+    void SetActivateHandler(std::function<void()> onActivate) { mOnActivate = std::move(onActivate); }
     int CloseRequests() const { return mCloseRequests; }
     ULONG RefCount()
     {
@@ -187,12 +190,18 @@ public:
     }
 
 private:
-    // The owned window's messages: its client window fills it, closing it asks onClose.
+    // The owned window's messages: its client window fills it and has the focus while the site
+    // is active, closing it asks onClose.
     LRESULT HandleOwned(UINT message, WPARAM wParam, LPARAM lParam);
+    // The view's window that takes the keys: the one that had them when the site was last
+    // left, else the view's client window.
+    HWND FocusTarget() const;
 
     HWND mWindow = nullptr;
     ObjectWindowOwner mWindowOwner;
     std::function<void()> mOnClose;
+    std::function<void()> mOnActivate;
+    HWND mLastFocus = nullptr;
     HRESULT mCloseAnswer = S_OK;
     int mCloseRequests = 0;
 };

@@ -6,6 +6,7 @@
 #include "host/traceview/MarkerComment.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IMessageHandler.h"
+#include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
 
 #include <commctrl.h>
@@ -24,7 +25,17 @@ constexpr UINT kWmDropClosedViews = WM_APP + 1;
 constexpr UINT kWmRefreshTrace = WM_APP + 2;
 // Posted to itself: cells reached the Data Sheet; its window shows them.
 constexpr UINT kWmShowSheet = WM_APP + 3;
+// Posted to itself: an analysis run began; once it is through, the status bar tells its result.
+constexpr UINT kWmTellAnalysis = WM_APP + 4;
+// Posted to itself when activated: the owned windows go in front of it again.
+constexpr UINT kWmRaiseOwned = WM_APP + 5;
 constexpr int kRecordPartWidth = 150;
+// Space between the status text and its part's edges.
+constexpr int kStatusTextMargin = 3;
+// Space between the main window and the views placed beside it.
+constexpr int kViewGap = 4;
+// Two side by side below a main window of 900 pixels fit a screen of 1280.
+constexpr SIZE kViewSize{620, 420};
 
 // A menu text without its mnemonic marks: "&Norvex" is "Norvex".
 std::wstring WithoutMnemonic(const std::wstring& text)
@@ -151,6 +162,8 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
                               GetModuleHandleW(nullptr), this);
     mStatus = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                               mWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // The first part is drawn by the window (WM_DRAWITEM), which wraps a long text.
+    SendMessageW(mStatus, SB_SETTEXTW, 0 | SBT_OWNERDRAW, 0);
     mTrace = std::make_unique<TraceView>(mWindow, mDocument, mHost.GetFramework());
     mTrace->SetHintHandler([this](const std::wstring& text) { ShowHint(text); });
     mTrace->SetMarkerClickHandler([this](const TraceMarker& marker) {
@@ -172,23 +185,38 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
         mPrintout->Show(job, mPrintedPages > 0);
         if (mPrintedPages >= 0)
             mPrintedPages += static_cast<int>(job.pages.size());
-        ShowHint(L"Printed " + std::to_wstring(mPrintout->PageCount()) +
-                 L" page(s): shown in the Printed window (the stand-in host has no printer).");
+        ShowMessage(L"Printed " + std::to_wstring(mPrintout->PageCount()) +
+                    L" page(s): shown in the Printed window (the stand-in host has no printer).");
     });
     mHost.GetApplication().SetHelpHandler(
         [this](const std::wstring& context, const std::wstring& key) { ShowHelpRequest(context, key); });
     BuildMenus();
     const ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'C', kCmdCopy},
                           {FCONTROL | FVIRTKEY, 'P', kCmdPrint},
-                          {FCONTROL | FVIRTKEY, 'A', kCmdSelectAll}};
-    mAccelerators.Reset(CreateAcceleratorTableW(const_cast<ACCEL*>(keys), 3));
+                          {FCONTROL | FVIRTKEY, 'A', kCmdSelectAll},
+                          {FCONTROL | FVIRTKEY, 'S', kCmdSaveSettings}};
+    mAccelerators.Reset(CreateAcceleratorTableW(const_cast<ACCEL*>(keys), static_cast<int>(std::size(keys))));
 
     mHost.GetApplication().SetMainWindow(mWindow);
     mDocument.Part().SetApplication(static_cast<IHostApplication*>(&mHost.GetApplication()));
     // The module's views and positions come to this window.
+    if (mModuleDocument)
+        mModuleDocument->QueryInterface(NX::Doc::IID_INXBatchJob, mBatchJob.OutVoid());
     if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get())) {
         site->SetViewRequestHandler(
             [this](const DocumentSite::ViewRequest& request) { OpenViewFor(request.viewClass); });
+        // Whatever starts a run (a menu command, Settings > OK, a view's button), its result is
+        // told once it is through: the run goes on in the call that started it.
+        const unsigned long started =
+            static_cast<unsigned long>(mHost.GetFramework().Types().IndexOf(kHostDocEventGUID)) << 16 |
+            kAnalysisStartedEvent;
+        site->SetNotificationHandler([this, started](const DocumentSite::Notification& notification) {
+            if (notification.id != started)
+                return;
+            mAnalysisStarted = true;
+            mProgressBefore = mHost.GetProgress().Opened().size();
+            PostMessageW(mWindow, kWmTellAnalysis, 0, 0);
+        });
         // The trace view shows every comment the document sends, whatever its flags word asks.
         site->SetCommentHandler([this](IDrevikComment* comment, LONG) { mTrace->ShowComment(comment); });
     }
@@ -204,9 +232,7 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
         view.span = static_cast<double>(layout.span) / layout.width;
         return true;
     });
-    RECT client{};
-    GetClientRect(mWindow, &client);
-    Handle(WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+    Layout();
     ShowRecordNumber();
 }
 
@@ -222,6 +248,7 @@ MainWindow::~MainWindow()
     if (DocumentSite* site = DocumentSite::Of(mModuleDocument.Get())) {
         site->SetViewRequestHandler(nullptr);
         site->SetCommentHandler(nullptr);
+        site->SetNotificationHandler(nullptr);
     }
     // The views close before the document they show.
     while (!mViews.empty()) {
@@ -329,6 +356,23 @@ void MainWindow::UpdateCommandStates()
         EnableMenuItem(bar, id, MF_BYCOMMAND | viewState);
 }
 
+void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
+{
+    HMENU file = GetSubMenu(Menu(), 0);
+    DeleteMenu(file, kCmdSaveSettings, MF_BYCOMMAND);
+    DeleteMenu(file, kCmdSaveSettingsAs, MF_BYCOMMAND);
+    if (mSettingsKeeper && !keeper)
+        DeleteMenu(file, 0, MF_BYPOSITION); // the separator after them
+    if (keeper && !mSettingsKeeper)
+        InsertMenuW(file, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    mSettingsKeeper = keeper;
+    if (!keeper)
+        return;
+    InsertMenuW(file, 0, MF_BYPOSITION | MF_STRING, kCmdSaveSettingsAs, L"Save Settings &As...");
+    InsertMenuW(file, 0, MF_BYPOSITION | MF_STRING, kCmdSaveSettings,
+                WithKey(L"&Save Settings", L"Ctrl+S").c_str());
+}
+
 void MainWindow::RunCommand(UINT id)
 {
     switch (id) {
@@ -346,6 +390,12 @@ void MainWindow::RunCommand(UINT id)
         return;
     case kCmdExit:
         PostMessageW(mWindow, WM_CLOSE, 0, 0);
+        return;
+    case kCmdSaveSettings:
+    case kCmdSaveSettingsAs:
+        if (mSettingsKeeper &&
+            mSettingsKeeper->Save(mWindow, id == kCmdSaveSettingsAs || mSettingsKeeper->File().empty()))
+            ShowMessage(L"Settings saved to " + mSettingsKeeper->File() + L".");
         return;
     case kCmdZoomIn:
         mTrace->Zoom(0.5);
@@ -371,20 +421,25 @@ void MainWindow::RunCommand(UINT id)
             // Analyze Selection with nothing selected would do nothing without a word.
             wchar_t text[64] = {};
             GetMenuStringW(Menu(), id, text, 64, MF_BYCOMMAND);
-            if (WithoutMnemonic(text).find(L"Selection") != std::wstring::npos &&
+            const bool analyze = WithoutMnemonic(text).rfind(L"Analyze", 0) == 0;
+            if (analyze && WithoutMnemonic(text).find(L"Selection") != std::wstring::npos &&
                 mDocument.GetSelectionObjectImpl().HasSelection() != S_OK) {
-                ShowHint(L"Nothing is selected: drag over the trace to select the data to analyse.");
+                ShowMessage(L"Nothing is selected: drag over the trace to select the data to analyse.");
                 MessageBeep(MB_OK);
                 return;
             }
+            mAnalysisStarted = false;
             if (IHUXCommandHandler* commands = DocumentCommands())
                 commands->ExecuteCommand(entry.commandId);
             // What the command changed (an analysis, markers, the selection) shows at once.
             mTrace->Refresh();
             mTrace->ShowSelection();
-            // An analysis that found nothing leaves the trace as it was: say so.
-            if (WithoutMnemonic(text).rfind(L"Analyze", 0) == 0)
-                ShowHint(AnalysisResultText(CountLinkedEvents()));
+            if (mAnalysisStarted)
+                TellAnalysisResult();
+            else if (analyze)
+                // The document refused the run (an empty region): that is no analysis that
+                // found nothing.
+                ShowMessage(AnalysisRunText(NX::Doc::kBatchRunNotStarted, 0));
             return;
         }
 }
@@ -412,6 +467,25 @@ std::vector<unsigned long> MainWindow::OpenViewClasses() const
     for (const OpenView& view : mViews)
         classes.push_back(view.viewClass);
     return classes;
+}
+
+bool MainWindow::ConfirmClose()
+{
+    if (!mSettingsKeeper || !mSettingsKeeper->Changed())
+        return true;
+    const std::wstring file = mSettingsKeeper->File();
+    // An analysis stores its region with the settings, as a data file would keep it.
+    const std::wstring text = L"The analysis settings or the analysed region have changed since they were "
+                              L"loaded or saved.\n\nSave them" +
+                              (file.empty() ? std::wstring(L" to a file") : L" to " + file) +
+                              L" before the program ends?";
+    int answer = IDCANCEL;
+    mHost.GetApplication().MessageBox(mWindow, text.c_str(), L"Norvex stand-in host",
+                                      MB_YESNOCANCEL | MB_ICONWARNING, &answer);
+    if (answer == IDYES)
+        return mSettingsKeeper->Save(mWindow, file.empty());
+    // Only No drops them: Cancel, and a box that could not be shown, keep the window open.
+    return answer == IDNO;
 }
 
 IDocView* MainWindow::ActiveView() const
@@ -477,6 +551,9 @@ void MainWindow::OpenViewFor(unsigned long viewClass)
     open.view->QueryInterface(IID_IClientWindow, client.OutVoid());
     open.site = ComRef<HostWindowSite>::Adopt(
         new HostWindowSite(mWindow, L"", [this, viewClass] { CloseView(viewClass); }));
+    // The view a click, the keys or the Norvex menu brought forward is the one that Print, Copy
+    // and Select All act on.
+    open.site->SetActivateHandler([this, viewClass] { mActive = viewClass; });
     HWND window = nullptr;
     if (!client || FAILED(client->Attach(open.site.Get(), &window)) || !window)
         return;
@@ -484,11 +561,20 @@ void MainWindow::OpenViewFor(unsigned long viewClass)
     if (SUCCEEDED(open.view->GetTitle(title.Out())) && title)
         SetWindowTextW(open.site->Window(), title.Get());
     open.viewSite->Frame().SetCanPrint(1);
-    // Beside the main window, each further view a little lower.
     RECT main{};
     GetWindowRect(mWindow, &main);
-    const int offset = 30 * static_cast<int>(mViews.size());
-    SetWindowPos(open.site->Window(), HWND_TOP, main.left + 60 + offset, main.top + 80 + offset, 640, 420, 0);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(mWindow, MONITOR_DEFAULTTONEAREST), &monitor);
+    std::vector<RECT> taken;
+    for (const OpenView& view : mViews) {
+        RECT r{};
+        GetWindowRect(view.site->Window(), &r);
+        taken.push_back(r);
+    }
+    const RECT place = PlaceViewWindow(main, kViewSize, monitor.rcWork, taken);
+    SetWindowPos(open.site->Window(), HWND_TOP, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, 0);
     RECT area{};
     GetClientRect(open.site->Window(), &area);
     MoveWindow(window, 0, 0, area.right, area.bottom, TRUE);
@@ -524,6 +610,22 @@ void MainWindow::DropClosedViews()
         mActive = mViews.empty() ? 0 : mViews.back().viewClass;
 }
 
+void MainWindow::TellAnalysisResult()
+{
+    if (!mAnalysisStarted)
+        return;
+    mAnalysisStarted = false;
+    // A run shows its progress; the same notice without one (online mode set up before sampling)
+    // ran nothing.
+    if (mHost.GetProgress().Opened().size() <= mProgressBefore)
+        return;
+    LONG result = NX::Doc::kBatchRunDone;
+    ULONGLONG events = 0;
+    if (!mBatchJob || FAILED(mBatchJob->GetRunResult(&result)) || FAILED(mBatchJob->GetEventCount(&events)))
+        events = CountLinkedEvents(); // a document that does not say: the markers it left
+    ShowMessage(AnalysisRunText(result, events));
+}
+
 size_t MainWindow::CountLinkedEvents()
 {
     size_t events = 0;
@@ -539,13 +641,139 @@ std::wstring AnalysisResultText(size_t events)
     return L"Analysed: " + std::to_wstring(events) + (events == 1 ? L" event found." : L" events found.");
 }
 
+std::wstring AnalysisRunText(long runResult, uint64_t events)
+{
+    switch (runResult) {
+    case NX::Doc::kBatchRunNotStarted:
+        return L"Nothing analysed: the region to analyse is empty or outside the recording.";
+    case NX::Doc::kBatchRunStopped:
+        return L"The analysis stopped before the end of its region; its results are cleared.";
+    default:
+        return AnalysisResultText(static_cast<size_t>(events));
+    }
+}
+
+RECT PlaceViewWindow(const RECT& main, SIZE size, const RECT& workArea, const std::vector<RECT>& taken)
+{
+    const auto at = [&](LONG x, LONG y) { return RECT{x, y, x + size.cx, y + size.cy}; };
+    const auto free = [&](const RECT& r) {
+        if (r.left < workArea.left || r.top < workArea.top || r.right > workArea.right ||
+            r.bottom > workArea.bottom)
+            return false;
+        for (const RECT& other : taken) {
+            RECT overlap{};
+            if (IntersectRect(&overlap, &r, &other))
+                return false;
+        }
+        return true;
+    };
+    // Right of the main window, from its top down; then below it, from its left across.
+    for (LONG y = main.top; y + size.cy <= workArea.bottom; y += size.cy + kViewGap)
+        if (const RECT r = at(main.right + kViewGap, y); free(r))
+            return r;
+    for (LONG x = main.left; x + size.cx <= workArea.right; x += size.cx + kViewGap)
+        if (const RECT r = at(x, main.bottom + kViewGap); free(r))
+            return r;
+    const LONG offset = 30 * static_cast<LONG>(taken.size());
+    return at(main.left + 60 + offset, main.top + 80 + offset);
+}
+
+void MainWindow::ShowMessage(const std::wstring& text)
+{
+    mMessage = text;
+    UpdateStatus();
+}
+
 void MainWindow::ShowHint(const std::wstring& text)
 {
-    SendMessageW(mStatus, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    mHint = text;
+    UpdateStatus();
+}
+
+void MainWindow::UpdateStatus()
+{
+    const std::wstring& text = mHint.empty() ? mMessage : mHint;
+    if (text == mStatusShown)
+        return;
+    mStatusShown = text;
+    if (StatusTextHeight() != mStatusTextHeight) {
+        Layout();
+    } else {
+        RECT part{};
+        SendMessageW(mStatus, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+        InvalidateRect(mStatus, &part, TRUE);
+    }
+}
+
+int MainWindow::StatusTextHeight()
+{
+    RECT part{};
+    if (mStatusShown.empty() || !SendMessageW(mStatus, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part)))
+        return 0;
+    // Measured a little narrower than it is drawn: the part's drawing area lies inside its borders.
+    RECT text{0, 0, std::max<LONG>(part.right - part.left - 2 * kStatusTextMargin - 4, 1), 0};
+    const OWL::TCreatedDCHandle dc(CreateCompatibleDC(nullptr));
+    const OWL::TSavedDC saved(dc.Get());
+    SelectObject(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(mStatus, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.Get(), &metrics);
+    DrawTextW(dc.Get(), mStatusShown.c_str(), static_cast<int>(mStatusShown.size()), &text,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    // One line: the status bar's own height does.
+    return text.bottom > metrics.tmHeight ? text.bottom + 2 * kStatusTextMargin : 0;
+}
+
+void MainWindow::DrawStatusText(const DRAWITEMSTRUCT& item)
+{
+    const OWL::TSavedDC saved(item.hDC);
+    SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageW(mStatus, WM_GETFONT, 0, 0)));
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
+    RECT area = item.rcItem;
+    InflateRect(&area, -kStatusTextMargin, 0);
+    RECT measure{0, 0, std::max<LONG>(area.right - area.left, 1), 0};
+    const UINT format = DT_WORDBREAK | DT_NOPREFIX | DT_LEFT;
+    DrawTextW(item.hDC, mStatusShown.c_str(), static_cast<int>(mStatusShown.size()), &measure,
+              format | DT_CALCRECT);
+    // The lines in the middle of the part's height.
+    area.top += std::max<LONG>((area.bottom - area.top - measure.bottom) / 2, 0);
+    DrawTextW(item.hDC, mStatusShown.c_str(), static_cast<int>(mStatusShown.size()), &area, format);
+}
+
+void MainWindow::Layout()
+{
+    if (!mStatus || !mTrace)
+        return;
+    RECT client{};
+    GetClientRect(mWindow, &client);
+    const int parts[2] = {std::max<int>(client.right - kRecordPartWidth, 0), -1};
+    SendMessageW(mStatus, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    SendMessageW(mStatus, WM_SIZE, 0, 0);
+    mStatusTextHeight = StatusTextHeight();
+    SendMessageW(mStatus, SB_SETMINHEIGHT, mStatusTextHeight, 0);
+    SendMessageW(mStatus, WM_SIZE, 0, 0);
+    RECT status{};
+    GetWindowRect(mStatus, &status);
+    const int statusHeight = status.bottom - status.top;
+    MoveWindow(mTrace->Window(), 0, 0, client.right, std::max<int>(client.bottom - statusHeight, 0), TRUE);
+    InvalidateRect(mStatus, nullptr, TRUE);
+}
+
+void MainWindow::RaiseOwnedWindows()
+{
+    // From the lowest to the highest, so that they keep their order among themselves.
+    std::vector<HWND> owned;
+    for (HWND w = GetWindow(mWindow, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (w != mWindow && GetWindow(w, GW_OWNER) == mWindow && IsWindowVisible(w))
+            owned.push_back(w);
+    for (auto w = owned.rbegin(); w != owned.rend(); ++w)
+        SetWindowPos(*w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 std::wstring MainWindow::StatusText(int part) const
 {
+    if (part == 0)
+        return mStatusShown;
     const auto length = static_cast<size_t>(LOWORD(SendMessageW(mStatus, SB_GETTEXTLENGTHW, part, 0)));
     std::wstring text(length + 1, L'\0');
     SendMessageW(mStatus, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text.data()));
@@ -567,14 +795,14 @@ void MainWindow::StepRecord(int step)
     const int32_t count = mTrace->RecordCount();
     const int32_t target = mTrace->Record() + step;
     if (target < 0 || target >= count) {
-        ShowHint(step > 0 ? L"No next record: record " + std::to_wstring(mTrace->Record() + 1) + L" of " +
-                                std::to_wstring(count) + L" is the last."
-                          : L"No previous record: record 1 is the first.");
+        ShowMessage(step > 0 ? L"No next record: record " + std::to_wstring(mTrace->Record() + 1) + L" of " +
+                                   std::to_wstring(count) + L" is the last."
+                             : L"No previous record: record 1 is the first.");
         MessageBeep(MB_OK);
         return;
     }
     mTrace->SetRecord(target);
-    ShowHint(L"");
+    ShowMessage(L"");
 }
 
 void MainWindow::PostTraceRefresh()
@@ -600,7 +828,15 @@ std::wstring MainWindow::MenuHint(UINT id) const
         return views ? L"Prints the active view (the stand-in shows the printed pages)."
                      : L"Print: open the Analysis View or the Table View first; it prints the active view.";
     case kCmdExit:
-        return L"Closes the window and ends the program.";
+        return mSettingsKeeper
+                   ? L"Closes the window and ends the program; changed settings are asked about first."
+                   : L"Closes the window and ends the program.";
+    case kCmdSaveSettings:
+        return mSettingsKeeper && !mSettingsKeeper->File().empty()
+                   ? L"Saves the analysis settings to " + mSettingsKeeper->File() + L"."
+                   : L"Saves the analysis settings to a file you name.";
+    case kCmdSaveSettingsAs:
+        return L"Saves the analysis settings to a file you name.";
     case kCmdCopy:
         return views ? L"Copies the active view to the clipboard."
                      : L"Copy: open the Analysis View or the Table View first; it copies the active view.";
@@ -627,18 +863,32 @@ std::wstring MainWindow::MenuHint(UINT id) const
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_SIZE: {
-        if (!mStatus || !mTrace)
-            return 0;
-        SendMessageW(mStatus, WM_SIZE, 0, 0);
-        const int parts[2] = {std::max<int>(LOWORD(lParam) - kRecordPartWidth, 0), -1};
-        SendMessageW(mStatus, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
-        RECT status{};
-        GetWindowRect(mStatus, &status);
-        const int statusHeight = status.bottom - status.top;
-        MoveWindow(mTrace->Window(), 0, 0, LOWORD(lParam), std::max(HIWORD(lParam) - statusHeight, 0), TRUE);
+    case WM_SIZE:
+        Layout();
         return 0;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item && item->hwndItem == mStatus && item->itemID == 0) {
+            DrawStatusText(*item);
+            return TRUE;
+        }
+        break;
     }
+    case WM_ACTIVATE:
+        // The display raises the main window after this message: the owned windows follow.
+        if (LOWORD(wParam) != WA_INACTIVE)
+            PostMessageW(mWindow, kWmRaiseOwned, 0, 0);
+        break;
+    case kWmRaiseOwned:
+        RaiseOwnedWindows();
+        return 0;
+    case kWmTellAnalysis:
+        TellAnalysisResult();
+        return 0;
+    case WM_CLOSE:
+        if (!ConfirmClose())
+            return 0;
+        break;
     case WM_INITMENUPOPUP:
         UpdateCommandStates();
         return 0;
@@ -665,7 +915,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (!mSheetWindow)
             mSheetWindow = std::make_unique<DataSheetWindow>(mWindow, mDocument.Sheet());
         mSheetWindow->Show();
-        ShowHint(L"Added to the Data Sheet: shown in its window.");
+        ShowMessage(L"Added to the Data Sheet: shown in its window.");
         return 0;
     case WM_COMMAND:
         if (lParam == 0) {

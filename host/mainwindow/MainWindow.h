@@ -3,6 +3,7 @@
 // the views the document asks for (message 0x80010000), each in a host window it owns.
 #pragma once
 
+#include "document/INXBatchJob.h"
 #include "host/StandInHost.h"
 #include "host/app/ObjectWindowProc.h"
 #include "host/data/DataDocument.h"
@@ -25,9 +26,21 @@ namespace Host {
 
 // Host document event (of the host document events' type): a comment of the trace view was selected.
 inline constexpr unsigned long kCommentSelectedEvent = 44;
+// Host document event the module's document sends when it has put an analysis's expressions on
+// its objects: the run follows at once.
+inline constexpr unsigned long kAnalysisStartedEvent = 52;
 
 // The status bar's word after an analysis: how many events it found, or that it found nothing.
 std::wstring AnalysisResultText(size_t events);
+// The same for a run that ended as the document's run result says (done, not started for an
+// empty region, stopped and cleared).
+std::wstring AnalysisRunText(long runResult, uint64_t events);
+
+// Where a view's window of that size goes: beside the main window, right of it and then below
+// it, on the first spot inside the work area that no open view takes; where none is free, over
+// the main window, a little lower for each view open (owned, it stays in front of the main
+// window).
+RECT PlaceViewWindow(const RECT& main, SIZE size, const RECT& workArea, const std::vector<RECT>& taken);
 
 class MainWindow
 {
@@ -41,7 +54,24 @@ public:
         kCmdZoomOut,
         kCmdPreviousRecord,
         kCmdNextRecord,
+        kCmdSaveSettings,
+        kCmdSaveSettingsAs,
         kFirstModuleCommand = 1000, // then one id per entry of the command list
+    };
+
+    // What keeps the analysis document's settings in a file, for File > Save Settings and for
+    // Exit, which asks before it drops changed settings.
+    class SettingsKeeper
+    {
+    public:
+        virtual ~SettingsKeeper() = default;
+        // The file that Save Settings writes; empty when it asks for one.
+        virtual std::wstring File() const = 0;
+        // Writes the settings to File(), or with askForFile to a file the user names; false
+        // when nothing was written (the user cancelled, or the write failed and was told).
+        virtual bool Save(HWND owner, bool askForFile) = 0;
+        // True when the settings differ from those last loaded or saved.
+        virtual bool Changed() = 0;
     };
 
     MainWindow(StandInHost& host, DataDocument& document, ICustomDocument* moduleDocument,
@@ -51,6 +81,8 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     HWND Window() const { return mWindow; }
+    // The module's document the window shows.
+    ICustomDocument* Document() const { return mModuleDocument.Get(); }
     TraceView& Trace() { return *mTrace; }
     HMENU Menu() const { return GetMenu(mWindow); }
     HACCEL Accelerators() const { return mAccelerators.Get(); }
@@ -60,14 +92,18 @@ public:
     void UpdateCommandStates();
     // Runs one menu command as a click would.
     void RunCommand(UINT id);
-    // Translates the main window's keys (Ctrl+C, Ctrl+P, Ctrl+A); true when one was used.
+    // Translates the main window's keys (Ctrl+C, Ctrl+P, Ctrl+A, Ctrl+S); true when one was used.
     bool TranslateKeys(MSG& msg);
+    // File offers Save Settings and Save Settings As, and closing asks before it drops changed
+    // settings; null takes them away. The keeper outlives the window or is taken away first.
+    void SetSettingsKeeper(SettingsKeeper* keeper);
 
     // The host window of the open view of a class; null when none is open.
     HWND ViewWindow(unsigned long viewClass) const;
     // The view class ids of the open views, in the order they opened.
     std::vector<unsigned long> OpenViewClasses() const;
-    // The view the host's requests go to: the last one opened or brought forward.
+    // The view the host's requests go to: the last one activated (opened, clicked, brought
+    // forward).
     IDocView* ActiveView() const;
     void ActivateView(unsigned long viewClass);
     // Sends a framework message to the active view; S_FALSE when none is open.
@@ -75,8 +111,10 @@ public:
     // A click on a trace marker: the document's event 44 with a comment of it.
     void SelectMarker(const TraceMarker& marker);
 
-    // The status bar's parts: the hint (menu items, markers, what a command could not do) and
-    // the record in view ("Record 2 of 3").
+    // The status bar's parts: the message (what an analysis found, what a command did or could
+    // not do) or, while there is one, the hint of the menu item or marker under the pointer; and
+    // the record in view ("Record 2 of 3"). The first part wraps its text onto more lines where
+    // the window is narrow.
     std::wstring StatusText(int part) const;
     // The status hint of a menu item (its id); empty when it has none.
     std::wstring MenuHint(UINT id) const;
@@ -106,7 +144,24 @@ private:
     void OpenViewFor(unsigned long viewClass);
     void CloseView(unsigned long viewClass);
     void DropClosedViews();
+    // The status bar's message, which stays until another replaces it.
+    void ShowMessage(const std::wstring& text);
+    // A passing hint shown over the message; empty shows the message again.
     void ShowHint(const std::wstring& text);
+    void UpdateStatus();
+    // The status bar and the trace view sized to the client area; the status bar as high as its
+    // text needs.
+    void Layout();
+    // The height the first part's text takes at the part's width (0 when one line will do).
+    int StatusTextHeight();
+    void DrawStatusText(const DRAWITEMSTRUCT& item);
+    // What the last analysis run found, in the status bar (once per run).
+    void TellAnalysisResult();
+    // The owned windows (views, printout, data sheet) in front of the main window again: the
+    // window system of the display may not keep them there once the main window is activated.
+    void RaiseOwnedWindows();
+    // True when the window may close: unchanged settings, or the user chose to save or drop them.
+    bool ConfirmClose();
     // The events of the objects linked to the channels, over every record.
     size_t CountLinkedEvents();
     void ShowRecordNumber();
@@ -133,6 +188,14 @@ private:
     std::vector<ModuleEntry> mEntries;
     std::vector<OpenView> mViews;
     unsigned long mActive = 0;
+    ComRef<NX::Doc::INXBatchJob> mBatchJob; // the run result and event count, when it has them
+    SettingsKeeper* mSettingsKeeper = nullptr;
+    std::wstring mMessage;
+    std::wstring mHint;
+    std::wstring mStatusShown;
+    int mStatusTextHeight = 0;
+    bool mAnalysisStarted = false; // a run began whose result is not told yet
+    size_t mProgressBefore = 0;    // progress displays opened before it
     bool mTraceRefreshPosted = false;
     bool mSheetShowPosted = false;
     int mPrintedPages = -1; // pages printed by the running Print command; -1 outside one

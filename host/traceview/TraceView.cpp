@@ -576,6 +576,16 @@ void TraceView::Scroll(int code)
     SetRange(start, mSpan);
 }
 
+void TraceView::ReportHint(const std::wstring& hint)
+{
+    // Only a change is told: a move with nothing to say must not wipe what the status bar says.
+    if (hint == mReportedHint)
+        return;
+    mReportedHint = hint;
+    if (mOnHint)
+        mOnHint(hint);
+}
+
 const TraceMarker* TraceView::MarkerAt(int x, int y)
 {
     const TraceLayout layout = Layout();
@@ -630,12 +640,12 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, mWindow, 0};
             TrackMouseEvent(&leave);
         }
-        if (mOnHint)
-            mOnHint(hint);
+        ReportHint(hint);
         return 0;
     }
     case WM_MOUSELEAVE:
         ShowHintTip(std::wstring(), POINT{});
+        ReportHint(std::wstring());
         return 0;
     case WM_LBUTTONDOWN: {
         SetFocus(mWindow);

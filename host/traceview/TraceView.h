@@ -142,6 +142,8 @@ private:
     void Scroll(int code);
     const TraceMarker* MarkerAt(int x, int y);
     void ShowHintTip(const std::wstring& text, POINT at);
+    // Tells the hint handler the marker text under the pointer when it changed (empty: none).
+    void ReportHint(const std::wstring& hint);
     std::wstring LinkSignature() const;
 
     HWND mWindow = nullptr;
@@ -154,6 +156,7 @@ private:
     std::vector<TraceMarker> mMarkers;
     std::wstring mMarkersRead; // the links and record the markers were read for
     std::function<void(const std::wstring&)> mOnHint;
+    std::wstring mReportedHint;
     std::function<void(const TraceMarker&)> mOnMarker;
     std::function<void()> mOnRecord;
     // The range of each channel's values, kept until its samples or unit change.

@@ -1,6 +1,7 @@
 // The document's commands on the stand-in host: the command list its class registers, the
 // state answers, each command through the host's command path, the settings dialog's launch
 // and take-over, and the command message classes.
+#include "document/INXBatchJob.h"
 #include "document/NXDoc.h"
 #include "host/docview/Commands.h"
 #include "host/docview/DocumentSites.h"
@@ -389,6 +390,45 @@ TEST(DocumentCommands, AnalyzeWithASelectionShortOfTheEndAsksBeforeLeavingOnline
         EXPECT_EQ(answer == IDOK, run.Settings().GetBool(CmdId::kRegionAnalysed));
         if (answer == IDOK) {
             EXPECT_EQ((std::vector<int32_t>{0, 0, 0, 20000}), run.StoredRegion());
+        }
+    }
+}
+
+// A program that reads results through the batch job (the stand-in's window does) leaves the
+// document's boxes to the person at the display; only one that asks keeps them, and then
+// reads them back.
+TEST(DocumentCommands, ABatchJobKeepsTheDocumentsBoxesOnlyWhileAsked)
+{
+    CommandsOnHost run;
+    ComRef<NX::Doc::INXBatchJob> job;
+    ASSERT_EQ(S_OK, run.document->QueryInterface(NX::Doc::IID_INXBatchJob, job.OutVoid()));
+    run.Settings().SetBool(CmdId::kOnline, true);
+    run.Settings().SetBool(CmdId::kAnalyseSelection, true);
+    const HostPosition from{0, 0}, to{20000, 0};
+    ASSERT_EQ(S_OK, run.host->GetSelectionObjectImpl().SetSelection(0, &from, &to));
+    RunOnHost::Boxes().SetAnswer(IDCANCEL);
+    for (const LONG keep : {0, 1, 0}) {
+        SCOPED_TRACE(keep);
+        RunOnHost::Boxes().Clear();
+        ASSERT_EQ(S_OK, job->KeepMessages(keep));
+        EXPECT_EQ(S_OK, run.Execute(GetNXDocCommandId9()));
+        BSTR lines = nullptr;
+        LONG faults = -1;
+        ASSERT_EQ(S_OK, job->TakeMessages(&lines, &faults));
+        const std::wstring kept = lines ? lines : L"";
+        SysFreeString(lines);
+        EXPECT_EQ(0, faults);
+        if (keep) {
+            EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
+            EXPECT_EQ(0u, kept.find(L"Norvex: Online data would be discontinuous")) << kept;
+            // Kept, it was answered with its first button: online mode off, the selection analysed.
+            EXPECT_FALSE(run.Settings().GetBool(CmdId::kOnline));
+            run.Settings().SetBool(CmdId::kOnline, true);
+        } else {
+            ASSERT_EQ(1u, RunOnHost::Boxes().Boxes().size());
+            EXPECT_EQ(0u, RunOnHost::Boxes().Boxes()[0].text.find(L"Online data would be discontinuous"));
+            EXPECT_EQ(L"", kept);
+            EXPECT_TRUE(run.Settings().GetBool(CmdId::kOnline)) << "Cancel kept online mode";
         }
     }
 }

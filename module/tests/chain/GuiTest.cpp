@@ -1,10 +1,13 @@
 // "gui" as a person uses it, with keys and clicks through the system's input queue and the
 // message boxes shown, not answered: Analyze and the Table View from the Norvex menu (Alt+N),
 // Export over a file that is there (the box asks, No keeps the file), a Format Column value out
-// of range (its message stays until it is answered, then Cancel closes the dialog), and Exit.
+// of range (its message stays until it is answered, then Cancel closes the dialog), and Exit,
+// which asks about the settings that the analysis changed (No drops them).
 #include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/MainWindowOnHost.h"
 
+#include "document/INXBatchJob.h"
+#include "host/analyse/AnalyseCommand.h"
 #include "host/analyse/ExampleRecording.h"
 #include "host/analyse/GuiCommand.h"
 #include "tableview/GridPane.h"
@@ -92,7 +95,7 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
     const std::wstring existing = folder.Write(L"kept.txt", kept);
 
     Host::MainWindow* main = nullptr;
-    std::wstring replaceText, invalidText;
+    std::wstring replaceText, invalidText, exitText;
     TestSupport::WindowPicture replaceShot, invalidShot;
     int invalidTicks = 0;
     std::unique_ptr<ChainTests::StepDriver> driver;
@@ -199,6 +202,16 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
          }},
         {"Alt+F opens the File menu", [&] { return ChainTests::PressKey('F', {VK_MENU}), true; }},
         {"X: Exit", [&] { return menuOpen() && (ChainTests::PressKey('X'), true); }},
+        {"the analysis changed what the settings keep: a box asks to save them; No is clicked",
+         [&] {
+             HWND box = ShownMessageBox();
+             HWND no = box ? GetDlgItem(box, IDNO) : nullptr;
+             if (!no)
+                 return false;
+             exitText = ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF));
+             ChainTests::ClickAt(no, ChainTests::ClientCentre(no));
+             return true;
+         }},
     };
 
     std::wostringstream out, err;
@@ -227,6 +240,276 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
     // The message named the figures allowed, and stayed for twelve turns of its loop.
     EXPECT_NE(std::wstring::npos, invalidText.find(L"1 to 10")) << testing::PrintToString(invalidText);
     EXPECT_EQ(12, invalidTicks);
+    // Exit asked before it dropped the settings that the analysis changed (its region).
+    EXPECT_NE(std::wstring::npos, exitText.find(L"Save them to a file")) << testing::PrintToString(exitText);
+}
+
+// The settings of the document a gui window shows, as its data file would keep them.
+std::string SettingsBytesOf(Host::MainWindow& main)
+{
+    ComRef<NX::Doc::INXBatchJob> job;
+    ComRef<IPersistStreamInit> persist;
+    ComRef<IStream> memory;
+    if (FAILED(main.Document()->QueryInterface(NX::Doc::IID_INXBatchJob, job.OutVoid())) ||
+        FAILED(job->GetSettingsStream(persist.Out())) ||
+        FAILED(CreateStreamOnHGlobal(nullptr, TRUE, memory.Out())) ||
+        persist->Save(memory.Get(), FALSE) != S_OK)
+        return {};
+    STATSTG stat{};
+    memory->Stat(&stat, STATFLAG_NONAME);
+    std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+    LARGE_INTEGER start{};
+    memory->Seek(start, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    memory->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    bytes.resize(read);
+    return bytes;
+}
+
+// One setting of that document, in the text the document keeps it as.
+std::wstring SettingOf(Host::MainWindow& main, LONG id)
+{
+    ComRef<NX::Doc::INXBatchJob> job;
+    BSTR value = nullptr;
+    if (FAILED(main.Document()->QueryInterface(NX::Doc::IID_INXBatchJob, job.OutVoid())) ||
+        FAILED(job->GetSetting(id, &value)))
+        return L"(none)";
+    std::wstring text = value ? value : L"";
+    SysFreeString(value);
+    return text;
+}
+
+constexpr LONG kShowPeakMarkers = 2010;
+constexpr LONG kMinPeakHeight = 1006;
+
+// gui with its arguments, driven by the steps from the moment its window shows; its exit code.
+int RunGuiWith(const std::vector<std::wstring>& args, const std::wstring& folder,
+               const std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>& steps,
+               Host::MainWindow*& main, std::string& stuck)
+{
+    std::unique_ptr<ChainTests::StepDriver> driver;
+    std::wostringstream out, err;
+    const int result = Host::Analyse::RunGui(
+        args, *ModuleTests::Loaded().host, folder, out, err, [&](Host::MainWindow& window) {
+            main = &window;
+            driver = std::make_unique<ChainTests::StepDriver>(steps, 1600);
+            driver->SetGiveUp([top = window.Window()] {
+                if (IsWindow(top))
+                    PostMessageW(top, WM_CLOSE, 0, 0);
+            });
+        });
+    main = nullptr;
+    stuck = driver ? driver->Stuck() : "the window did not open: " + testing::PrintToString(err.str());
+    return result;
+}
+
+TEST(Gui, SettingsSavedFromTheWindowLoadAgainAndExitAsksBeforeDroppingChangedOnes)
+{
+    ModuleTests::InstallDocViewServicesOnce();
+    Host::MessageBoxAnswerer& boxes = ModuleTests::Loaded().host->GetMessageBoxes();
+    boxes.Clear();
+    GuiTestFolder folder;
+    const std::wstring recording = folder.Write(L"ap.csv", Host::Analyse::ExampleRecordingCsv());
+    const std::wstring saved = folder.path + L"\\saved.norvex";
+    folder.files.push_back(saved);
+    Host::MainWindow* main = nullptr;
+    std::string stuck;
+    const auto menuOpen = [] { return !ChainTests::ThreadWindowsOfClass(L"#32768").empty(); };
+    // Norvex > Show Peak Markers with the keys: a setting the user changes.
+    const auto toggleMarkers = [&](std::wstring& before) {
+        return std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>{
+            {"Alt+N opens the Norvex menu",
+             [&] {
+                 before = SettingOf(*main, kShowPeakMarkers);
+                 return ChainTests::PressKey('N', {VK_MENU}), true;
+             }},
+            {"P: Show Peak Markers", [&] { return menuOpen() && (ChainTests::PressKey('P'), true); }},
+            {"the setting changed",
+             [&] { return !menuOpen() && SettingOf(*main, kShowPeakMarkers) != before; }},
+        };
+    };
+    const auto exitSteps = [&](const char* what) {
+        return std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>{
+            {std::string("Alt+F opens the File menu, ") + what,
+             [&] { return ChainTests::PressKey('F', {VK_MENU}), true; }},
+            {"X: Exit", [&] { return menuOpen() && (ChainTests::PressKey('X'), true); }},
+        };
+    };
+    const auto join =
+        [](std::vector<std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>> parts) {
+            std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> all;
+            for (auto& part : parts)
+                all.insert(all.end(), part.begin(), part.end());
+            return all;
+        };
+
+    // 1. The settings after --set, written at once by --save-settings; a change saved with
+    // Ctrl+S; Exit asks nothing then.
+    std::wstring markersBefore, markersSaved;
+    std::string savedBytes;
+    int result = RunGuiWith(
+        {recording, L"--set", L"1006=0.01", L"--save-settings", saved}, folder.path,
+        join({{{"--save-settings wrote the file at the start",
+                [&] { return ReadGuiFile(saved) == SettingsBytesOf(*main) && !ReadGuiFile(saved).empty(); }}},
+              toggleMarkers(markersBefore),
+              {{"Ctrl+S saves the change",
+                [&] {
+                    markersSaved = SettingOf(*main, kShowPeakMarkers);
+                    return ChainTests::PressKey('S', {VK_CONTROL}), true;
+                }},
+               {"the file holds it",
+                [&] { return ReadGuiFile(saved) == (savedBytes = SettingsBytesOf(*main)); }}},
+              exitSteps("nothing changed since the save")}),
+        main, stuck);
+    ASSERT_EQ(0, result);
+    ASSERT_EQ("", stuck);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "saved settings are no reason to ask";
+    EXPECT_NE(markersBefore, markersSaved);
+
+    // 2. Loaded with --settings: the same settings. Changed, Exit asks; Cancel stays, Yes saves
+    // them back to that file and ends.
+    std::string loadedBytes, changedBytes;
+    std::wstring loadedHeight, loadedMarkers, markersAgain;
+    bool openAfterCancel = false;
+    boxes.SetAnswer(IDCANCEL);
+    result = RunGuiWith({recording, L"--settings", saved}, folder.path,
+                        join({{{"the settings loaded",
+                                [&] {
+                                    loadedBytes = SettingsBytesOf(*main);
+                                    loadedHeight = SettingOf(*main, kMinPeakHeight);
+                                    loadedMarkers = SettingOf(*main, kShowPeakMarkers);
+                                    return true;
+                                }}},
+                              toggleMarkers(markersAgain),
+                              exitSteps("the setting changed"),
+                              {{"the box asked; Cancel kept the window open",
+                                [&] {
+                                    if (boxes.Boxes().size() != 1)
+                                        return false;
+                                    openAfterCancel = IsWindow(main->Window()) != FALSE;
+                                    changedBytes = SettingsBytesOf(*main);
+                                    boxes.SetAnswer(IDYES);
+                                    return true;
+                                }}},
+                              exitSteps("Yes this time")}),
+                        main, stuck);
+    ASSERT_EQ(0, result);
+    ASSERT_EQ("", stuck);
+    EXPECT_EQ(savedBytes, loadedBytes) << "the settings as saved";
+    EXPECT_EQ(L"0.01", loadedHeight);
+    EXPECT_EQ(markersSaved, loadedMarkers);
+    EXPECT_TRUE(openAfterCancel);
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_NE(std::wstring::npos, boxes.Boxes()[0].text.find(L"Save them to " + saved))
+        << testing::PrintToString(boxes.Boxes()[0].text);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING), boxes.Boxes()[0].style);
+    EXPECT_EQ(changedBytes, ReadGuiFile(saved)) << "Yes saved the change";
+    EXPECT_NE(savedBytes, changedBytes);
+
+    // 3. Changed again, Exit, No: the program ends and the file keeps what it had.
+    boxes.Clear();
+    boxes.SetAnswer(IDNO);
+    std::wstring markersThird;
+    result = RunGuiWith({recording, L"--settings", saved}, folder.path,
+                        join({toggleMarkers(markersThird), exitSteps("the setting changed")}), main, stuck);
+    ASSERT_EQ(0, result);
+    ASSERT_EQ("", stuck);
+    EXPECT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ(changedBytes, ReadGuiFile(saved)) << "No dropped the change";
+    boxes.SetAnswer(IDOK);
+
+    // 4. Without a settings file: Save Settings As names one in the save dialog; then nothing is
+    // left to ask about.
+    boxes.Clear();
+    const std::wstring named = folder.path + L"\\named.norvex";
+    folder.files.push_back(named);
+    std::wstring markersFourth, told;
+    std::string namedBytes;
+    result = RunGuiWith(
+        {recording}, folder.path,
+        join({toggleMarkers(markersFourth),
+              {{"Alt+F opens the File menu", [&] { return ChainTests::PressKey('F', {VK_MENU}), true; }},
+               {"A: Save Settings As...", [&] { return menuOpen() && (ChainTests::PressKey('A'), true); }},
+               {"the save dialog: a name typed, Enter",
+                [&] {
+                    if (!ChainTests::FindDialogWith(L"Save Settings As"))
+                        return false;
+                    ChainTests::TypeText(named);
+                    ChainTests::PressKey(VK_RETURN);
+                    return true;
+                }},
+               {"the file is written and the status bar says so",
+                [&] {
+                    if (ChainTests::FindDialogWith(L"Save Settings As") || ReadGuiFile(named).empty())
+                        return false;
+                    namedBytes = SettingsBytesOf(*main);
+                    told = main->StatusText(0);
+                    return true;
+                }}},
+              exitSteps("nothing changed since the save")}),
+        main, stuck);
+    ASSERT_EQ(0, result);
+    ASSERT_EQ("", stuck);
+    EXPECT_EQ(namedBytes, ReadGuiFile(named));
+    EXPECT_EQ(L"Settings saved to " + named + L".", told);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// gui refuses its settings options with the words and the exit code analyse has for them.
+TEST(Gui, ItsSettingsOptionsAreCheckedAsAnalyseChecksThem)
+{
+    ModuleTests::InstallDocViewServicesOnce();
+    GuiTestFolder folder;
+    const std::wstring recording = folder.Write(L"ap.csv", Host::Analyse::ExampleRecordingCsv());
+    const std::wstring junk = folder.Write(L"junk.norvex", "not a settings stream");
+    const std::wstring missing = folder.path + L"\\missing.norvex";
+    const struct
+    {
+        const char* name;
+        std::vector<std::wstring> args;
+        const wchar_t* says;
+        bool asAnalyse; // analyse refuses the same line in the same words
+    } cases[] = {
+        {"a settings file that is not there",
+         {recording, L"--settings", missing},
+         L"the file cannot be opened",
+         true},
+        {"a file that holds no settings",
+         {recording, L"--settings", junk},
+         L"not settings that --save-settings wrote",
+         true},
+        {"saving over the recording",
+         {recording, L"--save-settings", recording},
+         L"that is the recording",
+         true},
+        {"a value refused", {recording, L"--set", L"1006=-1"}, L"Invalid Height", true},
+        {"no value", {recording, L"--settings"}, L"--settings needs a value", true},
+        {"an option of the table",
+         {recording, L"--output", L"x.txt"},
+         L"--output is an option of analyse",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool opened = false;
+        std::wostringstream out, err;
+        const int result = Host::Analyse::RunGui(c.args, *ModuleTests::Loaded().host, folder.path, out, err,
+                                                 [&](Host::MainWindow&) { opened = true; });
+        EXPECT_EQ(Host::Analyse::kExitUsage, result);
+        EXPECT_FALSE(opened) << "refused before a window opens";
+        const std::wstring said = err.str();
+        ASSERT_EQ(0u, said.find(L"gui: ")) << testing::PrintToString(said);
+        EXPECT_NE(std::wstring::npos, said.find(c.says)) << testing::PrintToString(said);
+        if (!c.asAnalyse)
+            continue;
+        std::ostringstream table;
+        std::wostringstream analyseErr;
+        EXPECT_EQ(Host::Analyse::kExitUsage, Host::Analyse::RunAnalyse(c.args, *ModuleTests::Loaded().host,
+                                                                       folder.path, table, analyseErr));
+        const std::wstring analyseSaid = analyseErr.str();
+        const std::wstring line = said.substr(5, said.find(L'\n') - 5);
+        EXPECT_EQ(0u, analyseSaid.find(L"analyse: " + line)) << testing::PrintToString(analyseSaid);
+    }
 }
 
 } // namespace

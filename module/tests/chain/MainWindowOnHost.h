@@ -2,9 +2,11 @@
 // tests open it, with the views the document's commands open and helpers that read pictures.
 #pragma once
 
+#include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/RunOnHost.h"
 
 #include "base/tests/support/WindowShot.h"
+#include "dialog/Sub_DetectorBase.h"
 #include "host/app/MessageLoop.h"
 #include "host/mainwindow/MainWindow.h"
 #include "platform/owl/Window.h"
@@ -13,10 +15,14 @@
 #include "views/AnalysisView.h"
 #include "views/TableViewEx.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ChainTests {
 
@@ -106,6 +112,50 @@ struct OpenViews
     NX::AnalysisView* analysis = nullptr;
     NX::NXTableViewEx* table = nullptr;
 };
+
+// The open settings dialog as a person uses it: its Detector tab clicked, a minimum peak height
+// (mV) typed over the old one in its edit, OK clicked, then closed.
+inline std::vector<std::pair<std::string, StepDriver::Step>> SettingsHeightSteps(const std::wstring& height)
+{
+    const auto heightEdit = [] {
+        HWND dialog = FindDialogWith(L"Norvex Settings");
+        return dialog ? FindDescendant(dialog, NX::Dlg::Sub_DetectorCAP::kHeightEditId) : nullptr;
+    };
+    return {
+        {"the settings dialog opens; its Detector tab is clicked",
+         [] {
+             HWND dialog = FindDialogWith(L"Norvex Settings");
+             HWND tabs = dialog ? FindWindowExW(dialog, nullptr, WC_TABCONTROLW, nullptr) : nullptr;
+             RECT first{};
+             if (!tabs || !TabCtrl_GetItemRect(tabs, 0, &first))
+                 return false;
+             ClickAt(tabs, POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2});
+             return true;
+         }},
+        {"the minimum peak height is typed",
+         [height, heightEdit] {
+             HWND edit = heightEdit();
+             if (!edit)
+                 return false;
+             // Clicked into, the old value selected (Home, Shift+End) and typed over.
+             ClickAt(edit, ClientCentre(edit));
+             PressKey(VK_HOME);
+             PressKey(VK_END, {VK_SHIFT});
+             TypeText(height);
+             return true;
+         }},
+        {"OK is clicked",
+         [height, heightEdit] {
+             HWND edit = heightEdit();
+             if (!edit || WindowTextOf(edit) != height)
+                 return false;
+             HWND ok = GetDlgItem(FindDialogWith(L"Norvex Settings"), IDOK);
+             ClickAt(ok, ClientCentre(ok));
+             return true;
+         }},
+        {"the dialog has closed", [] { return FindDialogWith(L"Norvex Settings") == nullptr; }},
+    };
+}
 
 // Pixels of a picture dark enough to be text or lines (the sum of their components below 150).
 inline int CountDarkPixels(const TestSupport::WindowPicture& picture)

@@ -300,7 +300,9 @@ TEST(MainWindow, ThePopupStaysClearOfTheMenusGoesOnAClickAndFollowsTheCurrentEve
     for (const int top : {0, 300}) {
         SCOPED_TRACE(top);
         SetWindowPos(on.main->Window(), HWND_TOP, 0, top, 900, 560, SWP_SHOWWINDOW);
+        // The views beside it: owned, they would stay in front of the trace that is clicked.
         SetWindowPos(views.tableSite, HWND_TOP, 920, 0, 340, 420, SWP_SHOWWINDOW);
+        SetWindowPos(views.analysisSite, HWND_TOP, 920, 440, 340, 420, SWP_SHOWWINDOW);
         Host::PumpMessages();
         // The first event, near the left edge, below the menu titles.
         on.Doc().SetCurrentEvent(0, NX::NXTableViewEx::kCurrentEventFlags);
@@ -461,7 +463,7 @@ TEST(MainWindow, SettingsThatFindNothingLeaveNoMarkerPopupReadoutOrSelectionBehi
 
     // The Table View's Settings button, a minimum peak height that no peak reaches, OK: as a
     // person clicks and types, and away from the main window's menu.
-    ChainTests::StepDriver driver({
+    std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> steps = {
         {"the Table View's Settings button is clicked",
          [&views] {
              HWND button =
@@ -473,48 +475,17 @@ TEST(MainWindow, SettingsThatFindNothingLeaveNoMarkerPopupReadoutOrSelectionBehi
              ChainTests::ClickAt(button, ChainTests::ClientCentre(button));
              return true;
          }},
-        {"the settings dialog opens; its Detector tab is clicked",
-         [] {
-             HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
-             HWND tabs = dialog ? FindWindowExW(dialog, nullptr, WC_TABCONTROLW, nullptr) : nullptr;
-             RECT first{};
-             if (!tabs || !TabCtrl_GetItemRect(tabs, 0, &first))
-                 return false;
-             ChainTests::ClickAt(tabs, POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2});
-             return true;
-         }},
-        {"the minimum peak height is typed",
-         [] {
-             HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
-             HWND edit = dialog ? ChainTests::FindDescendant(dialog, NX::Dlg::Sub_DetectorCAP::kHeightEditId)
-                                : nullptr;
-             if (!edit)
-                 return false;
-             // Clicked into, the old value selected (Home, Shift+End) and typed over.
-             ChainTests::ClickAt(edit, ChainTests::ClientCentre(edit));
-             ChainTests::PressKey(VK_HOME);
-             ChainTests::PressKey(VK_END, {VK_SHIFT});
-             ChainTests::TypeText(L"150");
-             return true;
-         }},
-        {"OK is pressed",
-         [] {
-             HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
-             HWND edit = dialog ? ChainTests::FindDescendant(dialog, NX::Dlg::Sub_DetectorCAP::kHeightEditId)
-                                : nullptr;
-             if (!edit || ChainTests::WindowTextOf(edit) != L"150")
-                 return false;
-             ChainTests::ClickAt(GetDlgItem(dialog, IDOK),
-                                 ChainTests::ClientCentre(GetDlgItem(dialog, IDOK)));
-             return true;
-         }},
-        {"the dialog has closed", [] { return ChainTests::FindDialogWith(L"Norvex Settings") == nullptr; }},
-    });
+    };
+    const auto dialog = ChainTests::SettingsHeightSteps(L"150");
+    steps.insert(steps.end(), dialog.begin(), dialog.end());
+    ChainTests::StepDriver driver(steps);
     driver.RunUntilDone();
     Host::PumpMessages();
     ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
     EXPECT_EQ(0u, on.Runner().GetEventCount()) << "the new threshold finds nothing";
     Host::PumpMessages();
+    // Started from the Table View's button, not from the main window's menu, the run is told.
+    EXPECT_EQ(Host::AnalysisResultText(0), on.main->StatusText(0));
 
     // The trace as the screen shows it: no marker, no comment, no popup.
     const TracePicture picture(trace.Window());

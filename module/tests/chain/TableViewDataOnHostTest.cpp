@@ -89,6 +89,7 @@ TEST(TableViewDataOnHost, BatchJobSetsChecksAndExports)
     ComRef<NX::Doc::INXBatchJob> job = BatchJob(run);
     ASSERT_TRUE(job);
     NX::Doc::INXBatchJob& j = *job.Get();
+    EXPECT_EQ(S_OK, j.KeepMessages(1));
     EXPECT_EQ(S_OK, Set(j, Id::kAnalysisType, L"3").hr);
     EXPECT_EQ(3, run.Settings().FindAs<NX::Doc::TSettingInt>(Id::kAnalysisType)->mValue);
 
@@ -155,7 +156,7 @@ TEST(TableViewDataOnHost, BatchJobSetsChecksAndExports)
     DeleteFileW(path.c_str());
     EXPECT_NE(std::string::npos, bytes.str().find("\r\nCount\t"));
 
-    // No message box while a batch job runs: the message is kept for the caller.
+    // No message box while the job keeps them: a message is kept for the caller.
     BSTR lines = nullptr;
     LONG faults = -1;
     ASSERT_EQ(S_OK, j.TakeMessages(&lines, &faults));
