@@ -35,6 +35,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetEventCount(ULONGLONG* count) override;
     HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) override;
     HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) override;
+    HRESULT STDMETHODCALLTYPE GetRefusedStoredValue(LONG* id, BSTR* value) override;
 
     // A message box the document would show: kept, and answered with its first button.
     int KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style);
