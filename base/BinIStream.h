@@ -69,8 +69,6 @@ public:
     // The read position in bytes from the start of the stream, or -1 when the buffer cannot
     // tell; the state is left as it is.
     int64_t GetOffset() const;
-    // Bytes left behind the read position; -1 when the buffer cannot tell.
-    int64_t GetBytesLeft() { return BytesRemaining(); }
     void ReadWindowPlacement(WindowPlacement& placement);
 
     // Reads a value of fixed size; on failure the value is left as it was.
