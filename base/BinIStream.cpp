@@ -42,33 +42,45 @@ void BinIStream::ReadHeader()
 
 bool BinIStream::ReadString(String& text)
 {
-    int32_t marker = 0;
-    int64_t count = 0;
+    StringHead head;
+    ReadStringHead(head);
+    // A record cut short is a short read; one that reads whole but does not add up is damage.
+    if (IsGood() && !IsConsistent(head)) {
+        SetBad(kStateShort);
+        throw XKVT(kResultStringLength);
+    }
+    return ReadStringBody(head, text);
+}
+
+bool BinIStream::ReadStringHead(StringHead& head)
+{
+    head = StringHead{};
     if (mVersion >= kMarkedStringVersion) {
         int32_t n = 0;
-        int32_t check = 0;
-        if (Read(marker) && Read(n))
-            Read(check);
-        // A record cut short is a short read; one that reads whole but does not
-        // add up is damage.
-        if (IsGood() && (n < 0 || int64_t(n) + check != 0)) {
-            SetBad(kStateShort);
-            throw XKVT(kResultStringLength);
-        }
-        count = n;
+        if (Read(head.marker) && Read(n))
+            Read(head.check);
+        head.count = n;
     } else {
         uint32_t n = 0;
         Read(n);
-        if (IsGood() && n > kOldStringMaxBytes) {
-            SetBad(kStateShort);
-            throw XKVT(kResultStringLength);
-        }
-        count = n;
+        head.count = n;
     }
-    if (!IsGood())
-        return false;
+    return IsGood();
+}
 
-    const bool wide = marker < 0;
+bool BinIStream::IsConsistent(const StringHead& head) const
+{
+    if (mVersion >= kMarkedStringVersion)
+        return head.count >= 0 && head.count + head.check == 0;
+    return head.count <= kOldStringMaxBytes;
+}
+
+bool BinIStream::ReadStringBody(const StringHead& head, String& text)
+{
+    if (!IsGood() || !IsConsistent(head))
+        return false;
+    const int64_t count = head.count;
+    const bool wide = head.Wide();
     if (count > kMaxStringUnits) {
         SetBad(kStateShort);
         return false;
@@ -99,6 +111,14 @@ bool BinIStream::ReadString(String& text)
         return false;
     text = String(narrow.data(), 1);
     return true;
+}
+
+int64_t BinIStream::GetOffset() const
+{
+    if (!mBuffer)
+        return -1;
+    const std::streamoff at = mBuffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    return at < 0 ? -1 : static_cast<int64_t>(at);
 }
 
 int64_t BinIStream::RecordUnits(const wchar_t* units, int64_t count)

@@ -43,10 +43,32 @@ public:
     void ReadHeader();
     uint32_t GetStreamVersion() const { return mVersion; }
 
+    // The head of a string record: what a reader may judge before any of the text is read.
+    struct StringHead
+    {
+        int32_t marker = 0; // negative: UTF-16 units follow, else bytes of ANSI text
+        int64_t count = 0;  // units or bytes, the closing NUL included
+        int32_t check = 0;  // -count in a whole record of the marked form
+        bool Wide() const { return marker < 0; }
+    };
+
     // Reads a string record. Returns false and leaves text unchanged when the
     // stream is or becomes bad. Throws XKVT kResultStringLength (and leaves the
     // stream bad) for a record whose length is inconsistent.
     bool ReadString(String& text);
+    // ReadString in two steps, for a reader that bounds the text by what it may mean before it
+    // is read. The head: false when the stream is or becomes bad; nothing is judged.
+    bool ReadStringHead(StringHead& head);
+    // Whether the head adds up: the count matches its check word (a marked record), or stays
+    // within the older form's limit.
+    bool IsConsistent(const StringHead& head) const;
+    // The text that a consistent head announces; false (text unchanged) when it is not all
+    // there or the stream is bad.
+    bool ReadStringBody(const StringHead& head, String& text);
+
+    // The read position in bytes from the start of the stream, or -1 when the buffer cannot
+    // tell; the state is left as it is.
+    int64_t GetOffset() const;
     void ReadWindowPlacement(WindowPlacement& placement);
 
     // Reads a value of fixed size; on failure the value is left as it was.

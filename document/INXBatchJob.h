@@ -22,10 +22,10 @@ inline constexpr LONG kBatchRunStopped = 2;    // it failed or was cancelled; it
 
 struct INXBatchJob : public IUnknown
 {
-    // Slot 3: the setting's value from text, read whole for its kind. E_INVALIDARG when the
-    // text is not a value of that kind, or the value fails the setting's check: the setting
-    // keeps its value and *caption and *text (each may be null) say why, as the settings
-    // dialog's balloon does. Setting 2001 (the source channel) also gets its settings group.
+    // Slot 3: the setting's value from text (all of the BSTR's length), read whole for its kind. E_INVALIDARG
+    // when the text is not a value of that kind, or the value fails the setting's check: the setting keeps
+    // its value and *caption and *text (each may be null) say why, as the settings dialog's balloon does.
+    // Setting 2001 (the source channel) also gets its settings group.
     virtual HRESULT STDMETHODCALLTYPE SetSetting(LONG id, BSTR value, BSTR* caption, BSTR* text) = 0;
     // Slot 4: S_OK when every setting of the analysis type is valid; else S_FALSE with the
     // first invalid one's id, caption and text.
@@ -71,6 +71,10 @@ struct INXBatchJob : public IUnknown
     // first) show them: a program without a person at the display keeps them, a window that
     // only reads the job's results leaves them to the user.
     virtual HRESULT STDMETHODCALLTYPE KeepMessages(LONG keep) = 0;
+    // Slot 16: the stored value that the last load of the settings stream refused, as it was
+    // stored (NULs and all, in a BSTR of its own length), so that it can be told in the words
+    // of the same value given by number; S_FALSE (id -1, value null) when it refused none.
+    virtual HRESULT STDMETHODCALLTYPE GetRefusedStoredValue(LONG* id, BSTR* value) = 0;
 };
 
 } // namespace NX::Doc

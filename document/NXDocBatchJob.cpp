@@ -97,7 +97,9 @@ HRESULT NXDocBatchJob::SetSetting(LONG id, BSTR value, BSTR* caption, BSTR* text
             PutText(text, KVT::String((L"There is no setting " + std::to_wstring(id) + L".").c_str()));
             return E_INVALIDARG;
         }
-        if (!TakeSettingText(*setting, value ? value : L"",
+        // A NUL inside the value is part of it: it must not pass for the value's end.
+        const std::wstring given = value ? std::wstring(value, SysStringLen(value)) : std::wstring();
+        if (!TakeSettingText(*setting, given,
                              [&](const NXSetting& taken) { return taken.IsValid() && IsUsable(taken); }))
             return Refuse(id, caption, text);
         if (id == Id::kSourceChannel)
@@ -307,6 +309,24 @@ int NXDocBatchJob::KeepMessage(const std::wstring& caption, const std::wstring& 
     default:
         return IDOK;
     }
+}
+
+HRESULT NXDocBatchJob::GetRefusedStoredValue(LONG* id, BSTR* value)
+{
+    if (!id || !value)
+        return E_POINTER;
+    *id = -1;
+    *value = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        const auto& refused = mDocument.GetPersist().GetRefusedValue();
+        if (!refused)
+            return S_FALSE;
+        *value = SysAllocStringLen(refused->value.data(), static_cast<UINT>(refused->value.size()));
+        if (!*value)
+            return E_OUTOFMEMORY;
+        *id = refused->id;
+        return S_OK;
+    });
 }
 
 } // namespace NX::Doc

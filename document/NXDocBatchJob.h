@@ -36,6 +36,7 @@ public:
     HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) override;
     HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) override;
     HRESULT STDMETHODCALLTYPE KeepMessages(LONG keep) override;
+    HRESULT STDMETHODCALLTYPE GetRefusedStoredValue(LONG* id, BSTR* value) override;
 
     bool KeepsMessages() const { return mKeepMessages; }
 

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace NX::Doc {
 
@@ -19,6 +21,7 @@ class DrevikDataChildData;
 class IPersistSettingsOwner;
 class SettingsCollection;
 class SettingsGroup;
+class StreamTrail;
 
 class PersistSettings : public NoDeleteUnknownImp1<IPersistStreamInit>
 {
@@ -60,18 +63,36 @@ public:
     // The data file's child data, or null.
     DrevikDataChildData* GetChildData() const { return mChildData; }
 
+    // A stored value that the last load refused, as it was stored, for a caller that tells it
+    // in its own words; none when the load refused no value.
+    struct RefusedValue
+    {
+        int32_t id;
+        std::wstring value;
+    };
+    const std::optional<RefusedValue>& GetRefusedValue() const { return mRefusedValue; }
+
 private:
     void Write(KVT::BinOStream& out);
     void WriteSettings(KVT::BinOStream& out, const SettingsCollection& settings);
     static void WriteGroup(KVT::BinOStream& out, const SettingsGroup& group);
-    // True when the stream was read whole with every mark in place.
+    // True when the stream was read whole with every mark in place; else throws XKVT with the
+    // first place where it stopped making sense (its byte offset and what was expected there).
     bool Read(KVT::BinIStream& in);
-    void ReadSettings(KVT::BinIStream& in, SettingsCollection& settings);
-    // Throws XKVT, naming the setting and what it takes, for a stored value that is not of the
-    // setting's kind, and for a count beyond what a group can hold.
-    void ReadGroup(KVT::BinIStream& in, SettingsGroup& group, const SettingsCollection& settings);
+    // The parts in their order; false at the first fault, which the trail keeps. What cannot be
+    // read on from is refused at once (XKVT).
+    bool ReadLayout(StreamTrail& trail);
+    bool ReadSettings(StreamTrail& trail, SettingsCollection& settings);
+    // Refuses (XKVT, naming the setting and what it takes) a number the group does not hold, one
+    // stored twice, a text longer than any value of the setting needs (before it is read), a
+    // value that is not of the setting's kind, a count beyond the group's settings, and a group
+    // of the current version that lacks one of its settings.
+    bool ReadGroup(StreamTrail& trail, SettingsGroup& group, const std::wstring& name,
+                   const SettingsCollection& settings);
+    // Formula-object numbers (2023 to 2025) that name one object twice.
+    static void RefuseCoincidingObjects(const SettingsCollection& settings);
     // The column formats with the marker and version before them, or an older layout.
-    bool ReadColumnFormats(KVT::BinIStream& in);
+    bool ReadColumnFormats(StreamTrail& trail);
 
     IPersistSettingsOwner& mOwner;
     IUnknown* mHostDocument;
@@ -81,6 +102,7 @@ private:
     int32_t mStreamVersion = kStreamVersion;
     bool mLoaded = false;
     bool mModified = false;
+    std::optional<RefusedValue> mRefusedValue;
 };
 
 } // namespace NX::Doc

@@ -30,6 +30,28 @@ std::wstring PlainNumber(double value)
     return out.str();
 }
 
+// value times 10 to the power of exponent, in PlainNumber's form also where the product lies
+// beyond a double (1e308 V in mV): the decimal exponent of the text is moved, not the value.
+std::wstring ScaledNumber(double value, double exponent)
+{
+    const double scaled = value * std::pow(10.0, exponent);
+    if (std::isfinite(scaled) && (scaled == 0.0 || std::fabs(scaled) >= std::numeric_limits<double>::min()))
+        return PlainNumber(scaled);
+    std::wostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(5);
+    out << std::scientific << value;
+    std::wstring text = out.str();
+    const size_t e = text.find(L'e');
+    const long long power = std::stoll(text.substr(e + 1)) + std::llround(exponent);
+    std::wstring mantissa = text.substr(0, e);
+    while (mantissa.back() == L'0')
+        mantissa.pop_back();
+    if (mantissa.back() == L'.')
+        mantissa.pop_back();
+    return mantissa + (power < 0 ? L"e-" : L"e+") + std::to_wstring(power < 0 ? -power : power);
+}
+
 // What a setting is, and the unit or meaning of its values.
 struct SettingWords
 {
@@ -140,11 +162,26 @@ std::wstring Amplitude(double si, const KVT::PrefixedUnit& source)
     // A value far beyond what the channel's unit is written in (30 mV on a pA channel): in SI
     // units, with what a value in the channel's unit would be given as.
     if (exponent != 0.0 && std::fabs(shown) >= 1e5)
-        return PlainNumber(si) + L" " + source.GetUnit() + L" (" + PlainNumber(shown) + L" " +
+        return PlainNumber(si) + L" " + source.GetUnit() + L" (" + ScaledNumber(si, -exponent) + L" " +
                source.GetText() + L", far beyond a signal in " + source.GetText() +
                L": settings are SI values, so 20 " + source.GetText() + L" is " +
                PlainNumber(20.0 * std::pow(10.0, exponent)) + L")";
     return PlainNumber(shown) + L" " + source.GetText();
+}
+
+// A parameter's short name for the type; one that the type does not measure is named as the
+// first type that does, with that type.
+std::wstring ParamName(const ParamTable& table, int32_t type, int32_t param)
+{
+    const std::wstring name = table.GetShortName(type, param).ToWString();
+    if (name != L"?")
+        return name;
+    for (int32_t other = 0; other < kAnalysisTypeCount; ++other) {
+        const std::wstring named = table.GetShortName(other, param).ToWString();
+        if (named != L"?")
+            return named + L" (of " + GetAnalysisTypeName(other).ToWString() + L")";
+    }
+    return L"of parameter " + std::to_wstring(param);
 }
 
 std::wstring Ms(double value)
@@ -207,15 +244,10 @@ std::wstring SettingName(int32_t id, const ParamTable& table, int32_t analysisTy
         return words->name;
     const int32_t shownType = IsAnalysisType(analysisType) ? analysisType : 0;
     if (IsDisplaySwitch(id))
-        return L"the Table View's column " + table.GetShortName(shownType, id).ToWString();
-    if (IsMarkerSwitch(id)) {
-        // A parameter that the type does not measure is named as the first type that does.
-        const int32_t param = Id::kMarkerParams[id - Id::kFirstMarker];
-        std::wstring name = table.GetShortName(shownType, param).ToWString();
-        for (int32_t type = 0; name == L"?" && type < kAnalysisTypeCount; ++type)
-            name = table.GetShortName(type, param).ToWString();
-        return L"the Analysis View's marker of " + name;
-    }
+        return L"the Table View's column " + ParamName(table, shownType, id);
+    if (IsMarkerSwitch(id))
+        return L"the Analysis View's marker of " +
+               ParamName(table, shownType, Id::kMarkerParams[id - Id::kFirstMarker]);
     return L"setting " + std::to_wstring(id);
 }
 

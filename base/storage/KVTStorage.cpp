@@ -225,12 +225,14 @@ void KVTStorage::LogFailedCommit(HRESULT hr) const noexcept
     try {
         wchar_t code[16];
         swprintf(code, std::size(code), L"0x%08lX", static_cast<unsigned long>(hr));
+        // Not every code has a text on every system: the code alone then says it.
+        const std::wstring said = KVT::GetResultText(hr).ToWString();
         const std::wstring text = L"The commit of storage \"" + std::wstring(mElement->name) +
-                                  L"\" as its last reference went failed with " + code + L": " +
-                                  KVT::GetResultText(hr).ToWString();
+                                  L"\" at the release of its last reference failed with " + code +
+                                  (said.empty() ? L" (the system has no text for this code)" : L": " + said);
         KVT::LogLine(text.c_str());
     } catch (...) {
-        KVT::LogLine(L"The commit of a storage as its last reference went failed");
+        KVT::LogLine(L"The commit of a storage at the release of its last reference failed");
     }
 }
 

@@ -343,7 +343,7 @@ TEST_F(KVTStorageTree, AReadOnlyViewLeavesTheFilesBytesAsTheyWere)
 }
 
 // The commit a child storage makes as its last reference goes has nobody to answer: a failure
-// leaves a log line with its result.
+// leaves a log line with its result, in words also where the system has none for the code.
 TEST(KVTStorageLifetime, AFailedCommitOnTheLastReleaseIsLoggedWithItsResult)
 {
     auto* bytes = new MemoryLockBytes;
@@ -361,7 +361,12 @@ TEST(KVTStorageLifetime, AFailedCommitOnTheLastReleaseIsLoggedWithItsResult)
     child->Release();
     KVT::SetBootLogSink(nullptr, &logged);
     EXPECT_NE(std::wstring::npos, logged.find(L"\"Child\"")) << testing::PrintToString(logged);
-    EXPECT_NE(std::wstring::npos, logged.find(L"0x8003001D")) << testing::PrintToString(logged);
+    const size_t code = logged.find(L"failed with 0x8003001D");
+    ASSERT_NE(std::wstring::npos, code) << testing::PrintToString(logged);
+    // A text follows the code, the system's or the word that it has none.
+    const std::wstring after = logged.substr(code + 22);
+    EXPECT_TRUE(after == L" (the system has no text for this code)" || (after.size() > 3 && after[0] == L':'))
+        << testing::PrintToString(logged);
     // An explicit commit answers with it.
     EXPECT_EQ(STG_E_WRITEFAULT, root->Commit(STGC_DEFAULT));
     bytes->failTo = 0;

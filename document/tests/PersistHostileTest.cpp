@@ -40,14 +40,14 @@ StoredBytes& AfterChannels(StoredBytes& b)
 // Channel group records that set 1006.
 StoredBytes& ChannelGroup(StoredBytes& b, int32_t channel, const wchar_t* height)
 {
-    return b.I32(channel).I32(1).I32(1).Entry(NX::Doc::Id::kMinPeakHeight, height);
+    return WholeChannelGroup(b.I32(channel), {{NX::Doc::Id::kMinPeakHeight, height}});
 }
 
 // A whole stream whose channel 0 group sets one setting to a text.
 std::function<void(StoredBytes&, uint64_t&)> WholeWithText(int32_t id, std::wstring text)
 {
     return [id, text](StoredBytes& b, uint64_t&) {
-        UpToChannels(b, 1).I32(0).I32(1).I32(1).Entry(id, text);
+        WholeChannelGroup(UpToChannels(b, 1).I32(0), {{id, text}});
         AfterChannels(b);
     };
 }
@@ -180,14 +180,15 @@ TEST_F(PersistHostileTest, WhatTheReadableHostileStreamsLeave)
     };
 
     const std::pair<const char*, const wchar_t*> channels[] = {
-        {"channel -1", L"Stored channel group -1: setting 2001 names the channels 0 to 32"},
-        {"channel 33", L"Stored channel group 33: setting 2001 names the channels 0 to 32"},
-        {"channel 0x7FFFFFFF", L"Stored channel group 2147483647: setting 2001 names the channels 0 to 32"},
+        {"channel -1", L": stored channel group -1: setting 2001 names the channels 0 to 32"},
+        {"channel 33", L": stored channel group 33: setting 2001 names the channels 0 to 32"},
+        {"channel 0x7FFFFFFF", L": stored channel group 2147483647: setting 2001 names the channels 0 to 32"},
     };
     for (const auto& [name, text] : channels) {
         PersistedDocument d(host);
         load(d, name);
-        EXPECT_EQ(text, said) << name;
+        EXPECT_EQ(0u, said.find(L"at byte ")) << name;
+        EXPECT_NE(std::wstring::npos, said.find(text)) << name << ": " << testing::PrintToString(said);
         EXPECT_EQ(L"3", TextOf(d.Settings(), NX::Doc::Id::kAnalysisType)) << name;
     }
 
@@ -320,7 +321,7 @@ TEST_F(PersistHostileTest, HugeCountsBeforeGigabytesOfHoleAreRefusedAtOnce)
         {"Table View columns, 4 GiB", count, 4ull << 30,
          L"The stored Table View state counts 2147483647 columns"},
         {"older column formats, 8 GiB", marker, 8ull << 30,
-         L"The stored column formats of an older layout count 2147483647 values"},
+         L"the stored column formats of an older layout count 2147483647 values"},
     };
     for (const auto& c : cases) {
         const std::wstring path = SparseSettingsFile(bytes, c.word, 0x7FFFFFFF, c.size);
@@ -346,6 +347,210 @@ TEST_F(PersistHostileTest, HugeCountsBeforeGigabytesOfHoleAreRefusedAtOnce)
         EXPECT_LT(counted.read, 1u << 20) << c.name;
         EXPECT_LT(total, 100u << 20) << c.name;
     }
+}
+
+namespace {
+
+// The offset of a saved entry of setting id (its leading word), or npos.
+size_t EntryAt(const std::string& bytes, int32_t id)
+{
+    return bytes.find(bin_stream_test::Int32(0) + bin_stream_test::Int32(id) +
+                      bin_stream_test::Int32(static_cast<int32_t>(0x80000001u)));
+}
+
+void PutWord(std::string& bytes, size_t at, int32_t value)
+{
+    std::memcpy(&bytes[at], &value, sizeof value);
+}
+
+// The saved bytes with setting id's text replaced (its record written anew).
+std::string WithText(std::string bytes, int32_t id, const std::wstring& text)
+{
+    const size_t record = EntryAt(bytes, id) + 12;
+    int32_t units = 0;
+    std::memcpy(&units, &bytes[record], sizeof units);
+    StoredBytes replaced;
+    replaced.Text(text);
+    bytes.replace(record - 4, 12 + 2 * static_cast<size_t>(units), replaced.bytes);
+    return bytes;
+}
+
+// The saved bytes up to setting id's text record, whose head announces n units: the rest of the
+// file (2n bytes and more) is left to a hole of zeros.
+std::string TextHeadOf(std::string bytes, int32_t id, int32_t n)
+{
+    const size_t record = EntryAt(bytes, id) + 12;
+    PutWord(bytes, record, n);
+    PutWord(bytes, record + 4, -n);
+    return bytes.substr(0, record + 8);
+}
+
+struct DamagedFile
+{
+    std::string name;
+    std::string bytes;
+    uint64_t size;                  // with a hole of zeros after the bytes, when larger
+    std::vector<std::wstring> said; // in the one refusal, in this order
+};
+
+} // namespace
+
+// Saved settings damaged as a disk, a copy or another program damages them: every one is refused
+// with one reason that names what is damaged, where, and what a saved file holds there, after
+// reading at most a few kilobytes and allocating a little, however large the file.
+TEST_F(PersistHostileTest, DamagedSavedSettingsAreRefusedNamingWhatAndWhere)
+{
+    using namespace NX::Doc;
+    PersistedDocument original(host);
+    SettingsCollection& settings = original.Settings();
+    settings.AddChannel(0, -1, host);
+    SetText(settings, Id::kAnalysisType, L"5");
+    SetText(settings, Id::kTickSourceObject, L"1");
+    SetText(settings, Id::kDetectorObject, L"2");
+    SetText(settings, Id::kCalculationObject, L"3");
+    MemoryStream out;
+    ASSERT_EQ(S_OK, original.persist.Save(out.Get(), FALSE));
+    const std::string saved = out.Content();
+    const size_t typeEntry = EntryAt(saved, Id::kAnalysisType);
+    ASSERT_NE(std::string::npos, typeEntry);
+    constexpr int32_t kUnits = 1 << 24; // the stream reader's own bound
+    constexpr uint64_t kHole = 2ull * kUnits + 4096;
+
+    std::vector<DamagedFile> files;
+    auto add = [&](std::string name, std::string bytes, std::vector<std::wstring> said, uint64_t size = 0) {
+        files.push_back({std::move(name), std::move(bytes), size, std::move(said)});
+    };
+    // The analysis type's number changed: no setting of the group.
+    for (const int32_t id : {0, 1, 32768, 0x7FFFFFFF, -1}) {
+        std::string bytes = saved;
+        PutWord(bytes, typeEntry + 4, id);
+        add("type id " + std::to_string(id), bytes,
+            {L"at byte " + std::to_wstring(typeEntry) + L": the global settings hold a setting " +
+             std::to_wstring(id) + L", which is none of theirs (the global settings are 2000 to 2030)"});
+    }
+    // Texts of 2^24 units, the rest of the file a hole: refused by what the setting can hold, or
+    // at the unknown number, before any of the text is read.
+    add("1006 of 2^24 units", TextHeadOf(saved, Id::kMinPeakHeight, kUnits),
+        {L"the value of setting 1006 in the settings of channel 0 is 16777215 characters long",
+         L"no value of setting 1006 (minimum peak height) needs more than 24"},
+        kHole);
+    add("1010 of 2^24 units", TextHeadOf(saved, Id::kDetectionSet, kUnits),
+        {L"setting 1010 in the settings of channel 0 is 16777215 characters long", L"needs more than 1024"},
+        kHole);
+    {
+        std::string bytes = TextHeadOf(saved, Id::kAnalysisType, kUnits);
+        PutWord(bytes, typeEntry + 4, 5000);
+        add("unknown id with 2^24 units", bytes, {L"the global settings hold a setting 5000"}, kHole);
+    }
+    // Formula objects that coincide.
+    add("2025 = 2023", WithText(saved, Id::kCalculationObject, L"1"),
+        {L"settings 2023 and 2025 both name host formula object 1"});
+    add("2024 = 2023", WithText(saved, Id::kDetectorObject, L"1"),
+        {L"settings 2023 and 2024 both name host formula object 1"});
+    add("2023 = 2024", WithText(saved, Id::kTickSourceObject, L"2"),
+        {L"settings 2023 and 2024 both name host formula object 2"});
+    add("2023 = 2025", WithText(saved, Id::kTickSourceObject, L"3"),
+        {L"settings 2023 and 2025 both name host formula object 3"});
+    // A setting missing, one stored twice, a group of a later version.
+    {
+        std::string bytes = saved;
+        const size_t at = EntryAt(bytes, Id::kShowLatestRow);
+        const size_t next = EntryAt(bytes, Id::kPlotDomainLow);
+        bytes.erase(at, next - at);
+        PutWord(bytes, typeEntry - 4, 30); // the global group's count, before its first entry
+        add("2026 missing", bytes, {L"the global settings lack setting 2026, which a saved file holds"});
+        std::string twice = saved;
+        PutWord(twice, at + 4, Id::kAnalysisType);
+        add("2000 twice", twice, {L"the global settings hold setting 2000 a second time"});
+        std::string later = saved;
+        PutWord(later, typeEntry - 8, 2); // the global group's version
+        add("group version 2", later, {L"the global settings are of version 2; the versions are 0 and 1"});
+    }
+    // The source channel out of its range: in the words of the same value given by number.
+    add("2001 = -1", WithText(saved, Id::kSourceChannel, L"-1"),
+        {L"the global settings: 2001=-1: setting 2001 (source channel, from 0) takes"});
+    add("2001 = 33", WithText(saved, Id::kSourceChannel, L"33"), {L"2001=33: setting 2001"});
+    // A NUL inside a value is shown, not taken for its end.
+    add("1006 with a NUL", WithText(saved, Id::kMinPeakHeight, std::wstring(L"0.5\0x", 5)),
+        {L"the settings of channel 0: 1006=0.5\\0x: Invalid Height"});
+    // Cut short, a mark and a check word damaged.
+    add("cut at byte 300", saved.substr(0, 300),
+        {L"the file ends at byte 300, within the last word of entry 9 "
+         L"of the global settings"});
+    add("cut before the end mark", saved.substr(0, saved.size() - 4),
+        {L"the file ends at byte " + std::to_wstring(saved.size() - 4) +
+         L", where the last end mark 787 was "
+         L"expected"});
+    {
+        std::string bytes = saved;
+        PutWord(bytes, bytes.size() - 4, 786);
+        add("end mark 786", bytes,
+            {L"at byte " + std::to_wstring(saved.size() - 4) +
+             L": the last end mark 787 was expected; 786 was found"});
+        std::string check = saved;
+        const size_t record = EntryAt(check, Id::kRegionStartRecord) + 8;
+        PutWord(check, record + 8, -5);
+        add("check word", check,
+            {L"at byte " + std::to_wstring(record) +
+             L": the value of setting 2005 in the global settings is no "
+             L"text record: its length 3 and its check word -5 do not agree"});
+    }
+
+    for (const DamagedFile& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::wstring path = SparseSettingsFile(f.bytes, 0, static_cast<int32_t>(0x5515AAAAu),
+                                                     std::max<uint64_t>(f.size, f.bytes.size()));
+        ComRef<IStream> file;
+        ASSERT_EQ(S_OK, SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
+                                               FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, file.Out()));
+        CountingStream counted(file);
+        std::vector<std::wstring> lines;
+        KVT::SetBootLogSink(
+            [](void* context, const wchar_t* text) {
+                static_cast<std::vector<std::wstring>*>(context)->push_back(text);
+            },
+            &lines);
+        PersistedDocument d(host);
+        HRESULT hr = S_OK;
+        size_t total = 0;
+        LARGE_INTEGER start{}, end{}, frequency{};
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        {
+            TestSupport::AllocationWatch watch;
+            hr = d.persist.Load(&counted);
+            total = watch.Total();
+        }
+        QueryPerformanceCounter(&end);
+        KVT::SetBootLogSink(nullptr, &lines);
+        file.Reset();
+        DeleteFileW(path.c_str());
+        EXPECT_EQ(E_FAIL, hr);
+        ASSERT_EQ(1u, lines.size()) << testing::PrintToString(lines);
+        size_t from = 0;
+        for (const std::wstring& text : f.said) {
+            const size_t at = lines[0].find(text, from);
+            EXPECT_NE(std::wstring::npos, at) << testing::PrintToString(text) << "\n"
+                                              << testing::PrintToString(lines[0]);
+            from = at == std::wstring::npos ? from : at + text.size();
+        }
+        EXPECT_LT(counted.read, 64u << 10);
+        EXPECT_LT(total, 100u << 20);
+        RecordProperty(f.name + " microseconds",
+                       std::to_string((end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart));
+        RecordProperty(f.name + " allocated bytes", std::to_string(total));
+    }
+    // The refused value, as it was stored, for a caller that tells it in its own words.
+    PersistedDocument d(host);
+    MemoryStream in(WithText(saved, Id::kMinPeakHeight, std::wstring(L"0.5\0x", 5)));
+    EXPECT_EQ(E_FAIL, d.persist.Load(in.Get()));
+    ASSERT_TRUE(d.persist.GetRefusedValue());
+    EXPECT_EQ(Id::kMinPeakHeight, d.persist.GetRefusedValue()->id);
+    EXPECT_EQ(std::wstring(L"0.5\0x", 5), d.persist.GetRefusedValue()->value);
+    // The saved file itself loads, and a later load forgets the refusal.
+    MemoryStream whole(saved);
+    EXPECT_EQ(S_OK, d.persist.Load(whole.Get()));
+    EXPECT_FALSE(d.persist.GetRefusedValue());
 }
 
 // Running out of memory anywhere inside a load never lets an exception out of the interface: the

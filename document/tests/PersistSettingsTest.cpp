@@ -163,11 +163,7 @@ TEST_F(PersistSettingsTest, MarksVersionsPlacementsAndOlderColumnLayouts)
     for (const Case& c : cases) {
         StoredBytes b = StreamHead();
         c.placements(b);
-        b.I32(1)
-            .I32(347)
-            .I32(1)
-            .I32(1)
-            .Entry(NX::Doc::Id::kAnalysisType, L"4")
+        WholeGlobalGroup(b.I32(1).I32(347), {{NX::Doc::Id::kAnalysisType, L"4"}})
             .I32(0)
             .I32(347)
             .I32(c.firstEnd);
@@ -189,7 +185,7 @@ TEST_F(PersistSettingsTest, MarksVersionsPlacementsAndOlderColumnLayouts)
 TEST_F(PersistSettingsTest, FirstLayoutVersionEndsAfterTheSettings)
 {
     StoredBytes b = StreamHead(0);
-    NoPlacements(b).I32(1).I32(347).I32(1).I32(1).Entry(NX::Doc::Id::kAnalysisType, L"2");
+    WholeGlobalGroup(UpToSettings(b), {{NX::Doc::Id::kAnalysisType, L"2"}});
     b.I32(0).I32(347).I32(787);
     PersistedDocument d(host);
     d.owner.order = {4};
@@ -219,11 +215,13 @@ TEST_F(PersistSettingsTest, WithoutSettingsOnlyTheEndMarkIsNeeded)
     }
 }
 
-TEST_F(PersistSettingsTest, AStoredChannelGroupGetsDefaultsForWhatItDoesNotList)
+// A group of the first form held what it held: what it does not list keeps its default. (One of
+// the current form holds every setting; one that does not is refused, PersistHostileTest.)
+TEST_F(PersistSettingsTest, AStoredChannelGroupOfTheFirstFormGetsDefaultsForWhatItDoesNotList)
 {
     StoredBytes b = StreamHead();
-    NoPlacements(b).I32(1).I32(347).I32(1).I32(1).Entry(NX::Doc::Id::kSourceChannel, L"5");
-    b.I32(1).I32(5).I32(1).I32(2).Entry(NX::Doc::Id::kMinPeakHeight, L"0.25").Entry(9999, L"7");
+    WholeGlobalGroup(UpToSettings(b), {{NX::Doc::Id::kSourceChannel, L"5"}});
+    b.I32(1).I32(5).I32(0).I32(1).Entry(NX::Doc::Id::kMinPeakHeight, L"0.25");
     b.I32(347).I32(787);
     EmptyTableTail(b);
 
@@ -248,7 +246,8 @@ TEST_F(PersistSettingsTest, AStoredChannelGroupGetsDefaultsForWhatItDoesNotList)
         const int32_t id = group.GetAt(i)->mId;
         if (id == NX::Doc::Id::kMinPeakHeight) {
             EXPECT_EQ(L"1006=0.25", loaded[i]);
-        } else if (id != NX::Doc::Id::kDetectionSet) { // the object's own defaults
+        } else if (id != NX::Doc::Id::kDetectionSet && id != NX::Doc::Id::kTauMode) {
+            // The object's own defaults; the tau mode is the first form's switch, converted.
             EXPECT_EQ(expected[i], loaded[i]);
         }
     }
@@ -261,9 +260,9 @@ TEST_F(PersistSettingsTest, AStoredChannelGroupGetsDefaultsForWhatItDoesNotList)
 TEST_F(PersistSettingsTest, ALoadedSourceChannelWithoutAGroupGetsOne)
 {
     StoredBytes b = StreamHead();
-    NoPlacements(b).I32(1).I32(347).I32(1).I32(1).Entry(NX::Doc::Id::kSourceChannel, L"5");
+    WholeGlobalGroup(UpToSettings(b), {{NX::Doc::Id::kSourceChannel, L"5"}});
     const size_t afterGlobal = b.Size();
-    b.I32(1).I32(0).I32(1).I32(1).Entry(NX::Doc::Id::kMinPeakHeight, L"0.25");
+    WholeChannelGroup(b.I32(1).I32(0), {{NX::Doc::Id::kMinPeakHeight, L"0.25"}});
     b.I32(347).I32(787);
     EmptyTableTail(b);
 
@@ -287,8 +286,12 @@ TEST_F(PersistSettingsTest, AGroupOfTheFirstFormTurnsTheTauSwitchIntoTheTauMode)
 {
     for (const int32_t version : {0, 1}) {
         StoredBytes b = StreamHead();
-        NoPlacements(b).I32(1).I32(347).I32(1).I32(0);
-        b.I32(1).I32(0).I32(version).I32(1).Entry(NX::Doc::Id::kTauModeSwitch, L"f");
+        WholeGlobalGroup(UpToSettings(b)).I32(1).I32(0);
+        // A group of the current form holds every setting; what the first held is not known.
+        if (version == 0)
+            b.I32(0).I32(1).Entry(NX::Doc::Id::kTauModeSwitch, L"f");
+        else
+            WholeChannelGroup(b, {{NX::Doc::Id::kTauModeSwitch, L"f"}});
         b.I32(347).I32(787);
         EmptyTableTail(b);
         PersistedDocument d(host);

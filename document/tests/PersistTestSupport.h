@@ -197,10 +197,41 @@ inline StoredBytes& UpToGlobalCount(StoredBytes& b)
     return NoPlacements(b).I32(1).I32(347).I32(1);
 }
 
-// A global group that sets the analysis type, then n channel groups.
+// Stored texts by setting number.
+using StoredTexts = std::map<int32_t, std::wstring>;
+
+// A whole group record as a saved file holds it: every setting of the group in its order, with
+// its default text unless texts gives another.
+inline StoredBytes& WholeGroup(StoredBytes& b, const NX::Doc::SettingsGroup& group,
+                               const StoredTexts& texts = {})
+{
+    b.I32(1).I32(static_cast<int32_t>(group.GetCount()));
+    for (const NX::Doc::NXSetting* s : group) {
+        const auto given = texts.find(s->mId);
+        b.Entry(s->mId, given != texts.end() ? given->second : s->GetText(true).ToWString());
+    }
+    return b;
+}
+inline StoredBytes& WholeGlobalGroup(StoredBytes& b, const StoredTexts& texts = {})
+{
+    return WholeGroup(b, NX::Doc::GlobalSettings(), texts);
+}
+// Of the group's channel: I32(channel) comes first.
+inline StoredBytes& WholeChannelGroup(StoredBytes& b, const StoredTexts& texts = {})
+{
+    return WholeGroup(b, NX::Doc::Settings1(NX::Doc::ParamTable::Shared()), texts);
+}
+
+// Up to the settings' opening mark.
+inline StoredBytes& UpToSettings(StoredBytes& b)
+{
+    return NoPlacements(b).I32(1).I32(347);
+}
+
+// A whole global group that sets the analysis type, then n channel groups.
 inline StoredBytes& UpToChannels(StoredBytes& b, int32_t n)
 {
-    return UpToGlobalCount(b).I32(1).Entry(NX::Doc::Id::kAnalysisType, L"3").I32(n);
+    return WholeGlobalGroup(UpToSettings(b), {{NX::Doc::Id::kAnalysisType, L"3"}}).I32(n);
 }
 
 // The largest single allocation that loading a stream of that length may make: what a stream of

@@ -2,6 +2,7 @@
 #include "host/analyse/AnalyseRun.h"
 
 #include "base/Latin1File.h"
+#include "base/ShownText.h"
 #include "document/INXBatchJob.h"
 #include "host/DataDocumentFactory.h"
 #include "host/analyse/AnalyseHelp.h"
@@ -40,6 +41,12 @@ using NX::Doc::INXBatchJob;
 std::wstring TextOf(const OWL::TBstrHandle& text)
 {
     return text ? text.Get() : L"";
+}
+
+// All of a BSTR's length: a NUL inside a value is part of it.
+std::wstring Whole(const OWL::TBstrHandle& text)
+{
+    return text ? std::wstring(text.Get(), SysStringLen(text.Get())) : std::wstring();
 }
 
 std::wstring HexResult(HRESULT hr)
@@ -430,8 +437,8 @@ std::wstring AnalyseRun::Refusal(int32_t id, const std::wstring& caption, const 
     if (number) {
         const std::wstring why = NotANumber(value);
         if (!why.empty())
-            return L"\"" + value + L"\" " + why + L"; setting " + std::to_wstring(id) + L" (" + name +
-                   L") takes " + accepted;
+            return L"\"" + KVT::ShownText(value) + L"\" " + why + L"; setting " + std::to_wstring(id) +
+                   L" (" + name + L") takes " + accepted;
     }
     // The settings dialog's own message, where it tells the user what the setting takes.
     if (described == S_OK && !caption.empty() && !text.empty())
@@ -450,8 +457,9 @@ void AnalyseRun::CheckSettings(const std::wstring& where)
     const std::wstring t = TextOf(text);
     OWL::TBstrHandle valueText;
     mJob->GetSetting(invalid, valueText.Out());
-    throw Failure{kExitUsage, where + L": " + std::to_wstring(invalid) + L"=" + TextOf(valueText) + L": " +
-                                  Refusal(invalid, c, t, TextOf(valueText))};
+    const std::wstring value = Whole(valueText);
+    throw Failure{kExitUsage, where + L": " + std::to_wstring(invalid) + L"=" + KVT::ShownText(value) +
+                                  L": " + Refusal(invalid, c, t, value)};
 }
 
 void AnalyseRun::NoteNothingDetected()
@@ -502,21 +510,19 @@ ComRef<IPersistStreamInit> AnalyseRun::SettingsStream()
 
 std::wstring AnalyseRun::StoredRefusal(const std::wstring& why)
 {
-    // "ID=VALUE: ..." names a stored value the load refused: in the words that the same value
-    // given with --set gets, which the document gives again for it.
-    size_t digits = 0;
-    while (digits < why.size() && digits < 6 && iswdigit(why[digits]))
-        ++digits;
-    const size_t end = why.find(L": ", digits);
-    if (digits == 0 || digits >= why.size() || why[digits] != L'=' || end == std::wstring::npos)
+    // A stored value the load refused: in the words that the same value given with --set gets,
+    // after where the file holds it ("at byte 1234: the settings of channel 0: 1006=abc: ").
+    LONG id = -1;
+    OWL::TBstrHandle stored;
+    if (mJob->GetRefusedStoredValue(&id, stored.Out()) != S_OK)
         return why;
-    const int32_t id = std::stoi(why.substr(0, digits));
-    const std::wstring value = why.substr(digits + 1, end - digits - 1);
+    const std::wstring value = Whole(stored);
+    const std::wstring named = std::to_wstring(id) + L"=" + KVT::ShownText(value) + L": ";
+    const size_t at = why.find(named);
     OWL::TBstrHandle caption, text;
-    const OWL::TBstrHandle valueText(SysAllocString(value.c_str()));
-    if (SUCCEEDED(mJob->SetSetting(id, valueText.Get(), caption.Out(), text.Out())))
+    if (at == std::wstring::npos || SUCCEEDED(mJob->SetSetting(id, stored.Get(), caption.Out(), text.Out())))
         return why;
-    return why.substr(0, end) + L": " + Refusal(id, TextOf(caption), TextOf(text), value);
+    return why.substr(0, at + named.size()) + Refusal(id, TextOf(caption), TextOf(text), value);
 }
 
 void AnalyseRun::LoadSettings(const std::wstring& path)
@@ -579,10 +585,15 @@ void AnalyseRun::SaveSettings(const std::wstring& path)
                                        WriteFailureText(hr, path) + kEarlierKept};
 }
 
-void AnalyseRun::SetSetting(int32_t id, const std::wstring& value, const std::wstring& option)
+void AnalyseRun::SetSetting(int32_t id, const std::wstring& value, const std::wstring& given)
 {
+    // The value as a message shows it: a long one cut, with its length.
+    const size_t equals = given.find(L'=');
+    const std::wstring option = equals == std::wstring::npos
+                                    ? given
+                                    : given.substr(0, equals + 1) + KVT::ShownText(given.substr(equals + 1));
     OWL::TBstrHandle caption, text;
-    const OWL::TBstrHandle valueText(SysAllocString(value.c_str()));
+    const OWL::TBstrHandle valueText(SysAllocStringLen(value.data(), static_cast<UINT>(value.size())));
     // The objects the document makes for itself are no values to give.
     if (id >= 2023 && id <= 2025)
         throw Failure{kExitUsage, option + L": setting " + std::to_wstring(id) +

@@ -18,6 +18,9 @@ inline constexpr LONG kVYParamNegativeAllowed = 15; // 1: an absolute threshold 
 inline constexpr LONG kVYCopyValues = 0;
 inline constexpr LONG kVYCopyWithPresetMark = 0xFFFF;
 
+// The longest text that SetText reads; a longer one is no text of the extension's.
+inline constexpr size_t kVYMaxTextLength = 1024;
+
 // Size of the source description that SourceChanged takes.
 inline constexpr size_t kVYSourceBlockSize = 32;
 
