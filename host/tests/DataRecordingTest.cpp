@@ -139,7 +139,7 @@ TEST(CsvRecording, MalformedFilesNameTheirLineAndColumn)
                         "titles: \"Vm\", \"I\". "
                         "A first column \"Time (s)\" or \"Time (ms)\" is expected"},
         {"Time (s),,Vm\n0,1,2\n", "line 1: column 2 has no title"},
-        {"Time (h),Vm\n0,1\n", "line 1: the time column must be in s or ms"},
+        {"Time (h),Vm\n0,1\n", "line 1: the time column must be in s, ms, us or ns"},
         {"Time (s),Vm\n0,1\n0.1,2,3\n", "line 3: 3 values where the header has 2"},
         {"Time (s),Vm,\n0,1,2\n", "line 2: 3 values where the header has 2"},
         {"Time (s),Vm,I\n0,1,2\n0.1,2\n", "line 3: 2 values where the header has 3"},
