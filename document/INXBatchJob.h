@@ -66,6 +66,13 @@ struct INXBatchJob : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) = 0;
     // Slot 14: the diagnostic lines kept since the last call, one a line; null when none.
     virtual HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) = 0;
+    // Slot 15: which analysis types' tables have the column of parameter id (bit t for type t)
+    // and its short name in the first of them (the current type's when it is one), for a user
+    // who asked for a column that this type's table lacks. E_INVALIDARG for no such column.
+    virtual HRESULT STDMETHODCALLTYPE DescribeColumn(LONG id, LONG* types, BSTR* name) = 0;
+    // Slot 16: how many events of the last analysis run are a stimulus without a response (their
+    // value is the stimulus-only mark), and how many of them are stimuli at all.
+    virtual HRESULT STDMETHODCALLTYPE CountStimuliWithoutResponse(ULONGLONG* without, ULONGLONG* stimuli) = 0;
 };
 
 } // namespace NX::Doc

@@ -35,6 +35,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetEventCount(ULONGLONG* count) override;
     HRESULT STDMETHODCALLTYPE KeepDiagnostics(LONG keep) override;
     HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) override;
+    HRESULT STDMETHODCALLTYPE DescribeColumn(LONG id, LONG* types, BSTR* name) override;
+    HRESULT STDMETHODCALLTYPE CountStimuliWithoutResponse(ULONGLONG* without, ULONGLONG* stimuli) override;
 
     // A message box the document would show: kept, and answered with its first button.
     int KeepMessage(const std::wstring& caption, const std::wstring& text, UINT style);
