@@ -115,8 +115,20 @@ Latin1File::Latin1File(const wchar_t* path) : mPath(path ? path : L"")
     Open();
 }
 
+HRESULT Latin1File::CheckTarget(const std::wstring& target)
+{
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    return S_OK;
+}
+
 void Latin1File::Open()
 {
+    mError = CheckTarget(mPath);
+    if (FAILED(mError))
+        return;
     // What killed writers left beside the target goes first.
     SweepTemporaries(mPath);
     for (int attempt = 0; attempt < kNameTries; ++attempt) {

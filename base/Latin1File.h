@@ -53,6 +53,11 @@ public:
     // that stay (a writer at work, or a file that cannot be removed).
     static std::vector<std::wstring> SweepTemporaries(const std::wstring& target);
 
+    // Why target cannot be put in place before anything is written: the system replaces no
+    // read-only file (Windows refuses the rename; Wine would do it) and no folder, both
+    // ERROR_ACCESS_DENIED; S_OK otherwise.
+    static HRESULT CheckTarget(const std::wstring& target);
+
 private:
     // Makes the temporary file under a fresh name and takes its writer's lock.
     void Open();

@@ -75,6 +75,13 @@ struct INXBatchJob : public IUnknown
     // stored (NULs and all, in a BSTR of its own length), so that it can be told in the words
     // of the same value given by number; S_FALSE (id -1, value null) when it refused none.
     virtual HRESULT STDMETHODCALLTYPE GetRefusedStoredValue(LONG* id, BSTR* value) = 0;
+    // Slot 17: which analysis types' tables have the column of parameter id (bit t for type t)
+    // and its short name in the first of them (the current type's when it is one), for a user
+    // who asked for a column that this type's table lacks. E_INVALIDARG for no such column.
+    virtual HRESULT STDMETHODCALLTYPE DescribeColumn(LONG id, LONG* types, BSTR* name) = 0;
+    // Slot 18: how many events of the last analysis run are a stimulus without a response (their
+    // value is the stimulus-only mark), and how many of them are stimuli at all.
+    virtual HRESULT STDMETHODCALLTYPE CountStimuliWithoutResponse(ULONGLONG* without, ULONGLONG* stimuli) = 0;
 };
 
 } // namespace NX::Doc

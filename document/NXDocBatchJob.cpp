@@ -9,6 +9,7 @@
 #include "document/SettingIds.h"
 #include "document/SettingMessage.h"
 #include "document/SettingsCollection.h"
+#include "engine/EventMarkers.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostRecordData.h"
 
@@ -289,6 +290,55 @@ HRESULT NXDocBatchJob::TakeDiagnostics(BSTR* lines)
 HRESULT NXDocBatchJob::KeepMessages(LONG keep)
 {
     mKeepMessages = keep != 0;
+    return S_OK;
+}
+
+HRESULT NXDocBatchJob::DescribeColumn(LONG id, LONG* types, BSTR* name)
+{
+    if (!types)
+        return E_POINTER;
+    *types = 0;
+    if (name)
+        *name = nullptr;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        const ParamTable& table = mDocument.GetParams();
+        const int32_t current = mDocument.GetSettings().GetAnalysisType();
+        int32_t named = -1;
+        for (int32_t type = 0; type < kAnalysisTypeCount; ++type) {
+            const int32_t rows = table.GetCount(type);
+            for (int32_t row = 0; row < rows; ++row) {
+                if (table.GetDescriptor(type, row).mParamId != id)
+                    continue;
+                *types |= 1 << type;
+                if (named < 0 || type == current)
+                    named = type;
+                break;
+            }
+        }
+        if (*types == 0)
+            return E_INVALIDARG;
+        PutText(name, table.GetShortName(named, id));
+        return S_OK;
+    });
+}
+
+HRESULT NXDocBatchJob::CountStimuliWithoutResponse(ULONGLONG* without, ULONGLONG* stimuli)
+{
+    if (!without || !stimuli)
+        return E_POINTER;
+    *without = 0;
+    *stimuli = 0;
+    const CycleDetector* runner = mDocument.GetCycleDetector();
+    if (!runner)
+        return S_OK;
+    const int32_t type = runner->GetAnalysisType();
+    if (type != kEvokedResponse && type != kPopulationSpike)
+        return S_OK;
+    // Every row of these types stands for one stimulus, with its response or without.
+    *stimuli = runner->GetEventCount();
+    for (uint64_t n = 0; n < *stimuli; ++n)
+        if (NX::Enum::IsStimulusOnly(runner->GetEvent(n).mEvent.mValue))
+            ++*without;
     return S_OK;
 }
 

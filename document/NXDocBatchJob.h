@@ -37,6 +37,8 @@ public:
     HRESULT STDMETHODCALLTYPE TakeDiagnostics(BSTR* lines) override;
     HRESULT STDMETHODCALLTYPE KeepMessages(LONG keep) override;
     HRESULT STDMETHODCALLTYPE GetRefusedStoredValue(LONG* id, BSTR* value) override;
+    HRESULT STDMETHODCALLTYPE DescribeColumn(LONG id, LONG* types, BSTR* name) override;
+    HRESULT STDMETHODCALLTYPE CountStimuliWithoutResponse(ULONGLONG* without, ULONGLONG* stimuli) override;
 
     bool KeepsMessages() const { return mKeepMessages; }
 

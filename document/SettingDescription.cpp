@@ -86,7 +86,7 @@ const SettingWords* WordsOf(int32_t id)
         {kStimulusMinInterval, L"minimum interval between stimulus artefacts", kMs},
         {kWidthFilter, L"width filter", L"1 on, 0 off"},
         {kBaselineMode, L"baseline mode",
-         L"0 searched back, 1 the fixed value of setting 1040, 2 window minimum"},
+         L"0 searched back, 1 the fixed value of setting 1040, 2 window minimum, 3 the same as 0"},
         {kBaselineValue, L"fixed baseline value", kSI},
         {kStartHeightPercent, L"start of the peak", kPercent},
         {kStartHeightPercentAP, L"start of the peak of Action Potential", kPercent},
@@ -357,8 +357,8 @@ std::wstring DescribeDetectionSettings(const SettingsCollection& s, const KVT::P
             parts.push_back(L"responses of at least " + Amplitude(SettingNumber(s, kMinPeakHeight), source) +
                             SettingRef(kMinPeakHeight) + L" " + WindowText(s));
         else
-            parts.push_back(L"every stimulus measured, without a peak search" +
-                            SettingRef(kPeakSearchByHeight));
+            parts.push_back(L"no response searched" + SettingRef(kPeakSearchByHeight) +
+                            L" = 0, so that no stimulus has one");
         break;
     case kPopulationSpike:
         parts.push_back(StimulusText(s, type, source));

@@ -442,10 +442,9 @@ HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool q
         const FormatMap formats = ExportFormats(choices);
         int64_t written = 0;
         LONG shown = -1;
-        // With the record, where it starts in the file's time base, when the source knows: TStart
-        // counts from the record's start (of its analysed part).
-        const bool recordStarts = choices.recordColumn && mainRows > 1 &&
-                                  std::isfinite(mSource->GetRecordStartSeconds(mSource->GetEventRecord(0)));
+        // With the record, where it starts in the file's time base (TStart counts from the start of
+        // its analysed part), empty where the source does not know: the columns are the same
+        // whatever was found, so that tables of several runs line up.
         auto writeRow = [&](LONG flags, LONG row) -> bool {
             if (choices.recordColumn) {
                 std::wstring record, start;
@@ -461,10 +460,8 @@ HRESULT TableViewData::WriteTable(const wchar_t* path, wchar_t separator, bool q
                 }
                 file.Append(record);
                 file.Append(std::wstring(1, separator));
-                if (recordStarts) {
-                    file.Append(start);
-                    file.Append(std::wstring(1, separator));
-                }
+                file.Append(start);
+                file.Append(std::wstring(1, separator));
             }
             KVT::String cell;
             for (LONG c = 0; c < columns; ++c) {

@@ -146,6 +146,25 @@ TEST(Latin1File, AFailedOrShortWriteOrAMissingCloseLeavesNoFile)
         ::DeleteFileW(path.c_str());
     }
 
+    // The system replaces no read-only file and no folder: refused before anything is written,
+    // as Windows refuses the rename, whatever Wine would let through.
+    {
+        std::ofstream(path.c_str(), std::ios::binary) << "an older export";
+        ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        KVT::Latin1File file(path.c_str());
+        file.Append(L"x\r\n");
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), file.Close());
+        EXPECT_EQ("an older export", Bytes(path));
+        EXPECT_TRUE(Leftovers(path).empty());
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+        const std::wstring folder = TempFile(L"norvex_latin1_folder");
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), KVT::Latin1File(folder.c_str()).Error());
+        EXPECT_TRUE(Leftovers(folder).empty());
+        ::RemoveDirectoryW(folder.c_str());
+    }
+
     // A file that cannot be made: its own error, and nothing to delete.
     KVT::Latin1File missing(TempFile(L"norvex-no-such-folder\\t.txt").c_str());
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), missing.Error());

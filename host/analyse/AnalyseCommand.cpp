@@ -7,6 +7,7 @@
 #include "host/DataDocumentFactory.h"
 #include "host/analyse/AnalyseHelp.h"
 #include "host/analyse/AnalyseOptions.h"
+#include "host/analyse/OutputTarget.h"
 #include "host/analyse/ProgressEcho.h"
 #include "host/analyse/Utf8Stream.h"
 #include "host/calc/EvalCommand.h"
@@ -254,6 +255,15 @@ std::wstring WriteFailureText(HRESULT hr)
 
 std::wstring WriteFailureText(HRESULT hr, const std::wstring& path)
 {
+    if (hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) || hr == STG_E_ACCESSDENIED) {
+        // Which of the reasons it is, where the path tells.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return L"it is a folder; name a file in it";
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            return L"the file is read-only, and the system replaces no read-only file (clear its "
+                   L"read-only mark, or name another file)";
+    }
     std::wstring text = WriteFailureText(hr);
     if (hr != HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) && hr != HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS))
         return text;
@@ -263,6 +273,22 @@ std::wstring WriteFailureText(HRESULT hr, const std::wstring& path)
     for (size_t i = 0; i < inTheWay.size(); ++i)
         text += (i == 0 ? L"; in the way: " : L", ") + inTheWay[i];
     return text;
+}
+
+std::wstring ReadFailureText(HRESULT hr, const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return L"it is a folder; name the file that --save-settings wrote";
+    switch (hr) {
+    case HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND):
+        return L"there is no such file";
+    case HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED):
+    case STG_E_ACCESSDENIED:
+        return L"reading it is not allowed";
+    default:
+        return WriteFailureText(hr);
+    }
 }
 
 namespace {
@@ -339,6 +365,8 @@ void AnalyseRun::Run(const Options& options)
     Export(options);
     TakeDiagnostics(*mJob.Get());
     NoteNothingDetected();
+    NoteColumnsNotShown(options);
+    NoteStimuliWithoutResponse();
 }
 
 void AnalyseRun::Prepare(const Options& given)
@@ -349,7 +377,11 @@ void AnalyseRun::Prepare(const Options& given)
         if (options.settingsFile.empty())
             options.settingsFile = mExeFolder + L"\\examples\\ap.norvex";
     }
+    mOutputKind = options.output.empty() ? TargetKind::StandardOutput : ClassifyTarget(options.output);
+    mSaveKind =
+        options.saveSettingsFile.empty() ? TargetKind::File : ClassifyTarget(options.saveSettingsFile);
     RefuseOverwritingInputs(options);
+    RefuseUnwritableOutputs(options);
     Open(options);
     // The module's own log lines are for a failure's message, never bare on the terminal.
     mJob->KeepDiagnostics(1);
@@ -358,12 +390,12 @@ void AnalyseRun::Prepare(const Options& given)
     mLoadedSettings = SettingsBytes();
     ApplyOptions(options);
     // Values given with --set were checked as they came: one refused here was stored.
-    if (!given.settingsFile.empty())
-        CheckSettings(L"--settings " + given.settingsFile);
-    else if (!options.settingsFile.empty())
-        CheckSettings(L"the example's settings " + options.settingsFile);
-    else
-        CheckSettings(L"the settings");
+    const std::wstring where = !given.settingsFile.empty() ? L"--settings " + given.settingsFile
+                               : !options.settingsFile.empty()
+                                   ? L"the example's settings " + options.settingsFile
+                                   : L"the settings";
+    CheckSettings(where);
+    CheckDetectionWindow(options, where);
 }
 
 void AnalyseRun::RefuseOverwritingInputs(const Options& options)
@@ -398,9 +430,79 @@ void AnalyseRun::RefuseOverwritingInputs(const Options& options)
                                               L"replaced)"};
         }
     }
-    if (outputs.size() == 2 && SameFile(outputs[0].path, outputs[1].path))
+    // A device takes both (/dev/null): only a file would be replaced by the other's.
+    if (outputs.size() == 2 && mOutputKind != TargetKind::Device &&
+        SameFile(outputs[0].path, outputs[1].path))
         throw Failure{kExitUsage, L"--output and --save-settings name one file, " + outputs[0].path +
                                       L"; give each its own"};
+}
+
+void AnalyseRun::RefuseUnwritableOutputs(const Options& options)
+{
+    // A file the system would not replace fails now, before the recording is read and analysed
+    // for nothing.
+    const struct
+    {
+        const wchar_t* option;
+        const std::wstring& path;
+        TargetKind kind;
+        const wchar_t* what;
+    } outputs[] = {{L"--output", options.output, mOutputKind, L"the table"},
+                   {L"--save-settings", options.saveSettingsFile, mSaveKind, L"the file"}};
+    for (const auto& out : outputs) {
+        if (out.path.empty() || out.kind != TargetKind::File)
+            continue;
+        const HRESULT hr = KVT::Latin1File::CheckTarget(out.path);
+        if (FAILED(hr))
+            throw Failure{kExitFailed, std::wstring(out.option) + L" " + out.path + L": " + out.what +
+                                           L" cannot be written: " + WriteFailureText(hr, out.path) +
+                                           kEarlierKept};
+    }
+}
+
+double AnalyseRun::SettingNumber(int32_t id)
+{
+    OWL::TBstrHandle text;
+    if (FAILED(mJob->GetSetting(id, text.Out())) || !text)
+        return std::nan("");
+    return std::wcstod(text.Get(), nullptr);
+}
+
+void AnalyseRun::CheckDetectionWindow(const Options& options, const std::wstring& where)
+{
+    // Each end passed its own check; a window that ends before it starts would be searched as
+    // a single tick, which finds nothing: refused, in the words of the settings dialog's page.
+    const auto type = static_cast<int32_t>(SettingNumber(2000));
+    if (type != 3 && type != 4)
+        return;
+    const double start = SettingNumber(1007);
+    const double end = SettingNumber(1008);
+    if (!(end < start))
+        return;
+    // Named as the user gave them: by --set where they were, else where they were stored.
+    std::wstring given;
+    for (const int32_t id : {1007, 1008}) {
+        std::wstring value;
+        for (const auto& [setId, setValue] : options.settings)
+            if (setId == id)
+                value = setValue;
+        OWL::TBstrHandle stored;
+        mJob->GetSetting(id, stored.Out());
+        given += (given.empty() ? L"" : L", ") +
+                 (value.empty() ? std::to_wstring(id) + L"=" + TextOf(stored) + L" (" + where + L")"
+                                : L"--set " + std::to_wstring(id) + L"=" + value);
+    }
+    auto ms = [](double value) {
+        std::wostringstream text;
+        text << value;
+        return text.str();
+    };
+    throw Failure{kExitUsage,
+                  given + L": Invalid Detection End: the Detection End (setting 1008, " + ms(end) +
+                      L" ms after the stimulus) lies before the Detection Start (setting 1007, " + ms(start) +
+                      L" ms), so the window in which responses and population spikes "
+                      L"are searched would end before it starts; give 1008 a value of " +
+                      ms(start) + L" or more, or 1007 one of " + ms(end) + L" or less"};
 }
 
 std::wstring AnalyseRun::Refusal(int32_t id, const std::wstring& caption, const std::wstring& text,
@@ -462,16 +564,100 @@ void AnalyseRun::CheckSettings(const std::wstring& where)
                                   L": " + Refusal(invalid, c, t, value)};
 }
 
+bool AnalyseRun::SourceHoldsNoNumbers(std::wstring& title)
+{
+    const Recording& recording = mFile->GetRecording();
+    const double index = SettingNumber(2001);
+    if (!(index >= 0.0) || index >= static_cast<double>(recording.channels.size()))
+        return false;
+    const auto channel = static_cast<size_t>(index);
+    title = recording.channels[channel].title;
+    for (const auto& record : recording.records) {
+        // Generated samples are numbers.
+        if (record->generator)
+            return false;
+        if (channel < record->samples.size() &&
+            std::any_of(record->samples[channel].begin(), record->samples[channel].end(),
+                        [](float v) { return std::isfinite(v); }))
+            return false;
+    }
+    return true;
+}
+
 void AnalyseRun::NoteNothingDetected()
 {
     ULONGLONG count = 0;
     if (FAILED(mJob->GetEventCount(&count)) || count > 0)
         return;
+    std::wstring title;
+    if (SourceHoldsNoNumbers(title)) {
+        mErr << L"analyse: nothing was detected: the source channel " << SettingNumber(2001) + 1 << L" \""
+             << title << L"\" holds no numbers (every one of its samples is empty or NaN); --channel N "
+             << L"analyses another channel.\n";
+        return;
+    }
     OWL::TBstrHandle text;
     mJob->DescribeDetection(text.Out());
     mErr << L"analyse: nothing was detected with " << TextOf(text)
          << L". --set ID=VALUE changes a setting (amplitudes in SI units: --set 1006=0.002 is 2 mV); "
             L"analyse --help lists the common ones.\n";
+}
+
+void AnalyseRun::NoteColumnsNotShown(const Options& options)
+{
+    const auto type = static_cast<int32_t>(SettingNumber(2000));
+    const std::vector<std::wstring>& names = AnalysisTypeNames();
+    std::vector<int32_t> told;
+    for (const auto& [id, value] : options.settings) {
+        if (id < 0 || id > 58 || std::find(told.begin(), told.end(), id) != told.end())
+            continue;
+        // Only a column that is on now: the last --set of it may have turned it off again.
+        OWL::TBstrHandle now;
+        mJob->GetSetting(id, now.Out());
+        const std::wstring on = TextOf(now);
+        if (on != L"1" && on != L"true" && on != L"t")
+            continue;
+        LONG types = 0;
+        OWL::TBstrHandle name;
+        if (FAILED(mJob->DescribeColumn(id, &types, name.Out())) || (types & (1 << type)) != 0)
+            continue;
+        told.push_back(id);
+        std::vector<std::wstring> offers;
+        for (int32_t t = 0; t < static_cast<int32_t>(names.size()); ++t)
+            if (types & (1 << t))
+                offers.push_back(std::to_wstring(t) + L" " + names[static_cast<size_t>(t)]);
+        std::wstring offered;
+        for (size_t i = 0; i < offers.size(); ++i)
+            offered += (i == 0 ? L"" : i + 1 == offers.size() ? L" and " : L", ") + offers[i];
+        const size_t count = offers.size();
+        const std::wstring typeName =
+            type >= 0 && type < static_cast<int32_t>(names.size()) ? names[static_cast<size_t>(type)] : L"?";
+        mErr << L"analyse: --set " << id << L"=" << value << L": the table of " << typeName << L" (type "
+             << type << L") has no column " << id << L" (" << TextOf(name) << L"), so it is not shown; "
+             << (count == 1 ? L"type " : L"types ") << offered << (count == 1 ? L" shows it" : L" show it")
+             << L" (--type N).\n";
+    }
+}
+
+void AnalyseRun::NoteStimuliWithoutResponse()
+{
+    ULONGLONG without = 0, stimuli = 0;
+    if (FAILED(mJob->CountStimuliWithoutResponse(&without, &stimuli)) || without == 0)
+        return;
+    OWL::TBstrHandle text;
+    mJob->DescribeDetection(text.Out());
+    mErr << L"analyse: " << without << L" of " << stimuli << (stimuli == 1 ? L" stimulus" : L" stimuli")
+         << L" had no response with " << TextOf(text) << L". ";
+    // What such a row holds is the analysis's own: the evoked chain gives it a stand-in baseline,
+    // the population spike's leaves it empty.
+    if (static_cast<int32_t>(SettingNumber(2000)) == 3)
+        mErr << L"Each still has its row: what is measured at fixed times after the stimulus (Value, "
+                L"Slope, TimeDate, where shown), the response's cells empty, and a Baseline that is not "
+                L"measured but the analysis's stand-in for a stimulus without a peak, its mark's value 1 x "
+                L"0.999999 (0.999999 V: 1000 mV on a channel in mV), which Area is taken against. These "
+                L"rows count in the summary's Avg, Min and Max as every row does.\n";
+    else
+        mErr << L"Each still has its row, empty but for TimeDate; its empty cells count in no summary.\n";
 }
 
 void AnalyseRun::Open(const Options& options)
@@ -532,7 +718,7 @@ void AnalyseRun::LoadSettings(const std::wstring& path)
                                                   FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, stream.Out());
     if (FAILED(opened) || !stream)
         throw Failure{kExitUsage, L"--settings " + path + L": the file cannot be opened: " +
-                                      WriteFailureText(FAILED(opened) ? opened : E_FAIL)};
+                                      ReadFailureText(FAILED(opened) ? opened : E_FAIL, path)};
     if (SettingsStream()->Load(stream.Get()) != S_OK) {
         const std::wstring why = StoredRefusal(TakeDiagnostics(*mJob.Get()));
         throw Failure{kExitUsage, L"--settings " + path + L": not settings that --save-settings wrote" +
@@ -576,6 +762,12 @@ void AnalyseRun::SaveSettings(const std::wstring& path)
         bytes = SettingsBytes();
     } catch (const Failure& failure) {
         throw Failure{failure.code, L"--save-settings " + path + L": " + failure.text + kEarlierKept};
+    }
+    // A device takes the bytes as they come (the window's Save As may name another target than
+    // --save-settings did).
+    if (const TargetKind kind = ClassifyTarget(path); kind != TargetKind::File) {
+        Deliver(kind, path, bytes, false);
+        return;
     }
     KVT::Latin1File file(path.c_str());
     file.AppendBytes(bytes);
@@ -679,44 +871,74 @@ void AnalyseRun::Analyse()
 
 void AnalyseRun::Export(const Options& options)
 {
-    std::wstring path = options.output;
-    const bool toOut = path.empty();
-    if (toOut) {
-        wchar_t folder[MAX_PATH] = {};
-        wchar_t name[MAX_PATH] = {};
-        if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"nxt", 0, name))
-            throw Failure{kExitFailed, L"no temporary file for the table"};
-        path = name;
-    }
     const LONG format = (options.csv ? NX::Doc::kBatchExportCSV : NX::Doc::kBatchExportText) |
                         (options.recordColumn ? NX::Doc::kBatchExportRecordColumn : 0);
+    if (mOutputKind == TargetKind::File) {
+        const std::wstring& path = options.output;
+        const HRESULT hr = mJob->ExportTable(OWL::TBstrHandle(SysAllocString(path.c_str())).Get(), format);
+        PrintMessages(*mJob.Get(), mErr);
+        if (hr != S_OK)
+            throw Failure{kExitFailed, L"--output " + path + L": the table cannot be written: " +
+                                           WriteFailureText(hr, path) + kEarlierKept};
+        return;
+    }
+    // A stream or a device takes the table as it comes: it is written whole to a temporary file
+    // first, so that a failed export sends nothing.
+    wchar_t folder[MAX_PATH] = {};
+    wchar_t name[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"nxt", 0, name))
+        throw Failure{kExitFailed, L"no temporary file for the table"};
+    const std::wstring path = name;
     const HRESULT hr = mJob->ExportTable(OWL::TBstrHandle(SysAllocString(path.c_str())).Get(), format);
     PrintMessages(*mJob.Get(), mErr);
     if (hr != S_OK) {
-        if (toOut) {
-            DeleteFileW(path.c_str());
-            throw Failure{kExitFailed, L"the table cannot be written to a temporary file " + path + L": " +
-                                           WriteFailureText(hr)};
-        }
-        throw Failure{kExitFailed, L"--output " + path + L": the table cannot be written: " +
-                                       WriteFailureText(hr, path) + kEarlierKept};
-    }
-    if (toOut) {
-        bool copied = false;
-        {
-            std::ifstream in(path.c_str(), std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            if (in && !in.bad()) {
-                mOut << Latin1ToUtf8(bytes);
-                mOut.flush();
-                copied = mOut.good();
-            }
-        }
         DeleteFileW(path.c_str());
-        // A table that did not reach its reader is a failed run, not a done one.
-        if (!copied)
-            throw Failure{kExitFailed, L"the table cannot be written to the standard output"};
+        throw Failure{kExitFailed, L"the table cannot be written to a temporary file " + path + L": " +
+                                       WriteFailureText(hr)};
     }
+    std::string bytes;
+    bool read = false;
+    {
+        std::ifstream in(path.c_str(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        read = in && !in.bad();
+    }
+    DeleteFileW(path.c_str());
+    if (!read)
+        throw Failure{kExitFailed, L"the table cannot be read back from its temporary file " + path};
+    Deliver(mOutputKind, options.output, bytes, true);
+}
+
+void AnalyseRun::Deliver(TargetKind kind, const std::wstring& path, const std::string& bytes, bool table)
+{
+    const std::wstring option = table ? L"--output" : L"--save-settings";
+    const std::wstring what = table ? L"the table" : L"the settings";
+    HRESULT hr = S_OK;
+    switch (kind) {
+    case TargetKind::StandardOutput:
+        // The table as the standard output always shows it: UTF-8 for a terminal or a reader.
+        if (table) {
+            mOut << Latin1ToUtf8(bytes);
+        } else {
+            mOut.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        mOut.flush();
+        if (!mOut.good())
+            throw Failure{kExitFailed, what + L" cannot be written to the standard output"};
+        return;
+    case TargetKind::StandardError:
+        mErr.flush();
+        hr = WriteToHandle(GetStdHandle(STD_ERROR_HANDLE), table ? Latin1ToUtf8(bytes) : bytes);
+        break;
+    case TargetKind::Device:
+        hr = WriteToDevice(path, bytes);
+        break;
+    case TargetKind::File:
+        return;
+    }
+    if (FAILED(hr))
+        throw Failure{kExitFailed,
+                      option + L" " + path + L": " + what + L" cannot be written: " + WriteFailureText(hr)};
 }
 
 int RunAnalyse(const std::vector<std::wstring>& args, StandInHost& host, const std::wstring& exeFolder,

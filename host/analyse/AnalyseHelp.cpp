@@ -25,11 +25,12 @@ const std::vector<SettingHelp>& CommonSettings()
         {L"1028", L"minimum stimulus height (V) of Population Spike; default 0.0005"},
         {L"1003, 1027", L"maximum artefact width, minimum interval between artefacts (ms)"},
         {L"1007, 1008", L"window after each stimulus (ms) in which responses and population spikes "
-                        L"are searched; default 0 to 100"},
-        {L"1009", L"Evoked Response: 1 search the response by height (1006) and window, 0 measure "
-                  L"every stimulus"},
+                        L"are searched; default 0 to 100; an end before the start is refused"},
+        {L"1009", L"Evoked Response: 1 search each stimulus's response by height (1006) and window, 0 "
+                  L"search none: every stimulus gets a row without a response (what the stimulus alone "
+                  L"gives, Value, Slope and Area, and a stand-in Baseline; the error stream says how many)"},
         {L"1039, 1040", L"baseline: 0 searched back from the peak, 1 the fixed value 1040 (V), 2 the "
-                        L"window minimum"},
+                        L"window minimum, 3 the same as 0"},
         {L"1033, 1041", L"start and end of a peak (% of its height); 1034 is the start of Action "
                         L"Potential"},
         {L"1010", L"detection of General and Synaptic (types 0 and 2), in the cycle-measuring "
@@ -102,8 +103,9 @@ const std::vector<OptionHelp>& AnalyseOptionsHelp()
         {L"--output",
          L"FILE",
          {L"write the table to FILE (Latin-1, as the Table View's export writes it) instead of the "
-          L"standard output (UTF-8); an existing FILE is replaced once the table is whole; never the "
-          L"recording or --settings"}},
+          L"standard output (UTF-8); an existing FILE is replaced once the table is whole, never a "
+          L"read-only one, the recording or --settings; a device (/dev/null) gets the table "
+          L"directly, /dev/stdout and /dev/stderr as the standard output does"}},
         {L"--settings", L"FILE", {L"start from settings that --save-settings wrote"}},
         {L"--save-settings",
          L"FILE",

@@ -5,6 +5,7 @@
 #include "document/INXBatchJob.h"
 #include "host/StandInHost.h"
 #include "host/analyse/AnalyseOptions.h"
+#include "host/analyse/OutputTarget.h"
 #include "host/data/DataDocument.h"
 #include "host/data/DataFile.h"
 #include "platform/hostapi/ComRef.h"
@@ -24,8 +25,11 @@ struct Failure
 
 // Why a file could not be written, in words ("its folder does not exist", "the disk is full").
 std::wstring WriteFailureText(HRESULT hr);
-// The same for a write to path; where writers' files beside it were in the way, with their names.
+// The same for a write to path; where writers' files beside it were in the way, with their names;
+// a refusal that the path explains (a folder, a read-only file) in its words.
 std::wstring WriteFailureText(HRESULT hr, const std::wstring& path);
+// Why a file could not be opened for reading ("it is a folder", "there is no such file").
+std::wstring ReadFailureText(HRESULT hr, const std::wstring& path);
 
 class AnalyseRun
 {
@@ -68,6 +72,16 @@ public:
 private:
     void Open(const Options& options);
     void LoadSettings(const std::wstring& path);
+    // So is an output file that the system would not replace (read-only, a folder).
+    void RefuseUnwritableOutputs(const Options& options);
+    // The value of a number setting (NaN when there is none).
+    double SettingNumber(int32_t id);
+    // A detection window (1007 to 1008) that ends before it starts, refused where the type
+    // searches in it.
+    void CheckDetectionWindow(const Options& options, const std::wstring& where);
+    // The bytes of the table (Latin-1, as a file holds them) or of the settings to a stream or
+    // a device.
+    void Deliver(TargetKind kind, const std::wstring& path, const std::string& bytes, bool table);
     void SetSetting(int32_t id, const std::wstring& value, const std::wstring& option);
     void ApplyOptions(const Options& options);
     void Analyse();
@@ -82,8 +96,15 @@ private:
     std::wstring StoredRefusal(const std::wstring& why);
     std::wstring Refusal(int32_t id, const std::wstring& caption, const std::wstring& text,
                          const std::wstring& value);
-    // A run that found nothing says so, with the settings that decided it.
+    // A run that found nothing says so, with the settings that decided it, or that the source
+    // channel holds no numbers.
     void NoteNothingDetected();
+    bool SourceHoldsNoNumbers(std::wstring& title);
+    // Columns asked for with --set ID=1 that the analysis type's table lacks, with the types
+    // that have them.
+    void NoteColumnsNotShown(const Options& options);
+    // Stimuli without a response: how many, and what their rows hold.
+    void NoteStimuliWithoutResponse();
     ComRef<IPersistStreamInit> SettingsStream();
 
     StandInHost& mHost;
@@ -96,6 +117,8 @@ private:
     ComRef<NX::Doc::INXBatchJob> mJob;
     std::string mLoadedSettings;
     std::wstring mSource;
+    TargetKind mOutputKind = TargetKind::StandardOutput;
+    TargetKind mSaveKind = TargetKind::File;
 };
 
 } // namespace Host::Analyse

@@ -146,11 +146,48 @@ bool IsTimeTitle(const std::wstring& title)
     return false;
 }
 
-std::string SecondsText(double seconds)
+// A time with six figures, or with as many as tell a step of resolution apart at it.
+std::string SecondsText(double seconds, double resolution = 0.0)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g s", seconds);
+    int figures = 6;
+    if (resolution > 0.0 && std::isfinite(resolution) && std::fabs(seconds) > resolution)
+        figures = std::clamp(static_cast<int>(std::floor(std::log10(std::fabs(seconds))) -
+                                              std::floor(std::log10(resolution))) +
+                                 1,
+                             6, 17);
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*g s", figures, seconds);
     return text;
+}
+
+// Two times in the figures that tell a step of resolution apart, and more where those still
+// show them alike.
+std::pair<std::string, std::string> TimesApart(double a, double b, double resolution)
+{
+    std::string x = SecondsText(a, resolution), y = SecondsText(b, resolution);
+    for (int figures = 7; x == y && a != b && figures <= 17; ++figures) {
+        char one[48], two[48];
+        std::snprintf(one, sizeof one, "%.*g s", figures, a);
+        std::snprintf(two, sizeof two, "%.*g s", figures, b);
+        x = one;
+        y = two;
+    }
+    return {x, y};
+}
+
+// Seconds per unit of a time column: s, ms, us (also with the micro sign or a Greek mu) and
+// ns; 0 for any other unit.
+double SecondsPerTimeUnit(const std::wstring& unit)
+{
+    if (unit.empty() || unit == L"s")
+        return 1.0;
+    if (unit == L"ms")
+        return 1e-3;
+    if (unit == L"us" || unit == L"\u00B5s" || unit == L"\u03BCs")
+        return 1e-6;
+    if (unit == L"ns")
+        return 1e-9;
+    return 0.0;
 }
 
 class CsvReader
@@ -254,28 +291,42 @@ private:
         }
         if (fields.size() > 6)
             found += ", ...";
+        std::vector<size_t> otherTimes; // time columns after the first
         for (size_t i = 0; i < fields.size(); ++i) {
             std::wstring title;
             UnitText unit;
             SplitHeaderTitle(Widen(fields[i], utf8), title, unit);
             if (title.empty())
                 throw RecordingError(mLine, "column " + std::to_string(i + 1) + " has no title");
-            if (i == 0 && IsTimeTitle(title)) {
-                const std::wstring u = unit.GetText();
-                if (u.empty() || u == L"s")
-                    mLayout.timeScale = 1.0;
-                else if (u == L"ms")
-                    mLayout.timeScale = 1e-3;
-                else
-                    throw RecordingError(mLine, "the time column must be in s or ms: \"" + fields[i] +
-                                                    "\" is not; write \"Time (s)\" or \"Time (ms)\"");
+            const bool timeTitle = IsTimeTitle(title);
+            const double seconds = timeTitle ? SecondsPerTimeUnit(unit.GetText()) : 0.0;
+            if (i == 0 && timeTitle) {
+                if (!(seconds > 0.0))
+                    throw RecordingError(mLine, "the time column must be in s, ms, us or ns: \"" + fields[i] +
+                                                    "\" is not; write \"Time (s)\", \"Time (ms)\" or \"Time "
+                                                    "(us)\"");
+                mLayout.timeScale = seconds;
                 mLayout.hasTime = true;
                 continue;
             }
+            // A time column elsewhere holds no samples: analysed as a channel it would find
+            // "peaks" in the times.
+            if (timeTitle && seconds > 0.0) {
+                otherTimes.push_back(i);
+                continue;
+            }
             mRecording.channels.push_back({title, unit});
+            mLayout.channelColumn.push_back(i);
+            mChannelTitles.push_back(fields[i]);
         }
+        std::string otherTimesText;
+        for (size_t i : otherTimes)
+            otherTimesText += (otherTimesText.empty() ? "column " : ", column ") + std::to_string(i + 1) +
+                              " \"" + fields[i] + "\"";
         if (mRecording.channels.empty())
-            throw RecordingError(mLine, "the header names no channel");
+            throw RecordingError(
+                mLine, "the header names no channel" +
+                           (otherTimes.empty() ? std::string() : " (" + otherTimesText + " are times)"));
         if (mRecording.channels.size() > kMaxChannels)
             throw RecordingError(mLine, "too many channels");
         if (!mLayout.hasTime && mOptions.secondsPerTick <= 0.0) {
@@ -283,6 +334,8 @@ private:
             if (fields.size() == 1 && header.find(' ') != std::string::npos)
                 hint = "; columns separated by spaces are not read: separate them by commas, tabs or "
                        "semicolons";
+            if (!otherTimes.empty())
+                hint = "; " + otherTimesText + " holds times, but only a first column is read as the times";
             throw RecordingError(mLine,
                                  "there is no \"Time (s)\" column: " + found + hint +
                                      ". A first column \"Time (s)\" or \"Time (ms)\" is expected (also "
@@ -290,6 +343,13 @@ private:
                                      "semicolons (or as Excel's first line sep= names), or give the "
                                      "sampling rate with --rate HZ");
         }
+        for (size_t i : otherTimes)
+            Warn("column " + std::to_string(i + 1) + " \"" + fields[i] +
+                 "\" holds times too: it is not read as a " +
+                 (mLayout.hasTime ? "channel (the times are column 1's)"
+                                  : "channel (a time column is read only as the first)") +
+                 "; channel 1 is column " + std::to_string(mLayout.channelColumn[0] + 1) + " \"" +
+                 mChannelTitles[0] + "\"");
         mLayout.columns = fields.size();
         for (const ChannelInfo& channel : mRecording.channels) {
             const int exponent = channel.unit.GetExponent();
@@ -419,12 +479,23 @@ private:
     void Join(std::vector<std::unique_ptr<Csv::RowReader>>& readers)
     {
         int linesBefore = mLine;
+        bool linesKnown = true;
         for (auto& reader : readers) {
             if (reader->Rows() > 0)
                 mLastRowLine = linesBefore + reader->LastRowLine();
+            // Each stretch's row lines in the file's rows and lines.
+            if (reader->Rows() > 0 && reader->LineOffsets().empty())
+                linesKnown = false;
+            for (const Csv::LineOffset& at : reader->LineOffsets()) {
+                const int64_t offset = at.offset + linesBefore - static_cast<int64_t>(mRows);
+                if (mLineOffsets.empty() || mLineOffsets.back().offset != offset)
+                    mLineOffsets.push_back({at.row + mRows, offset});
+            }
             linesBefore += reader->Lines();
             mRows += reader->Rows();
         }
+        if (!linesKnown)
+            mLineOffsets = {};
         if (mRows > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
             throw RecordingError(mLastRowLine, "the record is too long");
         if (readers.size() == 1) {
@@ -464,8 +535,38 @@ private:
         size_t count = 0;
     };
 
+    // A channel without a single number: told, as an analysis of it finds nothing.
+    void NoteEmptyChannels() const
+    {
+        for (size_t c = 0; c < mSamples.size(); ++c) {
+            const std::vector<float>& samples = mSamples[c];
+            if (std::none_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); }))
+                Warn("channel " + std::to_string(c + 1) + " \"" + mChannelTitles[c] + "\" (column " +
+                     std::to_string(mLayout.channelColumn[c] + 1) +
+                     ") holds no numbers: every one of its cells is empty or NaN");
+        }
+    }
+
+    // The file's line of a row (from 0), or 0 where the lines were not kept.
+    int64_t LineOf(size_t row) const
+    {
+        const auto after = std::upper_bound(mLineOffsets.begin(), mLineOffsets.end(), row,
+                                            [](size_t r, const Csv::LineOffset& at) { return r < at.row; });
+        if (after == mLineOffsets.begin())
+            return 0;
+        return static_cast<int64_t>(row) + std::prev(after)->offset;
+    }
+
+    // "line 92003", or the row's number where its line is not known.
+    std::string WhereIs(size_t row) const
+    {
+        const int64_t line = LineOf(row);
+        return line > 0 ? "line " + std::to_string(line) : "data row " + std::to_string(row + 1);
+    }
+
     Recording MakeRecords()
     {
+        NoteEmptyChannels();
         if (!mLayout.hasTime) {
             Record& record = mRecording.AddRecord(mOptions.secondsPerTick, 0.0);
             record.samples = std::move(mSamples);
@@ -478,7 +579,7 @@ private:
             const Segment& s = segments[k];
             const double start = StartTime(s, interval);
             if (k == 0 && std::fabs(start) > interval / 2.0)
-                Warn("the time column starts at " + SecondsText(start) +
+                Warn("the time column starts at " + SecondsText(start, interval) +
                      "; TStart counts from the start of each record, and --record-column adds each row's "
                      "record and the record's start time in the file (RecordStart)");
             Record& record = mRecording.AddRecord(interval, start);
@@ -588,13 +689,13 @@ private:
             return Split(kRecordJump * mMedianStep);
         mJump = interval + std::max(0.5 * interval, 1.5 * mQuantum);
         std::vector<Segment> segments = Split(mJump);
-        NoteBreaks(segments);
+        NoteBreaks(segments, interval);
         return segments;
     }
 
     // A note for every break that is no record starting again at (or before) the start of the
     // one before: a gap in the times, or rows out of order. The first few are told one by one.
-    void NoteBreaks(const std::vector<Segment>& segments) const
+    void NoteBreaks(const std::vector<Segment>& segments, double interval) const
     {
         constexpr size_t kToldOneByOne = 3;
         size_t told = 0, gaps = 0, back = 0;
@@ -606,16 +707,20 @@ private:
                 continue;
             const bool gap = now > before;
             (gap ? gaps : back)++;
-            if (told++ < kToldOneByOne)
-                Warn((gap ? "the time jumps forward from " : "the time goes back from ") +
-                     SecondsText(before) + " to " + SecondsText(now) + " (row " +
-                     std::to_string(segments[k].first + 1) + (gap ? ", a gap" : ", rows out of order") +
-                     "): a new record starts there, at the file's time");
+            if (told++ < kToldOneByOne) {
+                const auto [beforeText, nowText] = TimesApart(before, now, interval);
+                Warn((gap ? "the time jumps forward from " : "the time goes back from ") + beforeText +
+                     " to " + nowText + " (" + WhereIs(segments[k].first) +
+                     (gap ? ", a gap" : ", rows out of order") +
+                     "): a new record starts there, at the file's time, and TStart counts from 0 again "
+                     "there; --record-column adds each row's record and where it starts in the file "
+                     "(RecordStart + TStart is the file's time)");
+            }
         }
         if (told > kToldOneByOne)
             Warn(std::to_string(told) + " such breaks in all (" + std::to_string(gaps) + " gaps, " +
                  std::to_string(back) + " steps back); the file has " + std::to_string(segments.size()) +
-                 " records");
+                 " records, and TStart counts from the start of each");
     }
 
     // The interval: the given one, else the span of the records over their steps.
@@ -656,8 +761,9 @@ private:
         if (stray > 0)
             Warn("the time steps are uneven: " + std::to_string(stray) + " of " + std::to_string(all) +
                  " steps stray from the interval of " + SecondsText(interval) +
-                 " by more than the times' rounding (the first at " + SecondsText(firstAt) + ", a step of " +
-                 SecondsText(first) + "); the samples are taken as evenly spaced at that interval");
+                 " by more than the times' rounding (the first at " + SecondsText(firstAt, interval) +
+                 ", a step of " + SecondsText(first) +
+                 "); the samples are taken as evenly spaced at that interval");
     }
 
     // Where a record starts: the start that fits all of its times best (a line of the interval's
@@ -703,6 +809,8 @@ private:
     std::vector<double> mTimes;               // seconds, by row
     Csv::StepCounts mSteps;
     std::vector<size_t> mLastDigits;
+    std::vector<Csv::LineOffset> mLineOffsets; // the rows' lines in the file
+    std::vector<std::string> mChannelTitles;   // as the header writes them
     double mMedianStep = 0.0;
     double mQuantum = 0.0; // how finely the times are written (Quantum)
     double mJump = 0.0;    // a step beyond it starts a record

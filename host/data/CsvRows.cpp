@@ -48,6 +48,7 @@ void RowReader::Read(const std::function<void(size_t)>& onRows)
         if (mRows == static_cast<size_t>(std::numeric_limits<int32_t>::max()))
             throw RecordingError(mLine, "the record is too long");
         CommitRow();
+        NoteLine();
         mLastRowLine = mLine;
         if (mRows == 256)
             Reserve();
@@ -186,9 +187,22 @@ void RowReader::ReadCell(size_t column, const char* b, const char* e)
     }
 }
 
+void RowReader::NoteLine()
+{
+    const size_t row = mRows - 1;
+    const int64_t offset = static_cast<int64_t>(mLine) - static_cast<int64_t>(row);
+    if (mLinesLost || (!mLineOffsets.empty() && mLineOffsets.back().offset == offset))
+        return;
+    if (mLineOffsets.size() == kMostLineOffsets) {
+        mLinesLost = true;
+        mLineOffsets = {};
+        return;
+    }
+    mLineOffsets.push_back({row, offset});
+}
+
 void RowReader::CommitRow()
 {
-    size_t column = 0;
     if (mLayout.hasTime) {
         if (!std::isfinite(mRow[0]))
             throw RecordingError(mLine, ColumnPrefix(0) + "the time is out of range");
@@ -198,9 +212,9 @@ void RowReader::CommitRow()
         mTimes.push_back(time);
         ++mLastDigits[static_cast<size_t>(std::clamp(mRowDigit, kFinestDigit, kCoarsestDigit) -
                                           kFinestDigit)];
-        column = 1;
     }
-    for (size_t channel = 0; channel < mSamples.size(); ++channel, ++column) {
+    for (size_t channel = 0; channel < mSamples.size(); ++channel) {
+        const size_t column = mLayout.channelColumn[channel];
         const Scale& scale = mLayout.scales[channel];
         const double value = mRow[column];
         const double si = scale.divide ? value / scale.power : value * scale.power;

@@ -39,8 +39,19 @@ struct Layout
     bool hasTime = false;
     double timeScale = 1.0; // seconds per unit of the time column
     size_t columns = 0;
-    std::vector<Scale> scales; // by channel: values to SI values
+    std::vector<Scale> scales;         // by channel: values to SI values
+    std::vector<size_t> channelColumn; // by channel: its column (a second time column is none)
 };
+
+// Where rows lie in the text: from row on, a row's line is the row plus offset. Blank lines
+// between rows move the offset on; a text without them has one.
+struct LineOffset
+{
+    size_t row;
+    int64_t offset;
+};
+// Offsets kept per stretch, at most: past them rows are told by their number alone.
+inline constexpr size_t kMostLineOffsets = size_t(1) << 20;
 
 // Steps forward, counted by value: the steps of a regular clock take few values. Steps of
 // more values are sorted for their median instead.
@@ -114,6 +125,9 @@ public:
     StepCounts& Steps() { return mSteps; }
     // How many times have their last digit at each power of ten, from 10^kFinestDigit on.
     const std::vector<size_t>& LastDigits() const { return mLastDigits; }
+    // The lines of the rows, counted from the stretch's first line (1); empty when there were
+    // too many blank lines between rows to keep.
+    const std::vector<LineOffset>& LineOffsets() const { return mLineOffsets; }
 
 private:
     bool IsBlank(char c) const { return c == ' ' || c == '\r' || (c == '\t' && mLayout.separator != '\t'); }
@@ -141,6 +155,8 @@ private:
 
     // mRow's values into the time and sample arrays.
     void CommitRow();
+    // The line of the row just committed, where it moves the offset on.
+    void NoteLine();
 
     const Layout& mLayout;
     const char* mBegin;
@@ -155,6 +171,8 @@ private:
     int mRowDigit = 0;                        // the power of ten of its time's last digit
     StepCounts mSteps;
     std::vector<size_t> mLastDigits = std::vector<size_t>(kCoarsestDigit - kFinestDigit + 1);
+    std::vector<LineOffset> mLineOffsets;
+    bool mLinesLost = false; // more offsets than are kept
 };
 
 } // namespace Host::Csv

@@ -139,7 +139,7 @@ TEST(CsvRecording, MalformedFilesNameTheirLineAndColumn)
                         "titles: \"Vm\", \"I\". "
                         "A first column \"Time (s)\" or \"Time (ms)\" is expected"},
         {"Time (s),,Vm\n0,1,2\n", "line 1: column 2 has no title"},
-        {"Time (h),Vm\n0,1\n", "line 1: the time column must be in s or ms"},
+        {"Time (h),Vm\n0,1\n", "line 1: the time column must be in s, ms, us or ns"},
         {"Time (s),Vm\n0,1\n0.1,2,3\n", "line 3: 3 values where the header has 2"},
         {"Time (s),Vm,\n0,1,2\n", "line 2: 3 values where the header has 2"},
         {"Time (s),Vm,I\n0,1,2\n0.1,2\n", "line 3: 2 values where the header has 3"},
@@ -268,7 +268,7 @@ TEST(CsvRecording, UnevenStepsAndAnotherIntervalAreReadWithAWarning)
             missing += "0.00" + std::to_string(i) + "0,1\n"; // finer than the interval
     const Case cases[] = {
         // A missing row would shift every later sample: a record of its own, at the file's time.
-        {"a row missing", missing, 0.0, "the time jumps forward from 0.004 s to 0.006 s (row 6, a gap)", 2},
+        {"a row missing", missing, 0.0, "the time jumps forward from 0.004 s to 0.006 s (line 7, a gap)", 2},
         {"steps of 1 and 2 ms", "Time (ms),Vm\n0.0,1\n1.0,1\n3.0,1\n4.0,1\n6.0,1\n", 0.0,
          "the time steps are uneven", 1},
         {"a gap of 5 steps starts a record", "Time (ms),Vm\n0,1\n1,1\n2,1\n7,1\n8,1\n", 0.0,

@@ -1,6 +1,8 @@
 // Running norvex-host.exe as a user does, for the tests of its commands (HostRun.h).
 #include "host/tests/HostRun.h"
 
+#include "base/Latin1File.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -192,6 +194,20 @@ std::vector<std::vector<std::string>> MainRows(const std::string& text, char sep
             break;
         }
     return rows;
+}
+
+size_t Leftovers(const std::wstring& path)
+{
+    size_t count = 0;
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = FindFirstFileW((path + KVT::Latin1File::kTemporaryMark + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do
+        ++count;
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return count;
 }
 
 int Column(const std::vector<std::string>& header, const std::string& prefix)

@@ -42,6 +42,9 @@ std::vector<HostRun> RunHosts(const std::vector<std::vector<std::wstring>>& args
 std::vector<std::vector<std::string>> Cells(const std::string& text, char separator);
 // The main grid's rows: those before the empty line of the summary.
 std::vector<std::vector<std::string>> MainRows(const std::string& text, char separator = '\t');
+// Temporary files that writers left beside path.
+size_t Leftovers(const std::wstring& path);
+
 // The first column whose header starts with prefix; -1 for none.
 int Column(const std::vector<std::string>& header, const std::string& prefix);
 

@@ -507,17 +507,19 @@ TEST(TableViewData, BatchExportTellsRecordsAndResolvesTicksInTimeColumns)
     choices.tickSeconds = 1.0 / 20000.0;
     ASSERT_EQ(S_OK, data->Export(path.c_str(), false, choices));
     // TStart: eight figures tell 50 us apart at 600 s; TimeToPeak (0.05 ms a tick, at most
-    // 12.25 ms) keeps its four; other columns keep theirs.
-    const std::string expected = "Record\t\tTStart (s)\tTimeToPeak (ms)\tHeight (mV)\tCount\r\n"
-                                 "1\t1\t0.012345600\t0.3500\t100.2\t1\r\n"
-                                 "1\t2\t599.99955\t0.4000\t99.50\t2\r\n"
-                                 "2\t3\t12.345650\t12.25\t98.12\t1\r\n"
-                                 "\r\n"
-                                 "\t\tTStart (s)\tTimeToPeak (ms)\tHeight (mV)\tCount\r\n"
-                                 "\tAvg\t204.11918\t4.333\t99.29\t\r\n"
-                                 "\tMin\t0.012345600\t0.3500\t98.12\t\r\n"
-                                 "\tMax\t599.99955\t12.25\t100.2\t\r\n"
-                                 "\tCount\t3\t3\t3\t3\r\n";
+    // 12.25 ms) keeps its four; other columns keep theirs. The records' starts are not known
+    // to this source: their column stays, empty, so that the table has its one shape.
+    const std::string expected =
+        "Record\tRecordStart (s)\t\tTStart (s)\tTimeToPeak (ms)\tHeight (mV)\tCount\r\n"
+        "1\t\t1\t0.012345600\t0.3500\t100.2\t1\r\n"
+        "1\t\t2\t599.99955\t0.4000\t99.50\t2\r\n"
+        "2\t\t3\t12.345650\t12.25\t98.12\t1\r\n"
+        "\r\n"
+        "\t\t\tTStart (s)\tTimeToPeak (ms)\tHeight (mV)\tCount\r\n"
+        "\t\tAvg\t204.11918\t4.333\t99.29\t\r\n"
+        "\t\tMin\t0.012345600\t0.3500\t98.12\t\r\n"
+        "\t\tMax\t599.99955\t12.25\t100.2\t\r\n"
+        "\t\tCount\t3\t3\t3\t3\r\n";
     EXPECT_EQ(expected, FileBytes(path));
     // The source's unit was held over the rows, and let go after them.
     EXPECT_EQ(0, script.holds);

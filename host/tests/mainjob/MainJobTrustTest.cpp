@@ -234,21 +234,6 @@ TEST(MainJobTimes, AGapAndAnOffsetStartKeepTheFilesTimesAndSaySo)
     }
 }
 
-// Temporary files that writers left beside path.
-size_t Leftovers(const std::wstring& path)
-{
-    size_t count = 0;
-    WIN32_FIND_DATAW found = {};
-    const HANDLE search = FindFirstFileW((path + KVT::Latin1File::kTemporaryMark + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return 0;
-    do
-        ++count;
-    while (FindNextFileW(search, &found));
-    FindClose(search);
-    return count;
-}
-
 TEST(MainJobFiles, AKilledExportLeavesTheEarlierTableAndNoPartialFile)
 {
     // 2 x 10^6 ticks with a peak every 10 ms and many columns shown: a long table to export.
