@@ -87,9 +87,18 @@ run_processes() {
     echo "$pid $cmd"
   done
 }
-# True when nothing of run folder RUN (of any run without it) is left, process or folder.
+# The folder that the server of run folder RUN makes (TMPDIR/wine-XXXXXX/server-DEVICE-INODE,
+# after its prefix), found while the run goes.
+server_folder_of() {
+  local name device inode
+  name=$(cat "$1/prefix/wineserver") && read -r device inode < <(stat -c '%D %i' "$1/prefix") &&
+    printf '%s/%s/server-%s-%x\n' "${TMPDIR:-/tmp}" "$name" "$device" "$inode"
+}
+# True when nothing of run folder RUN (of any run without it) is left, process or folder (and, with
+# SERVER, the folder its server made).
 run_ended() {
   [ -z "$(run_processes "$@")" ] || return 1
+  [ $# -lt 2 ] || [ ! -e "$2" ] || return 1
   if [ $# -gt 0 ]; then [ -n "$1" ] && [ ! -e "$1" ]; else ! compgen -G "$tree/wine-runs/*" >/dev/null; fi
 }
 what_is_left() {
