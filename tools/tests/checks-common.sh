@@ -27,12 +27,12 @@ flock 3
 tree="$scratch/tree with space"
 mkdir -p "$tree"
 cp -al "$build/wine-template" "$tree/wine-template" || { echo "cannot copy the template"; exit 1; }
-started=()
 finish() {
-  # Only what this check started (runs are started each in a process group of their own); their
-  # watchers end the rest.
+  # Only what this check started and is still running (runs are started each in a process group of
+  # their own); their watchers end the rest. A process that has ended and been collected is not
+  # killed by its number, which another process may have by now.
   local pid
-  for pid in "${started[@]}"; do kill -9 -- "-$pid" "$pid" 2>/dev/null; done
+  for pid in $(jobs -pr); do kill -9 -- "-$pid" "$pid" 2>/dev/null; done
   rm -rf "$scratch"
 }
 trap finish EXIT
@@ -71,7 +71,6 @@ wait_for() {
 start_group() {
   setsid "$@" <&0 3>&- &
   pid=$!
-  started+=("$pid")
 }
 
 # The processes of run folder RUN, or of all the scratch tree's runs: every one of them (watcher,
