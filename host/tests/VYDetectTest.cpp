@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -81,10 +82,10 @@ TEST(VYCycleScanner, OneEventPerCycleInNoise)
     VY::RecordStatistics stats;
     stats.Feed(down.data(), down.size());
     const double threshold = stats.Threshold(4.0);
-    for (const bool recordMean : {true, false}) {
-        SCOPED_TRACE(recordMean ? "the record's mean" : "the running mean");
-        VY::CycleScanner scanner(threshold,
-                                 recordMean ? std::optional<double>(stats.Mean()) : std::optional<double>());
+    for (const bool record : {true, false}) {
+        SCOPED_TRACE(record ? "the record's background" : "the background of the samples so far");
+        VY::CycleScanner scanner(threshold, record ? std::optional<VY::Background>(stats.RecordBackground())
+                                                   : std::optional<VY::Background>());
         std::vector<CycleEvent> events;
         for (size_t at = 0; at < down.size(); at += 1000)
             scanner.Feed(down.data() + at, std::min<size_t>(1000, down.size() - at), events);
@@ -96,12 +97,130 @@ TEST(VYCycleScanner, OneEventPerCycleInNoise)
             EXPECT_LE(events[i].tick, epscs.onsets[i] + 3);
         }
     }
-    // Without the hysteresis (the mean at the threshold) the same samples give an event per
-    // crossing.
-    VY::CycleScanner bare(threshold, threshold);
-    std::vector<CycleEvent> crossings;
-    bare.Feed(down.data(), down.size(), crossings);
-    EXPECT_GT(crossings.size(), epscs.onsets.size() * 5 / 4);
+    // The samples cross the threshold upwards far more often: an event per crossing would
+    // count many currents twice.
+    size_t crossings = 0;
+    for (size_t i = 1; i < down.size(); ++i)
+        crossings += down[i] > threshold && !(down[i - 1] > threshold);
+    EXPECT_GT(crossings, epscs.onsets.size() * 5 / 4);
+}
+
+// Currents of 10 to 60 pA falling from -20 pA with a rise of 0.2 ms and a decay of 20 ms, 50 to
+// 200 ms apart, in noise of 4 pA, through a 2 kHz low-pass.
+Tests::EpscShape SlowCurrents(double rate, double lowPassHz)
+{
+    Tests::EpscShape shape;
+    shape.rate = rate;
+    shape.smallestPa = 10.0;
+    shape.spreadPa = 50.0;
+    shape.shortestGap = 0.05;
+    shape.gapSpread = 0.15;
+    shape.riseMs = 0.2;
+    shape.decayMs = 20.0;
+    shape.lowPassHz = lowPassHz;
+    return shape;
+}
+
+TEST(VYNoiseEstimate, FilteredNoiseAndSlowEventsKeepTheirNoise)
+{
+    const struct
+    {
+        const char* name;
+        double rate;
+        double lowPassHz;
+        size_t shortestWindow;
+        size_t longestWindow;
+    } cases[] = {
+        {"unfiltered, 10 kHz", 10000.0, 0.0, 16, 20},
+        {"2 kHz low-pass, 10 kHz", 10000.0, 2000.0, 16, 40},
+        {"2 kHz low-pass, 20 kHz", 20000.0, 2000.0, 32, 120},
+        {"2 kHz low-pass, 50 kHz", 50000.0, 2000.0, 128, 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tests::Epscs epscs = Tests::GenerateEpscs(100, 4e-12, 5, SlowCurrents(c.rate, c.lowPassHz));
+        VY::NoiseEstimate noise;
+        double steps = 0.0;
+        for (size_t i = 0; i < epscs.samples.size(); ++i) {
+            noise.Feed(epscs.samples[i]);
+            if (i > 0)
+                steps += std::pow(double(epscs.samples[i]) - epscs.samples[i - 1], 2);
+        }
+        EXPECT_NEAR(noise.Deviation(), 4e-12, 0.4e-12);
+        EXPECT_GE(noise.RearmWindow(), c.shortestWindow);
+        EXPECT_LE(noise.RearmWindow(), c.longestWindow);
+        // What the steps from one sample to the next tell, which the filter shrinks.
+        const double fromSteps = std::sqrt(steps / (2.0 * double(epscs.samples.size() - 1)));
+        if (c.rate > 10000.0) {
+            EXPECT_LT(fromSteps, 3e-12);
+        }
+    }
+    // No noise: none, and the shortest window.
+    VY::NoiseEstimate flat;
+    for (int i = 0; i < 100; ++i)
+        flat.Feed(i % 50 == 0 ? 1.0 : 0.0);
+    EXPECT_EQ(flat.Deviation(), 0.0);
+    EXPECT_EQ(flat.RearmWindow(), VY::kRearmWindow);
+    // A sample that is no number parts the signal: no difference spans it.
+    VY::NoiseEstimate parted;
+    EXPECT_TRUE(std::isnan(parted.Deviation()));
+    for (int i = 0; i < 27; ++i)
+        parted.Feed(i < 13 ? 0.0 : i == 13 ? std::nan("") : 1.0);
+    EXPECT_EQ(parted.Count(), 2);
+    EXPECT_EQ(parted.Deviation(), 0.0);
+}
+
+TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
+{
+    const double threshold = 40e-12; // 20 pA below the baseline of the turned-over signal
+    const struct
+    {
+        const char* name;
+        double rate;
+        uint32_t seed;
+        bool sdMode;
+    } cases[] = {
+        {"10 kHz, absolute", 10000.0, 1, false},
+        {"20 kHz, absolute", 20000.0, 2, false},
+        {"50 kHz, absolute", 50000.0, 3, false},
+        {"20 kHz, 2 S.D.", 20000.0, 4, true},
+    };
+    for (const auto& c : cases) {
+        const Tests::Epscs epscs = Tests::GenerateEpscs(100, 4e-12, c.seed, SlowCurrents(c.rate, 2000.0));
+        std::vector<float> down(epscs.samples.size());
+        for (size_t i = 0; i < down.size(); ++i)
+            down[i] = -epscs.samples[i];
+        VY::RecordStatistics stats;
+        stats.Feed(down.data(), down.size());
+        for (const size_t piece : {size_t(997), size_t(65536)}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece);
+            VY::CycleScanner scanner(c.sdMode ? stats.Threshold(2.0) : threshold,
+                                     c.sdMode ? std::optional<VY::Background>(stats.RecordBackground())
+                                              : std::optional<VY::Background>());
+            std::vector<CycleEvent> events;
+            for (size_t at = 0; at < down.size(); at += piece)
+                scanner.Feed(down.data() + at, std::min(piece, down.size() - at), events);
+            scanner.Finish(events);
+            // Each event belongs to the last current that began by it. Within three decays of its
+            // start (while the current is still above the noise) only one; later, what is left of
+            // the current is below the noise, and an event there is the noise alone crossing a
+            // threshold 5 noise S.D.s away (about once in ten such recordings).
+            std::vector<int> eventsOf(epscs.onsets.size(), 0);
+            int noiseAlone = 0;
+            for (const CycleEvent& e : events) {
+                const auto after = std::upper_bound(epscs.onsets.begin(), epscs.onsets.end(), e.tick + 2);
+                ASSERT_NE(after, epscs.onsets.begin()) << "tick " << e.tick;
+                const size_t k = static_cast<size_t>(after - epscs.onsets.begin()) - 1;
+                if (e.tick - epscs.onsets[k] >= 0.06 * c.rate)
+                    ++noiseAlone;
+                else
+                    EXPECT_EQ(1, ++eventsOf[k]) << "current " << k << " at tick " << epscs.onsets[k];
+            }
+            EXPECT_LE(noiseAlone, 1);
+            const auto found = std::count_if(eventsOf.begin(), eventsOf.end(), [](int n) { return n > 0; });
+            EXPECT_GT(found, c.sdMode ? 60 : 85);
+        }
+    }
 }
 
 TEST(VYCycleScanner, KnowsWhichEventsAreSettled)
