@@ -574,7 +574,8 @@ TEST(MainJobMessages, FormsThatReadAndFormsThatSayWhatWasFoundAndWhatIsAccepted)
     // The help maps the column ids and says what function=negative and negative= mean.
     const HostRun help = RunHost({L"analyse", L"--help"});
     for (const char* text : {"Table columns", "0 TStart", "49 PopSpikeHeight", "58 TimeDate",
-                             "function=negative", "threshold is still positive", "negative=1", "RecordStart"})
+                             "function=negative", "threshold is still positive", "negative=1", "RecordStart",
+                             "the S.D. of all its samples, events included"})
         EXPECT_NE(std::string::npos, help.out.find(text)) << text;
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);)
