@@ -111,6 +111,23 @@ inline Epscs GenerateEpscs(int count, double noiseRms, uint32_t seed = 7)
     return GenerateEpscs(count, noiseRms, seed, EpscShape());
 }
 
+// Currents of 10 to 60 pA falling from -20 pA with a rise of 0.2 ms and a decay of 20 ms, 50 to
+// 200 ms apart (some on the decay of the one before), sampled at rate, through a low-pass at
+// lowPassHz (0: none).
+inline EpscShape SlowCurrents(double rate, double lowPassHz)
+{
+    EpscShape shape;
+    shape.rate = rate;
+    shape.smallestPa = 10.0;
+    shape.spreadPa = 50.0;
+    shape.shortestGap = 0.05;
+    shape.gapSpread = 0.15;
+    shape.riseMs = 0.2;
+    shape.decayMs = 20.0;
+    shape.lowPassHz = lowPassHz;
+    return shape;
+}
+
 // The recording as a CSV file: "Time (s)" with four decimals (five above 10 kHz) and "Im (pA)"
 // with three.
 inline std::string EpscsCsv(const Epscs& e)

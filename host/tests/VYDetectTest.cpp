@@ -105,22 +105,6 @@ TEST(VYCycleScanner, OneEventPerCycleInNoise)
     EXPECT_GT(crossings, epscs.onsets.size() * 5 / 4);
 }
 
-// Currents of 10 to 60 pA falling from -20 pA with a rise of 0.2 ms and a decay of 20 ms, 50 to
-// 200 ms apart, in noise of 4 pA, through a 2 kHz low-pass.
-Tests::EpscShape SlowCurrents(double rate, double lowPassHz)
-{
-    Tests::EpscShape shape;
-    shape.rate = rate;
-    shape.smallestPa = 10.0;
-    shape.spreadPa = 50.0;
-    shape.shortestGap = 0.05;
-    shape.gapSpread = 0.15;
-    shape.riseMs = 0.2;
-    shape.decayMs = 20.0;
-    shape.lowPassHz = lowPassHz;
-    return shape;
-}
-
 TEST(VYNoiseEstimate, FilteredNoiseAndSlowEventsKeepTheirNoise)
 {
     const struct
@@ -138,7 +122,8 @@ TEST(VYNoiseEstimate, FilteredNoiseAndSlowEventsKeepTheirNoise)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Tests::Epscs epscs = Tests::GenerateEpscs(100, 4e-12, 5, SlowCurrents(c.rate, c.lowPassHz));
+        const Tests::Epscs epscs =
+            Tests::GenerateEpscs(100, 4e-12, 5, Tests::SlowCurrents(c.rate, c.lowPassHz));
         VY::NoiseEstimate noise;
         double steps = 0.0;
         for (size_t i = 0; i < epscs.samples.size(); ++i) {
@@ -186,7 +171,8 @@ TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
         {"20 kHz, 2 S.D.", 20000.0, 4, true},
     };
     for (const auto& c : cases) {
-        const Tests::Epscs epscs = Tests::GenerateEpscs(100, 4e-12, c.seed, SlowCurrents(c.rate, 2000.0));
+        const Tests::Epscs epscs =
+            Tests::GenerateEpscs(100, 4e-12, c.seed, Tests::SlowCurrents(c.rate, 2000.0));
         std::vector<float> down(epscs.samples.size());
         for (size_t i = 0; i < down.size(); ++i)
             down[i] = -epscs.samples[i];

@@ -390,15 +390,7 @@ TEST(MainJobDetection, OneRowPerSlowCurrentInFilteredNoiseInAbsoluteMode)
     // 2 kHz low-pass and sampled at 20 kHz, found 20 pA below the baseline of -20 pA. The
     // filter hides the noise from the steps between samples, and the decays linger near the
     // threshold: neither may give a current a second row.
-    Host::Tests::EpscShape shape;
-    shape.rate = 20000.0;
-    shape.smallestPa = 10.0;
-    shape.spreadPa = 50.0;
-    shape.shortestGap = 0.05;
-    shape.gapSpread = 0.15;
-    shape.riseMs = 0.2;
-    shape.decayMs = 20.0;
-    shape.lowPassHz = 2000.0;
+    const Host::Tests::EpscShape shape = Host::Tests::SlowCurrents(20000.0, 2000.0);
     const double noise = 4e-12;
     const Host::Tests::Epscs epscs = Host::Tests::GenerateEpscs(100, noise, 99, shape);
     const std::wstring path = ScratchPath(L"slow-epscs.csv");
