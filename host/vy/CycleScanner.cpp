@@ -34,10 +34,15 @@ double BinStart(uint32_t bin)
 // The median absolute difference of Gaussian noise of S.D. 1 between two independent samples.
 constexpr double kMedianDifference = 0.6744897501960817 * 1.4142135623730951;
 
-// The running estimates are renewed after this many differences (and at the first
-// kFirstEstimate), so that they do not depend on how the samples came in pieces.
-constexpr int64_t kFirstEstimate = 256;
-constexpr int64_t kEstimateEvery = 1024;
+// The running estimates are renewed after 256, 1024 and 4096 differences, then after every
+// kEstimateEvery: at counts, so that they do not depend on how the samples came in pieces, and
+// seldom, as each reads the histograms.
+constexpr int64_t kEstimateEvery = 8192;
+
+bool RenewAt(int64_t count)
+{
+    return count == 256 || count == 1024 || count == 4096 || count % kEstimateEvery == 0;
+}
 
 // The mean outside excursions follows a drifting baseline over about this many samples.
 constexpr int64_t kMeanHorizon = 65536;
@@ -65,7 +70,9 @@ void NoiseEstimate::Histogram::Add(double difference)
     const float d = static_cast<float>(std::fabs(difference));
     if (!std::isfinite(d))
         return;
-    ++bins[BinOf(d)];
+    const uint32_t bin = BinOf(d);
+    ++bins[bin];
+    lowest = count == 0 ? bin : std::min(lowest, bin);
     ++count;
 }
 
@@ -76,7 +83,7 @@ double NoiseEstimate::Histogram::Median() const
     // The middle difference, placed evenly within its bin.
     const double middle = 0.5 * static_cast<double>(count);
     double below = 0.0;
-    for (uint32_t bin = 0; bin < bins.size(); ++bin) {
+    for (uint32_t bin = lowest; bin < bins.size(); ++bin) {
         const double here = bins[bin];
         if (below + here >= middle) {
             if (bin == 0)
@@ -92,15 +99,15 @@ double NoiseEstimate::Histogram::Median() const
 
 void NoiseEstimate::Feed(double v)
 {
-    // mRecent holds the last kNoiseLag samples, sample n in slot n % kNoiseLag.
-    const size_t slot = static_cast<size_t>(mSeen % static_cast<int64_t>(kNoiseLag));
-    ++mSeen;
+    // mRecent holds the last kNoiseLag samples; mSlot is the oldest one's, which v replaces.
+    const size_t slot = mSlot;
+    mSlot = slot + 1 == kNoiseLag ? 0 : slot + 1;
     if (!std::isfinite(v)) {
         mRun = 0;
         return;
     }
     if (mRun > 0)
-        mSteps.Add(v - mRecent[(slot + kNoiseLag - 1) % kNoiseLag]);
+        mSteps.Add(v - mRecent[slot == 0 ? kNoiseLag - 1 : slot - 1]);
     if (mRun >= kNoiseLag)
         mLagged.Add(v - mRecent[slot]);
     mRecent[slot] = v;
@@ -126,7 +133,10 @@ size_t NoiseEstimate::RearmWindow() const
 
 Background CycleScanner::Current() const
 {
-    const double mean = mQuiet > 0 ? mQuietMean : mRecord ? mRecord->mean : kNone;
+    const double mean = mQuiet >= kMeanHorizon ? mQuietMean
+                        : mQuiet > 0           ? mQuietMean / static_cast<double>(mQuiet)
+                        : mRecord              ? mRecord->mean
+                                               : kNone;
     if (mRecord)
         return {mean, mRecord->noise, mRecord->window};
     return {mean, mNoiseNow, mWindowNow};
@@ -151,7 +161,7 @@ void CycleScanner::Measure(double v)
     const int64_t before = mNoise.Count();
     mNoise.Feed(v);
     const int64_t count = mNoise.Count();
-    if (count != before && (count == kFirstEstimate || count % kEstimateEvery == 0)) {
+    if (count != before && RenewAt(count)) {
         mNoiseNow = mNoise.Deviation();
         mWindowNow = mNoise.RearmWindow();
     }
@@ -180,8 +190,9 @@ void CycleScanner::Remember(double v, size_t window)
     mWindowSum += v;
 }
 
-bool CycleScanner::Unsettled(const Background& now) const
+bool CycleScanner::Unsettled() const
 {
+    const Background now = Current();
     if (mRecentCount == 0 || !std::isfinite(now.mean) || !std::isfinite(now.noise))
         return false;
     const double mean = mWindowSum / static_cast<double>(std::min(mWindowLength, mRecentCount));
@@ -193,10 +204,10 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
     for (size_t i = 0; i < count; ++i, ++mPosition) {
         const double v = samples[i];
         Measure(v);
-        const Background now = Current();
-        Remember(v, now.window);
         // A sample that is not a number is below any threshold: it ends an excursion. Inside
         // one, the signal must fall to the rearm level, and settle there, to end it.
+        if (mInside)
+            Remember(v, mRecord ? mRecord->window : mWindowNow);
         if (!mInside) {
             if (v > mThreshold) {
                 mInside = true;
@@ -207,10 +218,11 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
                 mAfterPending = true;
                 // The window holds the excursion's own samples only: the quiet ones before it
                 // would let a slow rise look settled.
-                mRecentCount = 1;
-                mWindowSum = v;
+                mRecentCount = 0;
+                mWindowSum = 0.0;
+                Remember(v, mRecord ? mRecord->window : mWindowNow);
             }
-        } else if (v > mThreshold || v > RearmLevel() || Unsettled(now)) {
+        } else if (v > mThreshold || v > RearmLevel() || Unsettled()) {
             if (v > mPeak) {
                 mPeak = v;
                 mPeakTick = mPosition;
@@ -224,9 +236,15 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
             Emit(mAfterPending ? v : mAfter, events);
         }
         // The background's mean: the samples between excursions, events left out.
+        // Their sum until there are kMeanHorizon of them, then their mean, which moves on.
         if (!mInside && std::isfinite(v)) {
-            mQuiet = std::min(mQuiet + 1, kMeanHorizon);
-            mQuietMean += (v - mQuietMean) / static_cast<double>(mQuiet);
+            if (mQuiet < kMeanHorizon) {
+                mQuietMean += v;
+                if (++mQuiet == kMeanHorizon)
+                    mQuietMean /= static_cast<double>(kMeanHorizon);
+            } else {
+                mQuietMean += (v - mQuietMean) * (1.0 / static_cast<double>(kMeanHorizon));
+            }
         }
         mPrevious = v;
     }

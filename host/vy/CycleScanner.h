@@ -74,6 +74,7 @@ private:
     {
         std::vector<uint32_t> bins;
         int64_t count = 0;
+        uint32_t lowest = 0; // the first bin that holds any
         void Add(double difference);
         double Median() const;
     };
@@ -81,8 +82,8 @@ private:
     Histogram mSteps;
     Histogram mLagged;
     double mRecent[kNoiseLag] = {};
+    size_t mSlot = 0;
     size_t mRun = 0; // samples since the last one that was no number
-    int64_t mSeen = 0;
 };
 
 // What the signal returns to between its events.
@@ -126,7 +127,7 @@ private:
     // The sample joins the re-arm window of length window.
     void Remember(double v, size_t window);
     // The window's mean is above the background: the signal has not settled.
-    bool Unsettled(const Background& now) const;
+    bool Unsettled() const;
 
     double mThreshold;
     std::optional<Background> mRecord;
@@ -134,8 +135,8 @@ private:
     NoiseEstimate mNoise;
     double mNoiseNow = std::numeric_limits<double>::quiet_NaN();
     size_t mWindowNow = kRearmWindow;
-    int64_t mQuiet = 0; // samples outside excursions, for the mean
-    double mQuietMean = 0.0;
+    int64_t mQuiet = 0;      // samples outside excursions, for the mean
+    double mQuietMean = 0.0; // their sum until there are kMeanHorizon
     // The last samples, for the window's mean: since the excursion began, and since the last
     // sample that was no number.
     double mRecent[kLongestRearmWindow] = {};
