@@ -209,6 +209,32 @@ TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
     }
 }
 
+TEST(VYCycleScanner, ABaselineThatMovesDuringAnExcursionDoesNotHoldItOpen)
+{
+    // 100 currents in noise of 4 pA, 150 to 250 ms apart, found in absolute mode 20 pA below the
+    // baseline; 2 ms into current 50 the baseline moves 6 pA down (up, turned over) for good. The
+    // excursion then never settles at the old baseline: it ends kLongestSettling samples (0.8 s)
+    // after its largest sample, which takes in a few currents, and from then on every current has
+    // its event again (the threshold 14 pA from the new baseline, the noise crosses it now and
+    // then too).
+    const Tests::Epscs epscs = Tests::GenerateEpscs(100, 4e-12, 93);
+    std::vector<float> down(epscs.samples.size());
+    for (size_t i = 0; i < down.size(); ++i)
+        down[i] = -epscs.samples[i] + (int32_t(i) >= epscs.onsets[50] + 20 ? 6e-12f : 0.0f);
+    VY::CycleScanner scanner(40e-12);
+    std::vector<CycleEvent> events;
+    scanner.Feed(down.data(), down.size(), events);
+    scanner.Finish(events);
+    for (size_t k = 0; k < epscs.onsets.size(); ++k) {
+        if (k >= 50 && k < 60)
+            continue;
+        // At the current's largest sample, which the noise may put a little after its fall.
+        const auto at = std::lower_bound(events.begin(), events.end(), epscs.onsets[k],
+                                         [](const CycleEvent& e, int32_t tick) { return e.tick < tick; });
+        EXPECT_TRUE(at != events.end() && at->tick <= epscs.onsets[k] + 20) << "current " << k;
+    }
+}
+
 TEST(VYCycleScanner, KnowsWhichEventsAreSettled)
 {
     VY::CycleScanner scanner(0.5);

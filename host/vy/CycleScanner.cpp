@@ -199,6 +199,11 @@ bool CycleScanner::Unsettled() const
     return mean > std::max(now.mean + 0.25 * now.noise, mThreshold - kRearmDepth * now.noise);
 }
 
+bool CycleScanner::Overdue() const
+{
+    return mPosition - mPeakTick >= static_cast<int64_t>(kLongestSettling);
+}
+
 void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEvent>& events)
 {
     for (size_t i = 0; i < count; ++i, ++mPosition) {
@@ -222,7 +227,7 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
                 mWindowSum = 0.0;
                 Remember(v, mRecord ? mRecord->window : mWindowNow);
             }
-        } else if (v > mThreshold || v > RearmLevel() || Unsettled()) {
+        } else if (v > mThreshold || ((v > RearmLevel() || Unsettled()) && !Overdue())) {
             if (v > mPeak) {
                 mPeak = v;
                 mPeakTick = mPosition;
@@ -233,6 +238,12 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
                 mAfterPending = false;
             }
         } else {
+            if (Overdue() && std::isfinite(v)) {
+                // Below the threshold for long but never back at the background: the baseline
+                // moved during the excursion. Its mean is now what the window holds.
+                mQuiet = static_cast<int64_t>(std::min(mWindowLength, mRecentCount));
+                mQuietMean = mWindowSum;
+            }
             Emit(mAfterPending ? v : mAfter, events);
         }
         // The background's mean: the samples between excursions, events left out.

@@ -6,12 +6,13 @@
 // mean plus kRearmNoise noise S.D.s, or halfway back from the threshold to the mean where that
 // is lower (hysteresis), with the mean of its last few samples (the re-arm window) within a
 // quarter of a noise S.D. of the background's mean; a threshold far above the noise lets it end
-// kRearmDepth noise S.D.s below the threshold. Noise on a slow flank or on the decay of one
-// event that crosses the threshold again and again then gives one event, not one per crossing.
-// The background's mean is that of the samples between excursions so far (events left out);
-// its noise is the record's in S.D. mode and measured as the samples come in absolute mode, so
-// that a record still being sampled has its events as it grows. An excursion still open when
-// the record ends ends there.
+// kRearmDepth noise S.D.s below the threshold, and one that has not settled kLongestSettling
+// samples after its largest sample ends at the next at or below the threshold. Noise on a slow
+// flank or on the decay of one event that crosses the threshold again and again then gives one
+// event, not one per crossing. The background's mean is that of the samples between excursions
+// so far (events left out); its noise is the record's in S.D. mode and measured as the samples
+// come in absolute mode, so that a record still being sampled has its events as it grows. An
+// excursion still open when the record ends ends there.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +50,10 @@ inline constexpr size_t kLongestRearmWindow = 256;
 // tenth of the sample rate or above is as good as independent, near enough that a slow event
 // hardly moves them.
 inline constexpr size_t kNoiseLag = 12;
+// An excursion ends at the first sample at or below the threshold this many samples after its
+// largest one, settled or not: a baseline that moved during it would hold it open for good.
+// Its background's mean is then what the re-arm window holds.
+inline constexpr size_t kLongestSettling = 8192;
 
 // The noise of a signal, from the median of the absolute differences between samples
 // kNoiseLag apart (over 0.6745 x √2, the S.D. for Gaussian noise): the events, a minority of
@@ -128,6 +133,9 @@ private:
     void Remember(double v, size_t window);
     // The window's mean is above the background: the signal has not settled.
     bool Unsettled() const;
+    // So long after its largest sample that the excursion ends below the threshold, settled or
+    // not.
+    bool Overdue() const;
 
     double mThreshold;
     std::optional<Background> mRecord;
