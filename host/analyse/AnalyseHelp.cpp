@@ -203,7 +203,10 @@ std::wstring AnalyseHelp()
         L"threshold=NUMBER, negative=1|0 (negative=1 allows a threshold below 0 in mode=absolute), "
         L"channel=N, preset=N. With function=negative the channel is turned over, so an absolute "
         L"threshold is still positive: mode=absolute;function=negative;threshold=3.5e-11 finds "
-        L"currents of 35 pA or more downward. In mode=sd the threshold is 0.05 to 9 S.D.s.");
+        L"currents of 35 pA or more downward. In mode=sd the threshold is 0.05 to 9 S.D.s above the "
+        L"record's mean, the S.D. of all its samples, events included: slow or frequent events raise "
+        L"both, so smaller events are missed (currents of 10 to 60 pA with decays of 20 ms in noise of "
+        L"0.05 pA: 4 S.D. lie over 30 pA below the baseline); mode=absolute sets the level itself.");
     out += L"\nTable columns (--set ID=1 shows one, ID=0 hides it; names vary a little by type):\n";
     static const wchar_t* const kColumns[] = {
         L"0 TStart",        L"1 Count",        L"2 RMP/Baseline", L"3 TimeToPeak",     L"4 APeak",

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -81,10 +82,10 @@ TEST(VYCycleScanner, OneEventPerCycleInNoise)
     VY::RecordStatistics stats;
     stats.Feed(down.data(), down.size());
     const double threshold = stats.Threshold(4.0);
-    for (const bool recordMean : {true, false}) {
-        SCOPED_TRACE(recordMean ? "the record's mean" : "the running mean");
-        VY::CycleScanner scanner(threshold,
-                                 recordMean ? std::optional<double>(stats.Mean()) : std::optional<double>());
+    for (const bool record : {true, false}) {
+        SCOPED_TRACE(record ? "the record's background" : "the background of the samples so far");
+        VY::CycleScanner scanner(threshold, record ? std::optional<VY::Background>(stats.RecordBackground())
+                                                   : std::optional<VY::Background>());
         std::vector<CycleEvent> events;
         for (size_t at = 0; at < down.size(); at += 1000)
             scanner.Feed(down.data() + at, std::min<size_t>(1000, down.size() - at), events);
@@ -96,12 +97,142 @@ TEST(VYCycleScanner, OneEventPerCycleInNoise)
             EXPECT_LE(events[i].tick, epscs.onsets[i] + 3);
         }
     }
-    // Without the hysteresis (the mean at the threshold) the same samples give an event per
-    // crossing.
-    VY::CycleScanner bare(threshold, threshold);
-    std::vector<CycleEvent> crossings;
-    bare.Feed(down.data(), down.size(), crossings);
-    EXPECT_GT(crossings.size(), epscs.onsets.size() * 5 / 4);
+    // The samples cross the threshold upwards far more often: an event per crossing would
+    // count many currents twice.
+    size_t crossings = 0;
+    for (size_t i = 1; i < down.size(); ++i)
+        crossings += down[i] > threshold && !(down[i - 1] > threshold);
+    EXPECT_GT(crossings, epscs.onsets.size() * 5 / 4);
+}
+
+TEST(VYNoiseEstimate, FilteredNoiseAndSlowEventsKeepTheirNoise)
+{
+    const struct
+    {
+        const char* name;
+        double rate;
+        double lowPassHz;
+        size_t shortestWindow;
+        size_t longestWindow;
+    } cases[] = {
+        {"unfiltered, 10 kHz", 10000.0, 0.0, 16, 20},
+        {"2 kHz low-pass, 10 kHz", 10000.0, 2000.0, 16, 40},
+        {"2 kHz low-pass, 20 kHz", 20000.0, 2000.0, 32, 120},
+        {"2 kHz low-pass, 50 kHz", 50000.0, 2000.0, 128, 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tests::Epscs epscs =
+            Tests::GenerateEpscs(100, 4e-12, 5, Tests::SlowCurrents(c.rate, c.lowPassHz));
+        VY::NoiseEstimate noise;
+        double steps = 0.0;
+        for (size_t i = 0; i < epscs.samples.size(); ++i) {
+            noise.Feed(epscs.samples[i]);
+            if (i > 0)
+                steps += std::pow(double(epscs.samples[i]) - epscs.samples[i - 1], 2);
+        }
+        EXPECT_NEAR(noise.Deviation(), 4e-12, 0.4e-12);
+        EXPECT_GE(noise.RearmWindow(), c.shortestWindow);
+        EXPECT_LE(noise.RearmWindow(), c.longestWindow);
+        // What the steps from one sample to the next tell, which the filter shrinks.
+        const double fromSteps = std::sqrt(steps / (2.0 * double(epscs.samples.size() - 1)));
+        if (c.rate > 10000.0) {
+            EXPECT_LT(fromSteps, 3e-12);
+        }
+    }
+    // No noise: none, and the shortest window.
+    VY::NoiseEstimate flat;
+    for (int i = 0; i < 100; ++i)
+        flat.Feed(i % 50 == 0 ? 1.0 : 0.0);
+    EXPECT_EQ(flat.Deviation(), 0.0);
+    EXPECT_EQ(flat.RearmWindow(), VY::kRearmWindow);
+    // A sample that is no number parts the signal: no difference spans it.
+    VY::NoiseEstimate parted;
+    EXPECT_TRUE(std::isnan(parted.Deviation()));
+    for (int i = 0; i < 27; ++i)
+        parted.Feed(i < 13 ? 0.0 : i == 13 ? std::nan("") : 1.0);
+    EXPECT_EQ(parted.Count(), 2);
+    EXPECT_EQ(parted.Deviation(), 0.0);
+}
+
+TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
+{
+    const double threshold = 40e-12; // 20 pA below the baseline of the turned-over signal
+    const struct
+    {
+        const char* name;
+        double rate;
+        uint32_t seed;
+        bool sdMode;
+    } cases[] = {
+        {"10 kHz, absolute", 10000.0, 1, false},
+        {"20 kHz, absolute", 20000.0, 2, false},
+        {"50 kHz, absolute", 50000.0, 3, false},
+        {"20 kHz, 2 S.D.", 20000.0, 4, true},
+    };
+    for (const auto& c : cases) {
+        const Tests::Epscs epscs =
+            Tests::GenerateEpscs(100, 4e-12, c.seed, Tests::SlowCurrents(c.rate, 2000.0));
+        std::vector<float> down(epscs.samples.size());
+        for (size_t i = 0; i < down.size(); ++i)
+            down[i] = -epscs.samples[i];
+        VY::RecordStatistics stats;
+        stats.Feed(down.data(), down.size());
+        for (const size_t piece : {size_t(997), size_t(65536)}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece);
+            VY::CycleScanner scanner(c.sdMode ? stats.Threshold(2.0) : threshold,
+                                     c.sdMode ? std::optional<VY::Background>(stats.RecordBackground())
+                                              : std::optional<VY::Background>());
+            std::vector<CycleEvent> events;
+            for (size_t at = 0; at < down.size(); at += piece)
+                scanner.Feed(down.data() + at, std::min(piece, down.size() - at), events);
+            scanner.Finish(events);
+            // Each event belongs to the last current that began by it. Within three decays of its
+            // start (while the current is still above the noise) only one; later, what is left of
+            // the current is below the noise, and an event there is the noise alone crossing a
+            // threshold 5 noise S.D.s away (about once in ten such recordings).
+            std::vector<int> eventsOf(epscs.onsets.size(), 0);
+            int noiseAlone = 0;
+            for (const CycleEvent& e : events) {
+                const auto after = std::upper_bound(epscs.onsets.begin(), epscs.onsets.end(), e.tick + 2);
+                ASSERT_NE(after, epscs.onsets.begin()) << "tick " << e.tick;
+                const size_t k = static_cast<size_t>(after - epscs.onsets.begin()) - 1;
+                if (e.tick - epscs.onsets[k] >= 0.06 * c.rate)
+                    ++noiseAlone;
+                else
+                    EXPECT_EQ(1, ++eventsOf[k]) << "current " << k << " at tick " << epscs.onsets[k];
+            }
+            EXPECT_LE(noiseAlone, 1);
+            const auto found = std::count_if(eventsOf.begin(), eventsOf.end(), [](int n) { return n > 0; });
+            EXPECT_GT(found, c.sdMode ? 60 : 85);
+        }
+    }
+}
+
+TEST(VYCycleScanner, ABaselineThatMovesDuringAnExcursionDoesNotHoldItOpen)
+{
+    // 100 currents in noise of 4 pA, 150 to 250 ms apart, found in absolute mode 20 pA below the
+    // baseline; 2 ms into current 50 the baseline moves 6 pA down (up, turned over) for good. The
+    // excursion then never settles at the old baseline: it ends kLongestSettling samples (0.8 s)
+    // after its largest sample, which takes in a few currents, and from then on every current has
+    // its event again (the threshold 14 pA from the new baseline, the noise crosses it now and
+    // then too).
+    const Tests::Epscs epscs = Tests::GenerateEpscs(100, 4e-12, 93);
+    std::vector<float> down(epscs.samples.size());
+    for (size_t i = 0; i < down.size(); ++i)
+        down[i] = -epscs.samples[i] + (int32_t(i) >= epscs.onsets[50] + 20 ? 6e-12f : 0.0f);
+    VY::CycleScanner scanner(40e-12);
+    std::vector<CycleEvent> events;
+    scanner.Feed(down.data(), down.size(), events);
+    scanner.Finish(events);
+    for (size_t k = 0; k < epscs.onsets.size(); ++k) {
+        if (k >= 50 && k < 60)
+            continue;
+        // At the current's largest sample, which the noise may put a little after its fall.
+        const auto at = std::lower_bound(events.begin(), events.end(), epscs.onsets[k],
+                                         [](const CycleEvent& e, int32_t tick) { return e.tick < tick; });
+        EXPECT_TRUE(at != events.end() && at->tick <= epscs.onsets[k] + 20) << "current " << k;
+    }
 }
 
 TEST(VYCycleScanner, KnowsWhichEventsAreSettled)

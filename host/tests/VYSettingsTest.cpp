@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace Host::VY;
 
@@ -190,6 +191,48 @@ TEST(VYSettings, Validity)
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Valid(DetectionSettings::Make(cases[i].values).Get()), cases[i].valid);
+    }
+}
+
+TEST(VYSettings, DiagnosesEachWrongValueInTheTextsOwnWords)
+{
+    const struct
+    {
+        const wchar_t* text;
+        std::vector<std::wstring> said; // in this order
+        std::vector<std::wstring> notSaid;
+    } cases[] = {
+        {L"channel=0;mode=sd;function=negative;threshold=3", {}, {}},
+        {L"mode=absolute;threshold=2e-11", {}, {}},
+        // A channel below 0 is the channel's fault, not the threshold's.
+        {L"channel=-1;mode=sd;function=negative;threshold=3",
+         {L"channel=-1: channel takes a channel index from 0", L"--channel or setting 2001"},
+         {L"threshold"}},
+        {L"channel=-7;mode=absolute;threshold=4e-11", {L"channel=-7: "}, {L"threshold"}},
+        {L"threshold=12", {L"threshold=12: in mode=sd the threshold is from 0.05 to 9"}, {L"channel"}},
+        {L"mode=absolute;threshold=-3.5e-11", {L"threshold=-3.5e-11: in mode=absolute", L"negative=1"}, {}},
+        {L"mode=absolute;threshold=inf;negative=1",
+         {L"threshold=inf: the threshold is no finite number"},
+         {}},
+        // Both wrong: both named.
+        {L"channel=-1;threshold=0.01", {L"channel=-1: ", L"; threshold=0.01: in mode=sd"}, {}},
+        // What does not read says where.
+        {L"channel=x;threshold=3", {L"channel=x: channel takes a channel index from 0"}, {L"threshold="}},
+        {L"chanel=1", {L"there is no key \"chanel\""}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        const std::wstring said = DiagnoseText(c.text);
+        EXPECT_EQ(said.empty(), c.said.empty()) << testing::PrintToString(said);
+        size_t at = 0;
+        for (const std::wstring& part : c.said) {
+            const size_t found = said.find(part, at);
+            EXPECT_NE(std::wstring::npos, found)
+                << testing::PrintToString(part) << " in " << testing::PrintToString(said);
+            at = found == std::wstring::npos ? at : found + part.size();
+        }
+        for (const std::wstring& part : c.notSaid)
+            EXPECT_EQ(std::wstring::npos, said.find(part)) << testing::PrintToString(said);
     }
 }
 

@@ -242,8 +242,7 @@ void CycleDetectEnum::ReadUntil(int64_t until)
             s.complete = true; // no second pass: no events
             return;
         }
-        s.scanner.emplace(s.statistics.Threshold(mArguments.threshold), s.statistics.Mean(),
-                          s.statistics.NoiseDeviation());
+        s.scanner.emplace(s.statistics.Threshold(mArguments.threshold), s.statistics.RecordBackground());
     }
     if (!s.scanner)
         s.scanner.emplace(mArguments.threshold);

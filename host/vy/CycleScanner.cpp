@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Host::VY {
@@ -9,6 +10,42 @@ namespace Host::VY {
 namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+// Histogram bins: the top bits of a positive float (its exponent and the first five bits of its
+// fraction), so that bin order is value order, 32 bins an octave.
+constexpr int kBinShift = 23 - 5;
+constexpr size_t kBins = size_t(1) << (31 - kBinShift);
+
+uint32_t BinOf(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits >> kBinShift;
+}
+
+double BinStart(uint32_t bin)
+{
+    const uint32_t bits = bin << kBinShift;
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The median absolute difference of Gaussian noise of S.D. 1 between two independent samples.
+constexpr double kMedianDifference = 0.6744897501960817 * 1.4142135623730951;
+
+// The running estimates are renewed after 256, 1024 and 4096 differences, then after every
+// kEstimateEvery: at counts, so that they do not depend on how the samples came in pieces, and
+// seldom, as each reads the histograms.
+constexpr int64_t kEstimateEvery = 8192;
+
+bool RenewAt(int64_t count)
+{
+    return count == 256 || count == 1024 || count == 4096 || count % kEstimateEvery == 0;
+}
+
+// The mean outside excursions follows a drifting baseline over about this many samples.
+constexpr int64_t kMeanHorizon = 65536;
 
 } // namespace
 
@@ -20,60 +57,178 @@ double PeakOffset(double before, double peak, double after)
     return std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5);
 }
 
+// NoiseEstimate
+
+NoiseEstimate::NoiseEstimate()
+{
+    mSteps.bins.assign(kBins, 0);
+    mLagged.bins.assign(kBins, 0);
+}
+
+void NoiseEstimate::Histogram::Add(double difference)
+{
+    const float d = static_cast<float>(std::fabs(difference));
+    if (!std::isfinite(d))
+        return;
+    const uint32_t bin = BinOf(d);
+    ++bins[bin];
+    lowest = count == 0 ? bin : std::min(lowest, bin);
+    ++count;
+}
+
+double NoiseEstimate::Histogram::Median() const
+{
+    if (count == 0)
+        return kNone;
+    // The middle difference, placed evenly within its bin.
+    const double middle = 0.5 * static_cast<double>(count);
+    double below = 0.0;
+    for (uint32_t bin = lowest; bin < bins.size(); ++bin) {
+        const double here = bins[bin];
+        if (below + here >= middle) {
+            if (bin == 0)
+                return 0.0; // equal samples, or all but equal
+            const double low = BinStart(bin);
+            const double high = BinStart(bin + 1);
+            return std::isfinite(high) ? low + (high - low) * (middle - below) / here : low;
+        }
+        below += here;
+    }
+    return kNone;
+}
+
+void NoiseEstimate::Feed(double v)
+{
+    // mRecent holds the last kNoiseLag samples; mSlot is the oldest one's, which v replaces.
+    const size_t slot = mSlot;
+    mSlot = slot + 1 == kNoiseLag ? 0 : slot + 1;
+    if (!std::isfinite(v)) {
+        mRun = 0;
+        return;
+    }
+    if (mRun > 0)
+        mSteps.Add(v - mRecent[slot == 0 ? kNoiseLag - 1 : slot - 1]);
+    if (mRun >= kNoiseLag)
+        mLagged.Add(v - mRecent[slot]);
+    mRecent[slot] = v;
+    ++mRun;
+}
+
+double NoiseEstimate::Deviation() const
+{
+    return mLagged.Median() / kMedianDifference;
+}
+
+size_t NoiseEstimate::RearmWindow() const
+{
+    const double step = mSteps.Median();
+    const double lagged = mLagged.Median();
+    if (!(step > 0.0) || !(lagged > step))
+        return kRearmWindow;
+    const double alike = (lagged / step) * (lagged / step);
+    return static_cast<size_t>(std::min<double>(kLongestRearmWindow, std::round(kRearmWindow * alike)));
+}
+
+// CycleScanner
+
+Background CycleScanner::Current() const
+{
+    const double mean = mQuiet >= kMeanHorizon ? mQuietMean
+                        : mQuiet > 0           ? mQuietMean / static_cast<double>(mQuiet)
+                        : mRecord              ? mRecord->mean
+                                               : kNone;
+    if (mRecord)
+        return {mean, mRecord->noise, mRecord->window};
+    return {mean, mNoiseNow, mWindowNow};
+}
+
 double CycleScanner::RearmLevel() const
 {
-    const double mean = mMean ? *mMean : mRunningMean;
-    if (!std::isfinite(mean) || !(mean < mThreshold) || (!mMean && mFinite == 0))
+    const Background now = Current();
+    if (!std::isfinite(now.mean) || !(now.mean < mThreshold))
         return mThreshold;
-    const double halfway = mThreshold - 0.5 * (mThreshold - mean);
-    const double noise =
-        mNoise ? *mNoise
-               : (mSteps > 0 ? std::sqrt(mStepSquares / (2.0 * static_cast<double>(mSteps))) : kNone);
-    if (!std::isfinite(noise))
+    const double halfway = mThreshold - 0.5 * (mThreshold - now.mean);
+    if (!std::isfinite(now.noise))
         return halfway;
-    return std::min(halfway, mean + kRearmNoise * noise);
+    return std::min(halfway,
+                    std::max(now.mean + kRearmNoise * now.noise, mThreshold - kRearmDepth * now.noise));
+}
+
+void CycleScanner::Measure(double v)
+{
+    if (mRecord)
+        return;
+    const int64_t before = mNoise.Count();
+    mNoise.Feed(v);
+    const int64_t count = mNoise.Count();
+    if (count != before && RenewAt(count)) {
+        mNoiseNow = mNoise.Deviation();
+        mWindowNow = mNoise.RearmWindow();
+    }
+}
+
+void CycleScanner::Remember(double v, size_t window)
+{
+    if (!std::isfinite(v)) {
+        mRecentCount = 0;
+        mWindowSum = 0.0;
+        return;
+    }
+    const size_t length = std::clamp<size_t>(window, 1, kLongestRearmWindow);
+    const size_t slot = static_cast<size_t>(mPosition % static_cast<int64_t>(kLongestRearmWindow));
+    if (length != mWindowLength) {
+        // Another length: the sum over the samples it now holds.
+        mWindowLength = length;
+        mWindowSum = 0.0;
+        for (size_t i = 1; i <= std::min(length - 1, mRecentCount); ++i)
+            mWindowSum += mRecent[(slot + kLongestRearmWindow - i) % kLongestRearmWindow];
+    } else if (mRecentCount >= length) {
+        mWindowSum -= mRecent[(slot + kLongestRearmWindow - length) % kLongestRearmWindow];
+    }
+    mRecent[slot] = v;
+    mRecentCount = std::min(mRecentCount + 1, kLongestRearmWindow);
+    mWindowSum += v;
+}
+
+bool CycleScanner::Unsettled() const
+{
+    const Background now = Current();
+    if (mRecentCount == 0 || !std::isfinite(now.mean) || !std::isfinite(now.noise))
+        return false;
+    const double mean = mWindowSum / static_cast<double>(std::min(mWindowLength, mRecentCount));
+    return mean > std::max(now.mean + 0.25 * now.noise, mThreshold - kRearmDepth * now.noise);
+}
+
+bool CycleScanner::Overdue() const
+{
+    return mPosition - mPeakTick >= static_cast<int64_t>(kLongestSettling);
 }
 
 void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEvent>& events)
 {
     for (size_t i = 0; i < count; ++i, ++mPosition) {
         const double v = samples[i];
-        if (!mMean && std::isfinite(v)) {
-            ++mFinite;
-            mRunningMean += (v - mRunningMean) / static_cast<double>(mFinite);
-        }
-        if (!mNoise && std::isfinite(v) && mPosition > 0 && std::isfinite(mPrevious)) {
-            ++mSteps;
-            mStepSquares += (v - mPrevious) * (v - mPrevious);
-        }
-        // The window's mean, with the record's noise: a sample that is no number empties it.
-        bool settling = false;
-        if (mNoise && mMean) {
-            if (!std::isfinite(v)) {
-                mWindowSum = 0.0;
-                mWindowCount = 0;
-            } else {
-                double& slot = mWindow[static_cast<size_t>(mPosition) % kRearmWindow];
-                if (mWindowCount == kRearmWindow)
-                    mWindowSum -= slot;
-                else
-                    ++mWindowCount;
-                slot = v;
-                mWindowSum += v;
-                settling = mWindowSum / static_cast<double>(mWindowCount) > *mMean + 0.25 * *mNoise;
-            }
-        }
+        Measure(v);
         // A sample that is not a number is below any threshold: it ends an excursion. Inside
         // one, the signal must fall to the rearm level, and settle there, to end it.
-        if (v > mThreshold || (mInside && (v > RearmLevel() || settling))) {
-            if (!mInside) {
+        if (mInside)
+            Remember(v, mRecord ? mRecord->window : mWindowNow);
+        if (!mInside) {
+            if (v > mThreshold) {
                 mInside = true;
                 mStart = mPosition;
                 mPeak = v;
                 mPeakTick = mPosition;
                 mBefore = mPosition > 0 ? mPrevious : kNone;
                 mAfterPending = true;
-            } else if (v > mPeak) {
+                // The window holds the excursion's own samples only: the quiet ones before it
+                // would let a slow rise look settled.
+                mRecentCount = 0;
+                mWindowSum = 0.0;
+                Remember(v, mRecord ? mRecord->window : mWindowNow);
+            }
+        } else if (v > mThreshold || ((v > RearmLevel() || Unsettled()) && !Overdue())) {
+            if (v > mPeak) {
                 mPeak = v;
                 mPeakTick = mPosition;
                 mBefore = mPrevious;
@@ -82,8 +237,25 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
                 mAfter = v;
                 mAfterPending = false;
             }
-        } else if (mInside) {
+        } else {
+            if (Overdue() && std::isfinite(v)) {
+                // Below the threshold for long but never back at the background: the baseline
+                // moved during the excursion. Its mean is now what the window holds.
+                mQuiet = static_cast<int64_t>(std::min(mWindowLength, mRecentCount));
+                mQuietMean = mWindowSum;
+            }
             Emit(mAfterPending ? v : mAfter, events);
+        }
+        // The background's mean: the samples between excursions, events left out.
+        // Their sum until there are kMeanHorizon of them, then their mean, which moves on.
+        if (!mInside && std::isfinite(v)) {
+            if (mQuiet < kMeanHorizon) {
+                mQuietMean += v;
+                if (++mQuiet == kMeanHorizon)
+                    mQuietMean /= static_cast<double>(kMeanHorizon);
+            } else {
+                mQuietMean += (v - mQuietMean) * (1.0 / static_cast<double>(kMeanHorizon));
+            }
         }
         mPrevious = v;
     }
@@ -103,21 +275,16 @@ void CycleScanner::Emit(double after, std::vector<CycleEvent>& events)
     mAfterPending = false;
 }
 
+// RecordStatistics
+
 void RecordStatistics::Feed(const float* samples, size_t count)
 {
     // Welford's update: no loss of precision on long records with a large offset.
     for (size_t i = 0; i < count; ++i) {
         const double v = samples[i];
-        if (!std::isfinite(v)) {
-            mHavePrevious = false;
+        mNoise.Feed(v);
+        if (!std::isfinite(v))
             continue;
-        }
-        if (mHavePrevious) {
-            ++mSteps;
-            mStepSquares += (v - mPrevious) * (v - mPrevious);
-        }
-        mPrevious = v;
-        mHavePrevious = true;
         ++mCount;
         const double delta = v - mMean;
         mMean += delta / static_cast<double>(mCount);
@@ -128,11 +295,6 @@ void RecordStatistics::Feed(const float* samples, size_t count)
 double RecordStatistics::Mean() const
 {
     return mCount > 0 ? mMean : kNone;
-}
-
-double RecordStatistics::NoiseDeviation() const
-{
-    return mSteps > 0 ? std::sqrt(mStepSquares / (2.0 * static_cast<double>(mSteps))) : kNone;
 }
 
 double RecordStatistics::StandardDeviation() const

@@ -2,18 +2,22 @@
 // per excursion of the detection signal above a threshold, at the excursion's largest sample
 // (the first of equal ones), with the fraction of a tick by which the parabola through that
 // sample and its two neighbours peaks away from it, and the largest sample as its value. An
-// excursion ends only once the signal has fallen back to its mean and its noise (the mean plus
-// kRearmNoise noise S.D.s, the noise measured from the sample-to-sample steps), or halfway back
-// from the threshold to the mean where that is lower (hysteresis), and, with the record's noise
-// known, once its last few samples lie near the mean on average: noise on a slow flank or on
-// the decay of one event that crosses the threshold again and again gives one event, not one
-// per crossing. An excursion still open when the record
-// ends ends there. Samples come in order, in pieces, so that a record still being sampled
-// extends its events.
+// excursion ends only once the signal is back at its background: at or below the background's
+// mean plus kRearmNoise noise S.D.s, or halfway back from the threshold to the mean where that
+// is lower (hysteresis), with the mean of its last few samples (the re-arm window) within a
+// quarter of a noise S.D. of the background's mean; a threshold far above the noise lets it end
+// kRearmDepth noise S.D.s below the threshold, and one that has not settled kLongestSettling
+// samples after its largest sample ends at the next at or below the threshold. Noise on a slow
+// flank or on the decay of one event that crosses the threshold again and again then gives one
+// event, not one per crossing. The background's mean is that of the samples between excursions
+// so far (events left out); its noise is the record's in S.D. mode and measured as the samples
+// come in absolute mode, so that a record still being sampled has its events as it grows. An
+// excursion still open when the record ends ends there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -32,19 +36,77 @@ double PeakOffset(double before, double peak, double after);
 
 // How many noise S.D.s above the mean an excursion must fall to end.
 inline constexpr double kRearmNoise = 1.0;
-// With the record's noise known (S.D. mode), an excursion also ends only once the mean of its
-// last kRearmWindow samples lies within a quarter of a noise S.D. of the mean: the decay of a
-// synaptic current in noise of a fifth of its height then gives no second event.
+// Where the threshold lies far above the noise, the excursion may end this many noise S.D.s
+// below it instead: noise alone does not climb back from there, and a current on the decay of
+// the one before is not swallowed by it.
+inline constexpr double kRearmDepth = 5.0;
+// The re-arm window over noise that is independent from sample to sample: the mean of 16
+// samples has a quarter of their S.D., so the decay of a synaptic current in noise of a fifth
+// of its height gives no second event. Filtered noise needs more samples for the same (up to
+// kLongestRearmWindow).
 inline constexpr size_t kRearmWindow = 16;
+inline constexpr size_t kLongestRearmWindow = 256;
+// Differences of samples this far apart measure the noise: far enough that noise filtered at a
+// tenth of the sample rate or above is as good as independent, near enough that a slow event
+// hardly moves them.
+inline constexpr size_t kNoiseLag = 12;
+// An excursion ends at the first sample at or below the threshold this many samples after its
+// largest one, settled or not: a baseline that moved during it would hold it open for good.
+// Its background's mean is then what the re-arm window holds.
+inline constexpr size_t kLongestSettling = 8192;
+
+// The noise of a signal, from the median of the absolute differences between samples
+// kNoiseLag apart (over 0.6745 x √2, the S.D. for Gaussian noise): the events, a minority of
+// the differences, do not move it, nor does a filter that smooths the noise over a few
+// samples (which shrinks the steps from one sample to the next). Medians come from histograms
+// of the differences with 32 bins an octave, so the estimate is good to about 2 %.
+class NoiseEstimate
+{
+public:
+    NoiseEstimate();
+
+    void Feed(double v);
+    // Differences measured so far, at the lag.
+    int64_t Count() const { return mLagged.count; }
+    // Not a number before any difference.
+    double Deviation() const;
+    // The re-arm window for this noise: kRearmWindow samples times how many samples the noise
+    // stays alike over (the lagged over the step estimate, squared), at most kLongestRearmWindow.
+    size_t RearmWindow() const;
+
+private:
+    struct Histogram
+    {
+        std::vector<uint32_t> bins;
+        int64_t count = 0;
+        uint32_t lowest = 0; // the first bin that holds any
+        void Add(double difference);
+        double Median() const;
+    };
+
+    Histogram mSteps;
+    Histogram mLagged;
+    double mRecent[kNoiseLag] = {};
+    size_t mSlot = 0;
+    size_t mRun = 0; // samples since the last one that was no number
+};
+
+// What the signal returns to between its events.
+struct Background
+{
+    double mean;   // the record's mean stands in until samples between excursions tell it
+    double noise;  // S.D.
+    size_t window; // samples the re-arm window averages
+};
 
 class CycleScanner
 {
 public:
-    // mean and noise: the signal's mean and its noise S.D. over the record; without them, those
-    // of the samples fed so far stand in (online, where the record's end is not known yet).
-    explicit CycleScanner(double threshold, std::optional<double> mean = std::nullopt,
-                          std::optional<double> noise = std::nullopt)
-        : mThreshold(threshold), mMean(mean), mNoise(noise)
+    // record: the record's mean, noise and window (S.D. mode); without it, the noise and window
+    // of the samples fed so far stand in (absolute mode, also online, where the record's end is
+    // not known yet).
+    explicit CycleScanner(double threshold, std::optional<Background> record = std::nullopt)
+        : mThreshold(threshold), mRecord(record)
     {
     }
 
@@ -58,22 +120,37 @@ public:
     // Every event before this tick has been given: later events lie at or after it.
     int64_t SettledBefore() const { return mInside ? mStart : mPosition; }
     double Threshold() const { return mThreshold; }
+    // The background in use now (a mean or noise not known yet is not a number).
+    Background Current() const;
     // Where an open excursion ends: at or below this (or at a sample that is no number).
     double RearmLevel() const;
 
 private:
     void Emit(double after, std::vector<CycleEvent>& events);
+    // Measures the background as the samples come (without the record's).
+    void Measure(double v);
+    // The sample joins the re-arm window of length window.
+    void Remember(double v, size_t window);
+    // The window's mean is above the background: the signal has not settled.
+    bool Unsettled() const;
+    // So long after its largest sample that the excursion ends below the threshold, settled or
+    // not.
+    bool Overdue() const;
 
     double mThreshold;
-    std::optional<double> mMean;
-    std::optional<double> mNoise;
-    int64_t mFinite = 0; // samples that were numbers, for the running mean
-    double mRunningMean = 0.0;
-    int64_t mSteps = 0; // steps between two numbers, for the running noise
-    double mStepSquares = 0.0;
-    double mWindow[kRearmWindow] = {}; // the last samples, with the record's noise
+    std::optional<Background> mRecord;
+    // Measured as the samples come, without the record's.
+    NoiseEstimate mNoise;
+    double mNoiseNow = std::numeric_limits<double>::quiet_NaN();
+    size_t mWindowNow = kRearmWindow;
+    int64_t mQuiet = 0;      // samples outside excursions, for the mean
+    double mQuietMean = 0.0; // their sum until there are kMeanHorizon
+    // The last samples, for the window's mean: since the excursion began, and since the last
+    // sample that was no number.
+    double mRecent[kLongestRearmWindow] = {};
+    size_t mRecentCount = 0;
+    size_t mWindowLength = kRearmWindow; // what mWindowSum adds up
     double mWindowSum = 0.0;
-    size_t mWindowCount = 0;
     int64_t mPosition = 0;
     bool mInside = false;
     bool mAfterPending = false; // the sample after the largest one is still to come
@@ -85,8 +162,8 @@ private:
     double mPrevious = 0.0;
 };
 
-// Mean and standard deviation (of the whole population) of a record's finite samples, in
-// one pass over pieces.
+// Mean and standard deviation (of the whole population) of a record's finite samples, and its
+// noise, in one pass over pieces.
 class RecordStatistics
 {
 public:
@@ -94,20 +171,18 @@ public:
     int64_t Count() const { return mCount; }
     double Mean() const;
     double StandardDeviation() const;
-    // The noise's S.D.: that of the steps from one sample to the next over the square root of
-    // two, which slow events (a synaptic current's decay) hardly move.
-    double NoiseDeviation() const;
+    // The noise's S.D. (NoiseEstimate), which slow events (a synaptic current's decay) hardly move.
+    double NoiseDeviation() const { return mNoise.Deviation(); }
     // mean + k x S.D.; not a number without samples.
     double Threshold(double k) const { return Mean() + k * StandardDeviation(); }
+    // The record's background for the scanner.
+    Background RecordBackground() const { return {Mean(), NoiseDeviation(), mNoise.RearmWindow()}; }
 
 private:
     int64_t mCount = 0;
     double mMean = 0.0;
     double mSquares = 0.0; // sum of squared deviations from the running mean
-    int64_t mSteps = 0;
-    double mStepSquares = 0.0;
-    double mPrevious = 0.0;
-    bool mHavePrevious = false;
+    NoiseEstimate mNoise;
 };
 
 } // namespace Host::VY

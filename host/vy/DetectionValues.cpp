@@ -197,17 +197,28 @@ std::wstring DiagnoseText(const std::wstring& text)
     const std::wstring why = ReadText(text, values);
     if (!why.empty())
         return why;
-    if (values.IsValid())
-        return {};
+    // Every value that is wrong, each in the words of the text.
+    std::wstring wrong;
+    const auto add = [&](const std::wstring& reason) { wrong += (wrong.empty() ? L"" : L"; ") + reason; };
+    if (values.channel < 0)
+        add(L"channel=" + std::to_wstring(values.channel) + L": channel takes " + KeyTakes("channel") +
+            L" (the analysis sets it to its source channel, --channel or setting 2001, so it may be left "
+            L"out)");
     const std::wstring threshold = L"threshold=" + Calc::FormatNumber(values.threshold);
+    DetectionValues thresholdOnly = values;
+    thresholdOnly.channel = 0;
+    if (thresholdOnly.IsValid())
+        return wrong;
     if (values.sdMode)
-        return threshold + L": in mode=sd the threshold is from 0.05 to 9 S.D.s of the record";
-    if (!std::isfinite(values.threshold))
-        return threshold + L": the threshold is no finite number";
-    return threshold +
-           L": in mode=absolute the threshold is above 0 (with function=negative it is the depth of a "
-           L"downward event, still above 0: threshold=3.5e-11 finds currents of 35 pA down), or "
-           L"below 0 with negative=1";
+        add(threshold + L": in mode=sd the threshold is from 0.05 to 9 S.D.s of the record");
+    else if (!std::isfinite(values.threshold))
+        add(threshold + L": the threshold is no finite number");
+    else
+        add(threshold +
+            L": in mode=absolute the threshold is above 0 (with function=negative it is the depth of a "
+            L"downward event, still above 0: threshold=3.5e-11 finds currents of 35 pA down), or "
+            L"below 0 with negative=1");
+    return wrong;
 }
 
 } // namespace Host::VY

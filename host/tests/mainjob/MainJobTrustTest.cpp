@@ -368,6 +368,60 @@ TEST(MainJobDetection, OneRowPerSynapticCurrentInFourPicoampNoise)
             << "row " << i + 1;
 }
 
+TEST(MainJobDetection, OneRowPerSlowCurrentInFilteredNoiseInAbsoluteMode)
+{
+    // 100 currents of 10 to 60 pA with a rise of 0.2 ms and a decay of 20 ms, 50 to 200 ms
+    // apart (some start on the decay of the one before), in noise of 4 pA, all through a
+    // 2 kHz low-pass and sampled at 20 kHz, found 20 pA below the baseline of -20 pA. The
+    // filter hides the noise from the steps between samples, and the decays linger near the
+    // threshold: neither may give a current a second row.
+    const Host::Tests::EpscShape shape = Host::Tests::SlowCurrents(20000.0, 2000.0);
+    const double noise = 4e-12;
+    const Host::Tests::Epscs epscs = Host::Tests::GenerateEpscs(100, noise, 99, shape);
+    const std::wstring path = ScratchPath(L"slow-epscs.csv");
+    WriteBytes(path, Host::Tests::EpscsCsv(epscs));
+    const HostRun run = RunHost({L"analyse", path, L"--type", L"2", L"--set",
+                                 L"1010=mode=absolute;function=negative;threshold=4e-11"});
+    DeleteFileW(path.c_str());
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    const auto rows = MainRows(run.out);
+    ASSERT_GE(rows.size(), 2u) << run.err;
+    const int start = Column(rows[0], "TStart (s)");
+    ASSERT_GE(start, 1);
+    // Each row belongs to the last current that began by its TStart (2 ms of leeway), and starts
+    // within half a decay of it (a small current on the decay of another starts late).
+    std::vector<int> rowsOf(epscs.onsets.size(), 0);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const double t = std::stod(rows[r].at(static_cast<size_t>(start)));
+        const auto after = std::upper_bound(epscs.onsets.begin(), epscs.onsets.end(),
+                                            static_cast<int32_t>(std::floor((t + 0.002) * epscs.rate)));
+        ASSERT_NE(after, epscs.onsets.begin()) << "row " << r << " at " << t << " s is before every current";
+        const size_t k = static_cast<size_t>(after - epscs.onsets.begin()) - 1;
+        EXPECT_LT(t - epscs.onsets[k] / epscs.rate, 0.01) << "row " << r << " is no current's start";
+        EXPECT_EQ(1, ++rowsOf[k]) << "current " << k << " at " << epscs.onsets[k] / epscs.rate << " s, row "
+                                  << r;
+    }
+    // Every current that reaches 3 noise S.D.s past the threshold from a settled baseline (what
+    // the currents before it left is within a quarter of the noise S.D., where the detector
+    // takes a decay to have ended) has its row.
+    int found = 0, settled = 0;
+    for (size_t k = 0; k < epscs.onsets.size(); ++k) {
+        found += rowsOf[k] > 0;
+        double left = 0.0;
+        for (size_t j = 0; j < k; ++j)
+            left += epscs.amplitudes[j] *
+                    std::exp(-(epscs.onsets[k] - epscs.onsets[j]) / (shape.decayMs * 1e-3 * epscs.rate));
+        if (left < 0.25 * noise && epscs.amplitudes[k] >= 20e-12 + 3 * noise) {
+            ++settled;
+            EXPECT_EQ(1, rowsOf[k]) << "current " << k << " of " << epscs.amplitudes[k] * 1e12 << " pA";
+        }
+    }
+    EXPECT_GT(settled, 40);
+    RecordProperty("currents_found", found);
+    std::printf("%d of %zu currents have a row, the %d that start settled among them\n", found,
+                epscs.onsets.size(), settled);
+}
+
 // before, a NUL byte, after.
 std::string WithNul(const std::string& before, const std::string& after)
 {
@@ -475,6 +529,8 @@ TEST(MainJobMessages, FormsThatReadAndFormsThatSayWhatWasFoundAndWhatIsAccepted)
         {{L"--set", L"1010=mode=SD"}, {"mode=SD", "in small letters"}},
         {{L"--set", L"1010=mode=sd "}, {"a space at character 8"}},
         {{L"--set", L"1010=level=3"}, {"there is no key \"level\"", "threshold"}},
+        {{L"--set", L"1010=channel=-1;mode=sd;function=negative;threshold=3"},
+         {"1010=channel=-1;", "channel=-1: channel takes a channel index from 0", "--channel"}},
     };
     for (const Case& c : cases) {
         std::vector<std::wstring> args = {L"analyse", L"ap"};
@@ -495,7 +551,8 @@ TEST(MainJobMessages, FormsThatReadAndFormsThatSayWhatWasFoundAndWhatIsAccepted)
     // The help maps the column ids and says what function=negative and negative= mean.
     const HostRun help = RunHost({L"analyse", L"--help"});
     for (const char* text : {"Table columns", "0 TStart", "49 PopSpikeHeight", "58 TimeDate",
-                             "function=negative", "threshold is still positive", "negative=1", "RecordStart"})
+                             "function=negative", "threshold is still positive", "negative=1", "RecordStart",
+                             "the S.D. of all its samples, events included"})
         EXPECT_NE(std::string::npos, help.out.find(text)) << text;
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);)
