@@ -266,7 +266,12 @@ TEST(MainJobFiles, AKilledExportLeavesTheEarlierTableAndNoPartialFile)
             continue;
         }
         EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), code);
-        EXPECT_EQ("an older table\r\n", after);
+        // A kill that came after the new table was put in place (the program not yet ended)
+        // finds it whole; one during the export finds the older table. Never anything between.
+        if (after != "an older table\r\n") {
+            EXPECT_EQ(peaks.size() + 1, MainRows(after).size());
+            continue;
+        }
         killed = true;
     }
     EXPECT_TRUE(killed) << "every export ended before it could be killed";
