@@ -70,7 +70,11 @@ int CompareKeys(const CommentKeys& a, const CommentKeys& b)
 
 } // namespace
 
-DrevikCommentBase::DrevikCommentBase(LONG drawType, LONG channel) : mDrawType(drawType), mChannel(channel) {}
+DrevikCommentBase::DrevikCommentBase(LONG drawType, LONG channel) : mDrawType(drawType), mChannel(channel)
+{
+    // Made with its maker's reference, which the maker adopts.
+    InternalAddRef();
+}
 
 DrevikCommentBase::~DrevikCommentBase() = default;
 
