@@ -608,11 +608,11 @@ void TVF_TableView::CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridCo
     const KVT::String name = GetDocumentName(dataDocument);
     TVF_Renderer* renderer = &grid == mSummaryGrid ? mSummaryRenderer.Get() : mMainRenderer.Get();
     TVF_Grid::GridRenderer& drawer = renderer ? static_cast<TVF_Grid::GridRenderer&>(*renderer) : grid;
-    auto* made =
-        new TVF_Grid::GridPrintout(QueryFace<IHostDocument>(dataDocument).Get(), data.Get(), section, grid,
-                                   drawer, name + L": " + longTitle, mIncludeRowNumbers, mIncludeHeaderRow);
-    made->AddRef();
-    *printout = made;
+    *printout = ComRef<TVF_Grid::GridPrintout>::Adopt(
+                    new TVF_Grid::GridPrintout(QueryFace<IHostDocument>(dataDocument).Get(), data.Get(),
+                                               section, grid, drawer, name + L": " + longTitle,
+                                               mIncludeRowNumbers, mIncludeHeaderRow))
+                    .Detach();
 }
 
 template <class PrintFn> void TVF_TableView::PrintGrids(PrintFn print)
