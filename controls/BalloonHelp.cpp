@@ -635,8 +635,8 @@ LRESULT CBalloonHelp::OnPrint(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     HDC dc = reinterpret_cast<HDC>(wParam);
     const RECT window{0, 0, mGeometry.width, mGeometry.height};
     const RECT client = BalloonClientRect(window, mGeometry.quadrant, mMargin, mTailHeight);
-    POINT origin{};
-    ::GetViewportOrgEx(dc, &origin);
+    // The caller's origin comes back however the painting ends.
+    const OWL::TSavedDC saved(dc);
     if (lParam & PRF_NONCLIENT) {
         DrawFrame(dc);
         ::OffsetViewportOrgEx(dc, client.left, client.top, nullptr);
@@ -647,7 +647,6 @@ LRESULT CBalloonHelp::OnPrint(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         RECT inside{0, 0, client.right - client.left, client.bottom - client.top};
         EraseClient(dc, inside);
     }
-    ::SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     return 0;
 }
 

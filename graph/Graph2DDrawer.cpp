@@ -132,7 +132,8 @@ void Graph2DDrawer::DrawAxesInPlace(OWL::TDC& dc, bool onlyDragged)
         FAILED(mYAxis->QueryInterface(IID_IDragScaleTicks, yTicks.OutVoid())) ||
         FAILED(xTicks->GetRect(&xRect)) || FAILED(yTicks->GetRect(&yRect)))
         return;
-    const OWL::TPoint old = dc.SetViewportOrg(OWL::TPoint(-mRect.left, -mRect.top));
+    const OWL::TSavedDC saved(dc);
+    dc.SetViewportOrg(OWL::TPoint(-mRect.left, -mRect.top));
     if (!onlyDragged || mXDragDepth > 0) {
         if (onlyDragged)
             dc.FillSolidRect(OWL::TRect(xRect), OWL::TColor(RGB(255, 255, 255)));
@@ -143,7 +144,6 @@ void Graph2DDrawer::DrawAxesInPlace(OWL::TDC& dc, bool onlyDragged)
             dc.FillSolidRect(OWL::TRect(yRect), OWL::TColor(RGB(255, 255, 255)));
         mYAxis->Draw(dc, nullptr, kDragScaleDrawScreen);
     }
-    dc.SetViewportOrg(old);
 }
 
 void Graph2DDrawer::Paint(OWL::TDC& dc, bool erase, const OWL::TRect& rect)

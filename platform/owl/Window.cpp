@@ -4,6 +4,8 @@
 #include "platform/owl/GadgetWindow.h"
 
 #include "platform/owl/PaintDC.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -644,9 +646,9 @@ bool TWindow::EvEraseBkgnd(HDC dc)
     if (BkgndColor == TColor::None || BkgndColor == TColor::Transparent || IsFlagSet(wfAlias))
         return DefaultProcessing() != 0;
     TRect client = GetClientRect();
-    COLORREF old = ::SetBkColor(dc, BkgndColor.GetValue());
+    const TSavedDC saved(dc);
+    ::SetBkColor(dc, BkgndColor.GetValue());
     ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
-    ::SetBkColor(dc, old);
     return true;
 }
 
