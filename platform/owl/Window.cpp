@@ -276,29 +276,25 @@ bool TWindow::Create()
                      : (Attr.Menu.IsNull() ? nullptr : ::LoadMenuW(Module->GetHandle(), Attr.Menu));
     TRunScope run(*this);
     Detail::SetCreationWindow(this);
-    HWND handle = ::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y,
-                                    Attr.W, Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
+    // Destroyed on any failure below (made all the same when the failure came after WM_CREATE);
+    // this object keeps it once it is whole.
+    TWindowHandle made(::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X,
+                                         Attr.Y, Attr.W, Attr.H, parent, menu, Module->GetHandle(),
+                                         Attr.Param));
+    const DWORD error = ::GetLastError();
     Detail::TakeCreationWindow();
-    if (run.Failed()) {
-        // Made all the same when the failure came after WM_CREATE.
-        if (handle)
-            ::DestroyWindow(handle);
+    if (run.Failed())
         run.ThrowFailure();
-    }
-    if (!handle)
-        throw TXWindow(CreationFailure(GetClassName(), ::GetLastError()));
+    if (!made)
+        throw TXWindow(CreationFailure(GetClassName(), error));
     if (!Handle) {
         // A class whose procedure is not ours (a system control): bind now.
         SetFlag(wfPredefinedClass);
-        Bind(handle);
-        try {
-            SetupWindow();
-        } catch (...) {
-            ::DestroyWindow(handle);
-            throw;
-        }
+        Bind(made.Get());
+        SetupWindow();
         SetFlag(wfFullyCreated);
     }
+    static_cast<void>(made.Release());
     return true;
 }
 
