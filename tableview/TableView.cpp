@@ -511,10 +511,13 @@ HRESULT TVF_TableView::OnCopy()
     const KVT::String text = SelectionText(KVT::String(L"\t"), L"\n");
     const size_t bytes = (static_cast<size_t>(text.Length()) + 1) * sizeof(wchar_t);
     OWL::TGlobalHandle block(::GlobalAlloc(GMEM_MOVEABLE, bytes));
-    if (void* target = block ? ::GlobalLock(block.Get()) : nullptr) {
-        std::memcpy(target, text.CStr(), bytes - sizeof(wchar_t));
-        static_cast<wchar_t*>(target)[text.Length()] = L'\0';
-        ::GlobalUnlock(block.Get());
+    bool filled = false;
+    if (const OWL::TGlobalLock<wchar_t> target(block.Get()); target) {
+        std::memcpy(target.Get(), text.CStr(), bytes - sizeof(wchar_t));
+        target.Get()[text.Length()] = L'\0';
+        filled = true;
+    }
+    if (filled) {
         clipboard.EmptyClipboard();
         clipboard.HandOver(CF_UNICODETEXT, block);
     }

@@ -99,6 +99,28 @@ using TEnhMetaFileDCHandle = TUniqueHandle<HDC, &DiscardEnhMetaFile>;
 using THookHandle = TUniqueHandle<HHOOK, &::UnhookWindowsHookEx>;
 // Memory from GlobalAlloc that no clipboard or data object has taken.
 using TGlobalHandle = TUniqueHandle<HGLOBAL, &::GlobalFree>;
+// One lock of GlobalLock on memory, unlocked when it goes (the memory itself stays).
+inline void UnlockGlobal(HGLOBAL memory) noexcept
+{
+    ::GlobalUnlock(memory);
+}
+using TGlobalLockHandle = TUniqueHandle<HGLOBAL, &UnlockGlobal>;
+// The memory locked for the scope's length, as T: null when there was none or it could not be
+// locked, and unlocked however the scope ends.
+template <class T = void> class TGlobalLock
+{
+public:
+    explicit TGlobalLock(HGLOBAL memory) noexcept
+        : Data(memory ? static_cast<T*>(::GlobalLock(memory)) : nullptr), Locked(Data ? memory : nullptr)
+    {
+    }
+    T* Get() const noexcept { return Data; }
+    explicit operator bool() const noexcept { return Data != nullptr; }
+
+private:
+    T* Data;
+    TGlobalLockHandle Locked;
+};
 // Events, mutexes, threads, processes and mappings: null when they could not be made.
 using TKernelHandle = TUniqueHandle<HANDLE, &::CloseHandle>;
 // Files from CreateFile: INVALID_HANDLE_VALUE when they could not be opened.
