@@ -171,6 +171,20 @@ private:
     CRITICAL_SECTION Section;
 };
 
+// A critical section that its holder entered, left when the holder goes or is reset.
+inline void LeaveSection(CRITICAL_SECTION* section) noexcept
+{
+    ::LeaveCriticalSection(section);
+}
+using TEnteredSection = TUniqueHandle<CRITICAL_SECTION*, &LeaveSection>;
+// Enters the section (none when null) and hands it out held.
+[[nodiscard]] inline TEnteredSection EnterSection(CRITICAL_SECTION* section) noexcept
+{
+    if (section)
+        ::EnterCriticalSection(section);
+    return TEnteredSection(section);
+}
+
 // A VARIANT cleared when it goes, whatever it came to hold.
 class TVariant
 {
