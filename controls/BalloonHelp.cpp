@@ -203,7 +203,7 @@ bool CBalloonHelp::Create(HWND parent, const KVT::String& title, const KVT::Stri
     PositionWindow();
 
     ::GetCursorPos(&mLaunchCursor);
-    SetCapture();
+    OWL::TakeCapture(mCapture, m_hWnd);
     if (mTimeout != 0)
         SetTimer(kTimerHide, static_cast<UINT>(mTimeout));
     if (options & kOptionDontShow)
@@ -589,8 +589,7 @@ void CBalloonHelp::PaintClient(HDC dc)
 
 LRESULT CBalloonHelp::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
+    mCapture.Reset();
     return 0;
 }
 
@@ -711,12 +710,12 @@ LRESULT CBalloonHelp::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     const RECT button = GetCloseButtonRect();
     if ((mOptions & kOptionCloseButton) && ::PtInRect(&button, p)) {
         // Captured first: taking the capture may report a capture change, which clears the state.
-        SetCapture();
+        OWL::TakeCapture(mCapture, m_hWnd);
         mCloseState |= kClosePressed;
         TrackMouse(p);
     }
     if ((mOptions & kOptionLinkClickable) && !::IsRectEmpty(&mLinkRect) && ::PtInRect(&mLinkRect, p)) {
-        SetCapture();
+        OWL::TakeCapture(mCapture, m_hWnd);
         TrackMouse(p);
     }
     return 0;
@@ -726,13 +725,13 @@ LRESULT CBalloonHelp::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if ((mOptions & kOptionCloseButton) && (mCloseState & kClosePressed)) {
-        ::ReleaseCapture();
+        mCapture.Reset();
         mCloseState &= ~kClosePressed;
         const RECT button = GetCloseButtonRect();
         if (::PtInRect(&button, p))
             HideBalloon();
     } else if ((mOptions & kOptionLinkClickable) && !::IsRectEmpty(&mLinkRect)) {
-        ::ReleaseCapture();
+        mCapture.Reset();
         if (::PtInRect(&mLinkRect, p)) {
             HideBalloon();
             // The object lives on until the posted WM_CLOSE has been handled.

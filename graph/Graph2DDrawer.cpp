@@ -756,7 +756,7 @@ void Graph2DDrawer::OnButtonDown(unsigned, const OWL::TPoint& point)
         point.y < plot.top || point.y >= plot.bottom)
         return;
     if (mCursors->BeginDrag(point, plot) && mWindow && mWindow->GetHandle()) {
-        mWindow->SetCapture();
+        OWL::TakeCapture(mCapture, mWindow->GetHandle());
         Invalidate();
     }
 }
@@ -792,8 +792,7 @@ void Graph2DDrawer::OnButtonUp(unsigned keys, const OWL::TPoint& point)
     }
     // The capture goes with the button whatever became of the drag meanwhile (cursors hidden
     // or the dragged one removed), so that the window never keeps the mouse.
-    if (mWindow && mWindow->GetHandle() && OWL::TWindow::GetCapture() == mWindow->GetHandle())
-        OWL::TWindow::ReleaseCapture();
+    mCapture.Reset();
     if (mCursorsShown && mCursors->HasMaps() && mCursors->GetDragged()) {
         mCursors->EndDrag(DragValue(point));
         Invalidate();

@@ -200,6 +200,23 @@ private:
     VARIANT Value;
 };
 
+// The mouse capture that a window took, given back when the holder goes or is reset, unless the
+// window lost it meanwhile.
+inline void ReleaseCaptureOf(HWND window) noexcept
+{
+    if (::GetCapture() == window)
+        ::ReleaseCapture();
+}
+using TCaptureHandle = TUniqueHandle<HWND, &ReleaseCaptureOf>;
+// Takes the mouse capture for the window into its holder. A holder that has it already keeps
+// it: it is never given back and taken again in between.
+inline void TakeCapture(TCaptureHandle& holder, HWND window) noexcept
+{
+    ::SetCapture(window);
+    if (holder.Get() != window)
+        holder.Reset(window);
+}
+
 // The wait cursor for the scope's length, by whatever path it ends: the cursor shown before
 // comes back, and the mouse is moved to where it is so that the system shows it at once.
 class TWaitCursor
