@@ -11,6 +11,7 @@
 #include "platform/owl/Module.h"
 #include "platform/owl/PaintDC.h"
 #include "platform/owl/SavedDC.h"
+#include "platform/owl/Window.h"
 
 #include <olectl.h>
 #include <shellapi.h>
@@ -298,6 +299,7 @@ HRGN CBalloonHelp::MakeRegion(HDC dc)
             return bodyOwner.Release();
         } catch (const XKVT&) {
             // Drawn plain below.
+            OWL::LogCaught("Shaping the balloon by its theme");
         }
     }
     OWL::TGdiHandle<HRGN> tail(::CreatePolygonRgn(g.tail, 3, ALTERNATE));
@@ -332,6 +334,7 @@ void CBalloonHelp::ThemedText(HDC dc, ThemeData* theme, int part, int state, con
             return;
         } catch (const XKVT&) {
             // Plain below.
+            OWL::LogCaught("Drawing a themed text");
         }
     }
     ::SetBkMode(dc, TRANSPARENT);
@@ -401,6 +404,7 @@ SIZE CBalloonHelp::DrawHeader(HDC dc, bool draw)
                 mCloseSize = themed;
             } catch (const XKVT&) {
                 // The size stays as it was.
+                OWL::LogCaught("Measuring the themed close button");
             }
         }
         size.cx += mCloseSize.cx;
@@ -424,6 +428,7 @@ SIZE CBalloonHelp::DrawHeader(HDC dc, bool draw)
                     themed = true;
                 } catch (const XKVT&) {
                     // Plain below.
+                    OWL::LogCaught("Drawing the themed close button");
                 }
             }
             if (!themed)
@@ -514,6 +519,7 @@ void CBalloonHelp::DrawFrame(HDC dc)
             return;
         } catch (const XKVT&) {
             // Plain below.
+            OWL::LogCaught("Drawing the balloon's themed frame");
         }
     }
     if (!mRegion)
@@ -565,6 +571,7 @@ void CBalloonHelp::EraseClient(HDC dc, const RECT& client)
             ThrowTheme(L"Error calling UxThemeDLL::DrawThemeBackground()");
     } catch (const XKVT&) {
         // The background colour stays.
+        OWL::LogCaught("Drawing the balloon's themed background");
     }
 }
 
@@ -770,6 +777,7 @@ LRESULT CBalloonHelp::OnThemeChanged(UINT, WPARAM, LPARAM, BOOL&)
         }
     } catch (const XKVT&) {
         // Drawn without themes until the next change.
+        OWL::LogCaught("Opening the balloon's themes");
     }
     return 0;
 }
