@@ -190,14 +190,14 @@ void TVF_TableView::SetupWindow()
     AddSubject(static_cast<ISubject*>(mSummaryGrid));
 }
 
-TVF_Renderer* TVF_TableView::CreateMainRenderer()
+ComRef<TVF_Renderer> TVF_TableView::CreateMainRenderer()
 {
-    return new TVF_Renderer(*mMainGrid);
+    return ComRef<TVF_Renderer>::Adopt(new TVF_Renderer(*mMainGrid));
 }
 
-TVF_Renderer* TVF_TableView::CreateSummaryRenderer()
+ComRef<TVF_Renderer> TVF_TableView::CreateSummaryRenderer()
 {
-    return new TVF_Renderer(*mSummaryGrid);
+    return ComRef<TVF_Renderer>::Adopt(new TVF_Renderer(*mSummaryGrid));
 }
 
 ComRef<IUnknown> TVF_TableView::GetDataDocument() const
@@ -241,11 +241,11 @@ void TVF_TableView::SetRenderSources(ITableDataManager* data, ITableStoredRowInf
             grid->SetFlags(section, section);
         }
     }
-    mMainRenderer = ComRef<TVF_Renderer>::Adopt(CreateMainRenderer());
+    mMainRenderer = CreateMainRenderer();
     mMainRenderer->SetSources(mManager, data, rows, kTableMainGrid);
     mMainGrid->GetPane().SetRenderer(mMainRenderer.Get());
     if (mSummaryShown) {
-        mSummaryRenderer = ComRef<TVF_Renderer>::Adopt(CreateSummaryRenderer());
+        mSummaryRenderer = CreateSummaryRenderer();
         mSummaryRenderer->SetSources(mManager, data, rows, kTableSummaryGrid);
         mSummaryGrid->GetPane().SetRenderer(mSummaryRenderer.Get());
     }
