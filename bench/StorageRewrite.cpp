@@ -46,9 +46,7 @@ ComRef<IStorage> NewRoot(RewriteStore store)
         return root;
     }
     const auto bytes = ComRef<MemoryLockBytes>::Adopt(new MemoryLockBytes);
-    KVTStorage* made = KVTStorage::CreateRoot(bytes.Get());
-    made->AddRef();
-    return ComRef<IStorage>::Adopt(made);
+    return ComRef<IStorage>::Adopt(KVTStorage::CreateRoot(bytes.Get()).Detach());
 }
 
 double TimeOne(int64_t mebibytes, std::vector<char>& chunk, RewriteStore store)

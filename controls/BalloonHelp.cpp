@@ -11,6 +11,7 @@
 #include "platform/owl/Module.h"
 #include "platform/owl/PaintDC.h"
 #include "platform/owl/SavedDC.h"
+#include "platform/owl/Window.h"
 
 #include <olectl.h>
 #include <shellapi.h>
@@ -203,7 +204,7 @@ bool CBalloonHelp::Create(HWND parent, const KVT::String& title, const KVT::Stri
     PositionWindow();
 
     ::GetCursorPos(&mLaunchCursor);
-    SetCapture();
+    OWL::TakeCapture(mCapture, m_hWnd);
     if (mTimeout != 0)
         SetTimer(kTimerHide, static_cast<UINT>(mTimeout));
     if (options & kOptionDontShow)
@@ -298,6 +299,7 @@ HRGN CBalloonHelp::MakeRegion(HDC dc)
             return bodyOwner.Release();
         } catch (const XKVT&) {
             // Drawn plain below.
+            OWL::LogCaught("Shaping the balloon by its theme");
         }
     }
     OWL::TGdiHandle<HRGN> tail(::CreatePolygonRgn(g.tail, 3, ALTERNATE));
@@ -332,6 +334,7 @@ void CBalloonHelp::ThemedText(HDC dc, ThemeData* theme, int part, int state, con
             return;
         } catch (const XKVT&) {
             // Plain below.
+            OWL::LogCaught("Drawing a themed text");
         }
     }
     ::SetBkMode(dc, TRANSPARENT);
@@ -401,6 +404,7 @@ SIZE CBalloonHelp::DrawHeader(HDC dc, bool draw)
                 mCloseSize = themed;
             } catch (const XKVT&) {
                 // The size stays as it was.
+                OWL::LogCaught("Measuring the themed close button");
             }
         }
         size.cx += mCloseSize.cx;
@@ -424,6 +428,7 @@ SIZE CBalloonHelp::DrawHeader(HDC dc, bool draw)
                     themed = true;
                 } catch (const XKVT&) {
                     // Plain below.
+                    OWL::LogCaught("Drawing the themed close button");
                 }
             }
             if (!themed)
@@ -514,6 +519,7 @@ void CBalloonHelp::DrawFrame(HDC dc)
             return;
         } catch (const XKVT&) {
             // Plain below.
+            OWL::LogCaught("Drawing the balloon's themed frame");
         }
     }
     if (!mRegion)
@@ -565,6 +571,7 @@ void CBalloonHelp::EraseClient(HDC dc, const RECT& client)
             ThrowTheme(L"Error calling UxThemeDLL::DrawThemeBackground()");
     } catch (const XKVT&) {
         // The background colour stays.
+        OWL::LogCaught("Drawing the balloon's themed background");
     }
 }
 
@@ -589,8 +596,7 @@ void CBalloonHelp::PaintClient(HDC dc)
 
 LRESULT CBalloonHelp::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
+    mCapture.Reset();
     return 0;
 }
 
@@ -635,8 +641,8 @@ LRESULT CBalloonHelp::OnPrint(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     HDC dc = reinterpret_cast<HDC>(wParam);
     const RECT window{0, 0, mGeometry.width, mGeometry.height};
     const RECT client = BalloonClientRect(window, mGeometry.quadrant, mMargin, mTailHeight);
-    POINT origin{};
-    ::GetViewportOrgEx(dc, &origin);
+    // The caller's origin comes back however the painting ends.
+    const OWL::TSavedDC saved(dc);
     if (lParam & PRF_NONCLIENT) {
         DrawFrame(dc);
         ::OffsetViewportOrgEx(dc, client.left, client.top, nullptr);
@@ -647,7 +653,6 @@ LRESULT CBalloonHelp::OnPrint(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         RECT inside{0, 0, client.right - client.left, client.bottom - client.top};
         EraseClient(dc, inside);
     }
-    ::SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     return 0;
 }
 
@@ -712,12 +717,12 @@ LRESULT CBalloonHelp::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     const RECT button = GetCloseButtonRect();
     if ((mOptions & kOptionCloseButton) && ::PtInRect(&button, p)) {
         // Captured first: taking the capture may report a capture change, which clears the state.
-        SetCapture();
+        OWL::TakeCapture(mCapture, m_hWnd);
         mCloseState |= kClosePressed;
         TrackMouse(p);
     }
     if ((mOptions & kOptionLinkClickable) && !::IsRectEmpty(&mLinkRect) && ::PtInRect(&mLinkRect, p)) {
-        SetCapture();
+        OWL::TakeCapture(mCapture, m_hWnd);
         TrackMouse(p);
     }
     return 0;
@@ -727,13 +732,13 @@ LRESULT CBalloonHelp::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if ((mOptions & kOptionCloseButton) && (mCloseState & kClosePressed)) {
-        ::ReleaseCapture();
+        mCapture.Reset();
         mCloseState &= ~kClosePressed;
         const RECT button = GetCloseButtonRect();
         if (::PtInRect(&button, p))
             HideBalloon();
     } else if ((mOptions & kOptionLinkClickable) && !::IsRectEmpty(&mLinkRect)) {
-        ::ReleaseCapture();
+        mCapture.Reset();
         if (::PtInRect(&mLinkRect, p)) {
             HideBalloon();
             // The object lives on until the posted WM_CLOSE has been handled.
@@ -772,6 +777,7 @@ LRESULT CBalloonHelp::OnThemeChanged(UINT, WPARAM, LPARAM, BOOL&)
         }
     } catch (const XKVT&) {
         // Drawn without themes until the next change.
+        OWL::LogCaught("Opening the balloon's themes");
     }
     return 0;
 }

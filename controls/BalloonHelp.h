@@ -213,6 +213,7 @@ private:
     OWL::TImageListHandle mIcons;
     POINT mLaunchCursor{0, 0};
     UINT mCloseState = 0;
+    OWL::TCaptureHandle mCapture;
     OWL::TGdiHandle<HRGN> mRegion;
     unsigned mLayout = 0x2111;
     RECT mLinkRect{};

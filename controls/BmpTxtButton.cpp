@@ -187,7 +187,7 @@ void TBmpTxtButton::EvMouseMove(UINT modKeys, const OWL::TPoint& point)
 void TBmpTxtButton::EvLButtonDown(UINT modKeys, const OWL::TPoint& point)
 {
     OWL::TGlyphButton::EvLButtonDown(modKeys, point);
-    ::SetCapture(Handle);
+    OWL::TakeCapture(mCapture, Handle);
     if (!mTooltipText.IsEmpty() && mTooltipShown) {
         CancelTooltip();
         mTooltipShown = false;
@@ -203,7 +203,7 @@ void TBmpTxtButton::EvLButtonUp(UINT, const OWL::TPoint& point)
         if (GetClientRect().Contains(point))
             SendNotification(BN_CLICKED);
     }
-    ::ReleaseCapture();
+    mCapture.Reset();
     mClicked = true;
     Invalidate(true);
 }

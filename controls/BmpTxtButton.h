@@ -73,6 +73,7 @@ private:
     bool mUnthemed = true;
     bool mHover = false;
     bool mClicked = false;
+    OWL::TCaptureHandle mCapture;
     bool mKeyboardFocus = false;
     bool mTrackingMouse = false;
     const wchar_t* mThemeClass = L"BUTTON";

@@ -12,9 +12,7 @@ TGdiPlusBitmapResource::~TGdiPlusBitmapResource()
 void TGdiPlusBitmapResource::Empty()
 {
     mBitmap.reset();
-    if (mLocked && mBlock)
-        ::GlobalUnlock(mBlock.Get());
-    mLocked = false;
+    mLock.Reset();
     mBlock.Reset();
 }
 
@@ -38,7 +36,7 @@ bool TGdiPlusBitmapResource::Load(UINT_PTR resource, LPCWSTR type, HINSTANCE ins
         return false;
     void* bytes = ::GlobalLock(mBlock.Get());
     if (bytes) {
-        mLocked = true;
+        mLock.Reset(mBlock.Get());
         std::memcpy(bytes, data, size);
         ComRef<IStream> stream;
         if (SUCCEEDED(::CreateStreamOnHGlobal(mBlock.Get(), FALSE, stream.Out())) && stream) {

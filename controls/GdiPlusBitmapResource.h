@@ -27,5 +27,6 @@ private:
     void Empty();
 
     OWL::TUniqueHandle<HGLOBAL, &::GlobalFree> mBlock;
-    bool mLocked = false;
+    // The block stays locked while the bitmap reads it.
+    OWL::TGlobalLockHandle mLock;
 };

@@ -412,10 +412,9 @@ UxSizableButtonGadget::SetGlyphImage(int which, std::unique_ptr<Gdiplus::Bitmap>
         Layout(inner, textRect, glyphRect);
         const OWL::TWindowDCHandle client(::GetDC(Window->GetHandle()));
         OWL::TDC dc(client.Get());
-        POINT old{};
-        ::SetViewportOrgEx(dc, Bounds.left, Bounds.top, &old);
+        const OWL::TSavedDC saved(dc);
+        ::SetViewportOrgEx(dc, Bounds.left, Bounds.top, nullptr);
         PaintFace(dc, glyphRect);
-        ::SetViewportOrgEx(dc, old.x, old.y, nullptr);
     }
     return previous;
 }

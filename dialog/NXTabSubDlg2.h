@@ -28,7 +28,7 @@ public:
     NXTabSubDlg2(OWL::TWindow* parent, OWL::TResId resId, SettingsDlg* settingsDlg,
                  IHostDrevikDocument* hostDocument)
         : TBase(parent, resId), mSettingsDlg(settingsDlg), mHostDocument(hostDocument),
-          mAnalysisDocument(NX::Doc::PeekNXDoc(hostDocument))
+          mAnalysisDocument(NX::Doc::FindNXDoc(hostDocument))
     {
     }
 
@@ -37,7 +37,7 @@ public:
 
     SettingsDlg* GetSettingsDlg() const { return mSettingsDlg; }
     IHostDrevikDocument* GetHostDocument() const { return mHostDocument; }
-    NX::Doc::NXDoc* GetAnalysisDocument() const { return mAnalysisDocument; }
+    NX::Doc::NXDoc* GetAnalysisDocument() const { return mAnalysisDocument.Get(); }
     // The settings copy, or null without a settings dialog.
     NX::Doc::SettingsCollection* GetSettings() const
     {
@@ -47,7 +47,8 @@ public:
 protected:
     SettingsDlg* mSettingsDlg;
     IHostDrevikDocument* mHostDocument;
-    NX::Doc::NXDoc* mAnalysisDocument = nullptr;
+    // Held for the page's life: the host may close its document while the dialog is open.
+    ComRef<NX::Doc::NXDoc> mAnalysisDocument;
 };
 
 } // namespace Base

@@ -125,8 +125,9 @@ namespace {
 
 const NX::Doc::ParamTable& TableOf(IHostDrevikDocument* hostDocument)
 {
-    // The host document keeps its analysis document, and the table in it, for the dialog's life.
-    const NX::Doc::NXDoc* document = hostDocument ? NX::Doc::PeekNXDoc(hostDocument) : nullptr;
+    // The dialog's reference (taken next) keeps the analysis document, and the table in it, for
+    // the dialog's life.
+    const ComRef<NX::Doc::NXDoc> document = NX::Doc::FindNXDoc(hostDocument);
     return document ? document->GetParams() : NX::Doc::ParamTable::Shared();
 }
 
@@ -139,7 +140,7 @@ SettingsDlg::SettingsDlg(OWL::TWindow* parent, IHostDrevikDocument* hostDocument
       mHostDocument(hostDocument), mLockSetup(lockSetup), mPageFactory(DefaultPageFactory())
 {
     NX::Doc::ScopedFlag busy(mReentry);
-    mAnalysisDocument = NX::Doc::PeekNXDoc(hostDocument);
+    mAnalysisDocument = NX::Doc::FindNXDoc(hostDocument);
     const NX::Doc::SettingsCollection* source =
         initial ? initial : (mAnalysisDocument ? &mAnalysisDocument->GetSettings() : nullptr);
     if (source) {

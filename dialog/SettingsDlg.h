@@ -78,7 +78,7 @@ public:
     const NX::Doc::SettingsDialogContext& GetViewRecord() const { return mView; }
     const KVT::PrefixedUnit& GetSourceUnit() const { return mSourceUnit; }
     IHostDrevikDocument* GetHostDocument() const { return mHostDocument; }
-    NX::Doc::NXDoc* GetAnalysisDocument() const { return mAnalysisDocument; }
+    NX::Doc::NXDoc* GetAnalysisDocument() const { return mAnalysisDocument.Get(); }
     Base::NXSubDlg* GetPage() const { return mPage; }
     int GetLockSetup() const { return mLockSetup; }
     OWL::TTabControl* GetTabs() const { return mTabs; }
@@ -120,7 +120,8 @@ private:
     bool mReentry = false;
     NX::Doc::SettingsDialogContext mView;
     IHostDrevikDocument* mHostDocument;
-    NX::Doc::NXDoc* mAnalysisDocument = nullptr;
+    // Held for the dialog's life: the host may close its document while the dialog is open.
+    ComRef<NX::Doc::NXDoc> mAnalysisDocument;
     OWL::TComboBox* mTypeCombo;
     OWL::TComboBox* mSourceCombo;
     OWL::TRadioButton* mSelectionRadio;

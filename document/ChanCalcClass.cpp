@@ -310,7 +310,7 @@ HRESULT CalcClass<NX::ChanCalc::Calc>::ShowSettingsDialog(HWND parent, LONG, IUn
             ShowCalcMessage(parent, kSiblingMissingString, kCaptionString);
             return S_FALSE;
         }
-        NX::Doc::NXDoc* document = NX::Doc::PeekNXDoc(hostDocument);
+        const ComRef<NX::Doc::NXDoc> document = NX::Doc::FindNXDoc(hostDocument);
         if (!document || !NX::Doc::IsAnalysisType(document->GetSettings().GetAnalysisType())) {
             ShowCalcMessage(parent, kNoAnalysisTypeString, kCaptionString);
             return S_FALSE;

@@ -66,8 +66,8 @@ END_RESPONSE_TABLE;
 
 Dlg::Dlg(OWL::TWindow* parent, IHostDrevikDocument* hostDocument, SettingsCOM* settings, OWL::TModule* module)
     : KVT::DialogBase(parent, L"NXCCDLG", module), mCalcSettings(settings), mParent(parent),
-      mHostDocument(hostDocument), mDocument(Doc::PeekNXDoc(hostDocument)),
-      mExcluded(TableOf(mDocument), TypeOf(mDocument), mDocument)
+      mHostDocument(hostDocument), mDocument(Doc::FindNXDoc(hostDocument)),
+      mExcluded(TableOf(mDocument.Get()), TypeOf(mDocument.Get()), mDocument.Get())
 {
     mTypeEdit = new OWL::TEdit(this, kTypeEditId);
     mParamCombo = new OWL::TComboBox(this, kParamComboId);
@@ -166,7 +166,7 @@ void Dlg::BnSettingsClicked()
     // The analysis type may have changed, and with it the rows to leave out.
     const int32_t type = AnalysisType();
     if (type != mExcluded.mAnalysisType)
-        mExcluded = ExcludedRows(TableOf(mDocument), type, mDocument);
+        mExcluded = ExcludedRows(TableOf(mDocument.Get()), type, mDocument.Get());
     FillControls();
     UpdateUnits();
     UpdateSettingsButton();
@@ -218,14 +218,14 @@ void Dlg::BnAutoScaleClicked()
 
 int32_t Dlg::AnalysisType() const
 {
-    return TypeOf(mDocument);
+    return TypeOf(mDocument.Get());
 }
 
 void Dlg::FillControls()
 {
     const int32_t type = AnalysisType();
     mTypeEdit->SetText(Doc::GetAnalysisTypeName(type).CStr());
-    const Doc::ParamTable& table = TableOf(mDocument);
+    const Doc::ParamTable& table = TableOf(mDocument.Get());
     mParamCombo->ClearList();
     for (int32_t row = 0; row < table.GetCount(type); ++row)
         if (!mExcluded.IsExcluded(row))
@@ -236,7 +236,7 @@ void Dlg::FillControls()
 void Dlg::WriteControls()
 {
     Doc::ScopedFlag busy(mBusy);
-    const int32_t row = TableOf(mDocument).FindRow(AnalysisType(), mCalcSettings->mParam);
+    const int32_t row = TableOf(mDocument.Get()).FindRow(AnalysisType(), mCalcSettings->mParam);
     int32_t entry = row;
     for (int32_t excluded : mExcluded.mRows)
         if (excluded <= row)
@@ -258,7 +258,7 @@ void Dlg::ReadControls()
         for (int32_t excluded : mExcluded.mRows)
             if (row >= excluded)
                 ++row;
-        const int32_t id = TableOf(mDocument).GetDescriptor(AnalysisType(), row).mParamId;
+        const int32_t id = TableOf(mDocument.Get()).GetDescriptor(AnalysisType(), row).mParamId;
         if (id >= 0)
             mCalcSettings->mParam = id;
     }
@@ -281,7 +281,7 @@ void Dlg::UpdateUnits()
 
 void Dlg::UpdateSettingsButton()
 {
-    const Doc::ParamTable& table = TableOf(mDocument);
+    const Doc::ParamTable& table = TableOf(mDocument.Get());
     const int32_t type = AnalysisType();
     const int32_t row = table.FindRow(type, mCalcSettings->mParam);
     mSettingsButton->EnableWindow(row >= 0 && table.GetDescriptor(type, row).mHasSettings);

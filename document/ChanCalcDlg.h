@@ -87,7 +87,7 @@ private:
     ComRef<SettingsCOM> mCalcSettings;
     OWL::TWindow* mParent;
     IHostDrevikDocument* mHostDocument;
-    Doc::NXDoc* mDocument = nullptr; // no reference: it lives as long as its host document
+    ComRef<Doc::NXDoc> mDocument; // held while the dialog lives, whatever the host closes meanwhile
     ExcludedRows mExcluded;
     OWL::TEdit* mTypeEdit;
     OWL::TComboBox* mParamCombo;

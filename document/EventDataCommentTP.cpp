@@ -76,9 +76,10 @@ EventDataCommentTP::EventDataCommentTP(IHostRecordData* recordData, const void* 
 IDrevikComment* EventDataCommentTP::Create(IHostRecordData* recordData, const void* event, LONG channel,
                                            LONGLONG eventPosition, LONG typeId)
 {
-    auto* made = new EventDataCommentTP(recordData, event, channel, eventPosition, typeId);
-    made->AddRef();
-    return made->GetFirstFace();
+    return ComRef<EventDataCommentTP>::Adopt(
+               new EventDataCommentTP(recordData, event, channel, eventPosition, typeId))
+        .Detach()
+        ->GetFirstFace();
 }
 
 HRESULT EventDataCommentTP::GetEventTag(LONG* tick)

@@ -33,15 +33,11 @@ std::vector<ComRef<IHUXClassObject>> MakeEventDrawClasses()
 {
     std::vector<ComRef<IHUXClassObject>> made;
     made.reserve(5);
-    auto add = [&](IHUXClassObject* object) {
-        object->AddRef();
-        made.push_back(ComRef<IHUXClassObject>::Adopt(object));
-    };
-    add(new PkStmDetDrawClass);
-    add(new GeneralDrevikViewDrawClass);
-    add(new PSDrawClass);
-    add(new GeneralPreviewDrawClass);
-    add(new NoDrawClass);
+    made.push_back(ComRef<IHUXClassObject>::Adopt(new PkStmDetDrawClass));
+    made.push_back(ComRef<IHUXClassObject>::Adopt(new GeneralDrevikViewDrawClass));
+    made.push_back(ComRef<IHUXClassObject>::Adopt(new PSDrawClass));
+    made.push_back(ComRef<IHUXClassObject>::Adopt(new GeneralPreviewDrawClass));
+    made.push_back(ComRef<IHUXClassObject>::Adopt(new NoDrawClass));
     return made;
 }
 

@@ -30,6 +30,9 @@ template <class R, class TypeId, class Policy>
 class TEventDrawClass : public IPODEventDrawClass, public IHUXClassObject, public KVT::CComObjectRoot
 {
 public:
+    // Made with its maker's reference, which the maker adopts.
+    TEventDrawClass() { InternalAddRef(); }
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (!object)

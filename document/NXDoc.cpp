@@ -244,10 +244,10 @@ HUX_DEFINE_EVENT_TABLE(
 
 ICustomDocClass* CreateNXDocClass()
 {
-    auto* made = new HUXDocumentClass<NXDoc>(KVT::String(L"Norvex Document"), &NX::NXDocGUID, &kNXDocCategory,
-                                             GetNXDocTypeId(), kNXDocClassValue, 0);
-    made->AddRef();
-    return made;
+    return ComRef<HUXDocumentClass<NXDoc>>::Adopt(
+               new HUXDocumentClass<NXDoc>(KVT::String(L"Norvex Document"), &NX::NXDocGUID, &kNXDocCategory,
+                                           GetNXDocTypeId(), kNXDocClassValue, 0))
+        .Detach();
 }
 
 } // namespace NX::Doc

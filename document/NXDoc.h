@@ -366,13 +366,9 @@ void BuildMessageClasses();
 // The document class: "Norvex Document", registered first. A new one with one reference.
 ICustomDocClass* CreateNXDocClass();
 
-// The analysis document on a host object (a host document), with a reference of its own; null
-// when the host object has none.
+// The analysis document on a host object (a host document), with a reference for the caller,
+// who holds it for as long as it keeps the document; null when the host object has none.
 ComRef<NXDoc> FindNXDoc(IUnknown* hostObject);
-// The analysis document on a host document, for a caller that the host document outlives: the
-// host document keeps the analysis document alive, so no reference is handed out. Null when
-// there is none.
-NXDoc* PeekNXDoc(IUnknown* hostDocument);
 
 // Opens the module's help on the host's help for the context.
 HRESULT ShowNorvexHelp(void* unused, const wchar_t* context);

@@ -48,12 +48,6 @@ ComRef<NXDoc> FindNXDoc(IUnknown* hostObject)
     return {};
 }
 
-NXDoc* PeekNXDoc(IUnknown* hostDocument)
-{
-    // The host document keeps it alive after the reference found goes.
-    return FindNXDoc(hostDocument).Get();
-}
-
 HRESULT ShowNorvexHelp(void*, const wchar_t* context)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {

@@ -125,9 +125,7 @@ template <class T> unsigned long SharedCacheCoordinator<T>::GetKindTypeId()
 
 template <class T> IDrevikDataChildData* SharedCacheCoordinator<T>::Create(IHostDataFile* dataFile)
 {
-    auto* coordinator = new SharedCacheCoordinator(dataFile);
-    coordinator->AddRef();
-    return coordinator;
+    return ComRef<SharedCacheCoordinator>::Adopt(new SharedCacheCoordinator(dataFile)).Detach();
 }
 
 template <class T> SharedCacheCoordinator<T>* SharedCacheCoordinator<T>::GetOrCreate(IHostDataFile* dataFile)

@@ -72,7 +72,7 @@ template <> struct SharedCacheKind<NX::Enum::PSCalc::Algorithm>
 };
 
 // What both kinds share: the entry list and the reactions to the host's notifications.
-class SharedCacheCoordinatorBase : public SimpleUnknownImp1<IDrevikDataChildData, 0>
+class SharedCacheCoordinatorBase : public SimpleUnknownImp1<IDrevikDataChildData, 1>
 {
 public:
     // The channel reference of a change: the channel number in the low 32 bits, a kind byte

@@ -132,7 +132,8 @@ void Graph2DDrawer::DrawAxesInPlace(OWL::TDC& dc, bool onlyDragged)
         FAILED(mYAxis->QueryInterface(IID_IDragScaleTicks, yTicks.OutVoid())) ||
         FAILED(xTicks->GetRect(&xRect)) || FAILED(yTicks->GetRect(&yRect)))
         return;
-    const OWL::TPoint old = dc.SetViewportOrg(OWL::TPoint(-mRect.left, -mRect.top));
+    const OWL::TSavedDC saved(dc);
+    dc.SetViewportOrg(OWL::TPoint(-mRect.left, -mRect.top));
     if (!onlyDragged || mXDragDepth > 0) {
         if (onlyDragged)
             dc.FillSolidRect(OWL::TRect(xRect), OWL::TColor(RGB(255, 255, 255)));
@@ -143,7 +144,6 @@ void Graph2DDrawer::DrawAxesInPlace(OWL::TDC& dc, bool onlyDragged)
             dc.FillSolidRect(OWL::TRect(yRect), OWL::TColor(RGB(255, 255, 255)));
         mYAxis->Draw(dc, nullptr, kDragScaleDrawScreen);
     }
-    dc.SetViewportOrg(old);
 }
 
 void Graph2DDrawer::Paint(OWL::TDC& dc, bool erase, const OWL::TRect& rect)
@@ -756,7 +756,7 @@ void Graph2DDrawer::OnButtonDown(unsigned, const OWL::TPoint& point)
         point.y < plot.top || point.y >= plot.bottom)
         return;
     if (mCursors->BeginDrag(point, plot) && mWindow && mWindow->GetHandle()) {
-        mWindow->SetCapture();
+        OWL::TakeCapture(mCapture, mWindow->GetHandle());
         Invalidate();
     }
 }
@@ -792,8 +792,7 @@ void Graph2DDrawer::OnButtonUp(unsigned keys, const OWL::TPoint& point)
     }
     // The capture goes with the button whatever became of the drag meanwhile (cursors hidden
     // or the dragged one removed), so that the window never keeps the mouse.
-    if (mWindow && mWindow->GetHandle() && OWL::TWindow::GetCapture() == mWindow->GetHandle())
-        OWL::TWindow::ReleaseCapture();
+    mCapture.Reset();
     if (mCursorsShown && mCursors->HasMaps() && mCursors->GetDragged()) {
         mCursors->EndDrag(DragValue(point));
         Invalidate();

@@ -224,6 +224,7 @@ protected:
     OWL::TPoint mButtonDown;
     int mClickTolerance = 4;
     bool mClickPending = false;
+    OWL::TCaptureHandle mCapture; // the window's, while a cursor is dragged
     DrawerList mPlotters;
     DrawerList mAnnotations;
     std::unique_ptr<QueenController> mCursors;

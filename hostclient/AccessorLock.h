@@ -18,16 +18,12 @@ public:
     class Hold
     {
     public:
-        explicit Hold(AccessorLock& lock) noexcept : mLock(lock)
-        {
-            EnterCriticalSection(mLock.mSection.Get());
-        }
-        ~Hold() { LeaveCriticalSection(mLock.mSection.Get()); }
+        explicit Hold(AccessorLock& lock) noexcept : mHeld(OWL::EnterSection(lock.mSection.Get())) {}
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
     private:
-        AccessorLock& mLock;
+        OWL::TEnteredSection mHeld;
     };
 
 private:

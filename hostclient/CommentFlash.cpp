@@ -1,5 +1,7 @@
 #include "hostclient/CommentFlash.h"
 
+#include "platform/owl/Window.h"
+
 #include <algorithm>
 
 namespace CommentFlash {
@@ -48,6 +50,7 @@ Painter::Painter(HDC dc, LONG mode, const RECT& from, const RECT& to, POINT offs
         mArea = std::make_unique<SavedArea>(mDC, all);
     } catch (const OWL::TXGdi&) {
         // No copy: the frames are drawn but not erased.
+        OWL::LogCaught("Saving the area under a comment's flash");
     }
 }
 

@@ -111,6 +111,8 @@ CommentPopup::CommentPopup(OWL::TWindow* parent, POINT anchor, IDrevikCommentEx*
     : OWL::TBufferedWindow(parent, nullptr), mTimeText(timeText), mComment(comment), mAnchor(anchor),
       mMarkerHeight(markerHeight)
 {
+    // Made with its maker's reference, which the maker adopts.
+    InternalAddRef();
     mNormalFont = std::make_unique<OWL::TGadgetWindowFont>();
     int cw = 0, lh = 0, bcw = 0;
     Measure(*mNormalFont, &cw, &lh);

@@ -59,7 +59,8 @@ POINT Place(POINT anchor, int w, int h, int markerHeight, const RECT& workArea);
 class CommentPopup : public OWL::TBufferedWindow, public ICommentPopupWindow, public KVT::CComObjectRoot
 {
 public:
-    // Builds, creates and (while the host application is visible) shows the window.
+    // Builds, creates and (while the host application is visible) shows the window. Starts with
+    // its maker's reference.
     // The reference count starts at 0.
     CommentPopup(OWL::TWindow* parent, POINT anchor, IDrevikCommentEx* comment, IAutoKVTString* timeText,
                  int markerHeight);

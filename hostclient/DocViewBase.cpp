@@ -5,6 +5,8 @@
 DocViewBase::DocViewBase(IDocViewClass* viewClass, IUnknown* viewSite)
     : mViewClass(viewClass), mViewSite(viewSite)
 {
+    // Made with its maker's reference, which the maker adopts.
+    InternalAddRef();
 }
 
 DocViewBase::~DocViewBase()

@@ -11,6 +11,7 @@
 class DocViewBase : public IDocView2, public HUXProxyEventHandlerBase, public KVT::CComObjectRoot
 {
 public:
+    // Starts with its maker's reference.
     DocViewBase(IDocViewClass* viewClass, IUnknown* viewSite);
     // Tells the view class that the view went.
     ~DocViewBase() override;

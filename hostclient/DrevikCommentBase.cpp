@@ -70,7 +70,11 @@ int CompareKeys(const CommentKeys& a, const CommentKeys& b)
 
 } // namespace
 
-DrevikCommentBase::DrevikCommentBase(LONG drawType, LONG channel) : mDrawType(drawType), mChannel(channel) {}
+DrevikCommentBase::DrevikCommentBase(LONG drawType, LONG channel) : mDrawType(drawType), mChannel(channel)
+{
+    // Made with its maker's reference, which the maker adopts.
+    InternalAddRef();
+}
 
 DrevikCommentBase::~DrevikCommentBase() = default;
 
@@ -327,9 +331,9 @@ HRESULT DrevikCommentBase::ShowCommentPopup(HWND window, const CommentDrawInfo*,
             ::ClientToScreen(window, &anchor);
         OWL::TWindow* parent = OWL::GetWindowPtr(window);
         ComRef<IDrevikCommentEx> self(this); // kept alive while the popup is made
-        auto* made = new CommentPopup(parent, anchor, this, timeText, anchorRect->bottom - anchorRect->top);
         // A popup nobody asked to keep goes again at once, as face lets go.
-        const ComRef<ICommentPopupWindow> face(made);
+        const auto face = ComRef<CommentPopup>::Adopt(
+            new CommentPopup(parent, anchor, this, timeText, anchorRect->bottom - anchorRect->top));
         if (popup)
             face.CopyTo(popup);
         return S_OK;

@@ -14,6 +14,7 @@ class DrevikCommentBase : public IDrevikCommentEx, public IKVTComment, public KV
 public:
     using SleepFunction = void (*)(DWORD ms);
 
+    // Starts with its maker's reference.
     DrevikCommentBase(LONG drawType, LONG channel);
     ~DrevikCommentBase() override;
 

@@ -70,11 +70,9 @@ HRESULT HUXProxyEventHandlerBase::HandleMessage(IMessage* message)
     return HandleMessageByChildren(message);
 }
 
-HUXProxyEventHandler* HUXProxyEventHandler::Create()
+ComRef<HUXProxyEventHandler> HUXProxyEventHandler::Create()
 {
-    auto* proxy = new HUXProxyEventHandler();
-    proxy->InternalAddRef();
-    return proxy;
+    return ComRef<HUXProxyEventHandler>::Adopt(new HUXProxyEventHandler());
 }
 
 HRESULT HUXProxyEventHandler::QueryInterface(REFIID iid, void** object)
@@ -109,7 +107,7 @@ ULONG HUXProxyEventHandler::Release()
 
 HUXCppEventHandler::HUXCppEventHandler()
 {
-    const auto proxy = ComRef<HUXProxyEventHandler>::Adopt(HUXProxyEventHandler::Create());
+    const auto proxy = HUXProxyEventHandler::Create();
     AttachProxy(proxy.Get());
 }
 

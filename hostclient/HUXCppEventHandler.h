@@ -42,15 +42,15 @@ private:
 class HUXProxyEventHandler : public HUXProxyEventHandlerBase, public KVT::CComObjectRoot
 {
 public:
-    // A new proxy with one reference for the caller.
-    static HUXProxyEventHandler* Create();
+    static ComRef<HUXProxyEventHandler> Create();
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
 
 private:
-    HUXProxyEventHandler() = default;
+    // Starts with its maker's reference.
+    HUXProxyEventHandler() { InternalAddRef(); }
 };
 
 class HUXCppEventHandler : public HUXEventHandlerBase, public HUXMessageSender

@@ -13,6 +13,8 @@ using DocumentSiteFactoryAccessor =
 HUXDocument::HUXDocument(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
     : mFlags(flags), mDocumentClass(documentClass)
 {
+    // Made with its maker's reference, which the maker adopts.
+    InternalAddRef();
     mHostDocument = QueryUnowned<IHostDocument>(hostObject, IID_IHostDocument);
     if (documentClass)
         documentClass->QueryInterface(IID_IHostDocumentClass, mHostDocumentClass.OutVoid());

@@ -20,10 +20,9 @@ public:
     // whole by then.
     template <class D> static D* Create(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags)
     {
-        D* made = new D(hostObject, documentClass, flags);
-        made->AddRef();
+        auto made = ComRef<D>::Adopt(new D(hostObject, documentClass, flags));
         made->MakeSite(hostObject);
-        return made;
+        return made.Detach();
     }
 
     HUXDocument(IUnknown* hostObject, IUnknown* documentClass, unsigned long flags);

@@ -15,7 +15,8 @@ HUXDocumentClassBase::HUXDocumentClassBase(const KVT::String& name, const GUID* 
                                            unsigned long classValue, unsigned long siteFlags)
     : mName(name), mClassGuid(classGuid), mCategory(category), mClassId(classId), mClassValue(classValue)
 {
-    // The site's references on its outer object while it is made must not end the class.
+    // Made with its maker's reference, which the maker adopts: the site's references on its
+    // outer object while it is made cannot end the class.
     InternalAddRef();
     try {
         if (IDocClassSiteFactory* factory = DocClassSiteFactoryAccessor::Get())
@@ -26,7 +27,6 @@ HUXDocumentClassBase::HUXDocumentClassBase(const KVT::String& name, const GUID* 
     }
     // A face of the aggregate: the query's reference was on this class.
     mHostDocumentClass = QueryUnowned<IHostDocumentClass>(mSite.Get(), IID_IHostDocumentClass);
-    InternalRelease();
 }
 
 HUXDocumentClassBase::~HUXDocumentClassBase()

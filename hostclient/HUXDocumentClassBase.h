@@ -16,7 +16,7 @@
 class HUXDocumentClassBase : public ICustomDocClass, public HUXEventHandlerT<1>, public KVT::CComObjectRoot
 {
 public:
-    // siteFlags: only the low 8 bits go to the framework.
+    // siteFlags: only the low 8 bits go to the framework. Starts with its maker's reference.
     HUXDocumentClassBase(const KVT::String& name, const GUID* classGuid, const GUID* category,
                          unsigned long classId, unsigned long classValue, unsigned long siteFlags);
     ~HUXDocumentClassBase() override;

@@ -3,6 +3,7 @@
 
 #include "base/XKVT.h"
 #include "hostclient/OwlDocViewClassBase.h"
+#include "platform/hostapi/ComRef.h"
 #include "platform/owl/Module.h"
 
 template <class ViewT> class HUXOwlDocViewClass : public OwlDocViewClassBase
@@ -30,10 +31,9 @@ public:
             return E_POINTER;
         *view = nullptr;
         return KVT::CallAtBoundary([&] {
-            auto* made = new ViewT(static_cast<IDocViewClass*>(this), viewSite, mModule);
-            made->AddRef();
-            AddView(static_cast<IDocView2*>(made));
-            *view = static_cast<IDocView2*>(made);
+            auto made = ComRef<ViewT>::Adopt(new ViewT(static_cast<IDocViewClass*>(this), viewSite, mModule));
+            AddView(static_cast<IDocView2*>(made.Get()));
+            *view = static_cast<IDocView2*>(made.Detach());
         });
     }
 

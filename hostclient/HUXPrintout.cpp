@@ -8,6 +8,8 @@
 HUXPrintout::HUXPrintout(IHostDocument* document, const KVT::String& title, const KVT::Bitset& pages)
     : mPages(pages), mTitle(title), mDocument(document)
 {
+    // Made with its maker's reference, which the maker adopts.
+    InternalAddRef();
 }
 
 HUXPrintout::~HUXPrintout()

@@ -49,6 +49,8 @@ public:
         : mOwner(owner), mBegin(begin), mCurrent(begin), mEnd(end)
     {
         ModuleLock::Lock();
+        // Made with its maker's reference, which the maker adopts.
+        InternalAddRef();
     }
     ~IterEnumImpl() override
     {
@@ -105,31 +107,27 @@ public:
         if (!copy)
             return E_POINTER;
         *copy = nullptr;
-        IterEnumImpl* raw = Make(mOwner.Get(), mBegin, mEnd);
-        if (!raw)
+        const ComRef<IterEnumImpl> made = Make(mOwner.Get(), mBegin, mEnd); // ends a copy not handed out
+        if (!made)
             return E_OUTOFMEMORY;
-        raw->mCurrent = mCurrent;
-        const ComRef<IterEnumImpl> made(raw); // destroys the copy when the query failed
+        made->mCurrent = mCurrent;
         return made->QueryInterface(__uuidof(Itf), reinterpret_cast<void**>(copy));
     }
 
     // A new enumerator with one reference for the caller, or null.
     static Itf* Create(IUnknown* owner, const T* begin, const T* end) noexcept
     {
-        IterEnumImpl* made = Make(owner, begin, end);
-        if (made)
-            made->AddRef();
-        return made;
+        return Make(owner, begin, end).Detach();
     }
 
 private:
     // Null when the object or its lock cannot be made.
-    static IterEnumImpl* Make(IUnknown* owner, const T* begin, const T* end) noexcept
+    static ComRef<IterEnumImpl> Make(IUnknown* owner, const T* begin, const T* end) noexcept
     {
         try {
-            return new IterEnumImpl(owner, begin, end);
+            return ComRef<IterEnumImpl>::Adopt(new IterEnumImpl(owner, begin, end));
         } catch (...) {
-            return nullptr;
+            return {};
         }
     }
 

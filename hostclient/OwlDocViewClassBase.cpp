@@ -20,8 +20,8 @@ OwlDocViewClassBase::OwlDocViewClassBase(const KVT::String& name, const GUID* vi
     : mName(name), mDisplayName(displayText.IsEmpty() ? name : displayText), mViewGuid(viewGuid),
       mCategory(category), mClassValue(classValue)
 {
-    // The framework part's references on its outer object while it is made must not end
-    // the class.
+    // Made with its maker's reference, which the maker adopts: the framework part's references
+    // on its outer object while it is made cannot end the class.
     InternalAddRef();
     try {
         if (IObjectFactory* factory = ObjectFactoryAccessor::Get()) {
@@ -34,7 +34,6 @@ OwlDocViewClassBase::OwlDocViewClassBase(const KVT::String& name, const GUID* vi
         // No framework: the class answers only its own interfaces.
         OWL::LogCaught("Making the view class's site");
     }
-    InternalRelease();
 }
 
 OwlDocViewClassBase::~OwlDocViewClassBase()

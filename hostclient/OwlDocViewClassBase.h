@@ -18,7 +18,7 @@ class OwlDocViewClassBase : public IDocViewClass, public KVT::CComObjectRoot
 {
 public:
     // viewGuid names the view; the class id is its type index << 16 | 1. An empty display
-    // text shows the name.
+    // text shows the name. Starts with its maker's reference.
     OwlDocViewClassBase(const KVT::String& name, const GUID* viewGuid, const GUID* category,
                         unsigned long classValue, const KVT::String& displayText);
     ~OwlDocViewClassBase() override;

@@ -1,6 +1,7 @@
 #include "module/ModuleRegistration.h"
 
 #include "base/XKVT.h"
+#include "platform/hostapi/ComRef.h"
 #include "dialog/SettingsDlg.h"
 #include "document/ChanCalcClass.h"
 #include "document/DrevikDataChildData.h"
@@ -120,10 +121,10 @@ HRESULT RegisterClassObjects()
     using AnalysisViewClass = HUXOwlDocViewClass<HUXOwlDocView<NX::AnalysisView>>;
     ComRef<IUnknown> analysisViewClass;
     hr = KVT::CallAtBoundary([&] {
-        auto* made =
+        const auto made = ComRef<AnalysisViewClass>::Adopt(
             new AnalysisViewClass(NX::AnalysisView::TypeName(), &NX::AnalysisViewGUID, &kNorvexViewCategory,
-                                  1, NX::AnalysisView::TypeName(), HostClient::GetModuleObject());
-        analysisViewClass = ComRef<IUnknown>(static_cast<IDocViewClass*>(made));
+                                  1, NX::AnalysisView::TypeName(), HostClient::GetModuleObject()));
+        analysisViewClass = ComRef<IUnknown>(static_cast<IDocViewClass*>(made.Get()));
     });
     if (FAILED(hr))
         return hr;
@@ -134,10 +135,10 @@ HRESULT RegisterClassObjects()
     using TableViewClass = HUXOwlDocViewClass<HUXOwlDocView<NX::NXTableViewEx>>;
     ComRef<IUnknown> tableViewClass;
     hr = KVT::CallAtBoundary([&] {
-        auto* made =
+        const auto made = ComRef<TableViewClass>::Adopt(
             new TableViewClass(NX::NXTableViewEx::TypeName(), &NX::TableViewGUID, &kNorvexViewCategory, 1,
-                               NX::NXTableViewEx::TypeName(), HostClient::GetModuleObject());
-        tableViewClass = ComRef<IUnknown>(static_cast<IDocViewClass*>(made));
+                               NX::NXTableViewEx::TypeName(), HostClient::GetModuleObject()));
+        tableViewClass = ComRef<IUnknown>(static_cast<IDocViewClass*>(made.Get()));
     });
     if (FAILED(hr))
         return hr;

@@ -8,12 +8,12 @@
 
 namespace {
 
-template <class Test> UnitTestBase* MakeSelfCheck()
+template <class Test> ComRef<UnitTestBase> MakeSelfCheck()
 {
-    return new Test;
+    return ComRef<UnitTestBase>::Adopt(new Test);
 }
 
-constexpr UnitTestBase* (*kSelfChecks[])() = {
+constexpr ComRef<UnitTestBase> (*kSelfChecks[])() = {
     &MakeSelfCheck<Norvex::Enum::CAPPeakDet::Test>, &MakeSelfCheck<Norvex::Enum::ERStimDet::Test>,
     &MakeSelfCheck<Norvex::Enum::CalcBase::Test>,   &MakeSelfCheck<Norvex::Enum::CalcBase::TestAR>,
     &MakeSelfCheck<Norvex::Enum::CalcAMax::Test>,   &MakeSelfCheck<Norvex::Enum::CalcBase2::Test>,
@@ -30,7 +30,7 @@ HRESULT RegisterSelfChecks()
         const HRESULT hr = KVT::CallAtBoundary([&] {
             if (IUnitTestRegistry* registry = UnitTestRegistryAccessor::Get()) {
                 // Ours lasts only for the call.
-                const ComRef<IUnitTest> test(make());
+                const ComRef<UnitTestBase> test = make();
                 registry->RegisterTest(test.Get());
             }
         });

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class UnitTestBase : public SimpleUnknownImp1<IUnitTest, 0>
+class UnitTestBase : public SimpleUnknownImp1<IUnitTest, 1>
 {
 public:
     // IUnitTest. An index at or past the count is E_INVALIDARG, and nothing runs.

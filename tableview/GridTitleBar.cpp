@@ -207,13 +207,13 @@ void GridTitleBar::EvLButtonDown(UINT, const OWL::TPoint& point)
         for (int32_t i = 0; i < mColumn; ++i)
             mLowestEdge += mPane.GetColumn(i)->minimumWidth;
         mResizing = true;
-        SetCapture();
+        OWL::TakeCapture(mCapture, Handle);
         mPane.ResetResizeMarks();
     } else if (mGrid.CanDragColumns()) {
         mDragging = true;
         OWL::TClientDC dc(Handle);
         DrawGhost(dc, point.x);
-        SetCapture();
+        OWL::TakeCapture(mCapture, Handle);
     }
 }
 
@@ -246,7 +246,7 @@ void GridTitleBar::EvLButtonUp(UINT, const OWL::TPoint& point)
 {
     const int32_t columns = mGrid.GetFixedColumns();
     if (mResizing) {
-        ReleaseCapture();
+        mCapture.Reset();
         mResizing = false;
         if (mPane.IsWindow()) {
             const int32_t offset = mPane.GetHOffset();
@@ -262,7 +262,7 @@ void GridTitleBar::EvLButtonUp(UINT, const OWL::TPoint& point)
         return;
     }
     if (mDragging) {
-        ReleaseCapture();
+        mCapture.Reset();
         mDragging = false;
         RepaintNow();
         const int32_t drop = ColumnUnder(point.x);

@@ -8,6 +8,7 @@
 
 #include "platform/owl/DC.h"
 #include "platform/owl/Window.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <cstdint>
 
@@ -68,6 +69,7 @@ private:
     int32_t mColumn = -1;
     int32_t mLowestEdge = 0;
     bool mResizing = false;
+    OWL::TCaptureHandle mCapture; // while a column is resized or dragged
     bool mDragging = false;
     int32_t mGrabOffset = -1;
 

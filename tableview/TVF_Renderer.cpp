@@ -76,6 +76,8 @@ bool ReportTableProgress(IHostProgress* progress, int64_t done, int64_t total, i
 TVF_Renderer::TVF_Renderer(TVF_Grid::GridControl& grid)
     : mGrid(grid), mFixedRows(grid.GetFixedRows()), mFixedColumns(grid.GetFixedColumns())
 {
+    // Made with its maker's reference, which the maker adopts.
+    InternalAddRef();
     OWL::TScreenDC screen;
     mHeaderFont = KVT::CreateDefaultGuiFont(screen, true);
 }

@@ -45,6 +45,7 @@ public:
     // The Data Sheet's columns that the free-row scan reads at least.
     static constexpr LONG kDataSheetScanColumns = 26;
 
+    // Starts with its maker's reference.
     explicit TVF_Renderer(TVF_Grid::GridControl& grid);
     ~TVF_Renderer() override;
 

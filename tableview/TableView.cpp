@@ -190,14 +190,14 @@ void TVF_TableView::SetupWindow()
     AddSubject(static_cast<ISubject*>(mSummaryGrid));
 }
 
-TVF_Renderer* TVF_TableView::CreateMainRenderer()
+ComRef<TVF_Renderer> TVF_TableView::CreateMainRenderer()
 {
-    return new TVF_Renderer(*mMainGrid);
+    return ComRef<TVF_Renderer>::Adopt(new TVF_Renderer(*mMainGrid));
 }
 
-TVF_Renderer* TVF_TableView::CreateSummaryRenderer()
+ComRef<TVF_Renderer> TVF_TableView::CreateSummaryRenderer()
 {
-    return new TVF_Renderer(*mSummaryGrid);
+    return ComRef<TVF_Renderer>::Adopt(new TVF_Renderer(*mSummaryGrid));
 }
 
 ComRef<IUnknown> TVF_TableView::GetDataDocument() const
@@ -241,11 +241,11 @@ void TVF_TableView::SetRenderSources(ITableDataManager* data, ITableStoredRowInf
             grid->SetFlags(section, section);
         }
     }
-    mMainRenderer = ComRef<TVF_Renderer>::Adopt(CreateMainRenderer());
+    mMainRenderer = CreateMainRenderer();
     mMainRenderer->SetSources(mManager, data, rows, kTableMainGrid);
     mMainGrid->GetPane().SetRenderer(mMainRenderer.Get());
     if (mSummaryShown) {
-        mSummaryRenderer = ComRef<TVF_Renderer>::Adopt(CreateSummaryRenderer());
+        mSummaryRenderer = CreateSummaryRenderer();
         mSummaryRenderer->SetSources(mManager, data, rows, kTableSummaryGrid);
         mSummaryGrid->GetPane().SetRenderer(mSummaryRenderer.Get());
     }
@@ -511,10 +511,13 @@ HRESULT TVF_TableView::OnCopy()
     const KVT::String text = SelectionText(KVT::String(L"\t"), L"\n");
     const size_t bytes = (static_cast<size_t>(text.Length()) + 1) * sizeof(wchar_t);
     OWL::TGlobalHandle block(::GlobalAlloc(GMEM_MOVEABLE, bytes));
-    if (void* target = block ? ::GlobalLock(block.Get()) : nullptr) {
-        std::memcpy(target, text.CStr(), bytes - sizeof(wchar_t));
-        static_cast<wchar_t*>(target)[text.Length()] = L'\0';
-        ::GlobalUnlock(block.Get());
+    bool filled = false;
+    if (const OWL::TGlobalLock<wchar_t> target(block.Get()); target) {
+        std::memcpy(target.Get(), text.CStr(), bytes - sizeof(wchar_t));
+        target.Get()[text.Length()] = L'\0';
+        filled = true;
+    }
+    if (filled) {
         clipboard.EmptyClipboard();
         clipboard.HandOver(CF_UNICODETEXT, block);
     }
@@ -608,11 +611,11 @@ void TVF_TableView::CreateGridPrintout(IHUXPrintout** printout, TVF_Grid::GridCo
     const KVT::String name = GetDocumentName(dataDocument);
     TVF_Renderer* renderer = &grid == mSummaryGrid ? mSummaryRenderer.Get() : mMainRenderer.Get();
     TVF_Grid::GridRenderer& drawer = renderer ? static_cast<TVF_Grid::GridRenderer&>(*renderer) : grid;
-    auto* made =
-        new TVF_Grid::GridPrintout(QueryFace<IHostDocument>(dataDocument).Get(), data.Get(), section, grid,
-                                   drawer, name + L": " + longTitle, mIncludeRowNumbers, mIncludeHeaderRow);
-    made->AddRef();
-    *printout = made;
+    *printout = ComRef<TVF_Grid::GridPrintout>::Adopt(
+                    new TVF_Grid::GridPrintout(QueryFace<IHostDocument>(dataDocument).Get(), data.Get(),
+                                               section, grid, drawer, name + L": " + longTitle,
+                                               mIncludeRowNumbers, mIncludeHeaderRow))
+                    .Detach();
 }
 
 template <class PrintFn> void TVF_TableView::PrintGrids(PrintFn print)

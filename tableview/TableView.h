@@ -68,9 +68,9 @@ public:
     void SetupWindow() override;
     bool PreProcessMsg(MSG& msg) override;
 
-    // Each answers a new renderer for its grid with one reference.
-    virtual TVF_Renderer* CreateMainRenderer();
-    virtual TVF_Renderer* CreateSummaryRenderer();
+    // Each answers a new renderer for its grid.
+    virtual ComRef<TVF_Renderer> CreateMainRenderer();
+    virtual ComRef<TVF_Renderer> CreateSummaryRenderer();
 
     HRESULT Init(uint32_t flags, IHostDocument* document, ITableDataManager* data, ITableStoredRowInfo* rows,
                  ITableUserActionHandler* actions, ITableContextMenuSource* menu);

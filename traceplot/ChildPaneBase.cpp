@@ -630,7 +630,9 @@ void ChildPaneBase::ComposeToScreen(OWL::TDC& dc, int cursorX, bool drawCursor)
     if (blended)
         temporary = std::make_unique<ScreenBitMapDC>(width, height);
 
-    const OWL::TPoint oldOrigin = base.dc->SetViewportOrg(OWL::TPoint(0, 0));
+    // The layer's bitmap keeps its origin at the pane's left edge for every later drawing.
+    const OWL::TSavedDC saved(*base.dc);
+    base.dc->SetViewportOrg(OWL::TPoint(0, 0));
     if (drawCursor) {
         const COLORREF colour = mOwner ? mOwner->AdjustColour(RGB(0, 0, 0)) : RGB(0, 0, 0);
         base.dc->FillSolidRect(OWL::TRect(cursorX, 0, cursorX + 1, height), colour);
@@ -650,7 +652,6 @@ void ChildPaneBase::ComposeToScreen(OWL::TDC& dc, int cursorX, bool drawCursor)
         result = *temporary;
     }
     dc.BitBlt(mRect, result, OWL::TPoint(0, 0), SRCCOPY);
-    base.dc->SetViewportOrg(oldOrigin);
 }
 
 void ChildPaneBase::ScrollLayers(int pixels, bool scrollBitmaps)
@@ -665,11 +666,11 @@ void ChildPaneBase::ScrollLayers(int pixels, bool scrollBitmaps)
             const int height = mRect.Height();
             const int moved = width - std::abs(pixels);
             if (moved > 0) {
-                const OWL::TPoint saved = layer.dc->SetViewportOrg(OWL::TPoint(0, 0));
+                const OWL::TSavedDC saved(*layer.dc);
+                layer.dc->SetViewportOrg(OWL::TPoint(0, 0));
                 const int from = pixels > 0 ? 0 : -pixels;
                 const int to = pixels > 0 ? pixels : 0;
                 ::BitBlt(*layer.dc, to, 0, moved, height, *layer.dc, from, 0, SRCCOPY);
-                layer.dc->SetViewportOrg(saved);
             }
         }
         if (!layer.invalid.IsEmpty()) {

@@ -6,6 +6,7 @@
 #include "platform/hostapi/IRecordDataPixMap.h"
 #include "platform/hostapi/ISubject.h"
 #include "platform/owl/Rect.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/hostapi/IDrevikRecordDrawer.h"
 #include "traceplot/IDrawerDataPane.h"
 
@@ -69,9 +70,8 @@ public:
     virtual ISubject* GetSubject() { return nullptr; }
     // The pixel positions [first, last] that the view shows.
     virtual HRESULT GetVisiblePositionRange(LONGLONG*, LONGLONG*) { return E_FAIL; }
-    // The pane's lock, taken while its lanes rescale their drawers.
-    virtual void Lock() {}
-    virtual void Unlock() {}
+    // The pane's lock, taken while its lanes rescale their drawers (null: none).
+    virtual CRITICAL_SECTION* GetLock() { return nullptr; }
     // Applies what is waiting to be redrawn; false when nothing was.
     virtual bool FlushPendingUpdates() { return false; }
     // Tells the pane's interactive objects that an axis scale changed.
@@ -85,21 +85,14 @@ protected:
 class OwnerLock
 {
 public:
-    explicit OwnerLock(ChildPaneOwner* owner) : mOwner(owner)
+    explicit OwnerLock(ChildPaneOwner* owner) : mHeld(OWL::EnterSection(owner ? owner->GetLock() : nullptr))
     {
-        if (mOwner)
-            mOwner->Lock();
-    }
-    ~OwnerLock()
-    {
-        if (mOwner)
-            mOwner->Unlock();
     }
     OwnerLock(const OwnerLock&) = delete;
     OwnerLock& operator=(const OwnerLock&) = delete;
 
 private:
-    ChildPaneOwner* mOwner;
+    OWL::TEnteredSection mHeld;
 };
 
 } // namespace DrevikDraw

@@ -338,8 +338,7 @@ public:
     {
         return GetVisiblePositionRange(0, first, last);
     }
-    void Lock() override { ::EnterCriticalSection(mLock.Get()); }
-    void Unlock() override { ::LeaveCriticalSection(mLock.Get()); }
+    CRITICAL_SECTION* GetLock() override { return mLock.Get(); }
     void OnAxisScaleChanged() override;
 
     // Settings of the owner.

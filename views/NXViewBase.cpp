@@ -47,23 +47,24 @@ OWL::TGlobalHandle MakeMetaFilePict(HENHMETAFILE metafile, HDC reference)
     if (!old)
         return {};
     OWL::TGlobalHandle memory(::GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT)));
-    auto* picture = memory ? static_cast<METAFILEPICT*>(::GlobalLock(memory.Get())) : nullptr;
-    if (!picture)
-        return {};
-    picture->mm = MM_ANISOTROPIC;
-    picture->xExt = header.rclFrame.right;
-    picture->yExt = header.rclFrame.bottom;
-    picture->hMF = old.Release();
-    ::GlobalUnlock(memory.Get());
+    {
+        const OWL::TGlobalLock<METAFILEPICT> picture(memory.Get());
+        if (!picture)
+            return {};
+        picture.Get()->mm = MM_ANISOTROPIC;
+        picture.Get()->xExt = header.rclFrame.right;
+        picture.Get()->yExt = header.rclFrame.bottom;
+        picture.Get()->hMF = old.Release();
+    }
     return memory;
 }
 
 // A picture no clipboard took: its metafile goes with it.
 void FreeMetaFilePict(OWL::TGlobalHandle memory)
 {
-    if (auto* picture = static_cast<METAFILEPICT*>(::GlobalLock(memory.Get()))) {
-        const OWL::TMetaFileHandle inside(picture->hMF);
-        ::GlobalUnlock(memory.Get());
+    const OWL::TGlobalLock<METAFILEPICT> picture(memory.Get());
+    if (picture) {
+        const OWL::TMetaFileHandle inside(picture.Get()->hMF);
     }
 }
 

@@ -27,9 +27,7 @@ HRESULT CreateRootStorage(const KVT::String& path, IStorage** out)
         }
         const auto lockBytes =
             ComRef<FileLockBytesImpl::FileLockBytes>::Adopt(new FileLockBytesImpl::FileLockBytes(file));
-        KVTStorage* root = KVTStorage::CreateRoot(lockBytes.Get());
-        root->AddRef();
-        *out = root;
+        *out = KVTStorage::CreateRoot(lockBytes.Get()).Detach();
         return S_OK;
     });
     // The empty file that reserved the temporary name must not stay behind.

@@ -16,7 +16,7 @@ namespace KVT {
 class IEnumImp : public IEnumSTATSTG
 {
 public:
-    // Under the file's mutex; starts with no reference.
+    // Under the file's mutex; starts with its maker's reference.
     explicit IEnumImp(KVTStorage* storage);
     virtual ~IEnumImp();
 
@@ -32,7 +32,7 @@ private:
     ComRef<KVTStorage> mStorage;
     size_t mNext = 0;
     size_t mEnd; // the table's count when the enumerator was made
-    LONG mRefs = 0;
+    LONG mRefs = 1;
 };
 
 } // namespace KVT

@@ -75,10 +75,10 @@ bool ChainMatchesRecord(const ClusterMap& map, const Element& element)
 }
 } // namespace
 
-KVTStorage* KVTStorage::CreateRoot(ILockBytes* lockBytes)
+ComRef<KVTStorage> KVTStorage::CreateRoot(ILockBytes* lockBytes)
 {
     auto allocator = std::make_unique<StorageAllocator>(lockBytes);
-    auto* root = new KVTStorage(allocator.get(), allocator->RootElement());
+    auto root = ComRef<KVTStorage>::Adopt(new KVTStorage(allocator.get(), allocator->RootElement()));
     root->mOwnedAllocator = std::move(allocator);
     return root;
 }
@@ -278,9 +278,7 @@ HRESULT KVTStorage::OpenChild(Element& element, DWORD grfMode, bool create, KVTS
             }
         }
     }
-    auto* child = new KVTStorage(this, element, grfMode, create);
-    child->AddRef();
-    *out = child;
+    *out = ComRef<KVTStorage>::Adopt(new KVTStorage(this, element, grfMode, create)).Detach();
     return S_OK;
 }
 
@@ -290,7 +288,7 @@ IStorage* KVTStorage::HandOut(KVTStorage* child, DWORD grfMode)
         return child;
     // The reference the view takes replaces the one given with child.
     const auto held = ComRef<KVTStorage>::Adopt(child);
-    return new ReadOnlyStorage(child);
+    return ComRef<ReadOnlyStorage>::Adopt(new ReadOnlyStorage(child)).Detach();
 }
 
 HRESULT KVTStorage::ReplaceExisting(const OLECHAR* name, uint32_t type, DWORD grfMode)
@@ -334,17 +332,17 @@ HRESULT KVTStorage::CreateStream(const OLECHAR* name, DWORD grfMode, DWORD, DWOR
             return hr;
         try {
             Element& added = AppendElement(name, kTypeStream, grfMode);
-            KVTStream* stream = nullptr;
+            ComRef<KVTStream> stream;
             try {
-                stream = new KVTStream(this, added, added.start, LayoutStamp(), HasWriteAccess(grfMode));
+                stream = ComRef<KVTStream>::Adopt(
+                    new KVTStream(this, added, added.start, LayoutStamp(), HasWriteAccess(grfMode)));
             } catch (...) {
                 mTable->RemoveAt(mTable->Count() - 1);
                 throw;
             }
             mElement->changed = true;
             mChanged = true;
-            stream->AddRef();
-            *out = stream;
+            *out = stream.Detach();
             return S_OK;
         } catch (...) {
             return STG_E_INSUFFICIENTMEMORY;
@@ -382,16 +380,16 @@ HRESULT KVTStorage::OpenStream(const OLECHAR* name, void*, DWORD grfMode, DWORD,
         Element* element = mTable->Find(name, kTypeStream);
         if (!element)
             return STG_E_FILENOTFOUND;
-        KVTStream* stream = nullptr;
+        ComRef<KVTStream> stream;
         try {
-            stream = new KVTStream(this, *element, element->start, LayoutStamp(), HasWriteAccess(grfMode));
+            stream = ComRef<KVTStream>::Adopt(
+                new KVTStream(this, *element, element->start, LayoutStamp(), HasWriteAccess(grfMode)));
         } catch (...) {
             return STG_E_INSUFFICIENTMEMORY;
         }
         element->openMode = grfMode;
         element->changed = true;
-        stream->AddRef();
-        *out = stream;
+        *out = stream.Detach();
         return S_OK;
     });
 }
@@ -584,9 +582,7 @@ HRESULT KVTStorage::EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out)
     *out = nullptr;
     Lock lock(Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        auto* enumerator = new KVT::IEnumImp(this);
-        enumerator->AddRef();
-        *out = enumerator;
+        *out = ComRef<KVT::IEnumImp>::Adopt(new KVT::IEnumImp(this)).Detach();
         return S_OK;
     });
 }

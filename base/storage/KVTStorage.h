@@ -40,9 +40,9 @@
 class KVTStorage : public IKVTStorage
 {
 public:
-    // The root storage of a fresh file over lockBytes (a reference is taken);
-    // starts with no reference.
-    static KVTStorage* CreateRoot(ILockBytes* lockBytes);
+    // The root storage of a fresh file over lockBytes (a reference is taken), with the
+    // caller's reference.
+    static ComRef<KVTStorage> CreateRoot(ILockBytes* lockBytes);
 
     // IStorage
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -134,7 +134,7 @@ private:
     ComRef<KVTStorage> mParentRef;
     KVTStorage* mRoot = nullptr;
     Element* mElement;
-    std::atomic<LONG> mRefs{0};
+    std::atomic<LONG> mRefs{1}; // the maker's
     std::unique_ptr<ElementTable> mTable;
     std::unique_ptr<StorageAllocator> mOwnedAllocator; // the root's
     StorageAllocator* mAllocator;

@@ -299,9 +299,8 @@ HRESULT KVTStream::Clone(IStream** out)
     *out = nullptr;
     Lock lock(mAllocator->Mutex());
     return KVT::CallAtBoundary([&]() -> HRESULT {
-        auto* clone = new KVTStream(mParent.Get(), *mElement, mPosition, mStamp, mWritable);
-        clone->AddRef();
-        *out = clone;
+        *out = ComRef<KVTStream>::Adopt(new KVTStream(mParent.Get(), *mElement, mPosition, mStamp, mWritable))
+                   .Detach();
         return S_OK;
     });
 }

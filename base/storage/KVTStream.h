@@ -71,5 +71,5 @@ private:
     ClusterPosition mPosition;
     uint64_t mStamp;
     bool mWritable;
-    std::atomic<LONG> mRefs{0};
+    std::atomic<LONG> mRefs{1}; // the maker's
 };

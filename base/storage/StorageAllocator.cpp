@@ -461,6 +461,7 @@ void StorageAllocator::DiscardElement(Element& element) noexcept
         }
     } catch (const XKVT&) {
         // A damaged map keeps what it holds: nothing is freed that may be in use.
+        KVT::LogLine(L"A discarded element's clusters stay taken: its chain in the map is damaged");
     }
     element.start = element.end = element.committedEnd = ClusterPosition{};
     element.copiedClusters.Clear();

@@ -347,9 +347,7 @@ TEST_F(KVTStorageTree, AReadOnlyViewLeavesTheFilesBytesAsTheyWere)
 TEST(KVTStorageLifetime, AFailedCommitOnTheLastReleaseIsLoggedWithItsResult)
 {
     auto* bytes = new MemoryLockBytes;
-    KVTStorage* made = KVTStorage::CreateRoot(bytes);
-    made->AddRef();
-    ComRef<IStorage> root = ComRef<IStorage>::Adopt(made);
+    ComRef<IStorage> root = ComRef<IStorage>::Adopt(KVTStorage::CreateRoot(bytes).Detach());
     IStorage* child = nullptr;
     // A new storage's commit writes its empty table.
     ASSERT_EQ(S_OK, root->CreateStorage(L"Child", kMode, 0, 0, &child));
@@ -729,9 +727,7 @@ TEST(KVTStorageLifetime, AChildWhoseLastCommitFailsStaysUntilItsParentCommitsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ComRef<MemoryLockBytes> bytes = FailingScratchFile();
-        KVTStorage* made = KVTStorage::CreateRoot(bytes.Get());
-        made->AddRef();
-        ComRef<IStorage> root = ComRef<IStorage>::Adopt(made);
+        ComRef<IStorage> root = ComRef<IStorage>::Adopt(KVTStorage::CreateRoot(bytes.Get()).Detach());
         ComRef<IStream> stream;
         {
             ComRef<IStorage> child;
@@ -808,9 +804,8 @@ TEST(KVTStorageLifetime, ReferenceTakenDuringDestructionDestroysNothingTwice)
     for (int kind = 0; kind < 4; ++kind) {
         SCOPED_TRACE(kinds[kind]);
         auto* bytes = new MemoryLockBytes;
-        KVTStorage* root = KVTStorage::CreateRoot(bytes);
+        KVTStorage* root = KVTStorage::CreateRoot(bytes).Detach();
         bytes->Release();
-        root->AddRef();
         IUnknown* object = static_cast<IStorage*>(root);
         IStorage* child = nullptr;
         IStream* stream = nullptr;

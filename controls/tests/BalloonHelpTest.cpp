@@ -11,7 +11,9 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -326,6 +328,49 @@ private:
     std::wostringstream mText;
     std::wstreambuf* mPrevious;
 };
+
+// A plain balloon whose painting fails once armed, as a text that cannot be measured would.
+class FailingPaintBalloon : public PlainBalloon
+{
+public:
+    bool failing = false;
+
+protected:
+    bool HasThemedText() const override
+    {
+        if (failing)
+            throw std::runtime_error("the balloon's paint failed");
+        return false;
+    }
+};
+
+std::vector<std::string> gPrintFailures;
+
+// WM_PRINT moves the caller's origin into the client area while it paints there: a paint that
+// fails still gives the DC back with its origin where it was.
+TEST_F(BalloonWindow, AFailedPrintLeavesTheCallersOriginAsItWas)
+{
+    auto* balloon = static_cast<FailingPaintBalloon*>(Show<FailingPaintBalloon>(POINT{300, 200}, kQuiet));
+    ASSERT_NE(balloon, nullptr);
+    const OWL::TCreatedDCHandle dc(::CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(dc);
+    ::SetViewportOrgEx(dc.Get(), 7, 9, nullptr);
+
+    gPrintFailures.clear();
+    const OWL::TFailureLog previous =
+        OWL::SetFailureLog([](const std::string& line) { gPrintFailures.push_back(line); });
+    balloon->failing = true;
+    balloon->SendMessage(WM_PRINT, reinterpret_cast<WPARAM>(dc.Get()), PRF_NONCLIENT | PRF_CLIENT);
+    balloon->failing = false;
+    OWL::SetFailureLog(previous);
+
+    ASSERT_FALSE(gPrintFailures.empty()) << "the paint did not fail";
+    EXPECT_NE(gPrintFailures.front().find("the balloon's paint failed"), std::string::npos);
+    POINT origin{};
+    ::GetViewportOrgEx(dc.Get(), &origin);
+    EXPECT_EQ(origin.x, 7);
+    EXPECT_EQ(origin.y, 9);
+}
 
 TEST_F(BalloonWindow, LayoutsThatWorkWriteNoErrorLine)
 {

@@ -746,9 +746,8 @@ std::string AnalyseRun::SettingsBytes()
     memory->Stat(&stat, STATFLAG_NONAME);
     std::string bytes;
     if (global && stat.cbSize.QuadPart > 0) {
-        if (const char* data = static_cast<const char*>(GlobalLock(global)))
-            bytes.assign(data, static_cast<size_t>(stat.cbSize.QuadPart));
-        GlobalUnlock(global);
+        if (const OWL::TGlobalLock<const char> data(global); data)
+            bytes.assign(data.Get(), static_cast<size_t>(stat.cbSize.QuadPart));
     }
     return bytes;
 }

@@ -3,6 +3,7 @@
 #include "host/data/CsvCells.h"
 #include "host/data/CsvRows.h"
 #include "platform/owl/UniqueHandle.h"
+#include "platform/owl/Window.h"
 
 #include <windows.h>
 
@@ -441,6 +442,7 @@ private:
                     threads.emplace_back(work);
             } catch (const std::system_error&) {
                 // No more threads to be had: those there are share the stretches.
+                OWL::LogCaught("Starting another reader thread");
             }
             auto sum = [&] {
                 size_t bytes = 0;

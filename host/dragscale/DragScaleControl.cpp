@@ -320,7 +320,7 @@ void DragScaleControl::BeginDrag(DragKind kind, POINT at)
         return;
     mDrag = kind;
     mDragFrom = at;
-    SetCapture(mWindow);
+    OWL::TakeCapture(mCapture, mWindow);
     for (const Observer& o : ObserversNow())
         o.observer->OnBeginDrag(mId, 0);
 }
@@ -349,8 +349,7 @@ void DragScaleControl::DragTo(POINT at)
 void DragScaleControl::EndDrag()
 {
     mDrag = DragKind::None;
-    if (GetCapture() == mWindow)
-        ReleaseCapture();
+    mCapture.Reset();
     for (const Observer& o : ObserversNow())
         o.observer->OnEndDrag(mId, 0, 0);
 }

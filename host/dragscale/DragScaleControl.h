@@ -12,6 +12,7 @@
 #include "base/String.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/owl/BufferedPaint.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <oleidl.h>
 
@@ -156,6 +157,7 @@ private:
     bool mOff = false;
     std::vector<Observer> mObservers;
     DragKind mDrag = DragKind::None;
+    OWL::TCaptureHandle mCapture; // while a drag lasts
     POINT mDragFrom{0, 0};
 };
 

@@ -132,7 +132,6 @@ protected:
     {
         HostTests::DocViewServices().SetDefaultAccelerator(kOpenResource, kProposedAccelerator);
         docClass = new TestDocumentClass;
-        docClass->AddRef();
         host = ComRef<Host::HostDataDocument>::Adopt(new Host::HostDataDocument);
         ASSERT_EQ(S_OK, docClass->CreateDocument(nullptr, static_cast<IHostDocument*>(host.Get()), 0x40000005,
                                                  document.Out()));

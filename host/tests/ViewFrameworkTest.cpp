@@ -74,7 +74,6 @@ protected:
         TestView::sCleanedUp = 0;
         viewClass = new TestViewClass(L"Test View", &kTestViewGuid, &kNorvexViewCategory, 1, KVT::String(),
                                       &OWL::GetGlobalModule());
-        viewClass->AddRef();
         viewSite = ComRef<Host::ViewSite>::Adopt(new Host::ViewSite);
         windowSite = ComRef<Host::HostWindowSite>::Adopt(new Host::HostWindowSite);
         ASSERT_TRUE(IsWindow(windowSite->Window()));
@@ -448,7 +447,6 @@ TEST(ViewClassEnumerator, DocumentInterfacesInOrderWithCloneAndPointerChecks)
     HostTests::DocViewServices();
     auto* viewClass = new TestViewClass(L"Enum View", &kTestViewGuid, &kNorvexViewCategory, 1,
                                         KVT::String(L"Shown"), &OWL::GetGlobalModule());
-    viewClass->AddRef();
     BSTR name = nullptr;
     viewClass->GetName(&name);
     EXPECT_STREQ(L"Shown", name);

@@ -511,7 +511,7 @@ void TraceView::ShowSelection()
 void TraceView::EndDrag(int x)
 {
     mDragging = false;
-    ReleaseCapture();
+    mCapture.Reset();
     Selection& selection = mDocument.GetSelectionObjectImpl();
     if (std::abs(x - mDragX) < kDragPixels) {
         // A click: the selection goes.
@@ -664,7 +664,7 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             mDragging = true;
             mDragX = at.x;
             mDragFrom = mDragTo = std::clamp(XToTick(layout, at.x), 0, RecordLength());
-            SetCapture(mWindow);
+            OWL::TakeCapture(mCapture, mWindow);
         }
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IDrevikComment.h"
 #include "platform/owl/BufferedPaint.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -171,6 +172,7 @@ private:
     mutable std::vector<RangeCache> mRanges;
     // A drag along the trace: the tick it started at, while the button is down.
     bool mDragging = false;
+    OWL::TCaptureHandle mCapture; // while a selection is dragged
     int32_t mDragFrom = 0;
     int32_t mDragTo = 0;
     int mDragX = 0;

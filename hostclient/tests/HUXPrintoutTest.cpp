@@ -2,6 +2,8 @@
 // flags, and the device contexts it keeps between SetDevices calls.
 #include "hostclient/HUXPrintout.h"
 
+#include "platform/hostapi/ComRef.h"
+
 #include "platform/owl/PrintPreviewDC.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +39,6 @@ protected:
     void Make(const KVT::Bitset& pages = KVT::Bitset(), int count = 1)
     {
         printout = new CountingPrintout(pages, count, &deleted);
-        printout->AddRef();
     }
     void TearDown() override
     {
@@ -50,6 +51,19 @@ protected:
     CountingPrintout* printout = nullptr;
     bool deleted = false;
 };
+
+// A view hands its new printout to the print service, which takes a reference of its own and
+// drops it when the job is done: the printout must outlive that, held by the view's owner alone.
+TEST_F(HUXPrintoutTest, ANewPrintoutCarriesItsMakersReference)
+{
+    auto made = ComRef<HUXPrintout>::Adopt(new CountingPrintout(KVT::Bitset(), 1, &deleted));
+    {
+        const ComRef<IHUXPrintoutEx> service(static_cast<IHUXPrintoutEx*>(made.Get()));
+    }
+    EXPECT_FALSE(deleted);
+    made.Reset();
+    EXPECT_TRUE(deleted);
+}
 
 TEST_F(HUXPrintoutTest, FacesShareOneObject)
 {
@@ -97,7 +111,6 @@ TEST_F(HUXPrintoutTest, TitleAsBstr)
             bool* deleted;
         };
         auto* untitled = new Untitled(&otherDeleted);
-        untitled->AddRef();
         BSTR none = SysAllocString(L"freed first");
         EXPECT_EQ(S_OK, untitled->GetTitle(&none));
         EXPECT_EQ(nullptr, none);

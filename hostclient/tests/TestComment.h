@@ -3,6 +3,7 @@
 
 #include "host/com/ComObject.h"
 #include "hostclient/EventCommentBase.h"
+#include "platform/hostapi/ComRef.h"
 
 namespace HostClientTests {
 
@@ -16,9 +17,7 @@ public:
     // A new comment with one reference for the caller.
     static TestComment* Make(LONG drawType = 0, LONG channel = 0)
     {
-        auto* comment = new TestComment(drawType, channel);
-        comment->AddRef();
-        return comment;
+        return ComRef<TestComment>::Adopt(new TestComment(drawType, channel)).Detach();
     }
 
     HRESULT STDMETHODCALLTYPE Reserved23() override { return E_FAIL; }

@@ -95,14 +95,14 @@ void TButtonGadget::PaintFace(TDC& dc, const TRect& rect)
         return;
     const TSize size = BitmapSize(glyph);
     const TCreatedDCHandle memory(::CreateCompatibleDC(dc));
-    HGDIOBJ old = ::SelectObject(memory.Get(), glyph);
+    const TSavedDC memorySaved(memory.Get());
+    ::SelectObject(memory.Get(), glyph);
     TSavedDC saved(dc);
     dc.IntersectClipRect(rect);
     const int shift = Pressed ? 1 : 0;
     // Light grey is the glyphs' transparent colour.
     ::TransparentBlt(dc, BitmapOrigin.x + shift, BitmapOrigin.y + shift, size.cx, size.cy, memory.Get(), 0, 0,
                      size.cx, size.cy, RGB(192, 192, 192));
-    ::SelectObject(memory.Get(), old);
 }
 
 HBITMAP TButtonGadget::GetGlyphDib()

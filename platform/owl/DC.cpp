@@ -1,5 +1,7 @@
 #include "platform/owl/DC.h"
 
+#include "platform/owl/SavedDC.h"
+
 #include <cwchar>
 
 namespace OWL {
@@ -55,10 +57,9 @@ TSize TDC::GetTextExtent(LPCWSTR text, int count) const
 
 bool TDC::FillSolidRect(const TRect& r, const TColor& color)
 {
-    COLORREF old = ::SetBkColor(Handle, color.GetValue());
-    bool ok = ::ExtTextOutW(Handle, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr) != FALSE;
-    ::SetBkColor(Handle, old);
-    return ok;
+    const TSavedDC saved(Handle);
+    ::SetBkColor(Handle, color.GetValue());
+    return ::ExtTextOutW(Handle, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr) != FALSE;
 }
 
 } // namespace OWL

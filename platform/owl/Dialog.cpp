@@ -1,5 +1,7 @@
 #include "platform/owl/Dialog.h"
 
+#include "platform/owl/UniqueHandle.h"
+
 namespace OWL {
 
 // One entry a row: the formatter would join them.
@@ -95,17 +97,17 @@ bool TDialog::Create()
     TRunScope run(*this);
     Detail::SetCreationWindow(this);
     const HINSTANCE instance = GetModule()->GetHandle();
-    HWND handle = Template
-                      ? ::CreateDialogIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
-                      : ::CreateDialogParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0);
+    // Destroyed when its creation failed after the window was made; this object keeps it once
+    // it is whole.
+    TWindowHandle made(
+        Template ? ::CreateDialogIndirectParamW(instance, Template, OwnerHandle(), &DialogFunction, 0)
+                 : ::CreateDialogParamW(instance, ResId, OwnerHandle(), &DialogFunction, 0));
     Detail::TakeCreationWindow();
-    if (run.Failed()) {
-        if (handle)
-            ::DestroyWindow(handle);
+    if (run.Failed())
         run.ThrowFailure();
-    }
-    if (!handle)
+    if (!made)
         throw TXWindow("cannot create the dialog from its template");
+    static_cast<void>(made.Release());
     return true;
 }
 

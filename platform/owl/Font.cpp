@@ -1,5 +1,8 @@
 #include "platform/owl/Font.h"
 
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
+
 #include <cwchar>
 
 namespace OWL {
@@ -16,13 +19,12 @@ TFont::TFont(LPCWSTR faceName, int height, int width, int escapement, int orient
 TEXTMETRICW TFont::GetTextMetrics() const
 {
     TEXTMETRICW tm{};
-    HDC dc = ::GetDC(nullptr);
-    if (!dc)
+    const TWindowDCHandle screen(::GetDC(nullptr));
+    if (!screen)
         return tm;
-    HGDIOBJ old = ::SelectObject(dc, Handle);
-    ::GetTextMetricsW(dc, &tm);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
+    const TSavedDC saved(screen.Get());
+    ::SelectObject(screen.Get(), Handle);
+    ::GetTextMetricsW(screen.Get(), &tm);
     return tm;
 }
 
@@ -43,10 +45,8 @@ LOGFONTW TGadgetWindowFont::Make(int pointSize, bool bold, bool italic)
 {
     LOGFONTW lf = TDefaultGUIFont::GetLogFont();
     if (pointSize > 0) {
-        HDC dc = ::GetDC(nullptr);
-        int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
-        if (dc)
-            ::ReleaseDC(nullptr, dc);
+        const TWindowDCHandle screen(::GetDC(nullptr));
+        const int dpi = screen ? ::GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
         lf.lfHeight = -::MulDiv(pointSize, dpi, 72);
         lf.lfWidth = 0;
     }

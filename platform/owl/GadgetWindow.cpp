@@ -70,8 +70,7 @@ TGadget* TGadgetWindow::Remove(TGadget& gadget)
         AtMouse = nullptr;
     if (Capture == &gadget) {
         Capture = nullptr;
-        if (GetCapture() == Handle)
-            ReleaseCapture();
+        MouseCapture.Reset();
     }
     if (Handle)
         LayoutSession();
@@ -201,7 +200,7 @@ void TGadgetWindow::GadgetSetCapture(TGadget& gadget)
 {
     Capture = &gadget;
     if (Handle)
-        SetCapture();
+        TakeCapture(MouseCapture, Handle);
 }
 
 void TGadgetWindow::GadgetReleaseCapture(TGadget& gadget)
@@ -209,8 +208,7 @@ void TGadgetWindow::GadgetReleaseCapture(TGadget& gadget)
     if (Capture != &gadget)
         return;
     Capture = nullptr;
-    if (Handle && GetCapture() == Handle)
-        ReleaseCapture();
+    MouseCapture.Reset();
 }
 
 void TGadgetWindow::GadgetCommand(TGadget& gadget)

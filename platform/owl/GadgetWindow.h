@@ -11,6 +11,7 @@
 // asked for when it shows, through a TTooltipEnabler sent to this window.
 #include "platform/owl/Font.h"
 #include "platform/owl/Gadget.h"
+#include "platform/owl/UniqueHandle.h"
 #include "platform/owl/Window.h"
 
 #include <memory>
@@ -108,6 +109,7 @@ private:
     std::vector<TGadget*> Gadgets;
     TGadget* AtMouse = nullptr;
     TGadget* Capture = nullptr;
+    TCaptureHandle MouseCapture; // the window's, while a gadget has it
     TGadget::TMargins Margins;
     TTileDirection Direction;
     unsigned FlatStyle = 0;

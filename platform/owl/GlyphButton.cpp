@@ -180,7 +180,7 @@ void TGlyphButton::EvLButtonDown(UINT, const TPoint&)
 {
     if (::GetFocus() != Handle)
         ::SetFocus(Handle);
-    ::SetCapture(Handle);
+    TakeCapture(MouseCapture, Handle);
     Set(biPushed);
     Invalidate(false);
 }
@@ -323,8 +323,7 @@ TResult TGlyphButton::BmClick(TParam1, TParam2)
 
 void TGlyphButton::ReleaseButton()
 {
-    if (::GetCapture() == Handle)
-        ::ReleaseCapture();
+    MouseCapture.Reset();
     if (IsSet(biPushed)) {
         Clear(biPushed);
         Invalidate(false);

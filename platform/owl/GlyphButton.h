@@ -8,6 +8,7 @@
 #include "platform/owl/Button.h"
 #include "platform/owl/CelArray.h"
 #include "platform/owl/DC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <memory>
 
@@ -97,6 +98,7 @@ protected:
     void ReleaseButton();
 
 private:
+    TCaptureHandle MouseCapture; // from a press until the button is let go
     struct TGlyph
     {
         TBitmap* Bitmap = nullptr;

@@ -31,19 +31,17 @@ bool CopyMenuItems(HMENU source, HMENU target)
         info.cch = static_cast<UINT>(text.size());
         if (!::GetMenuItemInfoW(source, static_cast<UINT>(pos), TRUE, &info))
             return false;
+        // The submenu's copy is ours until the target menu takes it.
+        TMenuHandle copy;
         if (info.hSubMenu) {
-            HMENU copy = MadeMenu(::CreatePopupMenu());
-            if (!CopyMenuItems(info.hSubMenu, copy)) {
-                ::DestroyMenu(copy);
+            copy.Reset(MadeMenu(::CreatePopupMenu()));
+            if (!CopyMenuItems(info.hSubMenu, copy.Get()))
                 return false;
-            }
-            info.hSubMenu = copy;
+            info.hSubMenu = copy.Get();
         }
-        if (!::InsertMenuItemW(target, static_cast<UINT>(pos), TRUE, &info)) {
-            if (info.hSubMenu)
-                ::DestroyMenu(info.hSubMenu);
+        if (!::InsertMenuItemW(target, static_cast<UINT>(pos), TRUE, &info))
             return false;
-        }
+        static_cast<void>(copy.Release());
     }
     return true;
 }
@@ -71,8 +69,8 @@ TPopupMenu::TPopupMenu(TAutoDelete autoDelete) : TMenu(MadeMenu(::CreatePopupMen
 TPopupMenu::TPopupMenu(const TMenu& menu, TAutoDelete autoDelete) : TPopupMenu(autoDelete)
 {
     if (!CopyMenuItems(menu.GetHandle(), Handle)) {
-        if (autoDelete == NoAutoDelete)
-            ::DestroyMenu(Handle);
+        // A menu that nobody would delete goes with the failure.
+        const TMenuHandle unowned(autoDelete == NoAutoDelete ? Handle : nullptr);
         throw TXOwl("cannot copy a menu");
     }
 }

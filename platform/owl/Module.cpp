@@ -16,16 +16,13 @@ std::string Narrow(const std::wstring& text)
 
 } // namespace
 
-TModule::TModule(LPCWSTR name, HINSTANCE instance, bool)
-    : mName(name ? name : L""), mHandle(instance), mOwnsHandle(false)
-{
-}
+TModule::TModule(LPCWSTR name, HINSTANCE instance, bool) : mName(name ? name : L""), mHandle(instance) {}
 
 TModule::TModule(LPCWSTR name, bool shouldLoad, bool mustLoad) : mName(name ? name : L"")
 {
     if (shouldLoad && name) {
-        mHandle = ::LoadLibraryW(name);
-        mOwnsHandle = mHandle != nullptr;
+        mLoaded.Reset(::LoadLibraryW(name));
+        mHandle = mLoaded.Get();
     } else if (name) {
         mHandle = ::GetModuleHandleW(name);
     }
@@ -33,11 +30,7 @@ TModule::TModule(LPCWSTR name, bool shouldLoad, bool mustLoad) : mName(name ? na
         throw TXInvalidModule("cannot load module " + Narrow(mName));
 }
 
-TModule::~TModule()
-{
-    if (mOwnsHandle && mHandle)
-        ::FreeLibrary(mHandle);
-}
+TModule::~TModule() = default;
 
 std::wstring TModule::GetModuleFileName() const
 {

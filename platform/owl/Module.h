@@ -3,6 +3,7 @@
 // entry points looked up by name.
 #include "platform/owl/Exceptions.h"
 #include "platform/owl/ResId.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -43,7 +44,7 @@ public:
 private:
     std::wstring mName;
     HINSTANCE mHandle = nullptr;
-    bool mOwnsHandle = false;
+    TLibraryHandle mLoaded; // mHandle when this module loaded it
 };
 
 // The module that holds this code (the module DLL, or a test executable):

@@ -99,6 +99,28 @@ using TEnhMetaFileDCHandle = TUniqueHandle<HDC, &DiscardEnhMetaFile>;
 using THookHandle = TUniqueHandle<HHOOK, &::UnhookWindowsHookEx>;
 // Memory from GlobalAlloc that no clipboard or data object has taken.
 using TGlobalHandle = TUniqueHandle<HGLOBAL, &::GlobalFree>;
+// One lock of GlobalLock on memory, unlocked when it goes (the memory itself stays).
+inline void UnlockGlobal(HGLOBAL memory) noexcept
+{
+    ::GlobalUnlock(memory);
+}
+using TGlobalLockHandle = TUniqueHandle<HGLOBAL, &UnlockGlobal>;
+// The memory locked for the scope's length, as T: null when there was none or it could not be
+// locked, and unlocked however the scope ends.
+template <class T = void> class TGlobalLock
+{
+public:
+    explicit TGlobalLock(HGLOBAL memory) noexcept
+        : Data(memory ? static_cast<T*>(::GlobalLock(memory)) : nullptr), Locked(Data ? memory : nullptr)
+    {
+    }
+    T* Get() const noexcept { return Data; }
+    explicit operator bool() const noexcept { return Data != nullptr; }
+
+private:
+    T* Data;
+    TGlobalLockHandle Locked;
+};
 // Events, mutexes, threads, processes and mappings: null when they could not be made.
 using TKernelHandle = TUniqueHandle<HANDLE, &::CloseHandle>;
 // Files from CreateFile: INVALID_HANDLE_VALUE when they could not be opened.
@@ -149,6 +171,20 @@ private:
     CRITICAL_SECTION Section;
 };
 
+// A critical section that its holder entered, left when the holder goes or is reset.
+inline void LeaveSection(CRITICAL_SECTION* section) noexcept
+{
+    ::LeaveCriticalSection(section);
+}
+using TEnteredSection = TUniqueHandle<CRITICAL_SECTION*, &LeaveSection>;
+// Enters the section (none when null) and hands it out held.
+[[nodiscard]] inline TEnteredSection EnterSection(CRITICAL_SECTION* section) noexcept
+{
+    if (section)
+        ::EnterCriticalSection(section);
+    return TEnteredSection(section);
+}
+
 // A VARIANT cleared when it goes, whatever it came to hold.
 class TVariant
 {
@@ -163,6 +199,23 @@ public:
 private:
     VARIANT Value;
 };
+
+// The mouse capture that a window took, given back when the holder goes or is reset, unless the
+// window lost it meanwhile.
+inline void ReleaseCaptureOf(HWND window) noexcept
+{
+    if (::GetCapture() == window)
+        ::ReleaseCapture();
+}
+using TCaptureHandle = TUniqueHandle<HWND, &ReleaseCaptureOf>;
+// Takes the mouse capture for the window into its holder. A holder that has it already keeps
+// it: it is never given back and taken again in between.
+inline void TakeCapture(TCaptureHandle& holder, HWND window) noexcept
+{
+    ::SetCapture(window);
+    if (holder.Get() != window)
+        holder.Reset(window);
+}
 
 // The wait cursor for the scope's length, by whatever path it ends: the cursor shown before
 // comes back, and the mouse is moved to where it is so that the system shows it at once.

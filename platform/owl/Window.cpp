@@ -4,6 +4,8 @@
 #include "platform/owl/GadgetWindow.h"
 
 #include "platform/owl/PaintDC.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -274,29 +276,25 @@ bool TWindow::Create()
                      : (Attr.Menu.IsNull() ? nullptr : ::LoadMenuW(Module->GetHandle(), Attr.Menu));
     TRunScope run(*this);
     Detail::SetCreationWindow(this);
-    HWND handle = ::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y,
-                                    Attr.W, Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
+    // Destroyed on any failure below (made all the same when the failure came after WM_CREATE);
+    // this object keeps it once it is whole.
+    TWindowHandle made(::CreateWindowExW(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X,
+                                         Attr.Y, Attr.W, Attr.H, parent, menu, Module->GetHandle(),
+                                         Attr.Param));
+    const DWORD error = ::GetLastError();
     Detail::TakeCreationWindow();
-    if (run.Failed()) {
-        // Made all the same when the failure came after WM_CREATE.
-        if (handle)
-            ::DestroyWindow(handle);
+    if (run.Failed())
         run.ThrowFailure();
-    }
-    if (!handle)
-        throw TXWindow(CreationFailure(GetClassName(), ::GetLastError()));
+    if (!made)
+        throw TXWindow(CreationFailure(GetClassName(), error));
     if (!Handle) {
         // A class whose procedure is not ours (a system control): bind now.
         SetFlag(wfPredefinedClass);
-        Bind(handle);
-        try {
-            SetupWindow();
-        } catch (...) {
-            ::DestroyWindow(handle);
-            throw;
-        }
+        Bind(made.Get());
+        SetupWindow();
         SetFlag(wfFullyCreated);
     }
+    static_cast<void>(made.Release());
     return true;
 }
 
@@ -644,9 +642,9 @@ bool TWindow::EvEraseBkgnd(HDC dc)
     if (BkgndColor == TColor::None || BkgndColor == TColor::Transparent || IsFlagSet(wfAlias))
         return DefaultProcessing() != 0;
     TRect client = GetClientRect();
-    COLORREF old = ::SetBkColor(dc, BkgndColor.GetValue());
+    const TSavedDC saved(dc);
+    ::SetBkColor(dc, BkgndColor.GetValue());
     ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
-    ::SetBkColor(dc, old);
     return true;
 }
 

@@ -177,7 +177,6 @@ public:
     // Mouse capture: while the window holds it, the mouse messages come to it wherever the
     // pointer is.
     HWND SetCapture() { return ::SetCapture(Handle); }
-    static void ReleaseCapture() { ::ReleaseCapture(); }
     static HWND GetCapture() { return ::GetCapture(); }
     void ScreenToClient(TPoint& p) const { ::ScreenToClient(Handle, &p); }
     void ClientToScreen(TPoint& p) const { ::ClientToScreen(Handle, &p); }

@@ -60,7 +60,7 @@ TEST(EnumTestConfig, DefaultHasNothingToRunYet)
     EXPECT_TRUE(config.mCalcExpressions.empty());
 
     // A new self-check holds it until its first run.
-    const ComRef<ETB> test(new Norvex::Enum::CAPPeakDet::Test);
+    const auto test = ComRef<ETB>::Adopt(new Norvex::Enum::CAPPeakDet::Test);
     EXPECT_EQ(L"NOT SET", test->GetConfig().mArithString);
     EXPECT_TRUE(test->GetConfig().mChannelExpressions.empty());
     EXPECT_EQ(0, test->GetEventSize());
@@ -111,7 +111,7 @@ TEST(EnumTestConfig, EachSelfCheckRunsItsExpressionOnItsChannels)
 TEST(EnumTestConfig, EveryRunStartsFromAFreshConfiguration)
 {
     SelfCheckTests::TestHost();
-    const ComRef<ETB> test(new Norvex::Enum::CAPPeakDet::Test);
+    const auto test = ComRef<ETB>::Adopt(new Norvex::Enum::CAPPeakDet::Test);
     ASSERT_EQ(S_OK, test->Initialise());
     // Index 4: its offline reading.
     ASSERT_EQ(S_OK, test->RunTest(4));
@@ -133,7 +133,7 @@ TEST(EnumSelfChecks, EverySubTestPassesAgainstTheModulesFunctions)
         [] { return new CalcAMax::Test; },   [] { return new CalcBase2::Test; },
         [] { return new CalcBulk::Test; },   [] { return new EventData::Test; }};
     for (const auto& make : makers) {
-        const ComRef<ETB> test(make());
+        const auto test = ComRef<ETB>::Adopt(make());
         ASSERT_EQ(S_OK, test->Initialise());
         int count = 0;
         test->GetTestCount(&count);

@@ -82,7 +82,7 @@ Result LastResult(IUnitTest& test)
 class SelfCheckBase : public testing::Test
 {
 protected:
-    ComRef<ScriptedSelfCheck> test{new ScriptedSelfCheck};
+    ComRef<ScriptedSelfCheck> test = ComRef<ScriptedSelfCheck>::Adopt(new ScriptedSelfCheck);
 };
 
 TEST_F(SelfCheckBase, ListsNothingUntilInitialisedThenItsSubTestsWithTheirValues)

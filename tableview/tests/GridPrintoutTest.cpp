@@ -167,7 +167,6 @@ protected:
     {
         Host::ThePrintService().SetPage(page);
         auto* printout = new PagesSeen(&client, grid, *renderer);
-        printout->AddRef();
         EXPECT_TRUE(grid.IsPrinting());
         EXPECT_EQ(S_OK, Host::ThePrintService().Print(static_cast<IHUXPrintoutEx*>(printout), 1));
         layout = printout->GetLayout();

@@ -2,6 +2,7 @@
 // cells, printing, the text of a block, the Data Sheet copy and the grid's pixel map.
 #include "tableview/TVF_PixMap.h"
 #include "tableview/TVF_Renderer.h"
+#include "platform/hostapi/ComRef.h"
 #include "tableview/tests/FakeTableClient.h"
 #include "tableview/tests/GridTestSupport.h"
 #include "tableview/tests/TableTestSheet.h"
@@ -439,13 +440,23 @@ TEST_F(RendererTest, PrintingASelectionShowsOnlyItsRows)
     renderer->EndPrint();
 }
 
+// A new renderer carries its maker's reference, and the release of the last one ends it (one
+// made with none was never deleted by its owner, and kept its fonts).
 TEST_F(RendererTest, ReleaseAtZeroDeletes)
 {
-    auto* other = new TVF_Renderer(grid);
-    EXPECT_EQ(other->AddRef(), 1u);
+    struct Watched : TVF_Renderer
+    {
+        Watched(TVF_Grid::GridControl& grid, bool& deleted) : TVF_Renderer(grid), deleted(deleted) {}
+        ~Watched() override { deleted = true; }
+        bool& deleted;
+    };
+    bool deleted = false;
+    auto other = ComRef<TVF_Renderer>::Adopt(new Watched(grid, deleted));
     EXPECT_EQ(other->AddRef(), 2u);
     EXPECT_EQ(other->Release(), 1u);
-    EXPECT_EQ(other->Release(), 0u);
+    EXPECT_FALSE(deleted);
+    other.Reset();
+    EXPECT_TRUE(deleted);
 }
 
 class PixMapTest : public testing::Test

@@ -59,9 +59,7 @@ bool LockFreeForOtherThreads(DrevikDraw::DataPane& pane)
     HANDLE thread = ::CreateThread(
         nullptr, 0,
         [](LPVOID p) -> DWORD {
-            auto* owner = static_cast<DrevikDraw::DataPane*>(p);
-            owner->Lock();
-            owner->Unlock();
+            const DrevikDraw::OwnerLock lock(static_cast<DrevikDraw::DataPane*>(p));
             return 0;
         },
         &pane, 0, nullptr);

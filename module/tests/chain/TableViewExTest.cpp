@@ -65,7 +65,6 @@ public:
     {
         viewClass = new TableDocViewClass(NX::NXTableViewEx::TypeName(), &kTableViewTestGuid,
                                           &kNorvexViewCategory, 1, NX::NXTableViewEx::TypeName(), &loaded);
-        viewClass->AddRef();
         viewSite =
             ComRef<Host::ViewSite>::Adopt(new Host::ViewSite(static_cast<IHostDocument*>(run.host.Get())));
         windowSite = ComRef<Host::HostWindowSite>::Adopt(new Host::HostWindowSite);

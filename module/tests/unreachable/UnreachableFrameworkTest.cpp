@@ -166,7 +166,6 @@ TEST_F(UnreachableFramework, DocumentsClassesAndViewsWorkWithoutTheirPartsAndThe
     static constexpr GUID kDocGuid = {
         0x6A0C2F31, 0x7B58, 0x4C4E, {0x9D, 0x1A, 0x2E, 0x3F, 0x40, 0x51, 0x62, 0x73}};
     auto* docClass = new HUXDocumentClass<Document>(L"Document", &kDocGuid, &kDocGuid, 0x00420000, 1, 0);
-    docClass->AddRef();
     EXPECT_EQ(nullptr, docClass->GetSite());
     ComRef<ICustomDocument> document;
     ASSERT_EQ(S_OK, docClass->CreateDocument(nullptr, nullptr, 0, document.Out()));
