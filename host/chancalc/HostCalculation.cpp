@@ -6,15 +6,23 @@
 #include "host/data/SampleEnumerator.h"
 #include "host/framework/Framework.h"
 #include "host/framework/Message.h"
+#include "platform/hostapi/ICalculation.h"
 #include "platform/hostapi/IHUXClassObject.h"
 #include "platform/hostapi/IHostChannelCommand.h"
 
+#include <atomic>
 #include <vector>
 
 namespace Host {
 
+namespace {
+
+std::atomic<uint64_t> sSerials{0};
+
+} // namespace
+
 HostCalculation::HostCalculation(DataDocument& document, LONG channel)
-    : mDocument(&document), mChannel(channel)
+    : mDocument(&document), mChannel(channel), mSerial(++sSerials)
 {
 }
 
@@ -24,6 +32,29 @@ void HostCalculation::SetOutput(IUnknown* output)
 {
     // Only outputs of this host read back.
     mOutput = ComRef<CalcOutput>(dynamic_cast<CalcOutput*>(output));
+}
+
+unsigned long HostCalculation::ClassId() const
+{
+    ComRef<ICalculation> calculation;
+    unsigned long id = 0;
+    if (mCalculation && SUCCEEDED(mCalculation->QueryInterface(IID_ICalculation, calculation.OutVoid())) &&
+        calculation && FAILED(calculation->GetTypeId(&id)))
+        id = 0;
+    return id;
+}
+
+std::wstring HostCalculation::Title() const
+{
+    ComRef<IChannelCalc> calculation;
+    IAutoKVTString* title = nullptr;
+    if (!mCalculation || FAILED(mCalculation->QueryInterface(IID_IChannelCalc, calculation.OutVoid())) ||
+        !calculation || FAILED(calculation->GetTitle(0, &title)))
+        return {};
+    KVT::String held(title);
+    if (title)
+        title->Release();
+    return held.ToWString();
 }
 
 void HostCalculation::TurnOff()
