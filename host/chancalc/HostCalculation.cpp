@@ -2,6 +2,7 @@
 
 #include "base/String.h"
 #include "host/data/DataDocument.h"
+#include "host/com/KVTText.h"
 #include "host/com/PlainClassObject.h"
 #include "host/data/SampleEnumerator.h"
 #include "host/framework/Framework.h"
@@ -47,14 +48,11 @@ unsigned long HostCalculation::ClassId() const
 std::wstring HostCalculation::Title() const
 {
     ComRef<IChannelCalc> calculation;
-    IAutoKVTString* title = nullptr;
+    ComRef<IAutoKVTString> title;
     if (!mCalculation || FAILED(mCalculation->QueryInterface(IID_IChannelCalc, calculation.OutVoid())) ||
-        !calculation || FAILED(calculation->GetTitle(0, &title)))
+        !calculation || FAILED(calculation->GetTitle(0, title.Out())))
         return {};
-    KVT::String held(title);
-    if (title)
-        title->Release();
-    return held.ToWString();
+    return TextOf(title.Get());
 }
 
 void HostCalculation::TurnOff()

@@ -1,7 +1,7 @@
 #include "host/mainwindow/ChannelCalcChooser.h"
 
-#include "base/String.h"
 #include "host/app/DialogTemplate.h"
+#include "host/com/KVTText.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalculationClass.h"
 #include "platform/hostapi/IHostFormulaSettings.h"
@@ -12,14 +12,6 @@
 namespace Host {
 
 namespace {
-
-std::wstring TakeText(IAutoKVTString* text)
-{
-    KVT::String held(text);
-    if (text)
-        text->Release();
-    return held.ToWString();
-}
 
 class ChooserDialog : public OWL::TDialog
 {
@@ -114,12 +106,11 @@ std::vector<CalculationChoice> OfferedCalculations(Framework& framework)
         CalculationChoice choice;
         if (FAILED(calculations->GetClassId(&choice.classId)) || choice.classId == formulaClass)
             continue;
-        IAutoKVTString* text = nullptr;
-        if (SUCCEEDED(calculations->GetTitle(&text)))
-            choice.title = TakeText(text);
-        text = nullptr;
-        if (SUCCEEDED(calculations->GetDescription(&text)))
-            choice.description = TakeText(text);
+        ComRef<IAutoKVTString> title, description;
+        if (SUCCEEDED(calculations->GetTitle(title.Out())))
+            choice.title = TextOf(title.Get());
+        if (SUCCEEDED(calculations->GetDescription(description.Out())))
+            choice.description = TextOf(description.Get());
         if (!choice.title.empty())
             offered.push_back(std::move(choice));
     }

@@ -455,11 +455,8 @@ TEST(ChannelCalcMenu, CancelLeavesTheChannelAsItWas)
     TestSupport::SaveShot(after.whole, L"ChannelCalcMenu-after-cancel");
     ASSERT_EQ(before.whole.Width(), after.whole.Width());
     ASSERT_EQ(before.whole.Height(), after.whole.Height());
-    int differ = 0;
-    for (int y = 0; y < after.whole.Height(); ++y)
-        for (int x = 0; x < after.whole.Width(); ++x)
-            differ += before.whole.Pixel(x, y) != after.whole.Pixel(x, y);
-    EXPECT_EQ(0, differ) << "pixels of the trace view changed";
+    EXPECT_EQ(0, ChainTests::CountDifferentPixels(before.whole, after.whole))
+        << "pixels of the trace view changed";
 
     // Remove Channel Calculation...: the channel that was added for it goes with it.
     RunSteps(
