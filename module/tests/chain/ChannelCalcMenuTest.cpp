@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ChannelCalcMenuTests {
 
 using ChainTests::MainWindowOnHost;
 using ChainTests::StepDriver;
@@ -92,6 +92,9 @@ struct ChooserSeen
     std::wstring channel;
     std::vector<std::wstring> calculations;
     std::wstring chosen;
+    // The dialog as the screen showed it, and where its list of calculations lies in it.
+    TestSupport::WindowPicture picture;
+    RECT list{};
 };
 
 // Channel > Channel Calculation... with the keys; in the host's dialog, Up moves the channel
@@ -119,6 +122,11 @@ Steps OpenChooserSteps(int up, ChooserSeen& seen)
              if (!chooser)
                  return false;
              seen.channel = ComboSelection(GetDlgItem(chooser, Host::kChooserChannelCombo));
+             seen.picture = TestSupport::CaptureWindow(chooser);
+             RECT frame{};
+             GetWindowRect(chooser, &frame);
+             GetWindowRect(GetDlgItem(chooser, Host::kChooserCalcList), &seen.list);
+             OffsetRect(&seen.list, -frame.left, -frame.top);
              ChainTests::PressKey(VK_RETURN);
              return true;
          }},
@@ -166,6 +174,18 @@ Steps CalcDialogSteps(const std::wstring& param, int button, std::wstring& capti
          }},
         {"the dialog has closed", [] { return !CalcDialog() && !Chooser(); }},
     };
+}
+
+// Pixels dark enough to be text or lines in a rectangle of a picture.
+int InkIn(const TestSupport::WindowPicture& picture, const RECT& area)
+{
+    int ink = 0;
+    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, picture.Height()); ++y)
+        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, picture.Width()); ++x) {
+            const COLORREF c = picture.Pixel(x, y);
+            ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150;
+        }
+    return ink;
 }
 
 void RunSteps(Steps steps)
@@ -290,13 +310,7 @@ void ExpectCalculatedChannelDrawn(MainWindowOnHost& on, const std::wstring& unit
     // The labels left of the band, and the trace across it.
     const RECT labels{picture.dx, picture.dy + band.top, picture.dx + layout.left - 1,
                       picture.dy + band.bottom};
-    int ink = 0;
-    for (int y = labels.top; y < labels.bottom; ++y)
-        for (int x = labels.left; x < labels.right; ++x) {
-            const COLORREF c = picture.whole.Pixel(x, y);
-            ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150;
-        }
-    EXPECT_GT(ink, 60) << "the axis's labels and title";
+    EXPECT_GT(InkIn(picture.whole, labels), 60) << "the axis's labels and title";
     const RECT traceArea{picture.dx + layout.left, picture.dy + band.top,
                          picture.dx + layout.left + layout.width, picture.dy + band.bottom};
     EXPECT_GT(ChainTests::CountColour(picture.whole, traceArea, Host::kTraceLineColour), layout.width / 2)
@@ -346,6 +360,10 @@ TEST(ChannelCalcMenu, NorvexOnANewChannelShowsTheTableViewsColumnOnItsOwnAxisAnd
     EXPECT_EQ(std::wstring(Host::kNewChannelText), seen.channel);
     EXPECT_EQ((std::vector<std::wstring>{Host::kNoCalculationText, L"Norvex"}), seen.calculations);
     EXPECT_EQ(L"Norvex", seen.chosen);
+    // On the screen: the list shows both entries, the chosen one highlighted.
+    TestSupport::SaveShot(seen.picture, L"ChannelCalcMenu-chooser");
+    EXPECT_GT(ChainTests::CountColour(seen.picture, seen.list, GetSysColor(COLOR_HIGHLIGHT)), 100);
+    EXPECT_GT(InkIn(seen.picture, seen.list), 60) << "the list's texts";
     EXPECT_EQ(L"Norvex - Channel 2", caption);
     ASSERT_EQ(2u, on.file->GetRecording().channels.size());
     ChanCalcChain::CalcChannel channel{on.host.Get()};
@@ -479,4 +497,4 @@ TEST(ChannelCalcMenu, CancelLeavesTheChannelAsItWas)
     EXPECT_EQ(1, on.main->Trace().Layout().channels);
 }
 
-} // namespace
+} // namespace ChannelCalcMenuTests
