@@ -298,9 +298,6 @@ void MainWindow::BuildMenus()
     AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(view, MF_STRING, kCmdPreviousRecord, L"&Previous Record");
     AppendMenuW(view, MF_STRING, kCmdNextRecord, L"&Next Record");
-    HMENU channel = PopupOf(bar, L"&Channel");
-    AppendMenuW(channel, MF_STRING, kCmdChannelCalculation, L"Channel &Calculation...");
-    AppendMenuW(channel, MF_STRING, kCmdRemoveChannelCalculation, L"&Remove Channel Calculation...");
 
     // The document class's commands, in the menus their paths name.
     if (mDocumentClass && SUCCEEDED(mDocumentClass->InitCommands(reinterpret_cast<ULONG_PTR>(this), 0)))
@@ -331,6 +328,10 @@ void MainWindow::BuildMenus()
                 AppendMenuW(menu, MF_STRING, id, text.c_str());
             }
         }
+    // After the extensions' menus: what a channel computes is chosen from what they registered.
+    HMENU channel = PopupOf(bar, L"&Channel");
+    AppendMenuW(channel, MF_STRING, kCmdChannelCalculation, L"Channel &Calculation...");
+    AppendMenuW(channel, MF_STRING, kCmdRemoveChannelCalculation, L"&Remove Channel Calculation...");
     AddMnemonics(bar);
     SetMenu(mWindow, bar);
 }
