@@ -1,5 +1,7 @@
 #include "host/StandInHost.h"
 
+#include "host/chancalc/ChannelCalcPart.h"
+#include "host/chancalc/HostCalculation.h"
 #include "host/data/RecordDataFactory.h"
 
 #include "platform/hostapi/FrameworkIds.h"
@@ -27,6 +29,10 @@ StandInHost::StandInHost()
     mClipboardNotifier = InstallClipboardNotifier(*mFramework.Get());
     if (!mClipboardNotifier)
         throw std::runtime_error("cannot register the clipboard notifier");
+    // Extensions' channel calculations: the part they aggregate, and the command that turns one off.
+    if (FAILED(InstallChannelCalcPart(*mFramework.Get())) ||
+        FAILED(InstallChannelCommands(*mFramework.Get())))
+        throw std::runtime_error("cannot register the channel calculation classes");
 }
 
 MessageBoxAnswerer& StandInHost::AnswerMessageBoxes()

@@ -2,19 +2,28 @@
 
 #include "base/String.h"
 #include "host/data/DataDocument.h"
+#include "host/com/KVTText.h"
 #include "host/com/PlainClassObject.h"
 #include "host/data/SampleEnumerator.h"
 #include "host/framework/Framework.h"
 #include "host/framework/Message.h"
+#include "platform/hostapi/ICalculation.h"
 #include "platform/hostapi/IHUXClassObject.h"
 #include "platform/hostapi/IHostChannelCommand.h"
 
+#include <atomic>
 #include <vector>
 
 namespace Host {
 
+namespace {
+
+std::atomic<uint64_t> sSerials{0};
+
+} // namespace
+
 HostCalculation::HostCalculation(DataDocument& document, LONG channel)
-    : mDocument(&document), mChannel(channel)
+    : mDocument(&document), mChannel(channel), mSerial(++sSerials)
 {
 }
 
@@ -24,6 +33,26 @@ void HostCalculation::SetOutput(IUnknown* output)
 {
     // Only outputs of this host read back.
     mOutput = ComRef<CalcOutput>(dynamic_cast<CalcOutput*>(output));
+}
+
+unsigned long HostCalculation::ClassId() const
+{
+    ComRef<ICalculation> calculation;
+    unsigned long id = 0;
+    if (mCalculation && SUCCEEDED(mCalculation->QueryInterface(IID_ICalculation, calculation.OutVoid())) &&
+        calculation && FAILED(calculation->GetTypeId(&id)))
+        id = 0;
+    return id;
+}
+
+std::wstring HostCalculation::Title() const
+{
+    ComRef<IChannelCalc> calculation;
+    ComRef<IAutoKVTString> title;
+    if (!mCalculation || FAILED(mCalculation->QueryInterface(IID_IChannelCalc, calculation.OutVoid())) ||
+        !calculation || FAILED(calculation->GetTitle(0, title.Out())))
+        return {};
+    return TextOf(title.Get());
 }
 
 void HostCalculation::TurnOff()

@@ -10,6 +10,7 @@
 #include "platform/hostapi/IEnumFloatEx.h"
 #include "platform/hostapi/IPersistObject.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Host {
@@ -42,6 +43,9 @@ public:
     ~HostCalculation() override;
 
     LONG Channel() const { return mChannel; }
+    // A number no other calculation of the process has had: what a reader that keeps values
+    // of it compares (an address may come again).
+    uint64_t Serial() const { return mSerial; }
     // The calculation the class made for this channel, and what the channel reads once it
     // has attached and begun.
     void SetCalculation(IUnknown* calculation) { mCalculation = ComRef<IUnknown>(calculation); }
@@ -52,6 +56,10 @@ public:
     ULONG AttachFlags() const { return mAttachFlags; }
     // The outputs the calculation asked for.
     int OutputsMade() const { return mOutputsMade; }
+    // The class id of the calculation (ICalculation::GetTypeId); 0 without one.
+    unsigned long ClassId() const;
+    // The calculation's title for the channel ("" when it gives none).
+    std::wstring Title() const;
     // Lets go of the calculation (the channel no longer computes).
     void TurnOff();
 
@@ -75,6 +83,7 @@ private:
     ULONG mAttachFlags = 0;
     ComRef<CalcOutput> mOutput;
     int mOutputsMade = 0;
+    uint64_t mSerial;
 };
 
 // Puts a calculation of the class (classId, registered with the framework) on a recorded

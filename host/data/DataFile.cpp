@@ -547,6 +547,32 @@ HRESULT DataFile::GetCount(LONG* count)
     return GetChannelCount(count);
 }
 
+LONG DataFile::AddChannel(const std::wstring& title)
+{
+    if (mSampling)
+        return -1;
+    mRecording.channels.push_back({title, UnitText{}});
+    for (const RecordPtr& record : mRecording.records)
+        if (!record->generator)
+            record->samples.emplace_back(static_cast<size_t>(record->LengthTicks()), 0.0f);
+    return static_cast<LONG>(mRecording.channels.size()) - 1;
+}
+
+bool DataFile::RemoveLastChannel(LONG channel)
+{
+    if (mSampling || channel < 0 || static_cast<size_t>(channel) + 1 != mRecording.channels.size())
+        return false;
+    TurnOffChannelCalculation(channel);
+    mRecording.channels.pop_back();
+    for (const RecordPtr& record : mRecording.records)
+        if (record->samples.size() > static_cast<size_t>(channel))
+            record->samples.resize(static_cast<size_t>(channel));
+    if (mChannelObjects.size() > static_cast<size_t>(channel))
+        mChannelObjects.resize(static_cast<size_t>(channel));
+    mDependents.erase(channel);
+    return true;
+}
+
 void DataFile::SetChannelCalculation(LONG channel, const ComRef<HostCalculation>& calculation)
 {
     // The one that goes lets go of its calculation outside the map.

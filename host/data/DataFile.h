@@ -44,6 +44,13 @@ public:
         mRecording.channels[static_cast<size_t>(channel)].title = title;
         return true;
     }
+    // A channel the user adds for a calculation to show in: no samples of its own (zeros in
+    // the records held in memory). Its index; -1 while the file is sampled (the chunks have a
+    // fixed number of channels).
+    LONG AddChannel(const std::wstring& title);
+    // Takes the last channel away again when it is that one; false otherwise. Its calculation
+    // goes with it.
+    bool RemoveLastChannel(LONG channel);
     ChildDataList& GetChildData() { return *mChildData.Get(); }
     // The host objects of the document (answered as IHostDocumentInfo).
     Calc::ObjectStore& GetObjects() { return mObjects; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <iterator>
 
 namespace Host {
 
@@ -34,6 +35,16 @@ int UnitText::GetPrefixCode() const
     default:
         return 0;
     }
+}
+
+UnitText UnitOfPrefixCode(int code, std::wstring unit)
+{
+    static const wchar_t kPrefixes[] = {0, 0, L'a', L'f', L'p', L'n', 0x00B5, L'm', 0, L'k', L'M', L'G'};
+    UnitText shown;
+    shown.unit = std::move(unit);
+    if (code >= 0 && static_cast<size_t>(code) < std::size(kPrefixes))
+        shown.prefix = kPrefixes[code];
+    return shown;
 }
 
 int UnitText::GetExponent() const

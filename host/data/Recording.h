@@ -26,6 +26,10 @@ struct UnitText
     double ToSI(double value) const;
 };
 
+// The unit of a host prefix code (GetPrefixCode) before a unit text; a code it does not know
+// gives no prefix.
+UnitText UnitOfPrefixCode(int code, std::wstring unit);
+
 // Splits a unit text: a leading prefix letter counts only before a unit that we know, so
 // that "mol", "min" or "m" stay whole.
 UnitText SplitUnit(const std::wstring& text);

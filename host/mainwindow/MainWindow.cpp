@@ -1,11 +1,15 @@
 #include "host/mainwindow/MainWindow.h"
 
 #include "host/app/ObjectWindowProc.h"
+#include "host/chancalc/HostCalculation.h"
 #include "host/docview/DocumentSites.h"
 #include "host/framework/MessageService.h"
 #include "host/traceview/MarkerComment.h"
 #include "hostclient/TypeIds.h"
+#include "platform/hostapi/ICalculationClass.h"
+#include "platform/hostapi/IChannelCalc.h"
 #include "platform/hostapi/IMessageHandler.h"
+#include "platform/hostapi/IPersistObject.h"
 #include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
 
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <cwchar>
 
 namespace Host {
 
@@ -323,6 +328,10 @@ void MainWindow::BuildMenus()
                 AppendMenuW(menu, MF_STRING, id, text.c_str());
             }
         }
+    // After the extensions' menus: what a channel computes is chosen from what they registered.
+    HMENU channel = PopupOf(bar, L"&Channel");
+    AppendMenuW(channel, MF_STRING, kCmdChannelCalculation, L"Channel &Calculation...");
+    AppendMenuW(channel, MF_STRING, kCmdRemoveChannelCalculation, L"&Remove Channel Calculation...");
     AddMnemonics(bar);
     SetMenu(mWindow, bar);
 }
@@ -351,6 +360,11 @@ void MainWindow::UpdateCommandStates()
                       (state->CheckSet() && (state->Check() & 1) ? MFS_CHECKED : MFS_UNCHECKED);
         SetMenuItemInfoW(bar, entry.id, FALSE, &info);
     }
+    bool anyCalculation = false;
+    for (LONG c = 0; c < static_cast<LONG>(mDocument.File().GetRecording().channels.size()); ++c)
+        anyCalculation = anyCalculation || mTrace->CalculationOf(c);
+    EnableMenuItem(bar, kCmdRemoveChannelCalculation,
+                   MF_BYCOMMAND | (anyCalculation ? MF_ENABLED : MF_GRAYED));
     const UINT viewState = mViews.empty() ? MF_GRAYED : MF_ENABLED;
     for (UINT id : {kCmdCopy, kCmdPrint, kCmdSelectAll})
         EnableMenuItem(bar, id, MF_BYCOMMAND | viewState);
@@ -397,6 +411,10 @@ void MainWindow::RunCommand(UINT id)
             mSettingsKeeper->Save(mWindow, id == kCmdSaveSettingsAs || mSettingsKeeper->File().empty()))
             ShowMessage(L"Settings saved to " + mSettingsKeeper->File() + L".");
         return;
+    case kCmdChannelCalculation:
+    case kCmdRemoveChannelCalculation:
+        EditChannelCalculation(id == kCmdRemoveChannelCalculation);
+        return;
     case kCmdZoomIn:
         mTrace->Zoom(0.5);
         return;
@@ -442,6 +460,116 @@ void MainWindow::RunCommand(UINT id)
                 ShowMessage(AnalysisRunText(NX::Doc::kBatchRunNotStarted, 0));
             return;
         }
+}
+
+std::wstring MainWindow::ChannelName(LONG channel)
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    std::wstring name = std::to_wstring(channel + 1);
+    if (channel >= 0 && static_cast<size_t>(channel) < recording.channels.size() &&
+        !recording.channels[static_cast<size_t>(channel)].title.empty())
+        name += L": " + recording.channels[static_cast<size_t>(channel)].title;
+    return name;
+}
+
+void MainWindow::EditChannelCalculation(bool removing)
+{
+    DataFile& file = mDocument.File();
+    ChannelCalcRequest request;
+    request.calculations = OfferedCalculations(mHost.GetFramework());
+    const LONG channels = static_cast<LONG>(file.GetRecording().channels.size());
+    for (LONG c = 0; c < channels; ++c) {
+        const HostCalculation* calculation = mTrace->CalculationOf(c);
+        request.channels.push_back(ChannelName(c) +
+                                   (calculation ? L" = " + calculation->Title() : std::wstring()));
+        request.current.push_back(calculation ? calculation->ClassId() : 0);
+    }
+    // Adding goes to a new channel; taking away to the first channel that computes.
+    request.channel = static_cast<int>(channels);
+    if (removing)
+        for (LONG c = channels - 1; c >= 0; --c)
+            if (request.current[static_cast<size_t>(c)])
+                request.channel = static_cast<int>(c);
+    if (removing && request.channel == static_cast<int>(channels)) {
+        ShowMessage(L"No channel shows a calculation.");
+        return;
+    }
+    request.calculation = CalculationShownFor(request, request.channel, removing);
+    if (ChooseChannelCalculation(mWindow, request, removing))
+        ApplyChannelCalculation(request);
+    mTrace->Refresh();
+}
+
+void MainWindow::ApplyChannelCalculation(const ChannelCalcRequest& request)
+{
+    DataFile& file = mDocument.File();
+    LONG channel = request.channel;
+    const bool added = static_cast<size_t>(channel) >= request.channels.size();
+    const auto dropAdded = [&](LONG c) {
+        const auto at = std::find(mAddedChannels.begin(), mAddedChannels.end(), c);
+        if (at != mAddedChannels.end() && file.RemoveLastChannel(c))
+            mAddedChannels.erase(at);
+    };
+    if (request.calculation < 0 || static_cast<size_t>(request.calculation) >= request.calculations.size()) {
+        if (added)
+            return;
+        const std::wstring name = ChannelName(channel);
+        const bool had = file.TurnOffChannelCalculation(channel);
+        dropAdded(channel);
+        ShowMessage(had ? L"Channel " + name + L" computes no more."
+                        : L"Channel " + name + L" had no calculation.");
+        return;
+    }
+    const CalculationChoice& choice = request.calculations[static_cast<size_t>(request.calculation)];
+    ComRef<ICalculationClass> calculations;
+    if (const ComRef<IUnknown> object = mHost.GetFramework().Objects().Find(choice.classId))
+        object->QueryInterface(IID_ICalculationClass, calculations.OutVoid());
+    if (!calculations) {
+        ShowMessage(L"The calculation " + choice.title + L" is no longer there.");
+        return;
+    }
+    if (added) {
+        channel = file.AddChannel(L"Channel " + std::to_wstring(request.channels.size() + 1));
+        if (channel < 0) {
+            ShowMessage(L"No channel can be added while the recording is sampled.");
+            return;
+        }
+        mAddedChannels.push_back(channel);
+        mTrace->Refresh();
+    }
+    // The settings it has when it is of the class already: the dialog starts from them.
+    ComRef<IPersistObject> current;
+    if (HostCalculation* site = file.FindChannelCalculation(channel);
+        site && site->ClassId() == choice.classId)
+        if (ComRef<IChannelCalc> calculation;
+            site->Calculation() &&
+            SUCCEEDED(site->Calculation()->QueryInterface(IID_IChannelCalc, calculation.OutVoid())) &&
+            calculation)
+            calculation->GetSettings(current.Out());
+    ComRef<IPersistObject> chosen;
+    HRESULT hr = calculations->ShowSettingsDialog(mWindow, 0, static_cast<IHostDataDocument*>(&mDocument),
+                                                  nullptr, channel, current.Get(), chosen.Out());
+    if (hr != S_OK || !chosen) {
+        // Cancelled or refused (the class said why): the channel stays as it was.
+        if (added)
+            dropAdded(channel);
+        ShowMessage(L"No calculation was put on channel " + ChannelName(channel) + L".");
+        return;
+    }
+    hr = InstallModuleCalculation(mHost.GetFramework(), mDocument, channel, choice.classId, chosen.Get());
+    if (FAILED(hr)) {
+        file.TurnOffChannelCalculation(channel);
+        if (added)
+            dropAdded(channel);
+        wchar_t code[16] = {};
+        swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+        ShowMessage(choice.title + L" could not be put on channel " + ChannelName(channel) + L" (" + code +
+                    L").");
+        return;
+    }
+    const HostCalculation* site = file.FindChannelCalculation(channel);
+    ShowMessage(L"Channel " + ChannelName(channel) + L" shows " + (site ? site->Title() : choice.title) +
+                L".");
 }
 
 bool MainWindow::TranslateKeys(MSG& msg)

@@ -9,6 +9,7 @@
 #include "host/data/DataDocument.h"
 #include "host/docview/Commands.h"
 #include "host/docview/ViewSites.h"
+#include "host/mainwindow/ChannelCalcChooser.h"
 #include "host/mainwindow/ResultWindows.h"
 #include "host/traceview/TraceView.h"
 #include "platform/hostapi/ComRef.h"
@@ -56,6 +57,8 @@ public:
         kCmdNextRecord,
         kCmdSaveSettings,
         kCmdSaveSettingsAs,
+        kCmdChannelCalculation,
+        kCmdRemoveChannelCalculation,
         kFirstModuleCommand = 1000, // then one id per entry of the command list
     };
 
@@ -171,6 +174,13 @@ private:
     void PostTraceRefresh();
     void ShowHelpRequest(const std::wstring& context, const std::wstring& key);
     IHUXCommandHandler* DocumentCommands() const;
+    // Channel > Channel Calculation (or, with removing, Remove Channel Calculation): the host's
+    // dialog chooses a channel and a calculation, the calculation's class its settings, and the
+    // channel then computes, or shows its samples again.
+    void EditChannelCalculation(bool removing);
+    void ApplyChannelCalculation(const ChannelCalcRequest& request);
+    // "2: Vm" for the channel list and the status bar.
+    std::wstring ChannelName(LONG channel);
     // The application's main window is this one's no longer.
     void Unregister();
 
@@ -201,6 +211,8 @@ private:
     int mPrintedPages = -1; // pages printed by the running Print command; -1 outside one
     std::unique_ptr<PrintoutWindow> mPrintout;
     std::unique_ptr<DataSheetWindow> mSheetWindow;
+    // Channels the user added for a calculation: they go again with their calculation.
+    std::vector<LONG> mAddedChannels;
 };
 
 } // namespace Host

@@ -462,6 +462,7 @@ int TraceView::MarkerX(const TraceMarker& marker) const
 void TraceView::Refresh()
 {
     mMarkersRead.clear();
+    mCalculated.clear();
     SetRange(mStart, mSpan);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/app/ObjectWindowProc.h"
+#include "host/chancalc/HostCalculation.h"
 #include "host/data/DataDocument.h"
 #include "host/framework/Framework.h"
 #include "host/traceview/TracePositionProvider.h"
@@ -98,6 +99,12 @@ public:
     bool SelectedTicks(int32_t& from, int32_t& to) const;
     // Brings the host's selection into view when it changed since the view last showed it.
     void ShowSelection();
+    // The calculation that gives a channel its values while it computes; null for a channel that
+    // shows its recorded samples.
+    HostCalculation* CalculationOf(int channel) const;
+    // The samples of a channel in the record in view: a calculated channel's values as the host
+    // reads the channel, else the recorded ones; null when it has none there.
+    const std::vector<float>* SamplesOf(int channel) const;
     // The row of the sample at a marker's tick: where the trace peaks at the marker.
     int MarkerValueRow(const TraceMarker& marker) const;
     // Forgets the markers read and repaints.
@@ -170,6 +177,16 @@ private:
         bool any = false;
     };
     mutable std::vector<RangeCache> mRanges;
+    // The values of a calculated channel in a record, read once for the calculation's output
+    // (a new analysis or new settings give it a new one) until the view is refreshed.
+    struct CalculatedSamples
+    {
+        uint64_t calculation = 0; // its serial number
+        int outputs = -1;         // the outputs it had made
+        int32_t record = -1;
+        std::vector<float> values;
+    };
+    mutable std::vector<CalculatedSamples> mCalculated;
     // A drag along the trace: the tick it started at, while the button is down.
     bool mDragging = false;
     OWL::TCaptureHandle mCapture; // while a selection is dragged

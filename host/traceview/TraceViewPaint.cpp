@@ -7,6 +7,7 @@
 #include "host/calc/FormulaSource.h"
 #include "host/com/KVTText.h"
 #include "platform/hostapi/IEnumEventEx.h"
+#include "platform/hostapi/IEnumFloatEx.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IPODEventDrawClass.h"
 #include "platform/owl/SavedDC.h"
@@ -30,7 +31,51 @@ double ShownFactor(const UnitText& unit)
     return std::pow(10.0, -unit.GetExponent());
 }
 
+// A calculation's counts run from -32000 to +32000 over its output's scale.
+constexpr double kCalcCountRange = 32000.0;
+
 } // namespace
+
+HostCalculation* TraceView::CalculationOf(int channel) const
+{
+    HostCalculation* calculation = channel < 0 ? nullptr : mDocument.File().FindChannelCalculation(channel);
+    return calculation && calculation->IsAttached() && calculation->Output() ? calculation : nullptr;
+}
+
+const std::vector<float>* TraceView::SamplesOf(int channel) const
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    if (channel < 0 || static_cast<size_t>(mRecord) >= recording.records.size())
+        return nullptr;
+    const HostCalculation* calculation = CalculationOf(channel);
+    if (!calculation) {
+        const Host::Record& record = *recording.records[static_cast<size_t>(mRecord)];
+        return static_cast<size_t>(channel) < record.samples.size()
+                   ? &record.samples[static_cast<size_t>(channel)]
+                   : nullptr;
+    }
+    if (mCalculated.size() <= static_cast<size_t>(channel))
+        mCalculated.resize(static_cast<size_t>(channel) + 1);
+    CalculatedSamples& held = mCalculated[static_cast<size_t>(channel)];
+    if (held.calculation != calculation->Serial() || held.outputs != calculation->OutputsMade() ||
+        held.record != mRecord) {
+        held = CalculatedSamples{calculation->Serial(), calculation->OutputsMade(), mRecord, {}};
+        // Read as any reader of the channel reads it.
+        LONG length = 0;
+        ComRef<IEnumFloatEx> reader;
+        if (SUCCEEDED(mDocument.File().GetRecordLength(0, mRecord, &length)) && length > 0 &&
+            mDocument.File().OpenSampleReader(kReadChannel, channel, MakeHostPosition(mRecord, 0), length, 0,
+                                              reader.Out()) == S_OK &&
+            reader) {
+            held.values.resize(static_cast<size_t>(length));
+            LONG read = 0;
+            if (FAILED(reader->Read(length, held.values.data(), &read)) || read < 0)
+                read = 0;
+            held.values.resize(static_cast<size_t>(std::min(read, length)));
+        }
+    }
+    return held.values.empty() ? nullptr : &held.values;
+}
 
 bool TraceView::ChannelRange(int channel, const std::wstring& unit, double& low, double& high) const
 {
@@ -70,6 +115,18 @@ bool TraceView::AxisOf(int channel, ValueAxis& axis, double& factor) const
         static_cast<size_t>(channel) >= recording.channels.size() ||
         static_cast<size_t>(mRecord) >= recording.records.size())
         return false;
+    if (const HostCalculation* calculation = CalculationOf(channel)) {
+        // Its own axis: the range of counts the calculation's output description spans, in the
+        // unit it gives.
+        const HostCalcOutputDescription& d = calculation->Output()->Description();
+        const double low = (-kCalcCountRange + d.offset) * d.scale,
+                     high = (kCalcCountRange + d.offset) * d.scale;
+        if (!std::isfinite(low) || !std::isfinite(high) || !(high > low))
+            return false;
+        factor = ShownFactor(UnitOfPrefixCode(d.prefixCode, calculation->Output()->Units()));
+        axis = NiceValueAxis(low * factor, high * factor);
+        return true;
+    }
     const UnitText& unit = recording.ChannelUnit(static_cast<size_t>(channel),
                                                  recording.records[static_cast<size_t>(mRecord)].get());
     double low = 0.0, high = 0.0;
@@ -95,6 +152,10 @@ std::wstring TraceView::ValueUnit(int channel) const
     const Recording& recording = mDocument.File().GetRecording();
     if (channel < 0 || static_cast<size_t>(channel) >= recording.channels.size())
         return {};
+    if (const HostCalculation* calculation = CalculationOf(channel))
+        return UnitOfPrefixCode(calculation->Output()->Description().prefixCode,
+                                calculation->Output()->Units())
+            .GetText();
     const Host::Record* record = static_cast<size_t>(mRecord) < recording.records.size()
                                      ? recording.records[static_cast<size_t>(mRecord)].get()
                                      : nullptr;
@@ -128,29 +189,20 @@ int TraceView::ValueRow(int channel, float value) const
 
 int TraceView::MarkerValueRow(const TraceMarker& marker) const
 {
-    const auto& records = mDocument.File().GetRecording().records;
-    if (records.empty() || marker.channel < 0)
+    const std::vector<float>* samples = SamplesOf(marker.channel);
+    if (!samples || marker.tick < 0 || static_cast<size_t>(marker.tick) >= samples->size())
         return -1;
-    const Host::Record& record = *records[static_cast<size_t>(mRecord)];
-    if (static_cast<size_t>(marker.channel) >= record.samples.size())
-        return -1;
-    const std::vector<float>& samples = record.samples[static_cast<size_t>(marker.channel)];
-    if (marker.tick < 0 || static_cast<size_t>(marker.tick) >= samples.size())
-        return -1;
-    return ValueRow(marker.channel, samples[static_cast<size_t>(marker.tick)]);
+    return ValueRow(marker.channel, (*samples)[static_cast<size_t>(marker.tick)]);
 }
 
 int TraceView::TraceTopAt(int channel, int x) const
 {
     const TraceLayout layout = Layout();
-    const auto& records = mDocument.File().GetRecording().records;
     BandScale scale;
-    if (static_cast<size_t>(mRecord) >= records.size() || !BandScaleOf(channel, scale))
+    const std::vector<float>* found = SamplesOf(channel);
+    if (!found || !BandScaleOf(channel, scale))
         return -1;
-    const Host::Record& record = *records[static_cast<size_t>(mRecord)];
-    if (static_cast<size_t>(channel) >= record.samples.size())
-        return -1;
-    const std::vector<float>& samples = record.samples[static_cast<size_t>(channel)];
+    const std::vector<float>& samples = *found;
     const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
     // The ticks the trace draws in the column, with the one before it that its stroke joins.
     const int32_t from = std::max(XToTick(layout, x), mStart);
@@ -187,8 +239,10 @@ void TraceView::PaintValueAxes(HDC dc, const TraceLayout& layout)
         }
         // The channel's title and unit above its axis.
         const std::wstring unit = ValueUnit(c);
-        const std::wstring title = recording.channels[static_cast<size_t>(c)].title +
-                                   (unit.empty() ? std::wstring() : L" (" + unit + L")");
+        std::wstring title = recording.channels[static_cast<size_t>(c)].title;
+        if (const HostCalculation* calculation = CalculationOf(c))
+            title += (title.empty() ? L"" : L" = ") + calculation->Title();
+        title += unit.empty() ? std::wstring() : L" (" + unit + L")";
         SetTextAlign(dc, TA_LEFT | TA_TOP);
         TextOutW(dc, 2, band.top + 1, title.c_str(), static_cast<int>(title.size()));
     }
@@ -229,12 +283,14 @@ void TraceView::PaintMarkers(HDC dc, const TraceLayout& layout)
 void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
 {
     const Recording& recording = mDocument.File().GetRecording();
-    const Host::Record& record = *recording.records[static_cast<size_t>(mRecord)];
     const OWL::TGdiHandle<HPEN> tracePen(CreatePen(PS_SOLID, 1, kTraceLineColour));
     const OWL::TSavedDC saved(dc);
     SelectObject(dc, tracePen.Get());
-    for (size_t c = 0; c < recording.channels.size() && c < record.samples.size(); ++c) {
-        const std::vector<float>& samples = record.samples[c];
+    for (size_t c = 0; c < recording.channels.size(); ++c) {
+        const std::vector<float>* found = SamplesOf(static_cast<int>(c));
+        if (!found)
+            continue;
+        const std::vector<float>& samples = *found;
         const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
         BandScale scale;
         if (!BandScaleOf(static_cast<int>(c), scale))

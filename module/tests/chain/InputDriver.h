@@ -223,6 +223,8 @@ private:
         mGivenUp = true;
         if (mOnGiveUp)
             mOnGiveUp();
+        // An open menu would hold the test in its loop for good.
+        ::EndMenu();
         for (HWND dialog : ThreadWindowsOfClass(L"#32770")) {
             // A box of Yes and No ends with No; the rest with Cancel.
             const int button = ::GetDlgItem(dialog, IDNO) ? IDNO : IDCANCEL;

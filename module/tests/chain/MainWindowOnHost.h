@@ -169,6 +169,16 @@ inline int CountDarkPixels(const TestSupport::WindowPicture& picture)
     return dark;
 }
 
+// Pixels that differ between two pictures of the same size.
+inline int CountDifferentPixels(const TestSupport::WindowPicture& a, const TestSupport::WindowPicture& b)
+{
+    int differ = 0;
+    for (int y = 0; y < std::min(a.Height(), b.Height()); ++y)
+        for (int x = 0; x < std::min(a.Width(), b.Width()); ++x)
+            differ += a.Pixel(x, y) != b.Pixel(x, y);
+    return differ;
+}
+
 // Pixels of a colour in a rectangle of a picture.
 inline int CountColour(const TestSupport::WindowPicture& picture, const RECT& area, COLORREF colour)
 {

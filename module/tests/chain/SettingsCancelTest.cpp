@@ -219,11 +219,8 @@ TEST(SettingsCancel, LookingAtTheDetectorPageAndCancellingLeavesTheAnalysisAsItW
         TestSupport::SaveShot(traceAfter.whole, shot);
         ASSERT_EQ(traceBefore.whole.Width(), traceAfter.whole.Width());
         ASSERT_EQ(traceBefore.whole.Height(), traceAfter.whole.Height());
-        int differ = 0;
-        for (int y = 0; y < traceAfter.whole.Height(); ++y)
-            for (int x = 0; x < traceAfter.whole.Width(); ++x)
-                differ += traceBefore.whole.Pixel(x, y) != traceAfter.whole.Pixel(x, y);
-        EXPECT_EQ(0, differ) << "pixels of the trace view changed";
+        EXPECT_EQ(0, ChainTests::CountDifferentPixels(traceBefore.whole, traceAfter.whole))
+            << "pixels of the trace view changed";
     }
 }
 

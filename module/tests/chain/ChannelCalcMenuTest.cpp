@@ -1,0 +1,500 @@
+// The "Norvex" channel calculation as a person puts it on a channel of the stand-in host's main
+// window, with keys and clicks: Channel > Channel Calculation..., a channel and the calculation
+// chosen in the host's dialog, a parameter in the module's. The channel then shows each event's
+// value of the parameter, the number the Table View prints for it, drawn on an axis of its own;
+// it follows a new analysis; Cancel leaves a channel as it was; an analysis type without the
+// parameter turns it off.
+#include "module/tests/chain/ChannelCalcOnHost.h"
+#include "module/tests/chain/MainWindowOnHost.h"
+
+#include "document/ChanCalcDlg.h"
+#include "document/ParamTable.h"
+#include "engine/MsTicks.h"
+#include "host/mainwindow/ChannelCalcChooser.h"
+#include "views/TableViewData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace ChannelCalcMenuTests {
+
+using ChainTests::MainWindowOnHost;
+using ChainTests::StepDriver;
+using ChainTests::TracePicture;
+using Dlg = NX::ChanCalc::Dlg;
+using Steps = std::vector<std::pair<std::string, StepDriver::Step>>;
+
+constexpr int32_t kHeight = ChanCalcChain::kHeight;
+constexpr LONG kNewChannel = 1; // the "ap" recording has one channel
+// Ticks of 25 ms: two minutes for each sequence of steps, on a machine as loaded as it may be.
+constexpr int kTickLimit = 4800;
+
+bool MenuOpen()
+{
+    return !ChainTests::ThreadWindowsOfClass(L"#32768").empty();
+}
+
+HWND Chooser()
+{
+    for (HWND dialog : ChainTests::ThreadWindowsOfClass(L"#32770"))
+        if (ChainTests::WindowTextOf(dialog) == Host::kChooserCaption)
+            return dialog;
+    return nullptr;
+}
+
+// The module's dialog of the calculation's settings.
+HWND CalcDialog()
+{
+    for (HWND dialog : ChainTests::ThreadWindowsOfClass(L"#32770"))
+        if (GetDlgItem(dialog, Dlg::kParamComboId) && GetDlgItem(dialog, Dlg::kAutoScaleId))
+            return dialog;
+    return nullptr;
+}
+
+std::wstring ComboSelection(HWND combo)
+{
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at < 0)
+        return {};
+    std::wstring text(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, at, 0)) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+std::vector<std::wstring> ListItems(HWND list)
+{
+    std::vector<std::wstring> items;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring text(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+        text.resize(
+            static_cast<size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+        items.push_back(text);
+    }
+    return items;
+}
+
+std::wstring ParamName(int32_t type, int32_t param)
+{
+    const NX::Doc::ParamTable& table = NX::Doc::ParamTable::Shared();
+    return table.GetDescriptor(type, table.FindRow(type, param)).mShortName.ToWString();
+}
+
+// What the host's dialog showed when it opened.
+struct ChooserSeen
+{
+    std::wstring channel;
+    std::vector<std::wstring> calculations;
+    std::wstring chosen;
+    // The dialog as the screen showed it, and where its list of calculations lies in it.
+    TestSupport::WindowPicture picture;
+    RECT list{};
+};
+
+// Channel > Channel Calculation... with the keys; in the host's dialog, Up moves the channel
+// from "New channel" as often as asked, then Enter takes what is chosen.
+Steps OpenChooserSteps(int up, ChooserSeen& seen)
+{
+    return {
+        {"Alt+C opens the Channel menu", [] { return ChainTests::PressKey('C', {VK_MENU}), true; }},
+        {"C: Channel Calculation...", [] { return MenuOpen() && (ChainTests::PressKey('C'), true); }},
+        {"the host's dialog opens; the channel is chosen with the arrow keys",
+         [&seen, up] {
+             HWND chooser = Chooser();
+             if (!chooser || GetFocus() != GetDlgItem(chooser, Host::kChooserChannelCombo))
+                 return false;
+             HWND list = GetDlgItem(chooser, Host::kChooserCalcList);
+             seen.calculations = ListItems(list);
+             seen.chosen = seen.calculations.at(static_cast<size_t>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+             for (int i = 0; i < up; ++i)
+                 ChainTests::PressKey(VK_UP);
+             return true;
+         }},
+        {"Enter takes the channel and its calculation",
+         [&seen] {
+             HWND chooser = Chooser();
+             if (!chooser)
+                 return false;
+             seen.channel = ComboSelection(GetDlgItem(chooser, Host::kChooserChannelCombo));
+             seen.picture = TestSupport::CaptureWindow(chooser);
+             RECT frame{};
+             GetWindowRect(chooser, &frame);
+             GetWindowRect(GetDlgItem(chooser, Host::kChooserCalcList), &seen.list);
+             OffsetRect(&seen.list, -frame.left, -frame.top);
+             ChainTests::PressKey(VK_RETURN);
+             return true;
+         }},
+    };
+}
+
+// In the module's dialog the parameter combo is clicked open, the parameter picked with the
+// arrow keys and Enter, and then OK or Cancel clicked.
+Steps CalcDialogSteps(const std::wstring& param, int button, std::wstring& caption)
+{
+    return {
+        {"the module's dialog opens; its parameter list is clicked open",
+         [&caption] {
+             HWND dialog = CalcDialog();
+             if (!dialog || !IsWindowEnabled(dialog))
+                 return false;
+             caption = ChainTests::WindowTextOf(dialog);
+             HWND combo = GetDlgItem(dialog, Dlg::kParamComboId);
+             ChainTests::ClickAt(combo, ChainTests::ClientCentre(combo));
+             return true;
+         }},
+        {"the parameter is picked",
+         [param] {
+             HWND combo = GetDlgItem(CalcDialog(), Dlg::kParamComboId);
+             if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
+                 return false;
+             const LRESULT target = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                 reinterpret_cast<LPARAM>(param.c_str()));
+             EXPECT_GE(target, 0) << "not offered";
+             ChainTests::PressKey(VK_HOME);
+             for (LRESULT i = 0; i < target; ++i)
+                 ChainTests::PressKey(VK_DOWN);
+             ChainTests::PressKey(VK_RETURN);
+             return true;
+         }},
+        {"OK or Cancel is clicked",
+         [param, button] {
+             HWND dialog = CalcDialog();
+             HWND combo = GetDlgItem(dialog, Dlg::kParamComboId);
+             if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) || ComboSelection(combo) != param)
+                 return false;
+             HWND target = GetDlgItem(dialog, button);
+             ChainTests::ClickAt(target, ChainTests::ClientCentre(target));
+             return true;
+         }},
+        {"the dialog has closed", [] { return !CalcDialog() && !Chooser(); }},
+    };
+}
+
+// Pixels dark enough to be text or lines in a rectangle of a picture.
+int InkIn(const TestSupport::WindowPicture& picture, const RECT& area)
+{
+    int ink = 0;
+    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, picture.Height()); ++y)
+        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, picture.Width()); ++x) {
+            const COLORREF c = picture.Pixel(x, y);
+            ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 150;
+        }
+    return ink;
+}
+
+void RunSteps(Steps steps)
+{
+    StepDriver driver(std::move(steps), kTickLimit);
+    driver.RunUntilDone();
+    Host::PumpMessages();
+    ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+}
+
+Steps Join(Steps first, const Steps& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// The main window in front with the keys in its trace view, as after a click on it.
+void FocusMainWindow(MainWindowOnHost& on)
+{
+    SetWindowPos(on.main->Window(), HWND_TOP, 0, 0, 900, 560, SWP_SHOWWINDOW);
+    SetForegroundWindow(on.main->Window());
+    SetFocus(on.main->Trace().Window());
+    Host::PumpMessages();
+}
+
+// The last digit a printed number shows is worth this much ("12.30" 0.01, "1.5e-03" 0.0001).
+double LastDigitOf(const std::wstring& printed)
+{
+    const size_t e = printed.find_first_of(L"eE");
+    const std::wstring mantissa = printed.substr(0, e);
+    const size_t point = mantissa.find(L'.');
+    const int decimals = point == std::wstring::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    const int exponent = e == std::wstring::npos ? 0 : std::wcstol(printed.c_str() + e + 1, nullptr, 10);
+    return std::pow(10.0, exponent - decimals);
+}
+
+struct ColumnValue
+{
+    int32_t record;
+    int32_t tick;
+    double printed; // in the column's unit
+    double lastDigit;
+};
+
+// The Table View's column of a parameter, event by event, with the unit its heading names.
+std::vector<ColumnValue> TableColumn(MainWindowOnHost& on, int32_t param, Host::UnitText& unit)
+{
+    std::vector<ColumnValue> column;
+    NX::TableViewData* data = NX::TableViewData::Of(on.Doc().EnsureTableViewData());
+    const std::vector<int32_t>& params = on.Runner().GetDisplayedParams();
+    const auto at = std::find(params.begin(), params.end(), param);
+    EXPECT_NE(params.end(), at) << "the Table View shows the parameter";
+    if (!data || at == params.end())
+        return column;
+    const uint32_t c = static_cast<uint32_t>(at - params.begin()) + 1;
+    KVT::String text;
+    data->CellText(kTableMainGrid, MakeTableCell(c, 0), text);
+    const std::wstring heading = text.ToWString();
+    const size_t open = heading.rfind(L'('), close = heading.rfind(L')');
+    EXPECT_TRUE(open != std::wstring::npos && close > open) << testing::PrintToString(heading);
+    unit = Host::SplitUnit(open != std::wstring::npos && close > open
+                               ? heading.substr(open + 1, close - open - 1)
+                               : std::wstring());
+    for (uint64_t n = 0; n < on.Runner().GetEventCount(); ++n) {
+        data->CellText(kTableMainGrid, MakeTableCell(c, static_cast<uint32_t>(n + 1)), text);
+        const NX::Doc::StoredEvent& event = on.Runner().GetEvent(n);
+        const int32_t tick =
+            NX::Enum::RoundHalfUp(static_cast<double>(event.mEvent.mTickFraction) + event.mEvent.mTick);
+        column.push_back({event.mRecord, tick, std::wcstod(text.ToWString().c_str(), nullptr),
+                          LastDigitOf(text.ToWString())});
+    }
+    return column;
+}
+
+// Every event's value on the calculated channel, read as the host reads the channel at the
+// event's tick, is the Table View's number to the digits it prints (and to one step of the
+// channel's 64000 over its scale).
+void ExpectChannelShowsTheTableColumn(MainWindowOnHost& on, int32_t param)
+{
+    ChanCalcChain::CalcChannel channel{on.host.Get()};
+    ASSERT_NE(nullptr, channel.Site());
+    ASSERT_TRUE(channel.Site()->IsAttached());
+    Host::UnitText unit;
+    const std::vector<ColumnValue> column = TableColumn(on, param, unit);
+    ASSERT_GT(column.size(), 1u);
+    const double shown = std::pow(10.0, -unit.GetExponent());
+    const double step = channel.Description().scale * shown;
+    for (size_t n = 0; n < column.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "event " << n);
+        const double value = channel.Read(column[n].record, column[n].tick) * shown;
+        EXPECT_NEAR(column[n].printed, value, column[n].lastDigit / 2 + step);
+    }
+}
+
+// The calculated channel on the screen: its band has an axis of its own (its unit, labels over
+// the calculation's scale, not the recorded channel's), its trace is drawn, and at every event
+// in view the trace passes the row of the event's value.
+void ExpectCalculatedChannelDrawn(MainWindowOnHost& on, const std::wstring& unit, const wchar_t* shot)
+{
+    Host::TraceView& trace = on.main->Trace();
+    trace.Refresh();
+    Host::PumpMessages();
+    const TracePicture picture(trace.Window());
+    TestSupport::SaveShot(picture.whole, shot);
+    const Host::TraceLayout layout = trace.Layout();
+    ASSERT_EQ(2, layout.channels);
+    const RECT band = Host::ChannelBand(layout, kNewChannel);
+
+    EXPECT_EQ(unit, trace.ValueUnit(kNewChannel));
+    const std::vector<Host::ValueTick> own = trace.ValueTicks(kNewChannel), recorded = trace.ValueTicks(0);
+    ASSERT_GE(own.size(), 2u);
+    EXPECT_NE(own.front().text + own.back().text, recorded.front().text + recorded.back().text);
+    // The scale the calculation was set to lies inside the axis.
+    ChanCalcChain::CalcChannel channel{on.host.Get()};
+    const HostCalcOutputDescription& d = channel.Description();
+    Host::BandScale scale;
+    ASSERT_TRUE(trace.BandScaleOf(kNewChannel, scale));
+    EXPECT_LE(scale.low, (-32000.0 + d.offset) * d.scale * (1 + 1e-9));
+    EXPECT_GE(scale.high, (32000.0 + d.offset) * d.scale * (1 - 1e-9));
+    EXPECT_GE(scale.top, band.top);
+    EXPECT_LE(scale.bottom, band.bottom);
+    // The labels left of the band, and the trace across it.
+    const RECT labels{picture.dx, picture.dy + band.top, picture.dx + layout.left - 1,
+                      picture.dy + band.bottom};
+    EXPECT_GT(InkIn(picture.whole, labels), 60) << "the axis's labels and title";
+    const RECT traceArea{picture.dx + layout.left, picture.dy + band.top,
+                         picture.dx + layout.left + layout.width, picture.dy + band.bottom};
+    EXPECT_GT(ChainTests::CountColour(picture.whole, traceArea, Host::kTraceLineColour), layout.width / 2)
+        << "the channel's trace is drawn";
+
+    int events = 0;
+    for (uint64_t n = 0; n < on.Runner().GetEventCount(); ++n) {
+        const NX::Doc::StoredEvent& event = on.Runner().GetEvent(n);
+        const int32_t tick =
+            NX::Enum::RoundHalfUp(static_cast<double>(event.mEvent.mTickFraction) + event.mEvent.mTick);
+        if (event.mRecord != trace.Record() || tick < layout.start || tick >= layout.start + layout.span)
+            continue;
+        SCOPED_TRACE(testing::Message() << "event " << n << " at tick " << tick);
+        const int x = Host::TickToX(layout, tick);
+        const int row = trace.ValueRow(kNewChannel, channel.Read(event.mRecord, tick));
+        ASSERT_GE(row, band.top);
+        ASSERT_LT(row, band.bottom);
+        bool drawn = false;
+        for (int dx = -1; dx <= 1 && !drawn; ++dx)
+            for (int dy = -1; dy <= 1 && !drawn; ++dy)
+                drawn = picture.ClientPixel(x + dx, row + dy) == Host::kTraceLineColour;
+        EXPECT_TRUE(drawn) << "the trace at the event's value, row " << row;
+        ++events;
+    }
+    EXPECT_GT(events, 1) << "events in view";
+}
+
+TEST(ChannelCalcMenu, NorvexOnANewChannelShowsTheTableViewsColumnOnItsOwnAxisAndFollowsANewAnalysis)
+{
+    MainWindowOnHost on;
+    const int32_t type = NX::Doc::kActionPotential;
+    ASSERT_EQ(1u, on.file->GetRecording().channels.size());
+    FocusMainWindow(on);
+    RunSteps(
+        {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+         {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
+         {"the analysis is through; Alt+N again",
+          [&on] { return on.Runner().GetEventCount() > 1 && (ChainTests::PressKey('N', {VK_MENU}), true); }},
+         {"T: the Table View", [] { return MenuOpen() && (ChainTests::PressKey('T'), true); }},
+         {"the Table View is open", [&on] { return !on.main->OpenViewClasses().empty(); }}});
+    FocusMainWindow(on);
+
+    ChooserSeen seen;
+    std::wstring caption;
+    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
+    // The host offered what the module registered, on a new channel.
+    EXPECT_EQ(std::wstring(Host::kNewChannelText), seen.channel);
+    EXPECT_EQ((std::vector<std::wstring>{Host::kNoCalculationText, L"Norvex"}), seen.calculations);
+    EXPECT_EQ(L"Norvex", seen.chosen);
+    // On the screen: the list shows both entries, the chosen one highlighted.
+    TestSupport::SaveShot(seen.picture, L"ChannelCalcMenu-chooser");
+    EXPECT_GT(ChainTests::CountColour(seen.picture, seen.list, GetSysColor(COLOR_HIGHLIGHT)), 100);
+    EXPECT_GT(InkIn(seen.picture, seen.list), 60) << "the list's texts";
+    EXPECT_EQ(L"Norvex - Channel 2", caption);
+    ASSERT_EQ(2u, on.file->GetRecording().channels.size());
+    ChanCalcChain::CalcChannel channel{on.host.Get()};
+    ASSERT_NE(nullptr, channel.Site());
+    EXPECT_EQ(L"Norvex, " + ParamName(type, kHeight) + L" of Vm", channel.Title());
+    EXPECT_NE(std::wstring::npos, on.main->StatusText(0).find(L"shows Norvex"));
+    ExpectChannelShowsTheTableColumn(on, kHeight);
+    ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-height");
+
+    // A new analysis after the settings dialog took a minimum peak height that two of the
+    // spikes do not reach (theirs are 100.0 mV, the others' 100.4 to 100.6): the channel
+    // follows. Those two were the first of their records: where the channel showed their
+    // heights it shows what it shows before any event now.
+    Host::UnitText unit;
+    const std::vector<ColumnValue> before = TableColumn(on, kHeight, unit);
+    std::vector<float> readBefore;
+    for (const ColumnValue& old : before)
+        readBefore.push_back(channel.Read(old.record, old.tick));
+    FocusMainWindow(on);
+    RunSteps(Join({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+                   {"S: Settings...", [] { return MenuOpen() && (ChainTests::PressKey('S'), true); }}},
+                  ChainTests::SettingsHeightSteps(L"100.2")));
+    const std::vector<ColumnValue> after = TableColumn(on, kHeight, unit);
+    EXPECT_LT(after.size(), before.size());
+    EXPECT_GT(after.size(), 1u);
+    ExpectChannelShowsTheTableColumn(on, kHeight);
+    const double step = channel.Description().scale;
+    int gone = 0;
+    for (size_t n = 0; n < before.size(); ++n) {
+        const ColumnValue& old = before[n];
+        const bool kept = std::any_of(after.begin(), after.end(), [&](const ColumnValue& v) {
+            return v.record == old.record && v.tick == old.tick;
+        });
+        if (kept)
+            continue;
+        ++gone;
+        SCOPED_TRACE(testing::Message() << "the event that went at tick " << old.tick);
+        EXPECT_GT(std::fabs(channel.Read(old.record, old.tick) - readBefore[n]), 100 * step);
+        EXPECT_NEAR(channel.Read(old.record, 0), channel.Read(old.record, old.tick), step);
+    }
+    EXPECT_GT(gone, 0);
+    ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-after-new-analysis");
+
+    // An analysis type without the parameter: the module turns the channel's calculation off and
+    // says so; the channel shows its own samples again.
+    ChainTests::RunOnHost::Boxes().Clear();
+    on.SetType(NX::Doc::kPopulationSpike);
+    ASSERT_EQ(-1, NX::Doc::ParamTable::Shared().FindRow(NX::Doc::kPopulationSpike, kHeight));
+    FocusMainWindow(on);
+    RunSteps({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+              {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
+              {"the calculation is off", [&on] { return !on.file->FindChannelCalculation(kNewChannel); }}});
+    const auto& boxes = ChainTests::RunOnHost::Boxes().Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L"One or more channel calculations are not available in the new analysis type and have been "
+              L"turned off.",
+              boxes[0].text);
+    EXPECT_EQ(nullptr, on.main->Trace().CalculationOf(kNewChannel));
+    EXPECT_EQ(L"", on.main->Trace().ValueUnit(kNewChannel));
+}
+
+TEST(ChannelCalcMenu, CancelLeavesTheChannelAsItWas)
+{
+    MainWindowOnHost on;
+    const int32_t type = NX::Doc::kActionPotential;
+    on.Menu(L"Norvex|Analyze");
+    ASSERT_GT(on.Runner().GetEventCount(), 1u);
+    on.Menu(L"Norvex|Table View");
+    FocusMainWindow(on);
+
+    // Cancel on a new channel: no channel is added.
+    ChooserSeen seen;
+    std::wstring caption;
+    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDCANCEL, caption)));
+    EXPECT_EQ(1u, on.file->GetRecording().channels.size());
+    EXPECT_EQ(1, on.main->Trace().Layout().channels);
+
+    // The calculation on a new channel, then its settings opened again from the host's dialog on
+    // that channel (Up from "New channel"), another parameter chosen and Cancel clicked.
+    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
+    ChanCalcChain::CalcChannel channel{on.host.Get()};
+    ASSERT_NE(nullptr, channel.Site());
+    ComRef<IPersistObject> settings;
+    ASSERT_EQ(S_OK, channel.Calc()->GetSettings(settings.Out()));
+    const std::wstring lineBefore =
+        static_cast<NX::ChanCalc::SettingsCOM*>(settings.Get())->FormatLine().ToWString();
+    const Host::HostCalculation* siteBefore = channel.Site();
+    const int outputsBefore = siteBefore->OutputsMade();
+    on.main->Trace().Refresh();
+    Host::PumpMessages();
+    const TracePicture before(on.main->Trace().Window());
+
+    const std::wstring other = ParamName(type, 2); // the resting potential
+    ASSERT_NE(ParamName(type, kHeight), other);
+    RunSteps(Join(OpenChooserSteps(1, seen), CalcDialogSteps(other, IDCANCEL, caption)));
+    EXPECT_EQ(L"2: Channel 2 = Norvex, " + ParamName(type, kHeight) + L" of Vm", seen.channel);
+    EXPECT_EQ(L"Norvex", seen.chosen) << "the channel's own calculation is chosen";
+    EXPECT_EQ(2u, on.file->GetRecording().channels.size());
+    ASSERT_EQ(siteBefore, channel.Site()) << "the same calculation, not a new one";
+    EXPECT_EQ(outputsBefore, siteBefore->OutputsMade()) << "not given settings again";
+    ASSERT_EQ(S_OK, channel.Calc()->GetSettings(settings.Out()));
+    EXPECT_EQ(lineBefore, static_cast<NX::ChanCalc::SettingsCOM*>(settings.Get())->FormatLine().ToWString());
+    ExpectChannelShowsTheTableColumn(on, kHeight);
+    on.main->Trace().Refresh();
+    Host::PumpMessages();
+    const TracePicture after(on.main->Trace().Window());
+    TestSupport::SaveShot(after.whole, L"ChannelCalcMenu-after-cancel");
+    ASSERT_EQ(before.whole.Width(), after.whole.Width());
+    ASSERT_EQ(before.whole.Height(), after.whole.Height());
+    EXPECT_EQ(0, ChainTests::CountDifferentPixels(before.whole, after.whole))
+        << "pixels of the trace view changed";
+
+    // Remove Channel Calculation...: the channel that was added for it goes with it.
+    RunSteps(
+        {{"Alt+C opens the Channel menu", [] { return ChainTests::PressKey('C', {VK_MENU}), true; }},
+         {"R: Remove Channel Calculation...", [] { return MenuOpen() && (ChainTests::PressKey('R'), true); }},
+         {"the host's dialog opens on the computed channel with none chosen; Enter",
+          [] {
+              HWND chooser = Chooser();
+              if (!chooser)
+                  return false;
+              EXPECT_EQ(0, SendDlgItemMessageW(chooser, Host::kChooserCalcList, LB_GETCURSEL, 0, 0));
+              EXPECT_EQ(kNewChannel,
+                        SendDlgItemMessageW(chooser, Host::kChooserChannelCombo, CB_GETCURSEL, 0, 0));
+              ChainTests::PressKey(VK_RETURN);
+              return true;
+          }},
+         {"the dialog has closed", [] { return !Chooser(); }}});
+    EXPECT_EQ(nullptr, on.file->FindChannelCalculation(kNewChannel));
+    EXPECT_EQ(1u, on.file->GetRecording().channels.size());
+    EXPECT_EQ(1, on.main->Trace().Layout().channels);
+}
+
+} // namespace ChannelCalcMenuTests
