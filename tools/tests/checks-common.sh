@@ -16,14 +16,23 @@ build=$(cd "$build" && pwd)
 [ -f "$build/wine-template/.norvex-ready" ] || "$wine_run" --tree "$build" --prepare || exit 1
 
 # In the build tree, where hard links to its template work whatever filesystem TMPDIR is on.
-# Scratch folders of checks that were killed are swept: a check holds the lock in its own.
+# Scratch folders of checks that were killed are swept: a check holds the lock in its own, from
+# its making (under the lock of all checks' folders, which the sweep holds) to its end. A check
+# that ends removes its folder, the lock file last, while another may be sweeping it: what goes
+# under the sweep is no error.
+exec 4>"$build/wine-run-checks.lock"
+flock 4
 for old in "$build"/wine-run-checks.*/; do
+  old=${old%/}
   [ -d "$old" ] || continue
-  if [ ! -e "$old/lock" ] || flock -n 3 3<"$old/lock" 2>/dev/null; then rm -rf "$old"; fi
+  if [ ! -e "$old/lock" ] || { flock -n 3 3<"$old/lock"; } 2>/dev/null; then
+    rm -rf "$old" 2>/dev/null || [ ! -e "$old" ] || rm -rf "$old"
+  fi
 done
 scratch=$(mktemp -d "$build/wine-run-checks.XXXXXX") || exit 1
 exec 3>"$scratch/lock"
 flock 3
+exec 4>&-
 tree="$scratch/tree with space"
 mkdir -p "$tree"
 cp -al "$build/wine-template" "$tree/wine-template" || { echo "cannot copy the template"; exit 1; }
@@ -31,8 +40,11 @@ finish() {
   # Only what this check started and is still running (runs are started each in a process group of
   # their own); their watchers end the rest. A process that has ended and been collected is not
   # killed by its number, which another process may have by now.
-  local pid
+  local pid f
   for pid in $(jobs -pr); do kill -9 -- "-$pid" "$pid" 2>/dev/null; done
+  for f in "$scratch"/*; do
+    [ "$f" = "$scratch/lock" ] || rm -rf "$f"
+  done
   rm -rf "$scratch"
 }
 trap finish EXIT
