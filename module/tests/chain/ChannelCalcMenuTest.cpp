@@ -700,6 +700,27 @@ TEST(ChannelCalcMenu, AutoScaleFollowsTheValuesOnceTheyAppearAndClearAnalysisEmp
     const RECT recorded = Host::ChannelBand(layout, 0);
     EXPECT_GT(BandPixels(cleared, recorded, layout.left, layout.left + layout.width, Host::kTraceLineColour),
               layout.width / 2);
+
+    // Analyze again: the channel shows the events once more.
+    FocusMainWindow(on);
+    RunSteps({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+              {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
+              {"the analysis is through", [&on] { return !MenuOpen() && on.Runner().GetEventCount() > 1; }}});
+    ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-analysed-again");
+
+    // Settings > OK to analyse the selection, with nothing selected: the run is refused after
+    // the results are cleared; the channel and the status bar say so, as after Clear Analysis.
+    on.Settings().SetBool(NX::Doc::Id::kAnalyseSelection, true);
+    FocusMainWindow(on);
+    RunSteps(settingsSteps(L"20"));
+    EXPECT_EQ(0u, on.Runner().GetEventCount());
+    Host::PumpMessages();
+    trace.Refresh();
+    Host::PumpMessages();
+    const TracePicture refused(trace.Window());
+    TestSupport::SaveShot(refused.whole, L"ChannelCalcMenu-after-empty-run");
+    EXPECT_EQ(0, BandPixels(refused, band, layout.left, layout.left + layout.width, Host::kTraceLineColour));
+    EXPECT_EQ(Host::AnalysisRunText(NX::Doc::kBatchRunNotStarted, 0), on.main->StatusText(0));
 }
 
 TEST(ChannelCalcMenu, RemovingTheCalculationOfOneOfTwoAddedChannelsRemovesItsChannel)
