@@ -1,10 +1,11 @@
 // The document's side of the "Norvex" channel calculations: after a run or a change of the
-// analysis type, each channel that shows a parameter is refreshed, or turned off when the
-// analysis type no longer measures that parameter.
+// analysis type, each channel that shows a parameter is refreshed (with automatic scaling, on
+// the new values), or turned off when the analysis type no longer measures that parameter.
 #include "document/NXDoc.h"
 
 #include "base/XKVT.h"
 #include "document/ChanCalcSettings.h"
+#include "document/CycleDetector.h"
 #include "document/ParamTable.h"
 #include "document/SettingIds.h"
 #include "document/SettingsCollection.h"
@@ -17,6 +18,9 @@
 #include "platform/hostapi/IHostChannelCommand.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IMessage.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace NX::Doc {
 
@@ -42,6 +46,22 @@ bool SendChannelCalcOff(HUXMessageSender& sender, int32_t channel)
     return SUCCEEDED(sender.Send(nullptr, message.Get()));
 }
 
+// The highest and lowest value of a parameter over the analysis's events: what automatic
+// scaling sets the channel's scale to. False when no event has a value of it.
+bool MeasureEvents(const CycleDetector* runner, int32_t param, float& top, float& bottom)
+{
+    bool any = false;
+    for (uint64_t n = 0; runner && n < runner->GetEventCount(); ++n) {
+        const float v = runner->GetEvent(n).mEvent.GetValue(param);
+        if (!std::isfinite(v))
+            continue;
+        top = any ? std::max(top, v) : v;
+        bottom = any ? std::min(bottom, v) : v;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 void NXDoc::RefreshChannelCalcs()
@@ -64,9 +84,17 @@ void NXDoc::RefreshChannelCalcs()
             continue;
         ComRef<IPersistObject> persist;
         calculation->GetSettings(persist.Out());
-        const auto* calcSettings = OwnObject<ChanCalc::SettingsCOM>(persist.Get());
+        auto* calcSettings = OwnObject<ChanCalc::SettingsCOM>(persist.Get());
         const int32_t row = calcSettings ? table.FindRow(type, calcSettings->mParam) : -1;
         if (row >= 0 && table.GetDescriptor(type, row).mParamId >= 0) {
+            // Automatic scaling follows the values of each new analysis; one without values
+            // (none found, or cleared) keeps the scale the channel has.
+            if (float top = 0.0f, bottom = 0.0f;
+                calcSettings->mAutoScale &&
+                MeasureEvents(GetCycleDetector(), calcSettings->mParam, top, bottom)) {
+                calcSettings->mTop = top;
+                calcSettings->mBottom = bottom;
+            }
             ComRef<ICalculation> host;
             if (SUCCEEDED(calculation->QueryInterface(IID_ICalculation, host.OutVoid())) && host)
                 host->Refresh(persist.Get(), 0, table.GetCount(type));

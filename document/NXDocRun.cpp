@@ -337,6 +337,13 @@ void NXDoc::ClearResults()
     settings.SetBool(Id::kNoAnalysis, true);
     if (CycleDetector* runner = GetCycleDetector())
         runner->Reset();
+    // The measurement chain goes from its object until the next run puts it there again: a
+    // channel that shows a parameter reads the object, and must not show the events of results
+    // that are cleared. While sampling the online analysis reads on through it.
+    if (!IsSampling())
+        InstallChannelCalc(
+            GetDataFile(), GetFormulaCalcTypeId(), KVT::String(), KVT::String(),
+            MakeChannelReference(GetSettings().GetLongValue(Id::kCalculationObject), kRefKindObject));
     UpdateViews();
     if (!IsSampling())
         ResetRegion();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace Host {
@@ -274,11 +275,15 @@ HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double*
     if (!mEnum)
         return E_UNEXPECTED;
     try {
+        // A count is the value itself, whatever the scale: the output description bounds no
+        // value (largest +infinity), so a value beyond the scale reads as what it is and the
+        // view shows it as out of scale. A value that is no number stays no value.
         const auto toCount = [this](double v) {
             const double c = std::nearbyint((v + mPair[1]) * mPair[0]);
-            return std::isnan(c) ? c : std::clamp(c, -32768.0, 32767.0);
+            return std::isfinite(c) ? c : std::numeric_limits<double>::quiet_NaN();
         };
-        std::fill(counts, counts + count, toCount(0.0));
+        // Before a record's first event there is no value.
+        std::fill(counts, counts + count, std::numeric_limits<double>::quiet_NaN());
         long flags = 0;
         HRESULT hr = mEnum->SetArgumentText(KVT::String(mExpression).GetInterface(), &flags);
         if (FAILED(hr))
@@ -309,7 +314,7 @@ HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double*
         } releasing{mEnum.Get()};
         if (FAILED(hr = mEnum->SetStartPosition(0)))
             return hr;
-        // Each event's count holds from its tick on; the ticks before hold what came before.
+        // Each event's count holds from its tick on, up to the next event's.
         std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
         const LONG end = first + count;
         for (int guard = 0; guard < 1000000; ++guard) {

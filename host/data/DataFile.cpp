@@ -573,6 +573,27 @@ bool DataFile::RemoveLastChannel(LONG channel)
     return true;
 }
 
+bool DataFile::RemoveChannel(LONG channel)
+{
+    if (mSampling || channel < 0 || static_cast<size_t>(channel) >= mRecording.channels.size())
+        return false;
+    // Calculations know their channel by its number: none may sit where numbers move.
+    for (const auto& entry : mCalculations)
+        if (entry.first > channel)
+            return false;
+    TurnOffChannelCalculation(channel);
+    const auto at = static_cast<std::ptrdiff_t>(channel);
+    mRecording.channels.erase(mRecording.channels.begin() + at);
+    for (const RecordPtr& record : mRecording.records)
+        if (record->samples.size() > static_cast<size_t>(channel))
+            record->samples.erase(record->samples.begin() + at);
+    // Channel objects know their number: those from here on are made again when asked for.
+    if (mChannelObjects.size() > static_cast<size_t>(channel))
+        mChannelObjects.resize(static_cast<size_t>(channel));
+    mDependents.erase(channel);
+    return true;
+}
+
 void DataFile::SetChannelCalculation(LONG channel, const ComRef<HostCalculation>& calculation)
 {
     // The one that goes lets go of its calculation outside the map.

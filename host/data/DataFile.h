@@ -51,6 +51,11 @@ public:
     // Takes the last channel away again when it is that one; false otherwise. Its calculation
     // goes with it.
     bool RemoveLastChannel(LONG channel);
+    // Takes a channel added for a calculation away (expressions name recorded channels by
+    // number), the ones after it moving up by one; false while the file is sampled or a channel
+    // after it has a calculation (take those off first, and put them on again at their new
+    // numbers). Its own calculation goes with it.
+    bool RemoveChannel(LONG channel);
     ChildDataList& GetChildData() { return *mChildData.Get(); }
     // The host objects of the document (answered as IHostDocumentInfo).
     Calc::ObjectStore& GetObjects() { return mObjects; }

@@ -458,6 +458,8 @@ void MainWindow::RunCommand(UINT id)
                 // The document refused the run (an empty region): that is no analysis that
                 // found nothing.
                 ShowMessage(AnalysisRunText(NX::Doc::kBatchRunNotStarted, 0));
+            else
+                ReportClearedAnalysis(WithoutMnemonic(text).rfind(L"Clear", 0) == 0);
             return;
         }
 }
@@ -470,6 +472,17 @@ std::wstring MainWindow::ChannelName(LONG channel)
         !recording.channels[static_cast<size_t>(channel)].title.empty())
         name += L": " + recording.channels[static_cast<size_t>(channel)].title;
     return name;
+}
+
+std::wstring MainWindow::ChannelPhrase(LONG channel)
+{
+    const Recording& recording = mDocument.File().GetRecording();
+    const std::wstring number = L"Channel " + std::to_wstring(channel + 1);
+    if (channel < 0 || static_cast<size_t>(channel) >= recording.channels.size())
+        return number;
+    // A title that only repeats the number (a channel added for a calculation) is said once.
+    const std::wstring& title = recording.channels[static_cast<size_t>(channel)].title;
+    return title.empty() || title == number ? number : number + L" (" + title + L")";
 }
 
 void MainWindow::EditChannelCalculation(bool removing)
@@ -506,18 +519,20 @@ void MainWindow::ApplyChannelCalculation(const ChannelCalcRequest& request)
     LONG channel = request.channel;
     const bool added = static_cast<size_t>(channel) >= request.channels.size();
     const auto dropAdded = [&](LONG c) {
-        const auto at = std::find(mAddedChannels.begin(), mAddedChannels.end(), c);
-        if (at != mAddedChannels.end() && file.RemoveLastChannel(c))
-            mAddedChannels.erase(at);
+        if (std::find(mAddedChannels.begin(), mAddedChannels.end(), c) != mAddedChannels.end())
+            RemoveAddedChannel(c);
     };
     if (request.calculation < 0 || static_cast<size_t>(request.calculation) >= request.calculations.size()) {
         if (added)
             return;
-        const std::wstring name = ChannelName(channel);
+        const std::wstring name = ChannelPhrase(channel);
         const bool had = file.TurnOffChannelCalculation(channel);
-        dropAdded(channel);
-        ShowMessage(had ? L"Channel " + name + L" computes no more."
-                        : L"Channel " + name + L" had no calculation.");
+        if (std::find(mAddedChannels.begin(), mAddedChannels.end(), channel) != mAddedChannels.end()) {
+            RemoveAddedChannel(channel);
+            ShowMessage(name + L" computes no more and is removed.");
+            return;
+        }
+        ShowMessage(had ? name + L" computes no more." : name + L" had no calculation.");
         return;
     }
     const CalculationChoice& choice = request.calculations[static_cast<size_t>(request.calculation)];
@@ -553,7 +568,7 @@ void MainWindow::ApplyChannelCalculation(const ChannelCalcRequest& request)
         // Cancelled or refused (the class said why): the channel stays as it was.
         if (added)
             dropAdded(channel);
-        ShowMessage(L"No calculation was put on channel " + ChannelName(channel) + L".");
+        ShowMessage(L"No calculation was put on " + ChannelPhrase(channel) + L".");
         return;
     }
     hr = InstallModuleCalculation(mHost.GetFramework(), mDocument, channel, choice.classId, chosen.Get());
@@ -563,13 +578,56 @@ void MainWindow::ApplyChannelCalculation(const ChannelCalcRequest& request)
             dropAdded(channel);
         wchar_t code[16] = {};
         swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
-        ShowMessage(choice.title + L" could not be put on channel " + ChannelName(channel) + L" (" + code +
-                    L").");
+        ShowMessage(choice.title + L" could not be put on " + ChannelPhrase(channel) + L" (" + code + L").");
         return;
     }
     const HostCalculation* site = file.FindChannelCalculation(channel);
-    ShowMessage(L"Channel " + ChannelName(channel) + L" shows " + (site ? site->Title() : choice.title) +
-                L".");
+    ShowMessage(ChannelPhrase(channel) + L" shows " + (site ? site->Title() : choice.title) + L".");
+}
+
+void MainWindow::RemoveAddedChannel(LONG channel)
+{
+    DataFile& file = mDocument.File();
+    // The calculations after it know their channels by number: they come off, and go on again
+    // with the same settings at the numbers the channels move to.
+    struct Moved
+    {
+        LONG channel;
+        unsigned long classId;
+        ComRef<IPersistObject> settings;
+    };
+    std::vector<Moved> moved;
+    const LONG channels = static_cast<LONG>(file.GetRecording().channels.size());
+    for (LONG c = channel + 1; c < channels; ++c) {
+        HostCalculation* site = file.FindChannelCalculation(c);
+        if (!site)
+            continue;
+        Moved m{c, site->ClassId(), {}};
+        if (ComRef<IChannelCalc> calculation;
+            site->Calculation() &&
+            SUCCEEDED(site->Calculation()->QueryInterface(IID_IChannelCalc, calculation.OutVoid())) &&
+            calculation)
+            calculation->GetSettings(m.settings.Out());
+        file.TurnOffChannelCalculation(c);
+        moved.push_back(std::move(m));
+    }
+    if (!file.RemoveChannel(channel))
+        return;
+    mAddedChannels.erase(std::remove(mAddedChannels.begin(), mAddedChannels.end(), channel),
+                         mAddedChannels.end());
+    for (LONG& added : mAddedChannels)
+        if (added > channel) {
+            // Its title is the number it was added as: it follows the number.
+            const Recording& recording = file.GetRecording();
+            if (recording.channels[static_cast<size_t>(added - 1)].title ==
+                L"Channel " + std::to_wstring(added + 1))
+                file.SetChannelTitle(added - 1, L"Channel " + std::to_wstring(added));
+            --added;
+        }
+    for (const Moved& m : moved)
+        if (m.classId && m.settings)
+            InstallModuleCalculation(mHost.GetFramework(), mDocument, m.channel - 1, m.classId,
+                                     m.settings.Get());
 }
 
 bool MainWindow::TranslateKeys(MSG& msg)
@@ -752,6 +810,22 @@ void MainWindow::TellAnalysisResult()
     if (!mBatchJob || FAILED(mBatchJob->GetRunResult(&result)) || FAILED(mBatchJob->GetEventCount(&events)))
         events = CountLinkedEvents(); // a document that does not say: the markers it left
     ShowMessage(AnalysisRunText(result, events));
+    mResultShown = events > 0;
+}
+
+void MainWindow::ReportClearedAnalysis(bool clearing)
+{
+    // The events the status bar counts went without a run that tells its own result.
+    ULONGLONG events = 0;
+    LONG result = NX::Doc::kBatchRunDone;
+    if (!mResultShown || mAnalysisStarted || !mBatchJob || FAILED(mBatchJob->GetEventCount(&events)) ||
+        events > 0)
+        return;
+    if (FAILED(mBatchJob->GetRunResult(&result)))
+        result = NX::Doc::kBatchRunDone;
+    ShowMessage(!clearing && result == NX::Doc::kBatchRunNotStarted
+                    ? AnalysisRunText(result, 0)
+                    : std::wstring(L"Analysis cleared: no events to show."));
 }
 
 size_t MainWindow::CountLinkedEvents()
@@ -795,20 +869,49 @@ RECT PlaceViewWindow(const RECT& main, SIZE size, const RECT& workArea, const st
         }
         return true;
     };
-    // Right of the main window, from its top down; then below it, from its left across.
-    for (LONG y = main.top; y + size.cy <= workArea.bottom; y += size.cy + kViewGap)
+    // Where a window may go along a side: packed from the start of the work area (so that as
+    // many fit as can), packed back from its end, then level with the main window's edges.
+    const auto slots = [](LONG nearEdge, LONG farEdge, LONG low, LONG high, LONG extent) {
+        std::vector<LONG> found;
+        const LONG step = extent + kViewGap;
+        for (LONG p = low; p + extent <= high; p += step)
+            found.push_back(p);
+        for (LONG p = high - extent; p >= low; p -= step)
+            found.push_back(p);
+        for (LONG p : {nearEdge, farEdge - extent})
+            if (p >= low && p + extent <= high)
+                found.push_back(p);
+        return found;
+    };
+    const std::vector<LONG> rows = slots(main.top, main.bottom, workArea.top, workArea.bottom, size.cy);
+    const std::vector<LONG> columns = slots(main.left, main.right, workArea.left, workArea.right, size.cx);
+    // Right of the main window, below it, left of it, above it.
+    for (LONG y : rows)
         if (const RECT r = at(main.right + kViewGap, y); free(r))
             return r;
-    for (LONG x = main.left; x + size.cx <= workArea.right; x += size.cx + kViewGap)
+    for (LONG x : columns)
         if (const RECT r = at(x, main.bottom + kViewGap); free(r))
             return r;
+    for (LONG y : rows)
+        if (const RECT r = at(main.left - kViewGap - size.cx, y); free(r))
+            return r;
+    for (LONG x : columns)
+        if (const RECT r = at(x, main.top - kViewGap - size.cy); free(r))
+            return r;
+    // No room beside it: over the main window, a little lower for each view open, and always
+    // whole inside the work area.
     const LONG offset = 30 * static_cast<LONG>(taken.size());
-    return at(main.left + 60 + offset, main.top + 80 + offset);
+    const LONG x = std::clamp<LONG>(main.left + 60 + offset, workArea.left,
+                                    std::max<LONG>(workArea.right - size.cx, workArea.left));
+    const LONG y = std::clamp<LONG>(main.top + 80 + offset, workArea.top,
+                                    std::max<LONG>(workArea.bottom - size.cy, workArea.top));
+    return at(x, y);
 }
 
 void MainWindow::ShowMessage(const std::wstring& text)
 {
     mMessage = text;
+    mResultShown = false;
     UpdateStatus();
 }
 
@@ -1037,6 +1140,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         mTraceRefreshPosted = false;
         if (mTrace)
             mTrace->Refresh();
+        ReportClearedAnalysis(false);
         return 0;
     case kWmShowSheet:
         mSheetShowPosted = false;

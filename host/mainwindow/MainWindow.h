@@ -37,10 +37,10 @@ std::wstring AnalysisResultText(size_t events);
 // empty region, stopped and cleared).
 std::wstring AnalysisRunText(long runResult, uint64_t events);
 
-// Where a view's window of that size goes: beside the main window, right of it and then below
-// it, on the first spot inside the work area that no open view takes; where none is free, over
-// the main window, a little lower for each view open (owned, it stays in front of the main
-// window).
+// Where a view's window of that size goes: beside the main window, right of it, below it, left
+// of it and then above it, on the first spot inside the work area that no open view takes;
+// where none is free, over the main window, a little lower for each view open, inside the work
+// area (owned, it stays in front of the main window).
 RECT PlaceViewWindow(const RECT& main, SIZE size, const RECT& workArea, const std::vector<RECT>& taken);
 
 class MainWindow
@@ -160,6 +160,9 @@ private:
     void DrawStatusText(const DRAWITEMSTRUCT& item);
     // What the last analysis run found, in the status bar (once per run).
     void TellAnalysisResult();
+    // The status bar no longer counts events that are gone (Clear Analysis, a run refused after
+    // clearing the results); clearing: Clear Analysis was the command.
+    void ReportClearedAnalysis(bool clearing);
     // The owned windows (views, printout, data sheet) in front of the main window again: the
     // window system of the display may not keep them there once the main window is activated.
     void RaiseOwnedWindows();
@@ -179,8 +182,13 @@ private:
     // channel then computes, or shows its samples again.
     void EditChannelCalculation(bool removing);
     void ApplyChannelCalculation(const ChannelCalcRequest& request);
-    // "2: Vm" for the channel list and the status bar.
+    // "2: Vm" for the channel list.
     std::wstring ChannelName(LONG channel);
+    // "Channel 2 (Vm)", or "Channel 3" for a channel whose title is its number, for messages.
+    std::wstring ChannelPhrase(LONG channel);
+    // Takes a channel added for a calculation away; the channels after it move up a number,
+    // their calculations with them.
+    void RemoveAddedChannel(LONG channel);
     // The application's main window is this one's no longer.
     void Unregister();
 
@@ -205,6 +213,7 @@ private:
     std::wstring mStatusShown;
     int mStatusTextHeight = 0;
     bool mAnalysisStarted = false; // a run began whose result is not told yet
+    bool mResultShown = false;     // the status bar counts the events of the last run
     size_t mProgressBefore = 0;    // progress displays opened before it
     bool mTraceRefreshPosted = false;
     bool mSheetShowPosted = false;

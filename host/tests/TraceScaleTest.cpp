@@ -159,6 +159,26 @@ TEST(TraceScale, ValuesMapToRowsOfTheirBandBottomUp)
     EXPECT_EQ(50, (BandScale{2.0, 2.0, 10, 50}).Y(2.0));
 }
 
+TEST(TraceScale, AValueBeyondTheAxisIsDrawnAtTheEdgeItPassed)
+{
+    const BandScale scale{-0.075, -0.055, 20, 220};
+    const struct
+    {
+        double volts;
+        int beyond;
+        int drawnRow;
+    } cases[] = {
+        {-0.065, 0, 120}, {-0.055, 0, 20},    {-0.075, 0, 220}, {-0.0549, 1, 20},        {0.0, 1, 20},
+        {1e30, 1, 20},    {-0.0751, -1, 220}, {-1e30, -1, 220}, {-0.055 + 1e-15, 0, 20}, // an edge to
+                                                                                         // rounding
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volts);
+        EXPECT_EQ(c.beyond, scale.Beyond(c.volts));
+        EXPECT_EQ(c.drawnRow, scale.DrawnY(c.volts));
+    }
+}
+
 TEST(TraceScale, LabelsThinOutOnLowBandsAndReadWithoutMinusZero)
 {
     const struct

@@ -1,6 +1,6 @@
 // Where the main window puts a view's window, without a window: beside the main window on the
 // work area where there is room, never over another open view, and over the main window only
-// where nothing beside it is free.
+// where nothing beside it is free, and always whole on the screen.
 #include "host/mainwindow/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +56,64 @@ TEST(ViewPlacement, BesideTheMainWindowWhereThereIsRoomElseOverIt)
         EXPECT_TRUE(Same(c.expected, placed))
             << placed.left << "," << placed.top << " - " << placed.right << "," << placed.bottom;
     }
+}
+
+TEST(ViewPlacement, WithTheMainWindowInACornerTheViewsGoWhereThereIsRoomWholeAndApart)
+{
+    // A main window in each corner of the screen: the first two views beside it (left of it or
+    // above it where the screen ends on its right or below it), inside the screen, clear of it
+    // and of each other; then, with no room left beside it, over it, still whole on the screen.
+    const SIZE view{620, 420};
+    const RECT screen{0, 0, 1280, 1024};
+    const LONG w = 800, h = 420;
+    const struct
+    {
+        const char* name;
+        RECT main;
+    } corners[] = {
+        {"top left", {0, 0, w, h}},
+        {"top right", {screen.right - w, 0, screen.right, h}},
+        {"bottom left", {0, screen.bottom - h, w, screen.bottom}},
+        {"bottom right", {screen.right - w, screen.bottom - h, screen.right, screen.bottom}},
+    };
+    const auto inside = [&](const RECT& r) {
+        return r.left >= screen.left && r.top >= screen.top && r.right <= screen.right &&
+               r.bottom <= screen.bottom;
+    };
+    const auto overlap = [](const RECT& a, const RECT& b) {
+        RECT both{};
+        return IntersectRect(&both, &a, &b) != FALSE;
+    };
+    for (const auto& c : corners) {
+        SCOPED_TRACE(c.name);
+        std::vector<RECT> taken;
+        for (int n = 0; n < 4; ++n) {
+            SCOPED_TRACE(n);
+            const RECT placed = Host::PlaceViewWindow(c.main, view, screen, taken);
+            EXPECT_EQ(view.cx, placed.right - placed.left);
+            EXPECT_EQ(view.cy, placed.bottom - placed.top);
+            EXPECT_TRUE(inside(placed)) << placed.left << "," << placed.top;
+            if (n < 2) {
+                EXPECT_FALSE(overlap(placed, c.main)) << placed.left << "," << placed.top;
+                for (const RECT& other : taken)
+                    EXPECT_FALSE(overlap(placed, other)) << placed.left << "," << placed.top;
+            }
+            taken.push_back(placed);
+        }
+    }
+    // The main window's right edge at the screen's: below it, packed from the screen's left, as
+    // many side by side as fit.
+    const RECT topRight{480, 0, 1280, 420};
+    EXPECT_TRUE(Same(RECT{0, 424, 620, 844}, Host::PlaceViewWindow(topRight, view, screen, {})));
+    EXPECT_TRUE(
+        Same(RECT{624, 424, 1244, 844}, Host::PlaceViewWindow(topRight, view, screen, {{0, 424, 620, 844}})));
+    // Nothing below or right of it: above it.
+    const RECT bottomRight{480, 604, 1280, 1024};
+    EXPECT_TRUE(Same(RECT{0, 180, 620, 600}, Host::PlaceViewWindow(bottomRight, view, screen, {})));
+    // A main window as large as the screen but moved partly off it: over it, yet whole on it.
+    const RECT offScreen{700, 700, 1980, 1724};
+    const RECT over = Host::PlaceViewWindow(offScreen, view, screen, {});
+    EXPECT_TRUE(inside(over)) << over.left << "," << over.top;
 }
 
 } // namespace

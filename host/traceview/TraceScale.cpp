@@ -14,6 +14,18 @@ int BandScale::Y(double v) const
     return static_cast<int>(std::lround(std::clamp(row, -16000.0, 16000.0)));
 }
 
+int BandScale::Beyond(double v) const
+{
+    // A value on an edge, to rounding, is on the scale.
+    const double slack = (high > low ? high - low : 1.0) * 1e-9;
+    return v > high + slack ? 1 : v < low - slack ? -1 : 0;
+}
+
+int BandScale::DrawnY(double v) const
+{
+    return std::clamp(Y(v), std::min(top, bottom), std::max(top, bottom));
+}
+
 int TickToX(const TraceLayout& layout, int32_t tick)
 {
     const double span = std::max<int32_t>(layout.span, 1);

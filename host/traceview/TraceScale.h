@@ -58,6 +58,11 @@ struct BandScale
     int top = 0;
     int bottom = 0;
     int Y(double v) const;
+    // Where a value lies against the scale: above its high end (1), below its low end (-1) or
+    // on it (0).
+    int Beyond(double v) const;
+    // The row a value is drawn at: its own, or the edge it lies beyond.
+    int DrawnY(double v) const;
 };
 
 inline constexpr int kTraceMarkerHead = 7; // the marker's triangle at the band's top

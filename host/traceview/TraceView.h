@@ -27,6 +27,10 @@ namespace Host {
 inline constexpr COLORREF kTraceLineColour = RGB(0, 0, 160); // the channels' traces
 inline constexpr COLORREF kTraceAxisColour = RGB(96, 96, 96);
 inline constexpr COLORREF kTraceSelectionColour = RGB(204, 228, 247);
+// A value beyond its channel's axis: drawn at the edge in this colour, with an arrowhead of
+// this width pointing off the axis.
+inline constexpr COLORREF kTraceOutOfScaleColour = RGB(208, 0, 0);
+inline constexpr int kTraceOutOfScaleMark = 6;
 inline constexpr int kTraceCommentGap = 4;        // from the marker's head down to a shown comment
 inline constexpr int kTraceMarkerClearance = 3;   // a marker's line ends this far above the trace
 inline constexpr int kTraceMarkerLineSpacing = 8; // markers closer on average show their heads only
@@ -85,7 +89,8 @@ public:
     const std::vector<TraceMarker>& Markers();
     // The x of a marker's line; -1 outside the view.
     int MarkerX(const TraceMarker& marker) const;
-    // The row at which a value of a channel is drawn in the view; -1 when none is.
+    // The row at which a value of a channel is drawn in the view (a value beyond the axis at
+    // the edge it passed); -1 when none is.
     int ValueRow(int channel, float value) const;
     // The vertical scale of a channel: the same for every record of the channel's unit and at
     // every position, so that scrolling, zooming or another record never rescales it, and a

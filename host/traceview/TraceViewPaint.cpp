@@ -184,7 +184,7 @@ int TraceView::ValueRow(int channel, float value) const
     BandScale scale;
     if (!std::isfinite(value) || !BandScaleOf(channel, scale))
         return -1;
-    return scale.Y(value);
+    return scale.DrawnY(value);
 }
 
 int TraceView::MarkerValueRow(const TraceMarker& marker) const
@@ -211,7 +211,7 @@ int TraceView::TraceTopAt(int channel, int x) const
     for (int32_t t = std::max(from - 1, mStart); t < to; ++t)
         if (std::isfinite(samples[static_cast<size_t>(t)]))
             high = std::max<double>(high, samples[static_cast<size_t>(t)]);
-    return std::isfinite(high) ? scale.Y(high) : -1;
+    return std::isfinite(high) ? scale.DrawnY(high) : -1;
 }
 
 void TraceView::PaintValueAxes(HDC dc, const TraceLayout& layout)
@@ -284,8 +284,9 @@ void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
 {
     const Recording& recording = mDocument.File().GetRecording();
     const OWL::TGdiHandle<HPEN> tracePen(CreatePen(PS_SOLID, 1, kTraceLineColour));
+    const OWL::TGdiHandle<HPEN> beyondPen(CreatePen(PS_SOLID, 1, kTraceOutOfScaleColour));
+    const OWL::TGdiHandle<HBRUSH> beyondBrush(CreateSolidBrush(kTraceOutOfScaleColour));
     const OWL::TSavedDC saved(dc);
-    SelectObject(dc, tracePen.Get());
     for (size_t c = 0; c < recording.channels.size(); ++c) {
         const std::vector<float>* found = SamplesOf(static_cast<int>(c));
         if (!found)
@@ -295,6 +296,14 @@ void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
         BandScale scale;
         if (!BandScaleOf(static_cast<int>(c), scale))
             continue;
+        // The columns where a value lies beyond the axis (a calculated channel's value outside
+        // its scale): drawn at the edge it passed, and marked there, never as a value it is not.
+        std::vector<signed char> beyond(static_cast<size_t>(std::max(layout.width, 0)), 0);
+        const auto markColumns = [&](int from, int to, int side) {
+            for (int x = std::max(from, layout.left); x < std::min(to, layout.left + layout.width); ++x)
+                beyond[static_cast<size_t>(x - layout.left)] = static_cast<signed char>(side);
+        };
+        SelectObject(dc, tracePen.Get());
         if (mSpan < layout.width) {
             // Fewer samples than pixels: a line from sample to sample.
             bool drawing = false;
@@ -304,31 +313,56 @@ void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
                     drawing = false;
                     continue;
                 }
-                const int x = TickToX(layout, t), y = scale.Y(v);
+                const int x = TickToX(layout, t), y = scale.DrawnY(v);
                 drawing ? LineTo(dc, x, y) : MoveToEx(dc, x, y, nullptr);
                 drawing = true;
+                if (const int side = scale.Beyond(v))
+                    markColumns(x, std::max(TickToX(layout, t + 1), x + 1), side);
             }
-            continue;
-        }
-        // One vertical stroke per pixel column: its lowest to highest sample, from the last
-        // one of the column before, so that steep edges stay joined.
-        for (int x = layout.left; x < layout.left + layout.width; ++x) {
-            const int32_t from = std::max(XToTick(layout, x), mStart);
-            const int32_t to = std::min(std::max(XToTick(layout, x + 1), from + 1), end);
-            if (from >= end)
-                break;
-            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-            for (int32_t t = std::max(from - 1, mStart); t < to; ++t) {
-                const float v = samples[static_cast<size_t>(t)];
-                if (std::isfinite(v)) {
-                    lo = std::min<double>(lo, v);
-                    hi = std::max<double>(hi, v);
+        } else {
+            // One vertical stroke per pixel column: its lowest to highest sample, from the last
+            // one of the column before, so that steep edges stay joined.
+            for (int x = layout.left; x < layout.left + layout.width; ++x) {
+                const int32_t from = std::max(XToTick(layout, x), mStart);
+                const int32_t to = std::min(std::max(XToTick(layout, x + 1), from + 1), end);
+                if (from >= end)
+                    break;
+                double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+                for (int32_t t = std::max(from - 1, mStart); t < to; ++t) {
+                    const float v = samples[static_cast<size_t>(t)];
+                    if (std::isfinite(v)) {
+                        lo = std::min<double>(lo, v);
+                        hi = std::max<double>(hi, v);
+                    }
                 }
+                if (!std::isfinite(lo))
+                    continue;
+                MoveToEx(dc, x, scale.DrawnY(hi), nullptr);
+                LineTo(dc, x, scale.DrawnY(lo) + 1);
+                // The column's own samples (not the one it joins from) decide its mark.
+                for (int32_t t = from; t < to; ++t)
+                    if (const int side = scale.Beyond(samples[static_cast<size_t>(t)]))
+                        markColumns(x, x + 1, side);
             }
-            if (!std::isfinite(lo))
+        }
+        // Out of scale: the edge in the mark's colour, and an arrowhead pointing off the axis
+        // where each stretch beyond it begins.
+        SelectObject(dc, beyondPen.Get());
+        SelectObject(dc, beyondBrush.Get());
+        for (int i = 0; i < static_cast<int>(beyond.size()); ++i) {
+            const int side = beyond[static_cast<size_t>(i)];
+            if (!side)
                 continue;
-            MoveToEx(dc, x, scale.Y(hi), nullptr);
-            LineTo(dc, x, scale.Y(lo) + 1);
+            const int x = layout.left + i, edge = side > 0 ? scale.top : scale.bottom;
+            MoveToEx(dc, x, edge, nullptr);
+            LineTo(dc, x + 1, edge);
+            if (i > 0 && beyond[static_cast<size_t>(i - 1)] == side)
+                continue;
+            // Inside the axis, under the edge it points at: a band keeps little room below it.
+            const int tip = edge + side, base = tip + side * kTraceOutOfScaleMark;
+            const POINT arrow[3] = {
+                {x - kTraceOutOfScaleMark / 2, base}, {x + kTraceOutOfScaleMark / 2, base}, {x, tip}};
+            Polygon(dc, arrow, 3);
         }
     }
 }

@@ -103,8 +103,8 @@ static_assert(offsetof(HostCalcOutputDescription, reserved) == 32);
 // record, each event's value held from its tick to the next event's.
 struct IHostCalcCounts : public IUnknown
 {
-    // Slot 3: counts of ticks first .. first + count - 1 of the record (the ticks before the
-    // record's first event hold the count of the value 0).
+    // Slot 3: counts of ticks first .. first + count - 1 of the record; the ticks before the
+    // record's first event, and those of an event without a value, hold no value (a NaN).
     virtual HRESULT STDMETHODCALLTYPE ReadCounts(LONG record, LONG first, LONG count, double* counts) = 0;
 };
 NORVEX_HOSTAPI_IID(IHostCalcCounts, 0x77EB5C87, 0x8BBF, 0x47AA, 0xA2, 0x95, 0x87, 0xC2, 0x60, 0xC2, 0x9C,

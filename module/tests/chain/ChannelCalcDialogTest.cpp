@@ -8,12 +8,14 @@
 #include "document/ParamTable.h"
 #include "host/com/ComObject.h"
 #include "module/tests/chain/ChannelCalcOnHost.h"
+#include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/RunOnHost.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <string>
@@ -292,6 +294,75 @@ TEST(ChannelCalcDialog, AutoScaleTurnsTheScaleControlsOffAndTimeDateIsNeverOffer
         const std::vector<std::vector<bool>> states = {
             std::vector<bool>(6, false), std::vector<bool>(6, true), std::vector<bool>(6, false)};
         EXPECT_EQ(states, enabled);
+    }
+}
+
+TEST(ChannelCalcDialog, EveryLabelShowsItsWholeText)
+{
+    // A static wraps a text wider than itself at a space, and its one line then shows only the
+    // first word ("Scale", "Decimal"): each label's text fits on its one line in the dialog's
+    // font, and the picture shows it across its whole width, not cut after a word.
+    CalcOnHost run;
+    struct Seen
+    {
+        int id;
+        std::wstring text;
+        int lines;      // as the static breaks its text at its width
+        int textWidth;  // the text on one line
+        RECT inPicture; // the label's client area in the picture
+    };
+    std::vector<Seen> seen;
+    TestSupport::WindowPicture picture;
+    DialogDriver driver([&](HWND dialog) {
+        picture = TestSupport::CaptureWindow(dialog);
+        RECT frame{};
+        ::GetWindowRect(dialog, &frame);
+        for (int id : {1031, 1030, Dlg::kTopLabelId, Dlg::kBottomLabelId, 127, Dlg::kAutoScaleId}) {
+            HWND label = ::GetDlgItem(dialog, id);
+            std::wstring text = ChainTests::WindowTextOf(label);
+            RECT r{};
+            ::GetClientRect(label, &r);
+            // The check box's text starts right of its box.
+            const int box = id == Dlg::kAutoScaleId ? ::GetSystemMetrics(SM_CXMENUCHECK) + 4 : 0;
+            const HDC dc = ::GetDC(label);
+            // The label's font: the dialog's, which every control is given.
+            const auto font = reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0));
+            EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), font) << id;
+            const HGDIOBJ old = ::SelectObject(dc, font);
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(dc, &metrics);
+            RECT broken{0, 0, r.right - box, 0}, whole{0, 0, 0, 0};
+            ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &broken, DT_CALCRECT | DT_WORDBREAK);
+            ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &whole, DT_CALCRECT | DT_SINGLELINE);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(label, dc);
+            ::MapWindowPoints(label, nullptr, reinterpret_cast<POINT*>(&r), 2);
+            ::OffsetRect(&r, -frame.left, -frame.top);
+            r.left += box;
+            seen.push_back({id, text, static_cast<int>(broken.bottom / std::max<LONG>(metrics.tmHeight, 1)),
+                            static_cast<int>(whole.right), r});
+        }
+        Press(dialog, IDCANCEL);
+    });
+    const ComRef<IPersistObject> current = NewSettings(kHeight, 1.0f, -1.0f);
+    static_cast<SettingsCOM*>(current.Get())->mAutoScale = false; // the scale's labels enabled, in black
+    EXPECT_EQ(S_FALSE, ShowDialog(run.RunOnHost::host.Get(), kCalcChannel, current.Get()).hr);
+    ASSERT_EQ(1, driver.Shown());
+    TestSupport::SaveShot(picture, L"ChannelCalcDialog-labels");
+    ASSERT_EQ(6u, seen.size());
+    for (const Seen& label : seen) {
+        SCOPED_TRACE(testing::Message() << label.id << " " << testing::PrintToString(label.text));
+        EXPECT_EQ(1, label.lines) << "the text is not broken onto a line that is not shown";
+        // The rightmost ink of the label's line: its text reaches most of its one-line width
+        // (the first word alone of "Scale bottom:" or "Decimal places:" is about half of it).
+        int right = -1;
+        for (int y = label.inPicture.top; y < label.inPicture.bottom; ++y)
+            for (int x = label.inPicture.left; x < label.inPicture.right; ++x) {
+                const COLORREF c = picture.Pixel(x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300)
+                    right = std::max(right, x);
+            }
+        EXPECT_GT(right - label.inPicture.left, label.textWidth * 8 / 10) << "of " << label.textWidth;
     }
 }
 

@@ -376,7 +376,7 @@ TEST(ChannelCalcMenu, NorvexOnANewChannelShowsTheTableViewsColumnOnItsOwnAxisAnd
     // A new analysis after the settings dialog took a minimum peak height that two of the
     // spikes do not reach (theirs are 100.0 mV, the others' 100.4 to 100.6): the channel
     // follows. Those two were the first of their records: where the channel showed their
-    // heights it shows what it shows before any event now.
+    // heights it has no value now, as before any event.
     Host::UnitText unit;
     const std::vector<ColumnValue> before = TableColumn(on, kHeight, unit);
     std::vector<float> readBefore;
@@ -390,7 +390,6 @@ TEST(ChannelCalcMenu, NorvexOnANewChannelShowsTheTableViewsColumnOnItsOwnAxisAnd
     EXPECT_LT(after.size(), before.size());
     EXPECT_GT(after.size(), 1u);
     ExpectChannelShowsTheTableColumn(on, kHeight);
-    const double step = channel.Description().scale;
     int gone = 0;
     for (size_t n = 0; n < before.size(); ++n) {
         const ColumnValue& old = before[n];
@@ -401,8 +400,9 @@ TEST(ChannelCalcMenu, NorvexOnANewChannelShowsTheTableViewsColumnOnItsOwnAxisAnd
             continue;
         ++gone;
         SCOPED_TRACE(testing::Message() << "the event that went at tick " << old.tick);
-        EXPECT_GT(std::fabs(channel.Read(old.record, old.tick) - readBefore[n]), 100 * step);
-        EXPECT_NEAR(channel.Read(old.record, 0), channel.Read(old.record, old.tick), step);
+        EXPECT_TRUE(std::isfinite(readBefore[n]));
+        EXPECT_TRUE(std::isnan(channel.Read(old.record, old.tick)));
+        EXPECT_TRUE(std::isnan(channel.Read(old.record, 0)));
     }
     EXPECT_GT(gone, 0);
     ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-after-new-analysis");
@@ -493,6 +493,288 @@ TEST(ChannelCalcMenu, CancelLeavesTheChannelAsItWas)
           }},
          {"the dialog has closed", [] { return !Chooser(); }}});
     EXPECT_EQ(nullptr, on.file->FindChannelCalculation(kNewChannel));
+    EXPECT_EQ(1u, on.file->GetRecording().channels.size());
+    EXPECT_EQ(1, on.main->Trace().Layout().channels);
+}
+
+// The events of the record in view whose ticks lie in view: {tick, runner's event number}.
+std::vector<std::pair<int32_t, uint64_t>> EventsInView(MainWindowOnHost& on)
+{
+    std::vector<std::pair<int32_t, uint64_t>> found;
+    const Host::TraceLayout layout = on.main->Trace().Layout();
+    for (uint64_t n = 0; n < on.Runner().GetEventCount(); ++n) {
+        const NX::Doc::StoredEvent& event = on.Runner().GetEvent(n);
+        const int32_t tick =
+            NX::Enum::RoundHalfUp(static_cast<double>(event.mEvent.mTickFraction) + event.mEvent.mTick);
+        if (event.mRecord == on.main->Trace().Record() && tick >= layout.start &&
+            tick < layout.start + layout.span)
+            found.push_back({tick, n});
+    }
+    return found;
+}
+
+// Pixels of a colour in the calculated channel's band from column fromX up to toX of the view.
+int BandPixels(const TracePicture& picture, const RECT& band, int fromX, int toX, COLORREF colour)
+{
+    const RECT area{picture.dx + fromX, picture.dy + band.top, picture.dx + toX, picture.dy + band.bottom};
+    return ChainTests::CountColour(picture.whole, area, colour);
+}
+
+// A pixel of a colour within one pixel of a point of the view.
+bool ColourNear(const TracePicture& picture, int x, int y, COLORREF colour)
+{
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (picture.ClientPixel(x + dx, y + dy) == colour)
+                return true;
+    return false;
+}
+
+TEST(ChannelCalcMenu, AValueBeyondTheScaleShowsAtItsEdgeMarkedAndNothingIsDrawnBeforeTheFirstEvent)
+{
+    // The heights (100.0 to 100.6 mV) on a scale that ends at 100.25 mV: the axis ends at 100.3,
+    // and the spikes above it are drawn at its top edge in the mark's colour, while the channel
+    // reads their own values. The resting potential (about -65 mV) on a scale of -75 to -55 mV:
+    // a negative parameter, every value on the axis. In both, the ticks before the record's
+    // first event have no value and nothing is drawn there.
+    const struct
+    {
+        const char* name;
+        int32_t param;
+        float top;
+        float bottom;
+        bool beyond; // some of its values lie beyond the axis
+        const wchar_t* shot;
+    } cases[] = {
+        {"heights above the scale", kHeight, 0.10025f, 0.09975f, true, L"ChannelCalcMenu-beyond-scale"},
+        {"resting potentials on a negative scale", 2, -0.055f, -0.075f, false,
+         L"ChannelCalcMenu-negative-scale"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowOnHost on(ChanCalcChain::ApWithCalcChannel(L"Vm"));
+        on.Menu(L"Norvex|Analyze");
+        ASSERT_GT(on.Runner().GetEventCount(), 1u);
+        ChanCalcChain::CalcChannel channel{on.host.Get()};
+        const ComRef<IPersistObject> settings = ChanCalcChain::NewSettings(c.param, c.top, c.bottom);
+        static_cast<NX::ChanCalc::SettingsCOM*>(settings.Get())->mAutoScale = false;
+        ASSERT_EQ(S_OK, channel.Install(settings));
+        Host::TraceView& trace = on.main->Trace();
+        trace.Refresh();
+        Host::PumpMessages();
+        const TracePicture picture(trace.Window());
+        TestSupport::SaveShot(picture.whole, c.shot);
+        const Host::TraceLayout layout = trace.Layout();
+        const RECT band = Host::ChannelBand(layout, kNewChannel);
+        Host::BandScale scale;
+        ASSERT_TRUE(trace.BandScaleOf(kNewChannel, scale));
+        const double step = channel.Description().scale;
+
+        const auto events = EventsInView(on);
+        ASSERT_GT(events.size(), 1u);
+        // Before the first event: no value, and not a pixel of the channel's trace or marks.
+        const int32_t first = events.front().first;
+        ASSERT_GT(first, layout.start + 8);
+        EXPECT_TRUE(std::isnan(channel.Read(trace.Record(), layout.start)));
+        EXPECT_TRUE(std::isnan(channel.Read(trace.Record(), first - 1)));
+        const int firstX = Host::TickToX(layout, first);
+        EXPECT_EQ(0, BandPixels(picture, band, layout.left, firstX - 1, Host::kTraceLineColour));
+        EXPECT_EQ(0, BandPixels(picture, band, layout.left, firstX - 1, Host::kTraceOutOfScaleColour));
+
+        int beyond = 0, onAxis = 0;
+        for (const auto& [tick, n] : events) {
+            SCOPED_TRACE(testing::Message() << "event " << n << " at tick " << tick);
+            const double value = on.Runner().GetEvent(n).mEvent.GetValue(c.param);
+            // The channel reads the value itself, beyond the scale or not.
+            EXPECT_NEAR(value, channel.Read(trace.Record(), tick), step);
+            const int x = Host::TickToX(layout, tick);
+            if (const int side = scale.Beyond(value)) {
+                ++beyond;
+                const int edge = side > 0 ? scale.top : scale.bottom;
+                EXPECT_TRUE(ColourNear(picture, x, edge, Host::kTraceOutOfScaleColour))
+                    << "marked at the edge";
+                // Nothing of the channel beyond the edge, where a value would read as another.
+                const int from = side > 0 ? band.top : edge + 1, to = side > 0 ? edge : band.bottom;
+                for (int y = from; y < to; ++y)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        EXPECT_NE(Host::kTraceLineColour, picture.ClientPixel(x + dx, y)) << "row " << y;
+            } else {
+                ++onAxis;
+                EXPECT_TRUE(ColourNear(picture, x, scale.Y(value), Host::kTraceLineColour))
+                    << "the trace at the value's row " << scale.Y(value);
+            }
+        }
+        EXPECT_EQ(c.beyond, beyond > 0) << beyond << " beyond the axis";
+        EXPECT_GT(onAxis, 0);
+    }
+}
+
+TEST(ChannelCalcMenu, AutoScaleFollowsTheValuesOnceTheyAppearAndClearAnalysisEmptiesTheChannel)
+{
+    MainWindowOnHost on;
+    const int32_t type = NX::Doc::kActionPotential;
+    const int32_t restingPotential = 2;
+    Host::TraceView& trace = on.main->Trace();
+    const auto settingsSteps = [](const wchar_t* height) {
+        return Join(
+            {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+             {"S: Settings...", [] { return MenuOpen() && (ChainTests::PressKey('S'), true); }}},
+            ChainTests::SettingsHeightSteps(height));
+    };
+    // A minimum height no spike reaches: nothing is found.
+    FocusMainWindow(on);
+    RunSteps(settingsSteps(L"500"));
+    ASSERT_EQ(0u, on.Runner().GetEventCount());
+
+    // The resting potential on a new channel, with Auto scale (as the dialog offers it): with no
+    // value to measure, the channel keeps its default scale and draws nothing.
+    ChooserSeen seen;
+    std::wstring caption;
+    RunSteps(
+        Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, restingPotential), IDOK, caption)));
+    ChanCalcChain::CalcChannel channel{on.host.Get()};
+    ASSERT_NE(nullptr, trace.CalculationOf(kNewChannel));
+    {
+        ComRef<IPersistObject> settings;
+        ASSERT_EQ(S_OK, channel.Calc()->GetSettings(settings.Out()));
+        EXPECT_TRUE(static_cast<NX::ChanCalc::SettingsCOM*>(settings.Get())->mAutoScale);
+    }
+    trace.Refresh();
+    Host::PumpMessages();
+    const Host::TraceLayout layout = trace.Layout();
+    const RECT band = Host::ChannelBand(layout, kNewChannel);
+    const auto axisWidth = [&] {
+        const std::vector<Host::ValueTick> ticks = trace.ValueTicks(kNewChannel);
+        return ticks.empty() ? 0.0 : ticks.back().value - ticks.front().value;
+    };
+    EXPECT_GE(axisWidth(), 1000.0) << "the default scale, in mV";
+    {
+        const TracePicture empty(trace.Window());
+        TestSupport::SaveShot(empty.whole, L"ChannelCalcMenu-auto-scale-nothing-found");
+        EXPECT_EQ(0,
+                  BandPixels(empty, band, layout.left, layout.left + layout.width, Host::kTraceLineColour));
+    }
+
+    // A height the spikes reach: the events appear, and the axis follows their values.
+    FocusMainWindow(on);
+    RunSteps(settingsSteps(L"20"));
+    ASSERT_GT(on.Runner().GetEventCount(), 1u);
+    EXPECT_EQ(Host::AnalysisResultText(on.Runner().GetEventCount()), on.main->StatusText(0));
+    EXPECT_LT(axisWidth(), 10.0) << "an axis about the values, in mV";
+    ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-auto-scale-after-events");
+    {
+        // Rows of the axis's span for the values: they are told apart on it.
+        Host::BandScale scale;
+        ASSERT_TRUE(trace.BandScaleOf(kNewChannel, scale));
+        double low = 0.0, high = 0.0;
+        for (uint64_t n = 0; n < on.Runner().GetEventCount(); ++n) {
+            const double v = on.Runner().GetEvent(n).mEvent.GetValue(restingPotential);
+            low = n == 0 ? v : std::min(low, v);
+            high = n == 0 ? v : std::max(high, v);
+            EXPECT_EQ(0, scale.Beyond(v)) << "event " << n;
+        }
+        EXPECT_GT(scale.Y(low) - scale.Y(high), (scale.bottom - scale.top) / 4);
+    }
+
+    // Norvex > Clear Analysis: the channel has no value left and draws nothing; the status bar
+    // no longer counts the events.
+    FocusMainWindow(on);
+    RunSteps(
+        {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+         {"C: Clear Analysis", [] { return MenuOpen() && (ChainTests::PressKey('C'), true); }},
+         {"the analysis is cleared", [&on] { return !MenuOpen() && on.Runner().GetEventCount() == 0; }}});
+    Host::PumpMessages();
+    trace.Refresh();
+    Host::PumpMessages();
+    const TracePicture cleared(trace.Window());
+    TestSupport::SaveShot(cleared.whole, L"ChannelCalcMenu-after-clear");
+    EXPECT_EQ(0, BandPixels(cleared, band, layout.left, layout.left + layout.width, Host::kTraceLineColour));
+    EXPECT_EQ(
+        0, BandPixels(cleared, band, layout.left, layout.left + layout.width, Host::kTraceOutOfScaleColour));
+    EXPECT_EQ(L"Analysis cleared: no events to show.", on.main->StatusText(0));
+    // The analysis's measurement object holds nothing until the next run: the channel, still
+    // computed with its axis, gives no values.
+    EXPECT_NE(nullptr, trace.CalculationOf(kNewChannel));
+    EXPECT_EQ(nullptr, trace.SamplesOf(kNewChannel));
+    // The recorded channel is still drawn.
+    const RECT recorded = Host::ChannelBand(layout, 0);
+    EXPECT_GT(BandPixels(cleared, recorded, layout.left, layout.left + layout.width, Host::kTraceLineColour),
+              layout.width / 2);
+
+    // Analyze again: the channel shows the events once more.
+    FocusMainWindow(on);
+    RunSteps({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+              {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
+              {"the analysis is through", [&on] { return !MenuOpen() && on.Runner().GetEventCount() > 1; }}});
+    ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-analysed-again");
+
+    // Settings > OK to analyse the selection, with nothing selected: the run is refused after
+    // the results are cleared; the channel and the status bar say so, as after Clear Analysis.
+    on.Settings().SetBool(NX::Doc::Id::kAnalyseSelection, true);
+    FocusMainWindow(on);
+    RunSteps(settingsSteps(L"20"));
+    EXPECT_EQ(0u, on.Runner().GetEventCount());
+    Host::PumpMessages();
+    trace.Refresh();
+    Host::PumpMessages();
+    const TracePicture refused(trace.Window());
+    TestSupport::SaveShot(refused.whole, L"ChannelCalcMenu-after-empty-run");
+    EXPECT_EQ(0, BandPixels(refused, band, layout.left, layout.left + layout.width, Host::kTraceLineColour));
+    EXPECT_EQ(Host::AnalysisRunText(NX::Doc::kBatchRunNotStarted, 0), on.main->StatusText(0));
+}
+
+TEST(ChannelCalcMenu, RemovingTheCalculationOfOneOfTwoAddedChannelsRemovesItsChannel)
+{
+    MainWindowOnHost on;
+    const int32_t type = NX::Doc::kActionPotential;
+    on.Menu(L"Norvex|Analyze");
+    ASSERT_GT(on.Runner().GetEventCount(), 1u);
+    on.Menu(L"Norvex|Table View");
+    FocusMainWindow(on);
+    ChooserSeen seen;
+    std::wstring caption;
+    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
+    ASSERT_EQ(2u, on.file->GetRecording().channels.size());
+    // The status bar names the channel once.
+    EXPECT_EQ(L"Channel 2 shows Norvex, " + ParamName(type, kHeight) + L" of Vm.", on.main->StatusText(0));
+    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, 2), IDOK, caption)));
+    ASSERT_EQ(3u, on.file->GetRecording().channels.size());
+    EXPECT_EQ(L"Channel 3 shows Norvex, " + ParamName(type, 2) + L" of Vm.", on.main->StatusText(0));
+
+    // Remove Channel Calculation... opens on channel 2, the first that computes; None and Enter.
+    RunSteps(
+        {{"Alt+C opens the Channel menu", [] { return ChainTests::PressKey('C', {VK_MENU}), true; }},
+         {"R: Remove Channel Calculation...", [] { return MenuOpen() && (ChainTests::PressKey('R'), true); }},
+         {"the host's dialog opens on channel 2 with none chosen; Enter",
+          [] {
+              HWND chooser = Chooser();
+              if (!chooser)
+                  return false;
+              EXPECT_EQ(0, SendDlgItemMessageW(chooser, Host::kChooserCalcList, LB_GETCURSEL, 0, 0));
+              EXPECT_EQ(kNewChannel,
+                        SendDlgItemMessageW(chooser, Host::kChooserChannelCombo, CB_GETCURSEL, 0, 0));
+              ChainTests::PressKey(VK_RETURN);
+              return true;
+          }},
+         {"the dialog has closed", [] { return !Chooser(); }}});
+    // Its channel went; the other added one took its number, its title and its place, with its
+    // calculation.
+    EXPECT_EQ(L"Channel 2 computes no more and is removed.", on.main->StatusText(0));
+    ASSERT_EQ(2u, on.file->GetRecording().channels.size());
+    EXPECT_EQ(L"Channel 2", on.file->GetRecording().channels[kNewChannel].title);
+    EXPECT_EQ(nullptr, on.file->FindChannelCalculation(2));
+    ChanCalcChain::CalcChannel channel{on.host.Get()};
+    ASSERT_NE(nullptr, channel.Site());
+    EXPECT_EQ(L"Norvex, " + ParamName(type, 2) + L" of Vm", channel.Title());
+    ExpectChannelShowsTheTableColumn(on, 2);
+    ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-after-removing-one-of-two");
+
+    // Its calculation taken away too: no added channel is left.
+    RunSteps(
+        {{"Alt+C opens the Channel menu", [] { return ChainTests::PressKey('C', {VK_MENU}), true; }},
+         {"R: Remove Channel Calculation...", [] { return MenuOpen() && (ChainTests::PressKey('R'), true); }},
+         {"Enter takes None", [] { return Chooser() && (ChainTests::PressKey(VK_RETURN), true); }},
+         {"the dialog has closed", [] { return !Chooser(); }}});
     EXPECT_EQ(1u, on.file->GetRecording().channels.size());
     EXPECT_EQ(1, on.main->Trace().Layout().channels);
 }

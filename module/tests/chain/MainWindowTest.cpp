@@ -160,6 +160,88 @@ TEST(MainWindow, ViewsOpenOnceAndAMarkerClickMakesItsEventCurrent)
     TestSupport::SaveWindowShot(tableSite, L"MainWindowTableView");
 }
 
+TEST(MainWindow, ViewsOpenWholeOnTheScreenBesideTheMainWindowAndInFrontOfItInEachCorner)
+{
+    // The main window in each corner of the work area: the Analysis View and the Table View open
+    // beside it (left of it or above it where the screen ends), whole on the screen, clear of it
+    // and of each other, and in front of it.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT work = monitor.rcWork;
+    const int w = 800, h = 420;
+    const struct
+    {
+        const wchar_t* name;
+        POINT at;
+    } corners[] = {
+        {L"top-left", {work.left, work.top}},
+        {L"top-right", {work.right - w, work.top}},
+        {L"bottom-left", {work.left, work.bottom - h}},
+        {L"bottom-right", {work.right - w, work.bottom - h}},
+    };
+    const auto overlap = [](const RECT& a, const RECT& b) {
+        RECT both{};
+        return IntersectRect(&both, &a, &b) != FALSE;
+    };
+    for (const auto& corner : corners) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(corner.name)));
+        MainWindowOnHost on;
+        HWND main = on.main->Window();
+        SetWindowPos(main, HWND_TOP, corner.at.x, corner.at.y, w, h, SWP_SHOWWINDOW);
+        Host::PumpMessages();
+        on.Menu(L"Norvex|Analyze");
+        on.Menu(L"Norvex|Analysis View");
+        on.Menu(L"Norvex|Table View");
+        SetActiveWindow(main); // the main window activated again: the views stay in front
+        Host::PumpMessages();
+        RECT mainRect{};
+        GetWindowRect(main, &mainRect);
+        std::vector<HWND> views;
+        std::vector<RECT> rects;
+        for (const GUID* guid : {&kAnalysisViewGuid, &kTableViewGuid}) {
+            HWND site = on.main->ViewWindow(ViewClassOf(*guid));
+            ASSERT_TRUE(IsWindowVisible(site));
+            RECT r{};
+            GetWindowRect(site, &r);
+            EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+                        r.bottom <= work.bottom)
+                << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+            EXPECT_FALSE(overlap(r, mainRect)) << r.left << "," << r.top;
+            for (const RECT& other : rects)
+                EXPECT_FALSE(overlap(r, other)) << r.left << "," << r.top;
+            // In front of the main window: met going up the z-order from it.
+            bool inFront = false;
+            for (HWND above = GetWindow(main, GW_HWNDPREV); above && !inFront;
+                 above = GetWindow(above, GW_HWNDPREV))
+                inFront = above == site;
+            EXPECT_TRUE(inFront);
+            views.push_back(site);
+            rects.push_back(r);
+        }
+        // The screen as the windows stack: the main window's trace shows whole beside the views.
+        const TestSupport::WindowPicture screen = TestSupport::CaptureWindows({main, views[0], views[1]});
+        TestSupport::SaveShot(screen, std::wstring(L"MainWindowViewsIn-") + corner.name);
+        const TestSupport::WindowPicture alone = TestSupport::CaptureWindow(main);
+        RECT bounds = mainRect;
+        for (const RECT& r : rects)
+            UnionRect(&bounds, &bounds, &r);
+        const RECT inScreen{mainRect.left - bounds.left, mainRect.top - bounds.top,
+                            mainRect.right - bounds.left, mainRect.bottom - bounds.top};
+        const int traced =
+            CountColour(alone, RECT{0, 0, alone.Width(), alone.Height()}, Host::kTraceLineColour);
+        EXPECT_GT(traced, 200);
+        EXPECT_EQ(traced, CountColour(screen, inScreen, Host::kTraceLineColour));
+        // Each view shows its own content (not the grey of nothing, nor the main window).
+        for (size_t i = 0; i < views.size(); ++i) {
+            const RECT r{rects[i].left - bounds.left, rects[i].top - bounds.top, rects[i].right - bounds.left,
+                         rects[i].bottom - bounds.top};
+            EXPECT_LT(CountColour(screen, r, RGB(128, 128, 128)),
+                      (r.right - r.left) * (r.bottom - r.top) / 4);
+        }
+    }
+}
+
 // A visible window of this thread of a window class (the first, top first); null when none is.
 HWND VisibleWindowOfClass(const wchar_t* className)
 {
