@@ -153,7 +153,7 @@ double CycleScanner::Baseline() const
     return mLevel + mSlope * static_cast<double>(std::min(mPosition - mLevelTick, mHorizon));
 }
 
-void CycleScanner::FollowBaseline()
+void CycleScanner::FollowBaseline(int64_t last)
 {
     if (mBlockCount == 0)
         return;
@@ -168,7 +168,7 @@ void CycleScanner::FollowBaseline()
     }
     const double count = static_cast<double>(mBlockCount);
     const double mean = mBlockSum / count;
-    const int64_t tick = mBlockFirst + (mBlockLast - mBlockFirst) / 2;
+    const int64_t tick = last - (mBlockCount - 1) / 2; // the block's middle, near enough
     mBlockSum = 0.0;
     mBlockCount = 0;
     if (mQuiet < mHorizon) {
@@ -267,7 +267,7 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
         if (!mInside) {
             if (v > mThreshold) {
                 // The quiet samples just before it count.
-                FollowBaseline();
+                FollowBaseline(mPosition - 1);
                 mInside = true;
                 mStart = mPosition;
                 mPeak = v;
@@ -300,9 +300,8 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
                 mAfter = v;
                 mAfterPending = false;
             }
-            const double noise = Current().noise;
             if (mRising) {
-                if (mRise.value > mThreshold + kSplitRise * noise)
+                if (mRise.value > mThreshold + kSplitRise * Current().noise)
                     Split(v, events);
                 else if (!(v > mThreshold))
                     mRising = false; // noise on the decay: still the one excursion
@@ -326,12 +325,9 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
         }
         // The background: the samples between excursions, events left out, a block at a time.
         if (!mInside && std::isfinite(v)) {
-            if (mBlockCount == 0)
-                mBlockFirst = mPosition;
-            mBlockLast = mPosition;
             mBlockSum += v;
             if (++mBlockCount >= mBlockLength)
-                FollowBaseline();
+                FollowBaseline(mPosition);
         }
         mPrevious = v;
     }

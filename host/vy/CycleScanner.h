@@ -137,8 +137,8 @@ private:
     void Measure(double v);
     // The background's level here, as the quiet samples before tell.
     double Baseline() const;
-    // The quiet samples of the block so far move the background.
-    void FollowBaseline();
+    // The quiet samples of the block so far, the last of them at tick last, move the background.
+    void FollowBaseline(int64_t last);
     // The sample joins the re-arm window of length window.
     void Remember(double v, size_t window);
     // The window's mean is above the background, and above depth noise S.D.s below the
@@ -163,11 +163,9 @@ private:
     double mLevel = 0.0;
     double mSlope = 0.0;
     int64_t mLevelTick = 0;
-    // The quiet samples since the last move, their ticks' span.
+    // The quiet samples since the last move.
     double mBlockSum = 0.0;
     int64_t mBlockCount = 0;
-    int64_t mBlockFirst = 0;
-    int64_t mBlockLast = 0;
     // How a block of quiet samples moves the level and slope, for the re-arm window they were
     // worked out for (a block is as long as that window).
     size_t mHorizonWindow = 0;
