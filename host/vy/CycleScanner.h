@@ -3,16 +3,19 @@
 // (the first of equal ones), with the fraction of a tick by which the parabola through that
 // sample and its two neighbours peaks away from it, and the largest sample as its value. An
 // excursion ends only once the signal is back at its background: at or below the background's
-// mean plus kRearmNoise noise S.D.s, or halfway back from the threshold to the mean where that
+// level plus kRearmNoise noise S.D.s, or halfway back from the threshold to the level where that
 // is lower (hysteresis), with the mean of its last few samples (the re-arm window) within a
-// quarter of a noise S.D. of the background's mean; a threshold far above the noise lets it end
-// kRearmDepth noise S.D.s below the threshold, and one that has not settled kLongestSettling
-// samples after its largest sample ends at the next at or below the threshold. Noise on a slow
-// flank or on the decay of one event that crosses the threshold again and again then gives one
-// event, not one per crossing. The background's mean is that of the samples between excursions
-// so far (events left out); its noise is the record's in S.D. mode and measured as the samples
-// come in absolute mode, so that a record still being sampled has its events as it grows. An
-// excursion still open when the record ends ends there.
+// quarter of a noise S.D. of the level; a threshold far above the noise lets it end kRearmDepth
+// noise S.D.s below the threshold, and one that has not settled kLongestSettling samples after
+// its largest sample ends at the next at or below the threshold. Noise on a slow flank or on the
+// decay of one event that crosses the threshold again and again then gives one event, not one
+// per crossing; an excursion back kReturnDepth noise S.D.s below the threshold ends where a rise
+// past it climbs kSplitRise noise S.D.s beyond it, the next event on the decay. The background's
+// level is where the baseline is now: a level and its slope followed over the samples between
+// excursions (events left out), so that a drifting baseline does not hold excursions open; its
+// noise is the record's in S.D. mode and measured as the samples come in absolute mode, so that
+// a record still being sampled has its events as it grows. An excursion still open when the
+// record ends ends there.
 #pragma once
 
 #include <cstddef>
@@ -100,7 +103,7 @@ private:
 // What the signal returns to between its events.
 struct Background
 {
-    double mean;   // the record's mean stands in until samples between excursions tell it
+    double mean;   // the level; the record's mean stands in until samples between excursions tell it
     double noise;  // S.D.
     size_t window; // samples the re-arm window averages
 };
