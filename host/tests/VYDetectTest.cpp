@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 using namespace Host;
@@ -232,6 +233,58 @@ TEST(VYCycleScanner, ABaselineThatMovesDuringAnExcursionDoesNotHoldItOpen)
         const auto at = std::lower_bound(events.begin(), events.end(), epscs.onsets[k],
                                          [](const CycleEvent& e, int32_t tick) { return e.tick < tick; });
         EXPECT_TRUE(at != events.end() && at->tick <= epscs.onsets[k] + 20) << "current " << k;
+    }
+}
+
+TEST(VYCycleScanner, ACurrentOnWhatIsLeftOfAnothersDecayHasItsOwnEvent)
+{
+    // Pairs of currents of 33 pA (decay 20 ms) in noise of 4 pA through a 2 kHz low-pass at
+    // 20 kHz, found 20 pA from the baseline; the second of a pair starts 2.5 to 3.5 decays after
+    // the first, while the first's decay still holds 1 to 3 pA: back near the baseline but not
+    // settled there. Each current has its own event at its start, and the noise on the decays
+    // gives none.
+    const double rate = 20000.0, tau = 0.02 * rate, noise = 4e-12;
+    for (const double gap : {2.5, 2.9, 3.5}) {
+        SCOPED_TRACE(testing::Message() << "second current " << gap << " decays after the first");
+        std::vector<double> clean(static_cast<size_t>(26 * rate), 0.0);
+        std::vector<double> n(clean.size());
+        std::vector<int32_t> onsets;
+        for (int p = 0; p < 50; ++p) {
+            for (const double at : {0.3 + 0.5 * p, 0.3 + 0.5 * p + gap * 0.02}) {
+                const auto onset = static_cast<int32_t>(at * rate);
+                onsets.push_back(onset);
+                for (int32_t t = onset; t < onset + static_cast<int32_t>(10 * tau); ++t)
+                    clean[static_cast<size_t>(t)] += 33e-12 * std::exp(-(t - onset) / tau);
+            }
+        }
+        std::mt19937 random(5);
+        std::normal_distribution<double> gauss(0.0, 1.0);
+        for (double& v : n)
+            v = gauss(random);
+        Tests::Detail::LowPass(clean, 2000.0, rate);
+        Tests::Detail::LowPass(n, 2000.0, rate);
+        double squares = 0.0;
+        for (double v : n)
+            squares += v * v;
+        const double gain = noise / std::sqrt(squares / static_cast<double>(n.size()));
+        std::vector<float> samples(clean.size());
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<float>(clean[i] + gain * n[i]);
+        const auto events = Scan(samples, 20e-12, 65536);
+        std::vector<int> eventsOf(onsets.size(), 0);
+        for (const CycleEvent& e : events) {
+            const auto after = std::upper_bound(onsets.begin(), onsets.end(), e.tick);
+            ASSERT_NE(after, onsets.begin());
+            const size_t k = static_cast<size_t>(after - onsets.begin()) - 1;
+            // Within half a decay of a start: that current's; within five decays: in its decay.
+            if (e.tick - onsets[k] < 0.5 * tau)
+                ++eventsOf[k];
+            else
+                EXPECT_GE(e.tick - onsets[k], 5 * tau)
+                    << "an event " << e.tick - onsets[k] << " ticks into current " << k;
+        }
+        for (size_t k = 0; k < onsets.size(); ++k)
+            EXPECT_EQ(1, eventsOf[k]) << "current " << k << " at tick " << onsets[k];
     }
 }
 

@@ -1,8 +1,9 @@
 // "VYDetect" (Source, Threshold, SD Mode): the sibling extension's detector as a function of
 // the host's expression language. Its events are 16-byte KVTEventBase records (tick,
 // fraction, value), one per excursion of Source above the threshold, which ends back at the
-// mean and its noise (CycleScanner); the threshold is the value itself, or with SD Mode 1 the mean
-// plus Threshold times the standard deviation of Source over the whole record.
+// baseline where it is now, within its noise (CycleScanner); the threshold is the value itself,
+// or with SD Mode 1 the mean plus Threshold times the standard deviation of Source over the whole
+// record.
 #pragma once
 
 #include "host/com/ComObject.h"

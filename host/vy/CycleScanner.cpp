@@ -44,8 +44,15 @@ bool RenewAt(int64_t count)
     return count == 256 || count == 1024 || count == 4096 || count % kEstimateEvery == 0;
 }
 
-// The mean outside excursions follows a drifting baseline over about this many samples.
-constexpr int64_t kMeanHorizon = 65536;
+// The background follows the baseline over about this many re-arm windows of quiet samples:
+// enough that its noise is a small part of the quarter noise S.D. an excursion settles within,
+// few enough that it stands where the baseline is now.
+constexpr int64_t kBaselineWindows = 64;
+constexpr int64_t kShortestHorizon = 1024;
+constexpr int64_t kLongestHorizon = 16384;
+// A quiet sample moves the background by at most this many noise S.D.s from where it was
+// heading: a small event below the threshold, or a noise spike, hardly moves it.
+constexpr double kBaselineClip = 2.0;
 
 } // namespace
 
@@ -133,13 +140,57 @@ size_t NoiseEstimate::RearmWindow() const
 
 Background CycleScanner::Current() const
 {
-    const double mean = mQuiet >= kMeanHorizon ? mQuietMean
-                        : mQuiet > 0           ? mQuietMean / static_cast<double>(mQuiet)
-                        : mRecord              ? mRecord->mean
-                                               : kNone;
+    const double mean = mQuiet > 0 ? Baseline() : mRecord ? mRecord->mean : kNone;
     if (mRecord)
         return {mean, mRecord->noise, mRecord->window};
     return {mean, mNoiseNow, mWindowNow};
+}
+
+double CycleScanner::Baseline() const
+{
+    // The slope goes on no further than the samples it was measured over: through a long
+    // excursion the level holds.
+    return mLevel + mSlope * static_cast<double>(std::min(mPosition - mLevelTick, mHorizon));
+}
+
+void CycleScanner::FollowBaseline(int64_t last)
+{
+    if (mBlockCount == 0)
+        return;
+    const size_t window = mRecord ? mRecord->window : mWindowNow;
+    if (window != mHorizonWindow) {
+        mHorizonWindow = window;
+        mBlockLength = static_cast<int64_t>(std::clamp(window, kRearmWindow, kLongestRearmWindow));
+        mHorizon = std::clamp<int64_t>(kBaselineWindows * mBlockLength, kShortestHorizon, kLongestHorizon);
+        const double keep = 1.0 - static_cast<double>(mBlockLength) / static_cast<double>(mHorizon);
+        mLevelGain = 1.0 - keep * keep;
+        mSlopeGain = (1.0 - keep) * (1.0 - keep) / static_cast<double>(mBlockLength);
+    }
+    const double count = static_cast<double>(mBlockCount);
+    const double mean = mBlockSum / count;
+    const int64_t tick = last - (mBlockCount - 1) / 2; // the block's middle, near enough
+    mBlockSum = 0.0;
+    mBlockCount = 0;
+    if (mQuiet < mHorizon) {
+        // The first quiet samples (or those after a restart): their mean, level.
+        mQuiet += static_cast<int64_t>(count);
+        mLevel += (mean - mLevel) * count / static_cast<double>(mQuiet);
+        mSlope = 0.0;
+        mLevelTick = tick;
+        return;
+    }
+    // A level and its slope, weighted down over the horizon (the critically damped tracker of a
+    // straight line, a block of quiet samples at a time, a part of one as that part), so that it
+    // stands where a drifting baseline is now, not where it was.
+    const double forecast = mLevel + mSlope * static_cast<double>(tick - mLevelTick);
+    const double noise = mRecord ? mRecord->noise : mNoiseNow;
+    double error = mean - forecast;
+    if (noise > 0.0) // not a number while the noise is not known yet
+        error = std::clamp(error, -kBaselineClip * noise, kBaselineClip * noise);
+    const double part = std::min(1.0, count / static_cast<double>(mBlockLength));
+    mLevel = forecast + part * mLevelGain * error;
+    mSlope += part * mSlopeGain * error;
+    mLevelTick = tick;
 }
 
 double CycleScanner::RearmLevel() const
@@ -190,13 +241,13 @@ void CycleScanner::Remember(double v, size_t window)
     mWindowSum += v;
 }
 
-bool CycleScanner::Unsettled() const
+bool CycleScanner::Unsettled(double depth) const
 {
     const Background now = Current();
     if (mRecentCount == 0 || !std::isfinite(now.mean) || !std::isfinite(now.noise))
         return false;
     const double mean = mWindowSum / static_cast<double>(std::min(mWindowLength, mRecentCount));
-    return mean > std::max(now.mean + 0.25 * now.noise, mThreshold - kRearmDepth * now.noise);
+    return mean > std::max(now.mean + 0.25 * now.noise, mThreshold - depth * now.noise);
 }
 
 bool CycleScanner::Overdue() const
@@ -215,6 +266,8 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
             Remember(v, mRecord ? mRecord->window : mWindowNow);
         if (!mInside) {
             if (v > mThreshold) {
+                // The quiet samples just before it count.
+                FollowBaseline(mPosition - 1);
                 mInside = true;
                 mStart = mPosition;
                 mPeak = v;
@@ -227,7 +280,17 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
                 mWindowSum = 0.0;
                 Remember(v, mRecord ? mRecord->window : mWindowNow);
             }
-        } else if (v > mThreshold || ((v > RearmLevel() || Unsettled()) && !Overdue())) {
+        } else if (v > mThreshold || ((v > RearmLevel() || Unsettled(kRearmDepth)) && !Overdue())) {
+            if (mRising)
+                mRise.Take(v, mPrevious, mPosition);
+            else if (mReturned && v > mThreshold) {
+                // Back near the background, then past the threshold again: perhaps the next event
+                // on what is left of this one's decay.
+                mRising = true;
+                mFirst = {mPeakTick, mPeak, mBefore, mAfter, mAfterPending};
+                mRise = {mPosition, v, mPrevious, 0.0, true};
+                mRiseStart = mPosition;
+            }
             if (v > mPeak) {
                 mPeak = v;
                 mPeakTick = mPosition;
@@ -237,28 +300,68 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
                 mAfter = v;
                 mAfterPending = false;
             }
+            if (mRising) {
+                if (mRise.value > mThreshold + kSplitRise * Current().noise)
+                    Split(v, events);
+                else if (!(v > mThreshold))
+                    mRising = false; // noise on the decay: still the one excursion
+            } else if (!mReturned && !(v > mThreshold) && !(v > RearmLevel()) && !Unsettled(kReturnDepth)) {
+                mReturned = true;
+            }
         } else {
-            if (Overdue() && std::isfinite(v)) {
+            if (Overdue() && std::isfinite(v) && mRecentCount > 0) {
                 // Below the threshold for long but never back at the background: the baseline
-                // moved during the excursion. Its mean is now what the window holds.
-                mQuiet = static_cast<int64_t>(std::min(mWindowLength, mRecentCount));
-                mQuietMean = mWindowSum;
+                // moved during the excursion. It starts again from what the window holds, which
+                // the quiet samples that follow soon outweigh.
+                const size_t held = std::min(mWindowLength, mRecentCount);
+                mQuiet = static_cast<int64_t>(held);
+                mLevel = mWindowSum / static_cast<double>(held);
+                mSlope = 0.0;
+                mLevelTick = mPosition;
+                mBlockCount = 0;
+                mBlockSum = 0.0;
             }
             Emit(mAfterPending ? v : mAfter, events);
         }
-        // The background's mean: the samples between excursions, events left out.
-        // Their sum until there are kMeanHorizon of them, then their mean, which moves on.
+        // The background: the samples between excursions, events left out, a block at a time.
         if (!mInside && std::isfinite(v)) {
-            if (mQuiet < kMeanHorizon) {
-                mQuietMean += v;
-                if (++mQuiet == kMeanHorizon)
-                    mQuietMean /= static_cast<double>(kMeanHorizon);
-            } else {
-                mQuietMean += (v - mQuietMean) * (1.0 / static_cast<double>(kMeanHorizon));
-            }
+            mBlockSum += v;
+            if (++mBlockCount >= mBlockLength)
+                FollowBaseline(mPosition);
         }
         mPrevious = v;
     }
+}
+
+void CycleScanner::Peak::Take(double v, double previous, int64_t at)
+{
+    if (v > value) {
+        value = v;
+        tick = at;
+        before = previous;
+        afterPending = true;
+    } else if (afterPending) {
+        after = v;
+        afterPending = false;
+    }
+}
+
+void CycleScanner::Split(double v, std::vector<CycleEvent>& events)
+{
+    // The excursion so far is the first event; the rise goes on as an excursion of its own.
+    const double offset = PeakOffset(mFirst.before, mFirst.value, mFirst.afterPending ? kNone : mFirst.after);
+    events.push_back({static_cast<int32_t>(mFirst.tick), static_cast<float>(offset), mFirst.value});
+    mStart = mRiseStart;
+    mPeak = mRise.value;
+    mPeakTick = mRise.tick;
+    mBefore = mRise.before;
+    mAfter = mRise.after;
+    mAfterPending = mRise.afterPending;
+    mRising = false;
+    mReturned = false;
+    mRecentCount = 0;
+    mWindowSum = 0.0;
+    Remember(v, mRecord ? mRecord->window : mWindowNow);
 }
 
 void CycleScanner::Finish(std::vector<CycleEvent>& events)
@@ -273,6 +376,8 @@ void CycleScanner::Emit(double after, std::vector<CycleEvent>& events)
     events.push_back({static_cast<int32_t>(mPeakTick), static_cast<float>(offset), mPeak});
     mInside = false;
     mAfterPending = false;
+    mReturned = false;
+    mRising = false;
 }
 
 // RecordStatistics

@@ -3,16 +3,19 @@
 // (the first of equal ones), with the fraction of a tick by which the parabola through that
 // sample and its two neighbours peaks away from it, and the largest sample as its value. An
 // excursion ends only once the signal is back at its background: at or below the background's
-// mean plus kRearmNoise noise S.D.s, or halfway back from the threshold to the mean where that
+// level plus kRearmNoise noise S.D.s, or halfway back from the threshold to the level where that
 // is lower (hysteresis), with the mean of its last few samples (the re-arm window) within a
-// quarter of a noise S.D. of the background's mean; a threshold far above the noise lets it end
-// kRearmDepth noise S.D.s below the threshold, and one that has not settled kLongestSettling
-// samples after its largest sample ends at the next at or below the threshold. Noise on a slow
-// flank or on the decay of one event that crosses the threshold again and again then gives one
-// event, not one per crossing. The background's mean is that of the samples between excursions
-// so far (events left out); its noise is the record's in S.D. mode and measured as the samples
-// come in absolute mode, so that a record still being sampled has its events as it grows. An
-// excursion still open when the record ends ends there.
+// quarter of a noise S.D. of the level; a threshold far above the noise lets it end kRearmDepth
+// noise S.D.s below the threshold, and one that has not settled kLongestSettling samples after
+// its largest sample ends at the next at or below the threshold. Noise on a slow flank or on the
+// decay of one event that crosses the threshold again and again then gives one event, not one
+// per crossing; an excursion back kReturnDepth noise S.D.s below the threshold ends where a rise
+// past it climbs kSplitRise noise S.D.s beyond it, the next event on the decay. The background's
+// level is where the baseline is now: a level and its slope followed over the samples between
+// excursions (events left out), so that a drifting baseline does not hold excursions open; its
+// noise is the record's in S.D. mode and measured as the samples come in absolute mode, so that
+// a record still being sampled has its events as it grows. An excursion still open when the
+// record ends ends there.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +43,12 @@ inline constexpr double kRearmNoise = 1.0;
 // below it instead: noise alone does not climb back from there, and a current on the decay of
 // the one before is not swallowed by it.
 inline constexpr double kRearmDepth = 5.0;
+// An excursion whose signal has come back this many noise S.D.s below the threshold, settled or
+// not, has returned: a rise past the threshold from there that climbs kSplitRise noise S.D.s
+// beyond it (which the noise alone does not) is the next event, on what is left of the decay
+// of this one, not more of it.
+inline constexpr double kReturnDepth = 4.0;
+inline constexpr double kSplitRise = 2.0;
 // The re-arm window over noise that is independent from sample to sample: the mean of 16
 // samples has a quarter of their S.D., so the decay of a synaptic current in noise of a fifth
 // of its height gives no second event. Filtered noise needs more samples for the same (up to
@@ -94,7 +103,7 @@ private:
 // What the signal returns to between its events.
 struct Background
 {
-    double mean;   // the record's mean stands in until samples between excursions tell it
+    double mean;   // the level; the record's mean stands in until samples between excursions tell it
     double noise;  // S.D.
     size_t window; // samples the re-arm window averages
 };
@@ -129,10 +138,18 @@ private:
     void Emit(double after, std::vector<CycleEvent>& events);
     // Measures the background as the samples come (without the record's).
     void Measure(double v);
+    // The background's level here, as the quiet samples before tell.
+    double Baseline() const;
+    // The quiet samples of the block so far, the last of them at tick last, move the background.
+    void FollowBaseline(int64_t last);
     // The sample joins the re-arm window of length window.
     void Remember(double v, size_t window);
-    // The window's mean is above the background: the signal has not settled.
-    bool Unsettled() const;
+    // The window's mean is above the background, and above depth noise S.D.s below the
+    // threshold: the signal has not settled.
+    bool Unsettled(double depth) const;
+    // The excursion so far becomes an event; the rise that began at mRiseStart goes on as the
+    // excursion.
+    void Split(double v, std::vector<CycleEvent>& events);
     // So long after its largest sample that the excursion ends below the threshold, settled or
     // not.
     bool Overdue() const;
@@ -143,8 +160,22 @@ private:
     NoiseEstimate mNoise;
     double mNoiseNow = std::numeric_limits<double>::quiet_NaN();
     size_t mWindowNow = kRearmWindow;
-    int64_t mQuiet = 0;      // samples outside excursions, for the mean
-    double mQuietMean = 0.0; // their sum until there are kMeanHorizon
+    // The baseline where it is now, from the quiet samples before: its level at mLevelTick and
+    // its slope per tick.
+    int64_t mQuiet = 0; // quiet samples so far, until the horizon (or since a restart)
+    double mLevel = 0.0;
+    double mSlope = 0.0;
+    int64_t mLevelTick = 0;
+    // The quiet samples since the last move.
+    double mBlockSum = 0.0;
+    int64_t mBlockCount = 0;
+    // How a block of quiet samples moves the level and slope, for the re-arm window they were
+    // worked out for (a block is as long as that window).
+    size_t mHorizonWindow = 0;
+    int64_t mBlockLength = static_cast<int64_t>(kRearmWindow);
+    int64_t mHorizon = 0;
+    double mLevelGain = 0.0;
+    double mSlopeGain = 0.0;
     // The last samples, for the window's mean: since the excursion began, and since the last
     // sample that was no number.
     double mRecent[kLongestRearmWindow] = {};
@@ -160,6 +191,21 @@ private:
     double mBefore = 0.0; // the samples beside the largest one
     double mAfter = 0.0;
     double mPrevious = 0.0;
+    // The largest sample of a stretch and its neighbours.
+    struct Peak
+    {
+        int64_t tick = 0;
+        double value = 0.0;
+        double before = 0.0;
+        double after = 0.0;
+        bool afterPending = false;
+        void Take(double v, double previous, int64_t at);
+    };
+    bool mReturned = false; // back near the background, though not settled
+    bool mRising = false;   // past the threshold again since: perhaps the next event
+    int64_t mRiseStart = 0;
+    Peak mFirst; // the excursion's largest sample before the rise
+    Peak mRise;  // the rise's largest sample
 };
 
 // Mean and standard deviation (of the whole population) of a record's finite samples, and its
