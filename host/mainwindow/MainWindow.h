@@ -130,9 +130,11 @@ public:
     DataSheetWindow* SheetWindow() const { return mSheetWindow.get(); }
     // The progress window of the host's long runs (an analysis, an export) and its Stop.
     ProgressWindow& RunProgress() const { return *mProgress; }
-    // A run is going on: the commands that would start another or change the document are
-    // refused (and greyed), the views take no input, and closing stops the run first.
-    bool Busy() const { return mProgress && mProgress->Running(); }
+    // A run is going on and this window answers from inside it: the commands that would start
+    // another or change the document are refused (and greyed), and closing stops the run first.
+    // (A display that stayed open after its run would leave nothing refused.) From the run's first
+    // answer to its display's end the views take no input.
+    bool Busy() const { return mProgress && mProgress->Running() && mProgress->Answering(); }
 
 private:
     struct OpenView

@@ -41,6 +41,8 @@ public:
     HWND StopButton() const { return mStop; }
     // A display is open: a run is going on.
     bool Running() const { return !mOpen.empty(); }
+    // The window is routing messages at a step of a run: whatever they start runs inside the run.
+    bool Answering() const { return mAnswering; }
     // Stops the run at its next step (Stop clicked, Esc, the main window closing).
     void RequestStop();
     bool StopRequested() const { return mStopRequested; }
