@@ -42,7 +42,7 @@ constexpr int kViewGap = 4;
 // Two side by side below a main window of 900 pixels fit a screen of 1280.
 constexpr SIZE kViewSize{620, 420};
 // The status bar while a run lets the windows answer, and the hint of what waits for it.
-constexpr wchar_t kBusyMessage[] = L"Running: Stop in the progress window, or Esc, ends the run.";
+constexpr wchar_t kBusyMessage[] = L"A run is going on: Esc, or Stop in its progress window, ends it.";
 constexpr wchar_t kBusyHint[] = L"Not while a run is going on: Stop (or Esc) ends it first.";
 
 // A menu text without its mnemonic marks: "&Norvex" is "Norvex".
