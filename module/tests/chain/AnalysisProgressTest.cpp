@@ -11,6 +11,7 @@
 #include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -413,6 +414,17 @@ TEST(AnalysisProgress, ALongAnalyzeShowsItsProgressAnswersAndStopsAtAClickThenAn
     const std::wstring told = Host::AnalysisStoppedText(stoppedRun.steps.back(), stoppedRun.texts.back());
     EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == told; }))
         << testing::PrintToString(main.StatusText(0));
+    // As the window shows it: the whole sentence in the status bar, the trace without markers.
+    HWND status = FindWindowExW(main.Window(), nullptr, STATUSCLASSNAMEW, nullptr);
+    const TestSupport::WindowPicture after = TestSupport::CaptureWindow(main.Window());
+    TestSupport::SaveShot(after, L"AnalysisProgressStopped");
+    RECT part{};
+    SendMessageW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    InflateRect(&part, -2, -2);
+    const RECT partInPicture = InPicture(status, part);
+    EXPECT_GT(DarkIn(after, partInPicture), 300) << "the sentence is drawn";
+    EXPECT_GT(partInPicture.bottom - partInPicture.top, 20) << "on two lines, where one would cut it";
+    EXPECT_FALSE(IsWindowVisible(progress.Window()));
     std::printf(
         "Analyze to Stop: %llu ms; Stop to stopped: %llu ms; steps after the click: %zu, %ld %% to %ld %%\n",
         stopClicked - runStarted, stopped - stopClicked, stoppedRun.steps.size() - stepsAtStop, percentAtStop,
