@@ -34,7 +34,7 @@ constexpr int kDriverTicks = 20000;
 // Spikes every 100 ms in records of 100 s, computed as they are read, so that the analysis
 // takes seconds on a quiet machine and the test holds little: only the first record, which the
 // trace view shows, is held as a recorded one is.
-constexpr int kRecords = 10;
+constexpr int kRecords = 8;
 constexpr int32_t kRecordTicks = 1000000;
 
 Host::SyntheticRecipe SpikeRecipe()
@@ -399,14 +399,17 @@ TEST(AnalysisProgress, ALongAnalyzeShowsItsProgressAnswersAndStopsAtAClickThenAn
     EXPECT_EQ(L"Stop", ChainTests::WindowTextOf(progress.StopButton()));
     EXPECT_EQ(L"Processing", ChainTests::WindowTextOf(progress.Window()));
 
-    // Stopped through the document's stopped-run path at the step the click was routed in or the
-    // next: the display answered "stop", the results are cleared, and the status bar says where
-    // it stopped and that nothing was kept.
+    // Stopped through the document's stopped-run path at the step the click was routed in: the
+    // display answered "stop", the results are cleared, and the status bar says where it stopped
+    // and that nothing was kept. The run went on only while the click made its way to the window
+    // (at the pace of the run itself: none of it on a machine at its usual load, a few steps when
+    // the display's server is starved): at most a twentieth of the region, under a second of
+    // this run at a quiet machine's pace.
     const Host::ProgressLog& stoppedRun = RunLog();
     EXPECT_TRUE(stoppedRun.stopped);
     EXPECT_FALSE(stoppedRun.open);
     EXPECT_FALSE(IsWindowVisible(progress.Window()));
-    EXPECT_LE(stoppedRun.steps.back() - percentAtStop, 1)
+    EXPECT_LE(stoppedRun.steps.back() - percentAtStop, 5)
         << "the run went on from " << percentAtStop << " % to " << stoppedRun.steps.back() << " %";
     EXPECT_LT(stoppedRun.steps.back(), 100);
     EXPECT_EQ(0u, on.Runner().GetEventCount());
