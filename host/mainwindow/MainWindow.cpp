@@ -451,7 +451,7 @@ void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
 void MainWindow::RunCommand(UINT id)
 {
     if (Busy() && !RunsWhileBusy(id)) {
-        // A key, or a menu opened before the run began: the run goes on undisturbed.
+        // A key of the window (Ctrl+S, Ctrl+C): the run goes on undisturbed.
         ShowMessage(kBusyHint);
         MessageBeep(MB_OK);
         return;
