@@ -21,6 +21,11 @@ void RouteQueuedMessage(MSG& msg)
     RouteWithKeys(msg, nullptr);
 }
 
+void RouteQueuedMessage(MSG& msg, const std::function<bool(MSG&)>& keys)
+{
+    RouteWithKeys(msg, &keys);
+}
+
 bool PumpMessages()
 {
     return PumpMessages(nullptr);

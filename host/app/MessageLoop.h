@@ -12,6 +12,8 @@ namespace Host {
 
 // One queued message through the offer, then translated and dispatched unless used up.
 void RouteQueuedMessage(MSG& msg);
+// The same, with the application's keys offered first (as RunMessageLoop below).
+void RouteQueuedMessage(MSG& msg, const std::function<bool(MSG&)>& keys);
 // Routes every message queued for the thread now; false when WM_QUIT came (it is not routed).
 bool PumpMessages();
 // The same, with the application's keys (as RunMessageLoop below).

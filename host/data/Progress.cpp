@@ -5,14 +5,19 @@
 
 namespace Host {
 
-Progress::Progress(std::shared_ptr<ProgressLog> log, LONG cancelAt, std::function<void(LONG)> onStep)
-    : mLog(std::move(log)), mCancelAt(cancelAt), mOnStep(std::move(onStep))
+Progress::Progress(ComRef<ProgressService> service, std::shared_ptr<ProgressLog> log, LONG cancelAt,
+                   std::function<void(LONG)> onStep)
+    : mService(std::move(service)), mLog(std::move(log)), mCancelAt(cancelAt), mOnStep(std::move(onStep))
 {
+    if (ProgressView* view = mService->View())
+        view->Opened(*mLog);
 }
 
 Progress::~Progress()
 {
     mLog->open = false;
+    if (ProgressView* view = mService->View())
+        view->Closed(*mLog);
 }
 
 HRESULT Progress::Open(LONG, BSTR, BSTR, BSTR, LONG, IHostProgress** progress)
@@ -27,7 +32,12 @@ HRESULT Progress::Step(LONG percent)
     mLog->steps.push_back(percent);
     if (mOnStep)
         mOnStep(percent);
-    return percent >= mCancelAt ? S_FALSE : S_OK;
+    bool stop = percent >= mCancelAt;
+    if (ProgressView* view = mService->View())
+        stop = view->Stepped(*mLog) || stop;
+    // Once stopped, a run that asks again is told so again.
+    mLog->stopped = mLog->stopped || stop;
+    return mLog->stopped ? S_FALSE : S_OK;
 }
 
 HRESULT Progress::SetText(BSTR text)
@@ -44,7 +54,7 @@ HRESULT ProgressService::Open(LONG, BSTR title, BSTR text, BSTR, LONG, IHostProg
     log->title = title ? title : L"";
     log->texts.push_back(text ? text : L"");
     mOpened.push_back(log);
-    *progress = new Progress(std::move(log), mCancelAt, mOnStep);
+    *progress = new Progress(ComRef<ProgressService>(this), std::move(log), mCancelAt, mOnStep);
     return S_OK;
 }
 

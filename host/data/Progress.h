@@ -1,7 +1,8 @@
-// The host's progress service and the progress displays it opens. A display has no window:
-// it keeps the texts and steps it was given (tests and the command-line host read them back),
-// answers "cancelled" once a chosen percentage is reached, and closes when its last
-// reference goes, as the host's own display does.
+// The host's progress service and the progress displays it opens. A display keeps the texts
+// and steps it was given (tests and the command-line host read them back), answers "cancelled"
+// once a chosen percentage is reached or when the person watching stopped it, and closes when
+// its last reference goes, as the host's own display does. What a person sees of it (a window
+// that keeps the others answering while a long run goes on) is a ProgressView's.
 #pragma once
 
 #include "host/com/ComObject.h"
@@ -24,6 +25,22 @@ struct ProgressLog
     std::vector<std::wstring> texts; // the opening text first, then each SetText
     std::vector<LONG> steps;
     bool open = true;
+    bool stopped = false; // a step answered "cancelled": the run was stopped, not finished
+};
+
+class ProgressService;
+
+// What shows the open displays to a person. Told when a display opens and closes, and asked at
+// each step (after the log took it) whether the person stopped the run; it runs on the thread
+// of the run, inside the run's own calls, so that is where it lets the windows answer.
+class ProgressView
+{
+public:
+    virtual ~ProgressView() = default;
+    virtual void Opened(const ProgressLog& log) = 0;
+    // True: the run is to stop.
+    virtual bool Stepped(const ProgressLog& log) = 0;
+    virtual void Closed(const ProgressLog& log) = 0;
 };
 
 class Progress : public ComObject<IHostProgress>
@@ -31,7 +48,8 @@ class Progress : public ComObject<IHostProgress>
 public:
     // cancelAt: the percentage from which Step answers "cancelled"; above 100 never.
     // onStep runs inside each Step, as a display's message loop lets the user act.
-    Progress(std::shared_ptr<ProgressLog> log, LONG cancelAt, std::function<void(LONG)> onStep);
+    Progress(ComRef<ProgressService> service, std::shared_ptr<ProgressLog> log, LONG cancelAt,
+             std::function<void(LONG)> onStep);
     ~Progress() override;
 
     // A display opens no further display.
@@ -40,6 +58,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetText(BSTR text) override;
 
 private:
+    ComRef<ProgressService> mService; // its view, asked at each call (it may come or go)
     std::shared_ptr<ProgressLog> mLog;
     LONG mCancelAt;
     std::function<void(LONG)> mOnStep;
@@ -55,6 +74,9 @@ public:
     // Every display opened, in order.
     const std::vector<std::shared_ptr<ProgressLog>>& Opened() const { return mOpened; }
     void ClearOpened() { mOpened.clear(); }
+    // What shows the displays from now on (null: nothing); it outlives its time here.
+    void SetView(ProgressView* view) { mView = view; }
+    ProgressView* View() const { return mView; }
 
     HRESULT STDMETHODCALLTYPE Open(LONG kind, BSTR title, BSTR text, BSTR detail, LONG cancellable,
                                    IHostProgress** progress) override;
@@ -66,6 +88,7 @@ private:
     LONG mCancelAt = 101;
     std::function<void(LONG)> mOnStep;
     std::vector<std::shared_ptr<ProgressLog>> mOpened;
+    ProgressView* mView = nullptr;
 };
 
 // Registers the service under its host object id (host-property type, sub-kind 16).

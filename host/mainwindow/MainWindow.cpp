@@ -41,6 +41,9 @@ constexpr int kStatusTextMargin = 3;
 constexpr int kViewGap = 4;
 // Two side by side below a main window of 900 pixels fit a screen of 1280.
 constexpr SIZE kViewSize{620, 420};
+// The status bar while a run lets the windows answer, and the hint of what waits for it.
+constexpr wchar_t kBusyMessage[] = L"A run is going on: Esc, or Stop in its progress window, ends it.";
+constexpr wchar_t kBusyHint[] = L"Not while a run is going on: Stop (or Esc) ends it first.";
 
 // A menu text without its mnemonic marks: "&Norvex" is "Norvex".
 std::wstring WithoutMnemonic(const std::wstring& text)
@@ -195,6 +198,10 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
     });
     mHost.GetApplication().SetHelpHandler(
         [this](const std::wstring& context, const std::wstring& key) { ShowHelpRequest(context, key); });
+    // A long run shows its progress over this window and lets it answer, with its keys.
+    mProgress = std::make_unique<ProgressWindow>(
+        mWindow, [this](MSG& msg) { return TranslateKeys(msg); }, [this](bool busy) { SetBusy(busy); });
+    mHost.GetProgress().SetView(mProgress.get());
     BuildMenus();
     const ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'C', kCmdCopy},
                           {FCONTROL | FVIRTKEY, 'P', kCmdPrint},
@@ -243,6 +250,8 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
 
 MainWindow::~MainWindow()
 {
+    if (mHost.GetProgress().View() == mProgress.get())
+        mHost.GetProgress().SetView(nullptr);
     mHost.GetApplication().SetHelpHandler(nullptr);
     mHost.GetPrintService().SetJobHandler(nullptr);
     mDocument.Sheet().SetChangeHandler(nullptr);
@@ -368,6 +377,58 @@ void MainWindow::UpdateCommandStates()
     const UINT viewState = mViews.empty() ? MF_GRAYED : MF_ENABLED;
     for (UINT id : {kCmdCopy, kCmdPrint, kCmdSelectAll})
         EnableMenuItem(bar, id, MF_BYCOMMAND | viewState);
+    if (!Busy())
+        return;
+    for (const ModuleEntry& entry : mEntries)
+        EnableMenuItem(bar, entry.id, MF_BYCOMMAND | MF_GRAYED);
+    for (UINT id : {kCmdPrint, kCmdCopy, kCmdSelectAll, kCmdSaveSettings, kCmdSaveSettingsAs,
+                    kCmdChannelCalculation, kCmdRemoveChannelCalculation})
+        EnableMenuItem(bar, id, MF_BYCOMMAND | MF_GRAYED);
+}
+
+bool MainWindow::RunsWhileBusy(UINT id)
+{
+    switch (id) {
+    case kCmdExit:
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+    case kCmdPreviousRecord:
+    case kCmdNextRecord:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::SetBusy(bool busy)
+{
+    if (busy) {
+        // The views show the results the run is making, and their buttons would start another.
+        mFocusBeforeRun = GetFocus();
+        for (const OpenView& view : mViews)
+            if (IsWindowEnabled(view.site->Window())) {
+                EnableWindow(view.site->Window(), FALSE);
+                mViewsDisabled.push_back(view.site->Window());
+            }
+        ShowMessage(kBusyMessage);
+        return;
+    }
+    for (HWND view : mViewsDisabled)
+        if (IsWindow(view))
+            EnableWindow(view, TRUE);
+    mViewsDisabled.clear();
+    if (!GetFocus() && IsWindow(mFocusBeforeRun) && IsWindowEnabled(mFocusBeforeRun))
+        SetFocus(mFocusBeforeRun);
+    mFocusBeforeRun = nullptr;
+    if (mMessage == kBusyMessage)
+        ShowMessage(L"");
+    // What the run found is told once the call that ran it is through.
+    if (mAnalysisStarted)
+        PostMessageW(mWindow, kWmTellAnalysis, 0, 0);
+    if (mCloseAfterRun) {
+        mCloseAfterRun = false;
+        PostMessageW(mWindow, WM_CLOSE, 0, 0);
+    }
 }
 
 void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
@@ -389,6 +450,12 @@ void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
 
 void MainWindow::RunCommand(UINT id)
 {
+    if (Busy() && !RunsWhileBusy(id)) {
+        // A key of the window (Ctrl+S, Ctrl+C): the run goes on undisturbed.
+        ShowMessage(kBusyHint);
+        MessageBeep(MB_OK);
+        return;
+    }
     switch (id) {
     case kCmdPrint:
         // The printouts of one command are shown together.
@@ -636,6 +703,10 @@ bool MainWindow::TranslateKeys(MSG& msg)
     HWND top = GetAncestor(msg.hwnd, GA_ROOT);
     if (top != mWindow && GetWindow(top, GW_OWNER) != mWindow)
         return false;
+    if (Busy() && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+        mProgress->RequestStop();
+        return true;
+    }
     return TranslateAcceleratorW(mWindow, mAccelerators.Get(), &msg) != 0;
 }
 
@@ -798,17 +869,25 @@ void MainWindow::DropClosedViews()
 
 void MainWindow::TellAnalysisResult()
 {
-    if (!mAnalysisStarted)
+    // Still running (its windows answer while it goes on): told when it is over.
+    if (!mAnalysisStarted || Busy())
         return;
     mAnalysisStarted = false;
     // A run shows its progress; the same notice without one (online mode set up before sampling)
     // ran nothing.
-    if (mHost.GetProgress().Opened().size() <= mProgressBefore)
+    const auto& opened = mHost.GetProgress().Opened();
+    if (opened.size() <= mProgressBefore)
         return;
     LONG result = NX::Doc::kBatchRunDone;
     ULONGLONG events = 0;
     if (!mBatchJob || FAILED(mBatchJob->GetRunResult(&result)) || FAILED(mBatchJob->GetEventCount(&events)))
         events = CountLinkedEvents(); // a document that does not say: the markers it left
+    const ProgressLog& run = *opened[mProgressBefore];
+    if (result == NX::Doc::kBatchRunStopped && run.stopped) {
+        ShowMessage(AnalysisStoppedText(run.steps.empty() ? 0 : run.steps.back(),
+                                        run.texts.empty() ? std::wstring() : run.texts.back()));
+        return;
+    }
     ShowMessage(AnalysisRunText(result, events));
     mResultShown = events > 0;
 }
@@ -853,6 +932,14 @@ std::wstring AnalysisRunText(long runResult, uint64_t events)
     default:
         return AnalysisResultText(static_cast<size_t>(events));
     }
+}
+
+std::wstring AnalysisStoppedText(long percent, const std::wstring& where)
+{
+    return L"Analysis stopped at " + std::to_wstring(percent) + L" %" +
+           (where.empty() ? L"" : L", in " + where) +
+           L": a stopped analysis keeps none of its results (no markers, an empty Table View); the settings "
+           L"are kept.";
 }
 
 RECT PlaceViewWindow(const RECT& main, SIZE size, const RECT& workArea, const std::vector<RECT>& taken)
@@ -1053,6 +1140,8 @@ void MainWindow::ShowHelpRequest(const std::wstring& context, const std::wstring
 
 std::wstring MainWindow::MenuHint(UINT id) const
 {
+    if (Busy() && !RunsWhileBusy(id))
+        return kBusyHint;
     const bool views = !mViews.empty();
     switch (id) {
     case kCmdPrint:
@@ -1117,6 +1206,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         TellAnalysisResult();
         return 0;
     case WM_CLOSE:
+        // The run is on this window's stack: it stops first, and the window closes after it.
+        if (Busy()) {
+            mCloseAfterRun = true;
+            mProgress->RequestStop();
+            ShowMessage(L"Stopping the run: the window closes once it has stopped.");
+            return 0;
+        }
         if (!ConfirmClose())
             return 0;
         break;

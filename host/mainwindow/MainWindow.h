@@ -10,6 +10,7 @@
 #include "host/docview/Commands.h"
 #include "host/docview/ViewSites.h"
 #include "host/mainwindow/ChannelCalcChooser.h"
+#include "host/mainwindow/ProgressWindow.h"
 #include "host/mainwindow/ResultWindows.h"
 #include "host/traceview/TraceView.h"
 #include "platform/hostapi/ComRef.h"
@@ -36,6 +37,9 @@ std::wstring AnalysisResultText(size_t events);
 // The same for a run that ended as the document's run result says (done, not started for an
 // empty region, stopped and cleared).
 std::wstring AnalysisRunText(long runResult, uint64_t events);
+// The status bar's word after the user stopped a run: where the progress stood (its percentage
+// and its text, such as "Block 3") and what the stopped run kept.
+std::wstring AnalysisStoppedText(long percent, const std::wstring& where);
 
 // Where a view's window of that size goes: beside the main window, right of it, below it, left
 // of it and then above it, on the first spot inside the work area that no open view takes;
@@ -124,6 +128,13 @@ public:
     // The windows that show what Print and Add to Data Sheet did; null until first needed.
     PrintoutWindow* Printout() const { return mPrintout.get(); }
     DataSheetWindow* SheetWindow() const { return mSheetWindow.get(); }
+    // The progress window of the host's long runs (an analysis, an export) and its Stop.
+    ProgressWindow& RunProgress() const { return *mProgress; }
+    // A run is going on and this window answers from inside it: the commands that would start
+    // another or change the document are refused (and greyed), and closing stops the run first.
+    // (A display that stayed open after its run would leave nothing refused.) From the run's first
+    // answer to its display's end the views take no input.
+    bool Busy() const { return mProgress && mProgress->Running() && mProgress->Answering(); }
 
 private:
     struct OpenView
@@ -191,6 +202,11 @@ private:
     void RemoveAddedChannel(LONG channel);
     // The application's main window is this one's no longer.
     void Unregister();
+    // A run began to let the windows answer (true), or it is over (false).
+    void SetBusy(bool busy);
+    // The commands that go on while a run does: they only change what the trace view shows, or
+    // close the window (which stops the run first).
+    static bool RunsWhileBusy(UINT id);
 
     StandInHost& mHost;
     DataDocument& mDocument;
@@ -222,6 +238,10 @@ private:
     std::unique_ptr<DataSheetWindow> mSheetWindow;
     // Channels the user added for a calculation: they go again with their calculation.
     std::vector<LONG> mAddedChannels;
+    std::unique_ptr<ProgressWindow> mProgress;
+    std::vector<HWND> mViewsDisabled; // the view windows a run took the input from
+    HWND mFocusBeforeRun = nullptr;
+    bool mCloseAfterRun = false; // closing waits for the run to stop
 };
 
 } // namespace Host

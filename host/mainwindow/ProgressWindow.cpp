@@ -1,0 +1,235 @@
+#include "host/mainwindow/ProgressWindow.h"
+
+#include "host/app/MessageLoop.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
+
+#include <algorithm>
+
+namespace Host {
+
+namespace {
+
+constexpr wchar_t kProgressWindowClass[] = L"NorvexStandInProgress";
+constexpr int kStopButtonId = IDCANCEL;
+constexpr int kProgressClientWidth = 340;
+constexpr int kProgressMargin = 10;
+constexpr int kProgressLineHeight = 16;
+constexpr int kProgressBarTop = 32;
+constexpr int kProgressBarHeight = 18;
+constexpr int kStopTop = 60;
+constexpr SIZE kStopSize{80, 24};
+constexpr int kProgressClientHeight = kStopTop + kStopSize.cy + kProgressMargin;
+// One routing of the queue ends after this long, so that a flood of input cannot hold the run.
+constexpr uint64_t kLongestAnswerMs = 200;
+constexpr DWORD kProgressStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kProgressExStyle = WS_EX_DLGMODALFRAME;
+
+// "Block 3: 37 %"; a text that already is the percentage stands alone.
+std::wstring ProgressLine(const std::wstring& text, LONG percent)
+{
+    const std::wstring share = std::to_wstring(percent) + L" %";
+    if (text.empty())
+        return share;
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, L" %") == 0)
+        return text;
+    return text + L": " + share;
+}
+
+struct AnsweringScope
+{
+    explicit AnsweringScope(bool& flag) : mFlag(flag) { mFlag = true; }
+    ~AnsweringScope() { mFlag = false; }
+    AnsweringScope(const AnsweringScope&) = delete;
+    AnsweringScope& operator=(const AnsweringScope&) = delete;
+    bool& mFlag;
+};
+
+} // namespace
+
+ProgressWindow::ProgressWindow(HWND owner, std::function<bool(MSG&)> keys, std::function<void(bool)> onBusy)
+    : mOwner(owner), mKeys(std::move(keys)), mOnBusy(std::move(onBusy))
+{
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &ObjectWindowProc<ProgressWindow, &ProgressWindow::mWindow,
+                                           &ProgressWindow::mWindowOwner, &ProgressWindow::Handle>;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kProgressWindowClass;
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    RECT frame{0, 0, kProgressClientWidth, kProgressClientHeight};
+    AdjustWindowRectEx(&frame, kProgressStyle, FALSE, kProgressExStyle);
+    mWindow = CreateWindowExW(kProgressExStyle, kProgressWindowClass, L"", kProgressStyle, 0, 0,
+                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                              GetModuleHandleW(nullptr), this);
+    if (!mWindow)
+        return;
+    mStop = CreateWindowExW(0, L"BUTTON", L"Stop", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                            (kProgressClientWidth - kStopSize.cx) / 2, kStopTop, kStopSize.cx, kStopSize.cy,
+                            mWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStopButtonId)),
+                            GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(mStop, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+}
+
+ProgressWindow::~ProgressWindow() = default;
+
+void ProgressWindow::RequestStop()
+{
+    if (mOpen.empty() || mStopRequested)
+        return;
+    mStopRequested = true;
+    EnableWindow(mStop, FALSE);
+    mLine = L"Stopping...";
+    InvalidateRect(mWindow, nullptr, FALSE);
+}
+
+RECT ProgressWindow::BarRect() const
+{
+    return RECT{kProgressMargin, kProgressBarTop, kProgressClientWidth - kProgressMargin,
+                kProgressBarTop + kProgressBarHeight};
+}
+
+void ProgressWindow::Opened(const ProgressLog& log)
+{
+    mOpen.push_back(&log);
+    if (mOpen.size() > 1)
+        return;
+    mOpenedAt = mAnsweredAt = GetTickCount64();
+    mStopRequested = false;
+    EnableWindow(mStop, TRUE);
+    mPercent = 0;
+    mLine.clear();
+}
+
+bool ProgressWindow::Stepped(const ProgressLog& log)
+{
+    // Most steps end here: a run of many short records steps thousands of times a second.
+    if (mAnswering || GetTickCount64() - mAnsweredAt < kAnswerEveryMs)
+        return mStopRequested;
+    if (!mBusy) {
+        mBusy = true;
+        if (mOnBusy)
+            mOnBusy(true);
+    }
+    if (mWindow && !IsWindowVisible(mWindow) && GetTickCount64() - mOpenedAt >= kShowAfterMs)
+        Show(log);
+    Update(log);
+    Answer();
+    mAnsweredAt = GetTickCount64();
+    return mStopRequested;
+}
+
+void ProgressWindow::Closed(const ProgressLog& log)
+{
+    const auto at = std::find(mOpen.begin(), mOpen.end(), &log);
+    if (at == mOpen.end())
+        return;
+    mOpen.erase(at);
+    if (!mOpen.empty())
+        return;
+    if (mWindow)
+        ShowWindow(mWindow, SW_HIDE);
+    mStopRequested = false;
+    if (mBusy) {
+        mBusy = false;
+        if (mOnBusy)
+            mOnBusy(false);
+    }
+    // The loop that was to end ends now that the run is out of the way.
+    if (mQuit) {
+        mQuit = false;
+        PostQuitMessage(mQuitCode);
+    }
+}
+
+void ProgressWindow::Show(const ProgressLog& log)
+{
+    SetWindowTextW(mWindow, log.title.c_str());
+    RECT owner{}, frame{};
+    GetWindowRect(mOwner, &owner);
+    GetWindowRect(mWindow, &frame);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    SetWindowPos(mWindow, HWND_TOP, (owner.left + owner.right - width) / 2,
+                 (owner.top + owner.bottom - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void ProgressWindow::Update(const ProgressLog& log)
+{
+    const LONG percent = log.steps.empty() ? 0 : std::clamp<LONG>(log.steps.back(), 0, 100);
+    const std::wstring line =
+        mStopRequested ? std::wstring(L"Stopping...")
+                       : ProgressLine(log.texts.empty() ? std::wstring() : log.texts.back(), percent);
+    if (percent == mPercent && line == mLine)
+        return;
+    mPercent = percent;
+    mLine = line;
+    if (mWindow && IsWindowVisible(mWindow))
+        InvalidateRect(mWindow, nullptr, FALSE);
+}
+
+void ProgressWindow::Answer()
+{
+    const AnsweringScope answering(mAnswering);
+    const uint64_t start = GetTickCount64();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            mQuit = true;
+            mQuitCode = static_cast<int>(msg.wParam);
+            RequestStop();
+            return;
+        }
+        RouteQueuedMessage(msg, mKeys);
+        if (GetTickCount64() - start >= kLongestAnswerMs)
+            return;
+    }
+}
+
+void ProgressWindow::PaintBuffer(OWL::TDC& dc, const OWL::TRect&)
+{
+    const OWL::TSavedDC saved(dc);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    RECT line{kProgressMargin, kProgressMargin - 2, kProgressClientWidth - kProgressMargin,
+              kProgressMargin - 2 + kProgressLineHeight};
+    DrawTextW(dc, mLine.c_str(), static_cast<int>(mLine.size()), &line,
+              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    RECT bar = BarRect();
+    FrameRect(dc, &bar, GetSysColorBrush(COLOR_BTNSHADOW));
+    InflateRect(&bar, -1, -1);
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOW));
+    RECT done = bar;
+    done.right = bar.left + (bar.right - bar.left) * mPercent / 100;
+    if (done.right > done.left) {
+        const OWL::TGdiHandle<HBRUSH> brush(CreateSolidBrush(kProgressBarColour));
+        FillRect(dc, &done, brush.Get());
+    }
+}
+
+LRESULT ProgressWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (LRESULT painted = 0; HandlePaintMessage(mWindow, message, wParam, lParam, painted))
+        return painted;
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kStopButtonId && HIWORD(wParam) == BN_CLICKED) {
+            RequestStop();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        // The close box stops the run; the window goes when the run is over.
+        RequestStop();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(mWindow, message, wParam, lParam);
+}
+
+} // namespace Host

@@ -1,0 +1,89 @@
+// The host's progress window: what a person sees of a long run (an analysis, an export) and
+// where they stop it. It shows itself once a run has lasted half a second, over the middle of
+// the window that owns it: the display's title as its caption, its text and percentage, a bar,
+// and a Stop button. While a run goes on it lets the thread's windows answer: at a step of the
+// run, at most every few tens of milliseconds (a tick count compared, nothing more, at the other
+// steps), it routes the messages queued, so that windows repaint, menus open and Stop is heard.
+#pragma once
+
+#include "host/app/ObjectWindowProc.h"
+#include "host/data/Progress.h"
+#include "platform/owl/BufferedPaint.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Host {
+
+// The colour of the bar's done part.
+inline constexpr COLORREF kProgressBarColour = RGB(0, 120, 215);
+
+class ProgressWindow : public ProgressView, private OWL::TBufferedPaint
+{
+public:
+    // A run lasts this long before the window shows, and the windows answer this often.
+    static constexpr uint64_t kShowAfterMs = 500;
+    static constexpr uint64_t kAnswerEveryMs = 50;
+
+    // keys: the application's keys, offered each message the window routes (as its loop does).
+    // onBusy: told true when a run first lets the windows answer, false when the last display
+    // closed after that.
+    ProgressWindow(HWND owner, std::function<bool(MSG&)> keys, std::function<void(bool)> onBusy);
+    ~ProgressWindow() override;
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    HWND Window() const { return mWindow; }
+    HWND StopButton() const { return mStop; }
+    // A display is open: a run is going on.
+    bool Running() const { return !mOpen.empty(); }
+    // The window is routing messages at a step of a run: whatever they start runs inside the run.
+    bool Answering() const { return mAnswering; }
+    // Stops the run at its next step (Stop clicked, Esc, the main window closing).
+    void RequestStop();
+    bool StopRequested() const { return mStopRequested; }
+    // What the window shows: the percentage of the bar and the line above it.
+    LONG Percent() const { return mPercent; }
+    std::wstring Line() const { return mLine; }
+    // The bar's rectangle in the window's client area.
+    RECT BarRect() const;
+
+    // ProgressView
+    void Opened(const ProgressLog& log) override;
+    bool Stepped(const ProgressLog& log) override;
+    void Closed(const ProgressLog& log) override;
+
+private:
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
+    // The window over the owner's middle, shown without taking the keys from it.
+    void Show(const ProgressLog& log);
+    // Reads the display's step and text; repaints what changed.
+    void Update(const ProgressLog& log);
+    // Routes the queued messages; a WM_QUIT among them stops the run and is posted again once
+    // the run is over.
+    void Answer();
+
+    HWND mOwner;
+    std::function<bool(MSG&)> mKeys;
+    std::function<void(bool)> mOnBusy;
+    HWND mWindow = nullptr;
+    ObjectWindowOwner mWindowOwner;
+    HWND mStop = nullptr;
+    std::vector<const ProgressLog*> mOpen; // the displays open, the latest last
+    uint64_t mOpenedAt = 0;
+    uint64_t mAnsweredAt = 0;
+    bool mBusy = false;      // the windows answered during this run
+    bool mAnswering = false; // routing messages now: a step inside waits for the next
+    bool mStopRequested = false;
+    bool mQuit = false;
+    int mQuitCode = 0;
+    LONG mPercent = 0;
+    std::wstring mLine;
+};
+
+} // namespace Host

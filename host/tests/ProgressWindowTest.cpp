@@ -1,0 +1,134 @@
+// The host's progress window as the progress service's view: at the steps of a run it routes the
+// thread's messages (with the application's keys), shows itself once the run has lasted, says
+// the display's text and percentage, answers "cancelled" once stopped, and takes a WM_QUIT out of
+// the run's way, posting it again when the run is over.
+#include "host/data/Progress.h"
+#include "host/mainwindow/ProgressWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <oleauto.h>
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace Host;
+
+constexpr UINT kProbeMessage = WM_APP + 77;
+
+struct ProgressWindowFixture
+{
+    ProgressWindowFixture()
+    {
+        owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        window = std::make_unique<ProgressWindow>(
+            owner,
+            [this](MSG& msg) {
+                probes += msg.message == kProbeMessage ? 1 : 0;
+                return msg.message == kProbeMessage;
+            },
+            [this](bool busy) { told.push_back(busy); });
+        service->SetView(window.get());
+    }
+    ~ProgressWindowFixture()
+    {
+        service->SetView(nullptr);
+        window.reset();
+        DestroyWindow(owner);
+    }
+    ComRef<IHostProgress> Open(const wchar_t* title)
+    {
+        ComRef<IHostProgress> progress;
+        BSTR text = SysAllocString(title);
+        EXPECT_EQ(S_OK, service->Open(1, text, nullptr, nullptr, 1, progress.Out()));
+        SysFreeString(text);
+        return progress;
+    }
+    // Steps the display at percent until done() holds; false when a deadline far beyond a loaded
+    // machine's pace passed first.
+    static bool StepUntil(IHostProgress* progress, LONG percent, const std::function<bool()>& done)
+    {
+        const ULONGLONG deadline = GetTickCount64() + 60000;
+        while (!done())
+            if (progress->Step(percent) != S_OK || GetTickCount64() > deadline)
+                return done();
+        return true;
+    }
+
+    HWND owner = nullptr;
+    std::unique_ptr<ProgressWindow> window;
+    ComRef<ProgressService> service = ComRef<ProgressService>::Adopt(new ProgressService);
+    int probes = 0;
+    std::vector<bool> told;
+};
+
+TEST(ProgressWindow, ARunsStepsRouteTheMessagesShowItsProgressAndAnswerCancelledOnceStopped)
+{
+    ProgressWindowFixture f;
+    ComRef<IHostProgress> progress = f.Open(L"Processing");
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(f.window->Running());
+    BSTR block = SysAllocString(L"Block 3");
+    progress->SetText(block);
+    SysFreeString(block);
+
+    // A message queued while the run goes on reaches its window, through the application's keys.
+    PostMessageW(f.owner, kProbeMessage, 0, 0);
+    ASSERT_TRUE(ProgressWindowFixture::StepUntil(progress.Get(), 42, [&] { return f.probes > 0; }));
+    EXPECT_EQ(std::vector<bool>{true}, f.told) << "busy from the first routing on";
+    // Shown once the run has lasted, over the middle of its owner, with the display's words.
+    ASSERT_TRUE(ProgressWindowFixture::StepUntil(
+        progress.Get(), 42, [&] { return IsWindowVisible(f.window->Window()) != FALSE; }));
+    wchar_t caption[32] = {};
+    GetWindowTextW(f.window->Window(), caption, 32);
+    EXPECT_STREQ(L"Processing", caption);
+    RECT owner{}, shown{};
+    GetWindowRect(f.owner, &owner);
+    GetWindowRect(f.window->Window(), &shown);
+    EXPECT_NEAR((owner.left + owner.right) / 2, (shown.left + shown.right) / 2, 1);
+    EXPECT_NEAR((owner.top + owner.bottom) / 2, (shown.top + shown.bottom) / 2, 1);
+    EXPECT_EQ(42, f.window->Percent());
+    EXPECT_EQ(L"Block 3: 42 %", f.window->Line());
+
+    // Stopped: this step and every later one answer "cancelled", and the display says so.
+    f.window->RequestStop();
+    EXPECT_EQ(S_FALSE, progress->Step(43));
+    EXPECT_EQ(S_FALSE, progress->Step(44));
+    const ProgressLog& log = *f.service->Opened().back();
+    EXPECT_TRUE(log.stopped);
+    progress.Reset();
+    EXPECT_FALSE(f.window->Running());
+    EXPECT_FALSE(IsWindowVisible(f.window->Window()));
+    EXPECT_EQ((std::vector<bool>{true, false}), f.told);
+
+    // The next run starts afresh, not stopped.
+    progress = f.Open(L"Exporting Table View");
+    EXPECT_EQ(S_OK, progress->Step(0));
+    EXPECT_FALSE(f.window->StopRequested());
+    progress.Reset();
+    EXPECT_FALSE(f.service->Opened().back()->stopped);
+}
+
+TEST(ProgressWindow, AQuitRoutedInsideARunStopsItAndIsPostedAgainOnceTheRunIsOver)
+{
+    ProgressWindowFixture f;
+    ComRef<IHostProgress> progress = f.Open(L"Processing");
+    PostQuitMessage(7);
+    // The run's steps go on until the quit has been taken: then they answer "cancelled".
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    HRESULT answer = S_OK;
+    while (answer == S_OK && GetTickCount64() < deadline)
+        answer = progress->Step(10);
+    EXPECT_EQ(S_FALSE, answer);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "not while the run goes on";
+    progress.Reset();
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(7u, msg.wParam);
+}
+
+} // namespace

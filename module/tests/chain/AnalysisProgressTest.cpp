@@ -1,0 +1,538 @@
+// A long analysis in the stand-in host's main window, as a person runs and stops it: Analyze
+// chosen with the mouse on a recording that takes seconds to analyse; the host's progress
+// window shows and moves while the windows answer (a menu opens, with the commands that would
+// start another run greyed); Stop, Esc or the main window's close box ends the run through the
+// document's own stopped-run path, and a later Analyze finds every spike.
+#include "module/tests/chain/InputDriver.h"
+#include "module/tests/chain/MainWindowOnHost.h"
+
+#include "host/data/SyntheticRecording.h"
+#include "host/mainwindow/ProgressWindow.h"
+#include "platform/owl/SavedDC.h"
+#include "platform/owl/UniqueHandle.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Its own namespace: the other tests of the program, built with it in one unit, have helpers of
+// the same names.
+namespace ProgressTests {
+
+using ChainTests::MainWindowOnHost;
+using Steps = std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>;
+
+// Ticks between the timer's steps are counted only while messages are routed: a loaded
+// machine may take minutes over a run, and the driver gives up only after that.
+constexpr int kDriverTicks = 20000;
+
+// Spikes every 100 ms in records of 100 s, computed as they are read, so that the analysis
+// takes seconds on a quiet machine and the test holds little: only the first record, which the
+// trace view shows, is held as a recorded one is.
+constexpr int kRecords = 8;
+constexpr int32_t kRecordTicks = 1000000;
+
+Host::SyntheticRecipe SpikeRecipe()
+{
+    Host::SyntheticRecipe synth;
+    synth.jitter = 0.0;
+    return synth;
+}
+
+Host::Recording LongRecording()
+{
+    const Host::SyntheticRecipe synth = SpikeRecipe();
+    Host::Recording recording = Host::ComputedSpikeRecording(synth, kRecordTicks);
+    const Host::Record computed = *recording.records[0];
+    for (int r = 1; r < kRecords; ++r) {
+        Host::Record& next = recording.AddRecord(1.0 / synth.sampleRate, r * kRecordTicks / synth.sampleRate);
+        next.generator = computed.generator;
+        next.generatedTicks = computed.generatedTicks;
+    }
+    Host::Record& first = *recording.records[0];
+    first.samples[0].resize(static_cast<size_t>(kRecordTicks));
+    computed.ReadSamples(0, 0, kRecordTicks, first.samples[0].data());
+    first.generator.reset();
+    first.generatedTicks = 0;
+    return recording;
+}
+
+// The spikes that peak inside a record, in every record.
+uint64_t SpikeCount()
+{
+    const Host::SyntheticRecipe synth = SpikeRecipe();
+    uint64_t spikes = 0;
+    for (int64_t k = 0; Host::ComputedSpikeTick(synth, k) < kRecordTicks; ++k)
+        ++spikes;
+    return spikes * kRecords;
+}
+
+// The window as it stands painted, read from its window DC without asking it to paint first:
+// what changes here, the window painted by itself, from its own message loop.
+TestSupport::WindowPicture AsPainted(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    TestSupport::WindowPicture picture(r.right - r.left, r.bottom - r.top);
+    const OWL::TWindowDCHandle source(GetWindowDC(window));
+    const OWL::TCreatedDCHandle memory(CreateCompatibleDC(source.Get()));
+    const OWL::TSavedDC saved(memory.Get());
+    SelectObject(memory.Get(), picture.Bitmap());
+    BitBlt(memory.Get(), 0, 0, picture.Width(), picture.Height(), source.Get(), 0, 0, SRCCOPY);
+    return picture;
+}
+
+// A rectangle of a window's client area in the coordinates of its picture.
+RECT InPicture(HWND window, RECT client)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    OffsetRect(&client, -frame.left, -frame.top);
+    return client;
+}
+
+// How far the bar is drawn done: the columns of its middle row in the bar's colour.
+int BarDone(const TestSupport::WindowPicture& picture, const Host::ProgressWindow& progress)
+{
+    const RECT bar = InPicture(progress.Window(), progress.BarRect());
+    int done = 0;
+    for (int x = bar.left; x < bar.right; ++x)
+        done += picture.Pixel(x, (bar.top + bar.bottom) / 2) == Host::kProgressBarColour ? 1 : 0;
+    return done;
+}
+
+// The columns the bar is drawn done for a percentage (inside its one-pixel frame).
+int BarDoneFor(const Host::ProgressWindow& progress, LONG percent)
+{
+    const RECT bar = progress.BarRect();
+    return (bar.right - bar.left - 2) * percent / 100;
+}
+
+// Dark pixels (text, lines) of a picture in a rectangle.
+int DarkIn(const TestSupport::WindowPicture& picture, const RECT& area)
+{
+    int dark = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF c = picture.Pixel(x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300 ? 1 : 0;
+        }
+    return dark;
+}
+
+// Pumps the thread's messages as the host's loop does, the main window's keys among them, until
+// ready() holds; false when a deadline far beyond a loaded machine's pace passed first.
+bool PumpUntil(Host::MainWindow& main, const std::function<bool()>& ready)
+{
+    const ULONGLONG deadline = GetTickCount64() + 120000;
+    const auto keys = [&main](MSG& msg) { return main.TranslateKeys(msg); };
+    for (;;) {
+        Host::PumpMessages(keys);
+        if (ready())
+            return true;
+        if (GetTickCount64() > deadline)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+bool MenuOpen()
+{
+    return !ChainTests::ThreadWindowsOfClass(L"#32768").empty();
+}
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void ClickScreen(POINT at)
+{
+    SetCursorPos(at.x, at.y);
+    INPUT steps[3]{};
+    for (INPUT& step : steps)
+        step.type = INPUT_MOUSE;
+    steps[0].mi.dwFlags = MOUSEEVENTF_MOVE;
+    steps[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    steps[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, steps, sizeof(INPUT));
+}
+
+// The menu bar's Norvex entry and the position of a command in its menu.
+struct MenuPlace
+{
+    int norvex = -1;
+    HMENU popup = nullptr;
+    int item = -1;
+};
+
+MenuPlace PlaceOf(Host::MainWindow& main, UINT command)
+{
+    MenuPlace place;
+    HMENU bar = main.Menu();
+    for (int i = 0; i < GetMenuItemCount(bar) && place.norvex < 0; ++i) {
+        wchar_t text[32] = {};
+        GetMenuStringW(bar, static_cast<UINT>(i), text, 32, MF_BYPOSITION);
+        if (std::wstring(text).find(L"Norvex") != std::wstring::npos)
+            place.norvex = i;
+    }
+    if (place.norvex < 0)
+        return place;
+    place.popup = GetSubMenu(bar, place.norvex);
+    for (int i = 0; i < GetMenuItemCount(place.popup); ++i)
+        if (GetMenuItemID(place.popup, i) == command)
+            place.item = i;
+    return place;
+}
+
+// Norvex clicked in the menu bar, then Analyze Channel in its menu; where the menu stood on the
+// screen goes to menuRect.
+Steps AnalyzeWithTheMouse(Host::MainWindow& main, RECT* menuRect = nullptr)
+{
+    const MenuPlace place = PlaceOf(main, main.CommandOf(L"Norvex|Analyze"));
+    return {
+        {"Norvex is clicked in the menu bar",
+         [&main, place] {
+             RECT title{};
+             if (place.item < 0 ||
+                 !GetMenuItemRect(main.Window(), main.Menu(), static_cast<UINT>(place.norvex), &title))
+                 return false;
+             ClickScreen(Centre(title));
+             return true;
+         }},
+        {"its menu opens; Analyze Channel is clicked",
+         [place, menuRect] {
+             RECT entry{};
+             if (!MenuOpen() || !GetMenuItemRect(nullptr, place.popup, static_cast<UINT>(place.item), &entry))
+                 return false;
+             if (menuRect)
+                 GetWindowRect(ChainTests::ThreadWindowsOfClass(L"#32768").front(), menuRect);
+             ClickScreen(Centre(entry));
+             return true;
+         }},
+    };
+}
+
+// A rectangle of the screen as the display shows it now. Unlike a window's own picture, this
+// holds what a window left there until its owner repaints: a closed menu stays on the screen
+// over a window that routes no messages.
+TestSupport::WindowPicture ScreenPicture(const RECT& area)
+{
+    TestSupport::WindowPicture picture(area.right - area.left, area.bottom - area.top);
+    const OWL::TWindowDCHandle screen(GetDC(nullptr));
+    const OWL::TCreatedDCHandle memory(CreateCompatibleDC(screen.Get()));
+    const OWL::TSavedDC saved(memory.Get());
+    SelectObject(memory.Get(), picture.Bitmap());
+    BitBlt(memory.Get(), 0, 0, picture.Width(), picture.Height(), screen.Get(), area.left, area.top, SRCCOPY);
+    return picture;
+}
+
+// Pixels of the screen's area that differ from the window's own picture there, but for those
+// that another window covers.
+int StaleOnScreen(HWND window, const RECT& area, const RECT& covered)
+{
+    const TestSupport::WindowPicture screen = ScreenPicture(area);
+    const TestSupport::WindowPicture own = AsPainted(window);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    int stale = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (!PtInRect(&covered, POINT{x, y}))
+                stale +=
+                    screen.Pixel(x - area.left, y - area.top) != own.Pixel(x - frame.left, y - frame.top);
+    return stale;
+}
+
+// The run's display: the last the host's progress service opened.
+const Host::ProgressLog& RunLog()
+{
+    return *ModuleTests::Loaded().host->GetProgress().Opened().back();
+}
+
+Steps operator+(Steps a, const Steps& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The main window over the long recording, two seconds of its first record in view.
+struct LongRunWindow : MainWindowOnHost
+{
+    LongRunWindow() : MainWindowOnHost(LongRecording())
+    {
+        main->Trace().SetRange(0, 20000);
+        Host::PumpMessages();
+    }
+};
+
+TEST(AnalysisProgress, ALongAnalyzeShowsItsProgressAnswersAndStopsAtAClickThenAnalyzesInFull)
+{
+    LongRunWindow on;
+    Host::MainWindow& main = *on.main;
+    Host::ProgressWindow& progress = main.RunProgress();
+    const UINT analyze = main.CommandOf(L"Norvex|Analyze");
+    ASSERT_NE(0u, analyze);
+
+    // What the steps saw while the run went on, asserted once it is over.
+    RECT menu{};
+    int staleUnderMenu = -1;
+    TestSupport::WindowPicture first, later, shown;
+    LONG firstPercent = -1, laterPercent = -1;
+    bool analyzeGreyed = false, zoomOpen = false;
+    size_t stepsAtStop = 0;
+    LONG percentAtStop = -1;
+    ULONGLONG runStarted = 0, stopClicked = 0, stopped = 0;
+    ChainTests::StepDriver stopping(
+        AnalyzeWithTheMouse(main, &menu) +
+            Steps{
+                {"the menu closes and the run begins",
+                 [&] {
+                     if (MenuOpen() || !main.Busy())
+                         return false;
+                     runStarted = GetTickCount64();
+                     return true;
+                 }},
+                {"the progress window shows (the run still going on), its bar drawn as far as its percentage",
+                 [&] {
+                     if (!IsWindowVisible(progress.Window()) || progress.Percent() < 1)
+                         return false;
+                     first = AsPainted(progress.Window());
+                     firstPercent = progress.Percent();
+                     return true;
+                 }},
+                {"the bar moves on: the window repaints itself while the run goes on",
+                 [&] {
+                     if (progress.Percent() < firstPercent + 2)
+                         return false;
+                     later = AsPainted(progress.Window());
+                     laterPercent = progress.Percent();
+                     // Where the menu stood, the screen shows the trace again.
+                     RECT covered{};
+                     GetWindowRect(progress.Window(), &covered);
+                     staleUnderMenu = StaleOnScreen(main.Window(), menu, covered);
+                     return true;
+                 }},
+                {"the window answers: Alt+N opens the Norvex menu",
+                 [&] {
+                     ChainTests::PressKey('N', {VK_MENU});
+                     return true;
+                 }},
+                {"Analyze is greyed in it, Zoom In is not; Escape closes it",
+                 [&] {
+                     if (!MenuOpen())
+                         return false;
+                     analyzeGreyed = (GetMenuState(main.Menu(), analyze, MF_BYCOMMAND) & MF_GRAYED) != 0;
+                     zoomOpen =
+                         !(GetMenuState(main.Menu(), Host::MainWindow::kCmdZoomIn, MF_BYCOMMAND) & MF_GRAYED);
+                     ChainTests::PressKey(VK_ESCAPE);
+                     ChainTests::PressKey(VK_ESCAPE);
+                     return true;
+                 }},
+                {"the menu has closed; the progress is pictured over the main window",
+                 [&] {
+                     if (MenuOpen() || !main.Busy())
+                         return false;
+                     shown = TestSupport::CaptureWindows({main.Window(), progress.Window()});
+                     return true;
+                 }},
+                {"Stop is clicked",
+                 [&] {
+                     stepsAtStop = RunLog().steps.size();
+                     percentAtStop = RunLog().steps.back();
+                     stopClicked = GetTickCount64();
+                     ChainTests::ClickAt(progress.StopButton(),
+                                         ChainTests::ClientCentre(progress.StopButton()));
+                     return true;
+                 }},
+                {"the run has stopped",
+                 [&] {
+                     if (main.Busy())
+                         return false;
+                     stopped = GetTickCount64();
+                     return true;
+                 }},
+            },
+        kDriverTicks);
+    stopping.RunUntilDone();
+    ASSERT_TRUE(stopping.Done()) << "stuck at: " << stopping.Stuck();
+
+    // The bar as the window painted it, first and a little later: drawn as far as the percentage
+    // it shows, and further the second time.
+    EXPECT_NEAR(BarDoneFor(progress, firstPercent), BarDone(first, progress), 1);
+    EXPECT_NEAR(BarDoneFor(progress, laterPercent), BarDone(later, progress), 1);
+    EXPECT_GT(BarDone(later, progress), BarDone(first, progress));
+    EXPECT_GT(menu.bottom - menu.top, 50) << "the menu was seen open";
+    EXPECT_EQ(0, staleUnderMenu) << "pixels of the closed menu left on the screen over the trace";
+    EXPECT_TRUE(analyzeGreyed) << "no second run while one goes on";
+    EXPECT_TRUE(zoomOpen) << "what only changes the trace view's span stays";
+
+    // The picture: the progress window over the middle of the main window, its caption the
+    // display's title, its line, bar and Stop drawn.
+    TestSupport::SaveShot(shown, L"AnalysisProgressRunning");
+    RECT mainRect{}, progressRect{};
+    GetWindowRect(main.Window(), &mainRect);
+    GetWindowRect(progress.Window(), &progressRect);
+    EXPECT_TRUE(PtInRect(&mainRect, Centre(progressRect))) << "over the main window";
+    const POINT origin{std::min(mainRect.left, progressRect.left), std::min(mainRect.top, progressRect.top)};
+    const auto inShown = [&](RECT r) {
+        r = InPicture(progress.Window(), r);
+        OffsetRect(&r, progressRect.left - origin.x, progressRect.top - origin.y);
+        return r;
+    };
+    const RECT bar = inShown(progress.BarRect());
+    const int inBar = ChainTests::CountColour(shown, bar, Host::kProgressBarColour);
+    EXPECT_GT(inBar, 0) << "the bar's done part shows";
+    EXPECT_LT(inBar, (bar.right - bar.left) * (bar.bottom - bar.top) / 2) << "and less than half is done";
+    EXPECT_GT(DarkIn(shown, inShown(RECT{0, 0, progress.BarRect().right, progress.BarRect().top})), 40)
+        << "the line above the bar (\"Block 2: 12 %\")";
+    RECT stop{};
+    GetWindowRect(progress.StopButton(), &stop);
+    OffsetRect(&stop, -origin.x, -origin.y);
+    EXPECT_GT(DarkIn(shown, stop), 40) << "the Stop button's frame and text";
+    EXPECT_EQ(L"Stop", ChainTests::WindowTextOf(progress.StopButton()));
+    EXPECT_EQ(L"Processing", ChainTests::WindowTextOf(progress.Window()));
+
+    // Stopped through the document's stopped-run path at the step the click was routed in: the
+    // display answered "stop", the results are cleared, and the status bar says where it stopped
+    // and that nothing was kept. The run went on only while the click made its way to the window
+    // (at the pace of the run itself: none of it on a machine at its usual load, a few steps when
+    // the display's server is starved): at most a twentieth of the region, under a second of
+    // this run at a quiet machine's pace.
+    const Host::ProgressLog& stoppedRun = RunLog();
+    EXPECT_TRUE(stoppedRun.stopped);
+    EXPECT_FALSE(stoppedRun.open);
+    EXPECT_FALSE(IsWindowVisible(progress.Window()));
+    EXPECT_LE(stoppedRun.steps.back() - percentAtStop, 5)
+        << "the run went on from " << percentAtStop << " % to " << stoppedRun.steps.back() << " %";
+    EXPECT_LT(stoppedRun.steps.back(), 100);
+    EXPECT_EQ(0u, on.Runner().GetEventCount());
+    EXPECT_TRUE(main.Trace().Markers().empty());
+    const std::wstring told = Host::AnalysisStoppedText(stoppedRun.steps.back(), stoppedRun.texts.back());
+    EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == told; }))
+        << testing::PrintToString(main.StatusText(0));
+    // As the window shows it: the whole sentence in the status bar, the trace without markers.
+    HWND status = FindWindowExW(main.Window(), nullptr, STATUSCLASSNAMEW, nullptr);
+    const TestSupport::WindowPicture after = TestSupport::CaptureWindow(main.Window());
+    TestSupport::SaveShot(after, L"AnalysisProgressStopped");
+    RECT part{};
+    SendMessageW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    InflateRect(&part, -2, -2);
+    const RECT partInPicture = InPicture(status, part);
+    EXPECT_GT(DarkIn(after, partInPicture), 300) << "the sentence is drawn";
+    EXPECT_GT(partInPicture.bottom - partInPicture.top, 20) << "on two lines, where one would cut it";
+    EXPECT_FALSE(IsWindowVisible(progress.Window()));
+    std::printf(
+        "Analyze to Stop: %llu ms; Stop to stopped: %llu ms; steps after the click: %zu, %ld %% to %ld %%\n",
+        stopClicked - runStarted, stopped - stopClicked, stoppedRun.steps.size() - stepsAtStop, percentAtStop,
+        stoppedRun.steps.back());
+
+    // Analyze again: it runs to its end and finds every spike.
+    ULONGLONG fullStart = 0;
+    ChainTests::StepDriver again(AnalyzeWithTheMouse(main) +
+                                     Steps{{"the run begins",
+                                            [&] {
+                                                if (!main.Busy())
+                                                    return false;
+                                                fullStart = GetTickCount64();
+                                                return true;
+                                            }},
+                                           {"the run is over", [&] { return !main.Busy(); }}},
+                                 kDriverTicks);
+    again.RunUntilDone();
+    ASSERT_TRUE(again.Done()) << "stuck at: " << again.Stuck();
+    std::printf("the whole run: %llu ms\n", GetTickCount64() - fullStart);
+    const Host::ProgressLog& full = RunLog();
+    EXPECT_FALSE(full.stopped);
+    EXPECT_EQ(100, full.steps.back());
+    EXPECT_EQ(SpikeCount(), on.Runner().GetEventCount());
+    const std::wstring found = Host::AnalysisResultText(static_cast<size_t>(SpikeCount()));
+    EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == found; }))
+        << testing::PrintToString(main.StatusText(0));
+    EXPECT_FALSE(main.Trace().Markers().empty()) << "the peaks are marked";
+}
+
+// A point of the window's close box, found as the window itself finds it.
+POINT CloseBox(HWND window)
+{
+    TITLEBARINFO title{};
+    title.cbSize = sizeof title;
+    GetTitleBarInfo(window, &title);
+    const RECT& bar = title.rcTitleBar;
+    const int y = (bar.top + bar.bottom) / 2;
+    for (int x = bar.right; x > bar.left; --x)
+        if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+            return POINT{x - 3, y};
+    return POINT{-1, -1};
+}
+
+TEST(AnalysisProgress, EscStopsTheRunAndTheCloseBoxStopsItBeforeTheWindowCloses)
+{
+    const struct
+    {
+        const char* name;
+        bool close;
+    } cases[] = {{"Esc", false}, {"the main window's close box", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LongRunWindow on;
+        ChainTests::OpenViews views(on);
+        Host::MainWindow& main = *on.main;
+        HWND window = main.Window();
+        Host::ProgressWindow& progress = main.RunProgress();
+        bool viewsRefused = false;
+        ChainTests::StepDriver driver(
+            AnalyzeWithTheMouse(main) +
+                Steps{
+                    {"the progress window shows; the views take no input while the run goes on",
+                     [&] {
+                         if (!IsWindowVisible(progress.Window()))
+                             return false;
+                         viewsRefused =
+                             !IsWindowEnabled(views.analysisSite) && !IsWindowEnabled(views.tableSite);
+                         return true;
+                     }},
+                    {c.close ? "the close box is clicked" : "Esc is pressed",
+                     [&] {
+                         if (c.close) {
+                             const POINT box = CloseBox(window);
+                             if (box.x < 0)
+                                 return false;
+                             ClickScreen(box);
+                         } else {
+                             ChainTests::PressKey(VK_ESCAPE);
+                         }
+                         return true;
+                     }},
+                    {"the run has stopped", [&] { return !IsWindow(window) || !main.Busy(); }},
+                    {"the window is gone, or stays for Esc", [&] { return !c.close || IsWindow(window); }},
+                },
+            kDriverTicks);
+        // The window's end ends the loop (its WM_QUIT) before the last step is asked.
+        driver.RunUntilDone();
+        EXPECT_TRUE(viewsRefused);
+        const Host::ProgressLog& run = RunLog();
+        EXPECT_TRUE(run.stopped);
+        EXPECT_FALSE(run.open);
+        EXPECT_LT(run.steps.back(), 100);
+        EXPECT_EQ(0u, on.Runner().GetEventCount());
+        if (c.close) {
+            EXPECT_FALSE(IsWindow(window)) << "closed once the run had stopped";
+            continue;
+        }
+        ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+        const std::wstring told = Host::AnalysisStoppedText(run.steps.back(), run.texts.back());
+        EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == told; }))
+            << testing::PrintToString(main.StatusText(0));
+        EXPECT_TRUE(IsWindowEnabled(views.analysisSite) && IsWindowEnabled(views.tableSite))
+            << "the views take input again";
+    }
+}
+
+} // namespace ProgressTests
