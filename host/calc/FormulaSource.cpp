@@ -84,6 +84,7 @@ HRESULT FormulaSource::SetArgumentText(IAutoKVTString* text, long* flags)
         try {
             SourceContext context(*mFunctions, mDataFile.Get());
             auto program = std::make_shared<Program>(Compile(mText, context));
+            ++sCompiledTexts;
             if (program->events)
                 mChain = std::make_unique<EventChain>(program, *mFunctions, mDataFile.Get());
             mProgram = std::move(program);

@@ -402,6 +402,39 @@ TEST(VYDetect, FindsEveryKnownPeakOfTheSyntheticRecordingsInBothModes)
     }
 }
 
+TEST(VYDetect, OneDetectorReadsRecordAfterRecordAsNewOnesDo)
+{
+    // An analysis run gives one detector every record in turn: each must start from nothing,
+    // whatever the record before it held (its noise, its threshold, an excursion left open).
+    SyntheticRecipe recipe = *Calc::SyntheticRecipeNamed(L"ap");
+    recipe.records = 4;
+    recipe.recordSeconds = 0.25;
+    Recording recording = GenerateSynthetic(recipe).recording;
+    // A record that ends inside a spike, and a quiet one with another noise.
+    std::vector<float>& open = recording.records[1]->samples[0];
+    open.resize(static_cast<size_t>(std::max_element(open.begin(), open.end()) - open.begin()) + 1);
+    for (float& v : recording.records[2]->samples[0])
+        v = -0.065f + (v + 0.065f) * 0.01f;
+    Detect d(std::move(recording));
+    for (const wchar_t* expression : {L"vydetect( ch1, 3, 1 )", L"vydetect( ch1, -0.015, 0 )"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(expression)));
+        auto chain = d.Chain(expression);
+        for (const int32_t record : {0, 1, 2, 3, 1, 0}) {
+            SCOPED_TRACE(testing::Message() << "record " << record);
+            chain->ReleaseSources();
+            chain->Initialise(record, 0);
+            const std::vector<VYEventRecord> again = ReadAll(chain->Events(), 64);
+            const std::vector<VYEventRecord> fresh = RecordEvents(d, expression, record, 64);
+            ASSERT_EQ(again.size(), fresh.size());
+            for (size_t i = 0; i < fresh.size(); ++i) {
+                EXPECT_EQ(again[i].tick, fresh[i].tick);
+                EXPECT_EQ(again[i].fraction, fresh[i].fraction);
+                EXPECT_EQ(again[i].value, fresh[i].value);
+            }
+        }
+    }
+}
+
 TEST(VYDetect, FindsDownwardCyclesOnTheNegatedChannel)
 {
     SyntheticRecipe recipe = *Calc::SyntheticRecipeNamed(L"ap");
