@@ -132,10 +132,8 @@ public:
             mParams.mTickInterval = tickInterval;
             mTickInterval = tickInterval;
             mPosition = 0;
-            // A walk of the previous record must not go on over this one's sources, nor an
-            // event it found be delivered from them.
+            // A walk of the previous record must not go on over this one's sources.
             mCache.DeleteCurrentState();
-            mPending.reset();
             mParams.SetSources(sourceCount, sources, extra);
             mParams.mRecord = record;
             mMoreToCome = 1;

@@ -89,6 +89,8 @@ private:
     bool mInitialised = false;
     // The last positioning of the event stream and what was read since, for copies.
     long mStartTick = 0;
+    // The chain stands where Start put it: nothing has been read or found since.
+    bool mChainFresh = false;
     bool mFound = false;
     long mFind[4] = {};
     unsigned long long mEventsRead = 0;
