@@ -155,6 +155,40 @@ TEST(VYNoiseEstimate, FilteredNoiseAndSlowEventsKeepTheirNoise)
     EXPECT_EQ(parted.Deviation(), 0.0);
 }
 
+TEST(VYNoiseEstimate, AResetEstimateMeasuresTheNextRecordAsANewOne)
+{
+    // The estimate of a record of large noise, then one of small noise: a reset keeps the
+    // histograms' storage, and nothing of what they held.
+    const struct
+    {
+        const char* name;
+        double first, second; // noise amplitudes
+    } cases[] = {{"large then small", 1e-3, 1e-6}, {"small then large", 1e-6, 1e-3}, {"alike", 1e-4, 1e-4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t seed = 7;
+        auto noise = [&](double amplitude) {
+            seed = seed * 1664525u + 1013904223u;
+            return amplitude * (static_cast<double>(seed >> 8) / 16777216.0 - 0.5);
+        };
+        VY::NoiseEstimate reused;
+        for (int i = 0; i < 3000; ++i)
+            reused.Feed(noise(c.first));
+        reused.Reset();
+        EXPECT_EQ(reused.Count(), 0);
+        EXPECT_TRUE(std::isnan(reused.Deviation()));
+        VY::NoiseEstimate fresh;
+        for (int i = 0; i < 500; ++i) {
+            const double v = noise(c.second) + (i % 97 == 0 ? 0.05 : 0.0);
+            reused.Feed(v);
+            fresh.Feed(v);
+        }
+        EXPECT_EQ(reused.Count(), fresh.Count());
+        EXPECT_EQ(reused.Deviation(), fresh.Deviation());
+        EXPECT_EQ(reused.RearmWindow(), fresh.RearmWindow());
+    }
+}
+
 TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
 {
     const double threshold = 40e-12; // 20 pA below the baseline of the turned-over signal

@@ -69,15 +69,19 @@ void NoiseEstimate::Histogram::Add(double difference)
     const uint32_t bin = BinOf(d);
     ++bins[bin];
     lowest = count == 0 ? bin : std::min(lowest, bin);
+    highest = count == 0 ? bin : std::max(highest, bin);
     ++count;
 }
 
 void NoiseEstimate::Histogram::Reset()
 {
+    // Only the bins between the first and the last that hold any: a short record's differences
+    // fill a few of the 8192.
     if (count > 0)
-        std::fill(bins.begin(), bins.end(), 0u);
+        std::fill(bins.begin() + lowest, bins.begin() + highest + 1, 0u);
     count = 0;
     lowest = 0;
+    highest = 0;
 }
 
 double NoiseEstimate::Histogram::Median() const
