@@ -77,7 +77,8 @@ std::wstring Inlined(const Host::Calc::ObjectStore& objects, std::wstring text)
 
 } // namespace
 
-DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs, bool readObject)
+DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs, bool readObject,
+                                   int32_t analysisType)
 {
     namespace Id = NX::Doc::Id;
     Host::Framework& framework = host.Framework();
@@ -93,17 +94,20 @@ DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recordi
         throw std::runtime_error("the module's analysis document does not open");
     auto& doc = *static_cast<NX::Doc::NXDoc*>(face.Get());
     NX::Doc::SettingsCollection& settings = doc.GetSettings();
-    settings.FindAs<NX::Doc::TSettingInt>(Id::kAnalysisType)->mValue = NX::Doc::kActionPotential;
-    settings.SetDouble(Id::kMinPeakWidthAP, 0.5);
+    settings.FindAs<NX::Doc::TSettingInt>(Id::kAnalysisType)->mValue = analysisType;
+    if (analysisType == NX::Doc::kActionPotential)
+        settings.SetDouble(Id::kMinPeakWidthAP, 0.5);
 
     DocumentRunFigures figures;
     std::vector<double> run, chain;
     for (int i = 0; i < runs; ++i) {
+        const uint64_t madeBefore = doc.GetCycleDetector() ? doc.GetCycleDetector()->GetGettersMade() : 0;
         Stopwatch watch;
         if (!doc.RunAnalysis(false, true))
             throw std::runtime_error("the analysis run failed");
         run.push_back(watch.Seconds());
         figures.runEvents = static_cast<int64_t>(doc.GetCycleDetector()->GetEventCount());
+        figures.gettersMadePerRun = doc.GetCycleDetector()->GetGettersMade() - madeBefore;
     }
     const auto object = file->GetObjects().Find(settings.GetLongValue(Id::kCalculationObject));
     const KVT::String key(object->Key().c_str());

@@ -3,9 +3,10 @@
 // path and through the algorithms directly; the cost of Find, also at growing depths of a long
 // record; the peak memory against the recording's length. Figures are medians of several runs;
 // results.tsv keeps them for the comparison.
-//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job]   (--storage: only the
-//                                     scratch-file rewrite; --main-job: only the CSV file of the
-//                                     main job and the reader's throughput over it)
+//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job | --records]   (--storage:
+//                                     only the scratch-file rewrite; --main-job: only the CSV file of
+//                                     the main job and the reader's throughput over it; --records:
+//                                     only many short records against one record)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler;
 //                                     "document": the analysis run through the document)
 //   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
@@ -16,6 +17,7 @@
 #include "bench/DocumentRun.h"
 #include "bench/RecordDump.h"
 #include "bench/RealPath.h"
+#include "bench/ShortRecords.h"
 #include "bench/Stopwatch.h"
 #include "bench/StorageRewrite.h"
 
@@ -54,6 +56,7 @@ struct Options
     bool quick = false;
     bool storageOnly = false;
     bool mainJobOnly = false;
+    bool recordsOnly = false;
 };
 
 // One measured row: median seconds of the runs, with the events the last run gave.
@@ -444,6 +447,54 @@ void RunStorageRewrite(Report& report, const Options& options)
     }
 }
 
+// Many records of 100 samples against the same samples in one record, through the document's
+// run: the records should cost no more than their samples (at most twice the one record's time
+// at 8,000 records), and the time should grow in proportion to their number.
+void RunShortRecords(Report& report, const Options& options)
+{
+    const std::vector<int64_t> counts = {250, 1000, 2000, 4000, 8000};
+    const int runs = std::max(3, options.runs / 2 + 1);
+    std::printf("\n== many short records: a General - Unstimulated analysis run through the document over "
+                "records of 100 samples\n   (10 kHz, one action potential each) against the same samples in "
+                "one record (medians of %d runs)\n",
+                runs);
+    std::printf("%8s %9s %10s %10s %9s %14s %16s %8s %8s\n", "records", "samples", "records s", "one s",
+                "x of one", "us per record", "us per added one", "events", "getters");
+    CreateDirectoryA(options.dir.c_str(), nullptr);
+    const std::vector<ShortRecordsFigures> figures = TimeShortRecords(*gHost, counts, runs, options.dir);
+    double firstAdded = 0.0, lastAdded = 0.0;
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const ShortRecordsFigures& f = figures[i];
+        // The cost of each record added since the count before: constant when the time is linear.
+        double added = 0.0;
+        if (i > 0)
+            added = (f.manySeconds - figures[i - 1].manySeconds) /
+                    static_cast<double>(f.records - figures[i - 1].records);
+        if (i == 1)
+            firstAdded = added;
+        lastAdded = added;
+        std::printf("%8lld %9lld %10.3f %10.3f %9.2f %14.1f %16s %8lld %8llu\n",
+                    static_cast<long long>(f.records), static_cast<long long>(f.samples), f.manySeconds,
+                    f.oneSeconds, f.manySeconds / f.oneSeconds,
+                    f.manySeconds / static_cast<double>(f.records) * 1e6,
+                    i > 0 ? std::to_string(static_cast<int>(std::lround(added * 1e6))).c_str() : "",
+                    static_cast<long long>(f.manyEvents), static_cast<unsigned long long>(f.gettersMade));
+        const std::string key = "records:" + std::to_string(f.records) + ":";
+        report.Value(key + "seconds", f.manySeconds);
+        report.Value(key + "one_record_seconds", f.oneSeconds);
+    }
+    const ShortRecordsFigures& last = figures.back();
+    const double overOne = last.manySeconds / last.oneSeconds;
+    const double growth = firstAdded > 0.0 ? lastAdded / firstAdded : 0.0;
+    std::printf("%lld records over one record: x%.2f (%s 2); an added record's cost at the most records over "
+                "that at the fewest: x%.2f (%s 1.5)\n",
+                static_cast<long long>(last.records), overOne, overOne <= 2.0 ? "within" : "BEYOND", growth,
+                growth <= 1.5 ? "within" : "BEYOND");
+    report.Value("records:over_one_record", overOne);
+    report.Value("records:added_cost_growth", growth);
+    std::fflush(stdout);
+}
+
 // A child process per length, so that each high-water mark is its own.
 void RunMemory(Report& report, const Options& options, const RecordingFile& file,
                const std::wstring& expression, const std::string& what)
@@ -600,6 +651,8 @@ int Main(const std::vector<std::wstring>& args)
             options.storageOnly = true;
         else if (a == L"--main-job")
             options.mainJobOnly = true;
+        else if (a == L"--records")
+            options.recordsOnly = true;
         else if (a == L"--runs" && i + 1 < args.size())
             options.runs = std::max(1, std::stoi(args[++i]));
         else if (a == L"--data" && i + 1 < args.size()) {
@@ -619,8 +672,8 @@ int Main(const std::vector<std::wstring>& args)
             profileRepeat = std::max(1, std::stoi(args[++i]));
             memoryExpression = args[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job]\n");
+            std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage | "
+                                 "--main-job | --records]\n");
             return 2;
         }
     }
@@ -635,6 +688,11 @@ int Main(const std::vector<std::wstring>& args)
     if (options.storageOnly) {
         Report report(load);
         RunStorageRewrite(report, options);
+        return 0;
+    }
+    if (options.recordsOnly) {
+        Report report(load);
+        RunShortRecords(report, options);
         return 0;
     }
     if (options.mainJobOnly) {
@@ -729,6 +787,7 @@ int Main(const std::vector<std::wstring>& args)
     }
     RunFind(report, options, ap, apSamples, CardiacStages(Number(ap.minHeight)));
     apSamples = {};
+    RunShortRecords(report, options);
 
     const Memory memory = ProcessMemory();
     std::printf("\npeak working set of this process: %.1f MB\n", memory.peakWorkingSet / 1e6);

@@ -14,6 +14,7 @@
 #include "host/calc/CalcService.h"
 #include "host/calc/EventChain.h"
 #include "host/calc/Program.h"
+#include "host/vy/CycleExtension.h"
 
 #include <chrono>
 #include <cstring>
@@ -47,6 +48,9 @@ HostWithModule::HostWithModule()
     // No person answers a box while a benchmark runs.
     mHost.AnswerMessageBoxes();
     Host::Calc::InstallCalcService(mHost.GetFramework());
+    // The sibling cycle-measuring extension, as the main job has it: the General analysis
+    // detects with its "VYDetect".
+    Host::VY::InstallCycleExtension(mHost.GetFramework());
     if (FAILED(mHost.Register()))
         throw std::runtime_error("the stand-in host could not register its objects");
     mModule.Load(Host::ModulePathBesideHost(), static_cast<IUnknown*>(&mHost.GetFramework()));

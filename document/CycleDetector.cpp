@@ -98,6 +98,24 @@ void CycleDetector::Reset()
 void CycleDetector::DropGetter()
 {
     mGetter.reset();
+    mGetterText = KVT::String();
+    mReady = false;
+}
+
+void CycleDetector::KeepGetter(bool keep)
+{
+    mKeepGetter = keep;
+    if (!keep)
+        DropGetter();
+}
+
+void CycleDetector::EndRecord()
+{
+    if (!mKeepGetter || !mGetter) {
+        DropGetter();
+        return;
+    }
+    mGetter->ReleaseSources();
     mReady = false;
 }
 
@@ -129,11 +147,21 @@ bool CycleDetector::PrepareRecord(int32_t record, int32_t startTick, bool online
     KVT::String text;
     ExpressionBuilder builder(mDocument->GetSettings(), file, text, ExpressionBuilder::kCalculationText);
 
-    mGetter.reset();
-    mGetter = std::make_unique<ExtLib::EventEnumDataGetter>(mDataDocument->GetDataSource(0));
-    mGetter->SetOnline(online ? kGetterOnline : kGetterOffline);
-    if (!mGetter->CreateEnumerator(GetFormulaSourceTypeId(), text) ||
-        !mGetter->GetEventDataToTime(HostPosition{0, record}, 0, -1.0))
+    // A kept getter of the same chain is given the record's sources, which start every stage's
+    // walk of it afresh; anything else is made anew.
+    const bool reuse =
+        mKeepGetter && mGetter && mGetter->GetEnumerator() && mGetterOnline == online && mGetterText == text;
+    if (!reuse) {
+        DropGetter();
+        mGetter = std::make_unique<ExtLib::EventEnumDataGetter>(mDataDocument->GetDataSource(0));
+        ++mGettersMade;
+        mGetter->SetOnline(online ? kGetterOnline : kGetterOffline);
+        if (!mGetter->CreateEnumerator(GetFormulaSourceTypeId(), text))
+            return false;
+        mGetterText = text;
+        mGetterOnline = online;
+    }
+    if (!mGetter->GetEventDataToTime(HostPosition{0, record}, 0, -1.0))
         return false;
 
     ComRef<IEnumEventEx> stream;

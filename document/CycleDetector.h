@@ -58,6 +58,16 @@ public:
     bool EnumerateTo(int32_t endTick, int32_t unused = 0);
     // Lets go of the record's getter (the run does after each record).
     void DropGetter();
+    // While kept, the getter and its enumerator outlive the record: the next PrepareRecord of
+    // the same chain only gives it that record's sources, which start its walk afresh, instead
+    // of making and compiling the chain again (which costs more than a short record's samples).
+    // EndRecord then lets go of the record's sources alone. Ending the keep drops the getter.
+    void KeepGetter(bool keep);
+    // The end of a record's walk: its sources go, and the getter too unless it is kept.
+    void EndRecord();
+    // How many getters PrepareRecord has made since the runner was built: one per run while
+    // the getter is kept, one per record otherwise.
+    uint64_t GetGettersMade() const { return mGettersMade; }
     // The parameters on show for the current analysis type, in table order; their number.
     int32_t CollectDisplayedParams();
     const std::vector<int32_t>& GetDisplayedParams() const { return mDisplayedParams; }
@@ -111,6 +121,11 @@ private:
     int32_t mRecordEventIndex = 0;
     std::vector<int32_t> mEventsPerRecord;
     std::unique_ptr<ExtLib::EventEnumDataGetter> mGetter;
+    // The chain's text and mode the getter's enumerator was made for.
+    KVT::String mGetterText;
+    bool mGetterOnline = false;
+    bool mKeepGetter = false;
+    uint64_t mGettersMade = 0;
     int32_t mEventSize = 0;
     std::vector<unsigned char> mEventBuffer;
     double mSecondsPerTick = 0.0;

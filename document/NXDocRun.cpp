@@ -474,7 +474,7 @@ RecordWalk WalkRecord(CycleDetector& runner, IHostProgress* progress, LONG r, in
             break;
         }
     }
-    runner.DropGetter();
+    runner.EndRecord();
     return walk;
 }
 
@@ -484,6 +484,24 @@ bool NXDoc::WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPo
                           HostPosition working, int64_t total)
 {
     int64_t done = 0;
+    // One chain for the whole walk, each record read through it from a new state: a chain made
+    // for every record would cost thousands of short records far more than their samples.
+    struct KeptGetter
+    {
+        CycleDetector* runner;
+        explicit KeptGetter(CycleDetector* r) : runner(r)
+        {
+            if (runner)
+                runner->KeepGetter(true);
+        }
+        ~KeptGetter()
+        {
+            if (runner)
+                runner->KeepGetter(false);
+        }
+        KeptGetter(const KeptGetter&) = delete;
+        KeptGetter& operator=(const KeptGetter&) = delete;
+    } kept(runner);
     for (LONG r = start.record; runner && r <= working.record; ++r) {
         if (progress) {
             const std::wstring block = L"Block " + std::to_wstring(static_cast<long long>(r) + 1);

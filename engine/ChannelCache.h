@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -40,15 +41,27 @@ public:
     ChannelCache(const ChannelCache&) = delete;
     ChannelCache& operator=(const ChannelCache&) = delete;
 
+    // The snapshots of this many records are kept, the oldest made going first: enough for a
+    // reader that goes back and forth between a few records, while one that goes through
+    // thousands of short records (an analysis run) does not keep a State of each of them.
+    static constexpr size_t kCachedRecords = 8;
+
     // The record's cache, made when missing. The walk of the start record begins at the start
     // limit; every other record at its first tick.
     RecordCache<State>& EnsureRecord(int32_t record, size_t sourceCount, int32_t startTick)
     {
         auto& slot = mRecords[record];
-        if (!slot)
+        if (!slot) {
             slot = std::make_unique<RecordCache<State>>(startTick, sourceCount);
+            mMadeOrder.push_back(record);
+            while (mMadeOrder.size() > kCachedRecords) {
+                mRecords.erase(mMadeOrder.front());
+                mMadeOrder.pop_front();
+            }
+        }
         return *slot;
     }
+    size_t GetCachedRecordCount() const { return mRecords.size(); }
     RecordCache<State>* FindRecord(int32_t record) const
     {
         auto it = mRecords.find(record);
@@ -266,6 +279,7 @@ private:
     }
 
     std::map<int32_t, std::unique_ptr<RecordCache<State>>> mRecords;
+    std::deque<int32_t> mMadeOrder; // the records of mRecords, oldest first
     State* mWalkingState = nullptr;
     uint8_t mFinishSignalled = 0;
     std::unique_ptr<CurrentState> mCurrent;

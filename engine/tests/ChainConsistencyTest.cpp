@@ -252,4 +252,43 @@ TEST(EveryChain, EveryStageKeepsASnapshotAtEveryChunkBorderSoThatAFindWalksOneCh
     }
 }
 
+template <class Enumerator> size_t CachedRecords(ICalcEnum* calc)
+{
+    return static_cast<Enumerator*>(calc)->GetCache().GetCachedRecordCount();
+}
+
+TEST(EveryChain, StagesReadingRecordAfterRecordKeepTheSnapshotsOfAFewAndReadEachAlike)
+{
+    // An analysis run gives one chain thousands of short records in turn: a stage that kept the
+    // States of all of them would hold memory for the whole run, and a walk of a record must
+    // not depend on which records came before it or whether its snapshots are still kept.
+    EnumeratorTest::InstallFakeTypeRegistry();
+    constexpr int32_t kRecords = 24;
+    const Host::Recording recording = CardiacTrain(std::vector<int32_t>(kRecords, 4000), 1.0, 7);
+    std::vector<std::vector<EventFCalc>> alone;
+    for (int32_t r = 0; r < kRecords; ++r) {
+        Chain<EventFCalc> chain(recording, CardiacStages());
+        chain.Initialise(r);
+        alone.push_back(chain.Read(64));
+        ASSERT_FALSE(alone.back().empty()) << "record " << r;
+    }
+    Chain<EventFCalc> chain(recording, CardiacStages());
+    std::vector<int32_t> order;
+    for (int32_t r = 0; r < kRecords; ++r)
+        order.push_back(r);
+    // Again after their snapshots went, and the last one while it still has them.
+    order.insert(order.end(), {0, 12, kRecords - 1});
+    for (const int32_t r : order) {
+        SCOPED_TRACE(testing::Message() << "record " << r);
+        chain.Initialise(r);
+        ExpectSameEvents(alone[static_cast<size_t>(r)], chain.Read(64));
+    }
+    const size_t most = NX::Enum::CAPPeakDet::Enumerator::Cache::kCachedRecords;
+    EXPECT_EQ(most, CachedRecords<NX::Enum::CAPPeakDet::Enumerator>(chain.Enumerator(0)));
+    EXPECT_EQ(most, CachedRecords<NX::Enum::CalcBase::Enumerator>(chain.Enumerator(1)));
+    EXPECT_EQ(most, CachedRecords<NX::Enum::CalcAMax::Enumerator>(chain.Enumerator(2)));
+    EXPECT_EQ(most, CachedRecords<NX::Enum::CalcBase2::Enumerator>(chain.Enumerator(3)));
+    EXPECT_EQ(most, CachedRecords<NX::Enum::CalcBulk::Enumerator>(chain.Enumerator(4)));
+}
+
 } // namespace

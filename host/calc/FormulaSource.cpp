@@ -84,6 +84,7 @@ HRESULT FormulaSource::SetArgumentText(IAutoKVTString* text, long* flags)
         try {
             SourceContext context(*mFunctions, mDataFile.Get());
             auto program = std::make_shared<Program>(Compile(mText, context));
+            ++sCompiledTexts;
             if (program->events)
                 mChain = std::make_unique<EventChain>(program, *mFunctions, mDataFile.Get());
             mProgram = std::move(program);
@@ -199,9 +200,11 @@ void FormulaSource::Start(long tick)
     mStartTick = tick;
     mFound = false;
     mEventsRead = 0;
+    mChainFresh = false;
     if (mChain) {
         mChain->ReleaseSources();
         mChain->Initialise(mRecord, tick, mOpen);
+        mChainFresh = true;
         return;
     }
     ComRef<IHostRecordData> data;
@@ -242,6 +245,10 @@ HRESULT FormulaSource::SetStartPosition(long tick)
         return E_UNEXPECTED;
     if (tick < 0)
         return E_INVALIDARG;
+    // Where the chain was just started, nothing read since: starting it again would only make
+    // the same chain, which costs a short record as much as its samples.
+    if (mChain && mChainFresh && tick == mStartTick)
+        return S_OK;
     return Guard([&] {
         try {
             Start(tick);
@@ -260,6 +267,7 @@ HRESULT FormulaSource::ReleaseSources()
     mSamples.Reset();
     mGivenSources.clear();
     mInitialised = false;
+    mChainFresh = false;
     return S_OK;
 }
 
@@ -361,6 +369,7 @@ HRESULT FormulaSource::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG
         *count = 0;
     if (!mChain || !mInitialised)
         return E_UNEXPECTED;
+    mChainFresh = false;
     if (sFailAfterReads >= 0 && mReadCalls++ >= sFailAfterReads)
         return E_OUTOFMEMORY;
     const HRESULT hr = mChain->Events()->Next(bufferBytes, endTick, buffer, count, nextTick);
@@ -373,6 +382,7 @@ HRESULT FormulaSource::Find(long direction, long from, long lower, long upper)
 {
     if (!mChain || !mInitialised)
         return E_UNEXPECTED;
+    mChainFresh = false;
     const HRESULT hr = mChain->Events()->Find(direction, from, lower, upper);
     mFound = true;
     mFind[0] = direction;

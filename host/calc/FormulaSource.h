@@ -22,6 +22,9 @@ public:
     // Every formula source of the process answers E_OUTOFMEMORY from its reads-th event read on,
     // as a host that runs out of memory part way does; -1: never.
     static void FailEventReadsAfter(long reads) { sFailAfterReads = reads; }
+    // Argument texts compiled into programs by the formula sources of the process: a reader
+    // that makes its enumerator again for every record compiles its chain for each of them.
+    static unsigned long long CompiledTexts() { return sCompiledTexts; }
 
     // The fault of the last argument text, empty when it compiled.
     const std::wstring& GetError() const { return mError; }
@@ -86,11 +89,14 @@ private:
     bool mInitialised = false;
     // The last positioning of the event stream and what was read since, for copies.
     long mStartTick = 0;
+    // The chain stands where Start put it: nothing has been read or found since.
+    bool mChainFresh = false;
     bool mFound = false;
     long mFind[4] = {};
     unsigned long long mEventsRead = 0;
     long mReadCalls = 0;
     static inline long sFailAfterReads = -1;
+    static inline unsigned long long sCompiledTexts = 0;
 };
 
 } // namespace Host::Calc

@@ -156,6 +156,40 @@ TEST(VYNoiseEstimate, FilteredNoiseAndSlowEventsKeepTheirNoise)
     EXPECT_EQ(parted.Deviation(), 0.0);
 }
 
+TEST(VYNoiseEstimate, AResetEstimateMeasuresTheNextRecordAsANewOne)
+{
+    // The estimate of a record of large noise, then one of small noise: a reset keeps the
+    // histograms' storage, and nothing of what they held.
+    const struct
+    {
+        const char* name;
+        double first, second; // noise amplitudes
+    } cases[] = {{"large then small", 1e-3, 1e-6}, {"small then large", 1e-6, 1e-3}, {"alike", 1e-4, 1e-4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t seed = 7;
+        auto noise = [&](double amplitude) {
+            seed = seed * 1664525u + 1013904223u;
+            return amplitude * (static_cast<double>(seed >> 8) / 16777216.0 - 0.5);
+        };
+        VY::NoiseEstimate reused;
+        for (int i = 0; i < 3000; ++i)
+            reused.Feed(noise(c.first));
+        reused.Reset();
+        EXPECT_EQ(reused.Count(), 0);
+        EXPECT_TRUE(std::isnan(reused.Deviation()));
+        VY::NoiseEstimate fresh;
+        for (int i = 0; i < 500; ++i) {
+            const double v = noise(c.second) + (i % 97 == 0 ? 0.05 : 0.0);
+            reused.Feed(v);
+            fresh.Feed(v);
+        }
+        EXPECT_EQ(reused.Count(), fresh.Count());
+        EXPECT_EQ(reused.Deviation(), fresh.Deviation());
+        EXPECT_EQ(reused.RearmWindow(), fresh.RearmWindow());
+    }
+}
+
 TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
 {
     const double threshold = 40e-12; // 20 pA below the baseline of the turned-over signal
@@ -452,6 +486,39 @@ TEST(VYDetect, FindsEveryKnownPeakOfTheSyntheticRecordingsInBothModes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectKnownPeaks(*c.synth, c.expression, false);
+    }
+}
+
+TEST(VYDetect, OneDetectorReadsRecordAfterRecordAsNewOnesDo)
+{
+    // An analysis run gives one detector every record in turn: each must start from nothing,
+    // whatever the record before it held (its noise, its threshold, an excursion left open).
+    SyntheticRecipe recipe = *Calc::SyntheticRecipeNamed(L"ap");
+    recipe.records = 4;
+    recipe.recordSeconds = 0.25;
+    Recording recording = GenerateSynthetic(recipe).recording;
+    // A record that ends inside a spike, and a quiet one with another noise.
+    std::vector<float>& open = recording.records[1]->samples[0];
+    open.resize(static_cast<size_t>(std::max_element(open.begin(), open.end()) - open.begin()) + 1);
+    for (float& v : recording.records[2]->samples[0])
+        v = -0.065f + (v + 0.065f) * 0.01f;
+    Detect d(std::move(recording));
+    for (const wchar_t* expression : {L"vydetect( ch1, 3, 1 )", L"vydetect( ch1, -0.015, 0 )"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(expression)));
+        auto chain = d.Chain(expression);
+        for (const int32_t record : {0, 1, 2, 3, 1, 0}) {
+            SCOPED_TRACE(testing::Message() << "record " << record);
+            chain->ReleaseSources();
+            chain->Initialise(record, 0);
+            const std::vector<VYEventRecord> again = ReadAll(chain->Events(), 64);
+            const std::vector<VYEventRecord> fresh = RecordEvents(d, expression, record, 64);
+            ASSERT_EQ(again.size(), fresh.size());
+            for (size_t i = 0; i < fresh.size(); ++i) {
+                EXPECT_EQ(again[i].tick, fresh[i].tick);
+                EXPECT_EQ(again[i].fraction, fresh[i].fraction);
+                EXPECT_EQ(again[i].value, fresh[i].value);
+            }
+        }
     }
 }
 

@@ -99,9 +99,7 @@ HRESULT CycleDetectEnum::SetArgumentText(IAutoKVTString* text, long* flags)
             return E_INVALIDARG;
         mArguments = *read;
         // Another threshold: what was found with the old one no longer holds.
-        const int32_t record = mState.record;
-        mState = RecordState();
-        mState.record = record;
+        mState.Restart(mState.record);
         mPosition = 0;
         if (mReader && !MoveReaderTo(0))
             mReader.Reset();
@@ -126,6 +124,17 @@ HRESULT CycleDetectEnum::Clone(IUnknown* outer, IUnknown** copy)
     if (FAILED(hr))
         return hr;
     return made->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(copy));
+}
+
+void CycleDetectEnum::RecordState::Restart(int32_t recordIndex)
+{
+    record = recordIndex;
+    readAt = 0;
+    statistics.Reset();
+    statisticsDone = false;
+    scanning = false;
+    events.clear();
+    complete = false;
 }
 
 bool CycleDetectEnum::MoveReaderTo(int64_t tick)
@@ -153,8 +162,7 @@ HRESULT CycleDetectEnum::Initialise(long record, long sourceCount, IUnknown** so
         // The same record again goes on where the last reader stopped; when the new one cannot
         // stand there (the record was replaced), the record is read afresh.
         if (record != mState.record || !MoveReaderTo(mState.readAt)) {
-            mState = RecordState();
-            mState.record = static_cast<int32_t>(record);
+            mState.Restart(static_cast<int32_t>(record));
             if (!MoveReaderTo(0)) {
                 mReader.Reset();
                 return E_FAIL;
@@ -222,7 +230,9 @@ void CycleDetectEnum::ReadUntil(int64_t until)
     RecordState& s = mState;
     if (!mReader || s.complete)
         return;
-    std::vector<float> block(static_cast<size_t>(kBlock));
+    if (mBlock.size() != static_cast<size_t>(kBlock))
+        mBlock.resize(static_cast<size_t>(kBlock));
+    std::vector<float>& block = mBlock;
     if (mArguments.sdMode && !s.statisticsDone) {
         // The threshold needs the whole record: it is measured first, then read again.
         for (;;) {
@@ -242,18 +252,21 @@ void CycleDetectEnum::ReadUntil(int64_t until)
             s.complete = true; // no second pass: no events
             return;
         }
-        s.scanner.emplace(s.statistics.Threshold(mArguments.threshold), s.statistics.RecordBackground());
+        s.scanner.Restart(s.statistics.Threshold(mArguments.threshold), s.statistics.RecordBackground());
+        s.scanning = true;
     }
-    if (!s.scanner)
-        s.scanner.emplace(mArguments.threshold);
-    while (s.scanner->SettledBefore() < until) {
+    if (!s.scanning) {
+        s.scanner.Restart(mArguments.threshold);
+        s.scanning = true;
+    }
+    while (s.scanner.SettledBefore() < until) {
         LONG read = 0;
         const HRESULT hr = mReader->Read(kBlock, block.data(), &read);
         read = std::clamp<LONG>(FAILED(hr) ? 0 : read, 0, kBlock);
-        s.scanner->Feed(block.data(), static_cast<size_t>(read), s.events);
+        s.scanner.Feed(block.data(), static_cast<size_t>(read), s.events);
         s.readAt += read;
         if (hr != S_OK) {
-            s.scanner->Finish(s.events);
+            s.scanner.Finish(s.events);
             s.complete = true;
             return;
         }
@@ -266,7 +279,7 @@ int64_t CycleDetectEnum::Settled() const
 {
     if (mState.complete)
         return kRecordEndOffset;
-    return mState.scanner ? mState.scanner->SettledBefore() : 0;
+    return mState.scanning ? mState.scanner.SettledBefore() : 0;
 }
 
 HRESULT CycleDetectEnum::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* count, long* nextTick)

@@ -84,9 +84,14 @@ private:
         int64_t readAt = 0; // where the reader stands: samples read so far in this pass
         RecordStatistics statistics;
         bool statisticsDone = false;
-        std::optional<CycleScanner> scanner;
+        CycleScanner scanner{0.0};
+        bool scanning = false; // the scanner has been started on this record
         std::vector<CycleEvent> events;
         bool complete = false; // read to the record's end: every event is known
+
+        // Nothing known of record yet; the storage of the last record's estimates is kept,
+        // so that a detector reading thousands of short records does not make it for each.
+        void Restart(int32_t record);
     };
 
     // Reads until every event before tick until is known, or the samples there are not in yet.
@@ -99,6 +104,7 @@ private:
     CycleDetectArguments mArguments;
     ComRef<IEnumFloatEx> mReader;
     RecordState mState;
+    std::vector<float> mBlock; // the samples of one read
     long mPosition = 0;
     double mTickInterval = 0.0;
 };

@@ -66,21 +66,29 @@ double PeakOffset(double before, double peak, double after)
 
 // NoiseEstimate
 
-NoiseEstimate::NoiseEstimate()
-{
-    mSteps.bins.assign(kBins, 0);
-    mLagged.bins.assign(kBins, 0);
-}
-
 void NoiseEstimate::Histogram::Add(double difference)
 {
     const float d = static_cast<float>(std::fabs(difference));
     if (!std::isfinite(d))
         return;
+    if (bins.empty())
+        bins.assign(kBins, 0);
     const uint32_t bin = BinOf(d);
     ++bins[bin];
     lowest = count == 0 ? bin : std::min(lowest, bin);
+    highest = count == 0 ? bin : std::max(highest, bin);
     ++count;
+}
+
+void NoiseEstimate::Histogram::Reset()
+{
+    // Only the bins between the first and the last that hold any: a short record's differences
+    // fill a few of the 8192.
+    if (count > 0)
+        std::fill(bins.begin() + lowest, bins.begin() + highest + 1, 0u);
+    count = 0;
+    lowest = 0;
+    highest = 0;
 }
 
 double NoiseEstimate::Histogram::Median() const
@@ -121,6 +129,15 @@ void NoiseEstimate::Feed(double v)
     ++mRun;
 }
 
+void NoiseEstimate::Reset()
+{
+    mSteps.Reset();
+    mLagged.Reset();
+    std::fill(std::begin(mRecent), std::end(mRecent), 0.0);
+    mSlot = 0;
+    mRun = 0;
+}
+
 double NoiseEstimate::Deviation() const
 {
     return mLagged.Median() / kMedianDifference;
@@ -137,6 +154,14 @@ size_t NoiseEstimate::RearmWindow() const
 }
 
 // CycleScanner
+
+void CycleScanner::Restart(double threshold, std::optional<Background> record)
+{
+    NoiseEstimate noise = std::move(mNoise);
+    noise.Reset();
+    *this = CycleScanner(threshold, record);
+    mNoise = std::move(noise);
+}
 
 Background CycleScanner::Current() const
 {
@@ -381,6 +406,14 @@ void CycleScanner::Emit(double after, std::vector<CycleEvent>& events)
 }
 
 // RecordStatistics
+
+void RecordStatistics::Reset()
+{
+    mCount = 0;
+    mMean = 0.0;
+    mSquares = 0.0;
+    mNoise.Reset();
+}
 
 void RecordStatistics::Feed(const float* samples, size_t count)
 {

@@ -72,9 +72,11 @@ inline constexpr size_t kLongestSettling = 8192;
 class NoiseEstimate
 {
 public:
-    NoiseEstimate();
+    NoiseEstimate() = default;
 
     void Feed(double v);
+    // As new, keeping the histograms' storage for the next record.
+    void Reset();
     // Differences measured so far, at the lag.
     int64_t Count() const { return mLagged.count; }
     // Not a number before any difference.
@@ -86,11 +88,15 @@ public:
 private:
     struct Histogram
     {
+        // Made at the first difference: a scanner given the record's background never feeds its
+        // own estimate.
         std::vector<uint32_t> bins;
         int64_t count = 0;
-        uint32_t lowest = 0; // the first bin that holds any
+        uint32_t lowest = 0;  // the first bin that holds any
+        uint32_t highest = 0; // the last one
         void Add(double difference);
         double Median() const;
+        void Reset();
     };
 
     Histogram mSteps;
@@ -118,6 +124,10 @@ public:
         : mThreshold(threshold), mRecord(record)
     {
     }
+
+    // As if made anew with these, keeping the noise estimate's storage: a detector that reads
+    // thousands of short records one after the other allocates it once.
+    void Restart(double threshold, std::optional<Background> record = std::nullopt);
 
     // The next samples of the record; the events they complete go to events.
     void Feed(const float* samples, size_t count, std::vector<CycleEvent>& events);
@@ -214,6 +224,8 @@ class RecordStatistics
 {
 public:
     void Feed(const float* samples, size_t count);
+    // As new, keeping the noise estimate's storage.
+    void Reset();
     int64_t Count() const { return mCount; }
     double Mean() const;
     double StandardDeviation() const;

@@ -60,6 +60,28 @@ Host::Recording StimulusAtFiftyMs()
     return Host::GenerateSynthetic(synth).recording;
 }
 
+// count records of 100 samples at 10 kHz, one action potential in each on -65 mV with a little
+// noise; every fourth record ends 20 samples after its peak, inside the spike's fall.
+Host::Recording ShortRecords(int count)
+{
+    Host::Recording recording;
+    recording.channels.push_back({L"Vm", Host::SplitUnit(L"mV")});
+    uint32_t noise = 12345;
+    for (int r = 0; r < count; ++r) {
+        Host::Record& record = recording.AddRecord(0.0001, r * 0.01);
+        const int length = r % 4 == 3 ? 60 : 100;
+        for (int i = 0; i < length; ++i) {
+            const double d = i - 40;
+            double mv =
+                -65.0 + 100.0 * std::exp(-(d / 2.5) * (d / 2.5)) - (d > 0 ? 6.0 * std::exp(-d / 20.0) : 0.0);
+            noise = noise * 1664525u + 1013904223u;
+            mv += (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.2;
+            record.samples[0].push_back(static_cast<float>(mv * 0.001));
+        }
+    }
+    return recording;
+}
+
 TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
 {
     struct Case
@@ -68,6 +90,7 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
         int32_t type;
         std::function<void(NX::Doc::SettingsCollection&)> edit;
         bool fixedTimeStimulus = false; // the recording of StimulusAtFiftyMs
+        bool shortRecords = false;      // 40 records of ShortRecords
     };
     auto method = [](NX::Doc::SettingsCollection& s, int value) {
         s.FindAs<NX::Doc::TSettingInt>(Id::kStimulusMethod)->mValue = value;
@@ -108,11 +131,18 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
              s.SetDouble(Id::kDetectionEnd, 10.0);
          },
          true},
+        // Many short records through one chain, each read from a new state, as separate reads
+        // of each record give them.
+        {L"short records", NX::Doc::kGeneralUnstimulated, [](NX::Doc::SettingsCollection&) {}, false, true},
+        {L"short records", NX::Doc::kActionPotential,
+         [](NX::Doc::SettingsCollection& s) { s.SetDouble(Id::kMinPeakWidthAP, 0.3); }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << testing::PrintToString(std::wstring(c.recording)) << " type " << c.type);
-        RunOnHost run(c.fixedTimeStimulus ? StimulusAtFiftyMs() : SyntheticNamed(c.recording));
+        RunOnHost run(c.fixedTimeStimulus ? StimulusAtFiftyMs()
+                      : c.shortRecords    ? ShortRecords(40)
+                                          : SyntheticNamed(c.recording));
         run.SetType(c.type);
         c.edit(run.Settings());
         ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
@@ -182,6 +212,39 @@ TEST(AnalysisRun, RunnerKeepsTheHostsOwnEventsOfTheCalculationObject)
         EXPECT_LT(runner.GetMinRelStart(), runner.GetMaxRelEnd());
         // The empty record past the end.
         EXPECT_EQ(NX::Doc::CycleDetector::kNoRecord, runner.GetEvent(expected.size()).mRecord);
+    }
+}
+
+TEST(AnalysisRun, ARunMakesItsChainOnceWhateverTheNumberOfRecords)
+{
+    // Made and compiled again for every record, the chain cost thousands of short records many
+    // times their samples. What grows with the records is the walk: a block, a step and an
+    // event each.
+    for (const int32_t type : {NX::Doc::kGeneralUnstimulated, NX::Doc::kActionPotential}) {
+        unsigned long long compiledByOne = 0;
+        for (const int records : {1, 12, 120}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << records << " records");
+            RunOnHost run(ShortRecords(records));
+            run.SetType(type);
+            if (type == NX::Doc::kActionPotential)
+                run.Settings().SetDouble(Id::kMinPeakWidthAP, 0.3);
+            const uint64_t gettersBefore = run.Runner().GetGettersMade();
+            const unsigned long long compiledBefore = Host::Calc::FormulaSource::CompiledTexts();
+            ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+            const unsigned long long compiled = Host::Calc::FormulaSource::CompiledTexts() - compiledBefore;
+            EXPECT_EQ(1u, run.Runner().GetGettersMade() - gettersBefore);
+            EXPECT_FALSE(run.Runner().HasGetter());
+            if (records == 1)
+                compiledByOne = compiled;
+            EXPECT_EQ(compiledByOne, compiled);
+            EXPECT_EQ(static_cast<uint64_t>(records), run.Runner().GetEventCount());
+            EXPECT_EQ(std::vector<int32_t>(static_cast<size_t>(records), 1),
+                      run.Runner().GetEventsPerRecord());
+            ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
+            const Host::ProgressLog& log = *RunOnHost::Progress().Opened()[0];
+            EXPECT_EQ(static_cast<size_t>(records) + 2, log.texts.size());
+            EXPECT_EQ(static_cast<size_t>(records), log.steps.size());
+        }
     }
 }
 
