@@ -10,6 +10,7 @@
 #include "base/Bitset.h"
 #include "platform/hostapi/IHostChannelDependencies.h"
 #include "platform/hostapi/IHostChannelList.h"
+#include "platform/hostapi/IHostKeptFiles.h"
 #include "platform/hostapi/IHostDataDocument.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IHostRecordData.h"
@@ -142,6 +143,16 @@ bool IsComputedFrom(IUnknown* document, int32_t channel, int32_t from)
     // Together the two sets hold every channel reached, whichever the host gives first.
     return SUCCEEDED(asked) &&
            (first.TestBit(static_cast<uint32_t>(channel)) || second.TestBit(static_cast<uint32_t>(channel)));
+}
+
+KVT::String GetWriteRefusal(IUnknown* document, const wchar_t* path)
+{
+    auto kept = Query<IHostKeptFiles>(document);
+    BSTR refusal = nullptr;
+    if (!kept || !path || kept->CheckWriteTarget(path, &refusal) != S_FALSE || !refusal)
+        return {};
+    const OWL::TBstrHandle held(refusal);
+    return KVT::String(std::wstring(refusal, ::SysStringLen(refusal)));
 }
 
 double PreviewSpanFor(double length)
