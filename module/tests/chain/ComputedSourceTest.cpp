@@ -9,9 +9,11 @@
 
 #include "controls/ErrorProvider.h"
 #include "dialog/SettingsDlg.h"
+#include "document/ChanCalc.h"
 #include "document/ChanCalcDlg.h"
 #include "document/ParamTable.h"
 #include "host/mainwindow/ChannelCalcChooser.h"
+#include "hostclient/DocumentHelpers.h"
 #include "views/TableViewData.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +381,31 @@ TEST(ComputedSource, ChoosingAComputedChannelAsTheSourceIsRefusedWithWhyAndChang
         EXPECT_EQ(before.computed, after.computed);
         EXPECT_EQ(site, on.file->FindChannelCalculation(c.channel));
     }
+}
+
+// The host knows which channel the calculation reads, from when it is put on a channel until it
+// is taken away, and the module's checks see a source computed from a channel: no calculation
+// of the module goes on that channel (it would read itself through the analysis).
+TEST(ComputedSource, TheHostReportsWhatTheCalculationReadsAndIsChannelFreeSeesIt)
+{
+    ChanCalcChain::CalcOnHost run;
+    IUnknown* document = static_cast<IHostDocument*>(run.RunOnHost::host.Get());
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    EXPECT_FALSE(IsComputedFrom(document, ChanCalcChain::kCalcChannel, 0));
+    const auto [top, bottom] = run.ScaleAround(ChanCalcChain::kHeight);
+    ASSERT_EQ(S_OK, run.Install(ChanCalcChain::NewSettings(ChanCalcChain::kHeight, top, bottom)));
+    EXPECT_TRUE(IsComputedFrom(document, ChanCalcChain::kCalcChannel, 0))
+        << "its values follow from the source";
+    EXPECT_FALSE(IsComputedFrom(document, 0, ChanCalcChain::kCalcChannel));
+    EXPECT_TRUE(run.file->TurnOffChannelCalculation(ChanCalcChain::kCalcChannel));
+    EXPECT_FALSE(IsComputedFrom(document, ChanCalcChain::kCalcChannel, 0));
+
+    // Another host calculation computes the source (index 0) from the channel of index 1: a
+    // calculation of the module there would read itself.
+    EXPECT_TRUE(NX::ChanCalc::IsChannelFree(document, ChanCalcChain::kCalcChannel));
+    run.file->SetChannelDependents(ChanCalcChain::kCalcChannel, {0});
+    EXPECT_FALSE(NX::ChanCalc::IsChannelFree(document, ChanCalcChain::kCalcChannel));
+    EXPECT_FALSE(NX::ChanCalc::IsChannelFree(document, 0));
 }
 
 } // namespace ComputedSourceTests
