@@ -403,15 +403,28 @@ bool SettingsDlg::CheckSource()
 {
     const int32_t chosen =
         mSourceCombo->GetHandle() ? mSourceCombo->GetSelIndex() : GetInt(Id::kSourceChannel);
-    const bool valid = chosen < 0 || !mHostDocument ||
-                       !FindChannelCalc(mHostDocument, MakeChannelReference(chosen, kRefKindChannel),
-                                        NX::ChanCalc::SettingsCOM::GetTypeId());
+    const bool valid = chosen < 0 || !mHostDocument || !ReadsChannelCalc(chosen);
     mSourceGlyph->SetTitle(KVT::String(L"Invalid Source Channel"));
     mSourceGlyph->SetMessage(
         KVT::String(L"The source channel can not be set to a Norvex channel calculation"));
     if (mSourceGlyph->GetHandle())
         ::ShowWindow(mSourceGlyph->GetHandle(), valid ? SW_HIDE : SW_SHOW);
     return valid;
+}
+
+bool SettingsDlg::ReadsChannelCalc(int32_t channel) const
+{
+    const unsigned long calcType = NX::ChanCalc::SettingsCOM::GetTypeId();
+    if (FindChannelCalc(mHostDocument, MakeChannelReference(channel, kRefKindChannel), calcType))
+        return true;
+    // A channel the host computes from one of ours: its analysis would read itself as well.
+    const int32_t count = mSourceCombo->GetHandle() ? mSourceCombo->GetCount() : 0;
+    for (int32_t other = 0; other < count; ++other)
+        if (other != channel &&
+            FindChannelCalc(mHostDocument, MakeChannelReference(other, kRefKindChannel), calcType) &&
+            IsComputedFrom(mHostDocument, channel, other))
+            return true;
+    return false;
 }
 
 void SettingsDlg::ReadSourceUnit()

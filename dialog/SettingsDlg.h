@@ -86,6 +86,8 @@ public:
 
     // Whether the source channel may be analysed; shows or hides the source glyph.
     bool CheckSource();
+    // The channel is one of this module's channel calculations, or computed from one.
+    bool ReadsChannelCalc(int32_t channel) const;
     bool CanClose() override;
 
 protected:

@@ -252,7 +252,11 @@ HRESULT Calc::GetTitle(LONG, IAutoKVTString** title)
 bool IsChannelFree(IUnknown* hostDocument, int32_t channel)
 {
     const ComRef<Doc::NXDoc> document = Doc::FindNXDoc(hostDocument);
-    return !document || document->GetSettings().GetCurrentChannel() != channel;
+    if (!document)
+        return true;
+    // A source computed from the channel would make the calculation read itself as well.
+    const int32_t source = document->GetSettings().GetCurrentChannel();
+    return source != channel && !IsComputedFrom(hostDocument, source, channel);
 }
 
 void GetSelectorText(int32_t paramId, KVT::String& text, IHostDataFile* dataFile)

@@ -65,7 +65,8 @@ private:
     int32_t ChannelIndex() const;
 };
 
-// False when the analysis document on the host document has the channel as its source.
+// False when the analysis document on the host document has the channel as its source, or a
+// source that the host computes from the channel.
 bool IsChannelFree(IUnknown* hostDocument, int32_t channel);
 // The selector expression of a parameter over the data file's measurement chain; "99" when
 // the file has no analysis settings.

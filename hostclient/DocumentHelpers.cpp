@@ -7,7 +7,10 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/owl/UniqueHandle.h"
 #include "platform/hostapi/ICustomDocument.h"
+#include "base/Bitset.h"
+#include "platform/hostapi/IHostChannelDependencies.h"
 #include "platform/hostapi/IHostChannelList.h"
+#include "platform/hostapi/IHostKeptFiles.h"
 #include "platform/hostapi/IHostDataDocument.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 #include "platform/hostapi/IHostRecordData.h"
@@ -121,6 +124,35 @@ bool FindChannelCalc(IUnknown* document, LONGLONG reference, unsigned long typeI
     if (calc && channelCalc)
         *calc = channelCalc.Detach();
     return true;
+}
+
+bool IsComputedFrom(IUnknown* document, int32_t channel, int32_t from)
+{
+    if (channel < 0 || from < 0)
+        return false;
+    const ComRef<IUnknown> data =
+        Query<IHostDataDocument>(document) ? ChannelData(document) : ComRef<IUnknown>(document);
+    auto dependencies = Query<IHostChannelDependencies>(data.Get());
+    if (!dependencies)
+        return false;
+    KVT::Bitset first, second;
+    const HRESULT asked =
+        dependencies->GetDependents(0, from, 0xFFFF, first.ReceiveSlot(), second.ReceiveSlot());
+    first.AdoptReceived();
+    second.AdoptReceived();
+    // Together the two sets hold every channel reached, whichever the host gives first.
+    return SUCCEEDED(asked) &&
+           (first.TestBit(static_cast<uint32_t>(channel)) || second.TestBit(static_cast<uint32_t>(channel)));
+}
+
+KVT::String GetWriteRefusal(IUnknown* document, const wchar_t* path)
+{
+    auto kept = Query<IHostKeptFiles>(document);
+    BSTR refusal = nullptr;
+    if (!kept || !path || kept->CheckWriteTarget(path, &refusal) != S_FALSE || !refusal)
+        return {};
+    const OWL::TBstrHandle held(refusal);
+    return KVT::String(std::wstring(refusal, ::SysStringLen(refusal)));
 }
 
 double PreviewSpanFor(double length)

@@ -35,6 +35,13 @@ KVT::String GetChannelText(IUnknown* document, LONGLONG reference, int32_t optio
 // for) gets its IChannelCalc with a reference, or null when it has none.
 bool FindChannelCalc(IUnknown* document, LONGLONG reference, unsigned long typeId,
                      IChannelCalc** calc = nullptr);
+// True when the host's channel service says that channel's data follows from channel from
+// (a calculation reads it, directly or through other channels); false without that service.
+// document: the host data document, or its data file.
+bool IsComputedFrom(IUnknown* document, int32_t channel, int32_t from);
+// The host's words that refuse writing a file at path (one it keeps for the document: the
+// recording, its settings); empty when the host lets it be written or has no such check.
+KVT::String GetWriteRefusal(IUnknown* document, const wchar_t* path);
 // The detection preview's first range (the selection, else the views' range) as mapped
 // positions, its record, and its span in ticks per pixel: the view's, or for a selection
 // PreviewSpanFor of its length in ticks.

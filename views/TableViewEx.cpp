@@ -437,6 +437,13 @@ void NXTableViewEx::OnExport()
     if (!TVF_TableView::RunSaveFileDialog(&dialog))
         return;
     const std::wstring path = buffer.data();
+    // A table never replaces a file the host keeps for the document (the recording, its
+    // settings): nothing is written, and the host's words say why.
+    if (const KVT::String refusal = GetWriteRefusal(GetHostDocument(), path.c_str()); !refusal.IsEmpty()) {
+        const KVT::String caption = KVT::LoadResourceString(GetModuleInstance(), kCaptionString, true);
+        ::MessageBoxW(GetHandle(), refusal.CStr(), caption.CStr(), MB_OK | MB_ICONERROR);
+        return;
+    }
     NX::Doc::NXDoc* document = GetNXDoc();
     TableViewData* data = document ? TableViewData::Of(document->EnsureTableViewData()) : nullptr;
     HRESULT result = E_FAIL;

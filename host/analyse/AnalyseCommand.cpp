@@ -115,37 +115,6 @@ Recording OpenSource(const std::wstring& source, double rate, ProgressService& p
     return LoadCsvRecording(source, options);
 }
 
-// The full path of a file, or the text as given when it has none.
-std::wstring FullPath(const std::wstring& path)
-{
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
-        return path;
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size)
-        return path;
-    full.resize(length);
-    return full;
-}
-
-// True when both name one file: the same full path, or (through a link or another spelling)
-// the same file of the same volume.
-bool SameFile(const std::wstring& a, const std::wstring& b)
-{
-    if (_wcsicmp(FullPath(a).c_str(), FullPath(b).c_str()) == 0)
-        return true;
-    auto identity = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-        const OWL::TFileHandle file(CreateFileW(path.c_str(), 0,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        return file && GetFileInformationByHandle(file.Get(), &info);
-    };
-    BY_HANDLE_FILE_INFORMATION x = {}, y = {};
-    return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
-}
-
 // What keeps a text from being read as a number ("" when it reads as one): a space, a decimal
 // comma, hex, a word such as nan, a value beyond a double's range, or anything else.
 std::wstring NotANumber(const std::wstring& text)
@@ -202,6 +171,34 @@ constexpr int32_t kDetectionSetting = 1010;
 constexpr const wchar_t* kEarlierKept = L"; an earlier file of that name is left as it was";
 
 } // namespace
+
+std::wstring FullPath(const std::wstring& path)
+{
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return full;
+}
+
+bool SameFile(const std::wstring& a, const std::wstring& b)
+{
+    if (_wcsicmp(FullPath(a).c_str(), FullPath(b).c_str()) == 0)
+        return true;
+    auto identity = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+        const OWL::TFileHandle file(CreateFileW(path.c_str(), 0,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return file && GetFileInformationByHandle(file.Get(), &info);
+    };
+    BY_HANDLE_FILE_INFORMATION x = {}, y = {};
+    return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
 
 std::wstring WriteFailureText(HRESULT hr)
 {
@@ -382,6 +379,7 @@ void AnalyseRun::Prepare(const Options& given)
         options.saveSettingsFile.empty() ? TargetKind::File : ClassifyTarget(options.saveSettingsFile);
     RefuseOverwritingInputs(options);
     RefuseUnwritableOutputs(options);
+    mInputs = InputsOf(options);
     Open(options);
     // The module's own log lines are for a failure's message, never bare on the terminal.
     mJob->KeepDiagnostics(1);
@@ -398,38 +396,56 @@ void AnalyseRun::Prepare(const Options& given)
     CheckDetectionWindow(options, where);
 }
 
-void AnalyseRun::RefuseOverwritingInputs(const Options& options)
+std::vector<AnalyseRun::RunFile> AnalyseRun::InputsOf(const Options& options)
 {
     const bool synthetic = [&] {
         const std::vector<std::wstring> names = Calc::SyntheticRecordingNames();
         return std::find(names.begin(), names.end(), options.source) != names.end();
     }();
+    // Full paths: a save dialog may change the folder relative paths start from.
+    std::vector<RunFile> inputs;
+    if (!synthetic)
+        inputs.push_back({L"the recording", FullPath(options.source)});
+    if (!options.settingsFile.empty())
+        inputs.push_back({L"--settings", FullPath(options.settingsFile)});
+    return inputs;
+}
+
+std::wstring AnalyseRun::ReplacedInput(const std::wstring& what, const std::wstring& path,
+                                       const std::vector<RunFile>& inputs)
+{
+    for (const RunFile& in : inputs) {
+        // --save-settings may write back the settings it started from.
+        if (what == L"--save-settings" && in.role == L"--settings")
+            continue;
+        if (SameFile(path, in.path))
+            return what + L" " + path + L": that is " + in.role +
+                   L" this run reads; give another file (it would be replaced)";
+    }
+    return {};
+}
+
+std::wstring AnalyseRun::RefusalToReplaceInputs(const std::wstring& what, const std::wstring& path) const
+{
+    return ReplacedInput(what, path, mInputs);
+}
+
+void AnalyseRun::RefuseOverwritingInputs(const Options& options)
+{
     struct Named
     {
         std::wstring option;
         std::wstring path;
     };
-    std::vector<Named> inputs;
-    if (!synthetic)
-        inputs.push_back({L"the recording", options.source});
-    if (!options.settingsFile.empty())
-        inputs.push_back({L"--settings", options.settingsFile});
+    const std::vector<RunFile> inputs = InputsOf(options);
     std::vector<Named> outputs;
     if (!options.output.empty())
         outputs.push_back({L"--output", options.output});
     if (!options.saveSettingsFile.empty())
         outputs.push_back({L"--save-settings", options.saveSettingsFile});
-    for (const Named& out : outputs) {
-        for (const Named& in : inputs) {
-            // --save-settings may write back the settings it started from.
-            if (out.option == L"--save-settings" && in.option == L"--settings")
-                continue;
-            if (SameFile(out.path, in.path))
-                throw Failure{kExitUsage, out.option + L" " + out.path + L": that is " + in.option +
-                                              L" this run reads; give another file (it would be "
-                                              L"replaced)"};
-        }
-    }
+    for (const Named& out : outputs)
+        if (const std::wstring refusal = ReplacedInput(out.option, out.path, inputs); !refusal.empty())
+            throw Failure{kExitUsage, refusal};
     // A device takes both (/dev/null): only a file would be replaced by the other's.
     if (outputs.size() == 2 && mOutputKind != TargetKind::Device &&
         SameFile(outputs[0].path, outputs[1].path))

@@ -13,6 +13,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace Host::Analyse {
 
@@ -30,6 +31,12 @@ std::wstring WriteFailureText(HRESULT hr);
 std::wstring WriteFailureText(HRESULT hr, const std::wstring& path);
 // Why a file could not be opened for reading ("it is a folder", "there is no such file").
 std::wstring ReadFailureText(HRESULT hr, const std::wstring& path);
+
+// The full path of a file, or the text as given when it has none.
+std::wstring FullPath(const std::wstring& path);
+// True when both name one file: the same full path, or (through a link or another spelling)
+// the same file of the same volume.
+bool SameFile(const std::wstring& a, const std::wstring& b);
 
 class AnalyseRun
 {
@@ -63,6 +70,9 @@ public:
     // An output (--output, --save-settings) that names an input of the run, or the other
     // output, is refused before anything is read.
     void RefuseOverwritingInputs(const Options& options);
+    // The words that refuse writing what ("--output", the Table View's "Export") to path when
+    // it names a file the prepared run reads (its recording, --settings); empty when none.
+    std::wstring RefusalToReplaceInputs(const std::wstring& what, const std::wstring& path) const;
     // The recording the run opened (a file's path or a synthetic recording's name).
     const std::wstring& Source() const { return mSource; }
     DataFile& File() { return *mFile.Get(); }
@@ -70,6 +80,16 @@ public:
     ICustomDocument* Document() { return mDocument.Get(); }
 
 private:
+    // A file the run reads: what it is to the run ("the recording", "--settings"), its full path.
+    struct RunFile
+    {
+        std::wstring role;
+        std::wstring path;
+    };
+    static std::vector<RunFile> InputsOf(const Options& options);
+    static std::wstring ReplacedInput(const std::wstring& what, const std::wstring& path,
+                                      const std::vector<RunFile>& inputs);
+
     void Open(const Options& options);
     void LoadSettings(const std::wstring& path);
     // So is an output file that the system would not replace (read-only, a folder).
@@ -117,6 +137,7 @@ private:
     ComRef<NX::Doc::INXBatchJob> mJob;
     std::string mLoadedSettings;
     std::wstring mSource;
+    std::vector<RunFile> mInputs;
     TargetKind mOutputKind = TargetKind::StandardOutput;
     TargetKind mSaveKind = TargetKind::File;
 };

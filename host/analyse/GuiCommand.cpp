@@ -97,6 +97,16 @@ public:
         mRun.KeepDiagnostics(false);
         if (keepSettings)
             mKeeper = std::make_unique<SettingsFileKeeper>(mRun, host.GetApplication(), options);
+        // An extension's file (the Table View's export) never replaces what the window reads,
+        // nor the settings file that File > Save Settings writes.
+        mRun.HostDocument().SetWriteCheck([this](const std::wstring& path) {
+            std::wstring refusal = mRun.RefusalToReplaceInputs(L"Export", path);
+            if (refusal.empty() && mKeeper && !mKeeper->File().empty() && SameFile(path, mKeeper->File()))
+                refusal = L"Export " + path +
+                          L": that is the settings file this window saves; give another file (it would be "
+                          L"replaced)";
+            return refusal;
+        });
         ComRef<ICustomDocClass> documentClass;
         if (ComRef<IUnknown> found = host.GetFramework().Objects().Find(GetNXDocTypeId()))
             found->QueryInterface(IID_ICustomDocClass, documentClass.OutVoid());
@@ -110,6 +120,7 @@ public:
     {
         mMain.reset();
         PumpMessages();
+        mRun.HostDocument().SetWriteCheck(nullptr);
     }
     MainWindow& Main() { return *mMain; }
     std::wstring Errors() const { return mErr.str(); }

@@ -13,11 +13,12 @@ SettingsFileKeeper::SettingsFileKeeper(AnalyseRun& run, HostApplication& applica
     mSaved = mRun.LoadedSettings();
     if (!options.saveSettingsFile.empty()) {
         mRun.SaveSettings(options.saveSettingsFile);
-        mFile = options.saveSettingsFile;
+        mFile = FullPath(options.saveSettingsFile);
         mSaved = mRun.SettingsBytes();
-    } else {
+    } else if (!options.settingsFile.empty()) {
         // Saved back where they came from; the bundled example's settings are not the user's.
-        mFile = options.settingsFile;
+        // A full path: a save dialog may change the folder a relative one starts from.
+        mFile = FullPath(options.settingsFile);
     }
 }
 

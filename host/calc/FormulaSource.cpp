@@ -97,6 +97,20 @@ HRESULT FormulaSource::SetArgumentText(IAutoKVTString* text, long* flags)
     });
 }
 
+std::vector<int> FormulaSource::ChannelsRead(const std::wstring& text) const
+{
+    std::vector<int> channels;
+    try {
+        SourceContext context(*mFunctions, mDataFile.Get());
+        for (const ChannelInput& input : Compile(text, context).inputs)
+            if (std::find(channels.begin(), channels.end(), input.channel) == channels.end())
+                channels.push_back(input.channel);
+    } catch (const ExpressionError&) {
+        channels.clear();
+    }
+    return channels;
+}
+
 HRESULT FormulaSource::GetArgumentText(IAutoKVTString** text)
 {
     if (!text)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Host::Calc {
 
@@ -30,6 +31,9 @@ public:
     const std::wstring& GetError() const { return mError; }
     // The text is a call of a module function (events), not a formula (samples).
     bool GivesEvents() const { return mChain != nullptr; }
+    // The recorded channels (0-based) that text reads as this source would compile it now,
+    // through the objects and calculated channels it names; none when it does not compile.
+    std::vector<int> ChannelsRead(const std::wstring& text) const;
 
     // ICalcEnum
     HRESULT STDMETHODCALLTYPE GetClassId(long* classId) override;

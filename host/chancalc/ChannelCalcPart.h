@@ -62,6 +62,7 @@ public:
     ULONG FormulaFlags() const { return mFormulaFlags; }
     int Refreshes() const { return mRefreshes; }
     const std::wstring& Expression() const { return mExpression; }
+    ICalcEnum* Enumerator() const { return mEnum.Get(); }
     IUnknown* Settings() const { return mSettings.Get(); }
 
 private:

@@ -1,6 +1,9 @@
 #include "host/chancalc/HostCalculation.h"
 
+#include "base/ScopeExit.h"
 #include "base/String.h"
+#include "host/calc/FormulaSource.h"
+#include "host/chancalc/ChannelCalcPart.h"
 #include "host/data/DataDocument.h"
 #include "host/com/KVTText.h"
 #include "host/com/PlainClassObject.h"
@@ -11,6 +14,7 @@
 #include "platform/hostapi/IHUXClassObject.h"
 #include "platform/hostapi/IHostChannelCommand.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -19,6 +23,15 @@ namespace Host {
 namespace {
 
 std::atomic<uint64_t> sSerials{0};
+
+// The calculations whose values this thread is computing, innermost last, each with whether a
+// read of it came back while it was computed.
+struct Computing
+{
+    const HostCalculation* calculation;
+    bool circular;
+};
+thread_local std::vector<Computing> tComputing;
 
 } // namespace
 
@@ -121,9 +134,25 @@ HRESULT HostCalculation::OpenSamples(LONG record, LONG tick, LONG maxCount, IEnu
     if (!mCounts || !mOutput || tick < 0 || maxCount <= 0 ||
         FAILED(file.GetRecordLength(0, record, &length)) || tick >= length)
         return S_FALSE;
+    // Back at a calculation being computed: every one from there on reads itself, and none
+    // of them has values (the readers between may take a failed read for an empty channel).
+    const auto again = std::find_if(tComputing.begin(), tComputing.end(),
+                                    [this](const Computing& c) { return c.calculation == this; });
+    if (again != tComputing.end()) {
+        for (auto c = again; c != tComputing.end(); ++c)
+            c->circular = true;
+        return kCircularRead;
+    }
     try {
         std::vector<double> counts(static_cast<size_t>(length));
-        const HRESULT hr = mCounts->ReadCounts(record, 0, length, counts.data());
+        tComputing.push_back({this, false});
+        HRESULT hr = S_OK;
+        {
+            const KVT::ScopeExit done([]() noexcept { tComputing.pop_back(); });
+            hr = mCounts->ReadCounts(record, 0, length, counts.data());
+            if (tComputing.back().circular)
+                hr = kCircularRead;
+        }
         if (FAILED(hr))
             return hr;
         // A count c reads back as (c + offset) x scale.
@@ -139,6 +168,18 @@ HRESULT HostCalculation::OpenSamples(LONG record, LONG tick, LONG maxCount, IEnu
     } catch (...) {
         return E_OUTOFMEMORY;
     }
+}
+
+std::vector<LONG> HostCalculation::ChannelsRead() const
+{
+    // The host's own part computes the values: its expression names what they are read from.
+    const auto* part = dynamic_cast<const ChannelCalcPart*>(mCounts.Get());
+    const auto* source = part ? dynamic_cast<const Calc::FormulaSource*>(part->Enumerator()) : nullptr;
+    std::vector<LONG> channels;
+    if (source)
+        for (int channel : source->ChannelsRead(part->Expression()))
+            channels.push_back(channel);
+    return channels;
 }
 
 HRESULT InstallModuleCalculation(Framework& framework, DataDocument& document, LONG channel,

@@ -12,8 +12,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Host {
+
+// What a read of a computed channel that reaches that channel again answers.
+inline constexpr HRESULT kCircularRead = HRESULT_FROM_WIN32(ERROR_CIRCULAR_DEPENDENCY);
 
 class DataDocument;
 class Framework;
@@ -64,8 +68,13 @@ public:
     void TurnOff();
 
     // The channel's samples of a record from a tick, at most maxCount; S_FALSE and null when
-    // the calculation gives none.
+    // the calculation gives none. A read that comes back to this channel while its values are
+    // being computed (its analysis reads the channel itself, directly or through others)
+    // fails with kCircularRead instead of recursing.
     HRESULT OpenSamples(LONG record, LONG tick, LONG maxCount, IEnumFloatEx** reader);
+    // The recorded channels (0-based) the calculation's values are computed from, as its
+    // expression reads them now; none while it is not attached.
+    std::vector<LONG> ChannelsRead() const;
 
     // IHostCalculation
     HRESULT STDMETHODCALLTYPE GetDocument(IUnknown** document) override;

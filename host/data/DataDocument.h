@@ -22,6 +22,7 @@
 #include "platform/hostapi/IHostDataDocument.h"
 #include "platform/hostapi/IHostDocument.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IHostKeptFiles.h"
 #include "platform/hostapi/IMessageHandler.h"
 
 #include <cstdint>
@@ -113,7 +114,7 @@ inline constexpr unsigned long kChannelDisplayMessage = 0x800C004A;
 class DataDocument
     : public ComObject<IHostDataDocument, IHostDocumentChildren, IHostDocumentInfo, IHostValueRange,
                        IHostDocument, IHostDrevikDocument, IHostDocumentHost, ISubject, IHostDocumentDisplay,
-                       IMessageHandler, ICustomDocument, IHostPropertyValues>
+                       IMessageHandler, ICustomDocument, IHostPropertyValues, IHostKeptFiles>
 {
 public:
     explicit DataDocument(ComRef<DataFile> file);
@@ -136,6 +137,14 @@ public:
     // The document's name (DocumentName.cpp): the data file's name as the user opened it,
     // empty until given. Printout titles begin with it.
     void SetName(std::wstring name) { mName = std::move(name); }
+    // What keeps an extension from writing a file (the words that refuse it, or "" to let it);
+    // without one every file may be written.
+    void SetWriteCheck(std::function<std::wstring(const std::wstring&)> check)
+    {
+        mWriteCheck = std::move(check);
+    }
+    // IHostKeptFiles (DocumentName.cpp)
+    HRESULT STDMETHODCALLTYPE CheckWriteTarget(const wchar_t* path, BSTR* refusal) override;
     const std::wstring& Name() const { return mName; }
     // ICustomDocument: the host's own document answers its name; it is always alive, and
     // nobody but the host detaches it.
@@ -291,6 +300,7 @@ public:
 private:
     ComRef<DataFile> mFile;
     std::wstring mName;
+    std::function<std::wstring(const std::wstring&)> mWriteCheck;
     ComRef<DisplaySettings> mDisplaySettings = ComRef<DisplaySettings>::Adopt(new DisplaySettings(mFile));
     ReferenceLevels mLevels;
     LONG mDisplayMode = 2;

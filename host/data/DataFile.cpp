@@ -641,31 +641,42 @@ HRESULT DataFile::GetDependents(LONG, LONG channel, LONG, IKVTBitset** all, IKVT
         return E_POINTER;
     *direct = nullptr;
     *all = nullptr;
-    auto first = ComRef<HostBitset>::Adopt(new HostBitset);
+    return Guard([&] {
+        // Those given, and the channels each calculation on a channel reads as it stands now:
+        // a calculation that goes takes its dependence with it.
+        std::map<LONG, std::vector<LONG>> dependents = mDependents;
+        for (const auto& [computed, calculation] : mCalculations)
+            for (LONG read : calculation->ChannelsRead())
+                dependents[read].push_back(computed);
+        *all = Reached(dependents, channel, false).Detach();
+        *direct = Reached(dependents, channel, true).Detach();
+        return S_OK;
+    });
+}
+
+ComRef<IKVTBitset> DataFile::Reached(const std::map<LONG, std::vector<LONG>>& dependents, LONG channel,
+                                     bool directOnly)
+{
     auto reached = ComRef<HostBitset>::Adopt(new HostBitset);
+    // A channel reached again through a loop is among its own dependents.
     std::vector<LONG> pending{channel};
-    std::vector<LONG> seen{channel};
+    std::vector<LONG> seen;
     while (!pending.empty()) {
         const LONG from = pending.back();
         pending.pop_back();
-        const auto found = mDependents.find(from);
-        if (found == mDependents.end())
+        const auto found = dependents.find(from);
+        if (found == dependents.end())
             continue;
         for (LONG to : found->second) {
-            if (to < 0)
-                continue;
-            if (from == channel)
-                first->Set(static_cast<uint32_t>(to));
-            if (std::find(seen.begin(), seen.end(), to) != seen.end())
+            if (to < 0 || std::find(seen.begin(), seen.end(), to) != seen.end())
                 continue;
             seen.push_back(to);
             reached->Set(static_cast<uint32_t>(to));
-            pending.push_back(to);
+            if (!directOnly)
+                pending.push_back(to);
         }
     }
-    *direct = first.Detach();
-    *all = reached.Detach();
-    return S_OK;
+    return ComRef<IKVTBitset>(static_cast<IKVTBitset*>(reached.Get()));
 }
 
 void* DataFile::FindInterface(REFIID iid)

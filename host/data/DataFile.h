@@ -102,7 +102,8 @@ public:
     // Null for a channel that no source described.
     const ChannelDescription* GetChannelDescription(LONG channel) const;
 
-    // The channels computed directly from a channel (a calculation that reads it).
+    // The channels computed directly from a channel by others than the calculations below,
+    // whose dependence the file finds itself (the channels their expressions read).
     void SetChannelDependents(LONG channel, std::vector<LONG> dependents);
 
     // An extension's calculation on a recorded channel: while it is there, the channel reads
@@ -199,6 +200,10 @@ protected:
 
 private:
     const Record* FindRecord(LONG record) const;
+    // The channels that follow from channel in a map of direct dependents: those it reaches
+    // directly, or all.
+    static ComRef<IKVTBitset> Reached(const std::map<LONG, std::vector<LONG>>& dependents, LONG channel,
+                                      bool directOnly);
     // The samples of a drawer's channel (selector 0: recorded, 4: host object) in a record
     // from a tick, at most maxCount; null when there are none.
     ComRef<IEnumFloatEx> OpenDrawerSamples(LONG flags, LONG channel, LONG record, LONG tick, LONG maxCount);

@@ -17,6 +17,22 @@ HRESULT DataDocument::GetName(BSTR* name)
     return *name ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT DataDocument::CheckWriteTarget(const wchar_t* path, BSTR* refusal)
+{
+    if (!path || !refusal)
+        return E_POINTER;
+    *refusal = nullptr;
+    try {
+        const std::wstring why = mWriteCheck ? mWriteCheck(path) : std::wstring();
+        if (why.empty())
+            return S_OK;
+        *refusal = ::SysAllocStringLen(why.data(), static_cast<UINT>(why.size()));
+        return *refusal ? S_FALSE : E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
 HRESULT DataDocument::IsAlive(VARIANT_BOOL* alive)
 {
     if (!alive)

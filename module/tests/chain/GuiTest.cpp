@@ -512,4 +512,124 @@ TEST(Gui, ItsSettingsOptionsAreCheckedAsAnalyseChecksThem)
     }
 }
 
+// Table View > Export... as a person uses it, onto the open recording (its path typed in capitals),
+// onto the --settings file (through a "." in its path) and onto a new file: the save dialog asks
+// before it replaces a file that is there, Yes is clicked, and the first two are refused in the
+// words analyse's --output has for them, with the recording's and the settings file's bytes as
+// they were; the new file is written.
+TEST(Gui, ExportNeverReplacesTheRecordingOrTheSettingsFileItReads)
+{
+    ModuleTests::InstallDocViewServicesOnce();
+    GuiTestFolder folder;
+    const std::string recordingBytes = Host::Analyse::ExampleRecordingCsv();
+    const std::wstring recording = folder.Write(L"ap.csv", recordingBytes);
+    const std::wstring settings = folder.path + L"\\kept.norvex";
+    folder.files.push_back(settings);
+    const std::wstring table = folder.path + L"\\table.txt";
+    folder.files.push_back(table);
+    Host::MainWindow* main = nullptr;
+    std::string stuck;
+    // The settings file, as --save-settings writes it.
+    ASSERT_EQ(0, RunGuiWith({recording, L"--save-settings", settings}, folder.path,
+                            {{"the window closes",
+                              [&] { return PostMessageW(main->Window(), WM_CLOSE, 0, 0), true; }}},
+                            main, stuck))
+        << stuck;
+    const std::string settingsBytes = ReadGuiFile(settings);
+    ASSERT_FALSE(settingsBytes.empty());
+
+    std::wstring upper = recording;
+    for (wchar_t& c : upper)
+        c = static_cast<wchar_t>(towupper(c));
+    const struct
+    {
+        std::wstring typed;
+        bool exists;
+    } targets[] = {{upper, true}, {folder.path + L"\\.\\kept.norvex", true}, {table, false}};
+    std::vector<std::wstring> refusals;
+    TestSupport::WindowPicture refusalShot;
+    const BoxesShownToAPerson shown;
+    const auto menuOpen = [] { return !ChainTests::ThreadWindowsOfClass(L"#32768").empty(); };
+    std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> steps = {
+        {"Alt+N opens the Norvex menu", [&] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+        {"N: Analyze", [&] { return menuOpen() && (ChainTests::PressKey('N'), true); }},
+        {"the analysis is marked; Alt+N again",
+         [&] { return !main->Trace().Markers().empty() && (ChainTests::PressKey('N', {VK_MENU}), true); }},
+        {"T: the Table View", [&] { return menuOpen() && (ChainTests::PressKey('T'), true); }},
+    };
+    for (const auto& target : targets) {
+        const std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> exportSteps = {
+            {"its Export... button is clicked",
+             [&] {
+                 NX::NXTableViewEx* view = OpenTableView(*main);
+                 HWND button =
+                     view ? GetDlgItem(view->GetHandle(), NX::NXTableViewEx::kExportButtonId) : nullptr;
+                 if (!button || !IsWindowVisible(button) || ShownMessageBox())
+                     return false;
+                 ChainTests::ClickAt(button, ChainTests::ClientCentre(button));
+                 return true;
+             }},
+            {"the save dialog: the name is typed, Enter",
+             [&] {
+                 if (!ChainTests::FindDialogWith(L"Export Norvex Table View Data"))
+                     return false;
+                 ChainTests::TypeText(target.typed);
+                 ChainTests::PressKey(VK_RETURN);
+                 return true;
+             }},
+            {"a file that is there: the box asks to replace it; Yes is clicked",
+             [&] {
+                 if (!target.exists)
+                     return true;
+                 HWND box = ShownMessageBox();
+                 HWND yes = box ? GetDlgItem(box, IDYES) : nullptr;
+                 if (!yes)
+                     return false;
+                 ChainTests::ClickAt(yes, ChainTests::ClientCentre(yes));
+                 return true;
+             }},
+            {"the export is refused with why (OK), or the new file is there",
+             [&] {
+                 if (!target.exists)
+                     return !ChainTests::FindDialogWith(L"Export Norvex Table View Data") &&
+                            GetFileAttributesW(table.c_str()) != INVALID_FILE_ATTRIBUTES;
+                 HWND box = ShownMessageBox();
+                 if (!box || GetDlgItem(box, IDYES) ||
+                     ChainTests::FindDialogWith(L"Export Norvex Table View Data"))
+                     return false;
+                 refusals.push_back(ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF)));
+                 if (refusalShot.IsEmpty())
+                     refusalShot = TestSupport::CaptureWindow(box);
+                 ChainTests::PressKey(VK_RETURN);
+                 return true;
+             }},
+        };
+        steps.insert(steps.end(), exportSteps.begin(), exportSteps.end());
+    }
+    steps.push_back({"the window closes", [&] {
+                         if (ShownMessageBox())
+                             return false;
+                         // The analysis changed the region the settings keep: Exit would ask.
+                         main->SetSettingsKeeper(nullptr);
+                         PostMessageW(main->Window(), WM_CLOSE, 0, 0);
+                         return true;
+                     }});
+    EXPECT_EQ(0, RunGuiWith({recording, L"--settings", settings}, folder.path, steps, main, stuck));
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+
+    ASSERT_EQ(2u, refusals.size());
+    const std::wstring words = L" this run reads; give another file (it would be replaced)";
+    EXPECT_EQ(L"Export " + upper + L": that is the recording" + words, refusals[0]);
+    EXPECT_EQ(0u, refusals[1].find(L"Export ")) << testing::PrintToString(refusals[1]);
+    EXPECT_NE(std::wstring::npos, refusals[1].find(L"kept.norvex: that is --settings" + words))
+        << testing::PrintToString(refusals[1]);
+    TestSupport::SaveShot(refusalShot, L"GuiExportRefused");
+    EXPECT_GT(ChainTests::CountDarkPixels(refusalShot), 40) << "the box shows its text";
+    // Nothing was written over either; the new file holds the table.
+    EXPECT_EQ(recordingBytes, ReadGuiFile(recording));
+    EXPECT_EQ(settingsBytes, ReadGuiFile(settings));
+    const std::string written = ReadGuiFile(table);
+    EXPECT_NE(std::string::npos, written.find("\r\n1\t")) << "the first event's row";
+}
+
 } // namespace

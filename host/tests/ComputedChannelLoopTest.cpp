@@ -1,0 +1,247 @@
+// Channels computed by calculations of the host's own part, as a module's calculation puts them
+// on a channel: a read that reaches the channel it computes again, directly, through another
+// computed channel or through a host object, fails with kCircularRead instead of recursing,
+// from every way in which the host reads a channel; the file reports which channels each
+// calculation reads, and forgets that once the calculation is taken away.
+#include "base/Bitset.h"
+#include "host/chancalc/HostCalculation.h"
+#include "host/data/DataDocument.h"
+#include "host/tests/CalcHostSetup.h"
+#include "hostclient/ChannelCalcBase.h"
+#include "hostclient/DocumentHelpers.h"
+#include "hostclient/TypeIdClass.h"
+#include "hostclient/TypeIds.h"
+#include "platform/hostapi/ICalcEnumClass2.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IHostSourceOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ComputedChannelLoopTests {
+
+// A module's calculation reduced to what the host needs of it: it aggregates the host's part.
+class LoopCalc : public ChannelCalcBase
+{
+public:
+    using ChannelCalcBase::ChannelCalcBase;
+
+    HRESULT STDMETHODCALLTYPE Begin(LONG, void*, IUnknown** output, HostCalcRange*, LONGLONG, LONG*) override
+    {
+        if (output)
+            *output = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetSettings(IPersistObject*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetSettingsFor(LONG, IUnknown*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetSettings(IPersistObject** settings) override
+    {
+        *settings = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetFlags(LONG* flags) override
+    {
+        *flags = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetValue(LONG* value) override
+    {
+        *value = 0;
+        return E_NOTIMPL;
+    }
+};
+
+// Three channels in volts: "Vm" with peaks, and two more of zeros for calculations.
+ComRef<Host::DataDocument> LoopDocument()
+{
+    Host::Recording r;
+    for (const wchar_t* title : {L"Vm", L"A", L"B"})
+        r.channels.push_back({title, Host::SplitUnit(L"V")});
+    for (int n = 0; n < 2; ++n) {
+        Host::Record& record = r.AddRecord(0.001, n);
+        record.samples[0] = {0, 1, 0, 3, 0, 2, 0, 4, 0};
+        record.samples[1].assign(9, 0.0f);
+        record.samples[2].assign(9, 0.0f);
+    }
+    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
+    return ComRef<Host::DataDocument>::Adopt(new Host::DataDocument(file));
+}
+
+// Puts a calculation on the channel whose values are the events of expression: made for the
+// channel, given the host's formula source and the expression, attached, begun with an output
+// that reads a count back as itself.
+void Compute(Host::DataDocument& document, LONG channel, const wchar_t* expression)
+{
+    Host::DataFile& file = document.File();
+    const LONGLONG reference = MakeChannelReference(channel, kRefKindChannel);
+    auto site = ComRef<Host::HostCalculation>::Adopt(new Host::HostCalculation(document, channel));
+    auto calc =
+        ComRef<LoopCalc>::Adopt(new LoopCalc(nullptr, static_cast<IHostCalculation*>(site.Get()), reference));
+    site->SetCalculation(static_cast<IChannelCalc*>(calc.Get()));
+    file.SetChannelCalculation(channel, site);
+
+    ComRef<ICalcEnumClass2> formulas;
+    ASSERT_EQ(S_OK, HostTests::TheHost().GetFramework().Objects().GetObject(
+                        GetFormulaSourceTypeId(), IID_ICalcEnumClass2, formulas.OutVoid()));
+    ComRef<ICalcEnum> enumerator;
+    ASSERT_EQ(S_OK, formulas->CreateEnum(static_cast<IHostDataFile*>(&file), enumerator.Out()));
+    IHostChannelCalcPart* part = calc->GetHostPart();
+    ASSERT_NE(nullptr, part);
+    ASSERT_EQ(S_OK, part->SetSource(nullptr, reference, static_cast<IHostCalculation*>(site.Get()),
+                                    enumerator.Get()));
+    ASSERT_EQ(S_OK, part->SetFormula(KVT::String(expression).GetInterface(), kCalcFormulaFlags));
+    ComRef<IUnknown> counts;
+    ASSERT_EQ(S_OK, calc->QueryInterface(IID_IHostCalcCounts, counts.OutVoid()));
+    ASSERT_EQ(S_OK, site->Attach(reference, kCalcFormulaFlags, counts.Get()));
+    HostCalcOutputDescription description{};
+    description.scale = 1.0;
+    ComRef<IUnknown> output;
+    ASSERT_EQ(S_OK, site->CreateOutput(&description, KVT::String(L"V").GetInterface(), 0, 0, output.Out()));
+    site->SetOutput(output.Get());
+}
+
+// A host object holding expression, as the module makes one; its id.
+LONG MakeFormulaObject(Host::DataFile& file, const wchar_t* expression)
+{
+    ComRef<IHostDocumentInfo> info;
+    EXPECT_EQ(S_OK, file.QueryInterface(IID_IHostDocumentInfo, info.OutVoid()));
+    LONGLONG reference = kUnsetReference;
+    EXPECT_EQ(S_OK, info->CreateObject(0, 0, 0, nullptr, &reference));
+    EXPECT_TRUE(InstallChannelCalc(static_cast<IHostDataFile*>(&file),
+                                   TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId(), KVT::String(expression),
+                                   KVT::String(), reference));
+    return ReferenceIndex(reference);
+}
+
+// The ways the host reads a channel's samples of record 0: the result, and the samples read.
+struct Read
+{
+    HRESULT result = E_FAIL;
+    std::vector<float> samples;
+};
+
+Read ReadDirectly(Host::DataFile& file, LONG channel)
+{
+    Read read;
+    ComRef<IEnumFloatEx> reader;
+    read.result = file.OpenSampleReader(kReadChannel, channel, MakeHostPosition(0, 0), 100, 0, reader.Out());
+    float buffer[16] = {};
+    LONG got = 0;
+    if (reader && SUCCEEDED(reader->Read(16, buffer, &got)))
+        read.samples.assign(buffer, buffer + got);
+    return read;
+}
+
+Read ReadThroughSourceFactory(Host::DataFile& file, LONG channel)
+{
+    Read read;
+    ComRef<IUnknown> factory;
+    ComRef<IHostSourceOpener> opener;
+    ComRef<IUnknown> source;
+    if (SUCCEEDED(file.GetSourceFactory(kReadChannel, 0, channel, factory.Out())) &&
+        SUCCEEDED(factory->QueryInterface(IID_IHostSourceOpener, opener.OutVoid())))
+        read.result = opener->Open(kReadOffline, 0, kRecordEndOffset, 0, source.Out());
+    ComRef<IEnumFloatEx> reader;
+    if (source)
+        source->QueryInterface(IID_IEnumFloatEx, reader.OutVoid());
+    float buffer[16] = {};
+    LONG got = 0;
+    if (reader && SUCCEEDED(reader->Read(16, buffer, &got)))
+        read.samples.assign(buffer, buffer + got);
+    return read;
+}
+
+// The channels the file says follow from a channel, every one reached.
+std::vector<LONG> DependentsOf(Host::DataFile& file, LONG channel)
+{
+    KVT::Bitset first, second;
+    EXPECT_EQ(S_OK, file.GetDependents(0, channel, 0xFFFF, first.ReceiveSlot(), second.ReceiveSlot()));
+    first.AdoptReceived();
+    second.AdoptReceived();
+    std::vector<LONG> reached;
+    for (LONG c = 0; c < 3; ++c)
+        if (first.TestBit(static_cast<uint32_t>(c)) || second.TestBit(static_cast<uint32_t>(c)))
+            reached.push_back(c);
+    return reached;
+}
+
+TEST(ComputedChannelLoop, AReadThatReachesItsOwnChannelFailsFromEveryWayIn)
+{
+    HostTests::PrepareCalcHost();
+    const struct
+    {
+        const char* what;
+        const wchar_t* a; // channel 1's expression
+        const wchar_t* b; // channel 2's (none: recorded)
+    } loops[] = {
+        {"A reads itself", L"TPeak(ch2, 0.5)", nullptr},
+        {"A reads B, B reads A", L"TPeak(ch3, 0.5)", L"TPeak(ch2, 0.5)"},
+        {"A reads itself through a host object", L"TPeak(Formula1, 0.5)", nullptr},
+        {"A reads B through the calculated channel vch1, B reads A", L"TPeak(ch3, 0.5)", L"TPeak(vch1, 0.5)"},
+    };
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.what);
+        const ComRef<Host::DataDocument> document = LoopDocument();
+        Host::DataFile& file = document->File();
+        // vch1 (Formula1) reads channel A.
+        EXPECT_EQ(1, MakeFormulaObject(file, L"ch2 * 2"));
+        Compute(*document.Get(), 1, loop.a);
+        if (loop.b)
+            Compute(*document.Get(), 2, loop.b);
+        for (LONG channel : loop.b ? std::vector<LONG>{1, 2} : std::vector<LONG>{1}) {
+            SCOPED_TRACE(testing::Message() << "channel " << channel);
+            const Read direct = ReadDirectly(file, channel);
+            EXPECT_EQ(Host::kCircularRead, direct.result);
+            EXPECT_TRUE(direct.samples.empty());
+            EXPECT_EQ(Host::kCircularRead, ReadThroughSourceFactory(file, channel).result);
+            // The file says so: the channel follows from itself.
+            const std::vector<LONG> reached = DependentsOf(file, channel);
+            EXPECT_NE(reached.end(), std::find(reached.begin(), reached.end(), channel));
+        }
+        // The host object that reads A gives no samples, and comes back.
+        ComRef<IEnumFloatEx> object;
+        file.OpenSampleReader(kReadVChannel, 0, MakeHostPosition(0, 0), 100, 0, object.Out());
+        float sample = 0.0f;
+        LONG got = 0;
+        if (object)
+            object->Read(1, &sample, &got);
+        EXPECT_EQ(0, got);
+    }
+}
+
+TEST(ComputedChannelLoop, ChainsWithoutALoopReadAndTheirDependenceGoesWithTheirCalculation)
+{
+    HostTests::PrepareCalcHost();
+    const ComRef<Host::DataDocument> document = LoopDocument();
+    Host::DataFile& file = document->File();
+    // A from Vm; B from A: B's calculation reads A while A is not being computed by it.
+    Compute(*document.Get(), 1, L"TPeak(ch1, 0.5)");
+    Compute(*document.Get(), 2, L"TPeak(ch2, 0.5)");
+    // Vm rises above 0.5 at ticks 1, 3, 5 and 7; each event's value holds until the next (what
+    // a channel shows before its first event is not the point here).
+    const std::vector<float> a{1, 1, 3, 3, 2, 2, 4, 4};
+    for (const Read& read : {ReadDirectly(file, 1), ReadThroughSourceFactory(file, 1)}) {
+        EXPECT_EQ(S_OK, read.result);
+        ASSERT_EQ(9u, read.samples.size());
+        EXPECT_EQ(a, std::vector<float>(read.samples.begin() + 1, read.samples.end()));
+    }
+    // A rises above 0.5 once, at tick 1.
+    const Read b = ReadDirectly(file, 2);
+    EXPECT_EQ(S_OK, b.result);
+    ASSERT_EQ(9u, b.samples.size());
+    EXPECT_EQ(1.0f, b.samples[8]);
+
+    EXPECT_EQ((std::vector<LONG>{1, 2}), DependentsOf(file, 0));
+    EXPECT_EQ((std::vector<LONG>{2}), DependentsOf(file, 1));
+    EXPECT_TRUE(IsComputedFrom(static_cast<IHostDataDocument*>(document.Get()), 2, 0));
+    EXPECT_FALSE(IsComputedFrom(static_cast<IHostDataDocument*>(document.Get()), 0, 2));
+    // Taken away, A's calculation takes its dependence along; B still reads A.
+    EXPECT_TRUE(file.TurnOffChannelCalculation(1));
+    EXPECT_EQ((std::vector<LONG>{}), DependentsOf(file, 0));
+    EXPECT_EQ((std::vector<LONG>{2}), DependentsOf(file, 1));
+}
+
+} // namespace ComputedChannelLoopTests
