@@ -70,6 +70,9 @@ void BackSearch::Reset(float noiseTolerance, int32_t maxBaselineTicks)
     mBestMean = -1.0f;
     mBestStart = mBestEnd = -1;
     mWindowStart = mWindowEnd = -1;
+    mSideScore[0] = mSideScore[1] = 0.0;
+    mSideStart[0] = mSideStart[1] = mSideEnd[0] = mSideEnd[1] = -1;
+    mHasLast = false;
     mNoiseTolerance = noiseTolerance;
     mMaxBaselineTicks = maxBaselineTicks;
 }
@@ -88,6 +91,10 @@ void BackSearch::StartRun(int32_t t, float v)
 void BackSearch::Add(int32_t t, float v)
 {
     const bool last = t == mReferenceTick - 1;
+    if (last) {
+        mLastValue = v;
+        mHasLast = true;
+    }
     if (mNewRun) {
         if (mWindowEnd > 0 && t > mWindowEnd)
             return; // the first run may not begin after the window
@@ -112,7 +119,32 @@ void BackSearch::Add(int32_t t, float v)
         mBestScore = score;
         mBestMean = static_cast<float>(mean);
     }
+    const int side = mReferenceValue >= static_cast<float>(mean) ? 0 : 1;
+    if ((mWindowStart < 0 || t > mWindowStart) && score >= mSideScore[side]) {
+        mSideStart[side] = mRunStart.mTick;
+        mSideEnd[side] = mRunStart.mTick + mRunCount - 1;
+        mSideScore[side] = score;
+        mSideMean[side] = static_cast<float>(mean);
+    }
     StartRun(t, v);
+}
+
+void Algorithm::OwnSide(const State& s, Event& out)
+{
+    const BackSearch& tracker = s.mTracker;
+    const float v = s.mReferenceValue;
+    if (s.mPendingPeak.mKind == EventPkStm::kNone || s.mPendingStimulus.mKind != EventPkStm::kNone ||
+        !tracker.mHasLast || !IsNumber(tracker.mLastValue) || tracker.mLastValue == v)
+        return;
+    const float direction = v > tracker.mLastValue ? 1.0f : -1.0f;
+    const int side = direction > 0.0f ? 0 : 1;
+    if (out.mPolarity == direction || s.mPreviousPolarity != direction || tracker.mSideScore[side] <= 0.0 ||
+        tracker.mSideStart[side] < 0)
+        return;
+    out.mBaseline = tracker.mSideMean[side];
+    out.mBaselineStartTick = tracker.mSideStart[side];
+    out.mBaselineEndTick = tracker.mSideEnd[side];
+    out.mPolarity = direction;
 }
 
 void BackSearch::AddBlock(int32_t first, const float* values, int32_t n)

@@ -93,6 +93,15 @@ struct BackSearch
     float mBestMean = -1.0f;
     int32_t mBestStart = -1;
     int32_t mBestEnd = -1;
+    // The best run on each side of the reference value ([0]: at or below it, [1]: above), scored
+    // as the best one, and the last sample before the reference: for a peak whose direction is
+    // known (Algorithm::OwnSide).
+    double mSideScore[2] = {0.0, 0.0};
+    float mSideMean[2] = {0.0f, 0.0f};
+    int32_t mSideStart[2] = {-1, -1};
+    int32_t mSideEnd[2] = {-1, -1};
+    float mLastValue = 0.0f;
+    bool mHasLast = false;
 };
 
 class State : public EEH3::StateBase
@@ -121,6 +130,9 @@ public:
     EventPkStm mPendingStimulus; // kind 0: none
     BackSearch mTracker;
     int32_t mPreviousReferenceTick = -1;
+    // The polarity of the last peak without a stimulus that the back-search measured against a
+    // run in this block; 0: none.
+    float mPreviousPolarity = 0.0f;
     int32_t mStep = kReset;
     int32_t mReferenceTick = 0;
     float mReferenceValue = 0.0f;
@@ -147,6 +159,12 @@ private:
         s.mPosition = std::max(s.mPosition, std::min(tick, s.mStepEnd));
     }
     template <class Channel> static bool CrossingSearch(const State& s, Channel& c, Event& out);
+    // A detected peak is the extreme of its excursion, so the signal comes to it from its
+    // baseline's side. A small one soon after a large one may find its best run on the large
+    // one's peak or decay, beyond it: measured from there, it would point the other way. When the
+    // last sample before it and the previous peak both say so, the best run on its own side is
+    // its baseline instead.
+    static void OwnSide(const State& s, Event& out);
 };
 
 struct Enum
@@ -367,11 +385,14 @@ bool Algorithm::Run(State& s, const Params& params, Channel& c, Events& e, Event
                 out.mBaseline = static_cast<float>(static_cast<double>(s.mReferenceValue) * 0.999999);
                 out.mBaselineStartTick = out.mBaselineEndTick = reference - 1;
                 out.mPolarity = 1.0f;
+                s.mPreviousPolarity = 0.0f;
             } else {
                 out.mBaseline = tracker.mBestMean;
                 out.mBaselineStartTick = tracker.mBestStart;
                 out.mBaselineEndTick = tracker.mBestEnd;
                 out.mPolarity = s.mReferenceValue >= tracker.mBestMean ? 1.0f : -1.0f;
+                OwnSide(s, out);
+                s.mPreviousPolarity = s.mPendingStimulus.mKind == EventPkStm::kNone ? out.mPolarity : 0.0f;
             }
             s.mPosition = std::max(s.mPosition, out.mTick + 1);
             s.mStep = State::kReset;

@@ -103,6 +103,35 @@ TEST(CalcBase, BackSearchTakesTheFlatRunBeforeThePeakAndMirrorsDownwardPeaks)
     }
 }
 
+// A large peak that stays at its height for 40 ticks, the baseline back at 0 in noise of +-1
+// (runs of one sample each in a band of 5 % of a small peak's height), and a small peak of 6.
+// The back-search's best run for the small one lies on the large one, beyond it: it points
+// up, as its last sample and the large peak say, so its baseline is the best run below it.
+TEST(CalcBase, ASmallPeakAfterALargeOneIsNotMeasuredFromTheLargeOne)
+{
+    for (const float sign : {1.0f, -1.0f}) {
+        SCOPED_TRACE(sign);
+        std::vector<float> samples(320, 0.0f);
+        for (int32_t t = 90; t <= 130; ++t)
+            samples[static_cast<size_t>(t)] = 50;
+        for (int32_t t = 131; t < 299; ++t)
+            samples[static_cast<size_t>(t)] = t % 2 ? 1.0f : -1.0f;
+        samples[299] = 3;
+        samples[300] = 6;
+        if (sign < 0)
+            samples = Mirrored(samples);
+        Stage stage(samples, {Peak(90, 50 * sign), Peak(300, 6 * sign)});
+        const auto out = stage.Run();
+        ASSERT_EQ(2u, out.size());
+        EXPECT_EQ(0.0f, out[0].mBaseline);
+        EXPECT_EQ(sign, out[0].mPolarity);
+        EXPECT_EQ(-1 * sign, out[1].mBaseline);
+        EXPECT_EQ(298, out[1].mBaselineStartTick);
+        EXPECT_EQ(298, out[1].mBaselineEndTick);
+        EXPECT_EQ(sign, out[1].mPolarity);
+    }
+}
+
 TEST(CalcBase, BackSearchRunsAreSplitAtTheLongestBaselineAndScored)
 {
     // Runs may cover 10 ticks: 0..10, 11..21, 22..29; the last, nearest the peak, wins.

@@ -136,8 +136,7 @@ std::wstring Wide(const std::string& text)
 
 struct Counts
 {
-    int events = 0, must = 0, found = 0, missed = 0, twice = 0, inDecay = 0, wrongSign = 0, noise = 0,
-        noiseWrongSign = 0;
+    int events = 0, must = 0, found = 0, missed = 0, twice = 0, inDecay = 0, wrongSign = 0, noise = 0;
 };
 
 TEST(MainJobDrift, OneRowPerEventOnADriftingBaseline)
@@ -167,8 +166,8 @@ TEST(MainJobDrift, OneRowPerEventOnADriftingBaseline)
     for (const std::wstring& path : paths)
         DeleteFileW(path.c_str());
 
-    std::printf("%-62s %6s %5s %5s %6s %5s %8s %10s %6s %s\n", "case", "events", "must", "found", "missed",
-                "twice", "in decay", "wrong sign", "noise", "(wrong sign)");
+    std::printf("%-62s %6s %5s %5s %6s %5s %8s %6s %s\n", "case", "events", "must", "found", "missed",
+                "twice", "in decay", "noise", "wrong sign");
     for (size_t i = 0; i < std::size(kCases); ++i) {
         const DriftCase& c = kCases[i];
         const Host::Tests::DriftingEvents& e = recordings[i];
@@ -195,29 +194,26 @@ TEST(MainJobDrift, OneRowPerEventOnADriftingBaseline)
         // Each row stands where its peak is (TStart + TimeToPeak: the detector's event), and
         // belongs to the last event that began by then while it lies in that event's span, until
         // what is left of it is one noise S.D.; else it is the noise's own crossing of the
-        // threshold. The baseline stage measures such a crossing soon after a large event against
-        // a stretch on that event (the module's back-search), which may give it a Height of the
-        // other sign: those are counted apart.
+        // threshold, which points the detection's way too: many of those come soon after a large
+        // event, whose peak the baseline stage's back-search passes over.
         std::vector<std::vector<double>> rowsOf(e.onsets.size());
         for (size_t r = 1; r < rows.size(); ++r) {
             const double t = std::stod(rows[r].at(static_cast<size_t>(start))) +
                              1e-3 * std::stod(rows[r].at(static_cast<size_t>(toPeak)));
             const double h = std::stod(rows[r].at(static_cast<size_t>(height)));
-            const bool wrong = !(h * c.shape.direction > 0.0);
+            if (!(h * c.shape.direction > 0.0)) {
+                ++n.wrongSign;
+                fault("row " + std::to_string(r) + " at " + rows[r].at(static_cast<size_t>(start)) +
+                      " s has a Height of " + rows[r].at(static_cast<size_t>(height)));
+            }
             const auto after = std::upper_bound(e.onsets.begin(), e.onsets.end(),
                                                 static_cast<int32_t>(std::floor((t + 0.0005) * rate)));
             const size_t k = static_cast<size_t>(after - e.onsets.begin()) - 1;
             if (after == e.onsets.begin() || t >= e.decayEnds[k] / rate) {
                 ++n.noise;
-                n.noiseWrongSign += wrong;
                 continue;
             }
             rowsOf[k].push_back(t - e.peaks[k] / rate);
-            if (wrong) {
-                ++n.wrongSign;
-                fault("row " + std::to_string(r) + " at " + rows[r].at(static_cast<size_t>(start)) +
-                      " s has a Height of " + rows[r].at(static_cast<size_t>(height)));
-            }
         }
         // An event that reaches 3 noise S.D.s past the threshold has one row, at its start
         // (within half a decay); a smaller one may have one anywhere in it, where the noise puts
@@ -244,8 +240,8 @@ TEST(MainJobDrift, OneRowPerEventOnADriftingBaseline)
                       ")");
             }
         }
-        std::printf("%-62s %6d %5d %5d %6d %5d %8d %10d %6d %d\n", c.label, n.events, n.must, n.found,
-                    n.missed, n.twice, n.inDecay, n.wrongSign, n.noise, n.noiseWrongSign);
+        std::printf("%-62s %6d %5d %5d %6d %5d %8d %6d %d\n", c.label, n.events, n.must, n.found, n.missed,
+                    n.twice, n.inDecay, n.noise, n.wrongSign);
         EXPECT_EQ(0, n.missed + n.twice + n.inDecay + n.wrongSign) << examples;
         EXPECT_GT(n.must, 20);
     }
