@@ -259,6 +259,20 @@ struct AnalysisSeen
     bool operator==(const AnalysisSeen&) const = default;
 };
 
+// Sample for sample, a tick with no value (NaN, before a record's first event) matching only a
+// tick with no value.
+bool SameSamples(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+}
+
+size_t ValuesIn(const std::vector<float>& samples)
+{
+    return static_cast<size_t>(
+        std::count_if(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); }));
+}
+
 AnalysisSeen SeeAnalysis(MainWindowOnHost& on, LONG computedChannel)
 {
     AnalysisSeen seen;
@@ -345,6 +359,7 @@ TEST(ComputedSource, ChoosingAComputedChannelAsTheSourceIsRefusedWithWhyAndChang
         ASSERT_GT(before.events, 1u);
         ASSERT_FALSE(before.markers.empty());
         ASSERT_GT(before.computed.size(), 1000u);
+        ASSERT_GT(ValuesIn(before.computed), 100u) << "the channel holds the events' values";
 
         focus();
         SourceChoiceSeen seen;
@@ -378,7 +393,7 @@ TEST(ComputedSource, ChoosingAComputedChannelAsTheSourceIsRefusedWithWhyAndChang
         EXPECT_EQ(0, after.source);
         EXPECT_EQ(before.table, after.table);
         EXPECT_EQ(before.markers, after.markers);
-        EXPECT_EQ(before.computed, after.computed);
+        EXPECT_TRUE(SameSamples(before.computed, after.computed));
         EXPECT_EQ(site, on.file->FindChannelCalculation(c.channel));
     }
 }
