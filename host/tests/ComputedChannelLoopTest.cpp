@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -219,7 +220,7 @@ TEST(ComputedChannelLoop, ChainsWithoutALoopReadAndTheirDependenceGoesWithTheirC
     Host::DataFile& file = document->File();
     // A from Vm; B from A: B's calculation reads A while A is not being computed by it.
     Compute(*document.Get(), 1, L"TPeak(ch1, 0.5)");
-    Compute(*document.Get(), 2, L"TPeak(ch2, 0.5)");
+    Compute(*document.Get(), 2, L"TPeak(ch2, 2.5)");
     // Vm rises above 0.5 at ticks 1, 3, 5 and 7; each event's value holds until the next (what
     // a channel shows before its first event is not the point here).
     const std::vector<float> a{1, 1, 3, 3, 2, 2, 4, 4};
@@ -228,11 +229,14 @@ TEST(ComputedChannelLoop, ChainsWithoutALoopReadAndTheirDependenceGoesWithTheirC
         ASSERT_EQ(9u, read.samples.size());
         EXPECT_EQ(a, std::vector<float>(read.samples.begin() + 1, read.samples.end()));
     }
-    // A rises above 0.5 once, at tick 1.
+    // A has no value before its first event; it rises above 2.5 at ticks 3 and 7.
     const Read b = ReadDirectly(file, 2);
     EXPECT_EQ(S_OK, b.result);
     ASSERT_EQ(9u, b.samples.size());
-    EXPECT_EQ(1.0f, b.samples[8]);
+    for (size_t t = 0; t < 3; ++t)
+        EXPECT_TRUE(std::isnan(b.samples[t])) << t;
+    EXPECT_EQ((std::vector<float>{3, 3, 3, 3, 4, 4}),
+              std::vector<float>(b.samples.begin() + 3, b.samples.end()));
 
     EXPECT_EQ((std::vector<LONG>{1, 2}), DependentsOf(file, 0));
     EXPECT_EQ((std::vector<LONG>{2}), DependentsOf(file, 1));

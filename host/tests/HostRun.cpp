@@ -48,6 +48,7 @@ struct StartedRun
 {
     PROCESS_INFORMATION process = {};
     bool started = false;
+    DWORD startError = 0;
     std::wstring outPath;
     std::wstring errPath;
 };
@@ -80,8 +81,15 @@ StartedRun StartHost(const std::vector<std::wstring>& args, const wchar_t* progr
     startup.hStdOutput = out;
     startup.hStdError = err;
     SetEnvironmentVariableW(L"NORVEX_PROGRESS_AFTER_MS", progressAfterMs);
-    run.started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &startup, &run.process) != FALSE;
+    // On a machine loaded to the full a process start under Wine now and then fails at once
+    // (seen with two test programs starting many at once); that is the machine's, not the run's, so it is
+    // tried again a few times before the run counts as not started.
+    for (int attempt = 0; attempt < 4 && !run.started; ++attempt) {
+        run.started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                     nullptr, &startup, &run.process) != FALSE;
+        if (!run.started)
+            run.startError = GetLastError();
+    }
     SetEnvironmentVariableW(L"NORVEX_PROGRESS_AFTER_MS", nullptr);
     CloseHandle(out);
     CloseHandle(err);
@@ -94,7 +102,7 @@ StartedRun StartHost(const std::vector<std::wstring>& args, const wchar_t* progr
 HostRun FinishHost(StartedRun& started, const std::function<bool(const std::string&)>& until)
 {
     HostRun run;
-    EXPECT_TRUE(started.started);
+    EXPECT_TRUE(started.started) << "norvex-host.exe did not start: error " << started.startError;
     if (started.started) {
         while (until && WaitForSingleObject(started.process.hProcess, 2) == WAIT_TIMEOUT)
             if (until(ReadBytes(started.errPath))) {
