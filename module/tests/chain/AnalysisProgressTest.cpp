@@ -25,6 +25,7 @@
 namespace ProgressTests {
 
 using ChainTests::MainWindowOnHost;
+using ChainTests::PumpUntil;
 using Steps = std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>;
 
 // Ticks between the timer's steps are counted only while messages are routed: a loaded
@@ -124,22 +125,6 @@ int DarkIn(const TestSupport::WindowPicture& picture, const RECT& area)
             dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300 ? 1 : 0;
         }
     return dark;
-}
-
-// Pumps the thread's messages as the host's loop does, the main window's keys among them, until
-// ready() holds; false when a deadline far beyond a loaded machine's pace passed first.
-bool PumpUntil(Host::MainWindow& main, const std::function<bool()>& ready)
-{
-    const ULONGLONG deadline = GetTickCount64() + 120000;
-    const auto keys = [&main](MSG& msg) { return main.TranslateKeys(msg); };
-    for (;;) {
-        Host::PumpMessages(keys);
-        if (ready())
-            return true;
-        if (GetTickCount64() > deadline)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
 }
 
 bool MenuOpen()

@@ -23,22 +23,7 @@ namespace {
 
 using ChainTests::MainWindowOnHost;
 using ChainTests::OpenViews;
-
-// Pumps the thread's messages as the host's loop does, the main window's keys among them, until
-// ready() holds; false when a deadline far beyond a loaded machine's pace passed first.
-bool PumpUntil(Host::MainWindow& main, const std::function<bool()>& ready)
-{
-    const ULONGLONG deadline = GetTickCount64() + 120000;
-    const auto keys = [&main](MSG& msg) { return main.TranslateKeys(msg); };
-    for (;;) {
-        Host::PumpMessages(keys);
-        if (ready())
-            return true;
-        if (GetTickCount64() > deadline)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
+using ChainTests::PumpUntil;
 
 // The pointer moved to a point of a window's client area, no button pressed.
 void MoveTo(HWND window, POINT at)

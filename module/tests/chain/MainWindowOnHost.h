@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -187,6 +188,22 @@ inline int CountColour(const TestSupport::WindowPicture& picture, const RECT& ar
         for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, picture.Width()); ++x)
             count += picture.Pixel(x, y) == colour ? 1 : 0;
     return count;
+}
+
+// Pumps the thread's messages as the host's loop does, the main window's keys among them, until
+// ready() holds; false when a deadline far beyond a loaded machine's pace passed first.
+inline bool PumpUntil(Host::MainWindow& main, const std::function<bool()>& ready)
+{
+    const ULONGLONG deadline = GetTickCount64() + 120000;
+    const auto keys = [&main](MSG& msg) { return main.TranslateKeys(msg); };
+    for (;;) {
+        Host::PumpMessages(keys);
+        if (ready())
+            return true;
+        if (GetTickCount64() > deadline)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
 }
 
 } // namespace ChainTests
