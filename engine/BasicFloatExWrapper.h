@@ -20,13 +20,23 @@ public:
     // A host object without a sample enumerator (or none at all) gives a cursor whose input
     // has ended: it has no samples to give, and counting ticks in their place would walk the
     // whole tick range.
-    explicit BasicFloatExWrapper(IUnknown* hostObject) : mBuffer(kBufferSize, 0.0f)
+    explicit BasicFloatExWrapper(IUnknown* hostObject) : mBuffer(kBufferSize, 0.0f) { Attach(hostObject); }
+
+    // Starts again as a new cursor over hostObject, keeping the buffer's memory: a stage that
+    // reads record after record does not allocate one for each.
+    void Attach(IUnknown* hostObject)
     {
+        this->ResetCursor();
+        mBaseTick = 0;
+        mBuffer[0] = 0.0f;
+        mHostEnum.Reset();
         if (hostObject && FAILED(hostObject->QueryInterface(IID_IEnumFloatEx, mHostEnum.OutVoid())))
             mHostEnum.Reset();
         if (!mHostEnum)
             this->mAtEnd = 1;
     }
+    // Lets the host's enumerator go; the cursor has no input until it is attached again.
+    void Detach() { Attach(nullptr); }
 
     bool Advance() override
     {

@@ -53,6 +53,17 @@ public:
     int32_t GetBufferCount() const { return mBufferCount; }
 
 protected:
+    // Back to where a new cursor stands: nothing read, nothing buffered, no end set.
+    void ResetCursor()
+    {
+        mAtEnd = 0;
+        mRequestEnd = kRecordEndOffset;
+        mHardEnd = kRecordEndOffset;
+        mBufferIndex = 0;
+        mBufferCount = 0;
+        mStarted = 0;
+    }
+
     static void SetDefaultTypeInfo(HostSampleTiming* info)
     {
         if (info)

@@ -44,6 +44,10 @@ public:
     {
         return std::make_unique<CalcAHPArea>(*this);
     }
+    void AssignFrom(const CalcPlugin<S, P, O>& other) override
+    {
+        *this = static_cast<const CalcAHPArea&>(other);
+    }
 
 private:
     double mSum = 0.0;

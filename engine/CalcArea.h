@@ -43,6 +43,10 @@ public:
     }
 
     std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcArea>(*this); }
+    void AssignFrom(const CalcPlugin<S, P, O>& other) override
+    {
+        *this = static_cast<const CalcArea&>(other);
+    }
 
 private:
     double mSum = 0.0;

@@ -77,6 +77,10 @@ public:
     {
         return std::make_unique<CalcMaxNegSlope>(*this);
     }
+    void AssignFrom(const CalcPlugin<S, P, O>& other) override
+    {
+        *this = static_cast<const CalcMaxNegSlope&>(other);
+    }
 
 private:
     void TakeWindow(double slope, const P& params)

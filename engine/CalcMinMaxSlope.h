@@ -186,6 +186,10 @@ public:
     {
         return std::make_unique<CalcMinMaxSlope>(*this);
     }
+    void AssignFrom(const CalcPlugin<S, P, O>& other) override
+    {
+        *this = static_cast<const CalcMinMaxSlope&>(other);
+    }
 
     const Extreme& GetMax() const { return mMax; }
     const Extreme& GetMin() const { return mMin; }

@@ -45,6 +45,10 @@ public:
     {
         return std::make_unique<CalcPeakArea>(*this);
     }
+    void AssignFrom(const CalcPlugin<S, P, O>& other) override
+    {
+        *this = static_cast<const CalcPeakArea&>(other);
+    }
 
 private:
     double mSum = 0.0;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
     }
     virtual void Store(const S& state, const P& params, O& out) = 0;
     virtual std::unique_ptr<CalcPlugin> Clone() const = 0;
+    // Becomes a copy of other, a plug-in of the same class, keeping what it holds allocated.
+    virtual void AssignFrom(const CalcPlugin& other) = 0;
 };
 
 // The owning list of a stage's plug-ins; a copy clones each one, so that a snapshot of the
@@ -77,9 +80,16 @@ public:
         for (const auto& p : other.mPlugins)
             mPlugins.push_back(p->Clone());
     }
+    // A list of the same plug-ins (a stage's States always hold the same) is copied in place,
+    // so that a walk started again from a snapshot allocates nothing.
     CalcPluginArray& operator=(const CalcPluginArray& other)
     {
-        if (this != &other) {
+        if (this == &other)
+            return *this;
+        if (SameClasses(other)) {
+            for (size_t i = 0; i < mPlugins.size(); ++i)
+                mPlugins[i]->AssignFrom(*other.mPlugins[i]);
+        } else {
             CalcPluginArray copy(other);
             mPlugins.swap(copy.mPlugins);
         }
@@ -95,6 +105,16 @@ public:
     auto end() const { return mPlugins.end(); }
 
 private:
+    bool SameClasses(const CalcPluginArray& other) const
+    {
+        if (mPlugins.size() != other.mPlugins.size())
+            return false;
+        for (size_t i = 0; i < mPlugins.size(); ++i)
+            if (typeid(*mPlugins[i]) != typeid(*other.mPlugins[i]))
+                return false;
+        return true;
+    }
+
     std::vector<std::unique_ptr<Plugin>> mPlugins;
 };
 

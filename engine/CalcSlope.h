@@ -88,6 +88,10 @@ public:
     }
 
     std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcSlope>(*this); }
+    void AssignFrom(const CalcPlugin<S, P, O>& other) override
+    {
+        *this = static_cast<const CalcSlope&>(other);
+    }
 
     const LineFitSums& GetSums() const { return mSums; }
 

@@ -101,6 +101,7 @@ public:
     }
 
     std::unique_ptr<CalcPlugin<S, P, O>> Clone() const override { return std::make_unique<CalcTau>(*this); }
+    void AssignFrom(const CalcPlugin<S, P, O>& other) override { *this = static_cast<const CalcTau&>(other); }
 
 private:
     std::vector<double> mValues;

@@ -158,6 +158,10 @@ public:
     {
         return std::make_unique<CalcWidths>(*this);
     }
+    void AssignFrom(const CalcPlugin<S, P, O>& other) override
+    {
+        *this = static_cast<const CalcWidths&>(other);
+    }
 
     const std::array<Crossing, 10>& GetCrossings() const { return mCrossings; }
 

@@ -16,9 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
+#include <vector>
 
 namespace EEH3 {
 
@@ -47,29 +46,48 @@ public:
     static constexpr size_t kCachedRecords = 8;
 
     // The record's cache, made when missing. The walk of the start record begins at the start
-    // limit; every other record at its first tick.
+    // limit; every other record at its first tick. A reader that goes through many records
+    // reuses the oldest record's cache and shares one start State among them, so that a
+    // record's start allocates nothing.
     RecordCache<State>& EnsureRecord(int32_t record, size_t sourceCount, int32_t startTick)
     {
-        auto& slot = mRecords[record];
-        if (!slot) {
-            slot = std::make_unique<RecordCache<State>>(startTick, sourceCount);
-            mMadeOrder.push_back(record);
-            while (mMadeOrder.size() > kCachedRecords) {
-                mRecords.erase(mMadeOrder.front());
-                mMadeOrder.pop_front();
-            }
+        if (RecordCache<State>* cache = FindRecord(record))
+            return *cache;
+        startTick = std::max(startTick, 0);
+        if (!mStart || mStart->GetPosition() != startTick || mStart->mSavedSources.size() != sourceCount) {
+            mStart = RecordCache<State>::MakeStart(startTick, sourceCount);
+            ++mStatesMade;
         }
-        return *slot;
+        if (mRecords.size() < kCachedRecords) {
+            mRecords.push_back({record, std::make_unique<RecordCache<State>>(mStart)});
+        } else {
+            // The oldest made goes first.
+            std::rotate(mRecords.begin(), mRecords.begin() + 1, mRecords.end());
+            mRecords.back().record = record;
+            mRecords.back().cache->Reset(mStart);
+        }
+        return *mRecords.back().cache;
     }
     size_t GetCachedRecordCount() const { return mRecords.size(); }
     RecordCache<State>* FindRecord(int32_t record) const
     {
-        auto it = mRecords.find(record);
-        return it == mRecords.end() ? nullptr : it->second.get();
+        for (const CachedRecord& cached : mRecords)
+            if (cached.record == record)
+                return cached.cache.get();
+        return nullptr;
     }
 
     CurrentState* GetCurrentState() const { return mCurrent.get(); }
-    void DeleteCurrentState() { mCurrent.reset(); }
+    // The walk ends; its State is kept to be the next walk's, so that starting one allocates
+    // nothing.
+    void DeleteCurrentState()
+    {
+        if (mCurrent)
+            mSpare = std::move(mCurrent);
+    }
+    // The start and walking States made so far (snapshots aside): a few, however many
+    // records have been walked.
+    size_t GetStatesMade() const { return mStatesMade; }
     // The tick of the snapshot from which the last walk that made the CurrentState resumed.
     int32_t GetResumedFrom() const { return mResumedFrom; }
 
@@ -110,7 +128,14 @@ public:
         if (!mCurrent) {
             const int32_t i = cache.FindState(from);
             const int64_t entryChunk = cache.GetEntryChunk(i);
-            mCurrent = std::make_unique<CurrentState>(cache.GetEntry(i), entryChunk);
+            if (mSpare) {
+                static_cast<State&>(*mSpare) = cache.GetEntry(i);
+                mSpare->mChunk = entryChunk;
+                mCurrent = std::move(mSpare);
+            } else {
+                mCurrent = std::make_unique<CurrentState>(cache.GetEntry(i), entryChunk);
+                ++mStatesMade;
+            }
             mResumedFrom = i == 0 ? mCurrent->GetPosition() : static_cast<int32_t>(entryChunk * kChunkTicks);
         }
         int64_t chunk = mCurrent->mChunk;
@@ -198,7 +223,7 @@ public:
             Walk(start, kRecordEndOffset, after, params, openEnded, ignored, &out);
         }
         // The CurrentState stands past events the caller has not seen.
-        mCurrent.reset();
+        DeleteCurrentState();
         int32_t resumed = resumedFirst;
         while (!r && out.mTick == 0) {
             // Nothing from where the last walk resumed on: walk the stretch before it.
@@ -209,7 +234,7 @@ public:
             if (mResumedFrom >= resumed)
                 break; // no earlier snapshot to go back to
             resumed = mResumedFrom;
-            mCurrent.reset();
+            DeleteCurrentState();
         }
         reached = firstReached;
         const int32_t t = out.mTick;
@@ -278,11 +303,18 @@ private:
         return true;
     }
 
-    std::map<int32_t, std::unique_ptr<RecordCache<State>>> mRecords;
-    std::deque<int32_t> mMadeOrder; // the records of mRecords, oldest first
+    struct CachedRecord
+    {
+        int32_t record;
+        std::unique_ptr<RecordCache<State>> cache;
+    };
+    std::vector<CachedRecord> mRecords;  // oldest made first
+    std::shared_ptr<const State> mStart; // the start State of the records made last
     State* mWalkingState = nullptr;
     uint8_t mFinishSignalled = 0;
     std::unique_ptr<CurrentState> mCurrent;
+    std::unique_ptr<CurrentState> mSpare; // the last walk's, to be the next one's
+    size_t mStatesMade = 0;
     int32_t mResumedFrom = 0;
 };
 

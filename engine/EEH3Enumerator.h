@@ -132,8 +132,10 @@ public:
             mParams.mTickInterval = tickInterval;
             mTickInterval = tickInterval;
             mPosition = 0;
-            // A walk of the previous record must not go on over this one's sources.
+            // A walk of the previous record must not go on over this one's sources, nor may
+            // they stay in front of this one's.
             mCache.DeleteCurrentState();
+            mParams.ReleaseSources();
             mParams.SetSources(sourceCount, sources, extra);
             mParams.mRecord = record;
             mMoreToCome = 1;
@@ -158,7 +160,7 @@ public:
     HRESULT STDMETHODCALLTYPE ReleaseSources() override
     {
         mCache.DeleteCurrentState();
-        mParams.mSources.RemoveAll(true);
+        mParams.ReleaseSources();
         return S_OK;
     }
 

@@ -22,6 +22,15 @@ ICalcEnum* FindModuleCalcEnum(IEnumEventEx* stream)
 
 EventWrapper::EventWrapper(IUnknown* hostObject)
 {
+    Attach(hostObject);
+}
+
+void EventWrapper::Attach(IUnknown* hostObject)
+{
+    ResetCursor();
+    mStream.Reset();
+    mRecordSize = 0;
+    mCapacity = kBufferRecords;
     if (hostObject && FAILED(hostObject->QueryInterface(IID_IEnumEventEx, mStream.OutVoid())))
         mStream.Reset();
     if (mStream) {

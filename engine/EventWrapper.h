@@ -31,6 +31,11 @@ public:
     explicit EventWrapper(IUnknown* hostObject);
     ~EventWrapper() override;
 
+    // Starts again as a new cursor over hostObject, keeping the buffer's memory.
+    void Attach(IUnknown* hostObject);
+    // Lets the stream go; the cursor has no input until it is attached again.
+    void Detach() { Attach(nullptr); }
+
     int32_t GetPosition() override;
     bool Advance() override;
     void Seek(int32_t tick) override;

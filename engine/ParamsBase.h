@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <type_traits>
 
@@ -65,6 +66,28 @@ public:
     IHostDataFile* mDataFile = nullptr; // not counted: the enumerator's data file
     SourceArray mSources;
 
+    // Lets every source go. The cursors are kept, without input, for the next SetSources: a
+    // stage that reads record after record does not make new ones for each.
+    void ReleaseSources()
+    {
+        for (uint32_t i = 0; i < mSources.GetCount(); ++i) {
+            eeh_SourceEnum* source = mSources.GetAt(i);
+            // AppendSources makes the sample cursor first and the event cursor second.
+            if (i == 0 && source && !mSpareSamples) {
+                mSpareSamples.reset(static_cast<FloatExWrapper*>(source));
+                mSpareSamples->Detach();
+            } else if (i == 1 && source && !mSpareEvents) {
+                mSpareEvents.reset(static_cast<EventWrapper*>(source));
+                mSpareEvents->Detach();
+            } else {
+                delete source;
+            }
+        }
+        mSources.RemoveAll(false);
+    }
+    // The source cursors made so far: a few, however many records the stage has read.
+    size_t GetCursorsMade() const { return mCursorsMade; }
+
 protected:
     explicit ParamsBase(IHostDataFile* dataFile = nullptr) : mDataFile(dataFile) {}
     ParamsBase(const ParamsBase& other);
@@ -83,9 +106,21 @@ protected:
         auto source = [&](int32_t i) -> IUnknown* { return sources && i < count ? sources[i] : nullptr; };
         if constexpr (!std::is_void_v<T>)
             CheckEventSource(source(1), sizeof(T), RecordsOf(static_cast<const T*>(nullptr)));
-        mSources.Append(new FloatExWrapper(source(0)));
-        if constexpr (!std::is_void_v<T>)
-            mSources.Append(new EventWrapperEx<T>(source(1)));
+        FloatExWrapper* samples = mSpareSamples.release();
+        if (samples)
+            samples->Attach(source(0));
+        else
+            samples = MadeCursor(new FloatExWrapper(source(0)));
+        mSources.Append(samples);
+        if constexpr (!std::is_void_v<T>) {
+            // A Params always reads its event source as the same T: the kept cursor is one.
+            auto* events = static_cast<EventWrapperEx<T>*>(mSpareEvents.release());
+            if (events)
+                events->Attach(source(1));
+            else
+                events = MadeCursor(new EventWrapperEx<T>(source(1)));
+            mSources.Append(events);
+        }
     }
 
 public:
@@ -94,6 +129,17 @@ public:
     static void CheckEventSource(IUnknown* source, size_t recordBytes, const wchar_t* records);
 
 private:
+    template <class W> W* MadeCursor(W* cursor)
+    {
+        ++mCursorsMade;
+        return cursor;
+    }
+
+    // The cursors of the last sources let go, to be attached to the next ones.
+    std::unique_ptr<FloatExWrapper> mSpareSamples;
+    std::unique_ptr<EventWrapper> mSpareEvents;
+    size_t mCursorsMade = 0;
+
     static const wchar_t* RecordsOf(const KVTEventBase*) { return L"events"; }
     static const wchar_t* RecordsOf(const NX::Enum::EventPkStm*)
     {

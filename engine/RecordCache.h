@@ -19,11 +19,25 @@ template <class State> class RecordCache
 {
 public:
     // The record's walk starts at startTick with every source cursor there.
-    RecordCache(int32_t startTick, size_t sourceCount)
+    RecordCache(int32_t startTick, size_t sourceCount) : RecordCache(MakeStart(startTick, sourceCount)) {}
+    // The record's walk starts from start, which may be shared: no entry is ever changed.
+    explicit RecordCache(std::shared_ptr<const State> start) { Reset(std::move(start)); }
+
+    // Starts over for another record, keeping the list's room.
+    void Reset(std::shared_ptr<const State> start)
+    {
+        mEntries.clear();
+        mFirstChunk = start->GetPosition() / kChunkTicks;
+        mEntries.push_back(std::move(start));
+    }
+
+    // The State a record's walk starts from at startTick, every source cursor there.
+    static std::shared_ptr<const State> MakeStart(int32_t startTick, size_t sourceCount)
     {
         startTick = std::max(startTick, 0);
-        mEntries.push_back(MakeStart(startTick, sourceCount));
-        mFirstChunk = startTick / kChunkTicks;
+        auto state = std::make_shared<State>(startTick);
+        state->mSavedSources.assign(sourceCount, StateBase::SourcePosition{startTick, 0});
+        return state;
     }
 
     // Index of the entry from which a walk to tick resumes: the latest one at or before the
@@ -60,18 +74,11 @@ public:
         if (static_cast<size_t>(index) >= mEntries.size())
             mEntries.resize(static_cast<size_t>(index) + 1);
         if (!mEntries[static_cast<size_t>(index)])
-            mEntries[static_cast<size_t>(index)] = std::make_unique<State>(state);
+            mEntries[static_cast<size_t>(index)] = std::make_shared<const State>(state);
     }
 
 private:
-    static std::unique_ptr<State> MakeStart(int32_t tick, size_t sourceCount)
-    {
-        auto state = std::make_unique<State>(tick);
-        state->mSavedSources.assign(sourceCount, StateBase::SourcePosition{tick, 0});
-        return state;
-    }
-
-    std::vector<std::unique_ptr<State>> mEntries;
+    std::vector<std::shared_ptr<const State>> mEntries;
     int32_t mFirstChunk = 0;
 };
 

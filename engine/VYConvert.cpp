@@ -136,7 +136,11 @@ HRESULT VYConvert::Initialise(long record, long sourceCount, IUnknown** sources,
         IUnknown* const* extras = static_cast<IUnknown* const*>(extra);
         for (int i = 0; i < 2; ++i)
             mExtras[i] = ComRef<IUnknown>(extras ? extras[i] : nullptr);
-        mChannel = boost::make_shared<EEH::FloatExWrapper>(source(0));
+        // A cursor no copy shares is started again over the new source rather than made anew.
+        if (mChannel && mChannel.use_count() == 1)
+            mChannel->Attach(source(0));
+        else
+            mChannel = boost::make_shared<EEH::FloatExWrapper>(source(0));
         return S_OK;
     });
 }
@@ -159,7 +163,11 @@ HRESULT VYConvert::SetStartPosition(long tick)
 HRESULT VYConvert::ReleaseSources()
 {
     mInner.Reset();
-    mChannel.reset();
+    // A cursor no copy shares is kept, without input, for the next record.
+    if (mChannel && mChannel.use_count() == 1)
+        mChannel->Detach();
+    else
+        mChannel.reset();
     return S_OK;
 }
 

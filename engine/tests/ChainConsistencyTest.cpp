@@ -257,6 +257,13 @@ template <class Enumerator> size_t CachedRecords(ICalcEnum* calc)
     return static_cast<Enumerator*>(calc)->GetCache().GetCachedRecordCount();
 }
 
+// What a stage made to read all its records: States (start and walking) and source cursors.
+template <class Enumerator> std::pair<size_t, size_t> MadeForAllRecords(ICalcEnum* calc)
+{
+    auto* e = static_cast<Enumerator*>(calc);
+    return {e->GetCache().GetStatesMade(), e->GetParams().GetCursorsMade()};
+}
+
 TEST(EveryChain, StagesReadingRecordAfterRecordKeepTheSnapshotsOfAFewAndReadEachAlike)
 {
     // An analysis run gives one chain thousands of short records in turn: a stage that kept the
@@ -289,6 +296,15 @@ TEST(EveryChain, StagesReadingRecordAfterRecordKeepTheSnapshotsOfAFewAndReadEach
     EXPECT_EQ(most, CachedRecords<NX::Enum::CalcAMax::Enumerator>(chain.Enumerator(2)));
     EXPECT_EQ(most, CachedRecords<NX::Enum::CalcBase2::Enumerator>(chain.Enumerator(3)));
     EXPECT_EQ(most, CachedRecords<NX::Enum::CalcBulk::Enumerator>(chain.Enumerator(4)));
+
+    // Starting on another record reuses the last one's walking State, start State and source
+    // cursors: a record costs a stage no more than its samples and events.
+    using Made = std::pair<size_t, size_t>;
+    EXPECT_EQ(Made(2, 1), MadeForAllRecords<NX::Enum::CAPPeakDet::Enumerator>(chain.Enumerator(0)));
+    EXPECT_EQ(Made(2, 2), MadeForAllRecords<NX::Enum::CalcBase::Enumerator>(chain.Enumerator(1)));
+    EXPECT_EQ(Made(2, 2), MadeForAllRecords<NX::Enum::CalcAMax::Enumerator>(chain.Enumerator(2)));
+    EXPECT_EQ(Made(2, 2), MadeForAllRecords<NX::Enum::CalcBase2::Enumerator>(chain.Enumerator(3)));
+    EXPECT_EQ(Made(2, 2), MadeForAllRecords<NX::Enum::CalcBulk::Enumerator>(chain.Enumerator(4)));
 }
 
 } // namespace
