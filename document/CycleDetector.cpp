@@ -105,6 +105,7 @@ void CycleDetector::DropGetter()
 void CycleDetector::KeepGetter(bool keep)
 {
     mKeepGetter = keep;
+    mGetterTextChecked = false;
     if (!keep)
         DropGetter();
 }
@@ -144,13 +145,17 @@ bool CycleDetector::PrepareRecord(int32_t record, int32_t startTick, bool online
         mRecordTimings[record] = timing;
     }
 
-    KVT::String text;
-    ExpressionBuilder builder(mDocument->GetSettings(), file, text, ExpressionBuilder::kCalculationText);
-
     // A kept getter of the same chain is given the record's sources, which start every stage's
-    // walk of it afresh; anything else is made anew.
-    const bool reuse =
-        mKeepGetter && mGetter && mGetter->GetEnumerator() && mGetterOnline == online && mGetterText == text;
+    // walk of it afresh; anything else is made anew. Nothing changes the calculation while a
+    // run keeps its getter: its text is read for the run's first record only.
+    bool reuse = mKeepGetter && mGetter && mGetter->GetEnumerator() && mGetterOnline == online;
+    KVT::String text = mGetterText;
+    if (!reuse || !mGetterTextChecked) {
+        text = KVT::String();
+        ExpressionBuilder builder(mDocument->GetSettings(), file, text, ExpressionBuilder::kCalculationText);
+        reuse = reuse && mGetterText == text;
+    }
+    mGetterTextChecked = mKeepGetter;
     if (!reuse) {
         DropGetter();
         mGetter = std::make_unique<ExtLib::EventEnumDataGetter>(mDataDocument->GetDataSource(0));

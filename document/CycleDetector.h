@@ -125,6 +125,7 @@ private:
     KVT::String mGetterText;
     bool mGetterOnline = false;
     bool mKeepGetter = false;
+    bool mGetterTextChecked = false; // the kept getter's text was read again in this run
     uint64_t mGettersMade = 0;
     int32_t mEventSize = 0;
     std::vector<unsigned char> mEventBuffer;

@@ -118,7 +118,11 @@ std::unique_ptr<EventChain::Node> EventChain::Build(const EventCall& call)
 
 void EventChain::InitialiseNode(Node& node, int32_t record, int32_t start, double secondsPerTick, bool open)
 {
-    std::vector<ComRef<IUnknown>> sources;
+    // The node's own lists, whose room is kept from record to record.
+    std::vector<ComRef<IUnknown>>& sources = node.sources;
+    std::vector<IUnknown*>& raw = node.raw;
+    sources.clear();
+    raw.clear();
     for (size_t i = 0; i < node.call->sources.size(); ++i) {
         ComRef<IUnknown> source;
         if (Node* inner = node.inner[i].get()) {
@@ -131,7 +135,6 @@ void EventChain::InitialiseNode(Node& node, int32_t record, int32_t start, doubl
         }
         sources.push_back(std::move(source));
     }
-    std::vector<IUnknown*> raw;
     for (const auto& s : sources)
         raw.push_back(s.Get());
     const long flags = open ? kInitialiseOpenEnded : 0;
@@ -140,6 +143,9 @@ void EventChain::InitialiseNode(Node& node, int32_t record, int32_t start, doubl
                                     nullptr, secondsPerTick, flags);
     if (SUCCEEDED(hr))
         hr = node.enumerator->SetStartPosition(start);
+    // The stage holds what it reads; the lists keep only their room.
+    sources.clear();
+    raw.clear();
     if (FAILED(hr))
         throw ExpressionError(node.call->function->name + L" could not start on record " +
                                   std::to_wstring(record + 1) + L" (" + HResultText(hr) + L")",
@@ -155,6 +161,8 @@ void EventChain::ReleaseNode(Node& node)
 {
     if (node.enumerator)
         node.enumerator->ReleaseSources();
+    node.sources.clear(); // left over only when a start failed
+    node.raw.clear();
     for (auto& inner : node.inner)
         if (inner)
             ReleaseNode(*inner);

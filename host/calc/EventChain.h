@@ -61,6 +61,8 @@ private:
         const EventCall* call = nullptr;
         ComRef<ICalcEnum> enumerator;
         std::vector<std::unique_ptr<Node>> inner; // per source: the nested call, or null
+        std::vector<ComRef<IUnknown>> sources;    // the sources it is started on, while it starts
+        std::vector<IUnknown*> raw;
     };
 
     std::unique_ptr<Node> Build(const EventCall& call);
