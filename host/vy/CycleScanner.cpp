@@ -77,6 +77,8 @@ void NoiseEstimate::Histogram::Add(double difference)
     ++bins[bin];
     lowest = count == 0 ? bin : std::min(lowest, bin);
     highest = count == 0 ? bin : std::max(highest, bin);
+    if (bin > 0)
+        lowestAboveZero = lowestAboveZero == 0 ? bin : std::min(lowestAboveZero, bin);
     ++count;
 }
 
@@ -89,6 +91,7 @@ void NoiseEstimate::Histogram::Reset()
     count = 0;
     lowest = 0;
     highest = 0;
+    lowestAboveZero = 0;
 }
 
 double NoiseEstimate::Histogram::Median() const
@@ -98,11 +101,20 @@ double NoiseEstimate::Histogram::Median() const
     // The middle difference, placed evenly within its bin.
     const double middle = 0.5 * static_cast<double>(count);
     double below = 0.0;
-    for (uint32_t bin = lowest; bin < bins.size(); ++bin) {
+    uint32_t bin = lowest;
+    if (bin == 0) {
+        // Equal samples fill bin 0; the bins up to the next that holds any are empty, and
+        // a short record's would cost more to walk than its samples.
+        if (bins[0] >= middle)
+            return 0.0; // equal samples, or all but equal
+        below = bins[0];
+        bin = lowestAboveZero;
+        if (bin == 0)
+            return kNone;
+    }
+    for (; bin <= highest; ++bin) {
         const double here = bins[bin];
         if (below + here >= middle) {
-            if (bin == 0)
-                return 0.0; // equal samples, or all but equal
             const double low = BinStart(bin);
             const double high = BinStart(bin + 1);
             return std::isfinite(high) ? low + (high - low) * (middle - below) / here : low;
