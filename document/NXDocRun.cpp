@@ -504,8 +504,9 @@ bool NXDoc::WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPo
     } kept(runner);
     for (LONG r = start.record; runner && r <= working.record; ++r) {
         if (progress) {
-            const std::wstring block = L"Block " + std::to_wstring(static_cast<long long>(r) + 1);
-            const OWL::TBstrHandle text(SysAllocString(block.c_str()));
+            wchar_t block[32];
+            std::swprintf(block, 32, L"Block %ld", static_cast<long>(r) + 1);
+            const OWL::TBstrHandle text(SysAllocString(block));
             progress->SetText(text.Get());
         }
         LONG length = 0;

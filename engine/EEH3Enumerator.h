@@ -20,6 +20,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -60,6 +61,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetArgumentText(IAutoKVTString* text, long* flags) override
     {
         return KVT::CallAtBoundary([&]() -> HRESULT {
+            mStartedAt = kNotStarted;
             Limits& limits = mParams.mLimits;
             limits = Limits{0, 0, kRecordEndOffset, kRecordEndOffset};
             if (flags)
@@ -125,6 +127,7 @@ public:
                                          double tickInterval, long flags) override
     {
         return KVT::CallAtBoundary([&]() -> HRESULT {
+            mStartedAt = kNotStarted;
             mOpenEnded = (flags & kInitialiseOpenEnded) != 0 ? 1 : 0;
             if (sourceCount < 0 || !sources)
                 sourceCount = 0;
@@ -150,15 +153,22 @@ public:
             if (mParams.mRecord == mParams.mLimits.mLimitStartRecord)
                 tick = std::max<long>(tick, mParams.mLimits.mLimitStartTick);
             mPosition = tick;
-            for (eeh_SourceEnum* source : mParams.mSources)
-                if (source)
+            // Started at this tick with nothing read since, the sample cursor stands there
+            // already (the host starts every stage of a chain, and each stage starts the one
+            // inside it again). The event source is told all the same: its stage is not ours.
+            const bool started = mStartedAt == tick;
+            const uint32_t n = mParams.mSources.GetCount();
+            for (uint32_t i = 0; i < n; ++i)
+                if (eeh_SourceEnum* source = mParams.mSources.GetAt(i); source && !(started && i == 0))
                     source->SetStartPosition(tick);
+            mStartedAt = static_cast<int32_t>(tick);
             return S_OK;
         });
     }
 
     HRESULT STDMETHODCALLTYPE ReleaseSources() override
     {
+        mStartedAt = kNotStarted;
         mCache.DeleteCurrentState();
         mParams.ReleaseSources();
         return S_OK;
@@ -219,6 +229,7 @@ public:
                                    long* nextTick) override
     {
         return KVT::CallAtBoundary([&]() -> HRESULT {
+            mStartedAt = kNotStarted; // the sources are read from here on
             if (count)
                 *count = 0;
             if (nextTick)
@@ -268,6 +279,7 @@ public:
     HRESULT STDMETHODCALLTYPE Find(long direction, long from, long lower, long upper) override
     {
         return KVT::CallAtBoundary([&]() -> HRESULT {
+            mStartedAt = kNotStarted;
             mCache.DeleteCurrentState();
             const bool backwards = direction != 0;
             if (backwards && from == 0) {
@@ -365,7 +377,10 @@ public:
     bool HasPendingEvent() const { return static_cast<bool>(mPending); }
 
 private:
+    static constexpr int32_t kNotStarted = INT32_MIN;
+
     int32_t mPosition = -1;
+    int32_t mStartedAt = kNotStarted; // the tick of the last start, while nothing was read since
     double mTickInterval = 0.0;
     uint8_t mArgumentsSet = 0;
     uint8_t mMoreToCome = 1;

@@ -41,7 +41,10 @@ void EventWrapper::Attach(IUnknown* hostObject)
     }
     mRecordSizeCopy = mRecordSize;
     mBufferBytes = mRecordSize > 0 ? kBufferRecords * mRecordSize : 0;
-    mBytes.assign(static_cast<size_t>(std::max(mBufferBytes, 1)), 0);
+    // A cursor started again keeps its room: only the records it reads are ever looked at.
+    const size_t room = static_cast<size_t>(std::max(mBufferBytes, 1));
+    if (mBytes.size() < room)
+        mBytes.resize(room, 0);
     mBufferStart = mBytes.data();
     // Without a stream, or with one whose records cannot be held, there is no input.
     if (!mStream || mRecordSize <= 0)

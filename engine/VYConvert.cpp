@@ -251,7 +251,10 @@ HRESULT VYConvert::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG* co
             *nextTick = kRecordEndOffset;
             return S_FALSE;
         }
-        std::vector<KVTEventBase> scratch(capacity);
+        // The inner records of a batch, in room kept from call to call.
+        if (mScratch.size() < capacity)
+            mScratch.resize(capacity);
+        std::vector<KVTEventBase>& scratch = mScratch;
         auto* out = static_cast<uint8_t*>(buffer);
         ULONG n = 0;
         *nextTick = 0;

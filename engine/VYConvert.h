@@ -9,9 +9,12 @@
 #include "engine/CalcEnumNumericParamsClass.h"
 #include "engine/EnumeratorBase.h"
 #include "engine/FloatExWrapper.h"
+#include "engine/KVTEventBase.h"
 #include "platform/hostapi/ComRef.h"
 
 #include <boost/shared_ptr.hpp>
+
+#include <vector>
 
 #include <cstdint>
 
@@ -68,6 +71,7 @@ private:
     double ChannelValueAt(int32_t tick);
 
     ComRef<IEnumEventEx> mInner;
+    std::vector<KVTEventBase> mScratch; // room for a batch of the inner records
     boost::shared_ptr<EEH::FloatExWrapper> mChannel;
     int32_t mLimitStartTick = -1;
     int32_t mLimitStartRecord = -1;

@@ -127,8 +127,19 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
             data->GetSecondsPerTick(0, record, &tickInterval);
 
         // Built aside and handed over only when complete, so that a failure part way
-        // leaves nothing held.
-        InterfaceArray<IUnknown> sources;
+        // leaves nothing held; the lists keep their room for the next record.
+        struct ClearedOnExit
+        {
+            EnumGetterBase& getter;
+            ~ClearedOnExit()
+            {
+                getter.mStartSources.clear();
+                getter.mStartUnits.clear();
+                getter.mStartRaw.clear();
+                getter.mStartUnitFaces.clear();
+            }
+        } cleared{*this};
+        std::vector<ComRef<IUnknown>>& sources = mStartSources;
         for (const auto& ref : mChannels) {
             LONG flags = kReaderFlags | ChannelKindFlags(ref);
             if (!online)
@@ -155,7 +166,7 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
                 LONG at = 0;
                 samples->GetPosition(&at);
             }
-            sources.Append(source.Get());
+            sources.push_back(std::move(source));
         }
 
         if (!mChannels.empty()) {
@@ -175,17 +186,21 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
             }
         }
 
-        InterfaceArray<IUnknown> units;
+        std::vector<ComRef<IUnknown>>& units = mStartUnits;
         for (size_t i = 0; i < mChannels.size(); ++i) {
             ComRef<IUnknown> unit;
             KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 1), unit.Out());
-            units.Append(unit.Get());
+            units.push_back(std::move(unit));
         }
 
         const long flags = (mOnlineMode == 0 || mOnlineMode == 2) ? kInitialiseOnline : 0;
-        const long count = static_cast<long>(sources.GetCount());
-        std::vector<IUnknown*> raw(sources.begin(), sources.end());
-        std::vector<IUnknown*> unitFaces(units.begin(), units.end());
+        const long count = static_cast<long>(sources.size());
+        std::vector<IUnknown*>& raw = mStartRaw;
+        for (const auto& source : sources)
+            raw.push_back(source.Get());
+        std::vector<IUnknown*>& unitFaces = mStartUnitFaces;
+        for (const auto& unit : units)
+            unitFaces.push_back(unit.Get());
         if (FAILED(mEnum->Initialise(record, count, raw.empty() ? nullptr : raw.data(),
                                      unitFaces.empty() ? nullptr : unitFaces.data(), tickInterval, flags))) {
             mEnum->ReleaseSources();

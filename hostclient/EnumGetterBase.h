@@ -96,6 +96,11 @@ protected:
     int32_t mOnlineMode = 0;
     bool mSourcesSet = false;
     InterfaceArray<IUnknown> mSources;
+    // SetSources' lists, empty between calls; kept so that a start allocates no new ones.
+    std::vector<ComRef<IUnknown>> mStartSources;
+    std::vector<ComRef<IUnknown>> mStartUnits;
+    std::vector<IUnknown*> mStartRaw;
+    std::vector<IUnknown*> mStartUnitFaces;
     bool mCallbackEnabled = false;
     Callback mCallback;
 };

@@ -1,9 +1,43 @@
 #include "host/data/SampleEnumerator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 
 namespace Host {
+
+namespace {
+
+// The memory of readers let go, to be the next ones opened: a few slots, taken and filled
+// with atomic exchanges, as readers are opened and let go on any thread.
+constexpr size_t kKeptBlocks = 16;
+std::atomic<void*> gKept[kKeptBlocks];
+
+} // namespace
+
+void* SampleEnumerator::operator new(size_t size)
+{
+    if (size == sizeof(SampleEnumerator))
+        for (auto& slot : gKept)
+            if (slot.load(std::memory_order_relaxed))
+                if (void* block = slot.exchange(nullptr, std::memory_order_acquire))
+                    return block;
+    return ::operator new(size);
+}
+
+void SampleEnumerator::operator delete(void* block, size_t size)
+{
+    if (block && size == sizeof(SampleEnumerator)) {
+        for (auto& slot : gKept) {
+            void* empty = nullptr;
+            if (!slot.load(std::memory_order_relaxed) &&
+                slot.compare_exchange_strong(empty, block, std::memory_order_release))
+                return;
+        }
+    }
+    ::operator delete(block);
+}
 
 SampleEnumerator::SampleEnumerator(RecordPtr record, size_t channel, int32_t start, int32_t maxCount)
     : mRecord(std::move(record)), mChannel(channel), mStart(start),

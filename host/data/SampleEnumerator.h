@@ -21,6 +21,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override;
     HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override;
 
+    // A run opens and lets go of readers for every record it reads: the memory of a few is
+    // kept for the next ones rather than handed back to the heap each time.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
 private:
     int64_t Available() const; // samples there now, up to the limit
     bool Complete() const;     // nothing more will come

@@ -15,6 +15,10 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 // fraction), so that bin order is value order, 32 bins an octave.
 constexpr int kBinShift = 23 - 5;
 constexpr size_t kBins = size_t(1) << (31 - kBinShift);
+// The bins are also counted by groups of this many, so that the median passes a stretch
+// without differences at a group a step.
+constexpr int kGroupShift = 6;
+constexpr uint32_t kGroupBins = uint32_t(1) << kGroupShift;
 
 uint32_t BinOf(float value)
 {
@@ -71,10 +75,13 @@ void NoiseEstimate::Histogram::Add(double difference)
     const float d = static_cast<float>(std::fabs(difference));
     if (!std::isfinite(d))
         return;
-    if (bins.empty())
+    if (bins.empty()) {
         bins.assign(kBins, 0);
+        groups.assign(kBins >> kGroupShift, 0);
+    }
     const uint32_t bin = BinOf(d);
     ++bins[bin];
+    ++groups[bin >> kGroupShift];
     lowest = count == 0 ? bin : std::min(lowest, bin);
     highest = count == 0 ? bin : std::max(highest, bin);
     if (bin > 0)
@@ -86,8 +93,11 @@ void NoiseEstimate::Histogram::Reset()
 {
     // Only the bins between the first and the last that hold any: a short record's differences
     // fill a few of the 8192.
-    if (count > 0)
+    if (count > 0) {
         std::fill(bins.begin() + lowest, bins.begin() + highest + 1, 0u);
+        std::fill(groups.begin() + (lowest >> kGroupShift), groups.begin() + (highest >> kGroupShift) + 1,
+                  0u);
+    }
     count = 0;
     lowest = 0;
     highest = 0;
@@ -99,27 +109,41 @@ double NoiseEstimate::Histogram::Median() const
     if (count == 0)
         return kNone;
     // The middle difference, placed evenly within its bin.
-    const double middle = 0.5 * static_cast<double>(count);
-    double below = 0.0;
+    // Counted in whole differences: below + here >= count / 2 as 2 (below + here) >= count.
+    const uint64_t whole = static_cast<uint64_t>(count);
+    uint64_t below = 0;
     uint32_t bin = lowest;
     if (bin == 0) {
         // Equal samples fill bin 0; the bins up to the next that holds any are empty, and
         // a short record's would cost more to walk than its samples.
-        if (bins[0] >= middle)
+        if (2 * uint64_t{bins[0]} >= whole)
             return 0.0; // equal samples, or all but equal
         below = bins[0];
         bin = lowestAboveZero;
         if (bin == 0)
             return kNone;
     }
-    for (; bin <= highest; ++bin) {
-        const double here = bins[bin];
-        if (below + here >= middle) {
+    while (bin <= highest) {
+        // A whole group the middle is not in is passed at once (bin 0's group never is).
+        if ((bin & (kGroupBins - 1)) == 0) {
+            const uint64_t group = groups[bin >> kGroupShift];
+            if (2 * (below + group) < whole) {
+                below += group;
+                bin += kGroupBins;
+                continue;
+            }
+        }
+        const uint64_t here = bins[bin];
+        if (2 * (below + here) >= whole) {
+            const double middle = 0.5 * static_cast<double>(count);
             const double low = BinStart(bin);
             const double high = BinStart(bin + 1);
-            return std::isfinite(high) ? low + (high - low) * (middle - below) / here : low;
+            return std::isfinite(high) ? low + (high - low) * (middle - static_cast<double>(below)) /
+                                                   static_cast<double>(here)
+                                       : low;
         }
         below += here;
+        ++bin;
     }
     return kNone;
 }

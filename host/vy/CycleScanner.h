@@ -91,6 +91,7 @@ private:
         // Made at the first difference: a scanner given the record's background never feeds its
         // own estimate.
         std::vector<uint32_t> bins;
+        std::vector<uint32_t> groups; // the bins' counts by groups of kGroupBins
         int64_t count = 0;
         uint32_t lowest = 0;          // the first bin that holds any
         uint32_t highest = 0;         // the last one
