@@ -134,7 +134,6 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
             ~ClearedOnExit()
             {
                 getter.mStartSources.clear();
-                getter.mStartUnits.clear();
                 getter.mStartRaw.clear();
                 getter.mStartUnitFaces.clear();
             }
@@ -186,8 +185,9 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
             }
         }
 
-        std::vector<ComRef<IUnknown>>& units = mStartUnits;
-        for (size_t i = 0; i < mChannels.size(); ++i) {
+        // The channels' units are made once: a run starts its getter on thousands of records.
+        std::vector<ComRef<IUnknown>>& units = mUnits;
+        while (units.size() < mChannels.size()) {
             ComRef<IUnknown> unit;
             KVT::CreateUnitObject(KVT::PrefixedUnit(L"V", 1), unit.Out());
             units.push_back(std::move(unit));
@@ -199,8 +199,8 @@ bool EnumGetterBase::SetSources(HostPosition position, bool online, double tickI
         for (const auto& source : sources)
             raw.push_back(source.Get());
         std::vector<IUnknown*>& unitFaces = mStartUnitFaces;
-        for (const auto& unit : units)
-            unitFaces.push_back(unit.Get());
+        for (size_t i = 0; i < mChannels.size(); ++i)
+            unitFaces.push_back(units[i].Get());
         if (FAILED(mEnum->Initialise(record, count, raw.empty() ? nullptr : raw.data(),
                                      unitFaces.empty() ? nullptr : unitFaces.data(), tickInterval, flags))) {
             mEnum->ReleaseSources();

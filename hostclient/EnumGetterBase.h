@@ -98,9 +98,9 @@ protected:
     InterfaceArray<IUnknown> mSources;
     // SetSources' lists, empty between calls; kept so that a start allocates no new ones.
     std::vector<ComRef<IUnknown>> mStartSources;
-    std::vector<ComRef<IUnknown>> mStartUnits;
     std::vector<IUnknown*> mStartRaw;
     std::vector<IUnknown*> mStartUnitFaces;
+    std::vector<ComRef<IUnknown>> mUnits; // of the channels, made at the first start
     bool mCallbackEnabled = false;
     Callback mCallback;
 };

@@ -216,7 +216,9 @@ void FormulaSource::Start(long tick)
     mEventsRead = 0;
     mChainFresh = false;
     if (mChain) {
-        mChain->ReleaseSources();
+        if (mChainHeld)
+            mChain->ReleaseSources();
+        mChainHeld = true; // also when a stage fails to start: the others hold theirs
         mChain->Initialise(mRecord, tick, mOpen);
         mChainFresh = true;
         return;
@@ -276,8 +278,9 @@ HRESULT FormulaSource::SetStartPosition(long tick)
 
 HRESULT FormulaSource::ReleaseSources()
 {
-    if (mChain)
+    if (mChain && mChainHeld)
         mChain->ReleaseSources();
+    mChainHeld = false;
     mSamples.Reset();
     mGivenSources.clear();
     mInitialised = false;

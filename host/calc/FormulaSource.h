@@ -95,6 +95,7 @@ private:
     long mStartTick = 0;
     // The chain stands where Start put it: nothing has been read or found since.
     bool mChainFresh = false;
+    bool mChainHeld = false; // the chain's stages hold sources: started and not let go since
     bool mFound = false;
     long mFind[4] = {};
     unsigned long long mEventsRead = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <limits>
 
 namespace Host::VY {
@@ -181,8 +182,18 @@ double NoiseEstimate::Deviation() const
 
 size_t NoiseEstimate::RearmWindow() const
 {
-    const double step = mSteps.Median();
+    return RearmWindow(mLagged.Median());
+}
+
+std::pair<double, size_t> NoiseEstimate::DeviationAndRearmWindow() const
+{
     const double lagged = mLagged.Median();
+    return {lagged / kMedianDifference, RearmWindow(lagged)};
+}
+
+size_t NoiseEstimate::RearmWindow(double lagged) const
+{
+    const double step = mSteps.Median();
     if (!(step > 0.0) || !(lagged > step))
         return kRearmWindow;
     const double alike = (lagged / step) * (lagged / step);
@@ -274,8 +285,7 @@ void CycleScanner::Measure(double v)
     mNoise.Feed(v);
     const int64_t count = mNoise.Count();
     if (count != before && RenewAt(count)) {
-        mNoiseNow = mNoise.Deviation();
-        mWindowNow = mNoise.RearmWindow();
+        std::tie(mNoiseNow, mWindowNow) = mNoise.DeviationAndRearmWindow();
     }
 }
 

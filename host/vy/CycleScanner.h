@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Host::VY {
@@ -84,8 +85,12 @@ public:
     // The re-arm window for this noise: kRearmWindow samples times how many samples the noise
     // stays alike over (the lagged over the step estimate, squared), at most kLongestRearmWindow.
     size_t RearmWindow() const;
+    // Deviation() and RearmWindow() together, the differences at the lag walked once.
+    std::pair<double, size_t> DeviationAndRearmWindow() const;
 
 private:
+    size_t RearmWindow(double laggedMedian) const;
+
     struct Histogram
     {
         // Made at the first difference: a scanner given the record's background never feeds its
@@ -236,7 +241,11 @@ public:
     // mean + k x S.D.; not a number without samples.
     double Threshold(double k) const { return Mean() + k * StandardDeviation(); }
     // The record's background for the scanner.
-    Background RecordBackground() const { return {Mean(), NoiseDeviation(), mNoise.RearmWindow()}; }
+    Background RecordBackground() const
+    {
+        const auto [noise, window] = mNoise.DeviationAndRearmWindow();
+        return {Mean(), noise, window};
+    }
 
 private:
     int64_t mCount = 0;
