@@ -502,6 +502,9 @@ bool NXDoc::WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPo
         KeptGetter(const KeptGetter&) = delete;
         KeptGetter& operator=(const KeptGetter&) = delete;
     } kept(runner);
+    ComRef<IHostRecordData> data;
+    if (IUnknown* file = GetDataFile())
+        file->QueryInterface(IID_IHostRecordData, data.OutVoid());
     for (LONG r = start.record; runner && r <= working.record; ++r) {
         if (progress) {
             wchar_t block[32];
@@ -510,9 +513,6 @@ bool NXDoc::WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPo
             progress->SetText(text.Get());
         }
         LONG length = 0;
-        ComRef<IHostRecordData> data;
-        if (IUnknown* file = GetDataFile())
-            file->QueryInterface(IID_IHostRecordData, data.OutVoid());
         if (!data || FAILED(data->GetRecordLength(0, r, &length)))
             length = 0;
         const int64_t at = r == start.record ? start.tick : 0;

@@ -252,6 +252,33 @@ TEST(EveryChain, EveryStageKeepsASnapshotAtEveryChunkBorderSoThatAFindWalksOneCh
     }
 }
 
+TEST(EveryChain, AStageStartedAgainAtItsTickStaysUnlessItHasReadSince)
+{
+    // The host starts every stage of a chain, the inner ones first, and each stage starts the
+    // one inside it again: a stage started again at its tick with nothing read since stays
+    // where it stands, but one that has read goes back to the tick.
+    EnumeratorTest::InstallFakeTypeRegistry();
+    const Host::Recording recording = CardiacTrain({40000}, 1.0, 5);
+    Chain<EventFCalc> chain(recording, CardiacStages());
+    chain.Initialise(0);
+    const std::vector<EventFCalc> all = chain.Read(64);
+    ASSERT_GT(all.size(), 3u);
+    const auto startEveryStage = [&chain] {
+        for (size_t stage = 0; stage < 5; ++stage)
+            EXPECT_EQ(S_OK, chain.Enumerator(stage)->SetStartPosition(0)) << "stage " << stage;
+    };
+    for (const size_t readBefore : {size_t{0}, size_t{2}}) {
+        SCOPED_TRACE(testing::Message() << readBefore << " events read before the last start");
+        startEveryStage();
+        if (readBefore > 0) {
+            ExpectSameEvents(std::vector<EventFCalc>(all.begin(), all.begin() + 2),
+                             chain.Read(1, 0, false, readBefore));
+            startEveryStage();
+        }
+        ExpectSameEvents(all, chain.Read(64));
+    }
+}
+
 template <class Enumerator> size_t CachedRecords(ICalcEnum* calc)
 {
     return static_cast<Enumerator*>(calc)->GetCache().GetCachedRecordCount();
