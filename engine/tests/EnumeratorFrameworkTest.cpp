@@ -319,6 +319,23 @@ struct LimitsCase
     std::vector<int32_t> ticks;
 };
 
+TEST(EnumeratorFramework, InitialisedAgainWithoutALetGoReadsOnlyTheNewSource)
+{
+    // A host may give a stage the next record's sources without letting go of the last ones:
+    // the stage reads the new ones, never goes on over the old ones.
+    auto other = std::make_shared<std::vector<float>>(kTicks, 0.0f);
+    const float shape[] = {0.6f, 0.8f, 2.0f, 0.8f, 0.6f};
+    for (int d = -2; d <= 2; ++d)
+        (*other)[static_cast<size_t>(500 + d)] = shape[d + 2];
+    SampleSource second(other); // outlives the stage, which holds it
+    Harness h;
+    ASSERT_EQ(PeaksFrom(0), ReadAll(h.Events(), 4));
+    IUnknown* sources[] = {&second};
+    ASSERT_EQ(S_OK, h.Calc()->Initialise(1, 1, sources, nullptr, 0.001, 0));
+    ASSERT_EQ(S_OK, h.Calc()->SetStartPosition(0));
+    EXPECT_EQ(std::vector<int32_t>{500}, ReadAll(h.Events(), 4));
+}
+
 TEST(EnumeratorFramework, LimitsSelectTheAnalysedStretch)
 {
     const std::vector<int32_t> none;
