@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 #include <limits>
+#include <tuple>
 
 namespace Host::VY {
 
@@ -85,8 +85,6 @@ void NoiseEstimate::Histogram::Add(double difference)
     ++groups[bin >> kGroupShift];
     lowest = count == 0 ? bin : std::min(lowest, bin);
     highest = count == 0 ? bin : std::max(highest, bin);
-    if (bin > 0)
-        lowestAboveZero = lowestAboveZero == 0 ? bin : std::min(lowestAboveZero, bin);
     ++count;
 }
 
@@ -102,7 +100,6 @@ void NoiseEstimate::Histogram::Reset()
     count = 0;
     lowest = 0;
     highest = 0;
-    lowestAboveZero = 0;
 }
 
 double NoiseEstimate::Histogram::Median() const
@@ -115,17 +112,15 @@ double NoiseEstimate::Histogram::Median() const
     uint64_t below = 0;
     uint32_t bin = lowest;
     if (bin == 0) {
-        // Equal samples fill bin 0; the bins up to the next that holds any are empty, and
-        // a short record's would cost more to walk than its samples.
+        // Equal samples fill bin 0; the empty bins after it are passed by groups below.
         if (2 * uint64_t{bins[0]} >= whole)
             return 0.0; // equal samples, or all but equal
         below = bins[0];
-        bin = lowestAboveZero;
-        if (bin == 0)
-            return kNone;
+        bin = 1;
     }
     while (bin <= highest) {
-        // A whole group the middle is not in is passed at once (bin 0's group never is).
+        // A whole group the middle is not in is passed at once (bin 0's group never is): a
+        // short record's differences leave hundreds of bins between its smallest and its middle.
         if ((bin & (kGroupBins - 1)) == 0) {
             const uint64_t group = groups[bin >> kGroupShift];
             if (2 * (below + group) < whole) {

@@ -98,9 +98,8 @@ private:
         std::vector<uint32_t> bins;
         std::vector<uint32_t> groups; // the bins' counts by groups of kGroupBins
         int64_t count = 0;
-        uint32_t lowest = 0;          // the first bin that holds any
-        uint32_t highest = 0;         // the last one
-        uint32_t lowestAboveZero = 0; // the first bin after bin 0 that holds any; 0: none
+        uint32_t lowest = 0;  // the first bin that holds any
+        uint32_t highest = 0; // the last one
         void Add(double difference);
         double Median() const;
         void Reset();
