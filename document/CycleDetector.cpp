@@ -45,6 +45,13 @@ KVT::String FormatTime(IHostDataFile& file, double time, LONG flags, LONG code)
     return result;
 }
 
+// Where record's timing is, or would go, in timings ordered by record.
+template <class Timings> auto TimingSlot(Timings& timings, int32_t record)
+{
+    return std::lower_bound(timings.begin(), timings.end(), record,
+                            [](const auto& entry, int32_t r) { return entry.first < r; });
+}
+
 } // namespace
 
 CycleDetector::CycleDetector(IHostDrevikDocument* dataDocument, NXDoc* document)
@@ -95,8 +102,25 @@ void CycleDetector::Reset()
         child->ClearEventMaps();
 }
 
+const CycleDetector::FileFaces& CycleDetector::Faces()
+{
+    IUnknown* const file = DataFile();
+    if (!mKeepGetter || !file || file != mFaces.file) {
+        FileFaces faces;
+        faces.file = file;
+        if (file) {
+            file->QueryInterface(IID_IHostRecordData, faces.data.OutVoid());
+            file->QueryInterface(IID_IHostDataFile, faces.dataFile.OutVoid());
+            faces.child = ComRef<DrevikDataChildData>(DrevikDataChildData::GetOrCreate(faces.dataFile.Get()));
+        }
+        mFaces = std::move(faces);
+    }
+    return mFaces;
+}
+
 void CycleDetector::DropGetter()
 {
+    mStream.Reset();
     mGetter.reset();
     mGetterText = KVT::String();
     mReady = false;
@@ -106,6 +130,7 @@ void CycleDetector::KeepGetter(bool keep)
 {
     mKeepGetter = keep;
     mGetterTextChecked = false;
+    mFaces = FileFaces(); // asked again for the next run
     if (!keep)
         DropGetter();
 }
@@ -125,11 +150,11 @@ bool CycleDetector::PrepareRecord(int32_t record, int32_t startTick, bool online
     mReady = false;
     mRecord = record;
     mRecordEventIndex = 0;
-    IUnknown* const file = DataFile();
+    const FileFaces& faces = Faces();
+    IUnknown* const file = faces.file;
     if (!mDocument || !file)
         return false;
-    ComRef<IHostRecordData> data;
-    file->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    IHostRecordData* const data = faces.data.Get();
     mSecondsPerTick = 0.0;
     if (!data || FAILED(data->GetSecondsPerTick(kLatestPositionFlags, record, &mSecondsPerTick)))
         mSecondsPerTick = 0.0;
@@ -137,12 +162,11 @@ bool CycleDetector::PrepareRecord(int32_t record, int32_t startTick, bool online
         RecordTiming timing;
         timing.regionStart = startTick;
         timing.secondsPerTick = mSecondsPerTick;
-        ComRef<IHostDataFile> dataFile;
-        file->QueryInterface(IID_IHostDataFile, dataFile.OutVoid());
+        IHostDataFile* const dataFile = faces.dataFile.Get();
         if (!dataFile ||
             FAILED(dataFile->GetTimeOfPosition(MakeHostPosition(record, 0), &timing.startSeconds)))
             timing.startSeconds = std::numeric_limits<double>::quiet_NaN();
-        mRecordTimings[record] = timing;
+        SetTiming(record, timing);
     }
 
     // A kept getter of the same chain is given the record's sources, which start every stage's
@@ -169,8 +193,12 @@ bool CycleDetector::PrepareRecord(int32_t record, int32_t startTick, bool online
     if (!mGetter->GetEventDataToTime(HostPosition{0, record}, 0, -1.0))
         return false;
 
-    ComRef<IEnumEventEx> stream;
-    mGetter->GetEnumerator()->QueryInterface(IID_IEnumEventEx, stream.OutVoid());
+    // The same enumerator for every record of a kept getter: its face is asked for once.
+    if (!reuse || !mStream) {
+        mStream.Reset();
+        mGetter->GetEnumerator()->QueryInterface(IID_IEnumEventEx, mStream.OutVoid());
+    }
+    IEnumEventEx* const stream = mStream.Get();
     long size = 0;
     if (!stream || FAILED(stream->GetEventSize(&size)) || size <= 0)
         return false;
@@ -193,16 +221,14 @@ bool CycleDetector::EnumerateTo(int32_t endTick, int32_t)
 {
     if (!mGetter || !mGetter->GetEnumerator())
         return false;
-    ComRef<IEnumEventEx> stream;
-    mGetter->GetEnumerator()->QueryInterface(IID_IEnumEventEx, stream.OutVoid());
-    DrevikDataChildData* child = ChildData();
+    IEnumEventEx* const stream = mStream.Get();
+    const FileFaces& faces = Faces();
+    DrevikDataChildData* const child = faces.child.Get();
     if (!stream || !child)
         return false;
     if (!mReady)
         return true;
-    ComRef<IHostDataFile> dataFile;
-    if (IUnknown* const file = DataFile())
-        file->QueryInterface(IID_IHostDataFile, dataFile.OutVoid());
+    IHostDataFile* const dataFile = faces.dataFile.Get();
     HRESULT kept = S_OK;
     for (;;) {
         ULONG count = 0;
@@ -214,7 +240,7 @@ bool CycleDetector::EnumerateTo(int32_t endTick, int32_t)
             break;
         try {
             for (ULONG i = 0; i < count; ++i)
-                Store(*child, dataFile.Get(), mEventBuffer.data() + static_cast<size_t>(mEventSize) * i);
+                Store(*child, dataFile, mEventBuffer.data() + static_cast<size_t>(mEventSize) * i);
         } catch (const std::bad_alloc&) {
             kept = E_OUTOFMEMORY;
             break;
@@ -341,12 +367,12 @@ void CycleDetector::GetEventValue(KVT::String& text, int32_t paramId, uint64_t n
     // TStart is kept as a float, which late in a long record cannot tell one tick from the
     // next: the tick it was made from gives it exactly, when that tick and the analysed part's
     // start give the float kept.
-    const auto timing = mRecordTimings.find(stored.mRecord);
-    if (paramId == kParamTStart && std::isfinite(kept) && timing != mRecordTimings.end() &&
-        timing->second.secondsPerTick > 0.0 && stored.mEvent.mStartPercentTick >= 0) {
-        for (const int32_t from : {timing->second.regionStart, 0}) {
+    const RecordTiming* timing = FindTiming(stored.mRecord);
+    if (paramId == kParamTStart && std::isfinite(kept) && timing && timing->secondsPerTick > 0.0 &&
+        stored.mEvent.mStartPercentTick >= 0) {
+        for (const int32_t from : {timing->regionStart, 0}) {
             const double exact =
-                (static_cast<double>(stored.mEvent.mStartPercentTick) - from) * timing->second.secondsPerTick;
+                (static_cast<double>(stored.mEvent.mStartPercentTick) - from) * timing->secondsPerTick;
             if (static_cast<float>(exact) == kept) {
                 *value = exact / divisor;
                 break;
@@ -357,9 +383,27 @@ void CycleDetector::GetEventValue(KVT::String& text, int32_t paramId, uint64_t n
 
 double CycleDetector::GetRecordStartSeconds(int32_t record) const
 {
-    const auto timing = mRecordTimings.find(record);
-    return timing == mRecordTimings.end() ? std::numeric_limits<double>::quiet_NaN()
-                                          : timing->second.startSeconds;
+    const RecordTiming* timing = FindTiming(record);
+    return timing ? timing->startSeconds : std::numeric_limits<double>::quiet_NaN();
+}
+
+const CycleDetector::RecordTiming* CycleDetector::FindTiming(int32_t record) const
+{
+    const auto at = TimingSlot(mRecordTimings, record);
+    return at != mRecordTimings.end() && at->first == record ? &at->second : nullptr;
+}
+
+void CycleDetector::SetTiming(int32_t record, const RecordTiming& timing)
+{
+    if (mRecordTimings.empty() || mRecordTimings.back().first < record) {
+        mRecordTimings.emplace_back(record, timing);
+        return;
+    }
+    const auto at = TimingSlot(mRecordTimings, record);
+    if (at != mRecordTimings.end() && at->first == record)
+        at->second = timing;
+    else
+        mRecordTimings.emplace(at, record, timing);
 }
 
 KVT::PrefixedUnit CycleDetector::SourceUnit() const

@@ -9,16 +9,18 @@
 #include "base/String.h"
 #include "document/EventSpan.h"
 #include "engine/EventFCalc.h"
+#include "platform/hostapi/ComRef.h"
+#include "platform/hostapi/IEnumEventEx.h"
+#include "platform/hostapi/IHostDataFile.h"
 #include "platform/hostapi/IHostDocument.h"
+#include "platform/hostapi/IHostRecordData.h"
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
-
-struct IHostDataFile;
 
 namespace ExtLib {
 class EventEnumDataGetter;
@@ -110,6 +112,17 @@ private:
     int32_t AnalysisTypeSetting() const;
     DrevikDataChildData* ChildData() const;
     IUnknown* DataFile() const;
+    // The data file's faces and child data that each record's walk uses: while a getter is
+    // kept, asked of the file once for the run (and again should the document's file change),
+    // not for each of thousands of short records.
+    struct FileFaces
+    {
+        IUnknown* file = nullptr; // the file they were asked of
+        ComRef<IHostRecordData> data;
+        ComRef<IHostDataFile> dataFile;
+        ComRef<DrevikDataChildData> child;
+    };
+    const FileFaces& Faces();
     // Stores the event of the stream's record (mEventSize bytes); throws std::bad_alloc when
     // memory runs out.
     void Store(DrevikDataChildData& child, IHostDataFile* dataFile, const unsigned char* record);
@@ -121,6 +134,8 @@ private:
     int32_t mRecordEventIndex = 0;
     std::vector<int32_t> mEventsPerRecord;
     std::unique_ptr<ExtLib::EventEnumDataGetter> mGetter;
+    ComRef<IEnumEventEx> mStream; // the getter's enumerator's event face
+    FileFaces mFaces;
     // The chain's text and mode the getter's enumerator was made for.
     KVT::String mGetterText;
     bool mGetterOnline = false;
@@ -138,7 +153,10 @@ private:
         double secondsPerTick = 0.0;
         double startSeconds = 0.0;
     };
-    std::map<int32_t, RecordTiming> mRecordTimings;
+    // By record, in order: a run adds each record's at the end, without a block of its own.
+    std::vector<std::pair<int32_t, RecordTiming>> mRecordTimings;
+    const RecordTiming* FindTiming(int32_t record) const;
+    void SetTiming(int32_t record, const RecordTiming& timing);
     // The source channel's unit while it is held (HoldSourceUnits).
     std::optional<KVT::PrefixedUnit> mHeldUnit;
     int mHolds = 0;

@@ -7,6 +7,7 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostChildDataList.h"
 
+#include <algorithm>
 #include <new>
 
 namespace NX::Doc {
@@ -65,7 +66,27 @@ long DrevikDataChildData::FindEventNumber(int64_t key) const
 
 void DrevikDataChildData::ClearEventMaps()
 {
-    mEventMaps.RemoveAll();
+    // Up to a bound: an empty map still takes some memory.
+    constexpr size_t kMostSpareMaps = 65536;
+    const uint32_t count = mEventMaps.GetCount();
+    try {
+        mSpareMaps.reserve(std::min<size_t>(mSpareMaps.size() + count, kMostSpareMaps));
+    } catch (const std::bad_alloc&) {
+        mEventMaps.RemoveAll();
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        TEventMap* map = mEventMaps.GetAt(i);
+        if (!map)
+            continue;
+        if (mSpareMaps.size() < mSpareMaps.capacity()) {
+            map->clear();
+            mSpareMaps.emplace_back(map);
+        } else {
+            delete map;
+        }
+    }
+    mEventMaps.RemoveAll(false);
 }
 
 void DrevikDataChildData::StoreEventNumber(KVTPosition position, long number)
@@ -73,8 +94,14 @@ void DrevikDataChildData::StoreEventNumber(KVTPosition position, long number)
     if (position.mRecord < 0 || position.mTick < 0)
         return;
     TEventMap*& map = mEventMaps[static_cast<uint32_t>(position.mRecord)];
-    if (!map)
-        map = new TEventMap();
+    if (!map) {
+        if (mSpareMaps.empty()) {
+            map = new TEventMap();
+        } else {
+            map = mSpareMaps.back().release();
+            mSpareMaps.pop_back();
+        }
+    }
     (*map)[position] = number;
 }
 

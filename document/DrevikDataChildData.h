@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace NX::Doc {
 
@@ -74,6 +75,9 @@ public:
     int32_t mFlags = 0;
     // Indexed by record; an element may be null.
     KVT::CIArrayAddOnAccess<TEventMap> mEventMaps;
+    // Emptied maps of earlier analyses, given to records again: a run over thousands of short
+    // records would otherwise make and free a map for each, which costs more than its samples.
+    std::vector<std::unique_ptr<TEventMap>> mSpareMaps;
     SourceRef mSourceRef = kNoSourceRef;
 
 protected:

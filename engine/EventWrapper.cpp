@@ -29,6 +29,8 @@ void EventWrapper::Attach(IUnknown* hostObject)
 {
     ResetCursor();
     mStream.Reset();
+    mModuleCalc = nullptr;
+    mModuleCalcKnown = false;
     mRecordSize = 0;
     mCapacity = kBufferRecords;
     if (hostObject && FAILED(hostObject->QueryInterface(IID_IEnumEventEx, mStream.OutVoid())))
@@ -126,8 +128,12 @@ void EventWrapper::SetStartPosition(int32_t tick)
     // The buffered records follow where the stream stood before: none of them may be taken
     // for what follows the new start.
     ResetBuffer();
-    if (ICalcEnum* calc = FindModuleCalcEnum(mStream.Get()))
-        calc->SetStartPosition(tick);
+    if (!mModuleCalcKnown) {
+        mModuleCalc = FindModuleCalcEnum(mStream.Get());
+        mModuleCalcKnown = true;
+    }
+    if (mModuleCalc)
+        mModuleCalc->SetStartPosition(tick);
     else
         mStream->Find(0, tick, tick, tick < kRecordEndOffset ? tick + 1 : tick);
     long position = kRecordEndOffset;

@@ -65,6 +65,10 @@ protected:
     uint8_t* mBufferStart = nullptr;
     int32_t mRecordSize = 0;
     ComRef<IEnumEventEx> mStream;
+    // The stream as one of this module's enumerators (null when it is not), looked up once
+    // per stream: the stages of a chain start the one inside them record after record.
+    ICalcEnum* mModuleCalc = nullptr;
+    bool mModuleCalcKnown = false;
 };
 
 // The event cursor as the algorithm reads it: the current record as a T. The cursor steps by

@@ -34,10 +34,10 @@ VYConvert::VYConvert(IHostDataFile* dataFile, IHUXClassObject* classObject)
 }
 
 VYConvert::VYConvert(const VYConvert& other)
-    : CalcEnumEventBase(other), EnumeratorBase(other), mInner(other.mInner), mChannel(other.mChannel),
-      mLimitStartTick(other.mLimitStartTick), mLimitStartRecord(other.mLimitStartRecord),
-      mLimitEndTick(other.mLimitEndTick), mLimitEndRecord(other.mLimitEndRecord), mRecord(other.mRecord),
-      mPastEnd(other.mPastEnd),
+    : CalcEnumEventBase(other), EnumeratorBase(other), mInner(other.mInner), mInnerCalc(other.mInnerCalc),
+      mChannel(other.mChannel), mLimitStartTick(other.mLimitStartTick),
+      mLimitStartRecord(other.mLimitStartRecord), mLimitEndTick(other.mLimitEndTick),
+      mLimitEndRecord(other.mLimitEndRecord), mRecord(other.mRecord), mPastEnd(other.mPastEnd),
       mTickInterval(other.mTickInterval), mExtras{other.mExtras[0], other.mExtras[1]}
 {
 }
@@ -132,6 +132,9 @@ HRESULT VYConvert::Initialise(long record, long sourceCount, IUnknown** sources,
             if (FAILED(events->QueryInterface(IID_IEnumEventEx, inner.OutVoid())))
                 inner.Reset();
         mInner = std::move(inner);
+        mInnerCalc.Reset();
+        if (mInner && FAILED(mInner->QueryInterface(IID_ICalcEnum, mInnerCalc.OutVoid())))
+            mInnerCalc.Reset();
         mTickInterval = tickInterval;
         IUnknown* const* extras = static_cast<IUnknown* const*>(extra);
         for (int i = 0; i < 2; ++i)
@@ -149,11 +152,8 @@ HRESULT VYConvert::SetStartPosition(long tick)
 {
     return KVT::CallAtBoundary([&]() -> HRESULT {
         HRESULT hr = E_FAIL;
-        if (mInner) {
-            ComRef<ICalcEnum> calc;
-            if (SUCCEEDED(mInner->QueryInterface(IID_ICalcEnum, calc.OutVoid())) && calc)
-                hr = calc->SetStartPosition(tick);
-        }
+        if (mInnerCalc)
+            hr = mInnerCalc->SetStartPosition(tick);
         if (mChannel)
             mChannel->SetStartPosition(static_cast<int32_t>(tick));
         return hr;
@@ -162,6 +162,7 @@ HRESULT VYConvert::SetStartPosition(long tick)
 
 HRESULT VYConvert::ReleaseSources()
 {
+    mInnerCalc.Reset();
     mInner.Reset();
     // A cursor no copy shares is kept, without input, for the next record.
     if (mChannel && mChannel.use_count() == 1)

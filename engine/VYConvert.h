@@ -71,6 +71,7 @@ private:
     double ChannelValueAt(int32_t tick);
 
     ComRef<IEnumEventEx> mInner;
+    ComRef<ICalcEnum> mInnerCalc;       // its ICalcEnum face, asked for once per record: what moves it
     std::vector<KVTEventBase> mScratch; // room for a batch of the inner records
     boost::shared_ptr<EEH::FloatExWrapper> mChannel;
     int32_t mLimitStartTick = -1;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using NX::Doc::DrevikDataChildData;
@@ -141,6 +143,14 @@ TEST(AnalysisChildData, EventMapsNumberEveryPositionOfAnEvent)
     child.ClearEventMaps();
     EXPECT_EQ(0u, child.mEventMaps.GetCount());
     EXPECT_EQ(-1, child.FindEventNumber(key(1, 140)));
+
+    // The next analysis numbers its own events alone, in whichever maps it is given.
+    for (int32_t record : {3, 1})
+        child.StoreEventNumber({50, record}, 7);
+    EXPECT_EQ(7, child.FindEventNumber(key(1, 50)));
+    EXPECT_EQ(7, child.FindEventNumber(key(3, 50)));
+    for (const auto& [record, tick] : {std::pair{1, 100}, {1, 140}, {3, 20}, {3, 31}})
+        EXPECT_EQ(-1, child.FindEventNumber(key(record, tick))) << record << ' ' << tick;
 }
 
 TEST(AnalysisChildData, CloneForANewDataFileTakesTheSettingsAlone)

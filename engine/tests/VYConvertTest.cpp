@@ -53,10 +53,12 @@ protected:
         EXPECT_EQ(flags, 0x40000000);
     }
 
-    void Initialise(long record, std::vector<KVTEventBase> cycles, bool open = false)
+    // calcFace: the stream answers ICalcEnum (an object's faces stay what they are while it is
+    // a source).
+    void Initialise(long record, std::vector<KVTEventBase> cycles, bool open = false, bool calcFace = true)
     {
         mCycles = ScriptedEventStream::Of(cycles, open);
-        mCycles.mCalcFace = &mStarts;
+        mCycles.mCalcFace = calcFace ? &mStarts : nullptr;
         IUnknown* sources[2] = {&mChannel, &mCycles};
         ASSERT_EQ(mCalc->Initialise(record, 2, sources, nullptr, 0.001, 0), S_OK);
     }
@@ -293,7 +295,7 @@ TEST_F(ConverterFixture, SetStartPositionMovesTheInnerStreamThroughItsCalcFace)
     Initialise(0, {Cycle(10)});
     EXPECT_EQ(mCalc->SetStartPosition(300), S_OK);
     EXPECT_EQ(mStarts.mStarts, (std::vector<long>{300}));
-    mCycles.mCalcFace = nullptr;
+    Initialise(0, {Cycle(10)}, false, false);
     EXPECT_EQ(mCalc->SetStartPosition(400), E_FAIL);
     EXPECT_EQ(mStarts.mStarts.size(), 1u);
 }

@@ -41,7 +41,7 @@ void ProgressEcho::OnStep(LONG percent)
         return;
     mTenths = tenth;
     mErr << L"  " << tenth * 10 << L" %";
-    const std::wstring text = log.texts.empty() ? std::wstring() : log.texts.back();
+    const std::wstring text = log.texts.Last();
     if (!text.empty() && !IsPercentText(text))
         mErr << L"  " << text;
     mErr << L"\n";

@@ -2,6 +2,7 @@
 
 #include "base/String.h"
 #include "host/calc/FormulaSamples.h"
+#include "host/data/DataFile.h"
 
 #include <cstdio>
 
@@ -27,7 +28,7 @@ ComRef<IHostRecordData> RecordDataOf(IUnknown* object)
 } // namespace
 
 SampleSourceFactory::SampleSourceFactory(std::shared_ptr<const Program> program, IHostRecordData* data)
-    : mProgram(std::move(program)), mData(data)
+    : mProgram(std::move(program)), mData(data), mFile(dynamic_cast<DataFile*>(data))
 {
 }
 
@@ -53,6 +54,19 @@ ComRef<IEnumFloatEx> SampleSourceFactory::OpenChannel(int channel, int32_t recor
     if (mData)
         mData->OpenSampleReader(0, channel, MakeHostPosition(record, start), INT32_MAX, 0, reader.Out());
     return reader;
+}
+
+ComRef<IEnumFloatEx> SampleSourceFactory::Reopen(ComRef<IEnumFloatEx> kept, const SampleExpr& expr,
+                                                 int32_t record, int32_t start, int64_t limit) const
+{
+    if (kept && mFile && expr.op == SampleExpr::Op::Input && limit == FormulaSamples::kUnbounded) {
+        const ChannelInput& in = mProgram->inputs.at(static_cast<size_t>(expr.input));
+        if (mFile->ReseatSampleReader(kept.Get(), 0, in.channel, MakeHostPosition(record, start),
+                                      INT32_MAX) == S_OK)
+            return kept;
+    }
+    kept.Reset(); // let go before the new one is made: its memory may be the new one's
+    return Open(expr, record, start, limit);
 }
 
 ComRef<IEnumFloatEx> SampleSourceFactory::Open(const SampleExpr& expr, int32_t record, int32_t start,
@@ -118,33 +132,30 @@ std::unique_ptr<EventChain::Node> EventChain::Build(const EventCall& call)
 
 void EventChain::InitialiseNode(Node& node, int32_t record, int32_t start, double secondsPerTick, bool open)
 {
-    // The node's own lists, whose room is kept from record to record.
-    std::vector<ComRef<IUnknown>>& sources = node.sources;
+    // The node's own list, whose room is kept from record to record.
     std::vector<IUnknown*>& raw = node.raw;
-    sources.clear();
     raw.clear();
+    node.readers.resize(node.call->sources.size());
     for (size_t i = 0; i < node.call->sources.size(); ++i) {
-        ComRef<IUnknown> source;
+        // A source is passed as the interface it is read through (any of an object's interfaces
+        // is its IUnknown to the one that queries it).
         if (Node* inner = node.inner[i].get()) {
             InitialiseNode(*inner, record, start, secondsPerTick, open);
-            inner->enumerator->QueryInterface(IID_IUnknown, source.OutVoid());
+            raw.push_back(inner->enumerator.Get());
         } else {
-            ComRef<IEnumFloatEx> samples =
-                mSamples.Open(*node.call->sources[i].samples, record, start, FormulaSamples::kUnbounded);
-            samples->QueryInterface(IID_IUnknown, source.OutVoid());
+            ComRef<IEnumFloatEx>& samples = node.readers[i];
+            samples = mSamples.Reopen(std::move(samples), *node.call->sources[i].samples, record, start,
+                                      FormulaSamples::kUnbounded);
+            raw.push_back(samples.Get());
         }
-        sources.push_back(std::move(source));
     }
-    for (const auto& s : sources)
-        raw.push_back(s.Get());
     const long flags = open ? kInitialiseOpenEnded : 0;
     HRESULT hr =
         node.enumerator->Initialise(record, static_cast<long>(raw.size()), raw.empty() ? nullptr : raw.data(),
                                     nullptr, secondsPerTick, flags);
     if (SUCCEEDED(hr))
         hr = node.enumerator->SetStartPosition(start);
-    // The stage holds what it reads; the lists keep only their room.
-    sources.clear();
+    // The stage holds what it reads; the list keeps only its room.
     raw.clear();
     if (FAILED(hr))
         throw ExpressionError(node.call->function->name + L" could not start on record " +
@@ -161,8 +172,7 @@ void EventChain::ReleaseNode(Node& node)
 {
     if (node.enumerator)
         node.enumerator->ReleaseSources();
-    node.sources.clear(); // left over only when a start failed
-    node.raw.clear();
+    node.raw.clear(); // left over only when a start failed
     for (auto& inner : node.inner)
         if (inner)
             ReleaseNode(*inner);

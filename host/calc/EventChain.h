@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+namespace Host {
+class DataFile;
+}
+
 namespace Host::Calc {
 
 // Sample readers of the program's channels and of its formulas, for one record.
@@ -26,6 +30,10 @@ public:
     // channel, else a formula over readers of the program's inputs. limit: the tick after
     // the last sample (FormulaSamples::kUnbounded for a formula to run with its inputs).
     ComRef<IEnumFloatEx> Open(const SampleExpr& expr, int32_t record, int32_t start, int64_t limit) const;
+    // As Open, but kept, a reader of the channel that an earlier Open gave and that only the
+    // caller holds now, starts again at the new place rather than a new one being made.
+    ComRef<IEnumFloatEx> Reopen(ComRef<IEnumFloatEx> kept, const SampleExpr& expr, int32_t record,
+                                int32_t start, int64_t limit) const;
     double SecondsPerTick(int32_t record) const;
     // Ticks in a record, or -1 when it has none.
     int32_t RecordLength(int32_t record) const;
@@ -35,6 +43,7 @@ private:
 
     std::shared_ptr<const Program> mProgram;
     ComRef<IHostRecordData> mData;
+    DataFile* mFile = nullptr; // mData, when it is the host's own file: its readers start again
 };
 
 class EventChain
@@ -60,9 +69,9 @@ private:
     {
         const EventCall* call = nullptr;
         ComRef<ICalcEnum> enumerator;
-        std::vector<std::unique_ptr<Node>> inner; // per source: the nested call, or null
-        std::vector<ComRef<IUnknown>> sources;    // the sources it is started on, while it starts
-        std::vector<IUnknown*> raw;
+        std::vector<std::unique_ptr<Node>> inner;  // per source: the nested call, or null
+        std::vector<IUnknown*> raw;                // the sources it is started on, while it starts
+        std::vector<ComRef<IEnumFloatEx>> readers; // per source: the samples read last, kept
     };
 
     std::unique_ptr<Node> Build(const EventCall& call);

@@ -44,6 +44,8 @@ protected:
     using FirstInterface = std::tuple_element_t<0, std::tuple<Interfaces...>>;
 
     IUnknown* Identity() { return static_cast<FirstInterface*>(this); }
+    // The references held now; 1 when the caller's is the only one.
+    ULONG References() const { return mRefs.load(std::memory_order_acquire); }
 
     virtual void* FindInterface(REFIID iid)
     {

@@ -502,15 +502,39 @@ HRESULT DataFile::OpenSampleReader(LONG flags, LONG channel, LONGLONG position, 
     if (HostCalculation* calculation = FindChannelCalculation(channel);
         calculation && calculation->IsAttached())
         return calculation->OpenSamples(recordIndex, tick, maxCount, reader);
-    const Record* r = FindRecord(recordIndex);
-    if (!r || channel < 0 || static_cast<size_t>(channel) >= r->samples.size() || tick < 0 || maxCount <= 0 ||
-        (!r->open && tick >= r->LengthTicks()))
+    if (!PlainlyReadable(recordIndex, channel, tick, maxCount))
         return S_FALSE;
     return Guard([&] {
         *reader = new SampleEnumerator(mRecording.records[static_cast<size_t>(recordIndex)],
                                        static_cast<size_t>(channel), tick, maxCount);
         return S_OK;
     });
+}
+
+bool DataFile::PlainlyReadable(LONG recordIndex, LONG channel, LONG tick, LONG maxCount) const
+{
+    const Record* r = FindRecord(recordIndex);
+    return r && channel >= 0 && static_cast<size_t>(channel) < r->samples.size() && tick >= 0 &&
+           maxCount > 0 && (r->open || tick < r->LengthTicks());
+}
+
+HRESULT DataFile::ReseatSampleReader(IEnumFloatEx* reader, LONG flags, LONG channel, LONGLONG position,
+                                     LONG maxCount)
+{
+    auto* kept = dynamic_cast<SampleEnumerator*>(reader);
+    if (!kept || ((flags & kReadVChannel) && !(flags & kReadChannel)))
+        return S_FALSE;
+    if (HostCalculation* calculation = FindChannelCalculation(channel);
+        calculation && calculation->IsAttached())
+        return S_FALSE;
+    const LONG recordIndex = HostPositionRecord(position);
+    const LONG tick = HostPositionTick(position);
+    if (!PlainlyReadable(recordIndex, channel, tick, maxCount))
+        return S_FALSE;
+    return kept->Reseat(mRecording.records[static_cast<size_t>(recordIndex)], static_cast<size_t>(channel),
+                        tick, maxCount)
+               ? S_OK
+               : S_FALSE;
 }
 
 bool DataFile::IsRecordOpen(LONG record) const

@@ -146,6 +146,12 @@ public:
                                                HostSampleTiming* timing) override;
     HRESULT STDMETHODCALLTYPE OpenSampleReader(LONG flags, LONG channel, LONGLONG position, LONG maxCount,
                                                LONG reserved, IEnumFloatEx** reader) override;
+    // A reader that OpenSampleReader made, started again as the one that the same call with
+    // these arguments would make, when only the caller holds it and the call would make a
+    // plain reader of a recorded channel: S_OK. S_FALSE otherwise, and the caller opens one.
+    // A calculation reads record after record: its readers need not be made and freed for each.
+    HRESULT ReseatSampleReader(IEnumFloatEx* reader, LONG flags, LONG channel, LONGLONG position,
+                               LONG maxCount);
     HRESULT STDMETHODCALLTYPE GetSourceFactory(LONG kind, LONG record, LONG index,
                                                IUnknown** factory) override;
     // What the trace drawers ask (DataFileDrawing.cpp).
@@ -200,6 +206,8 @@ protected:
 
 private:
     const Record* FindRecord(LONG record) const;
+    // A plain reader of the channel from tick has something to read (the record may grow).
+    bool PlainlyReadable(LONG record, LONG channel, LONG tick, LONG maxCount) const;
     // The channels that follow from channel in a map of direct dependents: those it reaches
     // directly, or all.
     static ComRef<IKVTBitset> Reached(const std::map<LONG, std::vector<LONG>>& dependents, LONG channel,

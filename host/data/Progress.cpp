@@ -5,6 +5,33 @@
 
 namespace Host {
 
+void TextLog::Add(std::wstring_view text)
+{
+    mEnds.push_back(mChars.size());
+    try {
+        mChars.append(text);
+    } catch (...) {
+        mEnds.pop_back();
+        throw;
+    }
+    mEnds.back() = mChars.size();
+}
+
+std::wstring TextLog::At(size_t i) const
+{
+    const size_t begin = i == 0 ? 0 : mEnds[i - 1];
+    return mChars.substr(begin, mEnds[i] - begin);
+}
+
+std::vector<std::wstring> TextLog::All() const
+{
+    std::vector<std::wstring> all;
+    all.reserve(Count());
+    for (size_t i = 0; i < Count(); ++i)
+        all.push_back(At(i));
+    return all;
+}
+
 Progress::Progress(ComRef<ProgressService> service, std::shared_ptr<ProgressLog> log, LONG cancelAt,
                    std::function<void(LONG)> onStep)
     : mService(std::move(service)), mLog(std::move(log)), mCancelAt(cancelAt), mOnStep(std::move(onStep))
@@ -42,7 +69,7 @@ HRESULT Progress::Step(LONG percent)
 
 HRESULT Progress::SetText(BSTR text)
 {
-    mLog->texts.push_back(text ? text : L"");
+    mLog->texts.Add(text ? text : L"");
     return S_OK;
 }
 
@@ -52,7 +79,7 @@ HRESULT ProgressService::Open(LONG, BSTR title, BSTR text, BSTR, LONG, IHostProg
         return E_POINTER;
     auto log = std::make_shared<ProgressLog>();
     log->title = title ? title : L"";
-    log->texts.push_back(text ? text : L"");
+    log->texts.Add(text ? text : L"");
     mOpened.push_back(log);
     *progress = new Progress(ComRef<ProgressService>(this), std::move(log), mCancelAt, mOnStep);
     return S_OK;

@@ -12,17 +12,36 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Host {
 
 class Framework;
 
+// Texts one after another in one buffer: a run over thousands of records sets a text for
+// each, and a string block for every one of them would cost the run more than the record.
+class TextLog
+{
+public:
+    void Add(std::wstring_view text);
+    size_t Count() const { return mEnds.size(); }
+    bool Empty() const { return mEnds.empty(); }
+    // Text i (i below Count()); the last one, empty when there is none.
+    std::wstring At(size_t i) const;
+    std::wstring Last() const { return Empty() ? std::wstring() : At(Count() - 1); }
+    std::vector<std::wstring> All() const;
+
+private:
+    std::wstring mChars;
+    std::vector<size_t> mEnds; // where each text ends in mChars
+};
+
 // What one display was given, kept by the service after the display has closed.
 struct ProgressLog
 {
     std::wstring title;
-    std::vector<std::wstring> texts; // the opening text first, then each SetText
+    TextLog texts; // the opening text first, then each SetText
     std::vector<LONG> steps;
     bool open = true;
     bool stopped = false; // a step answered "cancelled": the run was stopped, not finished

@@ -46,6 +46,18 @@ SampleEnumerator::SampleEnumerator(RecordPtr record, size_t channel, int32_t sta
     mLimit = std::min<int64_t>(mLimit, INT32_MAX);
 }
 
+bool SampleEnumerator::Reseat(RecordPtr record, size_t channel, int32_t start, int32_t maxCount)
+{
+    if (References() != 1)
+        return false;
+    mRecord = std::move(record);
+    mChannel = channel;
+    mStart = start;
+    mLimit = std::min<int64_t>(int64_t(start) + std::max(maxCount, 0), INT32_MAX);
+    mPosition = start;
+    return true;
+}
+
 int64_t SampleEnumerator::Available() const
 {
     return std::min<int64_t>(mRecord->SampleCount(mChannel), mLimit);

@@ -21,6 +21,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override;
     HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override;
 
+    // Starts again as a new reader of channel of record from tick start, when the caller holds
+    // the only reference (false, and nothing changes, when another holder may still read it).
+    bool Reseat(RecordPtr record, size_t channel, int32_t start, int32_t maxCount);
+
     // A run opens and lets go of readers for every record it reads: the memory of a few is
     // kept for the next ones rather than handed back to the heap each time.
     static void* operator new(size_t size);

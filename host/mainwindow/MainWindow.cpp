@@ -884,8 +884,7 @@ void MainWindow::TellAnalysisResult()
         events = CountLinkedEvents(); // a document that does not say: the markers it left
     const ProgressLog& run = *opened[mProgressBefore];
     if (result == NX::Doc::kBatchRunStopped && run.stopped) {
-        ShowMessage(AnalysisStoppedText(run.steps.empty() ? 0 : run.steps.back(),
-                                        run.texts.empty() ? std::wstring() : run.texts.back()));
+        ShowMessage(AnalysisStoppedText(run.steps.empty() ? 0 : run.steps.back(), run.texts.Last()));
         return;
     }
     ShowMessage(AnalysisRunText(result, events));

@@ -161,8 +161,7 @@ void ProgressWindow::Update(const ProgressLog& log)
 {
     const LONG percent = log.steps.empty() ? 0 : std::clamp<LONG>(log.steps.back(), 0, 100);
     const std::wstring line =
-        mStopRequested ? std::wstring(L"Stopping...")
-                       : ProgressLine(log.texts.empty() ? std::wstring() : log.texts.back(), percent);
+        mStopRequested ? std::wstring(L"Stopping...") : ProgressLine(log.texts.Last(), percent);
     if (percent == mPercent && line == mLine)
         return;
     mPercent = percent;

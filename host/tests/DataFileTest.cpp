@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <numeric>
 
 using namespace Host;
@@ -119,6 +121,64 @@ TEST_F(DataFileTest, ReaderReadsAndEndsExactlyAtTheRecordEnd)
     EXPECT_FALSE(none);
     EXPECT_EQ(Data()->OpenSampleReader(0, 2, MakeHostPosition(0, 0), INT_MAX, 0, none.Out()), S_FALSE);
     EXPECT_EQ(Data()->OpenSampleReader(0, 0, MakeHostPosition(2, 0), INT_MAX, 0, none.Out()), S_FALSE);
+}
+
+// A reader started again in place of a new one: only while the caller holds it alone, and only
+// where a new one would read a recorded channel; it then reads as a new one would.
+TEST_F(DataFileTest, AReaderHeldAloneStartsAgainAsTheNewOneWouldRead)
+{
+    ComRef<IEnumFloatEx> reader;
+    Open(0, 0, 2, INT_MAX, reader);
+    float buffer[16] = {};
+    LONG read = 0;
+    ASSERT_EQ(reader->Read(3, buffer, &read), S_OK);
+    ASSERT_EQ(buffer[0], 2.0f);
+
+    struct Case
+    {
+        const char* what;
+        LONG flags, channel, record, tick;
+    };
+    const Case refused[] = {
+        {"a tick past the end of a complete record", 0, 0, 1, 5},
+        {"a record that is not there", 0, 0, 2, 0},
+        {"a channel that is not there", 0, 2, 1, 0},
+        {"a calculated channel", kReadVChannel, 0, 1, 0},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(file->ReseatSampleReader(reader.Get(), c.flags, c.channel,
+                                           MakeHostPosition(c.record, c.tick), INT_MAX),
+                  S_FALSE);
+        // Refused, it reads on where it stood.
+        LONG position = -1;
+        reader->GetPosition(&position);
+        EXPECT_EQ(position, 5);
+    }
+    {
+        // Another holder may still read it: it stays as it is.
+        ComRef<IEnumFloatEx> other = reader;
+        EXPECT_EQ(file->ReseatSampleReader(reader.Get(), 0, 1, MakeHostPosition(1, 1), INT_MAX), S_FALSE);
+        LONG position = -1;
+        reader->GetPosition(&position);
+        EXPECT_EQ(position, 5);
+    }
+    // Held alone: channel 1 of record 1 from tick 1, at most 3 samples, as a new reader reads it.
+    ASSERT_EQ(file->ReseatSampleReader(reader.Get(), 0, 1, MakeHostPosition(1, 1), 3), S_OK);
+    ComRef<IEnumFloatEx> fresh;
+    Open(1, 1, 1, 3, fresh);
+    for (IEnumFloatEx* r : {reader.Get(), fresh.Get()}) {
+        LONG position = -1;
+        r->GetPosition(&position);
+        EXPECT_EQ(position, 1);
+        std::fill(std::begin(buffer), std::end(buffer), 0.0f);
+        EXPECT_EQ(r->Read(16, buffer, &read), S_FALSE);
+        EXPECT_EQ(read, 3);
+        EXPECT_EQ(buffer[0], -101.0f);
+        EXPECT_EQ(buffer[2], -103.0f);
+    }
+    // Not one of the file's readers: never started again.
+    EXPECT_EQ(file->ReseatSampleReader(nullptr, 0, 0, MakeHostPosition(0, 0), INT_MAX), S_FALSE);
 }
 
 TEST_F(DataFileTest, ReaderSkipsBothWaysAndStopsAtItsBounds)

@@ -105,7 +105,7 @@ TEST(Progress, DisplaysRecordStepsCancelAtTheirMarkAndCloseWithTheirLastReferenc
     ASSERT_EQ(1u, service->Opened().size());
     const ProgressLog& log = *service->Opened()[0];
     EXPECT_EQ(log.title, L"Norvex");
-    EXPECT_EQ(log.texts, (std::vector<std::wstring>{L"", L"Block 1"}));
+    EXPECT_EQ(log.texts.All(), (std::vector<std::wstring>{L"", L"Block 1"}));
     EXPECT_EQ(log.steps, (std::vector<LONG>{49, 50}));
     EXPECT_TRUE(log.open);
     opened->AddRef();

@@ -201,8 +201,10 @@ void CycleScanner::Restart(double threshold, std::optional<Background> record)
 {
     NoiseEstimate noise = std::move(mNoise);
     noise.Reset();
+    std::vector<double> recent = std::move(mRecent);
     *this = CycleScanner(threshold, record);
     mNoise = std::move(noise);
+    mRecent = std::move(recent);
 }
 
 Background CycleScanner::Current() const
@@ -291,6 +293,8 @@ void CycleScanner::Remember(double v, size_t window)
         mWindowSum = 0.0;
         return;
     }
+    if (mRecent.empty())
+        mRecent.assign(kLongestRearmWindow, 0.0);
     const size_t length = std::clamp<size_t>(window, 1, kLongestRearmWindow);
     const size_t slot = static_cast<size_t>(mPosition % static_cast<int64_t>(kLongestRearmWindow));
     if (length != mWindowLength) {

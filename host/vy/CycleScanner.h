@@ -131,8 +131,9 @@ public:
     {
     }
 
-    // As if made anew with these, keeping the noise estimate's storage: a detector that reads
-    // thousands of short records one after the other allocates it once.
+    // As if made anew with these, keeping the storage of its noise estimate and recent
+    // samples: a detector that reads thousands of short records one after the other allocates
+    // it once.
     void Restart(double threshold, std::optional<Background> record = std::nullopt);
 
     // The next samples of the record; the events they complete go to events.
@@ -194,7 +195,9 @@ private:
     double mSlopeGain = 0.0;
     // The last samples, for the window's mean: since the excursion began, and since the last
     // sample that was no number.
-    double mRecent[kLongestRearmWindow] = {};
+    // Room for kLongestRearmWindow of them, made at the first: a restart keeps it, and only
+    // the mRecentCount last are ever read.
+    std::vector<double> mRecent;
     size_t mRecentCount = 0;
     size_t mWindowLength = kRearmWindow; // what mWindowSum adds up
     double mWindowSum = 0.0;

@@ -399,7 +399,7 @@ TEST(AnalysisProgress, ALongAnalyzeShowsItsProgressAnswersAndStopsAtAClickThenAn
     EXPECT_LT(stoppedRun.steps.back(), 100);
     EXPECT_EQ(0u, on.Runner().GetEventCount());
     EXPECT_TRUE(main.Trace().Markers().empty());
-    const std::wstring told = Host::AnalysisStoppedText(stoppedRun.steps.back(), stoppedRun.texts.back());
+    const std::wstring told = Host::AnalysisStoppedText(stoppedRun.steps.back(), stoppedRun.texts.Last());
     EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == told; }))
         << testing::PrintToString(main.StatusText(0));
     // As the window shows it: the whole sentence in the status bar, the trace without markers.
@@ -512,7 +512,7 @@ TEST(AnalysisProgress, EscStopsTheRunAndTheCloseBoxStopsItBeforeTheWindowCloses)
             continue;
         }
         ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
-        const std::wstring told = Host::AnalysisStoppedText(run.steps.back(), run.texts.back());
+        const std::wstring told = Host::AnalysisStoppedText(run.steps.back(), run.texts.Last());
         EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == told; }))
             << testing::PrintToString(main.StatusText(0));
         EXPECT_TRUE(IsWindowEnabled(views.analysisSite) && IsWindowEnabled(views.tableSite))

@@ -242,7 +242,7 @@ TEST(AnalysisRun, ARunMakesItsChainOnceWhateverTheNumberOfRecords)
                       run.Runner().GetEventsPerRecord());
             ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
             const Host::ProgressLog& log = *RunOnHost::Progress().Opened()[0];
-            EXPECT_EQ(static_cast<size_t>(records) + 2, log.texts.size());
+            EXPECT_EQ(static_cast<size_t>(records) + 2, log.texts.Count());
             EXPECT_EQ(static_cast<size_t>(records), log.steps.size());
         }
     }
@@ -271,7 +271,7 @@ TEST(AnalysisRun, ProgressStepsFollowTheRegionsLength)
         for (size_t r = 0; r < c.records.size(); ++r)
             texts.push_back(L"Block " + std::to_wstring(r + 1));
         texts.push_back(L"Updating Views");
-        EXPECT_EQ(texts, log.texts);
+        EXPECT_EQ(texts, log.texts.All());
         ASSERT_EQ(c.steps, log.steps.size());
         EXPECT_EQ(c.firstPercent, log.steps.front());
         EXPECT_EQ(100, log.steps.back());
@@ -364,7 +364,8 @@ TEST(AnalysisRun, RecordsWithoutSamplesOfTheSourceAreWalkedInBoundedSteps)
         EXPECT_EQ(0u, run.Runner().GetEventCount());
         ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
         const Host::ProgressLog& log = *RunOnHost::Progress().Opened()[0];
-        EXPECT_EQ((std::vector<std::wstring>{L"", L"Block 1", L"Block 2", L"Updating Views"}), log.texts);
+        EXPECT_EQ((std::vector<std::wstring>{L"", L"Block 1", L"Block 2", L"Updating Views"}),
+                  log.texts.All());
         // As many steps as a region of the record's length takes, not one a tick.
         EXPECT_LE(log.steps.size(), 101u);
         EXPECT_GE(log.steps.size(), 100u);
@@ -439,7 +440,7 @@ TEST(AnalysisRun, RegionsAreTakenStoredAndRefused)
         ASSERT_GT(count, 0u);
         ASSERT_EQ(1u, RunOnHost::Progress().Opened().size());
         // One block per record walked, however far the stored end lay.
-        const size_t blocks = RunOnHost::Progress().Opened()[0]->texts.size() - 2;
+        const size_t blocks = RunOnHost::Progress().Opened()[0]->texts.Count() - 2;
         EXPECT_EQ(c.to == length ? static_cast<size_t>(ap.records) : 1u, blocks);
         for (uint64_t i = 0; i < count; ++i) {
             const NX::Doc::StoredEvent& e = run.Runner().GetEvent(i);
