@@ -77,47 +77,89 @@ std::wstring Inlined(const Host::Calc::ObjectStore& objects, std::wstring text)
 
 } // namespace
 
-DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs, bool readObject,
-                                   int32_t analysisType)
+struct AnalysisDocumentRuns::Opened
+{
+    ComRef<Host::DataFile> file;
+    ComRef<Host::DataDocument> data;
+    ComRef<ICustomDocument> document;
+    NX::Doc::NXDoc* doc = nullptr;
+};
+
+AnalysisDocumentRuns::AnalysisDocumentRuns(HostWithModule& host, Host::Recording recording,
+                                           int32_t analysisType)
+    : mOpened(std::make_unique<Opened>())
 {
     namespace Id = NX::Doc::Id;
     Host::Framework& framework = host.Framework();
     // Once for the process: the module keeps the first service pointers it gets.
     static const bool installed = (Host::InstallDocViewServices(framework), true);
     (void)installed;
-    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
-    ComRef<Host::DataDocument> data = Host::CreateDataDocument(framework, file);
-    ComRef<ICustomDocument> document =
-        data->OpenModuleDocument(framework.Objects().Find(GetNXDocTypeId()).Get());
+    Opened& o = *mOpened;
+    o.file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
+    o.data = Host::CreateDataDocument(framework, o.file);
+    o.document = o.data->OpenModuleDocument(framework.Objects().Find(GetNXDocTypeId()).Get());
     ComRef<NX::Doc::INXDocInterface> face;
-    if (!document || FAILED(document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid())))
+    if (!o.document || FAILED(o.document->QueryInterface(NX::Doc::IID_INXDocInterface, face.OutVoid())))
         throw std::runtime_error("the module's analysis document does not open");
-    auto& doc = *static_cast<NX::Doc::NXDoc*>(face.Get());
-    NX::Doc::SettingsCollection& settings = doc.GetSettings();
+    o.doc = static_cast<NX::Doc::NXDoc*>(face.Get());
+    NX::Doc::SettingsCollection& settings = o.doc->GetSettings();
     settings.FindAs<NX::Doc::TSettingInt>(Id::kAnalysisType)->mValue = analysisType;
     if (analysisType == NX::Doc::kActionPotential)
         settings.SetDouble(Id::kMinPeakWidthAP, 0.5);
+}
 
+AnalysisDocumentRuns::~AnalysisDocumentRuns()
+{
+    if (mOpened->document)
+        mOpened->data->CloseModuleDocument(mOpened->document.Get());
+}
+
+double AnalysisDocumentRuns::Run()
+{
+    NX::Doc::NXDoc& doc = *mOpened->doc;
+    const uint64_t madeBefore = doc.GetCycleDetector() ? doc.GetCycleDetector()->GetGettersMade() : 0;
+    Stopwatch watch;
+    if (!doc.RunAnalysis(false, true))
+        throw std::runtime_error("the analysis run failed");
+    const double seconds = watch.Seconds();
+    mEvents = static_cast<int64_t>(doc.GetCycleDetector()->GetEventCount());
+    mGettersMade = doc.GetCycleDetector()->GetGettersMade() - madeBefore;
+    return seconds;
+}
+
+int64_t AnalysisDocumentRuns::ReadObjectEvents() const
+{
+    namespace Id = NX::Doc::Id;
+    const long id = mOpened->doc->GetSettings().GetLongValue(Id::kCalculationObject);
+    const KVT::String key(mOpened->file->GetObjects().Find(id)->Key().c_str());
+    return ReadObjectEventCount(*mOpened->file.Get(), key);
+}
+
+std::wstring AnalysisDocumentRuns::Expression() const
+{
+    namespace Id = NX::Doc::Id;
+    const Host::Calc::ObjectStore& objects = mOpened->file->GetObjects();
+    const auto object = objects.Find(mOpened->doc->GetSettings().GetLongValue(Id::kCalculationObject));
+    return Inlined(objects, object->Expression());
+}
+
+DocumentRunFigures TimeDocumentRun(HostWithModule& host, Host::Recording recording, int runs, bool readObject,
+                                   int32_t analysisType)
+{
+    AnalysisDocumentRuns document(host, std::move(recording), analysisType);
     DocumentRunFigures figures;
     std::vector<double> run, chain;
     for (int i = 0; i < runs; ++i) {
-        const uint64_t madeBefore = doc.GetCycleDetector() ? doc.GetCycleDetector()->GetGettersMade() : 0;
-        Stopwatch watch;
-        if (!doc.RunAnalysis(false, true))
-            throw std::runtime_error("the analysis run failed");
-        run.push_back(watch.Seconds());
-        figures.runEvents = static_cast<int64_t>(doc.GetCycleDetector()->GetEventCount());
-        figures.gettersMadePerRun = doc.GetCycleDetector()->GetGettersMade() - madeBefore;
+        run.push_back(document.Run());
+        figures.runEvents = document.Events();
+        figures.gettersMadePerRun = document.GettersMade();
     }
-    const auto object = file->GetObjects().Find(settings.GetLongValue(Id::kCalculationObject));
-    const KVT::String key(object->Key().c_str());
-    figures.expression = Inlined(file->GetObjects(), object->Expression());
+    figures.expression = document.Expression();
     for (int i = 0; readObject && i < runs; ++i) {
         Stopwatch watch;
-        figures.chainEvents = ReadObjectEventCount(*file.Get(), key);
+        figures.chainEvents = document.ReadObjectEvents();
         chain.push_back(watch.Seconds());
     }
-    data->CloseModuleDocument(document.Get());
     figures.runSeconds = Median(run);
     figures.chainSeconds = chain.empty() ? 0.0 : Median(chain);
     return figures;

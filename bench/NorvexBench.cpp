@@ -453,10 +453,11 @@ void RunStorageRewrite(Report& report, const Options& options)
 void RunShortRecords(Report& report, const Options& options)
 {
     const std::vector<int64_t> counts = {250, 1000, 2000, 4000, 8000};
-    const int runs = std::max(3, options.runs / 2 + 1);
+    const int runs = std::max(5, options.runs / 2 + 1);
     std::printf("\n== many short records: a General - Unstimulated analysis run through the document over "
                 "records of 100 samples\n   (10 kHz, one action potential each) against the same samples in "
-                "one record (medians of %d runs)\n",
+                "one record (medians of %d runs, the two taking turns;\n   x of one: the median of each run "
+                "over the records against the run over one record beside it)\n",
                 runs);
     std::printf("%8s %9s %10s %10s %9s %14s %16s %8s %8s\n", "records", "samples", "records s", "one s",
                 "x of one", "us per record", "us per added one", "events", "getters");
@@ -475,8 +476,7 @@ void RunShortRecords(Report& report, const Options& options)
         lastAdded = added;
         std::printf("%8lld %9lld %10.3f %10.3f %9.2f %14.1f %16s %8lld %8llu\n",
                     static_cast<long long>(f.records), static_cast<long long>(f.samples), f.manySeconds,
-                    f.oneSeconds, f.manySeconds / f.oneSeconds,
-                    f.manySeconds / static_cast<double>(f.records) * 1e6,
+                    f.oneSeconds, f.overOne, f.manySeconds / static_cast<double>(f.records) * 1e6,
                     i > 0 ? std::to_string(static_cast<int>(std::lround(added * 1e6))).c_str() : "",
                     static_cast<long long>(f.manyEvents), static_cast<unsigned long long>(f.gettersMade));
         const std::string key = "records:" + std::to_string(f.records) + ":";
@@ -484,7 +484,7 @@ void RunShortRecords(Report& report, const Options& options)
         report.Value(key + "one_record_seconds", f.oneSeconds);
     }
     const ShortRecordsFigures& last = figures.back();
-    const double overOne = last.manySeconds / last.oneSeconds;
+    const double overOne = last.overOne;
     const double growth = firstAdded > 0.0 ? lastAdded / firstAdded : 0.0;
     std::printf("%lld records over one record: x%.2f (%s 2); an added record's cost at the most records over "
                 "that at the fewest: x%.2f (%s 1.5)\n",

@@ -2,6 +2,7 @@
 
 #include "bench/BenchData.h"
 #include "bench/DocumentRun.h"
+#include "bench/Stopwatch.h"
 
 #include "document/AnalysisType.h"
 #include "host/data/Recording.h"
@@ -82,15 +83,23 @@ std::vector<ShortRecordsFigures> TimeShortRecords(HostWithModule& host, const st
         ShortRecordsFigures f;
         f.records = count;
         f.samples = static_cast<int64_t>(samples.size());
-        const DocumentRunFigures split =
-            TimeDocumentRun(host, std::move(many), runs, false, NX::Doc::kGeneralUnstimulated);
-        f.manySeconds = split.runSeconds;
-        f.manyEvents = split.runEvents;
-        f.gettersMade = split.gettersMadePerRun;
-        const DocumentRunFigures whole = TimeDocumentRun(host, MakeRecording(std::move(samples), kSampleRate),
-                                                         runs, false, NX::Doc::kGeneralUnstimulated);
-        f.oneSeconds = whole.runSeconds;
-        f.oneEvents = whole.runEvents;
+        // The two take turns, run by run: a machine that speeds up or slows down while they go
+        // on does so for both, not for the one that happened to run then.
+        AnalysisDocumentRuns split(host, std::move(many), NX::Doc::kGeneralUnstimulated);
+        AnalysisDocumentRuns whole(host, MakeRecording(std::move(samples), kSampleRate),
+                                   NX::Doc::kGeneralUnstimulated);
+        std::vector<double> manyRuns, oneRuns, ratios;
+        for (int i = 0; i < runs; ++i) {
+            manyRuns.push_back(split.Run());
+            oneRuns.push_back(whole.Run());
+            ratios.push_back(manyRuns.back() / oneRuns.back());
+        }
+        f.manySeconds = Median(manyRuns);
+        f.manyEvents = split.Events();
+        f.gettersMade = split.GettersMade();
+        f.oneSeconds = Median(oneRuns);
+        f.oneEvents = whole.Events();
+        f.overOne = Median(ratios);
         // A run that detects nothing is quick and proves nothing.
         if (f.manyEvents != count || f.oneEvents != count)
             throw std::runtime_error("the runs found " + std::to_string(f.manyEvents) + " and " +
