@@ -7,9 +7,6 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostChildDataList.h"
 
-#include <algorithm>
-#include <new>
-
 namespace NX::Doc {
 
 DrevikDataChildData::DrevikDataChildData() = default;
@@ -66,27 +63,14 @@ long DrevikDataChildData::FindEventNumber(int64_t key) const
 
 void DrevikDataChildData::ClearEventMaps()
 {
-    // Up to a bound: an empty map still takes some memory.
-    constexpr size_t kMostSpareMaps = 65536;
-    const uint32_t count = mEventMaps.GetCount();
-    try {
-        mSpareMaps.reserve(std::min<size_t>(mSpareMaps.size() + count, kMostSpareMaps));
-    } catch (const std::bad_alloc&) {
-        mEventMaps.RemoveAll();
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        TEventMap* map = mEventMaps.GetAt(i);
-        if (!map)
-            continue;
-        if (mSpareMaps.size() < mSpareMaps.capacity()) {
-            map->clear();
-            mSpareMaps.emplace_back(map);
-        } else {
-            delete map;
-        }
-    }
+    for (size_t i = 0; i < mMapsUsed; ++i)
+        mMapPool[i].clear();
+    mMapsUsed = 0;
     mEventMaps.RemoveAll(false);
+    // Up to a bound: an empty map still takes some memory.
+    constexpr size_t kMostKeptMaps = 65536;
+    if (mMapPool.size() > kMostKeptMaps)
+        mMapPool.resize(kMostKeptMaps);
 }
 
 void DrevikDataChildData::StoreEventNumber(KVTPosition position, long number)
@@ -95,12 +79,9 @@ void DrevikDataChildData::StoreEventNumber(KVTPosition position, long number)
         return;
     TEventMap*& map = mEventMaps[static_cast<uint32_t>(position.mRecord)];
     if (!map) {
-        if (mSpareMaps.empty()) {
-            map = new TEventMap();
-        } else {
-            map = mSpareMaps.back().release();
-            mSpareMaps.pop_back();
-        }
+        if (mMapsUsed == mMapPool.size())
+            mMapPool.emplace_back();
+        map = &mMapPool[mMapsUsed++];
     }
     (*map)[position] = number;
 }

@@ -12,6 +12,7 @@
 #include "platform/hostapi/IHostDataFile.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -73,11 +74,13 @@ public:
     // Made on first use by the document's settings persistence.
     std::unique_ptr<SettingsCollection> mSettings;
     int32_t mFlags = 0;
-    // Indexed by record; an element may be null.
-    KVT::CIArrayAddOnAccess<TEventMap> mEventMaps;
-    // Emptied maps of earlier analyses, given to records again: a run over thousands of short
-    // records would otherwise make and free a map for each, which costs more than its samples.
-    std::vector<std::unique_ptr<TEventMap>> mSpareMaps;
+    // Indexed by record; an element may be null. The maps are mMapPool's.
+    KVT::CIArrayAddOnAccess<TEventMap> mEventMaps{0, 0, 8, false};
+    // The maps, made a batch at a time and emptied for the next analysis: a run over thousands
+    // of short records would otherwise make and free a map for each, which costs more than the
+    // record's samples and leaves the heap in pieces.
+    std::deque<TEventMap> mMapPool;
+    size_t mMapsUsed = 0;
     SourceRef mSourceRef = kNoSourceRef;
 
 protected:

@@ -14,6 +14,7 @@
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostRecordData.h"
 
+#include <array>
 #include <cmath>
 
 namespace NX::Enum::CalcBulk {
@@ -114,6 +115,13 @@ void Params::UpdateSlopeWindow()
     mSlopeWindow = SlopeWindowFromTiming(timing);
 }
 
+namespace {
+
+// The plug-ins of every State, which its constructor adds.
+constexpr size_t kPluginCount = 9;
+
+} // namespace
+
 State::State(int32_t position) : mPosition(position)
 {
     mPlugins.Add(std::make_unique<CalcArea<State, Params, EventFCalc>>());
@@ -213,17 +221,26 @@ struct ActivePlugin
     typename Plugin::TickRange range;
 };
 
+// The plug-ins that measure an event, in their order: held in place, as every event asks.
+struct ActivePlugins
+{
+    std::array<ActivePlugin, kPluginCount> items;
+    size_t count = 0;
+    const ActivePlugin* begin() const { return items.data(); }
+    const ActivePlugin* end() const { return items.data() + count; }
+};
+
 // Whether a plug-in measures and over which ticks depends on the input event and the
 // parameters alone, which the sample loop does not change: asked once, not per sample.
-std::vector<ActivePlugin> ActivePlugins(const State& s, const Params& params)
+ActivePlugins ActiveOnes(const State& s, const Params& params)
 {
-    std::vector<ActivePlugin> active;
+    ActivePlugins active;
     for (const auto& plugin : s.mPlugins) {
         if (!plugin->IsApplicable(s, params))
             continue;
-        ActivePlugin a{plugin.get(), {}};
+        ActivePlugin& a = active.items.at(active.count++);
+        a = {plugin.get(), {}};
         plugin->GetRange(a.range, s, params);
-        active.push_back(a);
     }
     return active;
 }
@@ -270,7 +287,7 @@ void Measure(State& s, Params& params, EEH3::FloatExWrapper& channel, EventFCalc
     if (channel.GetPosition() < first)
         channel.Seek(first);
     const int32_t last = LastTickToRead(s, params);
-    const std::vector<ActivePlugin> active = ActivePlugins(s, params);
+    const ActivePlugins active = ActiveOnes(s, params);
     const OwnWindows own(in, params);
 
     // A block of the cursor's buffer at a time: the stage's own measurements, then each

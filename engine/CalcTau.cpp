@@ -19,8 +19,12 @@ constexpr double kMaxLambda = 1e10;
 // runtime's std::exp bit for bit, computed together (ExactExp).
 struct Exponentials
 {
-    explicit Exponentials(size_t n, double rate) : mSeconds(n), mArguments(n), mValues(n)
+    Exponentials(size_t n, double rate, FitRoom& room)
+        : mSeconds(room.seconds), mArguments(room.arguments), mValues(room.values)
     {
+        mSeconds.resize(n);
+        mArguments.resize(n);
+        mValues.resize(n);
         for (size_t i = 0; i < n; ++i)
             mSeconds[i] = static_cast<double>(i) / rate;
     }
@@ -37,9 +41,9 @@ struct Exponentials
         return mValues;
     }
 
-    std::vector<double> mSeconds;
-    std::vector<double> mArguments;
-    std::vector<double> mValues;
+    std::vector<double>& mSeconds;
+    std::vector<double>& mArguments;
+    std::vector<double>& mValues;
     double mTau = 0.0;
     bool mValid = false;
 };
@@ -123,8 +127,8 @@ class LevenbergMarquardt
 {
 public:
     LevenbergMarquardt(const std::vector<double>& y, double rate, const FitVector& guess,
-                       const std::array<bool, 3>& fitted)
-        : mY(y), mExponentials(y.size(), rate), mParams(guess), mFitted(fitted)
+                       const std::array<bool, 3>& fitted, FitRoom& room)
+        : mY(y), mExponentials(y.size(), rate, room), mParams(guess), mFitted(fitted)
     {
         for (bool f : fitted)
             mFit += f ? 1 : 0;
@@ -284,13 +288,14 @@ bool GaussJordan(FitMatrix& a, FitVector& b, int n)
 }
 
 bool FitExponential(const std::vector<double>& y, double rate, bool fitB, double& a, double& tau, double& b,
-                    FitVector* sigma)
+                    FitVector* sigma, FitRoom* room)
 {
     const size_t need = fitB ? 3 : 2;
     if (y.size() < need)
         return false;
     try {
-        LevenbergMarquardt fit(y, rate, {a, tau, b}, {true, true, fitB});
+        FitRoom own;
+        LevenbergMarquardt fit(y, rate, {a, tau, b}, {true, true, fitB}, room ? *room : own);
         const bool ok = fit.Run();
         if (sigma)
             *sigma = fit.GetSigma();
@@ -310,7 +315,7 @@ bool FitExponential(const std::vector<double>& y, double rate, bool fitB, double
 namespace NX::Enum {
 
 bool MeasureTau(const std::vector<double>& values, double tickInterval, int32_t mode, double baseline,
-                double fixedValue, TauFitResult& result)
+                double fixedValue, TauFitResult& result, ExtLib::FitRoom* room)
 {
     const size_t n = values.size();
     if (n == 0)
@@ -338,7 +343,7 @@ bool MeasureTau(const std::vector<double>& values, double tickInterval, int32_t 
             break;
         }
     }
-    if (!ExtLib::FitExponential(values, 1.0 / tickInterval, fitB, a, tau, b))
+    if (!ExtLib::FitExponential(values, 1.0 / tickInterval, fitB, a, tau, b, nullptr, room))
         return false;
     result = {tau, a, b};
     return true;

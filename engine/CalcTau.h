@@ -9,6 +9,7 @@
 
 #include <array>
 #include <exception>
+#include <vector>
 
 namespace ExtLib {
 
@@ -25,13 +26,27 @@ using FitVector = std::array<double, 3>;
 // is singular; throws TauMuntedException when no pivot can be chosen.
 bool GaussJordan(FitMatrix& a, FitVector& b, int n);
 
+// The room a fit works in: the times of the samples and the model's exponentials. Written
+// afresh by each fit; one that a caller keeps saves a stage that fits every event from making
+// it anew each time. A copy of its owner never shares or copies it.
+struct FitRoom
+{
+    std::vector<double> seconds;
+    std::vector<double> arguments;
+    std::vector<double> values;
+
+    FitRoom() = default;
+    FitRoom(const FitRoom&) {}
+    FitRoom& operator=(const FitRoom&) { return *this; }
+};
+
 // Fits A exp(-s / Tau) + B to y, sample n at s = n / rate seconds; B is fitted only when
 // fitB is set. In: the guesses; out: the fit. False when the fit fails: too few samples, no
 // convergence within the iteration limit, a damping above 1e10, a standard error larger
 // than its parameter, or a solver without pivot. sigma, when given, gets the standard
-// errors of (A, Tau, B). Everything the fit works on lives in the call.
+// errors of (A, Tau, B). The fit works in room, or in room of its own.
 bool FitExponential(const std::vector<double>& y, double rate, bool fitB, double& a, double& tau, double& b,
-                    FitVector* sigma = nullptr);
+                    FitVector* sigma = nullptr, FitRoom* room = nullptr);
 
 } // namespace ExtLib
 
@@ -48,7 +63,7 @@ struct TauFitResult
 // last sample; 1: B fixed at the baseline; 2: B fixed at fixedValue; other: B fixed at 0),
 // then the fit. False (and nothing usable) on failure.
 bool MeasureTau(const std::vector<double>& values, double tickInterval, int32_t mode, double baseline,
-                double fixedValue, TauFitResult& result);
+                double fixedValue, TauFitResult& result, ExtLib::FitRoom* room = nullptr);
 
 template <class S, class P, class O> class CalcTau : public CalcPlugin<S, P, O>
 {
@@ -87,7 +102,7 @@ public:
     {
         TauFitResult fit{};
         if (MeasureTau(mValues, params.mTickInterval, params.mTauMode, state.GetInput().mBaseline,
-                       params.mTauFixedValue, fit)) {
+                       params.mTauFixedValue, fit, &mRoom)) {
             mTau = fit.mTau;
             mAmplitude = fit.mAmplitude;
             mAsymptote = fit.mAsymptote;
@@ -105,6 +120,7 @@ public:
 
 private:
     std::vector<double> mValues;
+    ExtLib::FitRoom mRoom;
     TickRange mRange{-1, -1};
     double mTau = StimulusOnlyValue();
     double mAmplitude = 0.0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -152,6 +153,22 @@ TEST(CalcTauTest, FitsRunSideBySide)
         EXPECT_EQ(serial[i].mTau, parallel[i].mTau) << i;
         EXPECT_EQ(serial[i].mAmplitude, parallel[i].mAmplitude) << i;
         EXPECT_EQ(serial[i].mAsymptote, parallel[i].mAsymptote) << i;
+    }
+}
+
+TEST(CalcTauTest, AFitInKeptRoomMeasuresAsOneInItsOwn)
+{
+    // Windows of other lengths, longer and shorter by turns, fitted in one room: each as alone.
+    ExtLib::FitRoom room;
+    for (const size_t length : {100u, 12u, 60u, 3u, 100u}) {
+        SCOPED_TRACE(length);
+        const std::vector<double> window = Decay(0.05, static_cast<uint32_t>(length), length);
+        NX::Enum::TauFitResult alone{}, kept{};
+        const bool fitted = NX::Enum::MeasureTau(window, kT, 0, 0.0, 0.0, alone);
+        EXPECT_EQ(fitted, NX::Enum::MeasureTau(window, kT, 0, 0.0, 0.0, kept, &room));
+        EXPECT_EQ(std::bit_cast<uint64_t>(alone.mTau), std::bit_cast<uint64_t>(kept.mTau));
+        EXPECT_EQ(std::bit_cast<uint64_t>(alone.mAmplitude), std::bit_cast<uint64_t>(kept.mAmplitude));
+        EXPECT_EQ(std::bit_cast<uint64_t>(alone.mAsymptote), std::bit_cast<uint64_t>(kept.mAsymptote));
     }
 }
 
