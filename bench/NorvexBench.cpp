@@ -486,11 +486,18 @@ void RunShortRecords(Report& report, const Options& options)
     const ShortRecordsFigures& last = figures.back();
     const double overOne = last.overOne;
     const double growth = firstAdded > 0.0 ? lastAdded / firstAdded : 0.0;
-    std::printf("%lld records over one record: x%.2f (%s 2); an added record's cost at the most records over "
-                "that at the fewest: x%.2f (%s 1.5)\n",
-                static_cast<long long>(last.records), overOne, overOne <= 2.0 ? "within" : "BEYOND", growth,
-                growth <= 1.5 ? "within" : "BEYOND");
+    // Linear: the records cost the same times the one record (whose time is its samples') at
+    // every count. The pairs' ratios hold whatever pace the machine keeps from count to count;
+    // an added record's cost, from medians taken a while apart, does not.
+    const double ratioGrowth = figures.size() > 1 ? last.overOne / figures[1].overOne : 0.0;
+    std::printf(
+        "%lld records over one record: x%.2f (%s 2); that over the same at %lld records: x%.2f (%s 1.5)"
+        "\nan added record's cost at the most records over that at the fewest: x%.2f\n",
+        static_cast<long long>(last.records), overOne, overOne <= 2.0 ? "within" : "BEYOND",
+        figures.size() > 1 ? static_cast<long long>(figures[1].records) : 0LL, ratioGrowth,
+        ratioGrowth <= 1.5 ? "within" : "BEYOND", growth);
     report.Value("records:over_one_record", overOne);
+    report.Value("records:over_one_growth", ratioGrowth);
     report.Value("records:added_cost_growth", growth);
     std::fflush(stdout);
 }
