@@ -40,22 +40,25 @@ void SampleEnumerator::operator delete(void* block, size_t size)
 }
 
 SampleEnumerator::SampleEnumerator(RecordPtr record, size_t channel, int32_t start, int32_t maxCount)
-    : mRecord(std::move(record)), mChannel(channel), mStart(start),
-      mLimit(int64_t(start) + std::max(maxCount, 0)), mPosition(start)
 {
-    mLimit = std::min<int64_t>(mLimit, INT32_MAX);
+    Seat(std::move(record), channel, start, maxCount);
 }
 
 bool SampleEnumerator::Reseat(RecordPtr record, size_t channel, int32_t start, int32_t maxCount)
 {
     if (References() != 1)
         return false;
+    Seat(std::move(record), channel, start, maxCount);
+    return true;
+}
+
+void SampleEnumerator::Seat(RecordPtr record, size_t channel, int32_t start, int32_t maxCount)
+{
     mRecord = std::move(record);
     mChannel = channel;
     mStart = start;
     mLimit = std::min<int64_t>(int64_t(start) + std::max(maxCount, 0), INT32_MAX);
     mPosition = start;
-    return true;
 }
 
 int64_t SampleEnumerator::Available() const

@@ -31,14 +31,16 @@ public:
     static void operator delete(void* block, size_t size);
 
 private:
+    // Reads channel of record from tick start, at most maxCount samples.
+    void Seat(RecordPtr record, size_t channel, int32_t start, int32_t maxCount);
     int64_t Available() const; // samples there now, up to the limit
     bool Complete() const;     // nothing more will come
 
     RecordPtr mRecord;
-    size_t mChannel;
-    int32_t mStart;
-    int64_t mLimit; // tick after the last sample this enumerator may give
-    int32_t mPosition;
+    size_t mChannel = 0;
+    int32_t mStart = 0;
+    int64_t mLimit = 0; // tick after the last sample this enumerator may give
+    int32_t mPosition = 0;
 };
 
 } // namespace Host
