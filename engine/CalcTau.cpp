@@ -2,6 +2,7 @@
 
 #include "engine/ExactExp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -148,10 +149,14 @@ public:
     // covariance is kept instead of trying a new point).
     void Step(bool final)
     {
+        // Marquardt's damping, relative to each parameter's own curvature: an absolute term
+        // would swamp the curvature of Tau, whose size goes with the square of the values.
+        // The largest curvature seen so far keeps a step damped where the present one is 0.
         for (int j = 0; j < mFit; ++j) {
             for (int k = 0; k < mFit; ++k)
                 mCovar[j][k] = mAlpha[j][k];
-            mCovar[j][j] = mAlpha[j][j] * (1.0 + mLambda) + mLambda;
+            mDamping[j] = std::max(mDamping[j], mAlpha[j][j]);
+            mCovar[j][j] = mAlpha[j][j] + mLambda * mDamping[j];
             mRhs[j] = mBeta[j];
         }
         const bool singular = GaussJordan(mCovar, mRhs, mFit);
@@ -223,6 +228,7 @@ private:
     FitVector mRhs{};
     FitVector mTrial{};
     FitVector mSigma{};
+    FitVector mDamping{};
     double mChisq = 0.0;
     double mOldChisq = 0.0;
     double mLambda = -1.0;
@@ -295,15 +301,30 @@ bool FitExponential(const std::vector<double>& y, double rate, bool fitB, double
         return false;
     try {
         FitRoom own;
-        LevenbergMarquardt fit(y, rate, {a, tau, b}, {true, true, fitB}, room ? *room : own);
+        FitRoom& work = room ? *room : own;
+        // The fit works on the values divided by their largest size, so that every step and
+        // test of it sees numbers of order 1 whatever the unit (a current is about 1e-11).
+        double scale = 0.0;
+        for (double v : y)
+            if (std::isfinite(v))
+                scale = std::max(scale, std::fabs(v));
+        if (!(scale > 0.0) || !std::isfinite(1.0 / scale))
+            scale = 1.0;
+        work.scaled.resize(y.size());
+        for (size_t i = 0; i < y.size(); ++i)
+            work.scaled[i] = y[i] / scale;
+        LevenbergMarquardt fit(work.scaled, rate, {a / scale, tau, b / scale}, {true, true, fitB}, work);
         const bool ok = fit.Run();
-        if (sigma)
+        if (sigma) {
             *sigma = fit.GetSigma();
+            (*sigma)[0] *= scale;
+            (*sigma)[2] *= scale;
+        }
         if (!ok)
             return false;
-        a = fit.GetParams()[0];
+        a = fit.GetParams()[0] * scale;
         tau = fit.GetParams()[1];
-        b = fit.GetParams()[2];
+        b = fit.GetParams()[2] * scale;
         return true;
     } catch (const TauMuntedException&) {
         return false;

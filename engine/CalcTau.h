@@ -26,11 +26,12 @@ using FitVector = std::array<double, 3>;
 // is singular; throws TauMuntedException when no pivot can be chosen.
 bool GaussJordan(FitMatrix& a, FitVector& b, int n);
 
-// The room a fit works in: the times of the samples and the model's exponentials. Written
-// afresh by each fit; one that a caller keeps saves a stage that fits every event from making
-// it anew each time. A copy of its owner never shares or copies it.
+// The room a fit works in: the values scaled to order 1, the times of the samples and the
+// model's exponentials. Written afresh by each fit; one that a caller keeps saves a stage that
+// fits every event from making it anew each time. A copy of its owner never shares or copies it.
 struct FitRoom
 {
+    std::vector<double> scaled;
     std::vector<double> seconds;
     std::vector<double> arguments;
     std::vector<double> values;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -52,6 +54,81 @@ TEST(CalcTauTest, RecoversTauInEveryMode)
             EXPECT_NEAR(10.0, fit.mAmplitude, c.aTolerance);
             // B is fitted in mode 0 and fixed otherwise.
             EXPECT_NEAR(1.0, fit.mAsymptote, c.mode == 0 ? 0.05 : 0.0);
+        }
+    }
+}
+
+// A decay written in a recording's unit and read as the module gets it: SI values as floats.
+// The window starts where the decay is down to half its height and lasts four Tau.
+std::vector<float> SiDecay(double tauMs, double rate, double toSi, double noise, uint32_t seed)
+{
+    constexpr double kBaseline = -20.0, kHeight = -50.0;
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const double tau = tauMs * 1e-3;
+    const size_t n = static_cast<size_t>(std::lround(4.0 * tau * rate));
+    std::vector<float> y(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double s = std::log(2.0) * tau + static_cast<double>(i) / rate;
+        const double v = kBaseline + kHeight * std::exp(-s / tau) + noise * std::fabs(kHeight) * gauss(rng);
+        y[i] = static_cast<float>(v * toSi);
+    }
+    return y;
+}
+
+// Tau against the truth in pA and in mV: the fit's steps and tests do not depend on how small
+// the values are (a current's squares are about 1e-22).
+TEST(CalcTauTest, TauIsTheTruthInEveryUnit)
+{
+    struct Unit
+    {
+        const char* name;
+        double toSi;
+    };
+    const Unit units[] = {{"pA", 1e-12}, {"nA", 1e-9}, {"mV", 1e-3}, {"V", 1.0}};
+    std::printf("%-5s %7s %7s %12s %12s %9s\n", "unit", "kHz", "Tau ms", "noise-free", "noisy median",
+                "off grid");
+    for (const double tauMs : {1.0, 8.03, 50.0}) {
+        for (const double rate : {10000.0, 20000.0}) {
+            std::vector<double> medians;
+            for (const Unit& unit : units) {
+                SCOPED_TRACE(testing::Message()
+                             << unit.name << ", Tau " << tauMs << " ms at " << rate << " Hz");
+                const double baseline = -20.0 * unit.toSi;
+                auto fitTau = [&](const std::vector<float>& window) {
+                    NX::Enum::TauFitResult fit{};
+                    const std::vector<double> values(window.begin(), window.end());
+                    if (!NX::Enum::MeasureTau(values, 1.0 / rate, 1, baseline, 0.0, fit))
+                        return std::nan("");
+                    return fit.mTau * 1e3;
+                };
+                const double clean = fitTau(SiDecay(tauMs, rate, unit.toSi, 0.0, 0));
+                EXPECT_NEAR(tauMs, clean, tauMs * 1e-3);
+
+                // In noise of a fifth of the height: the median is the truth, and the values
+                // are fitted, not the first samples past 1/e.
+                std::vector<double> noisy;
+                int offGrid = 0;
+                for (uint32_t seed = 1; seed <= 201; ++seed) {
+                    const double tau = fitTau(SiDecay(tauMs, rate, unit.toSi, 0.2, seed));
+                    if (std::isnan(tau))
+                        continue;
+                    noisy.push_back(tau);
+                    const double ticks = tau * 1e-3 * rate;
+                    offGrid += std::fabs(ticks - std::round(ticks)) > 1e-3 ? 1 : 0;
+                }
+                ASSERT_GE(noisy.size(), 180u);
+                std::nth_element(noisy.begin(), noisy.begin() + noisy.size() / 2, noisy.end());
+                const double median = noisy[noisy.size() / 2];
+                medians.push_back(median);
+                EXPECT_NEAR(tauMs, median, tauMs * 0.02);
+                EXPECT_GE(offGrid, static_cast<int>(noisy.size()) * 9 / 10);
+                std::printf("%-5s %7.0f %7.2f %12.6f %12.4f %5d/%3zu\n", unit.name, rate / 1000, tauMs, clean,
+                            median, offGrid, noisy.size());
+            }
+            // The same samples in another unit give the same Tau, to float precision.
+            for (const double m : medians)
+                EXPECT_NEAR(medians.front(), m, medians.front() * 1e-5);
         }
     }
 }
