@@ -7,6 +7,8 @@
 #include "engine/CalcPlugin.h"
 
 #include <emmintrin.h>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace NX::Enum {
@@ -52,12 +54,20 @@ public:
         const double s = RingSlope(mRing, mRingIndex) / params.mTickInterval;
         const Extreme middle{sample.mTick - mWindow / 2,
                              mRing[static_cast<size_t>((mRingIndex + mWindow / 2) % mWindow)], s};
-        if (!mFound || s > mMax.mSlope)
+        if (!mFound || Beats(s, mMax.mSlope))
             mMax = middle;
-        if (!mFound || s < mMin.mSlope)
+        if (!mFound || Beats(mMin.mSlope, s))
             mMin = middle;
         mFound = true;
     }
+
+    // A later window takes an extreme's place only when its slope passes it by more than a
+    // part in 1e5 of their size: nearer slopes are a tie, which the earlier window keeps. The
+    // same recording written in another unit rounds its samples apart by far less, so it
+    // gives the same point whatever the unit. Increasing in a, so a batch whose largest slope
+    // does not beat the extreme holds none that does.
+    static constexpr double kTiePart = 1e-5;
+    static bool Beats(double a, double b) { return a - b > kTiePart * std::max(std::fabs(a), std::fabs(b)); }
 
     // As AddSample for each. The windows that lie wholly in the block are summed side by side,
     // each in the order the ring would sum it, and the ring then holds the block's last window.
@@ -76,9 +86,9 @@ public:
         const double denominator = w * sxx - s1 * s1;
         const double t = params.mTickInterval;
         auto slopeOf = [&](double numerator) { return numerator / denominator / t; };
-        // Dividing by positive numbers keeps the order of the numerators, ties and all: the
-        // batch's largest slope is the slope of its largest numerator, and only a batch that
-        // beats the extreme so far needs its slopes to find the first window that reaches it.
+        // Dividing by positive numbers keeps the order of the numerators: the batch's largest
+        // slope is the slope of its largest numerator, and only a batch whose largest slope
+        // beats the extreme so far needs its windows taken one by one.
         const bool ordered = denominator > 0.0 && t > 0.0;
         constexpr int32_t kBatch = 64;
         constexpr int32_t kGroup = 8;
@@ -136,26 +146,22 @@ public:
             if (!ordered || !mFound) {
                 for (q = 0; q < m; ++q) {
                     const double slope = slopeOf(numerators[q]);
-                    if (!mFound || slope > mMax.mSlope)
+                    if (!mFound || Beats(slope, mMax.mSlope))
                         mMax = middle(q, slope);
-                    if (!mFound || slope < mMin.mSlope)
+                    if (!mFound || Beats(mMin.mSlope, slope))
                         mMin = middle(q, slope);
                     mFound = true;
                 }
                 continue;
             }
-            if (const double top = slopeOf(hi); top > mMax.mSlope)
+            if (Beats(slopeOf(hi), mMax.mSlope))
                 for (q = 0; q < m; ++q)
-                    if (const double slope = slopeOf(numerators[q]); slope == top) {
+                    if (const double slope = slopeOf(numerators[q]); Beats(slope, mMax.mSlope))
                         mMax = middle(q, slope);
-                        break;
-                    }
-            if (const double bottom = slopeOf(lo); bottom < mMin.mSlope)
+            if (Beats(mMin.mSlope, slopeOf(lo)))
                 for (q = 0; q < m; ++q)
-                    if (const double slope = slopeOf(numerators[q]); slope == bottom) {
+                    if (const double slope = slopeOf(numerators[q]); Beats(mMin.mSlope, slope))
                         mMin = middle(q, slope);
-                        break;
-                    }
         }
         // The ring as the samples one by one would have left it, read from its index on.
         std::copy(values + (n - w), values + n, mRing.begin());

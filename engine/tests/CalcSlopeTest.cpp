@@ -124,16 +124,20 @@ TEST(CalcMinMaxSlopeTest, MatchesLeastSquaresReferenceOfEveryWindow)
             PluginOf<NX::Enum::CalcMinMaxSlope> plugin;
             const EventFCalc out = h.Run(plugin, y);
 
-            // Windows ending at 30 + window - 1 .. 249; ties keep the earlier one.
+            // Windows ending at 30 + window - 1 .. 249; slopes within 1e-5 of each other tie
+            // and keep the earlier one.
+            auto beats = [](double a, double b) {
+                return a - b > 1e-5 * std::max(std::fabs(a), std::fabs(b));
+            };
             double best = 0.0, worst = 0.0;
             int32_t bestEnd = -1, worstEnd = -1;
             for (int32_t e = 30 + window - 1; e < 250; ++e) {
                 const double s =
                     ReferenceSlope(y, static_cast<size_t>(e - window + 1), static_cast<size_t>(window)) /
                     0.001;
-                if (bestEnd < 0 || s > best)
+                if (bestEnd < 0 || beats(s, best))
                     best = s, bestEnd = e;
-                if (worstEnd < 0 || s < worst)
+                if (worstEnd < 0 || beats(worst, s))
                     worst = s, worstEnd = e;
             }
             SCOPED_TRACE(testing::Message() << "window " << window << " seed " << seed);
@@ -147,6 +151,45 @@ TEST(CalcMinMaxSlopeTest, MatchesLeastSquaresReferenceOfEveryWindow)
             if (window % 2 == 1) {
                 EXPECT_EQ(y[static_cast<size_t>(maxMiddle)], out.mAMaxSlope);
                 EXPECT_EQ(y[static_cast<size_t>(minMiddle)], out.mAMinSlope);
+            }
+        }
+    }
+}
+
+TEST(CalcMinMaxSlopeTest, EqualSlopesGiveTheSamePointInEveryUnit)
+{
+    // Two rises of the same slope, the second from a higher level: in SI floats their windows'
+    // slopes round apart by a part in 1e7 or so, one way in mV and another in pA. The first
+    // window of the first rise is the point of largest (and, turned over, smallest) slope.
+    std::vector<double> written(120, 0.0);
+    for (size_t i = 0; i < written.size(); ++i) {
+        const double k = static_cast<double>(i);
+        written[i] = i < 20   ? 0.0
+                     : i < 40 ? 3.7 * (k - 20)
+                     : i < 60 ? 74.0
+                     : i < 80 ? 74.0 + 3.7 * (k - 60)
+                              : 148.0;
+    }
+    for (const double toSi : {1.0, 1e-3, 1e-6, 1e-9, 1e-12, 1e-15}) {
+        for (const double sign : {1.0, -1.0}) {
+            std::vector<float> y(written.size());
+            for (size_t i = 0; i < y.size(); ++i)
+                y[i] = static_cast<float>(sign * written[i] * toSi);
+            Harness h;
+            h.params.mSlopeWindow = 5;
+            h.state.mInput.mStartPercentTick = 10;
+            h.state.mInput.mEndPercentTick = 110;
+            for (const bool blocks : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "x " << toSi << (sign < 0 ? " falling" : "")
+                                                << (blocks ? " in blocks" : " one by one"));
+                PluginOf<NX::Enum::CalcMinMaxSlope> plugin;
+                plugin.Begin(h.state, h.params);
+                if (blocks)
+                    h.FeedBlocks(plugin, y, {37, 64, 19});
+                else
+                    h.Feed(plugin, y);
+                // The window of samples 20 to 24, whose middle is 22.
+                EXPECT_EQ(22, (sign > 0 ? plugin.GetMax() : plugin.GetMin()).mTick);
             }
         }
     }
