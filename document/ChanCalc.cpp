@@ -29,7 +29,9 @@ namespace NX::ChanCalc {
 
 namespace {
 
-constexpr float kEqualScaleGap = 1e-5f;
+// Ends nearer than this part of their size are one value, spread apart by as much each way:
+// a part, not a gap in the channel's unit, which in amperes would be millions of pA.
+constexpr float kEqualScalePart = 1e-5f;
 constexpr float kScaleLimit = 1e24f;
 constexpr double kLargestScale = 3.4028234663852886e38;
 // The source list's entry: the measurement chain's host object, as a formula source.
@@ -57,11 +59,14 @@ bool IsParamId(int32_t id)
 
 } // namespace
 
-OutputScale ComputeOutputScale(float top, float bottom)
+OutputScale ComputeOutputScale(float top, float bottom, double unitSize)
 {
-    if (std::fabs(top - bottom) < kEqualScaleGap) {
-        top += kEqualScaleGap;
-        bottom -= kEqualScaleGap;
+    const float size = std::max(std::fabs(top), std::fabs(bottom));
+    if (std::fabs(top - bottom) <= kEqualScalePart * size) {
+        // Both 0: one of the units the channel is shown in each way.
+        const float gap = size > 0.0f ? kEqualScalePart * size : static_cast<float>(unitSize);
+        top += gap;
+        bottom -= gap;
     }
     top = ClampScaleEnd(top);
     bottom = ClampScaleEnd(bottom);
@@ -155,13 +160,6 @@ HRESULT Calc::ApplySettings(IPersistObject* settings)
         }
     }
 
-    const OutputScale scale = ComputeOutputScale(mCalcSettings->mTop, mCalcSettings->mBottom);
-    mDescription = ChannelCalcDescription{};
-    mDescription.scale = scale.scale;
-    mDescription.offset = scale.offset;
-    mDescription.decimals = mCalcSettings->mDecimals;
-    mOutput.Reset();
-
     // An id outside the parameter table has no unit.
     mUnits = KVT::PrefixedUnit();
     if (analysis) {
@@ -170,8 +168,16 @@ HRESULT Calc::ApplySettings(IPersistObject* settings)
         GetChannelUnitsText(mDataFile, analysis->GetCurrentChannel(), 0, source, false);
         if (IsParamId(mCalcSettings->mParam))
             mUnits = Doc::GetParamUnits(source, mCalcSettings->mParam);
-        mDescription.prefixCode = mUnits.GetPrefixCode();
     }
+    const OutputScale scale = ComputeOutputScale(mCalcSettings->mTop, mCalcSettings->mBottom,
+                                                 std::pow(10.0, KVT::PrefixExponent(mUnits.GetPrefix())));
+    mDescription = ChannelCalcDescription{};
+    mDescription.scale = scale.scale;
+    mDescription.offset = scale.offset;
+    mDescription.decimals = mCalcSettings->mDecimals;
+    if (analysis)
+        mDescription.prefixCode = mUnits.GetPrefixCode();
+    mOutput.Reset();
 
     if (mHostPart) {
         std::vector<HostFormulaSource> sources;

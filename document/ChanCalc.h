@@ -24,13 +24,14 @@ inline constexpr double kSampleHalfSpan = 32000.0;
 inline constexpr LONG kCalcFlags = 0x10000000;
 
 // Scale and offset of the output description for a scale from bottom to top: a value v is
-// the sample count v / scale - offset.
+// the sample count v / scale - offset. Ends that are one value are spread apart by a part of
+// their size, or by unitSize (the SI size of one unit the channel is shown in) when both are 0.
 struct OutputScale
 {
     double scale;
     double offset;
 };
-OutputScale ComputeOutputScale(float top, float bottom);
+OutputScale ComputeOutputScale(float top, float bottom, double unitSize = 1.0);
 
 class Calc : public ChannelCalcBase
 {

@@ -1,13 +1,15 @@
 // The channel calculation's settings line: its exact text, its round trip through the
-// settings class, and lines that are damaged or hostile.
+// settings class, lines that are damaged or hostile, and the scale the settings give.
 #include "base/BinIStream.h"
 #include "base/BinOStream.h"
+#include "document/ChanCalc.h"
 #include "document/ChanCalcClass.h"
 #include "document/ChanCalcSettings.h"
 #include "platform/hostapi/ComRef.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -112,6 +114,34 @@ TEST(ChannelCalcSettings, HostileLinesFailWithoutHarm)
     // A stream that holds no string at all fails as well.
     ComRef<IPersistObject> none;
     EXPECT_TRUE(FAILED(LoadThroughClass(StreamWith([](KVT::BinOStream&) {}), none)));
+}
+
+} // namespace
+
+namespace {
+
+// The channel's scale maps each value onto the same sample count in every unit: APA of
+// currents of -35.6 to -88.4 pA spans the samples as the same numbers in mV or V do.
+TEST(ChannelCalcScaleTest, ScaleSpansTheValuesInEveryUnit)
+{
+    for (const double unit : {1.0, 1e-3, 1e-6, 1e-9, 1e-12}) {
+        SCOPED_TRACE(unit);
+        const float top = static_cast<float>(-35.6 * unit), bottom = static_cast<float>(-88.4 * unit);
+        const NX::ChanCalc::OutputScale s = NX::ChanCalc::ComputeOutputScale(top, bottom);
+        auto count = [&](double value) { return value * unit / s.scale - s.offset; };
+        EXPECT_NEAR(NX::ChanCalc::kSampleHalfSpan, count(-35.6), 1.0);
+        EXPECT_NEAR(-NX::ChanCalc::kSampleHalfSpan, count(-88.4), 1.0);
+        EXPECT_NEAR(0.0, count(-62.0), 1.0);
+
+        // One value: spread apart by a part of it, so that it lies in the middle (to the float
+        // the ends are kept in).
+        const NX::ChanCalc::OutputScale one = NX::ChanCalc::ComputeOutputScale(top, top);
+        EXPECT_NEAR(0.0, -35.6 * unit / one.scale - one.offset, 1000.0);
+        EXPECT_LT(one.scale, std::fabs(top) * 1e-6);
+        // Only zeros: one unit of the channel's each way.
+        const NX::ChanCalc::OutputScale zero = NX::ChanCalc::ComputeOutputScale(0.0f, 0.0f, unit);
+        EXPECT_NEAR(NX::ChanCalc::kSampleHalfSpan, unit / zero.scale - zero.offset, 1.0);
+    }
 }
 
 } // namespace
