@@ -116,8 +116,12 @@ TEST(TraceScale, ValueAxesStandOnRoundStepsWithTheDecimalsTheyNeed)
         {-73.2, 31.5, {-100.0, 50.0, 50.0, 0}},
         {0.013, 0.087, {0.0, 0.1, 0.02, 2}},
         {31.5, -73.2, {-100.0, 50.0, 50.0, 0}}, // given the wrong way round
-        {5.0, 5.0, {4.0, 6.0, 0.5, 1}},         // flat: one unit either side
+        {5.0, 5.0, {4.0, 6.0, 0.5, 1}},         // flat: a fifth of the value either side
+        {0.0, 0.0, {-1.0, 1.0, 0.5, 1}},        // flat at 0: one unit either side
         {1e6, 5e6, {1e6, 5e6, 1e6, 0}},
+        // Currents shown in A: a span of pA is a span, not a flat line.
+        {-8.84e-11, -3.56e-11, {-1e-10, -2e-11, 2e-11, 11}},
+        {-2e-11, -2e-11, {-2.4e-11, -1.6e-11, 2e-12, 12}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.low << " to " << c.high);
@@ -192,6 +196,9 @@ TEST(TraceScale, LabelsThinOutOnLowBandsAndReadWithoutMinusZero)
         EXPECT_EQ(c.every, LabelStride(c.steps, c.pixels));
     }
     EXPECT_EQ(L"0", AxisLabel(-1e-15, 0));
+    // A current shown in A keeps its digits.
+    EXPECT_EQ(L"0.0000000000005", AxisLabel(5e-13, 13));
+    EXPECT_EQ(L"0.0000000000000", AxisLabel(-4e-14, 13));
     EXPECT_EQ(L"-20", AxisLabel(-20.0, 0));
     EXPECT_EQ(L"0.05", AxisLabel(0.05, 2));
     EXPECT_EQ(L"0.0", AxisLabel(-0.0, 1));

@@ -55,10 +55,13 @@ ValueAxis NiceValueAxis(double low, double high)
         return axis;
     if (high < low)
         std::swap(low, high);
-    // A flat channel: one unit either side of its value.
-    if (high - low <= 1e-9 * std::max(1.0, std::fabs(high))) {
-        low -= 1.0;
-        high += 1.0;
+    // A flat channel (to a part in 1e9 of its size, whatever the unit it is shown in): a fifth
+    // of its value either side, or one unit either side of 0.
+    const double size = std::max(std::fabs(low), std::fabs(high));
+    if (high - low <= 1e-9 * size) {
+        const double spread = size > 0.0 ? size / 5.0 : 1.0;
+        low -= spread;
+        high += spread;
     }
     const double rough = (high - low) / 5.0;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
@@ -112,7 +115,9 @@ int LabelStride(int steps, int pixels)
 std::wstring AxisLabel(double value, int decimals)
 {
     wchar_t text[48] = {};
-    swprintf(text, 48, L"%.*f", decimals, std::fabs(value) < 1e-12 ? 0.0 : value);
+    // Below half the last printed digit it is 0, never "-0.00" (a residue of the step).
+    const double half = 0.5 * std::pow(10.0, -std::clamp(decimals, 0, 40));
+    swprintf(text, 48, L"%.*f", decimals, std::fabs(value) < half ? 0.0 : value);
     return text;
 }
 
