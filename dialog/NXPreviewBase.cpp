@@ -178,8 +178,10 @@ void NXPreviewBase::AddAxisMargin(double range[2])
     if (!(top >= bottom) || std::abs(top) > kLargest || std::abs(bottom) > kLargest)
         return;
     double margin = (top - bottom) / 20;
+    // A flat line: a twentieth of its value, whatever its unit (a current is about 1e-11); a
+    // line at 0 has no size to go by, and any margin shows it in the middle.
     if (margin == 0.0)
-        margin = std::max(std::abs(top) / 20, 1e-9);
+        margin = top != 0.0 ? std::abs(top) / 20 : 1e-9;
     range[0] = top + margin;
     range[1] = bottom - margin;
 }
