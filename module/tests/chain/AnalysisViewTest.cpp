@@ -1,6 +1,7 @@
 // The Analysis View on an analysed recording of the stand-in host: its layout, the status
 // line, the parameter menu, the navigation keys and the scroll bar's actions moving the
 // document's current event, "No Events" without an analysis, and its copy on the clipboard.
+#include "module/tests/chain/PicoampCurrents.h"
 #include "module/tests/chain/RunOnHost.h"
 #include "views/AnalysisView.h"
 
@@ -14,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -394,6 +398,79 @@ TEST(AnalysisViewTypes, EachAnalysisTypeShowsItsEventAndMarkers)
         EXPECT_GT(traced, 50);
         TestSupport::SaveShot(picture, c.shot);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Synaptic currents in pA (samples of about 1e-11 A): the Tau fit is the decay's, and the
+// Analysis View's fitted curve lies on the decay it was fitted to.
+TEST(AnalysisViewTypes, TheFittedCurveLiesOnTheDecayOfACurrentInPicoamps)
+{
+    RunOnHost run(ChainTests::PicoampCurrents());
+    ChainTests::SetPicoampSynaptic(run.Settings());
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    ASSERT_GT(run.Runner().GetEventCount(), 4u);
+    const double truth = ChainTests::PicoampShape().decayMs * 1e-3;
+    const double tick = 1.0 / ChainTests::PicoampShape().rate;
+    // Each fitted to its own window (to 0 % of the height: a few Tau, in filtered noise), so the
+    // median is the truth and none is far from it.
+    std::vector<double> taus;
+    int offGrid = 0;
+    for (uint64_t n = 0; n < run.Runner().GetEventCount(); ++n) {
+        const double tau = run.Runner().GetEvent(n).mEvent.mTau;
+        if (!std::isfinite(tau))
+            continue;
+        taus.push_back(tau);
+        EXPECT_NEAR(truth, tau, truth * 0.5) << "event " << n;
+        offGrid += std::fabs(tau / tick - std::round(tau / tick)) > 1e-3 ? 1 : 0;
+    }
+    ASSERT_GT(taus.size(), 4u);
+    std::sort(taus.begin(), taus.end());
+    EXPECT_NEAR(truth, taus[taus.size() / 2], truth * 0.05) << "the median";
+    EXPECT_EQ(static_cast<int>(taus.size()), offGrid) << "Tau fitted, not the first sample past 1/e";
+
+    run.Doc().SetCurrentEvent(2, 0);
+    ViewOnHost on(run, 640, 460);
+    NX::Doc::TauCurve curve;
+    run.Doc().GetEventPlotSource().GetTauCurve(curve);
+    ASSERT_GT(curve.count, 10);
+    // The curve's values are those of the trace it lies on, to the noise (1 pA).
+    NX::Doc::TraceSeries trace;
+    run.Doc().GetEventPlotSource().GetTraceSeries(0, trace);
+    ASSERT_GT(trace.count, 10);
+    int close = 0, compared = 0;
+    for (int i = 0; i < curve.count; i += 10) {
+        const long k = std::lround((curve.x[i] - trace.firstX) / trace.dt);
+        if (k < 0 || k >= trace.count)
+            continue;
+        ++compared;
+        close += std::fabs(curve.y[i] - trace.values[k]) < 4e-12 ? 1 : 0;
+    }
+    EXPECT_GT(compared, 20);
+    EXPECT_GE(close, compared * 9 / 10);
+
+    // On the screen: the curve's colour runs along the trace (each column of it has the trace's
+    // colour within a few rows).
+    const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(on.frame);
+    TestSupport::SaveShot(picture, L"AnalysisViewTauPicoamps");
+    int curveColumns = 0, onTrace = 0;
+    for (int x = 0; x < picture.Width(); ++x) {
+        int row = -1;
+        for (int y = 0; y < picture.Height() && row < 0; ++y)
+            if (picture.Pixel(x, y) == NX::Doc::EventPlotSource::kTauColour)
+                row = y;
+        if (row < 0)
+            continue;
+        ++curveColumns;
+        bool traced = false;
+        for (int y = std::max(row - 6, 0); y <= std::min(row + 6, picture.Height() - 1) && !traced; ++y)
+            traced = picture.Pixel(x, y) == NX::Doc::EventPlotSource::kEventColour;
+        onTrace += traced ? 1 : 0;
+    }
+    EXPECT_GT(curveColumns, 40) << "the fitted curve is drawn";
+    EXPECT_GE(onTrace, curveColumns * 8 / 10);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // parameter turns it off.
 #include "module/tests/chain/ChannelCalcOnHost.h"
 #include "module/tests/chain/MainWindowOnHost.h"
+#include "module/tests/chain/PicoampCurrents.h"
 
 #include "document/ChanCalcDlg.h"
 #include "document/ParamTable.h"
@@ -528,6 +529,130 @@ bool ColourNear(const TracePicture& picture, int x, int y, COLORREF colour)
             if (picture.ClientPixel(x + dx, y + dy) == colour)
                 return true;
     return false;
+}
+
+// The module's dialog on a channel's calculation: Auto scale clicked off, the scale's top and
+// bottom typed (in the channel's unit), OK clicked.
+Steps ManualScaleSteps(const std::wstring& top, const std::wstring& bottom)
+{
+    const auto typeInto = [](int id, const std::wstring& text) {
+        HWND edit = GetDlgItem(CalcDialog(), id);
+        ChainTests::ClickAt(edit, ChainTests::ClientCentre(edit));
+        ChainTests::PressKey(VK_HOME);
+        ChainTests::PressKey(VK_END, {VK_SHIFT});
+        ChainTests::TypeText(text);
+    };
+    const auto textOf = [](int id) { return ChainTests::WindowTextOf(GetDlgItem(CalcDialog(), id)); };
+    return {
+        {"the module's dialog opens; Auto scale is clicked off",
+         [] {
+             HWND dialog = CalcDialog();
+             if (!dialog || !IsWindowEnabled(dialog))
+                 return false;
+             HWND box = GetDlgItem(dialog, Dlg::kAutoScaleId);
+             EXPECT_EQ(BST_CHECKED, SendMessageW(box, BM_GETCHECK, 0, 0));
+             ChainTests::ClickAt(box, ChainTests::ClientCentre(box));
+             return true;
+         }},
+        {"the top is typed",
+         [=] {
+             if (SendDlgItemMessageW(CalcDialog(), Dlg::kAutoScaleId, BM_GETCHECK, 0, 0) != BST_UNCHECKED ||
+                 !IsWindowEnabled(GetDlgItem(CalcDialog(), Dlg::kTopEditId)))
+                 return false;
+             typeInto(Dlg::kTopEditId, top);
+             return true;
+         }},
+        {"the bottom is typed",
+         [=] { return textOf(Dlg::kTopEditId) == top && (typeInto(Dlg::kBottomEditId, bottom), true); }},
+        {"OK is clicked",
+         [=] {
+             if (textOf(Dlg::kBottomEditId) != bottom)
+                 return false;
+             HWND ok = GetDlgItem(CalcDialog(), IDOK);
+             ChainTests::ClickAt(ok, ChainTests::ClientCentre(ok));
+             return true;
+         }},
+        {"the dialog has closed", [] { return !CalcDialog() && !Chooser(); }},
+    };
+}
+
+TEST(ChannelCalcMenu, CurrentsInPicoampsSpanTheAutoScaleAndLieOnTheirRowsOfAManualOne)
+{
+    // Heights of synaptic currents, -16 to -80 pA (values of about 1e-11 in SI): the Auto scale
+    // spans them, and a scale of -100 to 0 pA typed in the dialog draws each on its row.
+    MainWindowOnHost on(ChainTests::PicoampCurrents());
+    ChainTests::SetPicoampSynaptic(on.Settings());
+    const int32_t type = NX::Doc::kSynaptic;
+    FocusMainWindow(on);
+    RunSteps(
+        {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+         {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
+         {"the analysis is through; Alt+N again",
+          [&on] { return on.Runner().GetEventCount() > 4 && (ChainTests::PressKey('N', {VK_MENU}), true); }},
+         {"T: the Table View", [] { return MenuOpen() && (ChainTests::PressKey('T'), true); }},
+         {"the Table View is open", [&on] { return !on.main->OpenViewClasses().empty(); }}});
+    FocusMainWindow(on);
+    ChooserSeen seen;
+    std::wstring caption;
+    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
+    ChanCalcChain::CalcChannel channel{on.host.Get()};
+    ASSERT_NE(nullptr, channel.Site());
+    ExpectChannelShowsTheTableColumn(on, kHeight);
+    ExpectCalculatedChannelDrawn(on, L"pA", L"ChannelCalcMenu-picoamps-auto");
+
+    double lowest = 0.0, highest = -1.0;
+    for (uint64_t n = 0; n < on.Runner().GetEventCount(); ++n) {
+        const double v = on.Runner().GetEvent(n).mEvent.GetValue(kHeight);
+        lowest = n == 0 ? v : std::min(lowest, v);
+        highest = n == 0 ? v : std::max(highest, v);
+    }
+    ASSERT_LT(lowest, -20e-12);
+    ASSERT_LT(highest - lowest, 70e-12);
+    ASSERT_GT(highest - lowest, 10e-12);
+    Host::TraceView& trace = on.main->Trace();
+    Host::BandScale scale;
+    ASSERT_TRUE(trace.BandScaleOf(kNewChannel, scale));
+    EXPECT_LE(scale.low, lowest);
+    EXPECT_GE(scale.high, highest);
+    EXPECT_LT(scale.high - scale.low, 3.0 * (highest - lowest)) << "the axis spans the values";
+
+    // A manual scale of -100 to 0 pA, typed in the dialog opened again on the channel.
+    FocusMainWindow(on);
+    RunSteps(Join(OpenChooserSteps(1, seen), ManualScaleSteps(L"0", L"-100")));
+    ComRef<IPersistObject> settings;
+    ASSERT_EQ(S_OK, channel.Calc()->GetSettings(settings.Out()));
+    const auto* stored = static_cast<NX::ChanCalc::SettingsCOM*>(settings.Get());
+    EXPECT_FALSE(stored->mAutoScale);
+    EXPECT_FLOAT_EQ(0.0f, stored->mTop);
+    EXPECT_FLOAT_EQ(-100e-12f, stored->mBottom);
+    ExpectChannelShowsTheTableColumn(on, kHeight);
+    ExpectCalculatedChannelDrawn(on, L"pA", L"ChannelCalcMenu-picoamps-manual");
+    ASSERT_TRUE(trace.BandScaleOf(kNewChannel, scale));
+    EXPECT_NEAR(-100e-12, scale.low, 1e-15);
+    EXPECT_NEAR(0.0, scale.high, 1e-15);
+    trace.Refresh();
+    Host::PumpMessages();
+    const TracePicture picture(trace.Window());
+    const Host::TraceLayout layout = trace.Layout();
+    const RECT band = Host::ChannelBand(layout, kNewChannel);
+    int drawn = 0;
+    std::vector<int> rows;
+    for (const auto& [tick, n] : EventsInView(on)) {
+        SCOPED_TRACE(testing::Message() << "event " << n << " at tick " << tick);
+        const double value = on.Runner().GetEvent(n).mEvent.GetValue(kHeight);
+        // Its row on the axis: as far down from 0 pA as its value is of 100 pA.
+        const int row = scale.Y(value);
+        EXPECT_NEAR(scale.top + (scale.bottom - scale.top) * (value / -100e-12), row, 1.0);
+        ASSERT_GT(row, band.top);
+        ASSERT_LT(row, band.bottom);
+        EXPECT_TRUE(ColourNear(picture, Host::TickToX(layout, tick), row, Host::kTraceLineColour))
+            << "the trace at the value's row " << row;
+        rows.push_back(row);
+        ++drawn;
+    }
+    EXPECT_GT(drawn, 2);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_GT(rows.back() - rows.front(), 10) << "the values are apart on the screen";
 }
 
 TEST(ChannelCalcMenu, AValueBeyondTheScaleShowsAtItsEdgeMarkedAndNothingIsDrawnBeforeTheFirstEvent)
