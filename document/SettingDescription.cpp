@@ -169,6 +169,22 @@ std::wstring Amplitude(double si, const KVT::PrefixedUnit& source)
     return PlainNumber(shown) + L" " + source.GetText();
 }
 
+// An amplitude setting's value in the source's unit; one that still holds its default, which
+// is a voltage's, on a channel of another kind (a current in A) says so: settings are SI values,
+// and a height made for millivolts means nothing in amperes.
+std::wstring AmplitudeSetting(const SettingsCollection& s, int32_t id, const KVT::PrefixedUnit& source)
+{
+    const double value = SettingNumber(s, id);
+    std::wstring text = Amplitude(value, source);
+    const auto* setting = s.FindAs<TSettingDouble>(id);
+    const std::wstring unit = source.GetUnit();
+    if (setting && value == setting->mDefault && value != 0.0 && !unit.empty() && unit != L"V")
+        text += L", the default, which is made for a voltage (" + PlainNumber(value) +
+                L" V); on a channel in " + unit + L" give it in " + unit + L" (--set " + std::to_wstring(id) +
+                L"=2e-11 is 20 p" + unit + L")";
+    return text;
+}
+
 // A parameter's short name for the type; one that the type does not measure is named as the
 // first type that does, with that type.
 std::wstring ParamName(const ParamTable& table, int32_t type, int32_t param)
@@ -219,7 +235,7 @@ std::wstring StimulusText(const SettingsCollection& s, int32_t type, const KVT::
     if (method != 3 && method != 4)
         return L"no stimulus detector (setting 1000 = " + std::to_wstring(method) + L")";
     const int32_t heightId = type == kEvokedResponse ? kStimulusHeightEvoked : kStimulusHeightPopSpike;
-    std::wstring text = L"stimulus artefacts of at least " + Amplitude(SettingNumber(s, heightId), source) +
+    std::wstring text = L"stimulus artefacts of at least " + AmplitudeSetting(s, heightId, source) +
                         SettingRef(heightId) + L", at most " + Ms(SettingNumber(s, kStimulusMaxWidth)) +
                         L" wide" + SettingRef(kStimulusMaxWidth) + L", at least " +
                         Ms(SettingNumber(s, kStimulusMinInterval)) + L" apart" +
@@ -344,7 +360,7 @@ std::wstring DescribeDetectionSettings(const SettingsCollection& s, const KVT::P
     case kCardiacActionPotential:
     case kActionPotential: {
         const int32_t widthId = type == kActionPotential ? kMinPeakWidthAP : kMinPeakWidth;
-        parts.push_back(L"minimum peak height " + Amplitude(SettingNumber(s, kMinPeakHeight), source) +
+        parts.push_back(L"minimum peak height " + AmplitudeSetting(s, kMinPeakHeight, source) +
                         SettingRef(kMinPeakHeight));
         parts.push_back(L"minimum peak width " + Ms(SettingNumber(s, widthId)) + SettingRef(widthId));
         parts.push_back(std::wstring(L"width filter ") + (SettingFlag(s, kWidthFilter) ? L"on" : L"off") +
@@ -354,7 +370,7 @@ std::wstring DescribeDetectionSettings(const SettingsCollection& s, const KVT::P
     case kEvokedResponse:
         parts.push_back(StimulusText(s, type, source));
         if (SettingFlag(s, kPeakSearchByHeight))
-            parts.push_back(L"responses of at least " + Amplitude(SettingNumber(s, kMinPeakHeight), source) +
+            parts.push_back(L"responses of at least " + AmplitudeSetting(s, kMinPeakHeight, source) +
                             SettingRef(kMinPeakHeight) + L" " + WindowText(s));
         else
             parts.push_back(L"no response searched" + SettingRef(kPeakSearchByHeight) +

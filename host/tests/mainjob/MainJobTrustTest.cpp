@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -588,6 +589,26 @@ TEST(MainJobMessages, FormsThatReadAndFormsThatSayWhatWasFoundAndWhatIsAccepted)
     EXPECT_NE(std::string::npos, nothing.err.find("minimum peak height 0.03 A (3e+10 pA, far beyond"))
         << nothing.err;
     EXPECT_NE(std::string::npos, nothing.err.find("20 pA is 2e-11")) << nothing.err;
+    // The default is a voltage's, which the note says on a channel in A too, where the value is
+    // no number far beyond its unit (0.03 A): the same currents written in A.
+    const std::string inPicoamps = Host::Tests::EpscsCsv(epscs);
+    std::string inAmperes = "Time (s),Im (A)\n";
+    std::istringstream rows(inPicoamps.substr(inPicoamps.find('\n') + 1));
+    for (std::string row; std::getline(rows, row);) {
+        const size_t comma = row.find(',');
+        inAmperes += row.substr(0, comma + 1);
+        AppendCell(inAmperes, "%.6e\n", std::strtod(row.c_str() + comma + 1, nullptr) * 1e-12);
+    }
+    const std::wstring amperes = ScratchPath(L"amperes.csv");
+    WriteBytes(amperes, inAmperes);
+    const HostRun inA = RunHost({L"analyse", amperes, L"--type", L"5"});
+    DeleteFileW(amperes.c_str());
+    EXPECT_EQ(0u, inA.exitCode);
+    for (const HostRun* run : {&nothing, &inA})
+        EXPECT_NE(std::string::npos,
+                  run->err.find(
+                      "the default, which is made for a voltage (0.03 V); on a channel in A give it in A"))
+            << run->err;
 }
 
 } // namespace
