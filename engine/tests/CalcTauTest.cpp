@@ -59,17 +59,17 @@ TEST(CalcTauTest, RecoversTauInEveryMode)
 }
 
 // A decay written in a recording's unit and read as the module gets it: SI values as floats.
-// The window starts where the decay is down to half its height and lasts four Tau.
+// The window starts at the decay's full height and lasts five Tau.
 std::vector<float> SiDecay(double tauMs, double rate, double toSi, double noise, uint32_t seed)
 {
     constexpr double kBaseline = -20.0, kHeight = -50.0;
     std::mt19937 rng(seed);
     std::normal_distribution<double> gauss(0.0, 1.0);
     const double tau = tauMs * 1e-3;
-    const size_t n = static_cast<size_t>(std::lround(4.0 * tau * rate));
+    const size_t n = static_cast<size_t>(std::lround(5.0 * tau * rate));
     std::vector<float> y(n);
     for (size_t i = 0; i < n; ++i) {
-        const double s = std::log(2.0) * tau + static_cast<double>(i) / rate;
+        const double s = static_cast<double>(i) / rate;
         const double v = kBaseline + kHeight * std::exp(-s / tau) + noise * std::fabs(kHeight) * gauss(rng);
         y[i] = static_cast<float>(v * toSi);
     }
@@ -109,7 +109,7 @@ TEST(CalcTauTest, TauIsTheTruthInEveryUnit)
                 // are fitted, not the first samples past 1/e.
                 std::vector<double> noisy;
                 int offGrid = 0;
-                for (uint32_t seed = 1; seed <= 201; ++seed) {
+                for (uint32_t seed = 1; seed <= 1001; ++seed) {
                     const double tau = fitTau(SiDecay(tauMs, rate, unit.toSi, 0.2, seed));
                     if (std::isnan(tau))
                         continue;
@@ -117,13 +117,13 @@ TEST(CalcTauTest, TauIsTheTruthInEveryUnit)
                     const double ticks = tau * 1e-3 * rate;
                     offGrid += std::fabs(ticks - std::round(ticks)) > 1e-3 ? 1 : 0;
                 }
-                ASSERT_GE(noisy.size(), 180u);
+                ASSERT_GE(noisy.size(), 900u);
                 std::nth_element(noisy.begin(), noisy.begin() + noisy.size() / 2, noisy.end());
                 const double median = noisy[noisy.size() / 2];
                 medians.push_back(median);
                 EXPECT_NEAR(tauMs, median, tauMs * 0.02);
                 EXPECT_GE(offGrid, static_cast<int>(noisy.size()) * 9 / 10);
-                std::printf("%-5s %7.0f %7.2f %12.6f %12.4f %5d/%3zu\n", unit.name, rate / 1000, tauMs, clean,
+                std::printf("%-5s %7.0f %7.2f %12.6f %12.4f %5d/%4zu\n", unit.name, rate / 1000, tauMs, clean,
                             median, offGrid, noisy.size());
             }
             // The same samples in another unit give the same Tau, to float precision.
