@@ -1036,3 +1036,24 @@ TEST_F(LongPreview, TheSettingsCommandOpensThePreviewOverTheSelection)
     RunSettingsCommand(Doc(), check);
     EXPECT_EQ(1, checked);
 }
+
+namespace {
+
+// The margin around a flat line is a twentieth of its value in any unit: -20 pA (-2e-11) gets
+// 1 pA, as -20 mV gets 1 mV; a range that is one gets a twentieth of its span.
+TEST(PreviewAxisMargin, IsAPartOfTheValuesInEveryUnit)
+{
+    for (const double unit : {1e-3, 1e-9, 1e-12}) {
+        SCOPED_TRACE(unit);
+        double flat[2] = {-20 * unit, -20 * unit};
+        NX::NXPreviewBase::AddAxisMargin(flat);
+        EXPECT_NEAR(-19 * unit, flat[0], 1e-9 * unit);
+        EXPECT_NEAR(-21 * unit, flat[1], 1e-9 * unit);
+        double span[2] = {-20 * unit, -80 * unit};
+        NX::NXPreviewBase::AddAxisMargin(span);
+        EXPECT_NEAR(-17 * unit, span[0], 1e-9 * unit);
+        EXPECT_NEAR(-83 * unit, span[1], 1e-9 * unit);
+    }
+}
+
+} // namespace
