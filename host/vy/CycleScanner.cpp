@@ -199,11 +199,14 @@ double CentredMean::MeanAround(int64_t index) const
     const int64_t half = static_cast<int64_t>(mHalf);
     const int64_t low = std::max<int64_t>(index - half, 0);
     const int64_t high = std::min<int64_t>(index + half, mCount - 1);
-    // Summed from the first sample on, so that a reference summing in that order agrees to the bit.
+    // Summed from the first sample on, and a whole window times the width's inverse, so that a
+    // reference doing the same agrees to the bit.
     double sum = 0.0;
     for (int64_t i = low; i <= high; ++i)
         sum += mValues[static_cast<size_t>(i) & mMask];
-    return sum / static_cast<double>(high - low + 1);
+    const int64_t count = high - low + 1;
+    return count == 2 * half + 1 ? sum * (1.0 / static_cast<double>(count))
+                                 : sum / static_cast<double>(count);
 }
 
 bool CentredMean::Push(double v, int64_t tick, double& mean, int64_t& at)
@@ -239,7 +242,6 @@ void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::op
     mRecordNoise = noise.has_value();
     mNoiseNow = noise ? *noise : kNone;
     mNoise.Reset();
-    mMean.Restart(width);
     // A peak's left side reaches mReach back from a peak found up to mReach + 1 samples after it;
     // peaks found before the noise is first measured wait for it, its first estimate coming
     // 256 differences after the lag.
@@ -252,7 +254,8 @@ void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::op
         mTicks.assign(capacity, 0);
     }
     mMask = capacity - 1;
-    mHalf = static_cast<int64_t>(mMean.Width() / 2);
+    mHalf = static_cast<int64_t>((std::max<size_t>(width, 1) - 1) / 2);
+    mInverse = 1.0 / static_cast<double>(2 * mHalf + 1);
     mCount = 0;
     mRawCount = 0;
     mPast = 0;
@@ -260,6 +263,7 @@ void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::op
     mRising = false;
     mTopStart = 0;
     mPending.clear();
+    mOpen.clear();
 }
 
 int64_t CycleScanner::SettledBefore() const
@@ -270,9 +274,8 @@ int64_t CycleScanner::SettledBefore() const
     // smoothed sample, and its event at most half the moving average's width before it.
     const int64_t next = std::max<int64_t>((mRising ? mTopStart : mCount) - mHalf, 0);
     int64_t settled = next < mRawCount ? TickAt(next) : mPosition;
-    for (const Candidate& c : mPending)
-        if (!c.decided)
-            return std::min(settled, c.tick);
+    for (const Candidate* c : mOpen)
+        settled = std::min(settled, c->tick);
     return settled;
 }
 
@@ -333,43 +336,38 @@ void CycleScanner::Take(double s)
     ++mCount;
     if (s >= mThreshold)
         ++mPast;
-    Measure(s);
+    if (!mRecordNoise)
+        Measure(s);
     // The right sides of the peaks before: on until a higher sample, or the reach.
-    for (Candidate& c : mPending) {
-        if (c.decided || c.rightDone)
+    for (Candidate* c : mOpen) {
+        if (c->rightDone)
             continue;
-        if (s > c.value) {
-            c.rightDone = true;
+        if (s > c->value) {
+            c->rightDone = true;
             continue;
         }
-        c.rightLowest = std::min(c.rightLowest, s);
-        if (m - c.index >= mReach)
-            c.rightDone = true;
+        c->rightLowest = std::min(c->rightLowest, s);
+        if (m - c->index >= mReach)
+            c->rightDone = true;
     }
-    if (m > 0) {
-        const double previous = At(m - 1);
+    // Only a peak at or past the threshold can be an event: below it, a top that began there
+    // ends, and no top that matters begins.
+    if (s < mThreshold) {
+        if (mRising) {
+            mRising = false;
+            EndTop(m, s);
+        }
+    } else if (m > 0) {
         if (mRising) {
             const double top = At(mTopStart);
             if (s < top) {
-                // The top ends: a peak in its middle (the first of two middles).
                 mRising = false;
-                const int64_t peak = (mTopStart + m - 1) / 2;
-                const double value = At(peak);
-                if (value >= mThreshold) {
-                    Candidate c{};
-                    c.index = peak;
-                    c.value = value;
-                    PlaceAtLargest(c);
-                    // From the peak to here the samples are the top's, then s.
-                    c.rightLowest = m - peak <= mReach ? s : value;
-                    c.rightDone = m - peak >= mReach;
-                    mPending.push_back(c);
-                }
+                EndTop(m, s);
             } else if (s > top) {
                 mTopStart = m;
             }
         }
-        if (!mRising && previous < s) {
+        if (!mRising && At(m - 1) < s) {
             mRising = true;
             mTopStart = m;
         }
@@ -377,8 +375,55 @@ void CycleScanner::Take(double s)
         if (mRising && m - mTopStart > 2 * mReach)
             mTopStart = m - 2 * mReach;
     }
-    for (Candidate& c : mPending)
-        Decide(c, false);
+    if (!mOpen.empty())
+        DecideOpen(false);
+}
+
+void CycleScanner::DecideOpen(bool atEnd)
+{
+    // Only the undecided ones: those decided wait in mPending for the ones before them.
+    for (size_t i = 0; i < mOpen.size();) {
+        Decide(*mOpen[i], atEnd);
+        if (mOpen[i]->decided) {
+            mOpen[i] = mOpen.back();
+            mOpen.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void CycleScanner::EndTop(int64_t m, double s)
+{
+    // A peak in the top's middle (the first of two middles); the samples from it to here are
+    // the top's, then s.
+    const int64_t peak = (mTopStart + m - 1) / 2;
+    Candidate c{};
+    c.index = peak;
+    c.value = At(peak);
+    PlaceAtLargest(c);
+    c.rightLowest = m - peak <= mReach ? s : c.value;
+    c.rightDone = m - peak >= mReach;
+    mPending.push_back(c);
+    mOpen.push_back(&mPending.back());
+}
+
+double CycleScanner::MeanAround(int64_t index) const
+{
+    const int64_t low = index - mHalf;
+    const int64_t high = index + mHalf;
+    double sum = 0.0;
+    if (low >= 0 && high < mRawCount) {
+        // A whole window, summed as CentredMean sums it.
+        for (int64_t i = low; i <= high; ++i)
+            sum += RawAt(i);
+        return sum * mInverse;
+    }
+    const int64_t first = std::max<int64_t>(low, 0);
+    const int64_t last = std::min<int64_t>(high, mRawCount - 1);
+    for (int64_t i = first; i <= last; ++i)
+        sum += RawAt(i);
+    return sum / static_cast<double>(last - first + 1);
 }
 
 void CycleScanner::PlaceAtLargest(Candidate& c) const
@@ -410,31 +455,27 @@ void CycleScanner::Deliver(std::vector<CycleEvent>& events)
 
 void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEvent>& events)
 {
-    double mean = 0.0;
-    int64_t at = 0;
     for (size_t i = 0; i < count; ++i, ++mPosition) {
         const double v = samples[i];
         // A sample that is no number is left out: the signal goes on across it.
         if (!std::isfinite(v))
             continue;
-        mRaw[static_cast<size_t>(mRawCount) & mMask] = v;
-        mTicks[static_cast<size_t>(mRawCount) & mMask] = mPosition;
-        ++mRawCount;
-        if (mMean.Push(v, mPosition, mean, at))
-            Take(mean);
+        const int64_t n = mRawCount++;
+        mRaw[static_cast<size_t>(n) & mMask] = v;
+        mTicks[static_cast<size_t>(n) & mMask] = mPosition;
+        // The mean centred half the width back is complete.
+        if (n >= mHalf)
+            Take(MeanAround(n - mHalf));
     }
     Deliver(events);
 }
 
 void CycleScanner::Finish(std::vector<CycleEvent>& events)
 {
-    double mean = 0.0;
-    int64_t at = 0;
-    while (mMean.Drain(mean, at))
-        Take(mean);
+    while (mCount < mRawCount)
+        Take(MeanAround(mCount));
     mRising = false;
-    for (Candidate& c : mPending)
-        Decide(c, true);
+    DecideOpen(true);
     Deliver(events);
 }
 

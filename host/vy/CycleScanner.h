@@ -138,6 +138,10 @@ public:
         Restart(threshold, width, reach, noise);
     }
 
+    // The undecided peaks point into the scanner's own queue.
+    CycleScanner(const CycleScanner&) = delete;
+    CycleScanner& operator=(const CycleScanner&) = delete;
+
     // As if made anew with these, keeping the storage: a detector that reads thousands of short
     // records one after the other allocates it once.
     void Restart(double threshold, size_t width = 1, size_t reach = kDefaultReach,
@@ -181,11 +185,16 @@ private:
 
     // One smoothed sample.
     void Take(double s);
+    // The top the signal rose into ends at smoothed sample m, of value s: its peak is a candidate.
+    void EndTop(int64_t m, double s);
+    // The moving average centred on that sample, as CentredMean takes it.
+    double MeanAround(int64_t index) const;
     void PlaceAtLargest(Candidate& c) const;
     void Measure(double s);
     // The left side of a peak falls kProminence noise S.D.s within the reach, before a higher sample.
     bool LeftFalls(const Candidate& c, double depth) const;
     void Decide(Candidate& c, bool atEnd);
+    void DecideOpen(bool atEnd);
     void Deliver(std::vector<CycleEvent>& events);
     double At(int64_t index) const { return mValues[static_cast<size_t>(index) & mMask]; }
     double RawAt(int64_t index) const { return mRaw[static_cast<size_t>(index) & mMask]; }
@@ -196,7 +205,6 @@ private:
     bool mRecordNoise = false;
     double mNoiseNow = std::numeric_limits<double>::quiet_NaN();
     NoiseEstimate mNoise;
-    CentredMean mMean;
     // The smoothed samples of the last two reaches and more: a peak's left side, also one found
     // at the end of a flat top.
     std::vector<double> mValues;
@@ -204,6 +212,7 @@ private:
     std::vector<int64_t> mTicks;
     size_t mMask = 0;
     int64_t mHalf = 0;     // half the moving average's width
+    double mInverse = 1.0; // of the width
     int64_t mCount = 0;    // smoothed samples so far
     int64_t mRawCount = 0; // samples that are numbers so far
     int64_t mPast = 0;
@@ -211,7 +220,8 @@ private:
     // A rise into a flat top (or a single sample) that may be a peak: where its top began.
     bool mRising = false;
     int64_t mTopStart = 0;
-    std::deque<Candidate> mPending; // in the order of their ticks
+    std::deque<Candidate> mPending; // in the order of their ticks, until given
+    std::vector<Candidate*> mOpen;  // those of them not decided yet (a deque keeps them in place)
 };
 
 // Mean and standard deviation (of the whole population) of a record's finite samples, and the

@@ -5,7 +5,7 @@ holding current, bursts, empty cells, potentials at 10 kHz), each in S.D. mode a
 mode. The reference: the samples that are numbers, a centred moving average over the odd number
 of samples nearest 0.25 ms (fewer at the ends), the noise S.D. from the median absolute
 difference of smoothed samples 12 apart, then find_peaks with height at the threshold,
-prominence 6 noise S.D.s and wlen of twice 0.5 s plus one sample. Every event must be one of
+prominence 8 noise S.D.s and wlen of twice 0.5 s plus one sample. Every event must be one of
 the reference's peaks, tick for tick (within one sample), and every reference peak an event,
 with the same value; the event stands at the largest of the samples its peak's mean was taken
 over. The detector's noise is a histogram median (good to 2 %), and in absolute
@@ -23,7 +23,7 @@ import tempfile
 import numpy as np
 from scipy.signal import find_peaks, peak_prominences
 
-PROMINENCE = 6.0
+PROMINENCE = 8.0
 SMOOTHING = 0.25e-3
 REACH = 0.5
 LAG = 12
@@ -92,6 +92,13 @@ def recordings():
     x = currents(rng, rate, sec, on, rng.uniform(10, 80, len(on)), rng.uniform(3e-3, 30e-3, len(on)))
     x += 10.0 - 8.0 * np.clip((np.arange(x.size) / rate - 2.0) / 1.5, 0, 1) + noise(rng, x.size, 2.0, rate)
     out.append(("outward currents, a ramp away", rate, "Im (pA)", x, 22.0, False))
+    # Small currents of 2 to 16 noise S.D.s, about as many below the bound as above it, on a
+    # slow sine of the holding current.
+    sec = 8.0
+    on = np.sort(rng.uniform(0.2, sec - 0.2, 250))
+    x = -currents(rng, rate, sec, on, rng.uniform(4, 32, len(on)), rng.uniform(2e-3, 8e-3, len(on)))
+    x += -20.0 + 3.0 * np.sin(np.arange(x.size) / rate) + noise(rng, x.size, 2.0, rate)
+    out.append(("small currents about the bound", rate, "Im (pA)", x, 24.0, True))
     # Action potentials at 10 kHz, the level near the baseline.
     rate = 10000.0
     sec = 8.0
@@ -116,7 +123,9 @@ def reference(x, rate, threshold, sd_mode, k):
         lo, hi = max(0, -off), min(y.size, y.size - off)
         acc[lo:hi] += y[lo + off:hi + off]
         cnt[lo:hi] += 1
-    s = acc / cnt
+    # A whole window times the width's inverse, a shorter one (at the ends) over its count.
+    w = 2 * half + 1
+    s = np.where(cnt == w, acc * (1.0 / w), acc / cnt)
     sigma = np.median(np.abs(s[LAG:] - s[:-LAG])) / (0.6744897501960817 * math.sqrt(2.0))
     if sd_mode:
         threshold = y.mean() + k * y.std()
