@@ -207,7 +207,7 @@ std::wstring AnalyseHelp()
         L"finds currents that reach 35 pA below zero, which on a holding current of -20 pA are those "
         L"of 15 pA or more (a baseline past the level is told on the error stream). An event is a peak "
         L"of the detection function, smoothed over 0.25 ms, that reaches the threshold and stands out "
-        L"by 8 noise S.D.s on both sides (docs/analyse.md). In mode=sd the threshold is 0.05 to 9 "
+        L"by 8 noise S.D.s on both sides. In mode=sd the threshold is 0.05 to 9 "
         L"S.D.s above the "
         L"record's mean, the S.D. of all its samples, events included: slow or frequent events raise "
         L"both, so smaller events are missed (currents of 10 to 60 pA with decays of 20 ms in noise of "

@@ -182,6 +182,7 @@ size_t ProminenceReach(double tickInterval)
 void CentredMean::Restart(size_t width)
 {
     mHalf = (std::max<size_t>(width, 1) - 1) / 2;
+    mInverse = 1.0 / static_cast<double>(2 * mHalf + 1);
     size_t capacity = 1;
     while (capacity < 2 * mHalf + 2)
         capacity *= 2;
@@ -217,7 +218,15 @@ bool CentredMean::Push(double v, int64_t tick, double& mean, int64_t& at)
     const int64_t ready = mCount - 1 - static_cast<int64_t>(mHalf);
     if (ready < 0)
         return false;
-    mean = MeanAround(ready);
+    if (ready >= static_cast<int64_t>(mHalf)) {
+        // A whole window, as MeanAround takes it.
+        double sum = 0.0;
+        for (int64_t i = ready - static_cast<int64_t>(mHalf); i < mCount; ++i)
+            sum += mValues[static_cast<size_t>(i) & mMask];
+        mean = sum * mInverse;
+    } else {
+        mean = MeanAround(ready);
+    }
     at = mTicks[static_cast<size_t>(ready) & mMask];
     mGiven = ready + 1;
     return true;
@@ -248,8 +257,7 @@ void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::op
     size_t capacity = 1;
     while (capacity < 2 * static_cast<size_t>(mReach) + 2 * kNoiseLag + 512)
         capacity *= 2;
-    if (mValues.size() < capacity) {
-        mValues.assign(capacity, 0.0);
+    if (mRaw.size() < capacity) {
         mRaw.assign(capacity, 0.0);
         mTicks.assign(capacity, 0);
     }
@@ -258,6 +266,7 @@ void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::op
     mInverse = 1.0 / static_cast<double>(2 * mHalf + 1);
     mCount = 0;
     mRawCount = 0;
+    mLastPast = -1;
     mPast = 0;
     mPosition = 0;
     mRising = false;
@@ -332,7 +341,6 @@ void CycleScanner::Decide(Candidate& c, bool atEnd)
 void CycleScanner::Take(double s)
 {
     const int64_t m = mCount;
-    mValues[static_cast<size_t>(m) & mMask] = s;
     ++mCount;
     if (s >= mThreshold)
         ++mPast;
@@ -401,6 +409,15 @@ void CycleScanner::EndTop(int64_t m, double s)
     Candidate c{};
     c.index = peak;
     c.value = At(peak);
+    if (std::isfinite(mNoiseNow)) {
+        // Most peaks past the threshold are the noise's on an event: their left side ends at a
+        // higher sample soon, and they need go no further.
+        c.depth = kProminence * mNoiseNow;
+        c.leftOk = LeftFalls(c, c.depth);
+        c.leftKnown = true;
+        if (!c.leftOk)
+            return;
+    }
     PlaceAtLargest(c);
     c.rightLowest = m - peak <= mReach ? s : c.value;
     c.rightDone = m - peak >= mReach;
@@ -463,9 +480,17 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
         const int64_t n = mRawCount++;
         mRaw[static_cast<size_t>(n) & mMask] = v;
         mTicks[static_cast<size_t>(n) & mMask] = mPosition;
-        // The mean centred half the width back is complete.
-        if (n >= mHalf)
-            Take(MeanAround(n - mHalf));
+        if (v >= mThreshold)
+            mLastPast = n;
+        // The mean centred half the width back is complete. Where nothing waits on it (the noise
+        // is the record's, no peak is open or rising) and no sample of it reaches the threshold,
+        // neither does the mean: it is taken only when read.
+        if (n >= mHalf) {
+            if (mRecordNoise && mOpen.empty() && !mRising && mLastPast < n - 2 * mHalf)
+                ++mCount;
+            else
+                Take(MeanAround(n - mHalf));
+        }
     }
     Deliver(events);
 }

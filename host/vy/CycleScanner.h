@@ -119,6 +119,7 @@ private:
     double MeanAround(int64_t index) const;
 
     size_t mHalf = 0;
+    double mInverse = 1.0; // of the width
     size_t mMask = 0;
     std::vector<double> mValues; // a ring of the last samples, by index
     std::vector<int64_t> mTicks;
@@ -196,7 +197,8 @@ private:
     void Decide(Candidate& c, bool atEnd);
     void DecideOpen(bool atEnd);
     void Deliver(std::vector<CycleEvent>& events);
-    double At(int64_t index) const { return mValues[static_cast<size_t>(index) & mMask]; }
+    // The smoothed sample (one already taken).
+    double At(int64_t index) const { return MeanAround(index); }
     double RawAt(int64_t index) const { return mRaw[static_cast<size_t>(index) & mMask]; }
     int64_t TickAt(int64_t index) const { return mTicks[static_cast<size_t>(index) & mMask]; }
 
@@ -205,16 +207,16 @@ private:
     bool mRecordNoise = false;
     double mNoiseNow = std::numeric_limits<double>::quiet_NaN();
     NoiseEstimate mNoise;
-    // The smoothed samples of the last two reaches and more: a peak's left side, also one found
-    // at the end of a flat top.
-    std::vector<double> mValues;
-    std::vector<double> mRaw; // the samples that are numbers, by the same index
+    // The samples of the last two reaches and more, whose means are the smoothed samples: a
+    // peak's left side, also one found at the end of a flat top.
+    std::vector<double> mRaw; // the samples that are numbers, by their index
     std::vector<int64_t> mTicks;
     size_t mMask = 0;
-    int64_t mHalf = 0;     // half the moving average's width
-    double mInverse = 1.0; // of the width
-    int64_t mCount = 0;    // smoothed samples so far
-    int64_t mRawCount = 0; // samples that are numbers so far
+    int64_t mHalf = 0;      // half the moving average's width
+    double mInverse = 1.0;  // of the width
+    int64_t mCount = 0;     // smoothed samples so far
+    int64_t mRawCount = 0;  // samples that are numbers so far
+    int64_t mLastPast = -1; // the last of them at or past the threshold
     int64_t mPast = 0;
     int64_t mPosition = 0;
     // A rise into a flat top (or a single sample) that may be a peak: where its top began.
