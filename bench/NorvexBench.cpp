@@ -3,10 +3,11 @@
 // path and through the algorithms directly; the cost of Find, also at growing depths of a long
 // record; the peak memory against the recording's length. Figures are medians of several runs;
 // results.tsv keeps them for the comparison.
-//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job | --records]   (--storage:
-//                                     only the scratch-file rewrite; --main-job: only the CSV file of
-//                                     the main job and the reader's throughput over it; --records:
-//                                     only many short records against one record)
+//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job | --records | --currents]
+//                                     (--storage: only the scratch-file rewrite; --main-job: only the
+//                                     CSV file of the main job and the reader's throughput over it;
+//                                     --records: only many short records against one record;
+//                                     --currents: only the hour of synaptic currents)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler;
 //                                     "document": the analysis run through the document)
 //   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
@@ -30,6 +31,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -57,6 +59,7 @@ struct Options
     bool storageOnly = false;
     bool mainJobOnly = false;
     bool recordsOnly = false;
+    bool currentsOnly = false;
 };
 
 // One measured row: median seconds of the runs, with the events the last run gave.
@@ -585,6 +588,87 @@ void RunCsvReader(Report& report, const Options& options)
     }
 }
 
+// An hour of synaptic currents at 20 kHz (six minutes with --quick), about ten a second: 10 to
+// 200 pA, decays of 3 to 30 ms (many on the decay of the one before), on a baseline of 20 pA
+// with a slow sine of 5 pA, in noise of 2 pA through a 2 kHz low-pass. Outward, so that the
+// Synaptic analysis with its stored detection (3 S.D.s of the record, upward) finds them.
+std::vector<float> HourOfCurrents(double seconds, double rate, int64_t& currents)
+{
+    const auto ticks = static_cast<size_t>(seconds * rate);
+    std::vector<float> samples(ticks);
+    std::mt19937 random(3600);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    // The noise: four first-order sections with their combined corner at 2 kHz.
+    const double poleHz = 2000.0 / std::sqrt(std::pow(2.0, 0.25) - 1.0);
+    const double a = 1.0 - std::exp(-2.0 * 3.14159265358979323846 * poleHz / rate);
+    double p[4] = {}, squares = 0.0;
+    std::vector<double> noise(ticks);
+    for (size_t t = 0; t < ticks; ++t) {
+        double v = gauss(random);
+        for (double& y : p)
+            v = y += a * (v - y);
+        noise[t] = v;
+        squares += v * v;
+    }
+    const double gain = 2e-12 / std::sqrt(squares / static_cast<double>(ticks));
+    for (size_t t = 0; t < ticks; ++t)
+        samples[t] = static_cast<float>(
+            20e-12 + 5e-12 * std::sin(2.0 * 3.14159265358979323846 * t / (40.0 * rate)) + gain * noise[t]);
+    currents = 0;
+    const double rise = 0.5e-3 * rate;
+    for (double at = 0.05 * rate; at < static_cast<double>(ticks);
+         at += -std::log(1.0 - unit(random)) * 0.1 * rate) {
+        const double height = (10.0 + 190.0 * unit(random)) * 1e-12;
+        const double tau = (3.0 + 27.0 * unit(random)) * 1e-3 * rate;
+        const double peakAt = tau * rise / (tau - rise) * std::log(tau / rise);
+        const double scale = height / (std::exp(-peakAt / tau) - std::exp(-peakAt / rise));
+        const auto onset = static_cast<size_t>(at);
+        for (size_t t = onset; t < ticks && t < onset + static_cast<size_t>(8.0 * tau); ++t) {
+            const double d = static_cast<double>(t - onset);
+            samples[t] += static_cast<float>(scale * (std::exp(-d / tau) - std::exp(-d / rise)));
+        }
+        ++currents;
+    }
+    return samples;
+}
+
+// The cycle detector over the hour of currents, alone through the real path (absolute and S.D.
+// mode) and as the Synaptic analysis run through the document.
+void RunHourOfCurrents(Report& report, const Options& options)
+{
+    const double rate = 20000.0;
+    const double seconds = options.quick ? 360.0 : 3600.0;
+    int64_t currents = 0;
+    std::vector<float> samples = HourOfCurrents(seconds, rate, currents);
+    const auto n = static_cast<int64_t>(samples.size());
+    const int runs = std::max(3, options.runs / 2 + 1);
+    report.Header("an hour of synaptic currents (" + std::to_string(currents) + " currents, medians of " +
+                  std::to_string(runs) + " runs)");
+    {
+        RealPath real(*gHost, MakeRecording(samples, rate));
+        // 15 pA past the baseline of 20 pA: the sine leaves it at least 5 noise S.D.s away.
+        for (const auto& [what, expression] :
+             {std::pair<std::string, std::wstring>{"vydetect absolute 35 pA", L"vydetect( ch1, 3.5e-11, 0 )"},
+              {"vydetect 3 S.D.s of the record", L"vydetect( ch1, 3, 1 )"}}) {
+            const Row row =
+                Measure(runs, what, "currents", "real", n, [&] { return real.ReadAll(expression).events; });
+            report.Add(row);
+            report.Value("currents:" + what + ":seconds", row.seconds);
+        }
+    }
+    try {
+        const DocumentRunFigures f =
+            TimeDocumentRun(*gHost, MakeRecording(std::move(samples), rate), runs, false, NX::Doc::kSynaptic);
+        std::printf("   calculation object: %s\n", Host::AsciiText(f.expression).c_str());
+        report.Add({"Synaptic analysis run (document)", "currents", "doc", n, f.runSeconds, f.runEvents});
+        report.Value("currents:synaptic_run:seconds", f.runSeconds);
+    } catch (const std::exception& e) {
+        report.Note(std::string("the Synaptic analysis run through the document: failed (") + e.what() + ")");
+    }
+    report.Note("currents made: " + std::to_string(currents));
+}
+
 RecordingFile FindRecording(const Options& options, const std::string& name)
 {
     std::ifstream manifest(options.dir + "/manifest.tsv");
@@ -660,6 +744,8 @@ int Main(const std::vector<std::wstring>& args)
             options.mainJobOnly = true;
         else if (a == L"--records")
             options.recordsOnly = true;
+        else if (a == L"--currents")
+            options.currentsOnly = true;
         else if (a == L"--runs" && i + 1 < args.size())
             options.runs = std::max(1, std::stoi(args[++i]));
         else if (a == L"--data" && i + 1 < args.size()) {
@@ -680,7 +766,7 @@ int Main(const std::vector<std::wstring>& args)
             memoryExpression = args[++i];
         } else {
             std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage | "
-                                 "--main-job | --records]\n");
+                                 "--main-job | --records | --currents]\n");
             return 2;
         }
     }
@@ -700,6 +786,11 @@ int Main(const std::vector<std::wstring>& args)
     if (options.recordsOnly) {
         Report report(load);
         RunShortRecords(report, options);
+        return 0;
+    }
+    if (options.currentsOnly) {
+        Report report(load);
+        RunHourOfCurrents(report, options);
         return 0;
     }
     if (options.mainJobOnly) {
@@ -802,6 +893,7 @@ int Main(const std::vector<std::wstring>& args)
               "full chain (CalcBulk)");
     RunStorageRewrite(report, options);
     RunCsvReader(report, options);
+    RunHourOfCurrents(report, options);
 
     report.Write(options.dir + "/results.tsv");
     return 0;

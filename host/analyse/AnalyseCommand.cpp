@@ -15,6 +15,8 @@
 #include "host/data/CsvRecording.h"
 #include "host/data/DataFile.h"
 #include "host/docview/DocViewServices.h"
+#include "host/vy/CycleDetect.h"
+#include "host/vy/CycleExtension.h"
 #include "host/vy/DetectionValues.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/FrameworkIds.h"
@@ -358,12 +360,14 @@ void AnalyseRun::Run(const Options& options)
     // Only settings that passed their checks replace a saved file.
     if (!options.saveSettingsFile.empty())
         SaveSettings(options.saveSettingsFile);
+    TakePastLevelNotes();
     Analyse();
     Export(options);
     TakeDiagnostics(*mJob.Get());
     NoteNothingDetected();
     NoteColumnsNotShown(options);
     NoteStimuliWithoutResponse();
+    NoteBaselinePastLevel();
 }
 
 void AnalyseRun::Prepare(const Options& given)
@@ -653,6 +657,34 @@ void AnalyseRun::NoteColumnsNotShown(const Options& options)
              << (count == 1 ? L"type " : L"types ") << offered << (count == 1 ? L" shows it" : L" show it")
              << L" (--type N).\n";
     }
+}
+
+std::vector<VY::PastLevelNote> AnalyseRun::TakePastLevelNotes()
+{
+    const ComRef<VY::CycleExtension> extension = VY::FindCycleExtension(mHost.GetFramework());
+    const ComRef<VY::CycleDetectClass> detector =
+        extension ? extension->Detector() : ComRef<VY::CycleDetectClass>();
+    return detector ? detector->TakePastLevelNotes() : std::vector<VY::PastLevelNote>();
+}
+
+void AnalyseRun::NoteBaselinePastLevel()
+{
+    const std::vector<VY::PastLevelNote> notes = TakePastLevelNotes();
+    if (notes.empty())
+        return;
+    const VY::PastLevelNote& first = notes.front();
+    mErr << L"analyse: the detection function lies at or past the absolute threshold " << first.threshold
+         << L" for " << std::lround(100.0 * first.share) << L" % of record " << first.record + 1
+         << L"'s samples";
+    if (notes.size() > 1)
+        mErr << L" (and for most of " << notes.size() - 1
+             << (notes.size() == 2 ? L" more record" : L" more records") << L")";
+    mErr << L": its baseline itself is past that level, so the level tells no event from the baseline, "
+            L"and the rows are the peaks that stand out of the signal by "
+         << VY::kProminence
+         << L" noise S.D.s wherever they are. An absolute threshold is a level of the detection function "
+            L"measured from 0, not from the baseline: set it beyond the baseline (function=negative turns "
+            L"the channel over), or use mode=sd.\n";
 }
 
 void AnalyseRun::NoteStimuliWithoutResponse()

@@ -8,6 +8,7 @@
 #include "host/analyse/OutputTarget.h"
 #include "host/data/DataDocument.h"
 #include "host/data/DataFile.h"
+#include "host/vy/CycleDetect.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICustomDocument.h"
 
@@ -125,6 +126,9 @@ private:
     void NoteColumnsNotShown(const Options& options);
     // Stimuli without a response: how many, and what their rows hold.
     void NoteStimuliWithoutResponse();
+    // Records whose baseline lay past an absolute threshold, as the detector noted them.
+    void NoteBaselinePastLevel();
+    std::vector<VY::PastLevelNote> TakePastLevelNotes();
     ComRef<IPersistStreamInit> SettingsStream();
 
     StandInHost& mHost;

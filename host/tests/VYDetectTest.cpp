@@ -28,9 +28,11 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<CycleEvent> Scan(const std::vector<float>& samples, double threshold, size_t piece)
+std::vector<CycleEvent> Scan(const std::vector<float>& samples, double threshold, size_t piece,
+                             size_t width = 1, size_t reach = VY::kDefaultReach,
+                             std::optional<double> noise = std::nullopt)
 {
-    VY::CycleScanner scanner(threshold);
+    VY::CycleScanner scanner(threshold, width, reach, noise);
     std::vector<CycleEvent> events;
     for (size_t at = 0; at < samples.size(); at += piece)
         scanner.Feed(samples.data() + at, std::min(piece, samples.size() - at), events);
@@ -38,63 +40,103 @@ std::vector<CycleEvent> Scan(const std::vector<float>& samples, double threshold
     return events;
 }
 
-TEST(VYCycleScanner, OneEventPerExcursionAtItsLargestSample)
+std::vector<float> Negated(const std::vector<float>& samples)
 {
+    std::vector<float> down(samples.size());
+    for (size_t i = 0; i < down.size(); ++i)
+        down[i] = -samples[i];
+    return down;
+}
+
+TEST(VYCycleScanner, EventsArePeaksThatReachTheThresholdAndStandOut)
+{
+    // Without smoothing, a noise that makes a peak stand out by 1 on both sides.
+    const double noise = 1.0 / VY::kProminence;
     const struct
     {
         const char* name;
         std::vector<float> samples;
         double threshold;
         std::vector<CycleEvent> expected;
+        size_t reach = VY::kDefaultReach;
     } cases[] = {
         {"parabola through the neighbours", {0, 1, 3, 2, 0}, 0.5, {{2, float(1.0 / 6.0), 3.0}}},
         {"symmetric peak", {0, 2, 4, 2, 0}, 1.0, {{2, 0.0f, 4.0}}},
-        {"first of equal maxima", {0, 5, 5, 5, 0}, 1.0, {{1, 0.5f, 5.0}}},
-        {"two excursions", {0, 2, 0, 0, 3, 1, 0}, 0.5, {{1, 0.0f, 2.0}, {4, 0.1f, 3.0}}},
-        {"the threshold itself is not above it", {0, 1, 0, 1, 0}, 1.0, {}},
-        {"open at the start: no sample before", {4, 2, 0}, 1.0, {{0, 0.0f, 4.0}}},
-        {"open at the end: ends with the record", {0, 1, 3}, 0.5, {{2, 0.0f, 3.0}}},
-        {"a sample that is no number ends it", {0, 3, kNaN, 2, 0}, 1.0, {{1, 0.0f, 3.0}, {3, 0.0f, 2.0}}},
+        {"the middle of a flat top", {0, 5, 5, 5, 0}, 1.0, {{2, 0.0f, 5.0}}},
+        {"the first of two middles", {0, 5, 5, 5, 5, 0}, 1.0, {{2, 0.0f, 5.0}}},
+        {"two peaks", {0, 2, 0, 0, 3, 1, 0}, 0.5, {{1, 0.0f, 2.0}, {4, 0.1f, 3.0}}},
+        {"reaching the threshold is enough", {0, 1, 0, 1, 0}, 1.0, {{1, 0.0f, 1.0}, {3, 0.0f, 1.0}}},
+        {"below it", {0, 1, 0, 1, 0}, 1.5, {}},
+        {"a bump on a rise does not stand out", {0, 5, 4.5, 5.2, 0}, 1.0, {{3, float(-2.25 / 5.9), 5.2}}},
+        {"a bump on a decay does not either", {0, 6, 3, 3.5, 2, 0}, 1.0, {{1, float(1.0 / 6.0), 6.0}}},
+        {"the record's first sample is no peak", {4, 2, 0}, 1.0, {}},
+        {"nor its last", {0, 1, 3}, 0.5, {}},
+        {"a record that ends on a flat top", {0, 3, 3}, 0.5, {}},
+        {"samples that are no number are left out", {0, 3, kNaN, 2, 0}, 1.0, {{1, 0.25f, 3.0}}},
+        {"the signal goes on across them", {0, 1, kNaN, kNaN, 3, 0}, 0.5, {{4, -0.1f, 3.0}}},
         {"negative threshold", {-5, -1, -3, -5}, -4.0, {{1, float(1.0 / 6.0), -1.0}}},
+        {"the fall measured within the reach", {0, 5, 4.5, 4.5, 4.5, 0, 0}, 1.0, {}, 2},
+        {"within a longer reach", {0, 5, 4.5, 4.5, 4.5, 0, 0}, 1.0, {{1, float(2.25 / 5.5), 5.0}}, 4},
         {"nothing above", {0, 0, 0}, 0.0, {}},
         {"no samples", {}, 0.0, {}},
     };
     for (const auto& c : cases) {
         for (size_t piece : {size_t(1), size_t(2), size_t(1000)}) {
             SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece);
-            const auto events = Scan(c.samples, c.threshold, piece);
+            const auto events = Scan(c.samples, c.threshold, piece, 1, c.reach, noise);
             ASSERT_EQ(events.size(), c.expected.size());
             for (size_t i = 0; i < events.size(); ++i) {
                 EXPECT_EQ(events[i].tick, c.expected[i].tick);
                 EXPECT_NEAR(events[i].fraction, c.expected[i].fraction, 1e-6);
-                EXPECT_EQ(events[i].value, c.expected[i].value);
+                EXPECT_NEAR(events[i].value, c.expected[i].value, 1e-6);
             }
         }
     }
+}
+
+TEST(VYCycleScanner, SmoothsOverTheWidthAndKeepsTheTicks)
+{
+    // A moving average over 3: the mean of each sample and its neighbours (two at the ends),
+    // over the samples that are numbers. The event stands at the largest of the samples of the
+    // peak's mean, at the record's own tick, with that sample as its value.
+    const std::vector<float> samples = {0, 0, 3, kNaN, 3, 0, 0, 0, 6, 0, 0, 1, 0, 4, 0, 0, 0};
+    const auto events = Scan(samples, 1.5, 1, 3, VY::kDefaultReach, 0.1);
+    ASSERT_EQ(events.size(), 3u);
+    // (0 + 3 + 3) / 3 = 2 at tick 2 and at tick 4, a flat top of two: its first middle, whose
+    // samples are 0, 3 and 3 (ticks 1, 2 and 4): the first 3.
+    EXPECT_EQ(events[0].tick, 2);
+    EXPECT_DOUBLE_EQ(events[0].value, 3.0);
+    EXPECT_EQ(events[1].tick, 8);
+    EXPECT_DOUBLE_EQ(events[1].value, 6.0);
+    // (1 + 0 + 4) / 3 peaks at tick 12, whose largest sample is the 4 after it.
+    EXPECT_EQ(events[2].tick, 13);
+    EXPECT_DOUBLE_EQ(events[2].value, 4.0);
+    EXPECT_EQ(VY::SmoothingWidth(1.0 / 20000.0), 5u);
+    EXPECT_EQ(VY::SmoothingWidth(1.0 / 10000.0), 3u);
+    EXPECT_EQ(VY::SmoothingWidth(1.0 / 50000.0), 13u);
+    EXPECT_EQ(VY::SmoothingWidth(1.0 / 1000.0), 1u);
+    EXPECT_EQ(VY::SmoothingWidth(0.0), 1u);
+    EXPECT_EQ(VY::ProminenceReach(1.0 / 20000.0), 10000u);
 }
 
 TEST(VYCycleScanner, OneEventPerCycleInNoise)
 {
     // Downward currents at 4 S.D.: noise on each slow return crosses the threshold many times.
     const Tests::Epscs epscs = Tests::GenerateEpscs(144, 0.5e-12);
-    std::vector<float> down(epscs.samples.size());
-    for (size_t i = 0; i < down.size(); ++i)
-        down[i] = -epscs.samples[i];
+    const std::vector<float> down = Negated(epscs.samples);
+    const size_t width = VY::SmoothingWidth(1.0 / epscs.rate), reach = VY::ProminenceReach(1.0 / epscs.rate);
     VY::RecordStatistics stats;
+    stats.Reset(width);
     stats.Feed(down.data(), down.size());
     const double threshold = stats.Threshold(4.0);
     for (const bool record : {true, false}) {
-        SCOPED_TRACE(record ? "the record's background" : "the background of the samples so far");
-        VY::CycleScanner scanner(threshold, record ? std::optional<VY::Background>(stats.RecordBackground())
-                                                   : std::optional<VY::Background>());
-        std::vector<CycleEvent> events;
-        for (size_t at = 0; at < down.size(); at += 1000)
-            scanner.Feed(down.data() + at, std::min<size_t>(1000, down.size() - at), events);
-        scanner.Finish(events);
+        SCOPED_TRACE(record ? "the record's noise" : "the noise of the samples so far");
+        const auto events = Scan(down, threshold, 1000, width, reach,
+                                 record ? std::optional<double>(stats.NoiseDeviation()) : std::nullopt);
         ASSERT_EQ(events.size(), epscs.onsets.size());
         for (size_t i = 0; i < events.size(); ++i) {
-            // At the event's largest sample: its fall, or a sample or two after it in the noise.
-            EXPECT_GE(events[i].tick, epscs.onsets[i]);
+            // At the event's fall, or a sample or two after it in the noise.
+            EXPECT_GE(events[i].tick, epscs.onsets[i] - 1);
             EXPECT_LE(events[i].tick, epscs.onsets[i] + 3);
         }
     }
@@ -113,13 +155,11 @@ TEST(VYNoiseEstimate, FilteredNoiseAndSlowEventsKeepTheirNoise)
         const char* name;
         double rate;
         double lowPassHz;
-        size_t shortestWindow;
-        size_t longestWindow;
     } cases[] = {
-        {"unfiltered, 10 kHz", 10000.0, 0.0, 16, 20},
-        {"2 kHz low-pass, 10 kHz", 10000.0, 2000.0, 16, 40},
-        {"2 kHz low-pass, 20 kHz", 20000.0, 2000.0, 32, 120},
-        {"2 kHz low-pass, 50 kHz", 50000.0, 2000.0, 128, 256},
+        {"unfiltered, 10 kHz", 10000.0, 0.0},
+        {"2 kHz low-pass, 10 kHz", 10000.0, 2000.0},
+        {"2 kHz low-pass, 20 kHz", 20000.0, 2000.0},
+        {"2 kHz low-pass, 50 kHz", 50000.0, 2000.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,20 +173,17 @@ TEST(VYNoiseEstimate, FilteredNoiseAndSlowEventsKeepTheirNoise)
                 steps += std::pow(double(epscs.samples[i]) - epscs.samples[i - 1], 2);
         }
         EXPECT_NEAR(noise.Deviation(), 4e-12, 0.4e-12);
-        EXPECT_GE(noise.RearmWindow(), c.shortestWindow);
-        EXPECT_LE(noise.RearmWindow(), c.longestWindow);
         // What the steps from one sample to the next tell, which the filter shrinks.
         const double fromSteps = std::sqrt(steps / (2.0 * double(epscs.samples.size() - 1)));
         if (c.rate > 10000.0) {
             EXPECT_LT(fromSteps, 3e-12);
         }
     }
-    // No noise: none, and the shortest window.
+    // No noise: none.
     VY::NoiseEstimate flat;
     for (int i = 0; i < 100; ++i)
         flat.Feed(i % 50 == 0 ? 1.0 : 0.0);
     EXPECT_EQ(flat.Deviation(), 0.0);
-    EXPECT_EQ(flat.RearmWindow(), VY::kRearmWindow);
     // A sample that is no number parts the signal: no difference spans it.
     VY::NoiseEstimate parted;
     EXPECT_TRUE(std::isnan(parted.Deviation()));
@@ -159,7 +196,7 @@ TEST(VYNoiseEstimate, FilteredNoiseAndSlowEventsKeepTheirNoise)
 TEST(VYNoiseEstimate, AResetEstimateMeasuresTheNextRecordAsANewOne)
 {
     // The estimate of a record of large noise, then one of small noise: a reset keeps the
-    // histograms' storage, and nothing of what they held.
+    // histogram's storage, and nothing of what it held.
     const struct
     {
         const char* name;
@@ -186,7 +223,6 @@ TEST(VYNoiseEstimate, AResetEstimateMeasuresTheNextRecordAsANewOne)
         }
         EXPECT_EQ(reused.Count(), fresh.Count());
         EXPECT_EQ(reused.Deviation(), fresh.Deviation());
-        EXPECT_EQ(reused.RearmWindow(), fresh.RearmWindow());
     }
 }
 
@@ -208,65 +244,69 @@ TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
     for (const auto& c : cases) {
         const Tests::Epscs epscs =
             Tests::GenerateEpscs(100, 4e-12, c.seed, Tests::SlowCurrents(c.rate, 2000.0));
-        std::vector<float> down(epscs.samples.size());
-        for (size_t i = 0; i < down.size(); ++i)
-            down[i] = -epscs.samples[i];
+        const std::vector<float> down = Negated(epscs.samples);
+        const size_t width = VY::SmoothingWidth(1.0 / c.rate), reach = VY::ProminenceReach(1.0 / c.rate);
         VY::RecordStatistics stats;
+        stats.Reset(width);
         stats.Feed(down.data(), down.size());
         for (const size_t piece : {size_t(997), size_t(65536)}) {
             SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece);
-            VY::CycleScanner scanner(c.sdMode ? stats.Threshold(2.0) : threshold,
-                                     c.sdMode ? std::optional<VY::Background>(stats.RecordBackground())
-                                              : std::optional<VY::Background>());
-            std::vector<CycleEvent> events;
-            for (size_t at = 0; at < down.size(); at += piece)
-                scanner.Feed(down.data() + at, std::min(piece, down.size() - at), events);
-            scanner.Finish(events);
-            // Each event belongs to the last current that began by it. Within three decays of its
-            // start (while the current is still above the noise) only one; later, what is left of
-            // the current is below the noise, and an event there is the noise alone crossing a
-            // threshold 5 noise S.D.s away (about once in ten such recordings).
+            const auto events = Scan(down, c.sdMode ? stats.Threshold(2.0) : threshold, piece, width, reach,
+                                     c.sdMode ? std::optional<double>(stats.NoiseDeviation()) : std::nullopt);
+            // Each event belongs to the last current that began by it, and stands within three
+            // decays of its start (where the current is still above the noise); one each.
             std::vector<int> eventsOf(epscs.onsets.size(), 0);
-            int noiseAlone = 0;
             for (const CycleEvent& e : events) {
                 const auto after = std::upper_bound(epscs.onsets.begin(), epscs.onsets.end(), e.tick + 2);
                 ASSERT_NE(after, epscs.onsets.begin()) << "tick " << e.tick;
                 const size_t k = static_cast<size_t>(after - epscs.onsets.begin()) - 1;
-                if (e.tick - epscs.onsets[k] >= 0.06 * c.rate)
-                    ++noiseAlone;
-                else
-                    EXPECT_EQ(1, ++eventsOf[k]) << "current " << k << " at tick " << epscs.onsets[k];
+                EXPECT_LT(e.tick - epscs.onsets[k], 0.06 * c.rate)
+                    << "an event on the decay of current " << k;
+                EXPECT_EQ(1, ++eventsOf[k])
+                    << "current " << k << " at tick " << epscs.onsets[k] << ", an event "
+                    << e.tick - epscs.onsets[k] << " ticks after its start";
             }
-            EXPECT_LE(noiseAlone, 1);
-            const auto found = std::count_if(eventsOf.begin(), eventsOf.end(), [](int n) { return n > 0; });
-            EXPECT_GT(found, c.sdMode ? 60 : 85);
+            // Every current that stands out of the noise by far (a third of them are below the
+            // threshold, 10 to 20 pA deep on a 20 pA threshold).
+            for (size_t k = 0; k < epscs.onsets.size(); ++k) {
+                if (epscs.amplitudes[k] > (c.sdMode ? 40e-12 : 30e-12)) {
+                    EXPECT_EQ(eventsOf[k], 1)
+                        << "current " << k << " of " << epscs.amplitudes[k] * 1e12 << " pA";
+                }
+            }
         }
     }
 }
 
-TEST(VYCycleScanner, ABaselineThatMovesDuringAnExcursionDoesNotHoldItOpen)
+TEST(VYCycleScanner, AHoldingCurrentThatStepsLosesNoEvent)
 {
-    // 100 currents in noise of 4 pA, 150 to 250 ms apart, found in absolute mode 20 pA below the
-    // baseline; 2 ms into current 50 the baseline moves 6 pA down (up, turned over) for good. The
-    // excursion then never settles at the old baseline: it ends kLongestSettling samples (0.8 s)
-    // after its largest sample, which takes in a few currents, and from then on every current has
-    // its event again (the threshold 14 pA from the new baseline, the noise crosses it now and
-    // then too).
-    const Tests::Epscs epscs = Tests::GenerateEpscs(100, 4e-12, 93);
-    std::vector<float> down(epscs.samples.size());
-    for (size_t i = 0; i < down.size(); ++i)
-        down[i] = -epscs.samples[i] + (int32_t(i) >= epscs.onsets[50] + 20 ? 6e-12f : 0.0f);
-    VY::CycleScanner scanner(40e-12);
-    std::vector<CycleEvent> events;
-    scanner.Feed(down.data(), down.size(), events);
-    scanner.Finish(events);
-    for (size_t k = 0; k < epscs.onsets.size(); ++k) {
-        if (k >= 50 && k < 60)
-            continue;
-        // At the current's largest sample, which the noise may put a little after its fall.
-        const auto at = std::lower_bound(events.begin(), events.end(), epscs.onsets[k],
-                                         [](const CycleEvent& e, int32_t tick) { return e.tick < tick; });
-        EXPECT_TRUE(at != events.end() && at->tick <= epscs.onsets[k] + 20) << "current " << k;
+    // 100 currents of 25 to 40 pA in white noise of 2 pA, 150 to 250 ms apart, found in absolute
+    // mode 20 pA below the baseline; 2 ms into current 50 the baseline moves 6 pA toward the
+    // threshold for good, or 4 pA away from it. Every current that reaches 3 noise S.D.s past
+    // the threshold has its event, before and after, and no event stands anywhere else.
+    const Tests::Epscs epscs = Tests::GenerateEpscs(100, 2e-12, 93);
+    for (const float step : {6e-12f, -4e-12f}) {
+        SCOPED_TRACE(testing::Message() << "a step of " << step * 1e12 << " pA");
+        std::vector<float> down = Negated(epscs.samples);
+        for (size_t i = 0; i < down.size(); ++i)
+            down[i] += int32_t(i) >= epscs.onsets[50] + 20 ? step : 0.0f;
+        const auto events = Scan(down, 40e-12, 65536, 3, VY::ProminenceReach(1e-4));
+        size_t e = 0;
+        for (size_t k = 0; k < epscs.onsets.size(); ++k) {
+            // At its fall, or where the noise puts the largest sample of its first quarter decay.
+            int found = 0;
+            for (; e < events.size() && events[e].tick < epscs.onsets[k] + 10; ++e) {
+                EXPECT_GE(events[e].tick, epscs.onsets[k] - 1) << "an event before current " << k;
+                ++found;
+            }
+            const double past = epscs.amplitudes[k] - 20e-12 + (k >= 50 ? step : 0.0f);
+            if (past >= 6e-12) {
+                EXPECT_EQ(found, 1) << "current " << k << ", " << past * 1e12 << " pA past the threshold";
+            } else {
+                EXPECT_LE(found, 1) << "current " << k;
+            }
+        }
+        EXPECT_EQ(e, events.size()) << "an event after the last current";
     }
 }
 
@@ -274,9 +314,8 @@ TEST(VYCycleScanner, ACurrentOnWhatIsLeftOfAnothersDecayHasItsOwnEvent)
 {
     // Pairs of currents of 33 pA (decay 20 ms) in noise of 4 pA through a 2 kHz low-pass at
     // 20 kHz, found 20 pA from the baseline; the second of a pair starts 2.5 to 3.5 decays after
-    // the first, while the first's decay still holds 1 to 3 pA: back near the baseline but not
-    // settled there. Each current has its own event at its start, and the noise on the decays
-    // gives none.
+    // the first, while the first's decay still holds 1 to 3 pA. Each current has its own event
+    // at its start, and the noise on the decays gives none.
     const double rate = 20000.0, tau = 0.02 * rate, noise = 4e-12;
     for (const double gap : {2.5, 2.9, 3.5}) {
         SCOPED_TRACE(testing::Message() << "second current " << gap << " decays after the first");
@@ -304,7 +343,8 @@ TEST(VYCycleScanner, ACurrentOnWhatIsLeftOfAnothersDecayHasItsOwnEvent)
         std::vector<float> samples(clean.size());
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<float>(clean[i] + gain * n[i]);
-        const auto events = Scan(samples, 20e-12, 65536);
+        const auto events =
+            Scan(samples, 20e-12, 65536, VY::SmoothingWidth(1.0 / rate), VY::ProminenceReach(1.0 / rate));
         std::vector<int> eventsOf(onsets.size(), 0);
         for (const CycleEvent& e : events) {
             const auto after = std::upper_bound(onsets.begin(), onsets.end(), e.tick);
@@ -324,19 +364,32 @@ TEST(VYCycleScanner, ACurrentOnWhatIsLeftOfAnothersDecayHasItsOwnEvent)
 
 TEST(VYCycleScanner, KnowsWhichEventsAreSettled)
 {
-    VY::CycleScanner scanner(0.5);
+    // Peaks stand out by 0.6.
+    VY::CycleScanner scanner(0.5, 1, 4, 0.6 / VY::kProminence);
     std::vector<CycleEvent> events;
     const float first[] = {0, 1, 2};
     scanner.Feed(first, 3, events);
-    // Inside an excursion from tick 1: its event may still move on.
+    // Rising into a top at tick 2: a peak may still come there.
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(scanner.SettledBefore(), 1);
-    const float second[] = {1, 0, 0};
-    scanner.Feed(second, 3, events);
+    EXPECT_EQ(scanner.SettledBefore(), 2);
+    const float second[] = {1.7f};
+    scanner.Feed(second, 1, events);
+    // A peak at tick 2 that has not fallen 0.6 yet on its right: undecided.
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(scanner.SettledBefore(), 2);
+    const float third[] = {1.2f, 1.5f};
+    scanner.Feed(third, 2, events);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].tick, 2);
-    EXPECT_EQ(scanner.SettledBefore(), 6);
-    EXPECT_EQ(scanner.Position(), 6);
+    // Rising again from tick 5.
+    EXPECT_EQ(scanner.SettledBefore(), 5);
+    const float fourth[] = {1.4f, 1.3f, 1.2f, 1.1f, 1.0f, 0.0f};
+    scanner.Feed(fourth, 6, events);
+    // The peak at 5 rose only 0.3 from the dip after the higher one before it: no event, and
+    // nothing left open.
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(scanner.SettledBefore(), 12);
+    EXPECT_EQ(scanner.Position(), 12);
 }
 
 TEST(VYCycleScanner, PeakOffsetStaysWithinHalfATick)
@@ -351,6 +404,7 @@ TEST(VYCycleScanner, PeakOffsetStaysWithinHalfATick)
 TEST(VYRecordStatistics, MeanAndStandardDeviationOfThePopulation)
 {
     VY::RecordStatistics stats;
+    stats.Reset(3);
     EXPECT_TRUE(std::isnan(stats.Threshold(3)));
     const float samples[] = {2, 4, 4, 4, kNaN, 5, 5, 7, 9};
     stats.Feed(samples, 4);
@@ -621,10 +675,12 @@ TEST(VYDetect, SameEventsSinglyInBulkAfterJumpsAndBackwards)
     }
 }
 
-// A record that ends rising through the threshold: its last cycle is still open at the end,
-// and peaks on the last sample. Read whole, it is the last event; a backward Find from the
-// last tick, bounded by the record's length, lands on it.
-TEST(VYDetect, ACycleOpenAtTheEndPeaksOnTheLastSample)
+// A record that ends rising through the threshold: its last cycle has no peak inside the
+// record, so it gives no event (a record that ends inside an event gives it at most one; here
+// its largest sample is the record's last, which is no peak). Read whole, the last event is the
+// last full cycle's peak; a backward Find from the last tick, bounded by the record's length,
+// lands on it, and one from the tick before it on the cycle before.
+TEST(VYDetect, ACycleOpenAtTheEndGivesNoEvent)
 {
     Recording recording;
     recording.channels.push_back({L"Vm", SplitUnit(L"V")});
@@ -637,8 +693,11 @@ TEST(VYDetect, ACycleOpenAtTheEndPeaksOnTheLastSample)
     Detect d(recording);
     const std::wstring expression = L"vydetect( ch1, -0.5, 0 )";
     const std::vector<long> ticks = Ticks(RecordEvents(d, expression, 0, 64));
-    ASSERT_GT(ticks.size(), 2u);
-    EXPECT_EQ(ticks.back(), length - 1);
+    // One event per full cycle, at its crest (a cycle is 1256.6 ticks, the first crest at 314).
+    ASSERT_EQ(ticks.size(), 26u);
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_NEAR(ticks[i], 314.16 + 1256.64 * static_cast<double>(i), 1.0);
+    EXPECT_LT(ticks.back(), length - 600);
 
     auto chain = d.Chain(expression);
     chain->Initialise(0, length - 1);
@@ -648,9 +707,8 @@ TEST(VYDetect, ACycleOpenAtTheEndPeaksOnTheLastSample)
     EXPECT_EQ(at, length - 1);
     EXPECT_EQ(events->Find(1, length - 1, 0, length), S_OK);
     EXPECT_EQ(events->GetPosition(&at), S_OK);
-    EXPECT_EQ(at, length - 1);
-    // One tick earlier, the cycle before it.
-    EXPECT_EQ(events->Find(1, length - 2, 0, length), S_OK);
+    EXPECT_EQ(at, ticks.back());
+    EXPECT_EQ(events->Find(1, ticks.back() - 1, 0, length), S_OK);
     EXPECT_EQ(events->GetPosition(&at), S_OK);
     EXPECT_EQ(at, ticks[ticks.size() - 2]);
 }

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Host::VY {
 
@@ -99,7 +100,7 @@ HRESULT CycleDetectEnum::SetArgumentText(IAutoKVTString* text, long* flags)
             return E_INVALIDARG;
         mArguments = *read;
         // Another threshold: what was found with the old one no longer holds.
-        mState.Restart(mState.record);
+        mState.Restart(mState.record, mTickInterval);
         mPosition = 0;
         if (mReader && !MoveReaderTo(0))
             mReader.Reset();
@@ -126,11 +127,13 @@ HRESULT CycleDetectEnum::Clone(IUnknown* outer, IUnknown** copy)
     return made->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(copy));
 }
 
-void CycleDetectEnum::RecordState::Restart(int32_t recordIndex)
+void CycleDetectEnum::RecordState::Restart(int32_t recordIndex, double tickInterval)
 {
     record = recordIndex;
     readAt = 0;
-    statistics.Reset();
+    width = SmoothingWidth(tickInterval);
+    reach = ProminenceReach(tickInterval);
+    statistics.Reset(width);
     statisticsDone = false;
     scanning = false;
     events.clear();
@@ -162,7 +165,7 @@ HRESULT CycleDetectEnum::Initialise(long record, long sourceCount, IUnknown** so
         // The same record again goes on where the last reader stopped; when the new one cannot
         // stand there (the record was replaced), the record is read afresh.
         if (record != mState.record || !MoveReaderTo(mState.readAt)) {
-            mState.Restart(static_cast<int32_t>(record));
+            mState.Restart(static_cast<int32_t>(record), mTickInterval);
             if (!MoveReaderTo(0)) {
                 mReader.Reset();
                 return E_FAIL;
@@ -252,11 +255,12 @@ void CycleDetectEnum::ReadUntil(int64_t until)
             s.complete = true; // no second pass: no events
             return;
         }
-        s.scanner.Restart(s.statistics.Threshold(mArguments.threshold), s.statistics.RecordBackground());
+        s.scanner.Restart(s.statistics.Threshold(mArguments.threshold), s.width, s.reach,
+                          s.statistics.NoiseDeviation());
         s.scanning = true;
     }
     if (!s.scanning) {
-        s.scanner.Restart(mArguments.threshold);
+        s.scanner.Restart(mArguments.threshold, s.width, s.reach);
         s.scanning = true;
     }
     while (s.scanner.SettledBefore() < until) {
@@ -268,11 +272,24 @@ void CycleDetectEnum::ReadUntil(int64_t until)
         if (hr != S_OK) {
             s.scanner.Finish(s.events);
             s.complete = true;
+            NoteRecordEnd();
             return;
         }
         if (read == 0)
             return;
     }
+}
+
+void CycleDetectEnum::NoteRecordEnd()
+{
+    const RecordState& s = mState;
+    // Most of the smoothed samples at or past the level: the signal rests there, not only its
+    // events. In S.D. mode the threshold is the record's own and cannot lie below most of it.
+    const int64_t smoothed = s.scanner.Smoothed();
+    if (mArguments.sdMode || !mClass || smoothed == 0 || 2 * s.scanner.AtOrPast() <= smoothed)
+        return;
+    mClass->NotePastLevel({s.record, s.scanner.Threshold(),
+                           static_cast<double>(s.scanner.AtOrPast()) / static_cast<double>(smoothed)});
 }
 
 int64_t CycleDetectEnum::Settled() const
@@ -421,6 +438,21 @@ HRESULT CycleDetectEnum::Reserved10(long* out)
 }
 
 // CycleDetectClass
+
+void CycleDetectClass::NotePastLevel(const PastLevelNote& note)
+{
+    std::lock_guard<std::mutex> hold(mNotesLock);
+    for (const PastLevelNote& n : mNotes)
+        if (n.record == note.record && n.threshold == note.threshold)
+            return;
+    mNotes.push_back(note);
+}
+
+std::vector<PastLevelNote> CycleDetectClass::TakePastLevelNotes()
+{
+    std::lock_guard<std::mutex> hold(mNotesLock);
+    return std::exchange(mNotes, {});
+}
 
 void* CycleDetectClass::FindInterface(REFIID iid)
 {

@@ -1,9 +1,9 @@
 // "VYDetect" (Source, Threshold, SD Mode): the sibling extension's detector as a function of
 // the host's expression language. Its events are 16-byte KVTEventBase records (tick,
-// fraction, value), one per excursion of Source above the threshold, which ends back at the
-// baseline where it is now, within its noise (CycleScanner); the threshold is the value itself,
-// or with SD Mode 1 the mean plus Threshold times the standard deviation of Source over the whole
-// record.
+// fraction, value), one per peak of Source that reaches the threshold and stands out from the
+// signal on both sides by kProminence noise S.D.s (CycleScanner); the threshold is the value
+// itself, or with SD Mode 1 the mean plus Threshold times the standard deviation of Source over
+// the whole record.
 #pragma once
 
 #include "host/com/ComObject.h"
@@ -16,6 +16,7 @@
 #include "platform/hostapi/IEnumFloatEx.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -82,20 +83,25 @@ private:
     {
         int32_t record = -1;
         int64_t readAt = 0; // where the reader stands: samples read so far in this pass
+        size_t width = 1;   // the moving average's, for the record's tick interval
+        size_t reach = kDefaultReach;
         RecordStatistics statistics;
         bool statisticsDone = false;
-        CycleScanner scanner{0.0};
+        CycleScanner scanner;
         bool scanning = false; // the scanner has been started on this record
         std::vector<CycleEvent> events;
         bool complete = false; // read to the record's end: every event is known
 
         // Nothing known of record yet; the storage of the last record's estimates is kept,
         // so that a detector reading thousands of short records does not make it for each.
-        void Restart(int32_t record);
+        void Restart(int32_t record, double tickInterval);
     };
 
     // Reads until every event before tick until is known, or the samples there are not in yet.
     void ReadUntil(int64_t until);
+    // The record has been read to its end: tells the class when its baseline lay past an
+    // absolute threshold.
+    void NoteRecordEnd();
     // Every event before this tick is known.
     int64_t Settled() const;
     bool MoveReaderTo(int64_t tick);
@@ -109,12 +115,27 @@ private:
     double mTickInterval = 0.0;
 };
 
+// A record whose detection function lay at or past an absolute threshold for most of its
+// samples: its baseline itself is past the level.
+struct PastLevelNote
+{
+    int32_t record;
+    double threshold;
+    double share; // of the record's samples at or past it
+};
+
 class CycleDetectClass : public ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
 {
 public:
     explicit CycleDetectClass(unsigned long classId) : mClassId(classId) {}
 
     unsigned long ClassId() const { return mClassId; }
+
+    // Told by the enumerators as they finish a record in absolute mode; one note per record and
+    // threshold, however many enumerators read it.
+    void NotePastLevel(const PastLevelNote& note);
+    // The notes so far, and none kept.
+    std::vector<PastLevelNote> TakePastLevelNotes();
 
     // IHUXClassObject
     HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* classId) override;
@@ -144,6 +165,8 @@ protected:
 
 private:
     unsigned long mClassId;
+    std::mutex mNotesLock;
+    std::vector<PastLevelNote> mNotes;
 };
 
 } // namespace Host::VY

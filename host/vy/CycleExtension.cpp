@@ -159,6 +159,18 @@ void CycleExtension::SetPrompt(std::shared_ptr<DetectionPrompt> prompt)
     mPrompt = std::move(prompt);
 }
 
+ComRef<CycleDetectClass> CycleExtension::Detector() const
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    return mDetector;
+}
+
+void CycleExtension::SetDetector(ComRef<CycleDetectClass> detector)
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    mDetector = std::move(detector);
+}
+
 HRESULT InstallCycleExtension(Framework& framework)
 {
     try {
@@ -169,6 +181,7 @@ HRESULT InstallCycleExtension(Framework& framework)
             return S_FALSE;
         auto extension = ComRef<CycleExtension>::Adopt(new CycleExtension);
         auto detect = ComRef<CycleDetectClass>::Adopt(new CycleDetectClass(typeId | 1));
+        extension->SetDetector(detect);
         HRESULT hr = framework.Objects().RegisterService(typeId, extension.Get());
         if (SUCCEEDED(hr))
             hr = framework.Objects().RegisterClassObject(static_cast<ICalcEnumClass2*>(detect.Get()));

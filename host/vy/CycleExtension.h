@@ -6,6 +6,7 @@
 #include "host/com/ComObject.h"
 #include "host/data/DataDocument.h"
 #include "host/framework/Framework.h"
+#include "host/vy/CycleDetect.h"
 #include "host/vy/DetectionPrompt.h"
 #include "host/vy/DetectionValues.h"
 #include "platform/hostapi/ComRef.h"
@@ -53,6 +54,11 @@ public:
     bool DeleteUserPreset(const std::wstring& name);
 
     std::shared_ptr<DetectionPrompt> Prompt() const;
+
+    // The "VYDetect" class object registered with the extension (null before), which keeps what
+    // its detectors noted of the records they read.
+    ComRef<CycleDetectClass> Detector() const;
+    void SetDetector(ComRef<CycleDetectClass> detector);
     // Null puts the default prompt back.
     void SetPrompt(std::shared_ptr<DetectionPrompt> prompt);
 
@@ -62,6 +68,7 @@ private:
     std::vector<Preset> mUser;
     int32_t mNextUserMark = 1001;
     std::shared_ptr<DetectionPrompt> mPrompt;
+    ComRef<CycleDetectClass> mDetector;
 };
 
 // The preset whose values equal these (the values' mark decides between equal ones), or -1.

@@ -49,16 +49,6 @@ bool RenewAt(int64_t count)
     return count == 256 || count == 1024 || count == 4096 || count % kEstimateEvery == 0;
 }
 
-// The background follows the baseline over about this many re-arm windows of quiet samples:
-// enough that its noise is a small part of the quarter noise S.D. an excursion settles within,
-// few enough that it stands where the baseline is now.
-constexpr int64_t kBaselineWindows = 64;
-constexpr int64_t kShortestHorizon = 1024;
-constexpr int64_t kLongestHorizon = 16384;
-// A quiet sample moves the background by at most this many noise S.D.s from where it was
-// heading: a small event below the threshold, or a noise spike, hardly moves it.
-constexpr double kBaselineClip = 2.0;
-
 } // namespace
 
 double PeakOffset(double before, double peak, double after)
@@ -153,8 +143,6 @@ void NoiseEstimate::Feed(double v)
         mRun = 0;
         return;
     }
-    if (mRun > 0)
-        mSteps.Add(v - mRecent[slot == 0 ? kNoiseLag - 1 : slot - 1]);
     if (mRun >= kNoiseLag)
         mLagged.Add(v - mRecent[slot]);
     mRecent[slot] = v;
@@ -163,7 +151,6 @@ void NoiseEstimate::Feed(double v)
 
 void NoiseEstimate::Reset()
 {
-    mSteps.Reset();
     mLagged.Reset();
     std::fill(std::begin(mRecent), std::end(mRecent), 0.0);
     mSlot = 0;
@@ -175,299 +162,371 @@ double NoiseEstimate::Deviation() const
     return mLagged.Median() / kMedianDifference;
 }
 
-size_t NoiseEstimate::RearmWindow() const
+size_t SmoothingWidth(double tickInterval)
 {
-    return RearmWindow(mLagged.Median());
+    if (!(tickInterval > 0.0) || !std::isfinite(tickInterval))
+        return 1;
+    const double half = std::round((kSmoothingSeconds / tickInterval - 1.0) / 2.0);
+    return 2 * static_cast<size_t>(std::clamp(half, 0.0, 4096.0)) + 1;
 }
 
-std::pair<double, size_t> NoiseEstimate::DeviationAndRearmWindow() const
+size_t ProminenceReach(double tickInterval)
 {
-    const double lagged = mLagged.Median();
-    return {lagged / kMedianDifference, RearmWindow(lagged)};
+    if (!(tickInterval > 0.0) || !std::isfinite(tickInterval))
+        return kDefaultReach;
+    return static_cast<size_t>(std::clamp(std::round(kReachSeconds / tickInterval), 1.0, 1e7));
 }
 
-size_t NoiseEstimate::RearmWindow(double lagged) const
+// CentredMean
+
+void CentredMean::Restart(size_t width)
 {
-    const double step = mSteps.Median();
-    if (!(step > 0.0) || !(lagged > step))
-        return kRearmWindow;
-    const double alike = (lagged / step) * (lagged / step);
-    return static_cast<size_t>(std::min<double>(kLongestRearmWindow, std::round(kRearmWindow * alike)));
+    mHalf = (std::max<size_t>(width, 1) - 1) / 2;
+    mInverse = 1.0 / static_cast<double>(2 * mHalf + 1);
+    size_t capacity = 1;
+    while (capacity < 2 * mHalf + 2)
+        capacity *= 2;
+    if (mValues.size() < capacity) {
+        mValues.assign(capacity, 0.0);
+        mTicks.assign(capacity, 0);
+    }
+    mMask = capacity - 1;
+    mCount = 0;
+    mGiven = 0;
+}
+
+double CentredMean::MeanAround(int64_t index) const
+{
+    const int64_t half = static_cast<int64_t>(mHalf);
+    const int64_t low = std::max<int64_t>(index - half, 0);
+    const int64_t high = std::min<int64_t>(index + half, mCount - 1);
+    // Summed from the first sample on, and a whole window times the width's inverse, so that a
+    // reference doing the same agrees to the bit.
+    double sum = 0.0;
+    for (int64_t i = low; i <= high; ++i)
+        sum += mValues[static_cast<size_t>(i) & mMask];
+    const int64_t count = high - low + 1;
+    return count == 2 * half + 1 ? sum * (1.0 / static_cast<double>(count))
+                                 : sum / static_cast<double>(count);
+}
+
+bool CentredMean::Push(double v, int64_t tick, double& mean, int64_t& at)
+{
+    mValues[static_cast<size_t>(mCount) & mMask] = v;
+    mTicks[static_cast<size_t>(mCount) & mMask] = tick;
+    ++mCount;
+    const int64_t ready = mCount - 1 - static_cast<int64_t>(mHalf);
+    if (ready < 0)
+        return false;
+    if (ready >= static_cast<int64_t>(mHalf)) {
+        // A whole window, as MeanAround takes it.
+        double sum = 0.0;
+        for (int64_t i = ready - static_cast<int64_t>(mHalf); i < mCount; ++i)
+            sum += mValues[static_cast<size_t>(i) & mMask];
+        mean = sum * mInverse;
+    } else {
+        mean = MeanAround(ready);
+    }
+    at = mTicks[static_cast<size_t>(ready) & mMask];
+    mGiven = ready + 1;
+    return true;
+}
+
+bool CentredMean::Drain(double& mean, int64_t& at)
+{
+    if (mGiven >= mCount)
+        return false;
+    mean = MeanAround(mGiven);
+    at = mTicks[static_cast<size_t>(mGiven) & mMask];
+    ++mGiven;
+    return true;
 }
 
 // CycleScanner
 
-void CycleScanner::Restart(double threshold, std::optional<Background> record)
+void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::optional<double> noise)
 {
-    NoiseEstimate noise = std::move(mNoise);
-    noise.Reset();
-    std::vector<double> recent = std::move(mRecent);
-    *this = CycleScanner(threshold, record);
-    mNoise = std::move(noise);
-    mRecent = std::move(recent);
-}
-
-Background CycleScanner::Current() const
-{
-    const double mean = mQuiet > 0 ? Baseline() : mRecord ? mRecord->mean : kNone;
-    if (mRecord)
-        return {mean, mRecord->noise, mRecord->window};
-    return {mean, mNoiseNow, mWindowNow};
-}
-
-double CycleScanner::Baseline() const
-{
-    // The slope goes on no further than the samples it was measured over: through a long
-    // excursion the level holds.
-    return mLevel + mSlope * static_cast<double>(std::min(mPosition - mLevelTick, mHorizon));
-}
-
-void CycleScanner::FollowBaseline(int64_t last)
-{
-    if (mBlockCount == 0)
-        return;
-    const size_t window = mRecord ? mRecord->window : mWindowNow;
-    if (window != mHorizonWindow) {
-        mHorizonWindow = window;
-        mBlockLength = static_cast<int64_t>(std::clamp(window, kRearmWindow, kLongestRearmWindow));
-        mHorizon = std::clamp<int64_t>(kBaselineWindows * mBlockLength, kShortestHorizon, kLongestHorizon);
-        const double keep = 1.0 - static_cast<double>(mBlockLength) / static_cast<double>(mHorizon);
-        mLevelGain = 1.0 - keep * keep;
-        mSlopeGain = (1.0 - keep) * (1.0 - keep) / static_cast<double>(mBlockLength);
+    mThreshold = threshold;
+    mReach = static_cast<int64_t>(std::max<size_t>(reach, 1));
+    mRecordNoise = noise.has_value();
+    mNoiseNow = noise ? *noise : kNone;
+    mNoise.Reset();
+    // A peak's left side reaches mReach back from a peak found up to mReach + 1 samples after it;
+    // peaks found before the noise is first measured wait for it, its first estimate coming
+    // 256 differences after the lag.
+    size_t capacity = 1;
+    while (capacity < 2 * static_cast<size_t>(mReach) + 2 * kNoiseLag + 512)
+        capacity *= 2;
+    if (mRaw.size() < capacity) {
+        mRaw.assign(capacity, 0.0);
+        mTicks.assign(capacity, 0);
     }
-    const double count = static_cast<double>(mBlockCount);
-    const double mean = mBlockSum / count;
-    const int64_t tick = last - (mBlockCount - 1) / 2; // the block's middle, near enough
-    mBlockSum = 0.0;
-    mBlockCount = 0;
-    if (mQuiet < mHorizon) {
-        // The first quiet samples (or those after a restart): their mean, level.
-        mQuiet += static_cast<int64_t>(count);
-        mLevel += (mean - mLevel) * count / static_cast<double>(mQuiet);
-        mSlope = 0.0;
-        mLevelTick = tick;
-        return;
-    }
-    // A level and its slope, weighted down over the horizon (the critically damped tracker of a
-    // straight line, a block of quiet samples at a time, a part of one as that part), so that it
-    // stands where a drifting baseline is now, not where it was.
-    const double forecast = mLevel + mSlope * static_cast<double>(tick - mLevelTick);
-    const double noise = mRecord ? mRecord->noise : mNoiseNow;
-    double error = mean - forecast;
-    if (noise > 0.0) // not a number while the noise is not known yet
-        error = std::clamp(error, -kBaselineClip * noise, kBaselineClip * noise);
-    const double part = std::min(1.0, count / static_cast<double>(mBlockLength));
-    mLevel = forecast + part * mLevelGain * error;
-    mSlope += part * mSlopeGain * error;
-    mLevelTick = tick;
+    mMask = capacity - 1;
+    mHalf = static_cast<int64_t>((std::max<size_t>(width, 1) - 1) / 2);
+    mInverse = 1.0 / static_cast<double>(2 * mHalf + 1);
+    mCount = 0;
+    mRawCount = 0;
+    mLastPast = -1;
+    mPast = 0;
+    mPosition = 0;
+    mRising = false;
+    mTopStart = 0;
+    mPending.clear();
+    mOpen.clear();
 }
 
-double CycleScanner::RearmLevel() const
+int64_t CycleScanner::SettledBefore() const
 {
-    const Background now = Current();
-    if (!std::isfinite(now.mean) || !(now.mean < mThreshold))
-        return mThreshold;
-    const double halfway = mThreshold - 0.5 * (mThreshold - now.mean);
-    if (!std::isfinite(now.noise))
-        return halfway;
-    return std::min(halfway,
-                    std::max(now.mean + kRearmNoise * now.noise, mThreshold - kRearmDepth * now.noise));
+    // A peak still to come lies at or after the top the signal is rising into, or the next
+    // smoothed sample; an undecided one holds back what follows it.
+    // A peak still to come lies at or after the top the signal is rising into, or the next
+    // smoothed sample, and its event at most half the moving average's width before it.
+    const int64_t next = std::max<int64_t>((mRising ? mTopStart : mCount) - mHalf, 0);
+    int64_t settled = next < mRawCount ? TickAt(next) : mPosition;
+    for (const Candidate* c : mOpen)
+        settled = std::min(settled, c->tick);
+    return settled;
 }
 
-void CycleScanner::Measure(double v)
+void CycleScanner::Measure(double s)
 {
-    if (mRecord)
+    if (mRecordNoise)
         return;
     const int64_t before = mNoise.Count();
-    mNoise.Feed(v);
+    mNoise.Feed(s);
     const int64_t count = mNoise.Count();
-    if (count != before && RenewAt(count)) {
-        std::tie(mNoiseNow, mWindowNow) = mNoise.DeviationAndRearmWindow();
-    }
+    if (count != before && RenewAt(count))
+        mNoiseNow = mNoise.Deviation();
 }
 
-void CycleScanner::Remember(double v, size_t window)
+bool CycleScanner::LeftFalls(const Candidate& c, double depth) const
 {
-    if (!std::isfinite(v)) {
-        mRecentCount = 0;
-        mWindowSum = 0.0;
+    const double floor = c.value - depth;
+    const int64_t lowest = std::max<int64_t>(c.index - mReach, 0);
+    for (int64_t i = c.index; i >= lowest; --i) {
+        const double v = At(i);
+        if (v > c.value)
+            return false;
+        if (v <= floor)
+            return true;
+    }
+    return false;
+}
+
+void CycleScanner::Decide(Candidate& c, bool atEnd)
+{
+    if (c.decided)
         return;
+    if (!c.leftKnown) {
+        double noise = mNoiseNow;
+        if (!std::isfinite(noise)) {
+            if (!atEnd)
+                return; // the noise is not known yet
+            // A record too short for an estimate at the usual counts: what its samples tell,
+            // and without any, every peak that reaches the threshold.
+            noise = mNoise.Deviation();
+            if (!std::isfinite(noise))
+                noise = 0.0;
+        }
+        c.depth = kProminence * noise;
+        c.leftOk = LeftFalls(c, c.depth);
+        c.leftKnown = true;
     }
-    if (mRecent.empty())
-        mRecent.assign(kLongestRearmWindow, 0.0);
-    const size_t length = std::clamp<size_t>(window, 1, kLongestRearmWindow);
-    const size_t slot = static_cast<size_t>(mPosition % static_cast<int64_t>(kLongestRearmWindow));
-    if (length != mWindowLength) {
-        // Another length: the sum over the samples it now holds.
-        mWindowLength = length;
-        mWindowSum = 0.0;
-        for (size_t i = 1; i <= std::min(length - 1, mRecentCount); ++i)
-            mWindowSum += mRecent[(slot + kLongestRearmWindow - i) % kLongestRearmWindow];
-    } else if (mRecentCount >= length) {
-        mWindowSum -= mRecent[(slot + kLongestRearmWindow - length) % kLongestRearmWindow];
+    if (!c.leftOk || c.rightLowest <= c.value - c.depth || c.rightDone || atEnd) {
+        c.accepted = c.leftOk && c.rightLowest <= c.value - c.depth;
+        c.decided = true;
     }
-    mRecent[slot] = v;
-    mRecentCount = std::min(mRecentCount + 1, kLongestRearmWindow);
-    mWindowSum += v;
 }
 
-bool CycleScanner::Unsettled(double depth) const
+void CycleScanner::Take(double s)
 {
-    const Background now = Current();
-    if (mRecentCount == 0 || !std::isfinite(now.mean) || !std::isfinite(now.noise))
-        return false;
-    const double mean = mWindowSum / static_cast<double>(std::min(mWindowLength, mRecentCount));
-    return mean > std::max(now.mean + 0.25 * now.noise, mThreshold - depth * now.noise);
+    const int64_t m = mCount;
+    ++mCount;
+    if (s >= mThreshold)
+        ++mPast;
+    if (!mRecordNoise)
+        Measure(s);
+    // The right sides of the peaks before: on until a higher sample, or the reach.
+    for (Candidate* c : mOpen) {
+        if (c->rightDone)
+            continue;
+        if (s > c->value) {
+            c->rightDone = true;
+            continue;
+        }
+        c->rightLowest = std::min(c->rightLowest, s);
+        if (m - c->index >= mReach)
+            c->rightDone = true;
+    }
+    // Only a peak at or past the threshold can be an event: below it, a top that began there
+    // ends, and no top that matters begins.
+    if (s < mThreshold) {
+        if (mRising) {
+            mRising = false;
+            EndTop(m, s);
+        }
+    } else if (m > 0) {
+        if (mRising) {
+            const double top = At(mTopStart);
+            if (s < top) {
+                mRising = false;
+                EndTop(m, s);
+            } else if (s > top) {
+                mTopStart = m;
+            }
+        }
+        if (!mRising && At(m - 1) < s) {
+            mRising = true;
+            mTopStart = m;
+        }
+        // A top longer than two reaches has nothing to stand out from: the buffer need not hold it.
+        if (mRising && m - mTopStart > 2 * mReach)
+            mTopStart = m - 2 * mReach;
+    }
+    if (!mOpen.empty())
+        DecideOpen(false);
 }
 
-bool CycleScanner::Overdue() const
+void CycleScanner::DecideOpen(bool atEnd)
 {
-    return mPosition - mPeakTick >= static_cast<int64_t>(kLongestSettling);
+    // Only the undecided ones: those decided wait in mPending for the ones before them.
+    for (size_t i = 0; i < mOpen.size();) {
+        Decide(*mOpen[i], atEnd);
+        if (mOpen[i]->decided) {
+            mOpen[i] = mOpen.back();
+            mOpen.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void CycleScanner::EndTop(int64_t m, double s)
+{
+    // A peak in the top's middle (the first of two middles); the samples from it to here are
+    // the top's, then s.
+    const int64_t peak = (mTopStart + m - 1) / 2;
+    Candidate c{};
+    c.index = peak;
+    c.value = At(peak);
+    if (std::isfinite(mNoiseNow)) {
+        // Most peaks past the threshold are the noise's on an event: their left side ends at a
+        // higher sample soon, and they need go no further.
+        c.depth = kProminence * mNoiseNow;
+        c.leftOk = LeftFalls(c, c.depth);
+        c.leftKnown = true;
+        if (!c.leftOk)
+            return;
+    }
+    PlaceAtLargest(c);
+    c.rightLowest = m - peak <= mReach ? s : c.value;
+    c.rightDone = m - peak >= mReach;
+    mPending.push_back(c);
+    mOpen.push_back(&mPending.back());
+}
+
+double CycleScanner::MeanAround(int64_t index) const
+{
+    const int64_t low = index - mHalf;
+    const int64_t high = index + mHalf;
+    double sum = 0.0;
+    if (low >= 0 && high < mRawCount) {
+        // A whole window, summed as CentredMean sums it.
+        for (int64_t i = low; i <= high; ++i)
+            sum += RawAt(i);
+        return sum * mInverse;
+    }
+    const int64_t first = std::max<int64_t>(low, 0);
+    const int64_t last = std::min<int64_t>(high, mRawCount - 1);
+    for (int64_t i = first; i <= last; ++i)
+        sum += RawAt(i);
+    return sum / static_cast<double>(last - first + 1);
+}
+
+void CycleScanner::PlaceAtLargest(Candidate& c) const
+{
+    // The samples the peak's mean was taken over: the largest of them (the first of equal ones),
+    // where the measurement that follows finds the event's own extreme.
+    const int64_t low = std::max<int64_t>(c.index - mHalf, 0);
+    const int64_t high = std::min<int64_t>(c.index + mHalf, mRawCount - 1);
+    int64_t best = low;
+    for (int64_t i = low + 1; i <= high; ++i)
+        if (RawAt(i) > RawAt(best))
+            best = i;
+    c.tick = TickAt(best);
+    c.raw = RawAt(best);
+    c.before = best > 0 ? RawAt(best - 1) : kNone;
+    c.after = best + 1 < mRawCount ? RawAt(best + 1) : kNone;
+}
+
+void CycleScanner::Deliver(std::vector<CycleEvent>& events)
+{
+    while (!mPending.empty() && mPending.front().decided) {
+        const Candidate& c = mPending.front();
+        if (c.accepted)
+            events.push_back({static_cast<int32_t>(c.tick),
+                              static_cast<float>(PeakOffset(c.before, c.raw, c.after)), c.raw});
+        mPending.pop_front();
+    }
 }
 
 void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEvent>& events)
 {
     for (size_t i = 0; i < count; ++i, ++mPosition) {
         const double v = samples[i];
-        Measure(v);
-        // A sample that is not a number is below any threshold: it ends an excursion. Inside
-        // one, the signal must fall to the rearm level, and settle there, to end it.
-        if (mInside)
-            Remember(v, mRecord ? mRecord->window : mWindowNow);
-        if (!mInside) {
-            if (v > mThreshold) {
-                // The quiet samples just before it count.
-                FollowBaseline(mPosition - 1);
-                mInside = true;
-                mStart = mPosition;
-                mPeak = v;
-                mPeakTick = mPosition;
-                mBefore = mPosition > 0 ? mPrevious : kNone;
-                mAfterPending = true;
-                // The window holds the excursion's own samples only: the quiet ones before it
-                // would let a slow rise look settled.
-                mRecentCount = 0;
-                mWindowSum = 0.0;
-                Remember(v, mRecord ? mRecord->window : mWindowNow);
-            }
-        } else if (v > mThreshold || ((v > RearmLevel() || Unsettled(kRearmDepth)) && !Overdue())) {
-            if (mRising)
-                mRise.Take(v, mPrevious, mPosition);
-            else if (mReturned && v > mThreshold) {
-                // Back near the background, then past the threshold again: perhaps the next event
-                // on what is left of this one's decay.
-                mRising = true;
-                mFirst = {mPeakTick, mPeak, mBefore, mAfter, mAfterPending};
-                mRise = {mPosition, v, mPrevious, 0.0, true};
-                mRiseStart = mPosition;
-            }
-            if (v > mPeak) {
-                mPeak = v;
-                mPeakTick = mPosition;
-                mBefore = mPrevious;
-                mAfterPending = true;
-            } else if (mAfterPending) {
-                mAfter = v;
-                mAfterPending = false;
-            }
-            if (mRising) {
-                if (mRise.value > mThreshold + kSplitRise * Current().noise)
-                    Split(v, events);
-                else if (!(v > mThreshold))
-                    mRising = false; // noise on the decay: still the one excursion
-            } else if (!mReturned && !(v > mThreshold) && !(v > RearmLevel()) && !Unsettled(kReturnDepth)) {
-                mReturned = true;
-            }
-        } else {
-            if (Overdue() && std::isfinite(v) && mRecentCount > 0) {
-                // Below the threshold for long but never back at the background: the baseline
-                // moved during the excursion. It starts again from what the window holds, which
-                // the quiet samples that follow soon outweigh.
-                const size_t held = std::min(mWindowLength, mRecentCount);
-                mQuiet = static_cast<int64_t>(held);
-                mLevel = mWindowSum / static_cast<double>(held);
-                mSlope = 0.0;
-                mLevelTick = mPosition;
-                mBlockCount = 0;
-                mBlockSum = 0.0;
-            }
-            Emit(mAfterPending ? v : mAfter, events);
+        // A sample that is no number is left out: the signal goes on across it.
+        if (!std::isfinite(v))
+            continue;
+        const int64_t n = mRawCount++;
+        mRaw[static_cast<size_t>(n) & mMask] = v;
+        mTicks[static_cast<size_t>(n) & mMask] = mPosition;
+        if (v >= mThreshold)
+            mLastPast = n;
+        // The mean centred half the width back is complete. Where nothing waits on it (the noise
+        // is the record's, no peak is open or rising) and no sample of it reaches the threshold,
+        // neither does the mean: it is taken only when read.
+        if (n >= mHalf) {
+            if (mRecordNoise && mOpen.empty() && !mRising && mLastPast < n - 2 * mHalf)
+                ++mCount;
+            else
+                Take(MeanAround(n - mHalf));
         }
-        // The background: the samples between excursions, events left out, a block at a time.
-        if (!mInside && std::isfinite(v)) {
-            mBlockSum += v;
-            if (++mBlockCount >= mBlockLength)
-                FollowBaseline(mPosition);
-        }
-        mPrevious = v;
     }
-}
-
-void CycleScanner::Peak::Take(double v, double previous, int64_t at)
-{
-    if (v > value) {
-        value = v;
-        tick = at;
-        before = previous;
-        afterPending = true;
-    } else if (afterPending) {
-        after = v;
-        afterPending = false;
-    }
-}
-
-void CycleScanner::Split(double v, std::vector<CycleEvent>& events)
-{
-    // The excursion so far is the first event; the rise goes on as an excursion of its own.
-    const double offset = PeakOffset(mFirst.before, mFirst.value, mFirst.afterPending ? kNone : mFirst.after);
-    events.push_back({static_cast<int32_t>(mFirst.tick), static_cast<float>(offset), mFirst.value});
-    mStart = mRiseStart;
-    mPeak = mRise.value;
-    mPeakTick = mRise.tick;
-    mBefore = mRise.before;
-    mAfter = mRise.after;
-    mAfterPending = mRise.afterPending;
-    mRising = false;
-    mReturned = false;
-    mRecentCount = 0;
-    mWindowSum = 0.0;
-    Remember(v, mRecord ? mRecord->window : mWindowNow);
+    Deliver(events);
 }
 
 void CycleScanner::Finish(std::vector<CycleEvent>& events)
 {
-    if (mInside)
-        Emit(mAfterPending ? kNone : mAfter, events);
-}
-
-void CycleScanner::Emit(double after, std::vector<CycleEvent>& events)
-{
-    const double offset = PeakOffset(mBefore, mPeak, after);
-    events.push_back({static_cast<int32_t>(mPeakTick), static_cast<float>(offset), mPeak});
-    mInside = false;
-    mAfterPending = false;
-    mReturned = false;
+    while (mCount < mRawCount)
+        Take(MeanAround(mCount));
     mRising = false;
+    DecideOpen(true);
+    Deliver(events);
 }
 
 // RecordStatistics
 
-void RecordStatistics::Reset()
+void RecordStatistics::Reset(size_t width)
 {
     mCount = 0;
     mMean = 0.0;
     mSquares = 0.0;
+    mTick = 0;
+    mSmooth.Restart(width);
     mNoise.Reset();
 }
 
 void RecordStatistics::Feed(const float* samples, size_t count)
 {
+    double smoothed = 0.0;
+    int64_t at = 0;
     // Welford's update: no loss of precision on long records with a large offset.
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i, ++mTick) {
         const double v = samples[i];
-        mNoise.Feed(v);
         if (!std::isfinite(v))
             continue;
+        if (mSmooth.Push(v, mTick, smoothed, at))
+            mNoise.Feed(smoothed);
         ++mCount;
         const double delta = v - mMean;
         mMean += delta / static_cast<double>(mCount);
