@@ -618,10 +618,10 @@ TEST(Gui, ExportNeverReplacesTheRecordingOrTheSettingsFileItReads)
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
 
     ASSERT_EQ(2u, refusals.size());
-    const std::wstring words = L" this run reads; give another file (it would be replaced)";
+    const std::wstring words = L" this window reads; give another file (it would be replaced)";
     EXPECT_EQ(L"Export " + upper + L": that is the recording" + words, refusals[0]);
     EXPECT_EQ(0u, refusals[1].find(L"Export ")) << testing::PrintToString(refusals[1]);
-    EXPECT_NE(std::wstring::npos, refusals[1].find(L"kept.norvex: that is --settings" + words))
+    EXPECT_NE(std::wstring::npos, refusals[1].find(L"kept.norvex: that is the settings file" + words))
         << testing::PrintToString(refusals[1]);
     TestSupport::SaveShot(refusalShot, L"GuiExportRefused");
     EXPECT_GT(ChainTests::CountDarkPixels(refusalShot), 40) << "the box shows its text";
