@@ -228,7 +228,7 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
             if (notification.id != started)
                 return;
             mAnalysisStarted = true;
-            mProgressBefore = mHost.GetProgress().Opened().size();
+            mProgressBefore = mHost.GetProgress().OpenedCount();
             PostMessageW(mWindow, kWmTellAnalysis, 0, 0);
         });
         // The trace view shows every comment the document sends, whatever its flags word asks.
@@ -877,14 +877,16 @@ void MainWindow::TellAnalysisResult()
     mAnalysisStarted = false;
     // A run shows its progress; the same notice without one (online mode set up before sampling)
     // ran nothing.
-    const auto& opened = mHost.GetProgress().Opened();
-    if (opened.size() <= mProgressBefore)
+    const ProgressService& service = mHost.GetProgress();
+    if (service.OpenedCount() <= mProgressBefore)
         return;
     LONG result = NX::Doc::kBatchRunDone;
     ULONGLONG events = 0;
     if (!mBatchJob || FAILED(mBatchJob->GetRunResult(&result)) || FAILED(mBatchJob->GetEventCount(&events)))
         events = CountLinkedEvents(); // a document that does not say: the markers it left
-    const ProgressLog& run = *opened[mProgressBefore];
+    // The run's own display; the oldest kept should the run have opened more than are kept.
+    const ProgressLog* first = service.OpenedAt(mProgressBefore);
+    const ProgressLog& run = first ? *first : *service.Opened().front();
     if (result == NX::Doc::kBatchRunStopped && run.stopped) {
         ShowMessage(AnalysisStoppedText(run.steps.empty() ? 0 : run.steps.back(), run.texts.Last()));
         return;
