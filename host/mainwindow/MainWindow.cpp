@@ -379,6 +379,10 @@ void MainWindow::UpdateCommandStates()
     const UINT viewState = mViews.empty() ? MF_GRAYED : MF_ENABLED;
     for (UINT id : {kCmdCopy, kCmdPrint, kCmdSelectAll})
         EnableMenuItem(bar, id, MF_BYCOMMAND | viewState);
+    // Greyed while a run went on (a menu opened then): open again, or their keys (Ctrl+S) would
+    // stay dead, as the accelerators take nothing a menu greys.
+    for (UINT id : {kCmdSaveSettings, kCmdSaveSettingsAs, kCmdChannelCalculation})
+        EnableMenuItem(bar, id, MF_BYCOMMAND | MF_ENABLED);
     if (!Busy())
         return;
     for (const ModuleEntry& entry : mEntries)
@@ -422,6 +426,9 @@ void MainWindow::SetBusy(bool busy)
     if (!GetFocus() && IsWindow(mFocusBeforeRun) && IsWindowEnabled(mFocusBeforeRun))
         SetFocus(mFocusBeforeRun);
     mFocusBeforeRun = nullptr;
+    // However the run ended, the menus and keys it greyed are open again before the next
+    // message: a key is no menu that would ask first.
+    UpdateCommandStates();
     if (mMessage == kBusyMessage)
         ShowMessage(L"");
     // What the run found is told once the call that ran it is through.
