@@ -455,10 +455,48 @@ void NXTableViewEx::OnExport()
     }
     // A cancel in the progress is the user's own choice: only failures are told.
     if (FAILED(result) && result != E_ABORT)
-        ShowExportFailure(result);
+        ShowExportFailure(path, result);
 }
 
-void NXTableViewEx::ShowExportFailure(HRESULT result)
+std::wstring NXTableViewEx::ExportFailureText(const std::wstring& path, HRESULT result,
+                                              const std::wstring& reason)
+{
+    const DWORD code = HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : 0;
+    std::wstring accepted;
+    switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        accepted = L"The file is read-only, or its folder may not be written to: choose a file that is not "
+                   L"read-only, in a folder you may write to.";
+        break;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_NAME: {
+        const size_t slash = path.find_last_of(L"\\/");
+        const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+        accepted = (folder.empty() ? std::wstring(L"Its folder") : L"The folder " + folder) +
+                   L" does not exist: choose a file in a folder that exists.";
+        break;
+    }
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        accepted = L"Another program has the file open: close it there, or choose another file.";
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        accepted = L"The disk is full: choose a file on a disk with room for the table.";
+        break;
+    default:
+        accepted = L"Choose a file in a folder that exists and that you may write to, not read-only and not "
+                   L"open in another program.";
+        break;
+    }
+    return L"The table could not be written to " + path + L": " + reason + L"\n\n" + accepted;
+}
+
+void NXTableViewEx::ShowExportFailure(const std::wstring& path, HRESULT result)
 {
     // A failed export must not pass for a saved file: the system's text for the failure.
     wchar_t* text = nullptr;
@@ -474,8 +512,12 @@ void NXTableViewEx::ShowExportFailure(HRESULT result)
         ::swprintf(code, 32, L"Error 0x%08lX", static_cast<unsigned long>(result));
         message = code;
     }
+    // The system's text is a sentence of its own ("Access denied."): it ends in its full stop.
+    if (message.back() != L'.')
+        message += L'.';
+    const std::wstring told = ExportFailureText(path, result, message);
     const KVT::String caption = KVT::LoadResourceString(GetModuleInstance(), kCaptionString, true);
-    ::MessageBoxW(GetHandle(), message.c_str(), caption.CStr(), MB_OK | MB_ICONERROR);
+    ::MessageBoxW(GetHandle(), told.c_str(), caption.CStr(), MB_OK | MB_ICONERROR);
 }
 
 } // namespace NX

@@ -95,6 +95,10 @@ public:
 
     // The file is written as CSV only for a lower-case ".csv" extension.
     static bool IsCsvPath(const std::wstring& path);
+    // What a failed export tells: the path, the system's word for the failure (its text), and
+    // what file would be taken instead.
+    static std::wstring ExportFailureText(const std::wstring& path, HRESULT result,
+                                          const std::wstring& reason);
 
     OWL::TButton* GetExportButton() const { return mExportButton; }
     OWL::TButton* GetSettingsButton() const { return mSettingsButton; }
@@ -146,7 +150,7 @@ private:
     void FormatColumnOf(LONG flags, ULONGLONG cell);
     // Lets the manager destroy the grids and leaves the document's view entry; once.
     void ReleaseGrids();
-    void ShowExportFailure(HRESULT result);
+    void ShowExportFailure(const std::wstring& path, HRESULT result);
 
     OWL::TButton* mExportButton = nullptr;
     OWL::TButton* mSettingsButton = nullptr;

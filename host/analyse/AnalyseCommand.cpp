@@ -409,29 +409,31 @@ std::vector<AnalyseRun::RunFile> AnalyseRun::InputsOf(const Options& options)
     // Full paths: a save dialog may change the folder relative paths start from.
     std::vector<RunFile> inputs;
     if (!synthetic)
-        inputs.push_back({L"the recording", FullPath(options.source)});
+        inputs.push_back({L"the recording", false, FullPath(options.source)});
     if (!options.settingsFile.empty())
-        inputs.push_back({L"--settings", FullPath(options.settingsFile)});
+        inputs.push_back({L"the settings file", true, FullPath(options.settingsFile)});
     return inputs;
 }
 
 std::wstring AnalyseRun::ReplacedInput(const std::wstring& what, const std::wstring& path,
-                                       const std::vector<RunFile>& inputs)
+                                       const std::vector<RunFile>& inputs, const std::wstring& reader)
 {
     for (const RunFile& in : inputs) {
         // --save-settings may write back the settings it started from.
-        if (what == L"--save-settings" && in.role == L"--settings")
+        if (what == L"--save-settings" && in.settings)
             continue;
+        // Words, not the option's name: a message box would break a line inside "--settings".
         if (SameFile(path, in.path))
-            return what + L" " + path + L": that is " + in.role +
-                   L" this run reads; give another file (it would be replaced)";
+            return what + L" " + path + L": that is " + in.role + L" " + reader +
+                   L" reads; give another file (it would be replaced)";
     }
     return {};
 }
 
-std::wstring AnalyseRun::RefusalToReplaceInputs(const std::wstring& what, const std::wstring& path) const
+std::wstring AnalyseRun::RefusalToReplaceInputs(const std::wstring& what, const std::wstring& path,
+                                                const std::wstring& reader) const
 {
-    return ReplacedInput(what, path, mInputs);
+    return ReplacedInput(what, path, mInputs, reader);
 }
 
 void AnalyseRun::RefuseOverwritingInputs(const Options& options)
@@ -448,7 +450,8 @@ void AnalyseRun::RefuseOverwritingInputs(const Options& options)
     if (!options.saveSettingsFile.empty())
         outputs.push_back({L"--save-settings", options.saveSettingsFile});
     for (const Named& out : outputs)
-        if (const std::wstring refusal = ReplacedInput(out.option, out.path, inputs); !refusal.empty())
+        if (const std::wstring refusal = ReplacedInput(out.option, out.path, inputs, L"this run");
+            !refusal.empty())
             throw Failure{kExitUsage, refusal};
     // A device takes both (/dev/null): only a file would be replaced by the other's.
     if (outputs.size() == 2 && mOutputKind != TargetKind::Device &&

@@ -73,7 +73,9 @@ public:
     void RefuseOverwritingInputs(const Options& options);
     // The words that refuse writing what ("--output", the Table View's "Export") to path when
     // it names a file the prepared run reads (its recording, --settings); empty when none.
-    std::wstring RefusalToReplaceInputs(const std::wstring& what, const std::wstring& path) const;
+    // reader: who reads it, in the words ("this run", or "this window" for gui's Export).
+    std::wstring RefusalToReplaceInputs(const std::wstring& what, const std::wstring& path,
+                                        const std::wstring& reader = L"this run") const;
     // The recording the run opened (a file's path or a synthetic recording's name).
     const std::wstring& Source() const { return mSource; }
     DataFile& File() { return *mFile.Get(); }
@@ -81,15 +83,17 @@ public:
     ICustomDocument* Document() { return mDocument.Get(); }
 
 private:
-    // A file the run reads: what it is to the run ("the recording", "--settings"), its full path.
+    // A file the run reads: what it is to the run in words ("the recording", "the settings
+    // file"), whether it is --settings, its full path.
     struct RunFile
     {
         std::wstring role;
+        bool settings = false;
         std::wstring path;
     };
     static std::vector<RunFile> InputsOf(const Options& options);
     static std::wstring ReplacedInput(const std::wstring& what, const std::wstring& path,
-                                      const std::vector<RunFile>& inputs);
+                                      const std::vector<RunFile>& inputs, const std::wstring& reader);
 
     void Open(const Options& options);
     void LoadSettings(const std::wstring& path);

@@ -100,7 +100,7 @@ public:
         // An extension's file (the Table View's export) never replaces what the window reads,
         // nor the settings file that File > Save Settings writes.
         mRun.HostDocument().SetWriteCheck([this](const std::wstring& path) {
-            std::wstring refusal = mRun.RefusalToReplaceInputs(L"Export", path);
+            std::wstring refusal = mRun.RefusalToReplaceInputs(L"Export", path, L"this window");
             if (refusal.empty() && mKeeper && !mKeeper->File().empty() && SameFile(path, mKeeper->File()))
                 refusal = L"Export " + path +
                           L": that is the settings file this window saves; give another file (it would be "

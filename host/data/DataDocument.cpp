@@ -254,26 +254,27 @@ void DataDocument::AddChild(unsigned long typeId, IUnknown* child)
 
 HRESULT DataDocument::GetChannelCount(LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = mCounts[0];
-    return S_OK;
+    return ChannelCountOf(0, count);
 }
 
 HRESULT DataDocument::GetShownChannelCount(LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = mCounts[1];
-    return S_OK;
+    return ChannelCountOf(1, count);
 }
 
 HRESULT DataDocument::GetViewChannelCount(LONG, LONG* count)
 {
+    return ChannelCountOf(2, count);
+}
+
+HRESULT DataDocument::ChannelCountOf(int which, LONG* count) const
+{
     if (!count)
         return E_POINTER;
-    *count = mCounts[2];
-    if (!mViewCountSet && mFile)
+    // The channels the recording has, as a host counts them: a count beyond them would offer
+    // channels that are not there (a source list ending in empty entries).
+    *count = mCounts[which];
+    if (!mCountsSet && mFile)
         *count = static_cast<LONG>(mFile->GetRecording().channels.size());
     return S_OK;
 }

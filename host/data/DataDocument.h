@@ -167,11 +167,11 @@ public:
 
     DataFile& File() { return *mFile.Get(); }
     Selection& GetSelectionObjectImpl() { return *mSelection.Get(); }
-    // Until set, the view's count (the third) is the data file's channel count.
+    // Until set, each count is the data file's channel count.
     void SetChannelCounts(LONG data, LONG shown, LONG view)
     {
         mCounts[0] = data, mCounts[1] = shown, mCounts[2] = view;
-        mViewCountSet = true;
+        mCountsSet = true;
     }
     // The user renames a channel: the data file takes the title and the document raises its
     // channels-changed event (host document event 4). False for no such channel.
@@ -213,6 +213,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetChannelCount(LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetShownChannelCount(LONG* count) override;
     HRESULT STDMETHODCALLTYPE GetViewChannelCount(LONG view, LONG* count) override;
+    // Count 0, 1 or 2 of the three above.
+    HRESULT ChannelCountOf(int which, LONG* count) const;
     HRESULT STDMETHODCALLTYPE GetChannelData(IUnknown** data) override;
     HRESULT STDMETHODCALLTYPE GetSelectionObject(IUnknown** selection) override;
     HRESULT STDMETHODCALLTYPE GetRangeSource(LONG kind, IUnknown** source) override;
@@ -312,7 +314,7 @@ private:
     bool mHasSelection = true;
     bool mHasChannelData = true;
     LONG mCounts[3] = {16, 16, 16};
-    bool mViewCountSet = false;
+    bool mCountsSet = false;
     bool mFlag = false;
     std::map<unsigned long, std::vector<ComRef<IUnknown>>> mChildren;
     ComRef<RecordInfo> mViews;

@@ -7,6 +7,16 @@ namespace Host {
 
 void TextLog::Add(std::wstring_view text)
 {
+    // The oldest half goes once the tail is twice its length: the work of letting go is spread
+    // over the texts added, and the buffers keep the room they had.
+    if (mEnds.size() >= 2 * kKept) {
+        const size_t cut = mEnds[kKept - 1];
+        mChars.erase(0, cut);
+        mEnds.erase(mEnds.begin(), mEnds.begin() + static_cast<std::ptrdiff_t>(kKept));
+        for (size_t& end : mEnds)
+            end -= cut;
+        mDropped += kKept;
+    }
     mEnds.push_back(mChars.size());
     try {
         mChars.append(text);
@@ -19,17 +29,29 @@ void TextLog::Add(std::wstring_view text)
 
 std::wstring TextLog::At(size_t i) const
 {
-    const size_t begin = i == 0 ? 0 : mEnds[i - 1];
-    return mChars.substr(begin, mEnds[i] - begin);
+    if (i < mDropped || i >= Count())
+        return {};
+    const size_t k = i - mDropped;
+    const size_t begin = k == 0 ? 0 : mEnds[k - 1];
+    return mChars.substr(begin, mEnds[k] - begin);
 }
 
 std::vector<std::wstring> TextLog::All() const
 {
     std::vector<std::wstring> all;
-    all.reserve(Count());
-    for (size_t i = 0; i < Count(); ++i)
+    all.reserve(mEnds.size());
+    for (size_t i = First(); i < Count(); ++i)
         all.push_back(At(i));
     return all;
+}
+
+void ProgressLog::AddStep(LONG percent)
+{
+    if (steps.size() >= 2 * kKeptSteps) {
+        steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(kKeptSteps));
+        stepsDropped += kKeptSteps;
+    }
+    steps.push_back(percent);
 }
 
 Progress::Progress(ComRef<ProgressService> service, std::shared_ptr<ProgressLog> log, LONG cancelAt,
@@ -56,7 +78,7 @@ HRESULT Progress::Open(LONG, BSTR, BSTR, BSTR, LONG, IHostProgress** progress)
 
 HRESULT Progress::Step(LONG percent)
 {
-    mLog->steps.push_back(percent);
+    mLog->AddStep(percent);
     if (mOnStep)
         mOnStep(percent);
     bool stop = percent >= mCancelAt;
@@ -80,9 +102,21 @@ HRESULT ProgressService::Open(LONG, BSTR title, BSTR text, BSTR, LONG, IHostProg
     auto log = std::make_shared<ProgressLog>();
     log->title = title ? title : L"";
     log->texts.Add(text ? text : L"");
+    if (mOpened.size() >= kKeptLogs) {
+        mOpened.erase(mOpened.begin());
+        ++mDropped;
+    }
     mOpened.push_back(log);
     *progress = new Progress(ComRef<ProgressService>(this), std::move(log), mCancelAt, mOnStep);
     return S_OK;
+}
+
+size_t ProgressService::LogBytes() const
+{
+    size_t bytes = mOpened.capacity() * sizeof(mOpened[0]);
+    for (const auto& log : mOpened)
+        bytes += log->Bytes();
+    return bytes;
 }
 
 ComRef<ProgressService> InstallProgressService(Framework& framework)

@@ -21,30 +21,54 @@ class Framework;
 
 // Texts one after another in one buffer: a run over thousands of records sets a text for
 // each, and a string block for every one of them would cost the run more than the record.
+// Only a tail is kept (the last kKept to 2 x kKept texts): a session of many long runs would
+// otherwise hold every block's text of every run.
 class TextLog
 {
 public:
+    static constexpr size_t kKept = 1024;
+
     void Add(std::wstring_view text);
-    size_t Count() const { return mEnds.size(); }
-    bool Empty() const { return mEnds.empty(); }
-    // Text i (i below Count()); the last one, empty when there is none.
+    // Every text added, those no longer kept too.
+    size_t Count() const { return mDropped + mEnds.size(); }
+    bool Empty() const { return Count() == 0; }
+    // The first text still kept; below it texts were let go.
+    size_t First() const { return mDropped; }
+    // Text i (First() to Count() - 1); the last one, empty when there is none.
     std::wstring At(size_t i) const;
     std::wstring Last() const { return Empty() ? std::wstring() : At(Count() - 1); }
+    // The texts kept, from First() on.
     std::vector<std::wstring> All() const;
+    // What the kept texts hold in memory.
+    size_t Bytes() const { return mChars.capacity() * sizeof(wchar_t) + mEnds.capacity() * sizeof(size_t); }
 
 private:
     std::wstring mChars;
-    std::vector<size_t> mEnds; // where each text ends in mChars
+    std::vector<size_t> mEnds; // where each kept text ends in mChars
+    size_t mDropped = 0;       // texts let go from the front
 };
 
 // What one display was given, kept by the service after the display has closed.
 struct ProgressLog
 {
+    // Steps kept: the last kKeptSteps to 2 x kKeptSteps.
+    static constexpr size_t kKeptSteps = 4096;
+
     std::wstring title;
-    TextLog texts; // the opening text first, then each SetText
-    std::vector<LONG> steps;
+    TextLog texts;           // the opening text first, then each SetText
+    std::vector<LONG> steps; // the last ones; stepsDropped went before them
+    size_t stepsDropped = 0;
     bool open = true;
     bool stopped = false; // a step answered "cancelled": the run was stopped, not finished
+
+    void AddStep(LONG percent);
+    size_t StepCount() const { return stepsDropped + steps.size(); }
+    // What the log holds in memory.
+    size_t Bytes() const
+    {
+        return sizeof(ProgressLog) + title.capacity() * sizeof(wchar_t) + texts.Bytes() +
+               steps.capacity() * sizeof(LONG);
+    }
 };
 
 class ProgressService;
@@ -90,9 +114,21 @@ public:
     void SetCancelAt(LONG percent) { mCancelAt = percent; }
     // Runs inside every Step of the displays opened from now on (null: nothing).
     void SetOnStep(std::function<void(LONG)> onStep) { mOnStep = std::move(onStep); }
-    // Every display opened, in order.
+    // The logs of the last displays opened (at most kKeptLogs), in order: older ones are let go,
+    // so that a session of any number of runs holds no more than these.
+    static constexpr size_t kKeptLogs = 8;
     const std::vector<std::shared_ptr<ProgressLog>>& Opened() const { return mOpened; }
-    void ClearOpened() { mOpened.clear(); }
+    // Displays opened since the service began (or was cleared), those let go too.
+    size_t OpenedCount() const { return mDropped + mOpened.size(); }
+    // The log of the display opened as number n (from 0, as OpenedCount counts); null when it
+    // was let go or is still to come.
+    const ProgressLog* OpenedAt(size_t n) const
+    {
+        return n >= mDropped && n < OpenedCount() ? mOpened[n - mDropped].get() : nullptr;
+    }
+    void ClearOpened() { mOpened.clear(), mDropped = 0; }
+    // What the logs kept hold in memory.
+    size_t LogBytes() const;
     // What shows the displays from now on (null: nothing); it outlives its time here.
     void SetView(ProgressView* view) { mView = view; }
     ProgressView* View() const { return mView; }
@@ -107,6 +143,7 @@ private:
     LONG mCancelAt = 101;
     std::function<void(LONG)> mOnStep;
     std::vector<std::shared_ptr<ProgressLog>> mOpened;
+    size_t mDropped = 0; // logs let go from the front
     ProgressView* mView = nullptr;
 };
 

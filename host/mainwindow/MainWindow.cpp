@@ -39,6 +39,8 @@ constexpr int kRecordPartWidth = 150;
 constexpr int kStatusTextMargin = 3;
 // Space between the main window and the views placed beside it.
 constexpr int kViewGap = 4;
+// A view made smaller to fit beside another keeps at least this size.
+constexpr SIZE kSmallestView{320, 240};
 // Two side by side below a main window of 900 pixels fit a screen of 1280.
 constexpr SIZE kViewSize{620, 420};
 // The status bar while a run lets the windows answer, and the hint of what waits for it.
@@ -226,7 +228,7 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
             if (notification.id != started)
                 return;
             mAnalysisStarted = true;
-            mProgressBefore = mHost.GetProgress().Opened().size();
+            mProgressBefore = mHost.GetProgress().OpenedCount();
             PostMessageW(mWindow, kWmTellAnalysis, 0, 0);
         });
         // The trace view shows every comment the document sends, whatever its flags word asks.
@@ -377,6 +379,10 @@ void MainWindow::UpdateCommandStates()
     const UINT viewState = mViews.empty() ? MF_GRAYED : MF_ENABLED;
     for (UINT id : {kCmdCopy, kCmdPrint, kCmdSelectAll})
         EnableMenuItem(bar, id, MF_BYCOMMAND | viewState);
+    // Greyed while a run went on (a menu opened then): open again, or their keys (Ctrl+S) would
+    // stay dead, as the accelerators take nothing a menu greys.
+    for (UINT id : {kCmdSaveSettings, kCmdSaveSettingsAs, kCmdChannelCalculation})
+        EnableMenuItem(bar, id, MF_BYCOMMAND | MF_ENABLED);
     if (!Busy())
         return;
     for (const ModuleEntry& entry : mEntries)
@@ -420,6 +426,9 @@ void MainWindow::SetBusy(bool busy)
     if (!GetFocus() && IsWindow(mFocusBeforeRun) && IsWindowEnabled(mFocusBeforeRun))
         SetFocus(mFocusBeforeRun);
     mFocusBeforeRun = nullptr;
+    // However the run ended, the menus and keys it greyed are open again before the next
+    // message: a key is no menu that would ask first.
+    UpdateCommandStates();
     if (mMessage == kBusyMessage)
         ShowMessage(L"");
     // What the run found is told once the call that ran it is through.
@@ -875,14 +884,16 @@ void MainWindow::TellAnalysisResult()
     mAnalysisStarted = false;
     // A run shows its progress; the same notice without one (online mode set up before sampling)
     // ran nothing.
-    const auto& opened = mHost.GetProgress().Opened();
-    if (opened.size() <= mProgressBefore)
+    const ProgressService& service = mHost.GetProgress();
+    if (service.OpenedCount() <= mProgressBefore)
         return;
     LONG result = NX::Doc::kBatchRunDone;
     ULONGLONG events = 0;
     if (!mBatchJob || FAILED(mBatchJob->GetRunResult(&result)) || FAILED(mBatchJob->GetEventCount(&events)))
         events = CountLinkedEvents(); // a document that does not say: the markers it left
-    const ProgressLog& run = *opened[mProgressBefore];
+    // The run's own display; the oldest kept should the run have opened more than are kept.
+    const ProgressLog* first = service.OpenedAt(mProgressBefore);
+    const ProgressLog& run = first ? *first : *service.Opened().front();
     if (result == NX::Doc::kBatchRunStopped && run.stopped) {
         ShowMessage(AnalysisStoppedText(run.steps.empty() ? 0 : run.steps.back(), run.texts.Last()));
         return;
@@ -984,8 +995,41 @@ RECT PlaceViewWindow(const RECT& main, SIZE size, const RECT& workArea, const st
     for (LONG x : columns)
         if (const RECT r = at(x, main.top - kViewGap - size.cy); free(r))
             return r;
-    // No room beside it: over the main window, a little lower for each view open, and always
-    // whole inside the work area.
+    // No room beside it: over the main window, at a size that leaves room for another view side
+    // by side or stacked with it, where no open view is and the least of the main window is
+    // covered (so that the views never cover one another where the screen holds them apart).
+    const LONG width = workArea.right - workArea.left, height = workArea.bottom - workArea.top;
+    const SIZE halves[] = {{std::min<LONG>(size.cx, (width - kViewGap) / 2), size.cy},
+                           {size.cx, std::min<LONG>(size.cy, (height - kViewGap) / 2)}};
+    std::vector<SIZE> tiles(std::begin(halves), std::end(halves));
+    std::stable_sort(tiles.begin(), tiles.end(),
+                     [](const SIZE& a, const SIZE& b) { return a.cx * a.cy > b.cx * b.cy; });
+    for (const SIZE& tile : tiles) {
+        if (tile.cx < kSmallestView.cx || tile.cy < kSmallestView.cy)
+            continue;
+        const auto there = [&](LONG x, LONG y) { return RECT{x, y, x + tile.cx, y + tile.cy}; };
+        bool found = false;
+        RECT best{};
+        LONG bestCovered = 0;
+        for (LONG y : slots(main.top, main.bottom, workArea.top, workArea.bottom, tile.cy))
+            for (LONG x : slots(main.left, main.right, workArea.left, workArea.right, tile.cx)) {
+                const RECT r = there(x, y);
+                if (!free(r))
+                    continue;
+                RECT covered{};
+                IntersectRect(&covered, &r, &main);
+                const LONG area = (covered.right - covered.left) * (covered.bottom - covered.top);
+                if (!found || area < bestCovered) {
+                    found = true;
+                    best = r;
+                    bestCovered = area;
+                }
+            }
+        if (found)
+            return best;
+    }
+    // Not even that: over the main window, a little lower for each view open, and always whole
+    // inside the work area.
     const LONG offset = 30 * static_cast<LONG>(taken.size());
     const LONG x = std::clamp<LONG>(main.left + 60 + offset, workArea.left,
                                     std::max<LONG>(workArea.right - size.cx, workArea.left));

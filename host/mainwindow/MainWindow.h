@@ -43,8 +43,10 @@ std::wstring AnalysisStoppedText(long percent, const std::wstring& where);
 
 // Where a view's window of that size goes: beside the main window, right of it, below it, left
 // of it and then above it, on the first spot inside the work area that no open view takes;
-// where none is free, over the main window, a little lower for each view open, inside the work
-// area (owned, it stays in front of the main window).
+// where none is free, over the main window (owned, it stays in front of it), made as small as
+// leaves room for another view side by side or stacked with it, where no open view is and the
+// least of the main window is covered; where not even that is free, over the main window a
+// little lower for each view open. Always inside the work area.
 RECT PlaceViewWindow(const RECT& main, SIZE size, const RECT& workArea, const std::vector<RECT>& taken);
 
 class MainWindow

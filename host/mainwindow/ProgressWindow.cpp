@@ -131,8 +131,14 @@ void ProgressWindow::Closed(const ProgressLog& log)
     mOpen.erase(at);
     if (!mOpen.empty())
         return;
-    if (mWindow)
+    if (mWindow) {
+        // A click on Stop made it the active window: the keys (Alt+F, Ctrl+S) go back to the
+        // window it stood over, not to a hidden one.
+        const bool active = GetActiveWindow() == mWindow;
         ShowWindow(mWindow, SW_HIDE);
+        if (active && IsWindow(mOwner))
+            SetActiveWindow(mOwner);
+    }
     mStopRequested = false;
     if (mBusy) {
         mBusy = false;

@@ -42,8 +42,13 @@ TEST(ViewPlacement, BesideTheMainWindowWhereThereIsRoomElseOverIt)
          screen,
          {{100, 700, 500, 900}},
          {624, 564, 1244, 984}},
-        {"the main window filling the screen: over it", screen, screen, {}, {60, 80, 680, 500}},
-        {"and the next a little lower", screen, screen, {{60, 80, 680, 500}}, {90, 110, 710, 530}},
+        {"the main window filling the screen: over it, in its corner", screen, screen, {}, {0, 0, 620, 420}},
+        {"and the next beside the first", screen, screen, {{0, 0, 620, 420}}, {624, 0, 1244, 420}},
+        {"no room for a view apart from the others: over the main window, a little lower",
+         {0, 0, 1000, 700},
+         {0, 0, 1000, 700},
+         {{0, 0, 1000, 700}},
+         {90, 110, 710, 530}},
         {"a work area that does not start at 0 (a panel on the left)",
          {100, 0, 1000, 560},
          {100, 0, 1280, 1024},
@@ -56,6 +61,43 @@ TEST(ViewPlacement, BesideTheMainWindowWhereThereIsRoomElseOverIt)
         EXPECT_TRUE(Same(c.expected, placed))
             << placed.left << "," << placed.top << " - " << placed.right << "," << placed.bottom;
     }
+}
+
+TEST(ViewPlacement, TwoViewsNeverCoverEachOtherWhereTheScreenHoldsThemSideBySideOrStacked)
+{
+    // The main window at the top left of screens of common sizes, two views opened: each whole
+    // on the screen, apart from the other, at least the smallest size a view takes, and as large
+    // as asked where there is room beside the main window. The 1024 x 768 screen in full.
+    const SIZE view{620, 420};
+    const RECT main{0, 0, 900, 560};
+    const struct
+    {
+        LONG width, height;
+        bool fullSize; // both views as large as asked
+    } screens[] = {{800, 600, false}, {1024, 768, false}, {1280, 720, true},  {1280, 1024, true},
+                   {1366, 768, true}, {1440, 900, true},  {1920, 1080, true}, {2560, 1440, true}};
+    for (const auto& c : screens) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const RECT work{0, 0, c.width, c.height};
+        const RECT first = Host::PlaceViewWindow(main, view, work, {});
+        const RECT second = Host::PlaceViewWindow(main, view, work, {first});
+        for (const RECT& r : {first, second}) {
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= c.width && r.bottom <= c.height)
+                << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+            EXPECT_GE(r.right - r.left, 320);
+            EXPECT_GE(r.bottom - r.top, 240);
+            EXPECT_EQ(c.fullSize, r.right - r.left == view.cx && r.bottom - r.top == view.cy);
+        }
+        RECT both{};
+        EXPECT_FALSE(IntersectRect(&both, &first, &second))
+            << first.left << "," << first.top << " and " << second.left << "," << second.top;
+    }
+    // 1024 x 768: stacked at the screen's right, the main window's left part in view.
+    const RECT small{0, 0, 1024, 768};
+    const RECT first = Host::PlaceViewWindow(main, view, small, {});
+    EXPECT_TRUE(Same(RECT{404, 386, 1024, 768}, first)) << first.left << "," << first.top;
+    const RECT second = Host::PlaceViewWindow(main, view, small, {first});
+    EXPECT_TRUE(Same(RECT{404, 0, 1024, 382}, second)) << second.left << "," << second.top;
 }
 
 TEST(ViewPlacement, WithTheMainWindowInACornerTheViewsGoWhereThereIsRoomWholeAndApart)

@@ -424,3 +424,95 @@ TEST(ComputedSource, TheHostReportsWhatTheCalculationReadsAndIsChannelFreeSeesIt
 }
 
 } // namespace ComputedSourceTests
+
+namespace ComputedSourceTests {
+
+// The settings dialog's source list as the keys reach it: the recording's channels and nothing
+// after them, so that the last entry (End) is a channel, and a channel that is added (for a
+// calculation) is offered too.
+TEST(ComputedSource, TheSourceListOffersTheRecordingsChannelsAndNothingAfterThem)
+{
+    MainWindowOnHost on(ApWithCurrent());
+    SetWindowPos(on.main->Window(), HWND_TOP, 0, 0, 900, 560, SWP_SHOWWINDOW);
+    const auto focus = [&on] {
+        SetForegroundWindow(on.main->Window());
+        SetFocus(on.main->Trace().Window());
+        Host::PumpMessages();
+    };
+    const auto settings = [] { return ChainTests::FindDialogWith(L"Norvex Settings"); };
+    const auto listItems = [](HWND combo) {
+        std::vector<std::wstring> items;
+        const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::wstring text(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+            text.resize(static_cast<size_t>(
+                SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+            items.push_back(text);
+        }
+        return items;
+    };
+    // Norvex > Settings..., the list clicked open, End and Enter: what it offers and what the
+    // last entry is; then Cancel.
+    const auto lastEntry = [&](std::vector<std::wstring>& items, LRESULT& chosen, bool& glyph) {
+        return Steps{
+            {"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+            {"S: Settings...", [] { return MenuShown() && (ChainTests::PressKey('S'), true); }},
+            {"the source list is clicked open",
+             [settings] {
+                 HWND dialog = settings();
+                 HWND combo = dialog ? GetDlgItem(dialog, kSourceCombo) : nullptr;
+                 if (!combo || !IsWindowEnabled(dialog))
+                     return false;
+                 ChainTests::ClickAt(combo, ChainTests::ClientCentre(combo));
+                 return true;
+             }},
+            {"End, Enter: the last entry",
+             [settings] {
+                 if (!SendMessageW(GetDlgItem(settings(), kSourceCombo), CB_GETDROPPEDSTATE, 0, 0))
+                     return false;
+                 ChainTests::PressKey(VK_END);
+                 ChainTests::PressKey(VK_RETURN);
+                 return true;
+             }},
+            {"the list has closed on it; Cancel is clicked",
+             [&, settings] {
+                 HWND dialog = settings();
+                 HWND combo = GetDlgItem(dialog, kSourceCombo);
+                 if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
+                     return false;
+                 items = listItems(combo);
+                 chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+                 glyph = IsWindowVisible(GetDlgItem(dialog, kSourceGlyph)) != FALSE;
+                 HWND cancel = GetDlgItem(dialog, IDCANCEL);
+                 ChainTests::ClickAt(cancel, ChainTests::ClientCentre(cancel));
+                 return true;
+             }},
+            {"the dialog has closed", [settings] { return settings() == nullptr; }},
+        };
+    };
+
+    focus();
+    std::vector<std::wstring> items;
+    LRESULT chosen = -1;
+    bool glyph = true;
+    RunSteps(lastEntry(items, chosen, glyph));
+    EXPECT_EQ((std::vector<std::wstring>{L"Vm", L"Im"}), items);
+    EXPECT_EQ(1, chosen) << "End reaches the last channel";
+    EXPECT_FALSE(glyph) << "a recorded channel is a valid source";
+
+    // A channel added for a calculation is a channel of the recording: offered, the last.
+    focus();
+    RunSteps(CalculationSteps(0));
+    ASSERT_EQ(3u, on.file->GetRecording().channels.size());
+    focus();
+    RunSteps(lastEntry(items, chosen, glyph));
+    ASSERT_EQ(3u, items.size()) << testing::PrintToString(items);
+    EXPECT_EQ(L"Vm", items[0]);
+    EXPECT_EQ(L"Im", items[1]);
+    EXPECT_FALSE(items[2].empty());
+    EXPECT_EQ(2, chosen);
+    EXPECT_TRUE(glyph) << "the computed channel is offered and marked invalid";
+    EXPECT_EQ(0, on.Settings().GetCurrentChannel()) << "Cancel kept the source";
+}
+
+} // namespace ComputedSourceTests

@@ -96,6 +96,8 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
 
     Host::MainWindow* main = nullptr;
     std::wstring replaceText, invalidText, exitText;
+    HWND replaceOwner = nullptr, saveDialog = nullptr;
+    bool boxInFront = false, dialogInFront = false;
     TestSupport::WindowPicture replaceShot, invalidShot;
     int invalidTicks = 0;
     std::unique_ptr<ChainTests::StepDriver> driver;
@@ -132,6 +134,31 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
                  return false;
              replaceText = ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF));
              replaceShot = TestSupport::CaptureWindow(box);
+             replaceOwner = GetWindow(box, GW_OWNER);
+             for (HWND dialog : ChainTests::ThreadWindowsOfClass(L"#32770"))
+                 if (dialog != box && ChainTests::WindowTextOf(dialog) == L"Export Norvex Table View Data")
+                     saveDialog = dialog;
+             // The person clicks the main window (its status bar) while the box waits.
+             HWND status = FindWindowExW(main->Window(), nullptr, STATUSCLASSNAMEW, nullptr);
+             ChainTests::ClickAt(status, POINT{10, ChainTests::ClientCentre(status).y});
+             return true;
+         }},
+        {"the box and the save dialog stay in front of the main window; No is clicked",
+         [&] {
+             HWND box = ShownMessageBox();
+             HWND no = box ? GetDlgItem(box, IDNO) : nullptr;
+             if (!no)
+                 return false;
+             // What the screen shows at the middle of each: itself (the box over the dialog).
+             const auto shownAt = [](HWND window) {
+                 RECT r{};
+                 GetWindowRect(window, &r);
+                 return GetAncestor(WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}),
+                                    GA_ROOT);
+             };
+             boxInFront = shownAt(box) == box;
+             const HWND overDialog = saveDialog ? shownAt(saveDialog) : nullptr;
+             dialogInFront = overDialog == saveDialog || overDialog == box;
              ChainTests::ClickAt(no, ChainTests::ClientCentre(no));
              return true;
          }},
@@ -236,6 +263,11 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
     }
     // The box asked about the file, and No kept it as it was.
     EXPECT_NE(std::wstring::npos, replaceText.find(L"already exists")) << testing::PrintToString(replaceText);
+    // Owned by the save dialog that asked: it stays in front of it, and of the windows below it.
+    EXPECT_TRUE(saveDialog && replaceOwner == saveDialog)
+        << "owner " << replaceOwner << ", save dialog " << saveDialog;
+    EXPECT_TRUE(boxInFront) << "a click on the main window leaves the box in front of it";
+    EXPECT_TRUE(dialogInFront) << "and the save dialog that waits for it";
     EXPECT_EQ(kept, ReadGuiFile(existing));
     // The message named the figures allowed, and stayed for twelve turns of its loop.
     EXPECT_NE(std::wstring::npos, invalidText.find(L"1 to 10")) << testing::PrintToString(invalidText);
@@ -618,10 +650,10 @@ TEST(Gui, ExportNeverReplacesTheRecordingOrTheSettingsFileItReads)
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
 
     ASSERT_EQ(2u, refusals.size());
-    const std::wstring words = L" this run reads; give another file (it would be replaced)";
+    const std::wstring words = L" this window reads; give another file (it would be replaced)";
     EXPECT_EQ(L"Export " + upper + L": that is the recording" + words, refusals[0]);
     EXPECT_EQ(0u, refusals[1].find(L"Export ")) << testing::PrintToString(refusals[1]);
-    EXPECT_NE(std::wstring::npos, refusals[1].find(L"kept.norvex: that is --settings" + words))
+    EXPECT_NE(std::wstring::npos, refusals[1].find(L"kept.norvex: that is the settings file" + words))
         << testing::PrintToString(refusals[1]);
     TestSupport::SaveShot(refusalShot, L"GuiExportRefused");
     EXPECT_GT(ChainTests::CountDarkPixels(refusalShot), 40) << "the box shows its text";

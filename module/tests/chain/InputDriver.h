@@ -187,6 +187,8 @@ public:
     StepDriver& operator=(const StepDriver&) = delete;
 
     bool Done() const { return mNext >= mSteps.size(); }
+    // Past its tick limit: it closes what is open and takes no further step.
+    bool GivenUp() const { return mGivenUp; }
     // What else to close once it gives up (a main window whose loop would go on waiting).
     void SetGiveUp(std::function<void()> onGiveUp) { mOnGiveUp = std::move(onGiveUp); }
     // The step that did not finish; empty when all did.

@@ -817,17 +817,35 @@ TEST(TableViewEx, ExportWritesTextOrCsvByTheLowerCaseExtensionAndTellsFailures)
     EXPECT_EQ(dialogs + 1, gExportDialogs);
     EXPECT_TRUE(RunOnHost::Boxes().Boxes().empty());
 
-    // A file that cannot be made: the box with the system's text, for text and CSV alike.
-    for (const wchar_t* name : {L"missing\\table.txt", L"missing\\table.csv"}) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    // A file that cannot be made, in a missing folder or read-only: the box names the path, the
+    // system's word and what file would do, for text and CSV alike.
+    const std::wstring readOnly = (folder / L"read-only.txt").wstring();
+    std::ofstream(readOnly.c_str()) << "kept";
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    const struct
+    {
+        std::wstring path;
+        std::wstring accepted;
+    } failures[] = {{(folder / L"missing\\table.txt").wstring(),
+                     L"does not exist: choose a file in a folder that exists."},
+                    {(folder / L"missing\\table.csv").wstring(),
+                     L"does not exist: choose a file in a folder that exists."},
+                    {readOnly, L"choose a file that is not read-only, in a folder you may write to."}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(testing::PrintToString(f.path));
         RunOnHost::Boxes().Clear();
-        gExportName = (folder / name).wstring();
+        gExportName = f.path;
         on.Click(NX::NXTableViewEx::kExportButtonId);
         ASSERT_EQ(1u, RunOnHost::Boxes().Boxes().size());
+        const std::wstring& text = RunOnHost::Boxes().Boxes()[0].text;
         EXPECT_EQ(L"Norvex", RunOnHost::Boxes().Boxes()[0].caption);
-        EXPECT_FALSE(RunOnHost::Boxes().Boxes()[0].text.empty());
+        EXPECT_EQ(0u, text.find(L"The table could not be written to " + f.path + L": "))
+            << testing::PrintToString(text);
+        EXPECT_NE(std::wstring::npos, text.find(f.accepted)) << testing::PrintToString(text);
         EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), RunOnHost::Boxes().Boxes()[0].style & MB_ICONMASK);
     }
+    EXPECT_EQ("kept", FileBytes(readOnly)) << "the read-only file is as it was";
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     // A cancel in the progress deletes the part written and is not told as a failure.
     RunOnHost::Boxes().Clear();
     RunOnHost::Progress().SetCancelAt(50);
@@ -841,6 +859,31 @@ TEST(TableViewEx, ExportWritesTextOrCsvByTheLowerCaseExtensionAndTellsFailures)
 }
 
 // Writers that meet a full disk: one takes half of what it is given, the other refuses.
+TEST(TableViewEx, AnExportFailureNamesThePathTheSystemsWordAndWhatWouldBeTaken)
+{
+    const std::wstring path = L"C:\\tables\\run 1.txt";
+    const struct
+    {
+        HRESULT result;
+        const wchar_t* accepted;
+    } cases[] = {
+        {HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
+         L"choose a file that is not read-only, in a folder you may write to."},
+        {HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+         L"The folder C:\\tables does not exist: choose a file in a folder that exists."},
+        {HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), L"Another program has the file open"},
+        {HRESULT_FROM_WIN32(ERROR_DISK_FULL), L"choose a file on a disk with room for the table."},
+        {E_FAIL, L"Choose a file in a folder that exists and that you may write to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.result);
+        const std::wstring text = NX::NXTableViewEx::ExportFailureText(path, c.result, L"Why.");
+        EXPECT_EQ(0u, text.find(L"The table could not be written to C:\\tables\\run 1.txt: Why.\n\n"))
+            << testing::PrintToString(text);
+        EXPECT_NE(std::wstring::npos, text.find(c.accepted)) << testing::PrintToString(text);
+    }
+}
+
 BOOL WINAPI TableExportHalfWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
                                  LPOVERLAPPED overlapped)
 {
