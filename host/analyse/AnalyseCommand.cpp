@@ -672,22 +672,9 @@ std::vector<VY::PastLevelNote> AnalyseRun::TakePastLevelNotes()
 
 void AnalyseRun::NoteBaselinePastLevel()
 {
-    const std::vector<VY::PastLevelNote> notes = TakePastLevelNotes();
-    if (notes.empty())
-        return;
-    const VY::PastLevelNote& first = notes.front();
-    mErr << L"analyse: the detection function lies at or past the absolute threshold " << first.threshold
-         << L" for " << std::lround(100.0 * first.share) << L" % of record " << first.record + 1
-         << L"'s samples";
-    if (notes.size() > 1)
-        mErr << L" (and for most of " << notes.size() - 1
-             << (notes.size() == 2 ? L" more record" : L" more records") << L")";
-    mErr << L": its baseline itself is past that level, so the level tells no event from the baseline, "
-            L"and the rows are the peaks that stand out of the signal by "
-         << VY::kProminence
-         << L" noise S.D.s wherever they are. An absolute threshold is a level of the detection function "
-            L"measured from 0, not from the baseline: set it beyond the baseline (function=negative turns "
-            L"the channel over), or use mode=sd.\n";
+    const std::wstring text = VY::PastLevelText(TakePastLevelNotes());
+    if (!text.empty())
+        mErr << L"analyse: " << text << L"\n";
 }
 
 void AnalyseRun::NoteStimuliWithoutResponse()

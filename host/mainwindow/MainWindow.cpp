@@ -5,6 +5,8 @@
 #include "host/docview/DocumentSites.h"
 #include "host/framework/MessageService.h"
 #include "host/traceview/MarkerComment.h"
+#include "host/vy/CycleDetect.h"
+#include "host/vy/CycleExtension.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/ICalculationClass.h"
 #include "platform/hostapi/IChannelCalc.h"
@@ -229,6 +231,7 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
                 return;
             mAnalysisStarted = true;
             mProgressBefore = mHost.GetProgress().OpenedCount();
+            TakePastLevelText(); // an earlier run's notes are not this one's
             PostMessageW(mWindow, kWmTellAnalysis, 0, 0);
         });
         // The trace view shows every comment the document sends, whatever its flags word asks.
@@ -898,8 +901,23 @@ void MainWindow::TellAnalysisResult()
         ShowMessage(AnalysisStoppedText(run.steps.empty() ? 0 : run.steps.back(), run.texts.Last()));
         return;
     }
-    ShowMessage(AnalysisRunText(result, events));
+    std::wstring told = AnalysisRunText(result, events);
+    if (std::wstring note = TakePastLevelText(); !note.empty()) {
+        note[0] = static_cast<wchar_t>(std::towupper(note[0]));
+        told += L" " + note;
+    }
+    ShowMessage(told);
     mResultShown = events > 0;
+}
+
+std::wstring MainWindow::TakePastLevelText()
+{
+    // The detector notes a record whose baseline lies past an absolute level; the run's result
+    // says so, as the main job's error stream does.
+    const ComRef<VY::CycleExtension> extension = VY::FindCycleExtension(mHost.GetFramework());
+    const ComRef<VY::CycleDetectClass> detector =
+        extension ? extension->Detector() : ComRef<VY::CycleDetectClass>();
+    return detector ? VY::PastLevelText(detector->TakePastLevelNotes()) : std::wstring();
 }
 
 void MainWindow::ReportClearedAnalysis(bool clearing)

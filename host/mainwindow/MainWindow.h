@@ -173,6 +173,7 @@ private:
     void DrawStatusText(const DRAWITEMSTRUCT& item);
     // What the last analysis run found, in the status bar (once per run).
     void TellAnalysisResult();
+    std::wstring TakePastLevelText();
     // The status bar no longer counts events that are gone (Clear Analysis, a run refused after
     // clearing the results); clearing: Clear Analysis was the command.
     void ReportClearedAnalysis(bool clearing);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <utility>
 
 namespace Host::VY {
@@ -452,6 +453,26 @@ std::vector<PastLevelNote> CycleDetectClass::TakePastLevelNotes()
 {
     std::lock_guard<std::mutex> hold(mNotesLock);
     return std::exchange(mNotes, {});
+}
+
+std::wstring PastLevelText(const std::vector<PastLevelNote>& notes)
+{
+    if (notes.empty())
+        return {};
+    const PastLevelNote& first = notes.front();
+    std::wostringstream text;
+    text << L"the detection function lies at or past the absolute threshold " << first.threshold << L" for "
+         << std::lround(100.0 * first.share) << L" % of record " << first.record + 1 << L"'s samples";
+    if (notes.size() > 1)
+        text << L" (and for most of " << notes.size() - 1
+             << (notes.size() == 2 ? L" more record" : L" more records") << L")";
+    text << L": its baseline itself is past that level, so the level tells no event from the baseline, "
+            L"and the rows are the peaks that stand out of the signal by "
+         << kProminence
+         << L" noise S.D.s wherever they are. An absolute threshold is a level of the detection function "
+            L"measured from 0, not from the baseline: set it beyond the baseline (function=negative turns "
+            L"the channel over), or use mode=sd.";
+    return text.str();
 }
 
 void* CycleDetectClass::FindInterface(REFIID iid)

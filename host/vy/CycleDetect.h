@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Host::VY {
@@ -123,6 +124,10 @@ struct PastLevelNote
     double threshold;
     double share; // of the record's samples at or past it
 };
+
+// What a run's notes say, in one sentence that begins in lower case (empty without notes): the
+// main job prints it on the error stream, the main window in its status bar.
+std::wstring PastLevelText(const std::vector<PastLevelNote>& notes);
 
 class CycleDetectClass : public ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
 {

@@ -655,6 +655,54 @@ TEST(ChannelCalcMenu, CurrentsInPicoampsSpanTheAutoScaleAndLieOnTheirRowsOfAManu
     EXPECT_GT(rows.back() - rows.front(), 10) << "the values are apart on the screen";
 }
 
+TEST(ChannelCalcMenu, AnAbsoluteLevelThatTheBaselineLiesPastIsToldInTheStatusBar)
+{
+    // Inward currents on a holding current of -20 pA, found downward: a level of 10 pA lies
+    // inside the baseline itself, 30 pA beyond it. Analyze by the keys; the status bar tells
+    // the result, and for the first level also that the baseline is past it.
+    const struct
+    {
+        const char* name;
+        double threshold;
+        bool told;
+    } cases[] = {{"a level inside the baseline", 10e-12, true}, {"a level beyond it", 30e-12, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowOnHost on(ChainTests::PicoampCurrents());
+        ChainTests::SetPicoampSynaptic(on.Settings());
+        ASSERT_EQ(S_OK, on.Settings().GetDetectionSet()->SetParam(kVYParamThreshold, c.threshold));
+        FocusMainWindow(on);
+        RunSteps({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+                  {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
+                  {"the analysis is told",
+                   [&on] { return !MenuOpen() && on.main->StatusText(0).find(L"Analysed: ") == 0; }}});
+        const std::wstring status = on.main->StatusText(0);
+        const size_t note =
+            status.find(L"The detection function lies at or past the absolute threshold 1e-11");
+        EXPECT_EQ(c.told, note != std::wstring::npos) << testing::PrintToString(status);
+        if (c.told) {
+            EXPECT_NE(std::wstring::npos, status.find(L"its baseline itself is past that level", note));
+            EXPECT_NE(std::wstring::npos, status.find(L"measured from 0, not from the baseline", note));
+        }
+        // Cleared and analysed again: each run tells its own notes, once.
+        FocusMainWindow(on);
+        RunSteps(
+            {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+             {"C: Clear Analysis", [] { return MenuOpen() && (ChainTests::PressKey('C'), true); }},
+             {"the analysis is cleared", [&on] { return !MenuOpen() && on.Runner().GetEventCount() == 0; }},
+             {"Alt+N again", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+             {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
+             {"the analysis is told again",
+              [&on] { return !MenuOpen() && on.main->StatusText(0).find(L"Analysed: ") == 0; }}});
+        const std::wstring again = on.main->StatusText(0);
+        const size_t first = again.find(L"The detection function lies");
+        EXPECT_EQ(c.told, first != std::wstring::npos) << testing::PrintToString(again);
+        if (first != std::wstring::npos) {
+            EXPECT_EQ(std::wstring::npos, again.find(L"The detection function lies", first + 1));
+        }
+    }
+}
+
 TEST(ChannelCalcMenu, AValueBeyondTheScaleShowsAtItsEdgeMarkedAndNothingIsDrawnBeforeTheFirstEvent)
 {
     // The heights (100.0 to 100.6 mV) on a scale that ends at 100.25 mV: the axis ends at 100.3,
