@@ -48,6 +48,11 @@ void HostCalculation::SetOutput(IUnknown* output)
     mOutput = ComRef<CalcOutput>(dynamic_cast<CalcOutput*>(output));
 }
 
+uint64_t HostCalculation::ObjectChanges() const
+{
+    return mDocument->File().GetObjects().ValueChanges();
+}
+
 unsigned long HostCalculation::ClassId() const
 {
     ComRef<ICalculation> calculation;

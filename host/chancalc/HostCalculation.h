@@ -64,6 +64,9 @@ public:
     unsigned long ClassId() const;
     // The calculation's title for the channel ("" when it gives none).
     std::wstring Title() const;
+    // Changes of the document's objects so far: the events a calculation reads through them
+    // are the same while it stays.
+    uint64_t ObjectChanges() const;
     // Lets go of the calculation (the channel no longer computes).
     void TurnOff();
 
