@@ -61,8 +61,13 @@ HRESULT ChannelCalcPart::SetSource(IUnknown* owner, LONGLONG channel, IUnknown* 
     mOwner = ComRef<IUnknown>(owner);
     mHost = host;
     mChannel = channel;
+    // A new enumerator of the same class (the calculation's settings given again after each
+    // run) reads the same events: those kept stay.
+    long before = 0, after = 0;
+    if (!mEnum || !enumerator || FAILED(mEnum->GetClassId(&before)) ||
+        FAILED(enumerator->GetClassId(&after)) || before != after)
+        mKept.clear();
     mEnum = ComRef<ICalcEnum>(enumerator);
-    mKept.clear();
     return S_OK;
 }
 
