@@ -121,6 +121,14 @@ HRESULT ProgressService::Open(LONG, BSTR title, BSTR text, BSTR, LONG, IHostProg
     return S_OK;
 }
 
+ComRef<Progress> ProgressService::OpenOwn(const std::wstring& title)
+{
+    auto log = std::make_shared<ProgressLog>();
+    log->title = title;
+    log->texts.Add(L"");
+    return ComRef<Progress>::Adopt(new Progress(ComRef<ProgressService>(this), std::move(log), 101, nullptr));
+}
+
 ComRef<ProgressService> InstallProgressService(Framework& framework)
 {
     const unsigned short index = framework.Types().IndexOf(kHostPropertyGUID);

@@ -112,6 +112,9 @@ public:
 
     HRESULT STDMETHODCALLTYPE Open(LONG kind, BSTR title, BSTR text, BSTR detail, LONG cancellable,
                                    IHostProgress** progress) override;
+    // A display of the host's own work (not a module's run): shown and answered as the others,
+    // not kept among Opened().
+    ComRef<Progress> OpenOwn(const std::wstring& title);
     // The service itself shows nothing.
     HRESULT STDMETHODCALLTYPE Step(LONG) override { return E_UNEXPECTED; }
     HRESULT STDMETHODCALLTYPE SetText(BSTR) override { return E_UNEXPECTED; }
