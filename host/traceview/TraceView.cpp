@@ -640,6 +640,13 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case kWmClosePopup:
         ClosePopup();
         return 0;
+    case WM_TIMER:
+        // Values put off while a run went on: drawn once it is through.
+        if (wParam == kCalculatedLaterTimer && !Progress::OpenOnThread()) {
+            KillTimer(mWindow, kCalculatedLaterTimer);
+            InvalidateRect(mWindow, nullptr, FALSE);
+        }
+        return 0;
     case WM_DESTROY:
         // Destroyed with the top-level window, which owns the tooltip too: it goes with it.
         (void)mTip.Release();

@@ -200,6 +200,10 @@ private:
         std::vector<float> values;
     };
     mutable std::vector<CalculatedSamples> mCalculated;
+    // A computed channel's values put off while a display was open are looked for again this
+    // often, until it has closed.
+    static constexpr UINT_PTR kCalculatedLaterTimer = 1;
+    static constexpr UINT kCalculatedLaterMs = 100;
     // The lowest and highest sample of each block of kEnvelopeBlock of a recorded channel's
     // samples in the record shown: a column over thousands of samples reads its blocks, so that
     // a paint of a long record costs its columns, not its samples.

@@ -5,6 +5,7 @@
 #include "base/String.h"
 #include "host/app/ObjectWindowProc.h"
 #include "host/calc/FormulaSource.h"
+#include "host/data/Progress.h"
 #include "host/com/KVTText.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IEnumFloatEx.h"
@@ -59,20 +60,34 @@ const std::vector<float>* TraceView::SamplesOf(int channel) const
     CalculatedSamples& held = mCalculated[static_cast<size_t>(channel)];
     if (held.calculation != calculation->Serial() || held.outputs != calculation->OutputsMade() ||
         held.record != mRecord) {
+        // Inside a run (or another long read) the values wait: computing them in a paint that
+        // the run's window routed would hold every window until they are through. Once nothing
+        // is open they are read while the windows answer.
+        if (Progress::OpenOnThread()) {
+            if (mWindow)
+                SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr);
+            return nullptr;
+        }
         held = CalculatedSamples{calculation->Serial(), calculation->OutputsMade(), mRecord, {}};
         // Read as any reader of the channel reads it.
-        LONG length = 0;
-        ComRef<IEnumFloatEx> reader;
-        if (SUCCEEDED(mDocument.File().GetRecordLength(0, mRecord, &length)) && length > 0 &&
-            mDocument.File().OpenSampleReader(kReadChannel, channel, MakeHostPosition(mRecord, 0), length, 0,
-                                              reader.Out()) == S_OK &&
-            reader) {
-            held.values.resize(static_cast<size_t>(length));
-            LONG read = 0;
-            if (FAILED(reader->Read(length, held.values.data(), &read)) || read < 0)
-                read = 0;
-            held.values.resize(static_cast<size_t>(std::min(read, length)));
-        }
+        const auto read = [&] {
+            LONG length = 0;
+            ComRef<IEnumFloatEx> reader;
+            if (SUCCEEDED(mDocument.File().GetRecordLength(0, mRecord, &length)) && length > 0 &&
+                mDocument.File().OpenSampleReader(kReadChannel, channel, MakeHostPosition(mRecord, 0), length,
+                                                  0, reader.Out()) == S_OK &&
+                reader) {
+                held.values.resize(static_cast<size_t>(length));
+                LONG got = 0;
+                if (FAILED(reader->Read(length, held.values.data(), &got)) || got < 0)
+                    got = 0;
+                held.values.resize(static_cast<size_t>(std::min(got, length)));
+            }
+        };
+        if (mLongRead)
+            mLongRead(read);
+        else
+            read();
     }
     return held.values.empty() ? nullptr : &held.values;
 }
