@@ -345,7 +345,10 @@ const std::vector<ChannelCalcPart::TickValue>* ChannelCalcPart::EventsOf(LONG re
     hr = S_OK;
     kept.events = std::move(found);
     kept.length = length;
-    kept.read = keep;
+    // Events read while a read came back round to a calculation being computed are not kept:
+    // the next read must meet the loop again.
+    const auto* site = dynamic_cast<const HostCalculation*>(mHost);
+    kept.read = keep && !(site && site->ReadCameBack());
     return &kept.events;
 }
 
