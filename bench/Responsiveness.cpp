@@ -160,8 +160,13 @@ public:
         clock.Start();
         Stopwatch watch;
         SendMessageW(mMain->Window(), WM_COMMAND, analyze, 0);
-        // What the run left to do: the views and the trace repainted.
+        // What the run left to do: the views and the trace repainted, a computed channel's values
+        // put off during the run read and drawn.
         Settle();
+        while (mMain->Trace().ValuesPutOff()) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Settle();
+        }
         const double seconds = watch.Seconds();
         const auto [gap, at] = clock.LongestGap();
         return {seconds, gap, at};

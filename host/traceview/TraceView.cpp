@@ -644,6 +644,7 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         // Values put off while a run went on: drawn once it is through.
         if (wParam == kCalculatedLaterTimer && !Progress::OpenOnThread()) {
             KillTimer(mWindow, kCalculatedLaterTimer);
+            mValuesPutOff = false;
             InvalidateRect(mWindow, nullptr, FALSE);
         }
         return 0;

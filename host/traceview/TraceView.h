@@ -69,6 +69,9 @@ public:
     // onRecord: the record in view changed.
     void SetRecordHandler(std::function<void()> onRecord) { mOnRecord = std::move(onRecord); }
     void SetHintHandler(std::function<void(const std::wstring&)> onHint) { mOnHint = std::move(onHint); }
+    // A computed channel's values were put off while a display was open, to be read once it
+    // has closed.
+    bool ValuesPutOff() const { return mValuesPutOff; }
     // Runs a long read of the markers (the events of a long record) in a way that lets the
     // windows answer meanwhile; without it they are read as they are.
     void SetLongRead(std::function<void(const std::function<void()>&)> around)
@@ -204,6 +207,7 @@ private:
     // often, until it has closed.
     static constexpr UINT_PTR kCalculatedLaterTimer = 1;
     static constexpr UINT kCalculatedLaterMs = 100;
+    mutable bool mValuesPutOff = false;
     // The lowest and highest sample of each block of kEnvelopeBlock of a recorded channel's
     // samples in the record shown: a column over thousands of samples reads its blocks, so that
     // a paint of a long record costs its columns, not its samples.

@@ -65,7 +65,7 @@ const std::vector<float>* TraceView::SamplesOf(int channel) const
         // is open they are read while the windows answer.
         if (Progress::OpenOnThread()) {
             if (mWindow)
-                SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr);
+                mValuesPutOff = SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr) != 0;
             return nullptr;
         }
         held = CalculatedSamples{calculation->Serial(), calculation->OutputsMade(), mRecord, {}};
