@@ -77,6 +77,13 @@ std::wstring Inlined(const Host::Calc::ObjectStore& objects, std::wstring text)
 
 } // namespace
 
+void InstallDocViewServicesOnce(HostWithModule& host)
+{
+    // Once for the process: the module keeps the first service pointers it gets.
+    static const bool installed = (Host::InstallDocViewServices(host.Framework()), true);
+    (void)installed;
+}
+
 struct AnalysisDocumentRuns::Opened
 {
     ComRef<Host::DataFile> file;
@@ -91,9 +98,7 @@ AnalysisDocumentRuns::AnalysisDocumentRuns(HostWithModule& host, Host::Recording
 {
     namespace Id = NX::Doc::Id;
     Host::Framework& framework = host.Framework();
-    // Once for the process: the module keeps the first service pointers it gets.
-    static const bool installed = (Host::InstallDocViewServices(framework), true);
-    (void)installed;
+    InstallDocViewServicesOnce(host);
     Opened& o = *mOpened;
     o.file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(recording)));
     o.data = Host::CreateDataDocument(framework, o.file);

@@ -23,6 +23,9 @@ struct DocumentRunFigures
     uint64_t gettersMadePerRun = 0; // event getters the runner made in the last run
 };
 
+// The host's document and view services, which a module document needs (once for the process).
+void InstallDocViewServicesOnce(HostWithModule& host);
+
 // The module's analysis document opened on a data document of the recording, for runs timed
 // one at a time: two of them can take turns, so that both see the machine alike.
 class AnalysisDocumentRuns

@@ -3,11 +3,13 @@
 // path and through the algorithms directly; the cost of Find, also at growing depths of a long
 // record; the peak memory against the recording's length. Figures are medians of several runs;
 // results.tsv keeps them for the comparison.
-//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job | --records | --currents]
-//                                     (--storage: only the scratch-file rewrite; --main-job: only the
+//   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job | --records | --currents |
+//                --responsiveness]   (--storage: only the scratch-file rewrite; --main-job: only the
 //                                     CSV file of the main job and the reader's throughput over it;
 //                                     --records: only many short records against one record;
-//                                     --currents: only the hour of synaptic currents)
+//                                     --currents: only the hour of synaptic currents;
+//                                     --responsiveness: only the main window while the module works,
+//                                     on a display)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler;
 //                                     "document": the analysis run through the document)
 //   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
@@ -18,6 +20,7 @@
 #include "bench/DocumentRun.h"
 #include "bench/RecordDump.h"
 #include "bench/RealPath.h"
+#include "bench/Responsiveness.h"
 #include "bench/ShortRecords.h"
 #include "bench/Stopwatch.h"
 #include "bench/StorageRewrite.h"
@@ -60,6 +63,7 @@ struct Options
     bool mainJobOnly = false;
     bool recordsOnly = false;
     bool currentsOnly = false;
+    bool responsivenessOnly = false;
 };
 
 // One measured row: median seconds of the runs, with the events the last run gave.
@@ -725,6 +729,27 @@ int MemoryChild(const Options& options, const std::string& name, int64_t samples
     return out ? 0 : 1;
 }
 
+// The main window on an Xvfb display: an Analyze and a change of record with a computed channel
+// shown against the same without it, and the longest time without an answer during an Analyze.
+void RunResponsiveness(const Options& options, double load)
+{
+    const int runs = std::max(3, options.runs);
+    std::printf(
+        "\n== the main window while the module works (load average %.1f; medians of %d runs; a record "
+        "change:\n   each record's first visit after a run; gap: the longest time without an answer "
+        "during an Analyze)\n",
+        load, runs);
+    std::printf("%-34s %10s %8s %10s %9s %9s %12s %12s\n", "what", "samples", "events", "Analyze s", "gap s",
+                "gap at s", "record s", "longest s");
+    for (const ResponsivenessRow& row : TimeResponsiveness(*gHost, runs, options.quick)) {
+        std::printf("%-34s %10lld %8lld %10.3f %9.3f %9.3f %12.4f %12.4f\n", row.what.c_str(),
+                    static_cast<long long>(row.samples), static_cast<long long>(row.events),
+                    row.analyzeSeconds, row.analyzeGap, row.analyzeGapAt, row.recordChangeSeconds,
+                    row.recordChangeLongest);
+        std::fflush(stdout);
+    }
+}
+
 int Main(const std::vector<std::wstring>& args)
 {
     Options options;
@@ -746,6 +771,8 @@ int Main(const std::vector<std::wstring>& args)
             options.recordsOnly = true;
         else if (a == L"--currents")
             options.currentsOnly = true;
+        else if (a == L"--responsiveness")
+            options.responsivenessOnly = true;
         else if (a == L"--runs" && i + 1 < args.size())
             options.runs = std::max(1, std::stoi(args[++i]));
         else if (a == L"--data" && i + 1 < args.size()) {
@@ -766,7 +793,7 @@ int Main(const std::vector<std::wstring>& args)
             memoryExpression = args[++i];
         } else {
             std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage | "
-                                 "--main-job | --records | --currents]\n");
+                                 "--main-job | --records | --currents | --responsiveness]\n");
             return 2;
         }
     }
@@ -791,6 +818,10 @@ int Main(const std::vector<std::wstring>& args)
     if (options.currentsOnly) {
         Report report(load);
         RunHourOfCurrents(report, options);
+        return 0;
+    }
+    if (options.responsivenessOnly) {
+        RunResponsiveness(options, load);
         return 0;
     }
     if (options.mainJobOnly) {

@@ -25,6 +25,8 @@ public:
     // Functions that norvex.dll does not register, read from the engine linked in instead.
     const std::vector<std::wstring>& LinkedIn() const { return mLinkedIn; }
     Host::Framework& Framework() { return mHost.GetFramework(); }
+    // The host itself, for what opens its main window.
+    Host::StandInHost& StandIn() { return mHost; }
 
 private:
     Host::ModuleLoader mModule; // freed after the host has let go of the class objects

@@ -49,7 +49,7 @@ HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
         mError.clear();
         mErrorPosition = ExpressionError::kNoPosition;
         mCalculation = ComRef<ICalculation>(calculation);
-        mStore->NotifyChanged();
+        mStore->NotifyValuesChanged();
         return S_OK;
     }
     try {
@@ -68,7 +68,7 @@ HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
     mError.clear();
     mErrorPosition = ExpressionError::kNoPosition;
     mCalculation = ComRef<ICalculation>(calculation);
-    mStore->NotifyChanged();
+    mStore->NotifyValuesChanged();
     return S_OK;
 }
 
@@ -365,7 +365,7 @@ HRESULT ObjectStore::DeleteObject(LONG, IAutoKVTString* keyText)
         return S_OK;
     });
     if (hr == S_OK)
-        NotifyChanged();
+        NotifyValuesChanged();
     return hr;
 }
 

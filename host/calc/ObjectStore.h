@@ -15,6 +15,7 @@
 #include "platform/hostapi/IHostCalcObject.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,6 +126,15 @@ public:
         if (mOnChange)
             mOnChange();
     }
+    // The same, after a change of what the objects compute (an expression, an object gone), not
+    // only of where they are shown (a link).
+    void NotifyValuesChanged() const
+    {
+        ++mValueChanges;
+        NotifyChanged();
+    }
+    // Changes of what the objects compute so far: values computed from them hold while it stays.
+    uint64_t ValueChanges() const { return mValueChanges; }
 
     // The binding hooks: the expression of an object by key text or calculated channel;
     // false when there is no such object or it holds no expression yet.
@@ -160,6 +170,7 @@ private:
 
     std::function<int()> mChannelCount;
     std::function<void()> mOnChange;
+    mutable uint64_t mValueChanges = 0;
     std::vector<ComRef<HostObject>> mObjects;
     std::vector<LinkEntry> mLinks;
     LONG mNextId = 1;

@@ -4,6 +4,7 @@
 #include "host/chancalc/HostCalculation.h"
 #include "host/com/ComObject.h"
 #include "host/com/PlainClassObject.h"
+#include "host/data/Progress.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IEnumFloatEx.h"
@@ -60,6 +61,12 @@ HRESULT ChannelCalcPart::SetSource(IUnknown* owner, LONGLONG channel, IUnknown* 
     mOwner = ComRef<IUnknown>(owner);
     mHost = host;
     mChannel = channel;
+    // A new enumerator of the same class (the calculation's settings given again after each
+    // run) reads the same events: those kept stay.
+    long before = 0, after = 0;
+    if (!mEnum || !enumerator || FAILED(mEnum->GetClassId(&before)) ||
+        FAILED(enumerator->GetClassId(&after)) || before != after)
+        mKept.clear();
     mEnum = ComRef<ICalcEnum>(enumerator);
     return S_OK;
 }
@@ -268,9 +275,86 @@ HRESULT ChannelCalcPart::Refresh(IUnknown* settings, LONG, LONG)
     return hr;
 }
 
+bool ChannelCalcPart::ObjectChanges(uint64_t& changes) const
+{
+    const auto* site = dynamic_cast<const HostCalculation*>(mHost);
+    changes = site ? site->ObjectChanges() : 0;
+    return site != nullptr;
+}
+
+const std::vector<ChannelCalcPart::TickValue>* ChannelCalcPart::EventsOf(LONG record, LONG length,
+                                                                         double seconds, HRESULT& hr)
+{
+    // Without the host's calculation nothing says when the objects change: nothing is kept.
+    uint64_t changes = 0;
+    const bool keep = ObjectChanges(changes);
+    if (changes != mKeptChanges || mExpression != mKeptExpression) {
+        mKept.clear();
+        mKeptChanges = changes;
+        mKeptExpression = mExpression;
+    }
+    if (mKept.size() <= static_cast<size_t>(record))
+        mKept.resize(static_cast<size_t>(record) + 1);
+    KeptRecord& kept = mKept[static_cast<size_t>(record)];
+    if (kept.read && kept.length == length) {
+        hr = S_OK;
+        return &kept.events;
+    }
+    kept = KeptRecord{};
+    long flags = 0;
+    if (FAILED(hr = mEnum->SetArgumentText(KVT::String(mExpression).GetInterface(), &flags)))
+        return nullptr;
+    ComRef<IEnumEventEx> events;
+    mEnum->QueryInterface(IID_IEnumEventEx, events.OutVoid());
+    long size = 0;
+    if (!events || FAILED(events->GetEventSize(&size)) || size < 16) {
+        hr = E_UNEXPECTED;
+        return nullptr;
+    }
+    if (FAILED(hr = mEnum->Initialise(record, 0, nullptr, nullptr, seconds, 0)))
+        return nullptr;
+    struct ReleaseAtEnd
+    {
+        ICalcEnum* calc;
+        ~ReleaseAtEnd() { calc->ReleaseSources(); }
+    } releasing{mEnum.Get()};
+    if (FAILED(hr = mEnum->SetStartPosition(0)))
+        return nullptr;
+    // The values of a long record take a while: the windows answer meanwhile.
+    ProgressPhase phase(L"values of the computed channel", length);
+    std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
+    std::vector<TickValue> found;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        ULONG got = 0;
+        long next = 0;
+        hr = events->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &got, &next);
+        for (ULONG i = 0; i < got && i < 64; ++i) {
+            const unsigned char* event = buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(size);
+            TickValue e{};
+            std::memcpy(&e.tick, event, sizeof e.tick);
+            std::memcpy(&e.value, event + 8, sizeof e.value);
+            found.push_back(e);
+        }
+        if (!found.empty())
+            phase.At(found.back().tick);
+        if (hr != S_OK || got == 0)
+            break;
+    }
+    if (FAILED(hr))
+        return nullptr;
+    hr = S_OK;
+    kept.events = std::move(found);
+    kept.length = length;
+    // Events read while a read came back round to a calculation being computed are not kept:
+    // the next read must meet the loop again.
+    const auto* site = dynamic_cast<const HostCalculation*>(mHost);
+    kept.read = keep && !(site && site->ReadCameBack());
+    return &kept.events;
+}
+
 HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double* counts)
 {
-    if (!counts || first < 0 || count < 0)
+    if (!counts || first < 0 || count < 0 || record < 0)
         return E_INVALIDARG;
     if (!mEnum)
         return E_UNEXPECTED;
@@ -284,10 +368,6 @@ HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double*
         };
         // Before a record's first event there is no value.
         std::fill(counts, counts + count, std::numeric_limits<double>::quiet_NaN());
-        long flags = 0;
-        HRESULT hr = mEnum->SetArgumentText(KVT::String(mExpression).GetInterface(), &flags);
-        if (FAILED(hr))
-            return hr;
         ComRef<IHostRecordData> data;
         if (mHost) {
             ComRef<IHostCalculation> host;
@@ -298,45 +378,26 @@ HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double*
                 file->QueryInterface(IID_IHostRecordData, data.OutVoid());
         }
         double seconds = 0.0;
-        if (data)
+        LONG length = 0;
+        if (data) {
             data->GetSecondsPerTick(0, record, &seconds);
-        ComRef<IEnumEventEx> events;
-        mEnum->QueryInterface(IID_IEnumEventEx, events.OutVoid());
-        long size = 0;
-        if (!events || FAILED(events->GetEventSize(&size)) || size < 16)
-            return E_UNEXPECTED;
-        if (FAILED(hr = mEnum->Initialise(record, 0, nullptr, nullptr, seconds, 0)))
-            return hr;
-        struct ReleaseAtEnd
-        {
-            ICalcEnum* calc;
-            ~ReleaseAtEnd() { calc->ReleaseSources(); }
-        } releasing{mEnum.Get()};
-        if (FAILED(hr = mEnum->SetStartPosition(0)))
-            return hr;
-        // Each event's count holds from its tick on, up to the next event's.
-        std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
-        const LONG end = first + count;
-        for (int guard = 0; guard < 1000000; ++guard) {
-            ULONG got = 0;
-            long next = 0;
-            hr =
-                events->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &got, &next);
-            for (ULONG i = 0; i < got && i < 64; ++i) {
-                const unsigned char* event =
-                    buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(size);
-                int32_t tick = 0;
-                double value = 0.0;
-                std::memcpy(&tick, event, sizeof tick);
-                std::memcpy(&value, event + 8, sizeof value);
-                const LONG from = std::max<LONG>(tick, first);
-                if (from < end)
-                    std::fill(counts + (from - first), counts + count, toCount(value));
-            }
-            if (hr != S_OK || got == 0)
-                break;
+            if (FAILED(data->GetRecordLength(0, record, &length)))
+                length = 0;
         }
-        return FAILED(hr) ? hr : S_OK;
+        HRESULT hr = S_OK;
+        const std::vector<TickValue>* events = EventsOf(record, length, seconds, hr);
+        if (!events)
+            return FAILED(hr) ? hr : E_FAIL;
+        // Each event's count holds from its tick on, up to the next event's (they come in tick
+        // order).
+        const LONG end = first + count;
+        for (size_t i = 0; i < events->size(); ++i) {
+            const LONG from = std::max<LONG>((*events)[i].tick, first);
+            const LONG to = i + 1 < events->size() ? std::max<LONG>((*events)[i + 1].tick, first) : end;
+            if (from < end && from < to)
+                std::fill(counts + (from - first), counts + std::min(to, end), toCount((*events)[i].value));
+        }
+        return S_OK;
     } catch (...) {
         return E_OUTOFMEMORY;
     }

@@ -12,6 +12,7 @@
 #include "platform/hostapi/IChannelCalc.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,28 @@ public:
     IUnknown* Settings() const { return mSettings.Get(); }
 
 private:
+    // One event of a record as the channel shows it: its tick and value.
+    struct TickValue
+    {
+        int32_t tick;
+        double value;
+    };
+    // The events of a record, read through the enumerator once and kept while what they come
+    // from stays (the expression, the document's objects, the record's length): a repaint or a
+    // change of record does not run the chain again.
+    struct KeptRecord
+    {
+        bool read = false;
+        LONG length = 0;
+        std::vector<TickValue> events;
+    };
+    // The kept events of a record of length ticks, read when there are none; null on failure
+    // (hr says why).
+    const std::vector<TickValue>* EventsOf(LONG record, LONG length, double seconds, HRESULT& hr);
+    // Changes of the document's objects, as the host calculation counts them; false (and 0)
+    // without one.
+    bool ObjectChanges(uint64_t& changes) const;
+
     class NonDelegating : public IUnknown
     {
     public:
@@ -94,6 +117,9 @@ private:
     int mRefreshes = 0;
     ComRef<IUnknown> mSettings;
     bool mAttached = true;
+    std::vector<KeptRecord> mKept; // by record
+    std::wstring mKeptExpression;  // what the kept events were read for
+    uint64_t mKeptChanges = 0;
 };
 
 // Registers the class of host parts (type id of kHostPropertyGUID, sub-kind 17).

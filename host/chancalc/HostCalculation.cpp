@@ -48,6 +48,19 @@ void HostCalculation::SetOutput(IUnknown* output)
     mOutput = ComRef<CalcOutput>(dynamic_cast<CalcOutput*>(output));
 }
 
+uint64_t HostCalculation::ObjectChanges() const
+{
+    return mDocument->File().GetObjects().ValueChanges();
+}
+
+bool HostCalculation::ReadCameBack() const
+{
+    for (auto c = tComputing.rbegin(); c != tComputing.rend(); ++c)
+        if (c->calculation == this)
+            return c->circular;
+    return false;
+}
+
 unsigned long HostCalculation::ClassId() const
 {
     ComRef<ICalculation> calculation;

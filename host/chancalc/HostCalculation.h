@@ -64,6 +64,12 @@ public:
     unsigned long ClassId() const;
     // The calculation's title for the channel ("" when it gives none).
     std::wstring Title() const;
+    // Changes of the document's objects so far: the events a calculation reads through them
+    // are the same while it stays.
+    uint64_t ObjectChanges() const;
+    // While this calculation's values are computed: a read came back to a calculation being
+    // computed meanwhile (what was read then is no value to keep).
+    bool ReadCameBack() const;
     // Lets go of the calculation (the channel no longer computes).
     void TurnOff();
 

@@ -3,7 +3,16 @@
 #include "host/framework/Framework.h"
 #include "hostclient/TypeIds.h"
 
+#include <algorithm>
+
 namespace Host {
+
+namespace {
+
+// The display that a long piece of work on this thread reports to (ProgressPhase).
+thread_local Progress* tOpenDisplay = nullptr;
+
+} // namespace
 
 void TextLog::Add(std::wstring_view text)
 {
@@ -56,14 +65,22 @@ void ProgressLog::AddStep(LONG percent)
 
 Progress::Progress(ComRef<ProgressService> service, std::shared_ptr<ProgressLog> log, LONG cancelAt,
                    std::function<void(LONG)> onStep)
-    : mService(std::move(service)), mLog(std::move(log)), mCancelAt(cancelAt), mOnStep(std::move(onStep))
+    : mOpenedBefore(tOpenDisplay), mService(std::move(service)), mLog(std::move(log)), mCancelAt(cancelAt),
+      mOnStep(std::move(onStep))
 {
+    tOpenDisplay = this;
     if (ProgressView* view = mService->View())
         view->Opened(*mLog);
 }
 
 Progress::~Progress()
 {
+    // Displays may close in any order: this one leaves the thread's chain of open ones.
+    for (Progress** link = &tOpenDisplay; *link; link = &(*link)->mOpenedBefore)
+        if (*link == this) {
+            *link = mOpenedBefore;
+            break;
+        }
     mLog->open = false;
     if (ProgressView* view = mService->View())
         view->Closed(*mLog);
@@ -95,6 +112,25 @@ HRESULT Progress::SetText(BSTR text)
     return S_OK;
 }
 
+Progress* Progress::OpenOnThread()
+{
+    return tOpenDisplay;
+}
+
+bool Progress::Phase(std::wstring_view what, LONG percent)
+{
+    ProgressView* view = mService->View();
+    return view && view->Phased(*mLog, what, percent);
+}
+
+bool ProgressPhase::Tell(int64_t done)
+{
+    const double share = mTotal > 0 ? static_cast<double>(done) * 100.0 / static_cast<double>(mTotal) : 0.0;
+    const LONG percent = static_cast<LONG>(std::clamp(share, 0.0, 100.0));
+    Progress* display = Progress::OpenOnThread();
+    return display && display->Phase(mWhat, percent);
+}
+
 HRESULT ProgressService::Open(LONG, BSTR title, BSTR text, BSTR, LONG, IHostProgress** progress)
 {
     if (!progress)
@@ -117,6 +153,14 @@ size_t ProgressService::LogBytes() const
     for (const auto& log : mOpened)
         bytes += log->Bytes();
     return bytes;
+}
+
+ComRef<Progress> ProgressService::OpenOwn(const std::wstring& title)
+{
+    auto log = std::make_shared<ProgressLog>();
+    log->title = title;
+    log->texts.Add(L"");
+    return ComRef<Progress>::Adopt(new Progress(ComRef<ProgressService>(this), std::move(log), 101, nullptr));
 }
 
 ComRef<ProgressService> InstallProgressService(Framework& framework)

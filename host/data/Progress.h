@@ -84,6 +84,13 @@ public:
     // True: the run is to stop.
     virtual bool Stepped(const ProgressLog& log) = 0;
     virtual void Closed(const ProgressLog& log) = 0;
+    // A long piece of the run between two of its steps (a ProgressPhase) got to percent of its
+    // own work; told as often as a step, and answered alike. True: the run is to stop.
+    virtual bool Phased(const ProgressLog& log, std::wstring_view what, LONG percent)
+    {
+        (void)log, (void)what, (void)percent;
+        return false;
+    }
 };
 
 class Progress : public ComObject<IHostProgress>
@@ -100,8 +107,14 @@ public:
     HRESULT STDMETHODCALLTYPE Step(LONG percent) override;
     HRESULT STDMETHODCALLTYPE SetText(BSTR text) override;
 
+    // The display opened last on this thread and still open; null when none is.
+    static Progress* OpenOnThread();
+    // Tells the view how far a long piece of the run got (ProgressPhase); true: stop asked.
+    bool Phase(std::wstring_view what, LONG percent);
+
 private:
-    ComRef<ProgressService> mService; // its view, asked at each call (it may come or go)
+    Progress* mOpenedBefore = nullptr; // the thread's open display when this one opened
+    ComRef<ProgressService> mService;  // its view, asked at each call (it may come or go)
     std::shared_ptr<ProgressLog> mLog;
     LONG mCancelAt;
     std::function<void(LONG)> mOnStep;
@@ -135,6 +148,9 @@ public:
 
     HRESULT STDMETHODCALLTYPE Open(LONG kind, BSTR title, BSTR text, BSTR detail, LONG cancellable,
                                    IHostProgress** progress) override;
+    // A display of the host's own work (not a module's run): shown and answered as the others,
+    // not kept among Opened().
+    ComRef<Progress> OpenOwn(const std::wstring& title);
     // The service itself shows nothing.
     HRESULT STDMETHODCALLTYPE Step(LONG) override { return E_UNEXPECTED; }
     HRESULT STDMETHODCALLTYPE SetText(BSTR) override { return E_UNEXPECTED; }
@@ -145,6 +161,26 @@ private:
     std::vector<std::shared_ptr<ProgressLog>> mOpened;
     size_t mDropped = 0; // logs let go from the front
     ProgressView* mView = nullptr;
+};
+
+// A long piece of work inside a run that no step of the run's own covers: a pass over a long
+// record's samples, a computed channel's values. Told how far it got, it lets the view of the
+// display open on this thread answer (at the view's own pace: most calls end at a comparison of
+// tick counts), so that the windows repaint and a Stop is heard; the bar shows the piece's own
+// share, the line its name. Without an open display it costs a pointer read. The run itself
+// stops at its next step: the piece goes on, as a piece cut short would leave wrong values.
+class ProgressPhase
+{
+public:
+    // what: its words on the display's line ("statistics of the samples"); total: its units.
+    ProgressPhase(std::wstring_view what, int64_t total) : mWhat(what), mTotal(total) {}
+    // done of the total units; true once the person watching asked the run to stop.
+    bool At(int64_t done) { return Progress::OpenOnThread() ? Tell(done) : false; }
+
+private:
+    bool Tell(int64_t done);
+    std::wstring_view mWhat;
+    int64_t mTotal;
 };
 
 // Registers the service under its host object id (host-property type, sub-kind 16).

@@ -1,5 +1,7 @@
 #include "host/data/SampleEnumerator.h"
 
+#include "host/data/Progress.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -128,6 +130,9 @@ HRESULT SampleEnumerator::Read(LONG count, float* buffer, LONG* read)
     mRecord->ReadSamples(mChannel, mPosition, static_cast<int32_t>(n), buffer);
     mPosition += static_cast<int32_t>(n);
     *read = static_cast<LONG>(n);
+    // A pass over a long record (its statistics, a computed channel's values) may come between
+    // two steps of a run, or before its first: the windows answer during it all the same.
+    ProgressPhase(L"reading the samples", available).At(mPosition);
     return Complete() && mPosition >= available ? S_FALSE : S_OK;
 }
 

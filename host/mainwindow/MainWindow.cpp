@@ -206,6 +206,13 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
     mProgress = std::make_unique<ProgressWindow>(
         mWindow, [this](MSG& msg) { return TranslateKeys(msg); }, [this](bool busy) { SetBusy(busy); });
     mHost.GetProgress().SetView(mProgress.get());
+    // So does the trace view's read of a long record's markers, outside a run too.
+    mTrace->SetLongRead([this](const std::function<void()>& read) {
+        const ComRef<Progress> own = Progress::OpenOnThread()
+                                         ? ComRef<Progress>()
+                                         : mHost.GetProgress().OpenOwn(L"Reading the events");
+        read();
+    });
     BuildMenus();
     const ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'C', kCmdCopy},
                           {FCONTROL | FVIRTKEY, 'P', kCmdPrint},

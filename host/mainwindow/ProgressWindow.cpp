@@ -107,6 +107,12 @@ void ProgressWindow::Opened(const ProgressLog& log)
 
 bool ProgressWindow::Stepped(const ProgressLog& log)
 {
+    mSteppedAt = GetTickCount64();
+    return Answered(log);
+}
+
+bool ProgressWindow::Answered(const ProgressLog& log)
+{
     // Most steps end here: a run of many short records steps thousands of times a second.
     if (mAnswering || GetTickCount64() - mAnsweredAt < kAnswerEveryMs)
         return mStopRequested;
@@ -121,6 +127,24 @@ bool ProgressWindow::Stepped(const ProgressLog& log)
     Answer();
     mAnsweredAt = GetTickCount64();
     return mStopRequested;
+}
+
+bool ProgressWindow::Phased(const ProgressLog& log, std::wstring_view what, LONG percent)
+{
+    const uint64_t now = GetTickCount64();
+    if (mAnswering || now - mAnsweredAt < kAnswerEveryMs)
+        return mStopRequested;
+    // While the run steps on its own, its steps say best where it is.
+    if (now - mSteppedAt < 2 * kAnswerEveryMs)
+        return Answered(log);
+    // "Block 1, reading the samples: 40 %"
+    const std::wstring text = log.texts.Last();
+    const std::wstring line = ProgressLine((text.empty() ? L"" : text + L", ") + std::wstring(what), percent);
+    mPhaseLine = &line;
+    mPhasePercent = percent;
+    const bool stop = Answered(log);
+    mPhaseLine = nullptr;
+    return stop;
 }
 
 void ProgressWindow::Closed(const ProgressLog& log)
@@ -165,9 +189,11 @@ void ProgressWindow::Show(const ProgressLog& log)
 
 void ProgressWindow::Update(const ProgressLog& log)
 {
-    const LONG percent = log.steps.empty() ? 0 : std::clamp<LONG>(log.steps.back(), 0, 100);
-    const std::wstring line =
-        mStopRequested ? std::wstring(L"Stopping...") : ProgressLine(log.texts.Last(), percent);
+    const LONG step = mPhaseLine ? mPhasePercent : log.steps.empty() ? 0 : log.steps.back();
+    const LONG percent = std::clamp<LONG>(step, 0, 100);
+    const std::wstring line = mStopRequested ? std::wstring(L"Stopping...")
+                              : mPhaseLine   ? *mPhaseLine
+                                             : ProgressLine(log.texts.Last(), percent);
     if (percent == mPercent && line == mLine)
         return;
     mPercent = percent;

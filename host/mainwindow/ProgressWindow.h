@@ -56,12 +56,17 @@ public:
     void Opened(const ProgressLog& log) override;
     bool Stepped(const ProgressLog& log) override;
     void Closed(const ProgressLog& log) override;
+    // Answers as at a step, the bar and line showing the piece's own progress.
+    bool Phased(const ProgressLog& log, std::wstring_view what, LONG percent) override;
 
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void PaintBuffer(OWL::TDC& dc, const OWL::TRect& dirty) override;
     // The window over the owner's middle, shown without taking the keys from it.
     void Show(const ProgressLog& log);
+    // At most every kAnswerEveryMs: shows the window once the run has lasted, updates it and
+    // routes the queued messages. True: the run is to stop.
+    bool Answered(const ProgressLog& log);
     // Reads the display's step and text; repaints what changed.
     void Update(const ProgressLog& log);
     // Routes the queued messages; a WM_QUIT among them stops the run and is posted again once
@@ -84,6 +89,10 @@ private:
     int mQuitCode = 0;
     LONG mPercent = 0;
     std::wstring mLine;
+    // While a piece of the run between its steps is told (Phased): what the window shows of it.
+    const std::wstring* mPhaseLine = nullptr;
+    LONG mPhasePercent = 0;
+    uint64_t mSteppedAt = 0; // the run's own last step
 };
 
 } // namespace Host

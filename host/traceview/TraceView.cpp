@@ -1,6 +1,8 @@
 #include "host/traceview/TraceView.h"
 
+#include "base/ScopeExit.h"
 #include "base/String.h"
+#include "host/data/Progress.h"
 #include "host/app/ObjectWindowProc.h"
 #include "host/calc/FormulaSource.h"
 #include "host/com/KVTText.h"
@@ -87,6 +89,8 @@ void ReadObjectEvents(DataFile& file, Framework& framework, const Calc::HostObje
         found->QueryInterface(IID_IPODEventDrawClass, drawClass.OutVoid());
     std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
     long last = -1;
+    // A long record's events take a while; stopped, the markers read so far are shown.
+    ProgressPhase phase(L"the events", records[static_cast<size_t>(record)]->LengthTicks());
     // A stream that keeps answering without moving on is cut off, never looped on.
     for (int guard = 0; guard < 1000000; ++guard) {
         ULONG count = 0;
@@ -115,7 +119,7 @@ void ReadObjectEvents(DataFile& file, Framework& framework, const Calc::HostObje
             }
             out.push_back(std::move(marker));
         }
-        if (hr != S_OK || next == kRecordEndOffset || (count == 0 && next <= last))
+        if (hr != S_OK || next == kRecordEndOffset || (count == 0 && next <= last) || phase.At(next))
             break;
         last = next;
     }
@@ -288,9 +292,25 @@ std::wstring TraceView::LinkSignature() const
 const std::vector<TraceMarker>& TraceView::Markers()
 {
     const std::wstring signature = LinkSignature();
-    if (signature != mMarkersRead) {
-        mMarkers = ReadLinkedEvents(mDocument.File(), mFramework, mRecord);
+    // While they are read (the windows answering meanwhile), a paint draws those read before.
+    if (signature != mMarkersRead && !mReadingMarkers) {
+        std::vector<TraceMarker> read;
+        {
+            mReadingMarkers = true;
+            const KVT::ScopeExit done([this]() noexcept { mReadingMarkers = false; });
+            const auto readAll = [&] { read = ReadLinkedEvents(mDocument.File(), mFramework, mRecord); };
+            if (mLongRead)
+                mLongRead(readAll);
+            else
+                readAll();
+        }
+        mMarkers = std::move(read);
         mMarkersRead = signature;
+        // The links or the record changed while they were read: read again at the next paint.
+        if (LinkSignature() != signature) {
+            mMarkersRead.clear();
+            InvalidateRect(mWindow, nullptr, FALSE);
+        }
         // A comment of an event that is gone goes with it.
         LONG tick = 0, channel = 0;
         if (mComment && SUCCEEDED(mComment->GetTickOffset(&tick)) &&
@@ -619,6 +639,14 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kWmClosePopup:
         ClosePopup();
+        return 0;
+    case WM_TIMER:
+        // Values put off while a run went on: drawn once it is through.
+        if (wParam == kCalculatedLaterTimer && !Progress::OpenOnThread()) {
+            KillTimer(mWindow, kCalculatedLaterTimer);
+            mValuesPutOff = false;
+            InvalidateRect(mWindow, nullptr, FALSE);
+        }
         return 0;
     case WM_DESTROY:
         // Destroyed with the top-level window, which owns the tooltip too: it goes with it.

@@ -69,6 +69,15 @@ public:
     // onRecord: the record in view changed.
     void SetRecordHandler(std::function<void()> onRecord) { mOnRecord = std::move(onRecord); }
     void SetHintHandler(std::function<void(const std::wstring&)> onHint) { mOnHint = std::move(onHint); }
+    // A computed channel's values were put off while a display was open, to be read once it
+    // has closed.
+    bool ValuesPutOff() const { return mValuesPutOff; }
+    // Runs a long read of the markers (the events of a long record) in a way that lets the
+    // windows answer meanwhile; without it they are read as they are.
+    void SetLongRead(std::function<void(const std::function<void()>&)> around)
+    {
+        mLongRead = std::move(around);
+    }
     void SetMarkerClickHandler(std::function<void(const TraceMarker&)> onMarker)
     {
         mOnMarker = std::move(onMarker);
@@ -168,6 +177,8 @@ private:
     int32_t mSpan = 1;
     std::vector<TraceMarker> mMarkers;
     std::wstring mMarkersRead; // the links and record the markers were read for
+    bool mReadingMarkers = false;
+    std::function<void(const std::function<void()>&)> mLongRead;
     std::function<void(const std::wstring&)> mOnHint;
     std::wstring mReportedHint;
     std::function<void(const TraceMarker&)> mOnMarker;
@@ -192,6 +203,25 @@ private:
         std::vector<float> values;
     };
     mutable std::vector<CalculatedSamples> mCalculated;
+    // A computed channel's values put off while a display was open are looked for again this
+    // often, until it has closed.
+    static constexpr UINT_PTR kCalculatedLaterTimer = 1;
+    static constexpr UINT kCalculatedLaterMs = 100;
+    mutable bool mValuesPutOff = false;
+    // The lowest and highest sample of each block of kEnvelopeBlock of a recorded channel's
+    // samples in the record shown: a column over thousands of samples reads its blocks, so that
+    // a paint of a long record costs its columns, not its samples.
+    static constexpr int32_t kEnvelopeBlock = 256;
+    struct Envelope
+    {
+        int32_t record = -1;
+        const float* samples = nullptr;
+        size_t count = 0;
+        std::vector<float> low, high; // NaN for a block without a number
+    };
+    mutable std::vector<Envelope> mEnvelopes; // by channel
+    // The envelope of a channel's samples, made when they are not those it was made of.
+    const Envelope& EnvelopeOf(int channel, const std::vector<float>& samples) const;
     // A drag along the trace: the tick it started at, while the button is down.
     bool mDragging = false;
     OWL::TCaptureHandle mCapture; // while a selection is dragged

@@ -5,6 +5,7 @@
 #include "base/String.h"
 #include "host/app/ObjectWindowProc.h"
 #include "host/calc/FormulaSource.h"
+#include "host/data/Progress.h"
 #include "host/com/KVTText.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IEnumFloatEx.h"
@@ -59,22 +60,64 @@ const std::vector<float>* TraceView::SamplesOf(int channel) const
     CalculatedSamples& held = mCalculated[static_cast<size_t>(channel)];
     if (held.calculation != calculation->Serial() || held.outputs != calculation->OutputsMade() ||
         held.record != mRecord) {
+        // Inside a run (or another long read) the values wait: computing them in a paint that
+        // the run's window routed would hold every window until they are through. Once nothing
+        // is open they are read while the windows answer.
+        if (Progress::OpenOnThread()) {
+            if (mWindow)
+                mValuesPutOff = SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr) != 0;
+            return nullptr;
+        }
         held = CalculatedSamples{calculation->Serial(), calculation->OutputsMade(), mRecord, {}};
         // Read as any reader of the channel reads it.
-        LONG length = 0;
-        ComRef<IEnumFloatEx> reader;
-        if (SUCCEEDED(mDocument.File().GetRecordLength(0, mRecord, &length)) && length > 0 &&
-            mDocument.File().OpenSampleReader(kReadChannel, channel, MakeHostPosition(mRecord, 0), length, 0,
-                                              reader.Out()) == S_OK &&
-            reader) {
-            held.values.resize(static_cast<size_t>(length));
-            LONG read = 0;
-            if (FAILED(reader->Read(length, held.values.data(), &read)) || read < 0)
-                read = 0;
-            held.values.resize(static_cast<size_t>(std::min(read, length)));
-        }
+        const auto read = [&] {
+            LONG length = 0;
+            ComRef<IEnumFloatEx> reader;
+            if (SUCCEEDED(mDocument.File().GetRecordLength(0, mRecord, &length)) && length > 0 &&
+                mDocument.File().OpenSampleReader(kReadChannel, channel, MakeHostPosition(mRecord, 0), length,
+                                                  0, reader.Out()) == S_OK &&
+                reader) {
+                held.values.resize(static_cast<size_t>(length));
+                LONG got = 0;
+                if (FAILED(reader->Read(length, held.values.data(), &got)) || got < 0)
+                    got = 0;
+                held.values.resize(static_cast<size_t>(std::min(got, length)));
+            }
+        };
+        if (mLongRead)
+            mLongRead(read);
+        else
+            read();
     }
     return held.values.empty() ? nullptr : &held.values;
+}
+
+const TraceView::Envelope& TraceView::EnvelopeOf(int channel, const std::vector<float>& samples) const
+{
+    if (mEnvelopes.size() <= static_cast<size_t>(channel))
+        mEnvelopes.resize(static_cast<size_t>(channel) + 1);
+    Envelope& e = mEnvelopes[static_cast<size_t>(channel)];
+    if (e.record == mRecord && e.samples == samples.data() && e.count == samples.size())
+        return e;
+    e.record = mRecord;
+    e.samples = samples.data();
+    e.count = samples.size();
+    const size_t blocks = samples.size() / kEnvelopeBlock;
+    e.low.assign(blocks, std::numeric_limits<float>::quiet_NaN());
+    e.high.assign(blocks, std::numeric_limits<float>::quiet_NaN());
+    for (size_t b = 0; b < blocks; ++b) {
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (const float *v = samples.data() + b * kEnvelopeBlock, *end = v + kEnvelopeBlock; v < end; ++v)
+            if (std::isfinite(*v)) {
+                lo = std::min(lo, *v);
+                hi = std::max(hi, *v);
+            }
+        if (std::isfinite(lo)) {
+            e.low[b] = lo;
+            e.high[b] = hi;
+        }
+    }
+    return e;
 }
 
 bool TraceView::ChannelRange(int channel, const std::wstring& unit, double& low, double& high) const
@@ -320,6 +363,11 @@ void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
                     markColumns(x, std::max(TickToX(layout, t + 1), x + 1), side);
             }
         } else {
+            // A recorded channel's long columns read the blocks they cover whole.
+            const Envelope* envelope =
+                CalculationOf(static_cast<int>(c)) || mSpan < layout.width * 2 * kEnvelopeBlock
+                    ? nullptr
+                    : &EnvelopeOf(static_cast<int>(c), samples);
             // One vertical stroke per pixel column: its lowest to highest sample, from the last
             // one of the column before, so that steep edges stay joined.
             for (int x = layout.left; x < layout.left + layout.width; ++x) {
@@ -328,21 +376,48 @@ void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
                 if (from >= end)
                     break;
                 double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-                for (int32_t t = std::max(from - 1, mStart); t < to; ++t) {
-                    const float v = samples[static_cast<size_t>(t)];
-                    if (std::isfinite(v)) {
-                        lo = std::min<double>(lo, v);
-                        hi = std::max<double>(hi, v);
+                int side = 0;
+                const auto take = [&](int32_t a, int32_t b, bool own) {
+                    for (int32_t t = a; t < b; ++t) {
+                        const float v = samples[static_cast<size_t>(t)];
+                        if (std::isfinite(v)) {
+                            lo = std::min<double>(lo, v);
+                            hi = std::max<double>(hi, v);
+                        }
+                        // The column's own samples (not the one it joins from) decide its mark.
+                        if (const int beyond = own ? scale.Beyond(v) : 0)
+                            side = beyond;
+                    }
+                };
+                take(std::max(from - 1, mStart), from, false);
+                int32_t t = from;
+                if (envelope) {
+                    const int32_t firstBlock = (from + kEnvelopeBlock - 1) / kEnvelopeBlock;
+                    const int32_t lastBlock = to / kEnvelopeBlock; // the blocks before it lie inside
+                    if (lastBlock > firstBlock) {
+                        take(from, firstBlock * kEnvelopeBlock, true);
+                        for (int32_t b = firstBlock; b < lastBlock; ++b) {
+                            const float blockLow = envelope->low[static_cast<size_t>(b)];
+                            const float blockHigh = envelope->high[static_cast<size_t>(b)];
+                            if (!std::isfinite(blockLow))
+                                continue;
+                            lo = std::min<double>(lo, blockLow);
+                            hi = std::max<double>(hi, blockHigh);
+                            if (const int beyond = scale.Beyond(blockHigh) > 0  ? 1
+                                                   : scale.Beyond(blockLow) < 0 ? -1
+                                                                                : 0)
+                                side = beyond;
+                        }
+                        t = lastBlock * kEnvelopeBlock;
                     }
                 }
+                take(t, to, true);
                 if (!std::isfinite(lo))
                     continue;
                 MoveToEx(dc, x, scale.DrawnY(hi), nullptr);
                 LineTo(dc, x, scale.DrawnY(lo) + 1);
-                // The column's own samples (not the one it joins from) decide its mark.
-                for (int32_t t = from; t < to; ++t)
-                    if (const int side = scale.Beyond(samples[static_cast<size_t>(t)]))
-                        markColumns(x, x + 1, side);
+                if (side)
+                    markColumns(x, x + 1, side);
             }
         }
         // Out of scale: the edge in the mark's colour, and an arrowhead pointing off the axis

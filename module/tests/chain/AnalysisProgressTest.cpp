@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -517,6 +518,195 @@ TEST(AnalysisProgress, EscStopsTheRunAndTheCloseBoxStopsItBeforeTheWindowCloses)
             << testing::PrintToString(main.StatusText(0));
         EXPECT_TRUE(IsWindowEnabled(views.analysisSite) && IsWindowEnabled(views.tableSite))
             << "the views take input again";
+    }
+}
+
+// One long record, held as a recorded one is: its first pass (the detector's statistics of the
+// whole record) comes before the run's first step, and lasts longer than the progress window
+// takes to show.
+constexpr int32_t kLongTicks = 48000000;
+
+Host::Recording OneLongRecord()
+{
+    Host::SyntheticRecipe synth = SpikeRecipe();
+    const Host::Recording computed = Host::ComputedSpikeRecording(synth, kLongTicks);
+    Host::Recording held;
+    held.channels = computed.channels;
+    Host::Record& record = held.AddRecord(1.0 / synth.sampleRate, 0.0);
+    record.samples[0].resize(static_cast<size_t>(kLongTicks));
+    computed.records[0]->ReadSamples(0, 0, kLongTicks, record.samples[0].data());
+    return held;
+}
+
+// Which piece of the run the progress window shows: the pass over the samples before the run's
+// first step, or the walk over the events (its own steps).
+enum class Piece { None, FirstPass, Walk };
+
+Piece PieceShown(const Host::ProgressWindow& progress)
+{
+    const std::wstring line = progress.Line();
+    if (line.rfind(L"Block ", 0) == 0 && line.find(L", reading the samples") != std::wstring::npos)
+        return Piece::FirstPass;
+    if (line.rfind(L"Block ", 0) == 0 && line.find(L',') == std::wstring::npos)
+        return Piece::Walk;
+    return Piece::None;
+}
+
+// A colour the trace view never draws, scribbled over its middle (as a window moved away leaves
+// its picture there) and the view told to paint again.
+constexpr COLORREF kScribble = RGB(255, 0, 255);
+
+RECT Scribble(HWND trace)
+{
+    RECT client{};
+    GetClientRect(trace, &client);
+    const RECT area{client.right / 4, client.bottom / 4, client.right * 3 / 4, client.bottom * 3 / 4};
+    {
+        const OWL::TWindowDCHandle dc(GetDC(trace));
+        const OWL::TGdiHandle<HBRUSH> brush(CreateSolidBrush(kScribble));
+        FillRect(dc.Get(), &area, brush.Get());
+    }
+    InvalidateRect(trace, &area, FALSE);
+    return area;
+}
+
+// The scribble's pixels the window shows now.
+int ScribbleLeft(HWND trace, const RECT& area)
+{
+    return ChainTests::CountColour(AsPainted(trace), InPicture(trace, area), kScribble);
+}
+
+// What a piece of the run showed: the bar as painted at two answers, and whether the trace
+// painted over a scribble while the piece went on.
+struct PieceSeen
+{
+    int firstBar = -1;
+    int laterBar = -1;
+    LONG firstPercent = -1;
+    LONG laterPercent = -1;
+    bool scribbled = false;
+    RECT scribble{};
+    int scribbleBefore = 0;
+    bool repainted = false;
+};
+
+TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryClick)
+{
+    MainWindowOnHost on(OneLongRecord());
+    on.SetType(NX::Doc::kGeneralUnstimulated);
+    Host::MainWindow& main = *on.main;
+    main.Trace().SetRange(0, 20000);
+    Host::PumpMessages();
+    Host::ProgressWindow& progress = main.RunProgress();
+    HWND trace = main.Trace().Window();
+
+    // A whole run: in each piece the bar is painted further at a later answer, and the trace
+    // paints over what was left on the screen.
+    std::map<Piece, PieceSeen> seen;
+    const auto watch = [&] {
+        const Piece piece = PieceShown(progress);
+        if (piece == Piece::None || !IsWindowVisible(progress.Window()))
+            return;
+        PieceSeen& s = seen[piece];
+        const int bar = BarDone(AsPainted(progress.Window()), progress);
+        if (s.firstBar < 0) {
+            s.firstBar = bar;
+            s.firstPercent = progress.Percent();
+        } else if (s.laterBar < 0 && progress.Percent() > s.firstPercent + 2) {
+            s.laterBar = bar;
+            s.laterPercent = progress.Percent();
+        }
+        if (!s.scribbled) {
+            s.scribble = Scribble(trace);
+            s.scribbleBefore = ScribbleLeft(trace, s.scribble);
+            s.scribbled = true;
+        } else if (!s.repainted) {
+            s.repainted = ScribbleLeft(trace, s.scribble) == 0;
+        }
+    };
+    ChainTests::StepDriver whole(AnalyzeWithTheMouse(main) +
+                                     Steps{{"the run begins", [&] { return main.Busy(); }},
+                                           {"the run is over",
+                                            [&] {
+                                                watch();
+                                                return !main.Busy() && !progress.Running();
+                                            }}},
+                                 kDriverTicks);
+    whole.RunUntilDone();
+    ASSERT_TRUE(whole.Done()) << "stuck at: " << whole.Stuck();
+    EXPECT_FALSE(RunLog().stopped);
+    uint64_t spikes = 0;
+    while (Host::ComputedSpikeTick(SpikeRecipe(), static_cast<int64_t>(spikes)) < kLongTicks)
+        ++spikes;
+    EXPECT_EQ(spikes, on.Runner().GetEventCount()) << "a spike every 100 ms, each found";
+    for (const auto& [piece, name] : {std::pair{Piece::FirstPass, "the first pass over the samples"},
+                                      std::pair{Piece::Walk, "the walk over the events"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(seen.count(piece)) << "the progress window showed it";
+        const PieceSeen& s = seen[piece];
+        EXPECT_NEAR(BarDoneFor(progress, s.firstPercent), s.firstBar, 1);
+        ASSERT_GE(s.laterBar, 0) << "a later answer with the bar further";
+        EXPECT_NEAR(BarDoneFor(progress, s.laterPercent), s.laterBar, 1);
+        EXPECT_GT(s.laterBar, s.firstBar);
+        EXPECT_GT(s.scribbleBefore, 100) << "the scribble was seen on the screen";
+        EXPECT_TRUE(s.repainted) << "the trace painted over it while the piece went on";
+    }
+
+    // Stop and the progress window's close box, clicked early (in the first pass), midway and
+    // late in the walk: each stops the run, which says so.
+    const struct
+    {
+        const char* name;
+        bool closeBox;
+        Piece piece;
+        LONG from; // the percentage the window shows at least
+    } cases[] = {
+        {"Stop, in the first pass", false, Piece::FirstPass, 0},
+        {"the close box, in the first pass", true, Piece::FirstPass, 0},
+        {"Stop, midway through the walk", false, Piece::Walk, 40},
+        {"the close box, midway through the walk", true, Piece::Walk, 40},
+        {"Stop, late in the walk", false, Piece::Walk, 75},
+        {"the close box, late in the walk", true, Piece::Walk, 75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Piece clickedIn = Piece::None;
+        LONG clickedAt = -1;
+        ChainTests::StepDriver stopping(
+            AnalyzeWithTheMouse(main) +
+                Steps{{"the run begins", [&] { return main.Busy(); }},
+                      {"clicked where the window shows the piece",
+                       [&] {
+                           if (!IsWindowVisible(progress.Window()) || PieceShown(progress) != c.piece ||
+                               progress.Percent() < c.from)
+                               return false;
+                           clickedIn = c.piece;
+                           clickedAt = progress.Percent();
+                           if (c.closeBox) {
+                               const POINT box = CloseBox(progress.Window());
+                               if (box.x < 0)
+                                   return false;
+                               ClickScreen(box);
+                           } else {
+                               ChainTests::ClickAt(progress.StopButton(),
+                                                   ChainTests::ClientCentre(progress.StopButton()));
+                           }
+                           return true;
+                       }},
+                      {"the click is heard", [&] { return progress.StopRequested() || !progress.Running(); }},
+                      {"the run has stopped", [&] { return !main.Busy() && !progress.Running(); }}},
+            kDriverTicks);
+        stopping.RunUntilDone();
+        ASSERT_TRUE(stopping.Done()) << "stuck at: " << stopping.Stuck();
+        EXPECT_EQ(c.piece, clickedIn);
+        const Host::ProgressLog& run = RunLog();
+        EXPECT_TRUE(run.stopped) << "clicked at " << clickedAt << " %";
+        EXPECT_FALSE(run.open);
+        EXPECT_LT(run.steps.back(), 100);
+        EXPECT_EQ(0u, on.Runner().GetEventCount());
+        const std::wstring told = Host::AnalysisStoppedText(run.steps.back(), run.texts.Last());
+        EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == told; }))
+            << testing::PrintToString(main.StatusText(0));
     }
 }
 
