@@ -25,6 +25,8 @@ using Steps = std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>;
 // Ticks of the driver are counted only while messages are routed: a loaded machine may take
 // minutes over the runs.
 constexpr int kDriverTicks = 20000;
+// Ticks that a command asked for with its keys has to show its effect before it is asked again.
+constexpr int kRetryTicks = 200;
 
 // Spikes every 100 ms in 8 records of 100 s computed as they are read, the first held as the
 // trace view shows it: an analysis of seconds, as in the progress window's tests.
@@ -145,8 +147,10 @@ TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDone
 
         bool greyedInTheRun = false, stoppedRun = false;
         std::string savedByMenu, savedByKey;
-        int savesBeforeKey = 0;
+        int savesBeforeKey = -1;
         bool chooserOpened = false;
+        int saveState = 0; // 0 ready to ask, 1 its menu asked for, 2 chosen, 3 its key pressed
+        int saveTicks = 0;
         const auto fileWritten = [&](std::string& into) {
             if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
                 return false;
@@ -185,37 +189,72 @@ TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDone
                  stoppedRun = true;
                  return true;
              }},
-            {"the run is over and the keys are the main window's again; Alt+F opens the File menu",
+            {"the run is over and the keys are the main window's again; Alt+F opens the File menu, S "
+             "chooses Save Settings in it, and the file is written",
              [&] {
-                 if (main.Busy() || IsWindowVisible(progress.Window()) ||
-                     GetAncestor(GetFocus(), GA_ROOT) != main.Window())
+                 // After the run the trace reads the record's markers in a display of its own,
+                 // during which the window answers but takes no command (its status says so): a
+                 // save refused then is asked for again once it is over, as a user would.
+                 ++saveTicks;
+                 switch (saveState) {
+                 case 0:
+                     if (MenuOpen() || main.Busy() || IsWindowVisible(progress.Window()) ||
+                         GetAncestor(GetFocus(), GA_ROOT) != main.Window())
+                         return false;
+                     ChainTests::PressKey('F', {VK_MENU});
+                     saveState = 1;
+                     saveTicks = 0;
                      return false;
-                 ChainTests::PressKey('F', {VK_MENU});
-                 return true;
+                 case 1:
+                     if (!MenuOpen()) {
+                         saveState = saveTicks < kRetryTicks ? 1 : 0;
+                         return false;
+                     }
+                     if (main.Busy() || greyed(Host::MainWindow::kCmdSaveSettings)) {
+                         ChainTests::PressKey(VK_ESCAPE);
+                         ChainTests::PressKey(VK_ESCAPE);
+                         saveState = 0;
+                         return false;
+                     }
+                     ChainTests::PressKey('S');
+                     saveState = 2;
+                     saveTicks = 0;
+                     return false;
+                 default:
+                     if (!MenuOpen() && fileWritten(savedByMenu))
+                         return true;
+                     if (saveTicks >= kRetryTicks) {
+                         if (MenuOpen()) {
+                             ChainTests::PressKey(VK_ESCAPE);
+                             ChainTests::PressKey(VK_ESCAPE);
+                         }
+                         saveState = 0;
+                     }
+                     return false;
+                 }
              }},
-            {"S: Save Settings",
+            {"Ctrl+S, and the file is written again",
              [&] {
-                 if (!MenuOpen())
+                 ++saveTicks;
+                 if (saveState != 3) {
+                     if (MenuOpen() || main.Busy())
+                         return false;
+                     DeleteFileW(file.c_str());
+                     if (savesBeforeKey < 0)
+                         savesBeforeKey = keeper.saves;
+                     ChainTests::PressKey('S', {VK_CONTROL});
+                     saveState = 3;
+                     saveTicks = 0;
                      return false;
-                 ChainTests::PressKey('S');
-                 return true;
+                 }
+                 if (fileWritten(savedByKey))
+                     return true;
+                 if (saveTicks >= kRetryTicks)
+                     saveState = 0; // refused while the window was busy: asked again
+                 return false;
              }},
-            {"the file is written; Ctrl+S",
-             [&] {
-                 if (MenuOpen() || !fileWritten(savedByMenu))
-                     return false;
-                 DeleteFileW(file.c_str());
-                 savesBeforeKey = keeper.saves;
-                 ChainTests::PressKey('S', {VK_CONTROL});
-                 return true;
-             }},
-            {"the file is written again; Alt+C opens the Channel menu",
-             [&] {
-                 if (!fileWritten(savedByKey))
-                     return false;
-                 ChainTests::PressKey('C', {VK_MENU});
-                 return true;
-             }},
+            {"Alt+C opens the Channel menu",
+             [&] { return !main.Busy() && (ChainTests::PressKey('C', {VK_MENU}), true); }},
             {"C: Channel Calculation...", [&] { return MenuOpen() && (ChainTests::PressKey('C'), true); }},
             {"its dialog opens; Escape",
              [&] {
