@@ -3,6 +3,7 @@
 // window shows and moves while the windows answer (a menu opens, with the commands that would
 // start another run greyed); Stop, Esc or the main window's close box ends the run through the
 // document's own stopped-run path, and a later Analyze finds every spike.
+#include "module/tests/chain/HeldSpikeRecords.h"
 #include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/MainWindowOnHost.h"
 
@@ -48,20 +49,7 @@ Host::SyntheticRecipe SpikeRecipe()
 
 Host::Recording LongRecording()
 {
-    const Host::SyntheticRecipe synth = SpikeRecipe();
-    Host::Recording recording = Host::ComputedSpikeRecording(synth, kRecordTicks);
-    const Host::Record computed = *recording.records[0];
-    for (int r = 1; r < kRecords; ++r) {
-        Host::Record& next = recording.AddRecord(1.0 / synth.sampleRate, r * kRecordTicks / synth.sampleRate);
-        next.generator = computed.generator;
-        next.generatedTicks = computed.generatedTicks;
-    }
-    Host::Record& first = *recording.records[0];
-    first.samples[0].resize(static_cast<size_t>(kRecordTicks));
-    computed.ReadSamples(0, 0, kRecordTicks, first.samples[0].data());
-    first.generator.reset();
-    first.generatedTicks = 0;
-    return recording;
+    return ChainTests::SpikeRecordsFirstHeld(SpikeRecipe(), kRecords, kRecordTicks);
 }
 
 // The spikes that peak inside a record, in every record.

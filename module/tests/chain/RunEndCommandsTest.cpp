@@ -2,6 +2,7 @@
 // Analyze, the File menu opened while it goes on (Save Settings greyed there), then, once the
 // run is over (done, or stopped by a click on Stop), File > Save Settings and Ctrl+S write the
 // settings file and Channel > Channel Calculation... opens its dialog.
+#include "module/tests/chain/HeldSpikeRecords.h"
 #include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/MainWindowOnHost.h"
 
@@ -32,23 +33,9 @@ constexpr int kRetryTicks = 200;
 // trace view shows it: an analysis of seconds, as in the progress window's tests.
 Host::Recording LongSpikeRecording()
 {
-    constexpr int kRecords = 8;
-    constexpr int32_t kTicks = 1000000;
     Host::SyntheticRecipe synth;
     synth.jitter = 0.0;
-    Host::Recording recording = Host::ComputedSpikeRecording(synth, kTicks);
-    const Host::Record computed = *recording.records[0];
-    for (int r = 1; r < kRecords; ++r) {
-        Host::Record& next = recording.AddRecord(1.0 / synth.sampleRate, r * kTicks / synth.sampleRate);
-        next.generator = computed.generator;
-        next.generatedTicks = computed.generatedTicks;
-    }
-    Host::Record& first = *recording.records[0];
-    first.samples[0].resize(static_cast<size_t>(kTicks));
-    computed.ReadSamples(0, 0, kTicks, first.samples[0].data());
-    first.generator.reset();
-    first.generatedTicks = 0;
-    return recording;
+    return ChainTests::SpikeRecordsFirstHeld(synth, 8, 1000000);
 }
 
 bool MenuOpen()
