@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace Host {
 
@@ -297,19 +298,51 @@ void TraceView::PaintMarkers(HDC dc, const TraceLayout& layout)
     // they never cover the trace. Where they stand closer than a few pixels on average, the
     // heads alone: a forest of lines would hide what lies between them.
     const std::vector<TraceMarker>& markers = Markers();
-    const auto inView = std::count_if(markers.begin(), markers.end(),
-                                      [this](const TraceMarker& m) { return MarkerX(m) >= 0; });
-    const bool lines = inView == 0 || layout.width / inView >= kTraceMarkerLineSpacing;
-    for (const TraceMarker& marker : markers) {
-        const int x = MarkerX(marker);
-        if (x < 0)
+    std::vector<int> xs(markers.size(), -1);
+    size_t inView = 0;
+    for (size_t i = 0; i < markers.size(); ++i)
+        if (markers[i].tick >= mStart && markers[i].tick < mStart + mSpan) {
+            xs[i] = TickToX(layout, markers[i].tick);
+            ++inView;
+        }
+    const bool lines = inView == 0 || layout.width / static_cast<int64_t>(inView) >= kTraceMarkerLineSpacing;
+    // Two markers of one channel in one column are drawn alike, the later one over the whole of
+    // the earlier: only the last one drawn there shows. A long record has thousands to a column.
+    std::unordered_map<int64_t, size_t> lastAt;
+    lastAt.reserve(std::min<size_t>(inView, static_cast<size_t>(std::max(layout.width, 1)) * 4));
+    const auto place = [&](size_t i) { return (static_cast<int64_t>(markers[i].channel) << 32) | xs[i]; };
+    for (size_t i = 0; i < markers.size(); ++i)
+        if (xs[i] >= 0)
+            lastAt[place(i)] = i;
+    // A pen and a brush for each colour, made once.
+    struct Paints
+    {
+        COLORREF colour;
+        OWL::TGdiHandle<HPEN> pen;
+        OWL::TGdiHandle<HBRUSH> brush;
+    };
+    std::vector<Paints> paints;
+    const OWL::TSavedDC markerScope(dc);
+    COLORREF selected = CLR_INVALID;
+    for (size_t i = 0; i < markers.size(); ++i) {
+        const int x = xs[i];
+        if (x < 0 || lastAt[place(i)] != i)
             continue;
+        const TraceMarker& marker = markers[i];
+        if (marker.colour != selected) {
+            auto found = std::find_if(paints.begin(), paints.end(),
+                                      [&](const Paints& p) { return p.colour == marker.colour; });
+            if (found == paints.end()) {
+                paints.push_back(Paints{marker.colour,
+                                        OWL::TGdiHandle<HPEN>(CreatePen(PS_SOLID, 1, marker.colour)),
+                                        OWL::TGdiHandle<HBRUSH>(CreateSolidBrush(marker.colour))});
+                found = paints.end() - 1;
+            }
+            SelectObject(dc, found->pen.Get());
+            SelectObject(dc, found->brush.Get());
+            selected = marker.colour;
+        }
         const RECT band = ChannelBand(layout, marker.channel);
-        const OWL::TGdiHandle<HPEN> pen(CreatePen(PS_SOLID, 1, marker.colour));
-        const OWL::TGdiHandle<HBRUSH> brush(CreateSolidBrush(marker.colour));
-        const OWL::TSavedDC markerScope(dc);
-        SelectObject(dc, pen.Get());
-        SelectObject(dc, brush.Get());
         const int top = lines ? TraceTopAt(marker.channel, x) : -1;
         const int lineEnd = top < 0 ? band.bottom - 1 : top - kTraceMarkerClearance;
         if (lines && lineEnd > band.top + kTraceMarkerHead) {
@@ -473,6 +506,7 @@ void TraceView::PaintTimeAxis(HDC dc, const TraceLayout& layout)
 
 void TraceView::Paint(HDC dc)
 {
+
     const TraceLayout layout = Layout();
     const Recording& recording = mDocument.File().GetRecording();
     if (recording.records.empty() || layout.width <= 0 ||
