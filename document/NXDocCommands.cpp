@@ -315,9 +315,11 @@ void NXDoc::AnalyzeNow()
             settings.SetBool(Id::kOnline, false);
         }
     }
-    RunAnalysis(false, true);
+    // A run that went refreshed the views as it ended.
+    const bool ran = RunAnalysis(false, true);
     MarkModified();
-    UpdateViews();
+    if (!ran)
+        UpdateViews();
 }
 
 void NXDoc::ShowSettingsDialog(int32_t initialPage, HWND parent)

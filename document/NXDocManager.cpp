@@ -114,10 +114,9 @@ void NXDoc::Restore(std::uint32_t)
     if (!IsActiveClient())
         return;
     Attached();
-    if (HasAnalysis()) {
-        RunAnalysis(true, true);
+    // A run that went refreshed the views as it ended.
+    if (HasAnalysis() && !RunAnalysis(true, true))
         UpdateViews();
-    }
 }
 
 void NXDoc::OnDocumentReady(std::uint32_t a, std::uint32_t b, std::uint32_t c)
