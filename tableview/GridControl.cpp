@@ -280,6 +280,14 @@ void GridControl::AddColumn(GridColumn* column)
     UpdateScrollBars(true);
 }
 
+void GridControl::AddColumns(const std::vector<GridColumn*>& columns)
+{
+    for (GridColumn* column : columns)
+        mPane->AppendColumn(column);
+    if (!columns.empty())
+        UpdateScrollBars(true);
+}
+
 void GridControl::DeleteColumns()
 {
     mPane->RemoveAllColumns();

@@ -148,6 +148,9 @@ public:
     void SetRowCount(const GridCoord& row);
     // Appends a column to the cell area, one pixel right of the previous one; the pane owns it.
     void AddColumn(GridColumn* column);
+    // Columns appended together (the grid owns them): the bars and the layout follow once, for
+    // all of them. A table of many columns laid out again for each took a long moment.
+    void AddColumns(const std::vector<GridColumn*>& columns);
     // Deletes every column of the cell area.
     void DeleteColumns();
     void SetColumnWidth(const GridCoord& column, int32_t width);

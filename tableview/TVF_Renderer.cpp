@@ -187,18 +187,21 @@ void TVF_Renderer::BuildColumns()
 {
     const int32_t dataColumns = std::max(mColumnCount - mFixedColumns, 0);
     mEntries.resize(static_cast<size_t>(dataColumns));
-    bool appended = false;
+    std::vector<std::unique_ptr<TVF_Grid::GridColumn>> made;
     for (int32_t i = mGrid.GetPane().GetColumnCount(); i < dataColumns; ++i) {
         LONG width = mDefaultWidth;
         if (mManager && FAILED(mManager->GetColumnWidth(0, i + mFixedColumns, &width)))
             width = mDefaultWidth;
         const KVT::String title = GetHeaderText(i);
-        auto* column = new TVF_Grid::UniformGridColumn(mGrid, i, title, width);
-        mGrid.AddColumn(column);
-        column->shortTitle = GetHeaderText(i);
-        appended = true;
+        auto column = std::make_unique<TVF_Grid::UniformGridColumn>(mGrid, i, title, width);
+        column->shortTitle = title;
+        made.push_back(std::move(column));
     }
-    if (appended)
+    std::vector<TVF_Grid::GridColumn*> appended;
+    for (std::unique_ptr<TVF_Grid::GridColumn>& column : made)
+        appended.push_back(column.release());
+    mGrid.AddColumns(appended);
+    if (!appended.empty())
         mGrid.InvalidateAll();
 }
 
