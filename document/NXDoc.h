@@ -158,6 +158,11 @@ public:
     // open region for sampling.
     void ClearAnalysis();
     void UpdateViews();
+    // While a finished run refreshes the views, a long piece of it (the Table View's summary
+    // over every row) tells how far it got, share 0 to 1: the run's display steps, so that the
+    // windows answer. True once the person watching stopped the run: the piece ends there, and
+    // the run ends as a stopped one. Outside a run's end it costs nothing and answers false.
+    bool StepViewRefresh(double share);
     void RefreshChannelCalcs();
     void PutSourceFormula();
     void PutDetectorFormula();
@@ -329,6 +334,9 @@ private:
     bool mFirstReady = true;
     bool mRunning = false;
     LONG mLastRunResult = kBatchRunNotStarted;
+    // The run's display while its end refreshes the views, and whether a step of it was stopped.
+    IHostProgress* mRefreshProgress = nullptr;
+    bool mRefreshStopped = false;
     uint64_t mCurrentEvent = 0;
     bool mNotifyManager = true;
     PutText mPutSource;

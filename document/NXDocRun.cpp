@@ -322,11 +322,20 @@ void NXDoc::HidePeakMarkers()
 void NXDoc::UpdateViews()
 {
     for (ViewEntry& entry : mViews)
-        if (entry.mRegistered && entry.mView && entry.mView->HasWindow()) {
+        if (entry.mRegistered && entry.mView && entry.mView->HasWindow() && !mRefreshStopped) {
             entry.mView->InvalidateView();
             entry.mView->RefreshView();
         }
     RefreshChannelCalcs();
+}
+
+bool NXDoc::StepViewRefresh(double share)
+{
+    if (!mRefreshProgress || mRefreshStopped)
+        return mRefreshStopped;
+    const LONG percent = static_cast<LONG>(std::clamp(share, 0.0, 1.0) * 100.0);
+    mRefreshStopped = mRefreshProgress->Step(percent) != S_OK;
+    return mRefreshStopped;
 }
 
 void NXDoc::ClearResults()
@@ -548,7 +557,23 @@ void NXDoc::FinishRun(CycleDetector* runner, IHostProgress* progress, bool cance
         mCurrentEvent = count ? count - 1 : 0;
     if (GetSettings().GetBool(Id::kShowPeakMarkers) && !cancelled)
         ShowPeakMarkers();
+    if (cancelled) {
+        UpdateViews();
+        return;
+    }
+    // The views of many events take a while: the display steps meanwhile, and a Stop heard
+    // then stops the run as one heard during the walk does.
+    mRefreshProgress = progress;
+    mRefreshStopped = false;
     UpdateViews();
+    const bool stopped = mRefreshStopped;
+    mRefreshProgress = nullptr;
+    mRefreshStopped = false;
+    if (stopped) {
+        mLastRunResult = kBatchRunStopped;
+        mCurrentEvent = 0;
+        ClearResults();
+    }
 }
 
 bool NXDoc::RunAnalysis(bool useStoredRegion, bool enable)

@@ -23,6 +23,8 @@ namespace NX {
 namespace {
 
 constexpr uint32_t kSummaryRows = 4;
+// The summary tells how far it got after this many values: a step costs little beside them.
+constexpr uint64_t kValuesPerStep = 4096;
 const wchar_t* const kSummaryLabels[kSummaryRows] = {L"Avg", L"Min", L"Max", L"Count"};
 constexpr int32_t kFormatEntryTag = 1;
 constexpr int32_t kFormatBlockEnd = -1;
@@ -222,6 +224,11 @@ TableViewData::ColumnFormat& TableViewData::FindColumnFormat(int32_t paramId)
 
 void TableViewData::RecomputeSummary()
 {
+    RecomputeSummary(nullptr);
+}
+
+bool TableViewData::RecomputeSummary(const std::function<bool(double)>& stepped)
+{
     // Every value of every column is read: the source's unit is asked once.
     const HeldUnits held(*mSource);
     const int32_t columns = mSource->CollectDisplayedParams();
@@ -242,6 +249,10 @@ void TableViewData::RecomputeSummary()
         int32_t count = 0;
         KVT::String text;
         for (uint64_t j = 0; j < events; ++j) {
+            if (stepped && j % kValuesPerStep == 0 &&
+                stepped((static_cast<double>(i) + static_cast<double>(j) / static_cast<double>(events)) /
+                        static_cast<double>(mSummary.size())))
+                return false;
             double value = nan;
             mSource->GetEventValue(text, params[i], j, &value);
             if (!std::isfinite(value))
@@ -256,6 +267,7 @@ void TableViewData::RecomputeSummary()
         else
             record = {sum / count, maximum, minimum, count};
     }
+    return true;
 }
 
 bool TableViewData::SaveColumnFormats(KVT::BinOStream& out) const

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,6 +86,9 @@ public:
     bool& ApplyToAll() { return mApplyToAll; }
 
     void RecomputeSummary() override;
+    // The same, telling stepped how far it got (share 0 to 1) every few thousand values; when
+    // it answers true the summary ends there, unfinished, and the answer is false.
+    bool RecomputeSummary(const std::function<bool(double)>& stepped);
     const std::vector<ColumnSummary>& GetSummary() const { return mSummary; }
 
     // The column-format block of the document stream; Load answers true only when it was

@@ -29,6 +29,11 @@ namespace {
 
 namespace Id = NX::Doc::Id;
 
+// How much of a refresh at a run's end each piece is, as its display shows it: the summary over
+// every row is most of it, the grids' columns and rows the rest.
+constexpr double kSummaryShare = 0.9;
+constexpr double kColumnsShare = 0.95;
+
 unsigned long TableSelectAllMessageId()
 {
     return NXTableViewEx::kSelectAllMessage;
@@ -266,8 +271,12 @@ void NXTableViewEx::UpdateView()
     manager->SetShowLatestRow(0, ShowLatestRowState());
     if (summary)
         if (TableViewData* data = TableViewData::Of(document->EnsureTableViewData()))
-            data->RecomputeSummary();
+            if (!data->RecomputeSummary(
+                    [document](double share) { return document->StepViewRefresh(kSummaryShare * share); }))
+                return; // the run was stopped: its end clears the results and refreshes again
     manager->SyncColumnCount(0);
+    if (document->StepViewRefresh(kColumnsShare))
+        return;
     manager->Refresh(summary ? kViewFlags : kViewFlagsNoSummary);
 }
 

@@ -292,6 +292,15 @@ std::wstring TraceView::LinkSignature() const
 const std::vector<TraceMarker>& TraceView::Markers()
 {
     const std::wstring signature = LinkSignature();
+    // Inside a run (a paint its window routed) they wait, as a computed channel's values do:
+    // the read of a long record's events there would hold every window until it is through.
+    // Those read before are out of date: none are drawn meanwhile.
+    if (signature != mMarkersRead && !mReadingMarkers && Progress::OpenOnThread()) {
+        mMarkers.clear();
+        if (mWindow)
+            mValuesPutOff = SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr) != 0;
+        return mMarkers;
+    }
     // While they are read (the windows answering meanwhile), a paint draws those read before.
     if (signature != mMarkersRead && !mReadingMarkers) {
         std::vector<TraceMarker> read;

@@ -69,8 +69,8 @@ public:
     // onRecord: the record in view changed.
     void SetRecordHandler(std::function<void()> onRecord) { mOnRecord = std::move(onRecord); }
     void SetHintHandler(std::function<void(const std::wstring&)> onHint) { mOnHint = std::move(onHint); }
-    // A computed channel's values were put off while a display was open, to be read once it
-    // has closed.
+    // A computed channel's values, or the markers, were put off while a display was open, to be
+    // read once it has closed.
     bool ValuesPutOff() const { return mValuesPutOff; }
     // Runs a long read of the markers (the events of a long record) in a way that lets the
     // windows answer meanwhile; without it they are read as they are.

@@ -9,6 +9,7 @@
 
 #include "host/data/SyntheticRecording.h"
 #include "host/mainwindow/ProgressWindow.h"
+#include "tableview/GridPane.h"
 #include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
 
@@ -692,6 +693,114 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
         EXPECT_FALSE(run.open);
         EXPECT_LT(run.steps.back(), 100);
         EXPECT_EQ(0u, on.Runner().GetEventCount());
+        const std::wstring told = Host::AnalysisStoppedText(run.steps.back(), run.texts.Last());
+        EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == told; }))
+            << testing::PrintToString(main.StatusText(0));
+    }
+}
+
+// Records of 100 s at 10 kHz with about 25,000 action potentials each: the Table View's
+// refresh at the run's end (its summary over every row) is a piece of the run of its own.
+Host::Recording ManyEventRecords()
+{
+    Host::SyntheticRecipe synth;
+    synth.records = 8;
+    synth.recordSeconds = 100.0;
+    synth.eventRate = 250.0;
+    synth.jitter = 0.3;
+    synth.noiseRms = 0.0005;
+    return Host::GenerateSynthetic(synth).recording;
+}
+
+bool RefreshShown(const Host::ProgressWindow& progress)
+{
+    return progress.Line().rfind(L"Updating Views", 0) == 0;
+}
+
+TEST(AnalysisProgress, TheTableViewsRefreshOfManyRowsStepsTheBarAnswersAndStopsAtAClick)
+{
+    MainWindowOnHost on(ManyEventRecords());
+    on.Settings().SetBool(NX::Doc::Id::kShowSummary, true);
+    ChainTests::OpenViews views(on);
+    Host::MainWindow& main = *on.main;
+    Host::ProgressWindow& progress = main.RunProgress();
+    HWND trace = main.Trace().Window();
+
+    // While the views refresh, the bar is painted further at a later answer, and the trace
+    // paints over what was left on the screen.
+    PieceSeen s;
+    ChainTests::StepDriver whole(
+        AnalyzeWithTheMouse(main) +
+            Steps{{"the run begins", [&] { return main.Busy(); }},
+                  {"the run is over",
+                   [&] {
+                       if (RefreshShown(progress) && IsWindowVisible(progress.Window())) {
+                           const int bar = BarDone(AsPainted(progress.Window()), progress);
+                           if (s.firstBar < 0) {
+                               s.firstBar = bar;
+                               s.firstPercent = progress.Percent();
+                               s.scribble = Scribble(trace);
+                               s.scribbleBefore = ScribbleLeft(trace, s.scribble);
+                           } else {
+                               if (s.laterBar < 0 && progress.Percent() > s.firstPercent + 2) {
+                                   s.laterBar = bar;
+                                   s.laterPercent = progress.Percent();
+                               }
+                               s.repainted = s.repainted || ScribbleLeft(trace, s.scribble) == 0;
+                           }
+                       }
+                       return !main.Busy() && !progress.Running();
+                   }}},
+        kDriverTicks);
+    whole.RunUntilDone();
+    ASSERT_TRUE(whole.Done()) << "stuck at: " << whole.Stuck();
+    EXPECT_FALSE(RunLog().stopped);
+    const uint64_t events = on.Runner().GetEventCount();
+    EXPECT_GT(events, 150000u);
+    EXPECT_EQ(static_cast<int32_t>(events), views.Grid().GetPane().GetRowCount()) << "a row per event";
+    ASSERT_GE(s.firstBar, 0) << "the progress window showed the refresh";
+    EXPECT_NEAR(BarDoneFor(progress, s.firstPercent), s.firstBar, 1);
+    ASSERT_GE(s.laterBar, 0) << "a later answer with the bar further";
+    EXPECT_NEAR(BarDoneFor(progress, s.laterPercent), s.laterBar, 1);
+    EXPECT_GT(s.laterBar, s.firstBar);
+    EXPECT_GT(s.scribbleBefore, 100) << "the scribble was seen on the screen";
+    EXPECT_TRUE(s.repainted) << "the trace painted over it while the views refreshed";
+
+    // Stop and the close box, clicked while the views refresh, stop the run: it keeps none of
+    // its results and says so.
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Stop");
+        LONG clickedAt = -1;
+        ChainTests::StepDriver stopping(
+            AnalyzeWithTheMouse(main) +
+                Steps{{"the run begins", [&] { return main.Busy(); }},
+                      {"clicked while the views refresh",
+                       [&] {
+                           if (!IsWindowVisible(progress.Window()) || !RefreshShown(progress))
+                               return false;
+                           clickedAt = progress.Percent();
+                           if (closeBox) {
+                               const POINT box = CloseBox(progress.Window());
+                               if (box.x < 0)
+                                   return false;
+                               ClickScreen(box);
+                           } else {
+                               ChainTests::ClickAt(progress.StopButton(),
+                                                   ChainTests::ClientCentre(progress.StopButton()));
+                           }
+                           return true;
+                       }},
+                      {"the run has stopped", [&] { return !main.Busy() && !progress.Running(); }}},
+            kDriverTicks);
+        stopping.RunUntilDone();
+        ASSERT_TRUE(stopping.Done()) << "stuck at: " << stopping.Stuck();
+        const Host::ProgressLog& run = RunLog();
+        EXPECT_TRUE(run.stopped) << "clicked at " << clickedAt << " %";
+        EXPECT_EQ(L"Updating Views", run.texts.Last());
+        EXPECT_LT(run.steps.back(), 100);
+        EXPECT_EQ(0u, on.Runner().GetEventCount());
+        EXPECT_TRUE(PumpUntil(main, [&] { return views.Grid().GetPane().GetRowCount() == 0; }))
+            << "an empty Table View";
         const std::wstring told = Host::AnalysisStoppedText(run.steps.back(), run.texts.Last());
         EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == told; }))
             << testing::PrintToString(main.StatusText(0));
