@@ -148,6 +148,16 @@ public:
         Settle();
     }
 
+    // The Table View, as Norvex > Table View opens it.
+    void OpenTableView()
+    {
+        const UINT table = mMain->CommandOf(L"Norvex|Table View");
+        if (table == 0)
+            throw std::runtime_error("the main window has no Norvex > Table View");
+        SendMessageW(mMain->Window(), WM_COMMAND, table, 0);
+        Settle();
+    }
+
     // Analyze through the menu command, as a click on it runs it: its seconds, the longest time
     // without an answer and when that began.
     std::tuple<double, double, double> Analyze()
@@ -238,7 +248,7 @@ Host::Recording OneHour(bool quick)
 }
 
 ResponsivenessRow Measure(HostWithModule& host, const std::string& what, Host::Recording recording,
-                          int32_t type, bool computed, int runs, bool visit)
+                          int32_t type, bool computed, bool table, int runs, bool visit)
 {
     ResponsivenessRow row;
     row.what = what;
@@ -247,6 +257,8 @@ ResponsivenessRow Measure(HostWithModule& host, const std::string& what, Host::R
     WindowOnRecording on(host, std::move(recording), type);
     if (computed)
         on.ShowComputedHeight();
+    if (table)
+        on.OpenTableView();
     std::vector<double> seconds, gaps, gapsAt, changes;
     for (int i = 0; i < runs; ++i) {
         const auto [s, gap, at] = on.Analyze();
@@ -273,11 +285,13 @@ std::vector<ResponsivenessRow> TimeResponsiveness(HostWithModule& host, int runs
 {
     std::vector<ResponsivenessRow> rows;
     rows.push_back(Measure(host, "8 records, 25,000 APs each", ManyEvents(quick), NX::Doc::kActionPotential,
-                           false, runs, true));
+                           false, false, runs, true));
     rows.push_back(Measure(host, "the same, computed Height shown", ManyEvents(quick),
-                           NX::Doc::kActionPotential, true, runs, true));
+                           NX::Doc::kActionPotential, true, false, runs, true));
+    rows.push_back(Measure(host, "the same, Table View open", ManyEvents(quick), NX::Doc::kActionPotential,
+                           false, true, runs, false));
     rows.push_back(Measure(host, "1 hour in one record, type 0", OneHour(quick),
-                           NX::Doc::kGeneralUnstimulated, false, runs, false));
+                           NX::Doc::kGeneralUnstimulated, false, false, runs, false));
     return rows;
 }
 
