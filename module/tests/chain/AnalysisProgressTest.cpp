@@ -663,6 +663,8 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
         Piece clickedIn = Piece::None;
         LONG clickedAt = -1;
         ULONGLONG clickTime = 0, endTime = 0;
+        Host::MessageBoxAnswerer& boxes = ModuleTests::Loaded().host->GetMessageBoxes();
+        boxes.Clear();
         ChainTests::StepDriver stopping(
             AnalyzeWithTheMouse(main) +
                 Steps{{"the run begins", [&] { return main.Busy(); }},
@@ -702,6 +704,9 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
         EXPECT_FALSE(run.open);
         EXPECT_LT(run.steps.back(), 100);
         EXPECT_EQ(0u, on.Runner().GetEventCount());
+        // Its reads cut short, the run met no failure: it says nothing but that it stopped.
+        EXPECT_TRUE(boxes.Boxes().empty())
+            << testing::PrintToString(boxes.Boxes().empty() ? std::wstring() : boxes.Boxes()[0].text);
         if (c.piece == Piece::FirstPass) {
             EXPECT_GE(run.pieceAfterStop, clickedAt) << "the pass heard the stop after the click";
             EXPECT_LT(run.pieceAfterStop, 100) << "and read no further; clicked at " << clickedAt << " %";
