@@ -64,9 +64,9 @@ void ProgressLog::AddStep(LONG percent)
 }
 
 Progress::Progress(ComRef<ProgressService> service, std::shared_ptr<ProgressLog> log, LONG cancelAt,
-                   std::function<void(LONG)> onStep)
+                   std::function<void(LONG)> onStep, bool own)
     : mOpenedBefore(tOpenDisplay), mService(std::move(service)), mLog(std::move(log)), mCancelAt(cancelAt),
-      mOnStep(std::move(onStep))
+      mOnStep(std::move(onStep)), mOwn(own)
 {
     tOpenDisplay = this;
     if (ProgressView* view = mService->View())
@@ -98,9 +98,12 @@ HRESULT Progress::Step(LONG percent)
     mLog->AddStep(percent);
     if (mOnStep)
         mOnStep(percent);
-    bool stop = percent >= mCancelAt;
-    if (ProgressView* view = mService->View())
+    // A stop heard between the steps is this step's answer, whatever the view says now.
+    bool stop = percent >= mCancelAt || mStopHeard;
+    if (ProgressView* view = mService->View()) {
+        const Telling telling(mTelling);
         stop = view->Stepped(*mLog) || stop;
+    }
     // Once stopped, a run that asks again is told so again.
     mLog->stopped = mLog->stopped || stop;
     return mLog->stopped ? S_FALSE : S_OK;
@@ -120,7 +123,30 @@ Progress* Progress::OpenOnThread()
 bool Progress::Phase(std::wstring_view what, LONG percent)
 {
     ProgressView* view = mService->View();
-    return view && view->Phased(*mLog, what, percent);
+    if (!view)
+        return false;
+    // Pieces read while the view answers (a repaint) are the windows', not the run's.
+    const bool answering = mTelling;
+    bool stop = false;
+    {
+        const Telling telling(mTelling);
+        stop = view->Phased(*mLog, what, percent);
+    }
+    if (answering || mOwn)
+        return stop;
+    // A run that stepped to its end only updates its views: nothing of it is left to stop.
+    const bool walked = !mLog->steps.empty() && mLog->steps.back() >= 100;
+    if (stop && !mLog->stopped && !walked)
+        mStopHeard = true;
+    if (mStopHeard && !mLog->stopped)
+        mLog->pieceAfterStop = std::max(mLog->pieceAfterStop, percent);
+    return stop;
+}
+
+bool Progress::ReadsCutOnThread()
+{
+    const Progress* display = tOpenDisplay;
+    return display && display->mStopHeard && !display->mLog->stopped && !display->mTelling && !display->mOwn;
 }
 
 bool ProgressPhase::Tell(int64_t done)
@@ -160,7 +186,8 @@ ComRef<Progress> ProgressService::OpenOwn(const std::wstring& title)
     auto log = std::make_shared<ProgressLog>();
     log->title = title;
     log->texts.Add(L"");
-    return ComRef<Progress>::Adopt(new Progress(ComRef<ProgressService>(this), std::move(log), 101, nullptr));
+    return ComRef<Progress>::Adopt(
+        new Progress(ComRef<ProgressService>(this), std::move(log), 101, nullptr, true));
 }
 
 ComRef<ProgressService> InstallProgressService(Framework& framework)

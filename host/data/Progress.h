@@ -60,6 +60,9 @@ struct ProgressLog
     size_t stepsDropped = 0;
     bool open = true;
     bool stopped = false; // a step answered "cancelled": the run was stopped, not finished
+    // A long piece between two steps of the run (a ProgressPhase) heard the stop: the furthest
+    // it got after that, in its own percent; -1 when none heard it.
+    LONG pieceAfterStop = -1;
 
     void AddStep(LONG percent);
     size_t StepCount() const { return stepsDropped + steps.size(); }
@@ -98,8 +101,9 @@ class Progress : public ComObject<IHostProgress>
 public:
     // cancelAt: the percentage from which Step answers "cancelled"; above 100 never.
     // onStep runs inside each Step, as a display's message loop lets the user act.
+    // own: a display of the host's own work, whose reads are never cut short (ReadsCutOnThread).
     Progress(ComRef<ProgressService> service, std::shared_ptr<ProgressLog> log, LONG cancelAt,
-             std::function<void(LONG)> onStep);
+             std::function<void(LONG)> onStep, bool own = false);
     ~Progress() override;
 
     // A display opens no further display.
@@ -110,14 +114,36 @@ public:
     // The display opened last on this thread and still open; null when none is.
     static Progress* OpenOnThread();
     // Tells the view how far a long piece of the run got (ProgressPhase); true: stop asked.
+    // A stop heard so by a run with steps still to come is its own: its next step answers
+    // "cancelled", and until then its reads are cut short.
     bool Phase(std::wstring_view what, LONG percent);
+    // The run of the display open on this thread heard a stop in a long piece and has not yet
+    // been told so at a step: what it would read now is thrown away with its results, so its
+    // readers give nothing more and the piece ends, and with it the wait for that step. Never
+    // while the view answers (a repaint's reads are the windows'), nor once the run was told
+    // (its views are read in full as it ends), nor for the host's own displays.
+    static bool ReadsCutOnThread();
 
 private:
+    // Set while the view answers a step or a piece of this display.
+    struct Telling
+    {
+        explicit Telling(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
+        ~Telling() { mFlag = mWas; }
+        Telling(const Telling&) = delete;
+        Telling& operator=(const Telling&) = delete;
+        bool& mFlag;
+        bool mWas;
+    };
+
     Progress* mOpenedBefore = nullptr; // the thread's open display when this one opened
     ComRef<ProgressService> mService;  // its view, asked at each call (it may come or go)
     std::shared_ptr<ProgressLog> mLog;
     LONG mCancelAt;
     std::function<void(LONG)> mOnStep;
+    bool mOwn = false;
+    bool mTelling = false;   // the view is answering: what it reads is not the run's
+    bool mStopHeard = false; // a long piece of the run heard the stop (see Phase)
 };
 
 class ProgressService : public ComObject<IHostProgress>
@@ -168,7 +194,8 @@ private:
 // display open on this thread answer (at the view's own pace: most calls end at a comparison of
 // tick counts), so that the windows repaint and a Stop is heard; the bar shows the piece's own
 // share, the line its name. Without an open display it costs a pointer read. The run itself
-// stops at its next step: the piece goes on, as a piece cut short would leave wrong values.
+// stops at its next step; a stop heard here cuts the run's reads short until then (see
+// Progress::ReadsCutOnThread), so that a long pass over the samples ends and the step comes.
 class ProgressPhase
 {
 public:

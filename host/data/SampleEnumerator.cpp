@@ -125,6 +125,11 @@ HRESULT SampleEnumerator::Read(LONG count, float* buffer, LONG* read)
         return E_INVALIDARG;
     if (count > 0 && !buffer)
         return E_POINTER;
+    // A run stopped in a long pass reads nothing more before its next step, which stops it.
+    // Nothing is there yet, as in a record still being sampled: every reader waits on that
+    // without taking it for the record's end (which would make its results look finished).
+    if (Progress::ReadsCutOnThread())
+        return S_OK;
     const int64_t available = Available();
     const int64_t n = std::clamp<int64_t>(available - mPosition, 0, count);
     mRecord->ReadSamples(mChannel, mPosition, static_cast<int32_t>(n), buffer);

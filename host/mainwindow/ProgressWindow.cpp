@@ -79,12 +79,22 @@ ProgressWindow::~ProgressWindow() = default;
 
 void ProgressWindow::RequestStop()
 {
-    if (mOpen.empty() || mStopRequested)
+    bool added = false;
+    for (const ProgressLog* log : mOpen)
+        if (!StoppedFor(*log)) {
+            mStopped.push_back(log);
+            added = true;
+        }
+    if (!added)
         return;
-    mStopRequested = true;
     EnableWindow(mStop, FALSE);
     mLine = L"Stopping...";
     InvalidateRect(mWindow, nullptr, FALSE);
+}
+
+bool ProgressWindow::StoppedFor(const ProgressLog& log) const
+{
+    return std::find(mStopped.begin(), mStopped.end(), &log) != mStopped.end();
 }
 
 RECT ProgressWindow::BarRect() const
@@ -99,7 +109,7 @@ void ProgressWindow::Opened(const ProgressLog& log)
     if (mOpen.size() > 1)
         return;
     mOpenedAt = mAnsweredAt = GetTickCount64();
-    mStopRequested = false;
+    mStopped.clear();
     EnableWindow(mStop, TRUE);
     mPercent = 0;
     mLine.clear();
@@ -115,7 +125,7 @@ bool ProgressWindow::Answered(const ProgressLog& log)
 {
     // Most steps end here: a run of many short records steps thousands of times a second.
     if (mAnswering || GetTickCount64() - mAnsweredAt < kAnswerEveryMs)
-        return mStopRequested;
+        return StoppedFor(log);
     if (!mBusy) {
         mBusy = true;
         if (mOnBusy)
@@ -126,14 +136,14 @@ bool ProgressWindow::Answered(const ProgressLog& log)
     Update(log);
     Answer();
     mAnsweredAt = GetTickCount64();
-    return mStopRequested;
+    return StoppedFor(log);
 }
 
 bool ProgressWindow::Phased(const ProgressLog& log, std::wstring_view what, LONG percent)
 {
     const uint64_t now = GetTickCount64();
     if (mAnswering || now - mAnsweredAt < kAnswerEveryMs)
-        return mStopRequested;
+        return StoppedFor(log);
     // While the run steps on its own, its steps say best where it is.
     if (now - mSteppedAt < 2 * kAnswerEveryMs)
         return Answered(log);
@@ -153,6 +163,15 @@ void ProgressWindow::Closed(const ProgressLog& log)
     if (at == mOpen.end())
         return;
     mOpen.erase(at);
+    // Its stop goes with it: a display opened later is not stopped by it.
+    if (const auto stopped = std::find(mStopped.begin(), mStopped.end(), &log); stopped != mStopped.end()) {
+        mStopped.erase(stopped);
+        if (mStopped.empty() && !mOpen.empty()) {
+            EnableWindow(mStop, TRUE);
+            mLine.clear();
+            InvalidateRect(mWindow, nullptr, FALSE);
+        }
+    }
     if (!mOpen.empty())
         return;
     if (mWindow) {
@@ -163,7 +182,6 @@ void ProgressWindow::Closed(const ProgressLog& log)
         if (active && IsWindow(mOwner))
             SetActiveWindow(mOwner);
     }
-    mStopRequested = false;
     if (mBusy) {
         mBusy = false;
         if (mOnBusy)
@@ -191,9 +209,9 @@ void ProgressWindow::Update(const ProgressLog& log)
 {
     const LONG step = mPhaseLine ? mPhasePercent : log.steps.empty() ? 0 : log.steps.back();
     const LONG percent = std::clamp<LONG>(step, 0, 100);
-    const std::wstring line = mStopRequested ? std::wstring(L"Stopping...")
-                              : mPhaseLine   ? *mPhaseLine
-                                             : ProgressLine(log.texts.Last(), percent);
+    const std::wstring line = StopRequested() ? std::wstring(L"Stopping...")
+                              : mPhaseLine    ? *mPhaseLine
+                                              : ProgressLine(log.texts.Last(), percent);
     if (percent == mPercent && line == mLine)
         return;
     mPercent = percent;

@@ -43,9 +43,10 @@ public:
     bool Running() const { return !mOpen.empty(); }
     // The window is routing messages at a step of a run: whatever they start runs inside the run.
     bool Answering() const { return mAnswering; }
-    // Stops the run at its next step (Stop clicked, Esc, the main window closing).
+    // Stops the runs open now at their next step (Stop clicked, Esc, the main window closing);
+    // a display opened later is not stopped by it, and a display forgets it when it closes.
     void RequestStop();
-    bool StopRequested() const { return mStopRequested; }
+    bool StopRequested() const { return !mStopped.empty(); }
     // What the window shows: the percentage of the bar and the line above it.
     LONG Percent() const { return mPercent; }
     std::wstring Line() const { return mLine; }
@@ -67,6 +68,8 @@ private:
     // At most every kAnswerEveryMs: shows the window once the run has lasted, updates it and
     // routes the queued messages. True: the run is to stop.
     bool Answered(const ProgressLog& log);
+    // Whether a stop was asked of this display while it was open.
+    bool StoppedFor(const ProgressLog& log) const;
     // Reads the display's step and text; repaints what changed.
     void Update(const ProgressLog& log);
     // Routes the queued messages; a WM_QUIT among them stops the run and is posted again once
@@ -82,9 +85,9 @@ private:
     std::vector<const ProgressLog*> mOpen; // the displays open, the latest last
     uint64_t mOpenedAt = 0;
     uint64_t mAnsweredAt = 0;
-    bool mBusy = false;      // the windows answered during this run
-    bool mAnswering = false; // routing messages now: a step inside waits for the next
-    bool mStopRequested = false;
+    bool mBusy = false;                       // the windows answered during this run
+    bool mAnswering = false;                  // routing messages now: a step inside waits for the next
+    std::vector<const ProgressLog*> mStopped; // the open displays a stop was asked of
     bool mQuit = false;
     int mQuitCode = 0;
     LONG mPercent = 0;

@@ -113,6 +113,35 @@ TEST(ProgressWindow, ARunsStepsRouteTheMessagesShowItsProgressAndAnswerCancelled
     EXPECT_FALSE(f.service->Opened().back()->stopped);
 }
 
+TEST(ProgressWindow, AStopIsTheDisplaysOpenWhenItWasAskedAndGoesWhenTheyClose)
+{
+    ProgressWindowFixture f;
+    ComRef<IHostProgress> run = f.Open(L"Processing");
+    f.window->RequestStop();
+    EXPECT_TRUE(f.window->StopRequested());
+    // A display opened later (the trace's read of the run's markers) is not stopped by it, nor
+    // is a long piece under it; the run is, at its steps and in its pieces.
+    ComRef<Progress> later = f.service->OpenOwn(L"Reading the events");
+    EXPECT_FALSE(ProgressPhase(L"the events", 10).At(5));
+    EXPECT_EQ(S_OK, later->Step(50));
+    EXPECT_EQ(S_FALSE, run->Step(10));
+    later.Reset();
+    EXPECT_TRUE(ProgressPhase(L"reading the samples", 10).At(5));
+    // Closed, the run takes its stop with it, also while another display is open.
+    ComRef<IHostProgress> outer = f.Open(L"Exporting Table View");
+    ComRef<IHostProgress> inner = f.Open(L"Processing");
+    f.window->RequestStop();
+    run.Reset();
+    EXPECT_TRUE(f.window->StopRequested()) << "the other two were open when it was asked";
+    EXPECT_EQ(S_FALSE, inner->Step(1));
+    inner.Reset();
+    outer.Reset();
+    EXPECT_FALSE(f.window->StopRequested());
+    run = f.Open(L"Processing");
+    EXPECT_FALSE(ProgressPhase(L"reading the samples", 10).At(5));
+    EXPECT_EQ(S_OK, run->Step(1));
+}
+
 TEST(ProgressWindow, AQuitRoutedInsideARunStopsItAndIsPostedAgainOnceTheRunIsOver)
 {
     ProgressWindowFixture f;

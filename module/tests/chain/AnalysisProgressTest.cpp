@@ -642,35 +642,41 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
     }
 
     // Stop and the progress window's close box, clicked early (in the first pass), midway and
-    // late in the walk: each stops the run, which says so.
+    // late in the walk: each stops the run, which says so. Stopped in the first pass, the pass
+    // reads no further: the run does not read the rest of the record before it ends.
     const struct
     {
         const char* name;
         bool closeBox;
         Piece piece;
         LONG from; // the percentage the window shows at least
+        LONG to;   // and below
     } cases[] = {
-        {"Stop, in the first pass", false, Piece::FirstPass, 0},
-        {"the close box, in the first pass", true, Piece::FirstPass, 0},
-        {"Stop, midway through the walk", false, Piece::Walk, 40},
-        {"the close box, midway through the walk", true, Piece::Walk, 40},
-        {"Stop, late in the walk", false, Piece::Walk, 75},
-        {"the close box, late in the walk", true, Piece::Walk, 75},
+        {"Stop, in the first pass", false, Piece::FirstPass, 0, 60},
+        {"the close box, in the first pass", true, Piece::FirstPass, 0, 60},
+        {"Stop, midway through the walk", false, Piece::Walk, 40, 101},
+        {"the close box, midway through the walk", true, Piece::Walk, 40, 101},
+        {"Stop, late in the walk", false, Piece::Walk, 75, 101},
+        {"the close box, late in the walk", true, Piece::Walk, 75, 101},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Piece clickedIn = Piece::None;
         LONG clickedAt = -1;
+        ULONGLONG clickTime = 0, endTime = 0;
+        Host::MessageBoxAnswerer& boxes = ModuleTests::Loaded().host->GetMessageBoxes();
+        boxes.Clear();
         ChainTests::StepDriver stopping(
             AnalyzeWithTheMouse(main) +
                 Steps{{"the run begins", [&] { return main.Busy(); }},
                       {"clicked where the window shows the piece",
                        [&] {
                            if (!IsWindowVisible(progress.Window()) || PieceShown(progress) != c.piece ||
-                               progress.Percent() < c.from)
+                               progress.Percent() < c.from || progress.Percent() >= c.to)
                                return false;
                            clickedIn = c.piece;
                            clickedAt = progress.Percent();
+                           clickTime = GetTickCount64();
                            if (c.closeBox) {
                                const POINT box = CloseBox(progress.Window());
                                if (box.x < 0)
@@ -683,7 +689,13 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
                            return true;
                        }},
                       {"the click is heard", [&] { return progress.StopRequested() || !progress.Running(); }},
-                      {"the run has stopped", [&] { return !main.Busy() && !progress.Running(); }}},
+                      {"the run has stopped",
+                       [&] {
+                           if (main.Busy() || progress.Running())
+                               return false;
+                           endTime = GetTickCount64();
+                           return true;
+                       }}},
             kDriverTicks);
         stopping.RunUntilDone();
         ASSERT_TRUE(stopping.Done()) << "stuck at: " << stopping.Stuck();
@@ -693,10 +705,33 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
         EXPECT_FALSE(run.open);
         EXPECT_LT(run.steps.back(), 100);
         EXPECT_EQ(0u, on.Runner().GetEventCount());
+        // Its reads cut short, the run met no failure: it says nothing but that it stopped.
+        EXPECT_TRUE(boxes.Boxes().empty())
+            << testing::PrintToString(boxes.Boxes().empty() ? std::wstring() : boxes.Boxes()[0].text);
+        if (c.piece == Piece::FirstPass) {
+            EXPECT_GE(run.pieceAfterStop, clickedAt) << "the pass heard the stop after the click";
+            EXPECT_LT(run.pieceAfterStop, 100) << "and read no further; clicked at " << clickedAt << " %";
+        }
+        std::printf(
+            "%s: clicked at %ld %%, the pass heard it at %ld %%, the run ended %llu ms after the click\n",
+            c.name, clickedAt, run.pieceAfterStop, endTime - clickTime);
         const std::wstring told = Host::AnalysisStoppedText(run.steps.back(), run.texts.Last());
         EXPECT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == told; }))
             << testing::PrintToString(main.StatusText(0));
     }
+
+    // The stops are the stopped runs' own: the next run reads the whole record and finds every
+    // spike again.
+    ChainTests::StepDriver again(
+        AnalyzeWithTheMouse(main) +
+            Steps{{"the run begins", [&] { return main.Busy(); }},
+                  {"the run is over", [&] { return !main.Busy() && !progress.Running(); }}},
+        kDriverTicks);
+    again.RunUntilDone();
+    ASSERT_TRUE(again.Done()) << "stuck at: " << again.Stuck();
+    EXPECT_FALSE(RunLog().stopped);
+    EXPECT_EQ(-1, RunLog().pieceAfterStop);
+    EXPECT_EQ(spikes, on.Runner().GetEventCount());
 }
 
 // Records of 100 s at 10 kHz with about 25,000 action potentials each: the Table View's
