@@ -282,8 +282,8 @@ bool ChannelCalcPart::ObjectChanges(uint64_t& changes) const
     return site != nullptr;
 }
 
-const std::vector<ChannelCalcPart::TickValue>* ChannelCalcPart::EventsOf(LONG record, LONG length,
-                                                                         double seconds, HRESULT& hr)
+const ChannelCalcPart::KeptRecord* ChannelCalcPart::EventsOf(LONG record, LONG length, double seconds,
+                                                             HRESULT& hr)
 {
     // Without the host's calculation nothing says when the objects change: nothing is kept.
     uint64_t changes = 0;
@@ -298,7 +298,7 @@ const std::vector<ChannelCalcPart::TickValue>* ChannelCalcPart::EventsOf(LONG re
     KeptRecord& kept = mKept[static_cast<size_t>(record)];
     if (kept.read && kept.length == length) {
         hr = S_OK;
-        return &kept.events;
+        return &kept;
     }
     kept = KeptRecord{};
     long flags = 0;
@@ -345,11 +345,13 @@ const std::vector<ChannelCalcPart::TickValue>* ChannelCalcPart::EventsOf(LONG re
     hr = S_OK;
     kept.events = std::move(found);
     kept.length = length;
+    kept.ordered = std::is_sorted(kept.events.begin(), kept.events.end(),
+                                  [](const TickValue& a, const TickValue& b) { return a.tick < b.tick; });
     // Events read while a read came back round to a calculation being computed are not kept:
     // the next read must meet the loop again.
     const auto* site = dynamic_cast<const HostCalculation*>(mHost);
     kept.read = keep && !(site && site->ReadCameBack());
-    return &kept.events;
+    return &kept;
 }
 
 HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double* counts)
@@ -385,17 +387,29 @@ HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double*
                 length = 0;
         }
         HRESULT hr = S_OK;
-        const std::vector<TickValue>* events = EventsOf(record, length, seconds, hr);
-        if (!events)
+        const KeptRecord* kept = EventsOf(record, length, seconds, hr);
+        if (!kept)
             return FAILED(hr) ? hr : E_FAIL;
+        const std::vector<TickValue>& events = kept->events;
         // Each event's count holds from its tick on, up to the next event's (they come in tick
-        // order).
+        // order). In order, a piece of the record needs only its own events and the one before:
+        // the host reads a long record a piece at a time.
         const LONG end = first + count;
-        for (size_t i = 0; i < events->size(); ++i) {
-            const LONG from = std::max<LONG>((*events)[i].tick, first);
-            const LONG to = i + 1 < events->size() ? std::max<LONG>((*events)[i + 1].tick, first) : end;
+        size_t i = 0;
+        if (kept->ordered)
+            i = static_cast<size_t>(std::max<std::ptrdiff_t>(
+                std::partition_point(events.begin(), events.end(),
+                                     [first](const TickValue& e) { return e.tick <= first; }) -
+                    events.begin() - 1,
+                0));
+        for (; i < events.size(); ++i) {
+            if (kept->ordered && events[i].tick >= end)
+                break;
+            const LONG from = std::max<LONG>(events[i].tick, first);
+            const LONG to = i + 1 < events.size() ? std::max<LONG>(events[i + 1].tick, first) : end;
             if (from < end && from < to)
-                std::fill(counts + (from - first), counts + std::min(to, end), toCount((*events)[i].value));
+                std::fill(counts + (from - first), counts + (std::min(to, end) - first),
+                          toCount(events[i].value));
         }
         return S_OK;
     } catch (...) {

@@ -81,10 +81,11 @@ private:
         bool read = false;
         LONG length = 0;
         std::vector<TickValue> events;
+        bool ordered = false; // in tick order: a piece of the record starts at its event
     };
     // The kept events of a record of length ticks, read when there are none; null on failure
     // (hr says why).
-    const std::vector<TickValue>* EventsOf(LONG record, LONG length, double seconds, HRESULT& hr);
+    const KeptRecord* EventsOf(LONG record, LONG length, double seconds, HRESULT& hr);
     // Changes of the document's objects, as the host calculation counts them; false (and 0)
     // without one.
     bool ObjectChanges(uint64_t& changes) const;

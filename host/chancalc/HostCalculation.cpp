@@ -33,6 +33,9 @@ struct Computing
 };
 thread_local std::vector<Computing> tComputing;
 
+// Ticks of counts read at a time (a buffer that the heap keeps and gives again).
+constexpr LONG kCountsPiece = 32768;
+
 } // namespace
 
 HostCalculation::HostCalculation(DataDocument& document, LONG channel)
@@ -157,25 +160,33 @@ HRESULT HostCalculation::OpenSamples(LONG record, LONG tick, LONG maxCount, IEnu
         return kCircularRead;
     }
     try {
-        std::vector<double> counts(static_cast<size_t>(length));
-        tComputing.push_back({this, false});
-        HRESULT hr = S_OK;
-        {
-            const KVT::ScopeExit done([]() noexcept { tComputing.pop_back(); });
-            hr = mCounts->ReadCounts(record, 0, length, counts.data());
-            if (tComputing.back().circular)
-                hr = kCircularRead;
-        }
-        if (FAILED(hr))
-            return hr;
         // A count c reads back as (c + offset) x scale.
         const HostCalcOutputDescription& d = mOutput->Description();
         auto values = std::make_shared<Record>();
         file.GetSecondsPerTick(0, record, &values->secondsPerTick);
-        values->samples.emplace_back();
-        values->samples[0].reserve(counts.size());
-        for (double c : counts)
-            values->samples[0].push_back(static_cast<float>((c + d.offset) * d.scale));
+        values->samples.emplace_back(static_cast<size_t>(length));
+        float* out = values->samples[0].data();
+        // The counts come a piece at a time through one small buffer: counts of a whole long
+        // record would be a block of 8 bytes a tick, and a fresh block that size costs the
+        // record change more than its values do.
+        std::vector<double> counts(static_cast<size_t>(std::min<LONG>(length, kCountsPiece)));
+        tComputing.push_back({this, false});
+        HRESULT hr = S_OK;
+        {
+            const KVT::ScopeExit done([]() noexcept { tComputing.pop_back(); });
+            for (LONG first = 0, count = 0; first < length && SUCCEEDED(hr); first += count) {
+                count = std::min<LONG>(length - first, kCountsPiece);
+                hr = mCounts->ReadCounts(record, first, count, counts.data());
+                if (tComputing.back().circular)
+                    hr = kCircularRead;
+                if (SUCCEEDED(hr))
+                    for (LONG i = 0; i < count; ++i)
+                        out[first + i] =
+                            static_cast<float>((counts[static_cast<size_t>(i)] + d.offset) * d.scale);
+            }
+        }
+        if (FAILED(hr))
+            return hr;
         *reader = new SampleEnumerator(values, 0, tick, maxCount);
         return S_OK;
     } catch (...) {

@@ -2,7 +2,8 @@
 // on a channel: a read that reaches the channel it computes again, directly, through another
 // computed channel or through a host object, fails with kCircularRead instead of recursing,
 // from every way in which the host reads a channel; the file reports which channels each
-// calculation reads, and forgets that once the calculation is taken away.
+// calculation reads, and forgets that once the calculation is taken away. A long record's values
+// read alike however the host pieces their computing.
 #include "base/Bitset.h"
 #include "host/chancalc/HostCalculation.h"
 #include "host/data/DataDocument.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,60 @@ TEST(ComputedChannelLoop, ChainsWithoutALoopReadAndTheirDependenceGoesWithTheirC
     EXPECT_TRUE(file.TurnOffChannelCalculation(1));
     EXPECT_EQ((std::vector<LONG>{}), DependentsOf(file, 0));
     EXPECT_EQ((std::vector<LONG>{2}), DependentsOf(file, 1));
+}
+
+TEST(ComputedChannel, ALongRecordReadsEachEventsValueUpToTheNextAcrossThePiecesItIsComputedIn)
+{
+    // The host computes a long record's values a piece of 32768 ticks at a time: pulses just
+    // before, on and after the pieces' edges, and a value held over whole pieces, read as one
+    // reading of the whole record does.
+    HostTests::PrepareCalcHost();
+    constexpr int32_t kTicks = 100000;
+    const std::vector<std::pair<int32_t, float>> pulses{{1, 7},     {32767, 3}, {32769, 11},
+                                                        {65536, 5}, {65538, 9}, {99998, 2}};
+    Host::Recording r;
+    for (const wchar_t* title : {L"Vm", L"A"})
+        r.channels.push_back({title, Host::SplitUnit(L"V")});
+    Host::Record& record = r.AddRecord(0.0001, 0.0);
+    record.samples[0].assign(kTicks, 0.0f);
+    record.samples[1].assign(kTicks, 0.0f);
+    for (const auto& [tick, value] : pulses)
+        record.samples[0][static_cast<size_t>(tick)] = value;
+    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
+    const auto document = ComRef<Host::DataDocument>::Adopt(new Host::DataDocument(file));
+    Compute(*document.Get(), 1, L"TPeak(ch1, 0.5)");
+
+    std::vector<float> expected(kTicks, std::numeric_limits<float>::quiet_NaN());
+    for (size_t p = 0; p < pulses.size(); ++p)
+        std::fill(expected.begin() + pulses[p].first,
+                  p + 1 < pulses.size() ? expected.begin() + pulses[p + 1].first : expected.end(),
+                  pulses[p].second);
+    // Twice: the second read takes the events kept from the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(testing::Message() << "read " << pass + 1);
+        ComRef<IEnumFloatEx> reader;
+        ASSERT_EQ(S_OK,
+                  file->OpenSampleReader(kReadChannel, 1, MakeHostPosition(0, 0), kTicks, 0, reader.Out()));
+        std::vector<float> read(kTicks + 1);
+        LONG got = 0;
+        ASSERT_TRUE(SUCCEEDED(reader->Read(kTicks + 1, read.data(), &got)));
+        ASSERT_EQ(kTicks, got);
+        for (int32_t t = 0; t < kTicks; ++t) {
+            const float want = expected[static_cast<size_t>(t)], have = read[static_cast<size_t>(t)];
+            if (std::isnan(want) ? !std::isnan(have) : want != have) {
+                ADD_FAILURE() << "tick " << t << ": " << have << ", not " << want;
+                break;
+            }
+        }
+        // From a tick inside the record on, the same values.
+        ComRef<IEnumFloatEx> inside;
+        ASSERT_EQ(S_OK,
+                  file->OpenSampleReader(kReadChannel, 1, MakeHostPosition(0, 65537), 4, 0, inside.Out()));
+        float four[4] = {};
+        ASSERT_TRUE(SUCCEEDED(inside->Read(4, four, &got)));
+        ASSERT_EQ(4, got);
+        EXPECT_EQ((std::vector<float>{5, 9, 9, 9}), std::vector<float>(four, four + 4));
+    }
 }
 
 } // namespace ComputedChannelLoopTests

@@ -69,15 +69,23 @@ const std::vector<float>* TraceView::SamplesOf(int channel) const
                 mValuesPutOff = SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr) != 0;
             return nullptr;
         }
-        held = CalculatedSamples{calculation->Serial(), calculation->OutputsMade(), mRecord, {}};
+        // The room of the values of the record before is kept where it fits (a fresh block of a
+        // long record's values costs more than filling it).
+        std::vector<float> room = std::move(held.values);
+        room.clear();
+        held = CalculatedSamples{calculation->Serial(), calculation->OutputsMade(), mRecord, std::move(room)};
         // Read as any reader of the channel reads it.
+        bool ran = false;
         const auto read = [&] {
+            ran = true;
             LONG length = 0;
             ComRef<IEnumFloatEx> reader;
             if (SUCCEEDED(mDocument.File().GetRecordLength(0, mRecord, &length)) && length > 0 &&
                 mDocument.File().OpenSampleReader(kReadChannel, channel, MakeHostPosition(mRecord, 0), length,
                                                   0, reader.Out()) == S_OK &&
                 reader) {
+                if (held.values.capacity() / 2 > static_cast<size_t>(length))
+                    held.values.shrink_to_fit(); // a long record's room is not kept for a short one
                 held.values.resize(static_cast<size_t>(length));
                 LONG got = 0;
                 if (FAILED(reader->Read(length, held.values.data(), &got)) || got < 0)
@@ -89,6 +97,10 @@ const std::vector<float>* TraceView::SamplesOf(int channel) const
             mLongRead(read);
         else
             read();
+        // Put off (a command waits for its turn): read when next needed. A read asked to stop
+        // goes on to the record's end all the same, so what it read is whole.
+        if (!ran)
+            held.record = -1;
     }
     return held.values.empty() ? nullptr : &held.values;
 }
