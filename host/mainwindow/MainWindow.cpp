@@ -1,6 +1,5 @@
 #include "host/mainwindow/MainWindow.h"
 
-#include "base/ScopeExit.h"
 #include "host/app/ObjectWindowProc.h"
 #include "host/chancalc/HostCalculation.h"
 #include "host/docview/DocumentSites.h"
@@ -21,7 +20,6 @@
 #include <algorithm>
 #include <cwctype>
 #include <cwchar>
-#include <utility>
 
 namespace Host {
 
@@ -38,8 +36,6 @@ constexpr UINT kWmShowSheet = WM_APP + 3;
 constexpr UINT kWmTellAnalysis = WM_APP + 4;
 // Posted to itself when activated: the owned windows go in front of it again.
 constexpr UINT kWmRaiseOwned = WM_APP + 5;
-// Posted to itself: the trace view's own read has unwound; the commands chosen during it run.
-constexpr UINT kWmRunWaitingCommands = WM_APP + 6;
 constexpr int kRecordPartWidth = 150;
 // Space between the status text and its part's edges.
 constexpr int kStatusTextMargin = 3;
@@ -211,7 +207,12 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
         mWindow, [this](MSG& msg) { return TranslateKeys(msg); }, [this](bool busy) { SetBusy(busy); });
     mHost.GetProgress().SetView(mProgress.get());
     // So does the trace view's read of a long record's markers, outside a run too.
-    mTrace->SetLongRead([this](const std::function<void()>& read) { return ReadAnswering(read); });
+    mTrace->SetLongRead([this](const std::function<void()>& read) {
+        const ComRef<Progress> own = Progress::OpenOnThread()
+                                         ? ComRef<Progress>()
+                                         : mHost.GetProgress().OpenOwn(L"Reading the events");
+        read();
+    });
     BuildMenus();
     const ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'C', kCmdCopy},
                           {FCONTROL | FVIRTKEY, 'P', kCmdPrint},
@@ -415,50 +416,6 @@ bool MainWindow::RunsWhileBusy(UINT id)
     }
 }
 
-bool MainWindow::ReadAnswering(const std::function<void()>& read)
-{
-    // A paint while a menu is open waits with its read: answering from inside the menu's loop
-    // would take the keys meant for the menu (the item chosen would be lost).
-    if (mMenuLoop) {
-        mReadPutOff = true;
-        return false;
-    }
-    // Inside a run the run's display answers; the run is the user's.
-    if (Progress::OpenOnThread()) {
-        read();
-        return true;
-    }
-    // A command chosen during the last read goes first: the paint that follows the read must not
-    // start another that would take it in again.
-    if (!mWaitingCommands.empty())
-        return false;
-    bool stopped = false;
-    {
-        const ComRef<Progress> own = mHost.GetProgress().OpenOwn(L"Reading the events");
-        Progress* const before = std::exchange(mOwnRead, own.Get());
-        const KVT::ScopeExit done([this, before]() noexcept { mOwnRead = before; });
-        read();
-        stopped = mProgress->StopRequested();
-    }
-    // The read has unwound to the call that wanted it (a paint): what waits runs from the
-    // window's own loop, never inside that call.
-    if (!mWaitingCommands.empty() && !mWaitingPosted)
-        mWaitingPosted = PostMessageW(mWindow, kWmRunWaitingCommands, 0, 0) != FALSE;
-    return !stopped && mWaitingCommands.empty();
-}
-
-void MainWindow::RunWaitingCommands()
-{
-    mWaitingPosted = false;
-    std::vector<UINT> waiting;
-    waiting.swap(mWaitingCommands);
-    for (UINT id : waiting)
-        RunCommand(id);
-    // The read they cut short comes again.
-    if (mTrace)
-        InvalidateRect(mTrace->Window(), nullptr, FALSE);
-}
-
 void MainWindow::SetBusy(bool busy)
 {
     if (busy) {
@@ -469,9 +426,7 @@ void MainWindow::SetBusy(bool busy)
                 EnableWindow(view.site->Window(), FALSE);
                 mViewsDisabled.push_back(view.site->Window());
             }
-        // The trace view's own read is no run to stop: the commands stay open during it.
-        if (!OwnReadOnTop())
-            ShowMessage(kBusyMessage);
+        ShowMessage(kBusyMessage);
         return;
     }
     for (HWND view : mViewsDisabled)
@@ -514,13 +469,6 @@ void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
 
 void MainWindow::RunCommand(UINT id)
 {
-    // The trace view's own read is no run of the user's: it ends, and the command runs once the
-    // read has unwound (a command that changes the document must not run inside it).
-    if (ReadingOwn() && !RunsWhileBusy(id)) {
-        mWaitingCommands.push_back(id);
-        mProgress->RequestStop();
-        return;
-    }
     if (Busy() && !RunsWhileBusy(id)) {
         // A key of the window (Ctrl+S, Ctrl+C): the run goes on undisturbed.
         ShowMessage(kBusyHint);
@@ -1325,21 +1273,12 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case kWmTellAnalysis:
         TellAnalysisResult();
         return 0;
-    case kWmRunWaitingCommands:
-        RunWaitingCommands();
-        return 0;
     case WM_CLOSE:
         // The run is on this window's stack: it stops first, and the window closes after it.
         if (Busy()) {
             mCloseAfterRun = true;
             mProgress->RequestStop();
             ShowMessage(L"Stopping the run: the window closes once it has stopped.");
-            return 0;
-        }
-        // So is the trace view's own read: it ends, and the window closes after it.
-        if (ReadingOwn()) {
-            mCloseAfterRun = true;
-            mProgress->RequestStop();
             return 0;
         }
         if (!ConfirmClose())
@@ -1349,15 +1288,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateCommandStates();
         return 0;
     case WM_ENTERMENULOOP:
-        mMenuLoop = true;
         if (mTrace)
             mTrace->ClosePopup();
-        return 0;
-    case WM_EXITMENULOOP:
-        mMenuLoop = false;
-        // A read put off while the menu was open comes now.
-        if (std::exchange(mReadPutOff, false) && mTrace)
-            InvalidateRect(mTrace->Window(), nullptr, FALSE);
         return 0;
     case WM_MENUSELECT:
         // The item under the pointer or the keys says what it does (or why it cannot).

@@ -136,18 +136,7 @@ public:
     // another or change the document are refused (and greyed), and closing stops the run first.
     // (A display that stayed open after its run would leave nothing refused.) From the run's first
     // answer to its display's end the views take no input.
-    bool Busy() const
-    {
-        return mProgress && mProgress->Running() && mProgress->Answering() && !OwnReadOnTop();
-    }
-    // The trace view reads a record's markers or a computed channel's values under a display of
-    // the host's own (no run the user started), and this window answers from inside that read: a
-    // command chosen then is not refused; it ends the read, and runs once the read has unwound
-    // (the read comes again when next needed).
-    bool ReadingOwn() const
-    {
-        return mProgress && mProgress->Running() && mProgress->Answering() && OwnReadOnTop();
-    }
+    bool Busy() const { return mProgress && mProgress->Running() && mProgress->Answering(); }
 
 private:
     struct OpenView
@@ -221,13 +210,6 @@ private:
     // The commands that go on while a run does: they only change what the trace view shows, or
     // close the window (which stops the run first).
     static bool RunsWhileBusy(UINT id);
-    // The display of the trace view's own read is the one open last on this thread.
-    bool OwnReadOnTop() const { return mOwnRead && Progress::OpenOnThread() == mOwnRead; }
-    // Runs the trace view's read of a long record under a display of the host's own; false when
-    // it was put off or cut short (a command waits).
-    bool ReadAnswering(const std::function<void()>& read);
-    // The commands chosen during the trace view's own read, in order, once it has unwound.
-    void RunWaitingCommands();
 
     StandInHost& mHost;
     DataDocument& mDocument;
@@ -262,12 +244,7 @@ private:
     std::unique_ptr<ProgressWindow> mProgress;
     std::vector<HWND> mViewsDisabled; // the view windows a run took the input from
     HWND mFocusBeforeRun = nullptr;
-    bool mCloseAfterRun = false;        // closing waits for the run to stop
-    Progress* mOwnRead = nullptr;       // the display of the trace view's own read, while it reads
-    std::vector<UINT> mWaitingCommands; // chosen during that read: run once it has unwound
-    bool mWaitingPosted = false;
-    bool mMenuLoop = false;   // the menu bar's loop runs: reads wait for its end
-    bool mReadPutOff = false; // a read waited for it
+    bool mCloseAfterRun = false; // closing waits for the run to stop
 };
 
 } // namespace Host

@@ -304,21 +304,19 @@ const std::vector<TraceMarker>& TraceView::Markers()
     // While they are read (the windows answering meanwhile), a paint draws those read before.
     if (signature != mMarkersRead && !mReadingMarkers) {
         std::vector<TraceMarker> read;
-        bool whole = true;
         {
             mReadingMarkers = true;
             const KVT::ScopeExit done([this]() noexcept { mReadingMarkers = false; });
             const auto readAll = [&] { read = ReadLinkedEvents(mDocument.File(), mFramework, mRecord); };
             if (mLongRead)
-                whole = mLongRead(readAll);
+                mLongRead(readAll);
             else
                 readAll();
         }
-        // Put off or cut short, what was read is shown until they are read again.
         mMarkers = std::move(read);
-        mMarkersRead = whole ? signature : std::wstring();
+        mMarkersRead = signature;
         // The links or the record changed while they were read: read again at the next paint.
-        if (whole && LinkSignature() != signature) {
+        if (LinkSignature() != signature) {
             mMarkersRead.clear();
             InvalidateRect(mWindow, nullptr, FALSE);
         }

@@ -72,11 +72,9 @@ public:
     // A computed channel's values, or the markers, were put off while a display was open, to be
     // read once it has closed.
     bool ValuesPutOff() const { return mValuesPutOff; }
-    // Runs a long read of the markers (the events of a long record) or of a computed channel's
-    // values in a way that lets the windows answer meanwhile; without it they are read as they
-    // are. It answers false when it put the read off or the read was asked to stop: what was
-    // read is shown, never kept as the whole, and read again when next needed.
-    void SetLongRead(std::function<bool(const std::function<void()>&)> around)
+    // Runs a long read of the markers (the events of a long record) in a way that lets the
+    // windows answer meanwhile; without it they are read as they are.
+    void SetLongRead(std::function<void(const std::function<void()>&)> around)
     {
         mLongRead = std::move(around);
     }
@@ -180,7 +178,7 @@ private:
     std::vector<TraceMarker> mMarkers;
     std::wstring mMarkersRead; // the links and record the markers were read for
     bool mReadingMarkers = false;
-    std::function<bool(const std::function<void()>&)> mLongRead;
+    std::function<void(const std::function<void()>&)> mLongRead;
     std::function<void(const std::wstring&)> mOnHint;
     std::wstring mReportedHint;
     std::function<void(const TraceMarker&)> mOnMarker;

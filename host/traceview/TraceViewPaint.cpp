@@ -75,9 +75,7 @@ const std::vector<float>* TraceView::SamplesOf(int channel) const
         room.clear();
         held = CalculatedSamples{calculation->Serial(), calculation->OutputsMade(), mRecord, std::move(room)};
         // Read as any reader of the channel reads it.
-        bool ran = false;
         const auto read = [&] {
-            ran = true;
             LONG length = 0;
             ComRef<IEnumFloatEx> reader;
             if (SUCCEEDED(mDocument.File().GetRecordLength(0, mRecord, &length)) && length > 0 &&
@@ -97,10 +95,6 @@ const std::vector<float>* TraceView::SamplesOf(int channel) const
             mLongRead(read);
         else
             read();
-        // Put off (a command waits for its turn): read when next needed. A read asked to stop
-        // goes on to the record's end all the same, so what it read is whole.
-        if (!ran)
-            held.record = -1;
     }
     return held.values.empty() ? nullptr : &held.values;
 }
