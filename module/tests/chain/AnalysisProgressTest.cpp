@@ -577,7 +577,54 @@ struct PieceSeen
     RECT scribble{};
     int scribbleBefore = 0;
     bool repainted = false;
+
+    // One answer seen while the piece is shown: the bar as painted, and the trace's scribble
+    // made at the first answer and looked for at the later ones.
+    void Answered(const Host::ProgressWindow& progress, HWND trace)
+    {
+        const int bar = BarDone(AsPainted(progress.Window()), progress);
+        if (firstBar < 0) {
+            firstBar = bar;
+            firstPercent = progress.Percent();
+        } else if (laterBar < 0 && progress.Percent() > firstPercent + 2) {
+            laterBar = bar;
+            laterPercent = progress.Percent();
+        }
+        if (!scribbled) {
+            scribble = Scribble(trace);
+            scribbleBefore = ScribbleLeft(trace, scribble);
+            scribbled = true;
+        } else if (!repainted) {
+            repainted = ScribbleLeft(trace, scribble) == 0;
+        }
+    }
+    // The bar was painted as far as the window said, further at a later answer, and the trace
+    // painted over the scribble meanwhile.
+    void ExpectMovedAndRepainted(const Host::ProgressWindow& progress) const
+    {
+        EXPECT_NEAR(BarDoneFor(progress, firstPercent), firstBar, 1);
+        ASSERT_GE(laterBar, 0) << "a later answer with the bar further";
+        EXPECT_NEAR(BarDoneFor(progress, laterPercent), laterBar, 1);
+        EXPECT_GT(laterBar, firstBar);
+        EXPECT_GT(scribbleBefore, 100) << "the scribble was seen on the screen";
+        EXPECT_TRUE(repainted) << "the trace painted over it while the piece went on";
+    }
 };
+
+// Stop clicked in the progress window, or its close box; false while the close box is not to
+// be found.
+bool ClickToStop(const Host::ProgressWindow& progress, bool closeBox)
+{
+    if (!closeBox) {
+        ChainTests::ClickAt(progress.StopButton(), ChainTests::ClientCentre(progress.StopButton()));
+        return true;
+    }
+    const POINT box = CloseBox(progress.Window());
+    if (box.x < 0)
+        return false;
+    ClickScreen(box);
+    return true;
+}
 
 TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryClick)
 {
@@ -596,22 +643,7 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
         const Piece piece = PieceShown(progress);
         if (piece == Piece::None || !IsWindowVisible(progress.Window()))
             return;
-        PieceSeen& s = seen[piece];
-        const int bar = BarDone(AsPainted(progress.Window()), progress);
-        if (s.firstBar < 0) {
-            s.firstBar = bar;
-            s.firstPercent = progress.Percent();
-        } else if (s.laterBar < 0 && progress.Percent() > s.firstPercent + 2) {
-            s.laterBar = bar;
-            s.laterPercent = progress.Percent();
-        }
-        if (!s.scribbled) {
-            s.scribble = Scribble(trace);
-            s.scribbleBefore = ScribbleLeft(trace, s.scribble);
-            s.scribbled = true;
-        } else if (!s.repainted) {
-            s.repainted = ScribbleLeft(trace, s.scribble) == 0;
-        }
+        seen[piece].Answered(progress, trace);
     };
     ChainTests::StepDriver whole(AnalyzeWithTheMouse(main) +
                                      Steps{{"the run begins", [&] { return main.Busy(); }},
@@ -632,13 +664,7 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
                                       std::pair{Piece::Walk, "the walk over the events"}}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(seen.count(piece)) << "the progress window showed it";
-        const PieceSeen& s = seen[piece];
-        EXPECT_NEAR(BarDoneFor(progress, s.firstPercent), s.firstBar, 1);
-        ASSERT_GE(s.laterBar, 0) << "a later answer with the bar further";
-        EXPECT_NEAR(BarDoneFor(progress, s.laterPercent), s.laterBar, 1);
-        EXPECT_GT(s.laterBar, s.firstBar);
-        EXPECT_GT(s.scribbleBefore, 100) << "the scribble was seen on the screen";
-        EXPECT_TRUE(s.repainted) << "the trace painted over it while the piece went on";
+        seen[piece].ExpectMovedAndRepainted(progress);
     }
 
     // Stop and the progress window's close box, clicked early (in the first pass), midway and
@@ -677,16 +703,7 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
                            clickedIn = c.piece;
                            clickedAt = progress.Percent();
                            clickTime = GetTickCount64();
-                           if (c.closeBox) {
-                               const POINT box = CloseBox(progress.Window());
-                               if (box.x < 0)
-                                   return false;
-                               ClickScreen(box);
-                           } else {
-                               ChainTests::ClickAt(progress.StopButton(),
-                                                   ChainTests::ClientCentre(progress.StopButton()));
-                           }
-                           return true;
+                           return ClickToStop(progress, c.closeBox);
                        }},
                       {"the click is heard", [&] { return progress.StopRequested() || !progress.Running(); }},
                       {"the run has stopped",
@@ -764,29 +781,16 @@ TEST(AnalysisProgress, TheTableViewsRefreshOfManyRowsStepsTheBarAnswersAndStopsA
     // While the views refresh, the bar is painted further at a later answer, and the trace
     // paints over what was left on the screen.
     PieceSeen s;
-    ChainTests::StepDriver whole(
-        AnalyzeWithTheMouse(main) +
-            Steps{{"the run begins", [&] { return main.Busy(); }},
-                  {"the run is over",
-                   [&] {
-                       if (RefreshShown(progress) && IsWindowVisible(progress.Window())) {
-                           const int bar = BarDone(AsPainted(progress.Window()), progress);
-                           if (s.firstBar < 0) {
-                               s.firstBar = bar;
-                               s.firstPercent = progress.Percent();
-                               s.scribble = Scribble(trace);
-                               s.scribbleBefore = ScribbleLeft(trace, s.scribble);
-                           } else {
-                               if (s.laterBar < 0 && progress.Percent() > s.firstPercent + 2) {
-                                   s.laterBar = bar;
-                                   s.laterPercent = progress.Percent();
-                               }
-                               s.repainted = s.repainted || ScribbleLeft(trace, s.scribble) == 0;
-                           }
-                       }
-                       return !main.Busy() && !progress.Running();
-                   }}},
-        kDriverTicks);
+    ChainTests::StepDriver whole(AnalyzeWithTheMouse(main) +
+                                     Steps{{"the run begins", [&] { return main.Busy(); }},
+                                           {"the run is over",
+                                            [&] {
+                                                if (RefreshShown(progress) &&
+                                                    IsWindowVisible(progress.Window()))
+                                                    s.Answered(progress, trace);
+                                                return !main.Busy() && !progress.Running();
+                                            }}},
+                                 kDriverTicks);
     whole.RunUntilDone();
     ASSERT_TRUE(whole.Done()) << "stuck at: " << whole.Stuck();
     EXPECT_FALSE(RunLog().stopped);
@@ -794,12 +798,7 @@ TEST(AnalysisProgress, TheTableViewsRefreshOfManyRowsStepsTheBarAnswersAndStopsA
     EXPECT_GT(events, 150000u);
     EXPECT_EQ(static_cast<int32_t>(events), views.Grid().GetPane().GetRowCount()) << "a row per event";
     ASSERT_GE(s.firstBar, 0) << "the progress window showed the refresh";
-    EXPECT_NEAR(BarDoneFor(progress, s.firstPercent), s.firstBar, 1);
-    ASSERT_GE(s.laterBar, 0) << "a later answer with the bar further";
-    EXPECT_NEAR(BarDoneFor(progress, s.laterPercent), s.laterBar, 1);
-    EXPECT_GT(s.laterBar, s.firstBar);
-    EXPECT_GT(s.scribbleBefore, 100) << "the scribble was seen on the screen";
-    EXPECT_TRUE(s.repainted) << "the trace painted over it while the views refreshed";
+    s.ExpectMovedAndRepainted(progress);
 
     // Stop and the close box, clicked while the views refresh, stop the run: it keeps none of
     // its results and says so.
@@ -814,16 +813,7 @@ TEST(AnalysisProgress, TheTableViewsRefreshOfManyRowsStepsTheBarAnswersAndStopsA
                            if (!IsWindowVisible(progress.Window()) || !RefreshShown(progress))
                                return false;
                            clickedAt = progress.Percent();
-                           if (closeBox) {
-                               const POINT box = CloseBox(progress.Window());
-                               if (box.x < 0)
-                                   return false;
-                               ClickScreen(box);
-                           } else {
-                               ChainTests::ClickAt(progress.StopButton(),
-                                                   ChainTests::ClientCentre(progress.StopButton()));
-                           }
-                           return true;
+                           return ClickToStop(progress, closeBox);
                        }},
                       {"the run has stopped", [&] { return !main.Busy() && !progress.Running(); }}},
             kDriverTicks);
