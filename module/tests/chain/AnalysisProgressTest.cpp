@@ -577,11 +577,15 @@ struct PieceSeen
     RECT scribble{};
     int scribbleBefore = 0;
     bool repainted = false;
+    int answers = 0;
+    LONG lastPercent = -1;
 
     // One answer seen while the piece is shown: the bar as painted, and the trace's scribble
     // made at the first answer and looked for at the later ones.
     void Answered(const Host::ProgressWindow& progress, HWND trace)
     {
+        ++answers;
+        lastPercent = progress.Percent();
         const int bar = BarDone(AsPainted(progress.Window()), progress);
         if (firstBar < 0) {
             firstBar = bar;
@@ -603,7 +607,8 @@ struct PieceSeen
     void ExpectMovedAndRepainted(const Host::ProgressWindow& progress) const
     {
         EXPECT_NEAR(BarDoneFor(progress, firstPercent), firstBar, 1);
-        ASSERT_GE(laterBar, 0) << "a later answer with the bar further";
+        ASSERT_GE(laterBar, 0) << "a later answer with the bar further than " << firstPercent << " % ("
+                               << answers << " answers seen, the last at " << lastPercent << " %)";
         EXPECT_NEAR(BarDoneFor(progress, laterPercent), laterBar, 1);
         EXPECT_GT(laterBar, firstBar);
         EXPECT_GT(scribbleBefore, 100) << "the scribble was seen on the screen";
@@ -645,17 +650,25 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
             return;
         seen[piece].Answered(progress, trace);
     };
-    ChainTests::StepDriver whole(AnalyzeWithTheMouse(main) +
-                                     Steps{{"the run begins", [&] { return main.Busy(); }},
-                                           {"the run is over",
-                                            [&] {
-                                                watch();
-                                                return !main.Busy() && !progress.Running();
-                                            }}},
-                                 kDriverTicks);
-    whole.RunUntilDone();
-    ASSERT_TRUE(whole.Done()) << "stuck at: " << whole.Stuck();
-    EXPECT_FALSE(RunLog().stopped);
+    // The window shows half a second into the run: on a quick machine the first pass may be
+    // nearly through by then, and a run that showed it at one answer only is run again.
+    for (int run = 0; run < 3; ++run) {
+        seen.erase(Piece::FirstPass);
+        ChainTests::StepDriver whole(AnalyzeWithTheMouse(main) +
+                                         Steps{{"the run begins", [&] { return main.Busy(); }},
+                                               {"the run is over",
+                                                [&] {
+                                                    watch();
+                                                    return !main.Busy() && !progress.Running();
+                                                }}},
+                                     kDriverTicks);
+        whole.RunUntilDone();
+        ASSERT_TRUE(whole.Done()) << "stuck at: " << whole.Stuck();
+        EXPECT_FALSE(RunLog().stopped);
+        if (seen.count(Piece::FirstPass) && seen[Piece::FirstPass].answers > 1 &&
+            seen[Piece::FirstPass].lastPercent > seen[Piece::FirstPass].firstPercent + 2)
+            break;
+    }
     uint64_t spikes = 0;
     while (Host::ComputedSpikeTick(SpikeRecipe(), static_cast<int64_t>(spikes)) < kLongTicks)
         ++spikes;
