@@ -2,6 +2,7 @@
 
 #include "base/ScopeExit.h"
 #include "base/XKVT.h"
+#include "document/ChanCalcRunValues.h"
 #include "document/ChanCalcSettings.h"
 #include "document/DrevikDataChildData.h"
 #include "document/ExpressionBuilder.h"
@@ -156,6 +157,10 @@ HRESULT Calc::ApplySettings(IPersistObject* settings)
         if (formulas) {
             ComRef<ICalcEnum> enumerator;
             formulas->CreateEnum(mDataFile, enumerator.Out());
+            // Over an analysis the channel reads the run's own values where it has them.
+            if (enumerator && analysis && IsParamId(mCalcSettings->mParam))
+                enumerator = ComRef<ICalcEnum>::Adopt(
+                    new RunValuesEnum(enumerator.Get(), mDataFile, mCalcSettings->mParam));
             mHostPart->SetSource(mOwner, mChannel, mHostCalculation, enumerator.Get());
         }
     }

@@ -60,7 +60,11 @@ CycleDetector::CycleDetector(IHostDrevikDocument* dataDocument, NXDoc* document)
     Reset();
 }
 
-CycleDetector::~CycleDetector() = default;
+CycleDetector::~CycleDetector()
+{
+    if (mHoldsValuesOf && mHoldsValuesOf->mRunValues == this)
+        mHoldsValuesOf->mRunValues = nullptr;
+}
 
 int32_t CycleDetector::AnalysisTypeSetting() const
 {
@@ -98,8 +102,47 @@ void CycleDetector::Reset()
     mAnalysisType = AnalysisTypeSetting();
     mEventCount = 0;
     mRecordTimings.clear();
-    if (DrevikDataChildData* child = ChildData())
+    mWholeRecords.clear();
+    mWholeText = KVT::String();
+    if (DrevikDataChildData* child = ChildData()) {
         child->ClearEventMaps();
+        mDataChangesAtReset = child->mDataChanges;
+    }
+}
+
+void CycleDetector::MarkWholeRecord(int32_t record, int32_t length)
+{
+    if (record < 0 || length < 0 || !mGetter || mRecord != record)
+        return;
+    const size_t at = static_cast<size_t>(record);
+    const int32_t count = at < mEventsPerRecord.size() ? mEventsPerRecord[at] : 0;
+    if (mWholeText.Length() == 0)
+        mWholeText = mGetterText;
+    else if (!(mWholeText == mGetterText))
+        return; // one run walks one chain
+    if (mWholeRecords.size() <= at)
+        mWholeRecords.resize(at + 1);
+    mWholeRecords[at] = {length, mEvents.size() - static_cast<uint64_t>(count)};
+    if (DrevikDataChildData* child = ChildData()) {
+        child->mRunValues = this;
+        mHoldsValuesOf = ComRef<DrevikDataChildData>(child);
+    }
+}
+
+bool CycleDetector::FindWholeRecord(int32_t record, int32_t length, const KVT::String& chainText,
+                                    uint64_t& first, uint64_t& count) const
+{
+    first = count = 0;
+    if (record < 0 || static_cast<size_t>(record) >= mWholeRecords.size() || mWholeText.Length() == 0 ||
+        !(mWholeText == chainText) || !mHoldsValuesOf || mHoldsValuesOf->mDataChanges != mDataChangesAtReset)
+        return false;
+    const WholeRecord& whole = mWholeRecords[static_cast<size_t>(record)];
+    if (whole.length < 0 || whole.length != length)
+        return false;
+    first = whole.first;
+    const size_t at = static_cast<size_t>(record);
+    count = at < mEventsPerRecord.size() ? static_cast<uint64_t>(mEventsPerRecord[at]) : 0;
+    return first + count <= mEvents.size();
 }
 
 const CycleDetector::FileFaces& CycleDetector::Faces()

@@ -106,6 +106,17 @@ public:
     bool IsReady() const { return mReady; }
     bool HasGetter() const { return mGetter != nullptr; }
 
+    // A record the run walked whole, from tick 0 to its end at length ticks, through the chain
+    // of the kept getter: its events are all that chain gives for the record, and a reader of
+    // the chain's values (a computed channel) takes them from here, not measured again. The
+    // data file's child data then knows the runner as the one that holds them.
+    void MarkWholeRecord(int32_t record, int32_t length);
+    // The events [first, first + count) of a record walked whole at length ticks through a
+    // chain of chainText, while the file's data has not changed since the run began; false
+    // for any other record.
+    bool FindWholeRecord(int32_t record, int32_t length, const KVT::String& chainText, uint64_t& first,
+                         uint64_t& count) const;
+
 private:
     // The source channel's unit: the held one, or the host's now.
     KVT::PrefixedUnit SourceUnit() const;
@@ -166,6 +177,16 @@ private:
     std::vector<double> mTimes;
     std::deque<StoredEvent> mEvents;
     StoredEvent mEmptyEvent;
+    // By record: its length when walked whole and where its events start; -1: not whole.
+    struct WholeRecord
+    {
+        int32_t length = -1;
+        uint64_t first = 0;
+    };
+    std::vector<WholeRecord> mWholeRecords;
+    KVT::String mWholeText;          // the chain the whole records were walked through
+    uint64_t mDataChangesAtReset = 0; // the child data's count of data changes at the run's start
+    ComRef<DrevikDataChildData> mHoldsValuesOf; // the child data that names this runner
     int32_t mAnalysisType = 0;
     double mMinRelStart = 0.0;
     double mMaxRelEnd = 0.0;

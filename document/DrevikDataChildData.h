@@ -20,6 +20,7 @@
 namespace NX::Doc {
 
 class SettingsCollection;
+class CycleDetector;
 
 class DrevikDataChildData : public SimpleUnknownImp2<IDrevikDataChildData, INXSettingsChildData, 1>
 {
@@ -60,10 +61,25 @@ public:
     // else.
     HRESULT STDMETHODCALLTYPE Clone(LONG, LONG, LONG, IUnknown* dataFile,
                                     IDrevikDataChildData** child) override;
-    HRESULT STDMETHODCALLTYPE OnRecordsChanged(LONG, LONG, LONG, LONG, LONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnRecordsMoved(LONG, LONG, LONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG, LONG, LONG, LONG, LONG, LONG) override
+    // Each counts a change of the file's data: values taken from a run made before it no
+    // longer stand for the data.
+    HRESULT STDMETHODCALLTYPE OnRecordsChanged(LONG, LONG, LONG, LONG first, LONG end) override
     {
+        if (first < end)
+            ++mDataChanges;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnRecordsMoved(LONG, LONG from, LONG to) override
+    {
+        if (from != to)
+            ++mDataChanges;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG, LONG, LONG, LONG, LONG first,
+                                               LONG end) override
+    {
+        if (first < end)
+            ++mDataChanges;
         return S_OK;
     }
 
@@ -82,6 +98,10 @@ public:
     std::deque<TEventMap> mMapPool;
     size_t mMapsUsed = 0;
     SourceRef mSourceRef = kNoSourceRef;
+    // Changes of the file's data reported by the host so far.
+    uint64_t mDataChanges = 0;
+    // The runner whose last run holds records walked whole, or null; it clears this as it goes.
+    CycleDetector* mRunValues = nullptr;
 
 protected:
     void* InternalQueryInterface(REFIID iid) override;

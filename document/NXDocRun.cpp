@@ -536,6 +536,9 @@ bool NXDoc::WalkRunRegion(CycleDetector* runner, IHostProgress* progress, HostPo
         }
         if (walk.cancelled)
             return true;
+        // A record walked from its first tick to its end holds every event its chain gives.
+        if (at == 0 && last == length)
+            runner->MarkWholeRecord(r, length);
     }
     return false;
 }

@@ -159,7 +159,9 @@ HRESULT FormulaSourceClass::CreateEnum(IHostDataFile* dataFile, ICalcEnum** calc
         return E_POINTER;
     *calcEnum = nullptr;
     try {
-        *calcEnum = new FormulaSource(dataFile, mService->Functions(), mClassId);
+        auto* source = new FormulaSource(dataFile, mService->Functions(), mClassId);
+        source->SetClassObject(this);
+        *calcEnum = source;
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -67,9 +67,13 @@ HRESULT FormulaSource::GetClassId(long* classId)
 
 HRESULT FormulaSource::GetClassObject(IHUXClassObject** classObject)
 {
-    if (classObject)
-        *classObject = nullptr;
-    return E_NOTIMPL;
+    if (!classObject)
+        return E_POINTER;
+    *classObject = nullptr;
+    if (!mClassObject)
+        return E_NOTIMPL;
+    mClassObject.CopyTo(classObject);
+    return S_OK;
 }
 
 HRESULT FormulaSource::SetArgumentText(IAutoKVTString* text, long* flags)
@@ -131,6 +135,7 @@ HRESULT FormulaSource::Copy(ComRef<FormulaSource>& copy) const
     return Guard([&] {
         try {
             auto c = ComRef<FormulaSource>::Adopt(new FormulaSource(mDataFile.Get(), mFunctions, mClassId));
+            c->mClassObject = mClassObject;
             c->mText = mText;
             c->mProgram = mProgram;
             if (mProgram->events)

@@ -27,6 +27,9 @@ public:
     // that makes its enumerator again for every record compiles its chain for each of them.
     static unsigned long long CompiledTexts() { return sCompiledTexts; }
 
+    // The class object that made the source, which GetClassObject answers; copies share it.
+    void SetClassObject(IHUXClassObject* classObject) { mClassObject = ComRef<IHUXClassObject>(classObject); }
+
     // The fault of the last argument text, empty when it compiled.
     const std::wstring& GetError() const { return mError; }
     // The text is a call of a module function (events), not a formula (samples).
@@ -81,6 +84,7 @@ private:
     ComRef<IHostDataFile> mDataFile;
     std::shared_ptr<const FunctionTable> mFunctions;
     unsigned long mClassId;
+    ComRef<IHUXClassObject> mClassObject;
     std::wstring mText;
     std::wstring mError;
     std::shared_ptr<const Program> mProgram;

@@ -10,6 +10,7 @@
 #include "host/data/SampleEnumerator.h"
 #include "host/framework/Framework.h"
 #include "host/framework/Message.h"
+#include "platform/hostapi/ICalcEnumClass2.h"
 #include "platform/hostapi/ICalculation.h"
 #include "platform/hostapi/IHUXClassObject.h"
 #include "platform/hostapi/IHostChannelCommand.h"
@@ -198,7 +199,19 @@ std::vector<LONG> HostCalculation::ChannelsRead() const
 {
     // The host's own part computes the values: its expression names what they are read from.
     const auto* part = dynamic_cast<const ChannelCalcPart*>(mCounts.Get());
-    const auto* source = part ? dynamic_cast<const Calc::FormulaSource*>(part->Enumerator()) : nullptr;
+    ICalcEnum* enumerator = part ? part->Enumerator() : nullptr;
+    const auto* source = dynamic_cast<const Calc::FormulaSource*>(enumerator);
+    // An enumerator of the calculation's own make names the class it reads through: a formula
+    // source of that class for the file reads the text as it would.
+    ComRef<ICalcEnum> made;
+    if (enumerator && !source) {
+        ComRef<IHUXClassObject> classObject;
+        ComRef<ICalcEnumClass2> formulas;
+        if (SUCCEEDED(enumerator->GetClassObject(classObject.Out())) && classObject &&
+            SUCCEEDED(classObject->QueryInterface(IID_ICalcEnumClass2, formulas.OutVoid())) && formulas &&
+            SUCCEEDED(formulas->CreateEnum(static_cast<IHostDataFile*>(&mDocument->File()), made.Out())))
+            source = dynamic_cast<const Calc::FormulaSource*>(made.Get());
+    }
     std::vector<LONG> channels;
     if (source)
         for (int channel : source->ChannelsRead(part->Expression()))
