@@ -36,6 +36,8 @@ thread_local std::vector<Computing> tComputing;
 
 // Ticks of counts read at a time (a buffer that the heap keeps and gives again).
 constexpr LONG kCountsPiece = 32768;
+// The longest record whose values' block a calculation keeps for its next read (16 MB).
+constexpr LONG kValuesRoomKept = 1 << 22;
 
 } // namespace
 
@@ -163,9 +165,14 @@ HRESULT HostCalculation::OpenSamples(LONG record, LONG tick, LONG maxCount, IEnu
     try {
         // A count c reads back as (c + offset) x scale.
         const HostCalcOutputDescription& d = mOutput->Description();
+        std::vector<float> room;
+        if (mValuesRoom && mValuesRoom.use_count() == 1 && !mValuesRoom->samples.empty())
+            room = std::move(mValuesRoom->samples[0]);
+        mValuesRoom.reset();
         auto values = std::make_shared<Record>();
         file.GetSecondsPerTick(0, record, &values->secondsPerTick);
-        values->samples.emplace_back(static_cast<size_t>(length));
+        room.resize(static_cast<size_t>(length));
+        values->samples.push_back(std::move(room));
         float* out = values->samples[0].data();
         // The counts come a piece at a time through one small buffer: counts of a whole long
         // record would be a block of 8 bytes a tick, and a fresh block that size costs the
@@ -189,6 +196,8 @@ HRESULT HostCalculation::OpenSamples(LONG record, LONG tick, LONG maxCount, IEnu
         if (FAILED(hr))
             return hr;
         *reader = new SampleEnumerator(values, 0, tick, maxCount);
+        if (length <= kValuesRoomKept)
+            mValuesRoom = values;
         return S_OK;
     } catch (...) {
         return E_OUTOFMEMORY;

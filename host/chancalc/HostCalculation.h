@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/com/ComObject.h"
+#include "host/data/Recording.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IChannelCalc.h"
 #include "platform/hostapi/IEnumFloatEx.h"
@@ -97,6 +98,10 @@ private:
     ComRef<IHostCalcCounts> mCounts;
     ULONG mAttachFlags = 0;
     ComRef<CalcOutput> mOutput;
+    // The block of the last read's values, taken again by the next read once no reader holds
+    // it: a fresh block costs a record change more than filling it. Kept for records up to
+    // kValuesRoomKept ticks only.
+    RecordPtr mValuesRoom;
     int mOutputsMade = 0;
     uint64_t mSerial;
 };

@@ -304,4 +304,50 @@ TEST(ComputedChannel, ALongRecordReadsEachEventsValueUpToTheNextAcrossThePiecesI
     }
 }
 
+
+TEST(ComputedChannel, ReadsOfRecordsOneAfterAnotherOrHeldTogetherEachGiveTheirOwnRecordsValues)
+{
+    // A read takes the block of the read before once nobody reads that any more: one record's
+    // values never show in another's, nor change under a reader still reading them.
+    HostTests::PrepareCalcHost();
+    Host::Recording r;
+    for (const wchar_t* title : {L"Vm", L"A"})
+        r.channels.push_back({title, Host::SplitUnit(L"V")});
+    const std::vector<std::vector<float>> sources{{0, 2, 0, 0, 6, 0, 0, 0}, {0, 0, 0, 5, 0, 0, 0, 0, 0, 0}};
+    for (size_t n = 0; n < sources.size(); ++n) {
+        Host::Record& record = r.AddRecord(0.001, static_cast<double>(n));
+        record.samples[0] = sources[n];
+        record.samples[1].assign(sources[n].size(), 0.0f);
+    }
+    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
+    const auto document = ComRef<Host::DataDocument>::Adopt(new Host::DataDocument(file));
+    Compute(*document.Get(), 1, L"TPeak(ch1, 0.5)");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> expected{{nan, 2, 2, 2, 6, 6, 6, 6}, {nan, nan, nan, 5, 5, 5, 5, 5, 5, 5}};
+    const auto open = [&](LONG record) {
+        ComRef<IEnumFloatEx> reader;
+        EXPECT_EQ(S_OK, file->OpenSampleReader(kReadChannel, 1, MakeHostPosition(record, 0), 100, 0, reader.Out()));
+        return reader;
+    };
+    const auto expectValues = [&](IEnumFloatEx* reader, LONG record) {
+        SCOPED_TRACE(testing::Message() << "record " << record);
+        ASSERT_NE(nullptr, reader);
+        float buffer[16] = {};
+        LONG got = 0;
+        ASSERT_TRUE(SUCCEEDED(reader->Read(16, buffer, &got)));
+        const std::vector<float>& want = expected[static_cast<size_t>(record)];
+        ASSERT_EQ(static_cast<LONG>(want.size()), got);
+        for (size_t t = 0; t < want.size(); ++t)
+            EXPECT_TRUE(std::isnan(want[t]) ? std::isnan(buffer[t]) : want[t] == buffer[t]) << "tick " << t;
+    };
+    for (LONG record : {0, 1, 0, 1})
+        expectValues(open(record).Get(), record);
+    const ComRef<IEnumFloatEx> first = open(0);
+    const ComRef<IEnumFloatEx> second = open(1);
+    const ComRef<IEnumFloatEx> third = open(0);
+    expectValues(first.Get(), 0);
+    expectValues(second.Get(), 1);
+    expectValues(third.Get(), 0);
+}
+
 } // namespace ComputedChannelLoopTests
