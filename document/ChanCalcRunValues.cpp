@@ -128,9 +128,9 @@ HRESULT RunValuesEnum::SetStartPosition(long tick)
     if (!mServing)
         return mInner->SetStartPosition(tick);
     mPosition = tick;
-    mNext = static_cast<size_t>(
-        std::partition_point(mServed.begin(), mServed.end(), [tick](const Served& s) { return s.walkTick < tick; }) -
-        mServed.begin());
+    mNext = static_cast<size_t>(std::partition_point(mServed.begin(), mServed.end(),
+                                                     [tick](const Served& s) { return s.walkTick < tick; }) -
+                                mServed.begin());
     return S_OK;
 }
 
@@ -198,8 +198,8 @@ HRESULT RunValuesEnum::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG
         ++n;
     }
     if (n < capacity || mNext == mServed.size())
-        mPosition = mNext == mServed.size() && end == kRecordEndOffset ? kRecordEndOffset
-                                                                       : std::max(mPosition, end);
+        mPosition =
+            mNext == mServed.size() && end == kRecordEndOffset ? kRecordEndOffset : std::max(mPosition, end);
     *count = n;
     *nextTick = mPosition;
     return mPosition == kRecordEndOffset ? S_FALSE : S_OK;

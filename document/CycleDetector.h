@@ -184,8 +184,8 @@ private:
         uint64_t first = 0;
     };
     std::vector<WholeRecord> mWholeRecords;
-    KVT::String mWholeText;          // the chain the whole records were walked through
-    uint64_t mDataChangesAtReset = 0; // the child data's count of data changes at the run's start
+    KVT::String mWholeText;                     // the chain the whole records were walked through
+    uint64_t mDataChangesAtReset = 0;           // the child data's count of data changes at the run's start
     ComRef<DrevikDataChildData> mHoldsValuesOf; // the child data that names this runner
     int32_t mAnalysisType = 0;
     double mMinRelStart = 0.0;

@@ -304,7 +304,6 @@ TEST(ComputedChannel, ALongRecordReadsEachEventsValueUpToTheNextAcrossThePiecesI
     }
 }
 
-
 TEST(ComputedChannel, ReadsOfRecordsOneAfterAnotherOrHeldTogetherEachGiveTheirOwnRecordsValues)
 {
     // A read takes the block of the read before once nobody reads that any more: one record's
@@ -323,10 +322,12 @@ TEST(ComputedChannel, ReadsOfRecordsOneAfterAnotherOrHeldTogetherEachGiveTheirOw
     const auto document = ComRef<Host::DataDocument>::Adopt(new Host::DataDocument(file));
     Compute(*document.Get(), 1, L"TPeak(ch1, 0.5)");
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<std::vector<float>> expected{{nan, 2, 2, 2, 6, 6, 6, 6}, {nan, nan, nan, 5, 5, 5, 5, 5, 5, 5}};
+    const std::vector<std::vector<float>> expected{{nan, 2, 2, 2, 6, 6, 6, 6},
+                                                   {nan, nan, nan, 5, 5, 5, 5, 5, 5, 5}};
     const auto open = [&](LONG record) {
         ComRef<IEnumFloatEx> reader;
-        EXPECT_EQ(S_OK, file->OpenSampleReader(kReadChannel, 1, MakeHostPosition(record, 0), 100, 0, reader.Out()));
+        EXPECT_EQ(S_OK,
+                  file->OpenSampleReader(kReadChannel, 1, MakeHostPosition(record, 0), 100, 0, reader.Out()));
         return reader;
     };
     const auto expectValues = [&](IEnumFloatEx* reader, LONG record) {

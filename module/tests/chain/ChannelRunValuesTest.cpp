@@ -93,8 +93,8 @@ std::vector<bool> ExpectRunValuesAreTheChains(RunOnHost& run, int32_t param)
         auto runValues = ComRef<NX::ChanCalc::RunValuesEnum>::Adopt(
             new NX::ChanCalc::RunValuesEnum(NewFormulaSource(*run.file.Get()).Get(), dataFile, param));
         const RecordRead chain = ReadRecord(plain.Get(), text.ToWString(), record, seconds);
-        const RecordRead taken =
-            ReadRecord(static_cast<ICalcEnum*>(runValues.Get()), text.ToWString(), record, seconds, runValues.Get());
+        const RecordRead taken = ReadRecord(static_cast<ICalcEnum*>(runValues.Get()), text.ToWString(),
+                                            record, seconds, runValues.Get());
         served.push_back(taken.served);
         EXPECT_EQ(chain.events.size(), taken.events.size());
         for (size_t i = 0; i < std::min(chain.events.size(), taken.events.size()); ++i)
@@ -154,12 +154,18 @@ using namespace ChannelRunValuesTests;
 TEST(ChannelRunValues, ARecordTheRunWalkedWholeIsReadFromItsEventsAsTheChainGivesThemAnyOtherThroughTheChain)
 {
     const std::vector<RunCase> cases = {
-        {"action potentials in mV", [] { return ChainTests::SyntheticNamed(L"ap"); },
-         [](RunOnHost& run) { run.SetActionPotentials(); }, {}},
-        {"synaptic currents in pA on a drifting baseline", [] { return ChainTests::PicoampCurrents(); },
-         [](RunOnHost& run) { ChainTests::SetPicoampSynaptic(run.Settings()); }, {true, true}},
-        {"cardiac action potentials", [] { return ChainTests::SyntheticNamed(L"cardiac"); },
-         [](RunOnHost& run) { run.SetType(NX::Doc::kCardiacActionPotential); }, {}},
+        {"action potentials in mV",
+         [] { return ChainTests::SyntheticNamed(L"ap"); },
+         [](RunOnHost& run) { run.SetActionPotentials(); },
+         {}},
+        {"synaptic currents in pA on a drifting baseline",
+         [] { return ChainTests::PicoampCurrents(); },
+         [](RunOnHost& run) { ChainTests::SetPicoampSynaptic(run.Settings()); },
+         {true, true}},
+        {"cardiac action potentials",
+         [] { return ChainTests::SyntheticNamed(L"cardiac"); },
+         [](RunOnHost& run) { run.SetType(NX::Doc::kCardiacActionPotential); },
+         {}},
         // A region from the middle of the first record to the middle of the last: only the
         // records between are walked whole.
         {"a region that begins and ends inside records",
