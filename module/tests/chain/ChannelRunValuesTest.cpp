@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -105,7 +107,8 @@ std::vector<bool> ExpectRunValuesAreTheChains(RunOnHost& run, int32_t param)
     return served;
 }
 
-// The "ap" recording's records twice over: four records.
+// The "ap" recording's records, then the same again beginning inside a spike's rise, the
+// first of them with its baseline 10 mV higher from its middle on: four records.
 Host::Recording FourApRecords()
 {
     Host::Recording r = ChainTests::SyntheticNamed(L"ap");
@@ -115,7 +118,12 @@ Host::Recording FourApRecords()
         const Host::Record& last = *r.records.back();
         Host::Record& added =
             r.AddRecord(copy.secondsPerTick, last.startTime + last.LengthTicks() * last.secondsPerTick + 1.0);
-        added.samples = copy.samples;
+        const std::vector<float>& from = copy.samples[0];
+        const auto peak = std::max_element(from.begin(), from.end()) - from.begin();
+        added.samples[0].assign(from.begin() + std::max<std::ptrdiff_t>(peak - 3, 0), from.end());
+        if (i == 0)
+            for (size_t t = added.samples[0].size() / 2; t < added.samples[0].size(); ++t)
+                added.samples[0][t] += 0.010f;
     }
     return r;
 }
@@ -187,6 +195,13 @@ TEST(ChannelRunValues, ARecordTheRunWalkedWholeIsReadFromItsEventsAsTheChainGive
         const bool region = std::string(c.name).find("region") != std::string::npos;
         ASSERT_TRUE(run.Doc().RunAnalysis(region, true));
         ASSERT_GT(run.Runner().GetEventCount(), 2u);
+        // Each record the run walks whole has events to compare.
+        const std::vector<int32_t>& perRecord = run.Runner().GetEventsPerRecord();
+        for (size_t r = 0; r < c.whole.size(); ++r) {
+            if (c.whole[r]) {
+                EXPECT_GT(r < perRecord.size() ? perRecord[r] : 0, 0) << "record " << r;
+            }
+        }
         // Where the event is, its size and shape, its Tau (a fit: on currents its values are
         // 1e-11), and the last parameter of the record.
         for (int32_t param : {0, 3, 5, 10, 33, 57}) {
