@@ -123,10 +123,13 @@ void CycleDetector::MarkWholeRecord(int32_t record, int32_t length)
     if (mWholeRecords.size() <= at)
         mWholeRecords.resize(at + 1);
     mWholeRecords[at] = {length, mEvents.size() - static_cast<uint64_t>(count)};
-    if (DrevikDataChildData* child = ChildData()) {
-        child->mRunValues = this;
+    // The faces kept for the run's walk: a run over thousands of short records asks the file
+    // for its child data once.
+    DrevikDataChildData* const child = Faces().child.Get();
+    if (child && child != mHoldsValuesOf.Get())
         mHoldsValuesOf = ComRef<DrevikDataChildData>(child);
-    }
+    if (child)
+        child->mRunValues = this;
 }
 
 bool CycleDetector::FindWholeRecord(int32_t record, int32_t length, const KVT::String& chainText,
