@@ -104,10 +104,8 @@ void CycleDetector::Reset()
     mRecordTimings.clear();
     mWholeRecords.clear();
     mWholeText = KVT::String();
-    if (DrevikDataChildData* child = ChildData()) {
+    if (DrevikDataChildData* child = ChildData())
         child->ClearEventMaps();
-        mDataChangesAtReset = child->mDataChanges;
-    }
 }
 
 void CycleDetector::MarkWholeRecord(int32_t record, int32_t length)
@@ -137,7 +135,7 @@ bool CycleDetector::FindWholeRecord(int32_t record, int32_t length, const KVT::S
 {
     first = count = 0;
     if (record < 0 || static_cast<size_t>(record) >= mWholeRecords.size() || mWholeText.Length() == 0 ||
-        !(mWholeText == chainText) || !mHoldsValuesOf || mHoldsValuesOf->mDataChanges != mDataChangesAtReset)
+        !(mWholeText == chainText) || !mHoldsValuesOf || mHoldsValuesOf->mDataChanges != mDataChangesAtWalk)
         return false;
     const WholeRecord& whole = mWholeRecords[static_cast<size_t>(record)];
     if (whole.length < 0 || whole.length != length)
@@ -174,6 +172,12 @@ void CycleDetector::DropGetter()
 
 void CycleDetector::KeepGetter(bool keep)
 {
+    // A run's walk begins with its chain's objects in place: a change of the data after this
+    // leaves its records to be measured again.
+    if (keep && !mKeepGetter) {
+        if (DrevikDataChildData* child = ChildData())
+            mDataChangesAtWalk = child->mDataChanges;
+    }
     mKeepGetter = keep;
     mGetterTextChecked = false;
     mFaces = FileFaces(); // asked again for the next run

@@ -112,7 +112,7 @@ public:
     // data file's child data then knows the runner as the one that holds them.
     void MarkWholeRecord(int32_t record, int32_t length);
     // The events [first, first + count) of a record walked whole at length ticks through a
-    // chain of chainText, while the file's data has not changed since the run began; false
+    // chain of chainText, while the file's data has not changed since the run's walk began; false
     // for any other record.
     bool FindWholeRecord(int32_t record, int32_t length, const KVT::String& chainText, uint64_t& first,
                          uint64_t& count) const;
@@ -184,8 +184,8 @@ private:
         uint64_t first = 0;
     };
     std::vector<WholeRecord> mWholeRecords;
-    KVT::String mWholeText;                     // the chain the whole records were walked through
-    uint64_t mDataChangesAtReset = 0;           // the child data's count of data changes at the run's start
+    KVT::String mWholeText;          // the chain the whole records were walked through
+    uint64_t mDataChangesAtWalk = 0; // the child data's count of data changes as the run's walk began
     ComRef<DrevikDataChildData> mHoldsValuesOf; // the child data that names this runner
     int32_t mAnalysisType = 0;
     double mMinRelStart = 0.0;

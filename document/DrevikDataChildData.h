@@ -10,6 +10,7 @@
 #include "hostclient/INXSettingsChildData.h"
 #include "platform/hostapi/IDrevikDataChildData.h"
 #include "platform/hostapi/IHostDataFile.h"
+#include "platform/hostapi/IHostDocumentInfo.h"
 
 #include <cstdint>
 #include <deque>
@@ -61,8 +62,10 @@ public:
     // else.
     HRESULT STDMETHODCALLTYPE Clone(LONG, LONG, LONG, IUnknown* dataFile,
                                     IDrevikDataChildData** child) override;
-    // Each counts a change of the file's data: values taken from a run made before it no
-    // longer stand for the data.
+    // Each counts a change of the file's data that an analysis reads: its records, a host
+    // object (what it computes) or the analysed channel, not the other channels (the channels
+    // the module computes among them). Values taken from a run made before it no longer stand
+    // for the data.
     HRESULT STDMETHODCALLTYPE OnRecordsChanged(LONG, LONG, LONG, LONG first, LONG end) override
     {
         if (first < end)
@@ -75,10 +78,11 @@ public:
             ++mDataChanges;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG, LONG, LONG, LONG, LONG first,
+    HRESULT STDMETHODCALLTYPE OnChannelChanged(LONG, LONG, LONGLONG channel, LONG, LONG, LONG, LONG first,
                                                LONG end) override
     {
-        if (first < end)
+        if (first < end && ((ReferenceKind(channel) & 0xFF) == kRefKindObject ||
+                            ReferenceIndex(channel) == mSourceRef.mChannel))
             ++mDataChanges;
         return S_OK;
     }

@@ -49,7 +49,7 @@ HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
         mError.clear();
         mErrorPosition = ExpressionError::kNoPosition;
         mCalculation = ComRef<ICalculation>(calculation);
-        mStore->NotifyValuesChanged();
+        mStore->NotifyValuesChanged(MakeChannelReference(mId, kRefKindObject));
         return S_OK;
     }
     try {
@@ -68,7 +68,7 @@ HRESULT HostObject::Install(const std::wstring& text, const std::wstring& units,
     mError.clear();
     mErrorPosition = ExpressionError::kNoPosition;
     mCalculation = ComRef<ICalculation>(calculation);
-    mStore->NotifyValuesChanged();
+    mStore->NotifyValuesChanged(MakeChannelReference(mId, kRefKindObject));
     return S_OK;
 }
 
@@ -351,11 +351,13 @@ HRESULT ObjectStore::Unlink(LONG, LONGLONG channel, const HostLinkRecord* link)
 
 HRESULT ObjectStore::DeleteObject(LONG, IAutoKVTString* keyText)
 {
+    LONGLONG removed = kUnsetReference;
     const HRESULT hr = Guard([&] {
         const ComRef<HostObject> object = FindByKey(TextOf(keyText));
         if (!object)
             return E_INVALIDARG;
         const LONGLONG reference = MakeChannelReference(object->Id(), kRefKindObject);
+        removed = reference;
         mLinks.erase(std::remove_if(mLinks.begin(), mLinks.end(),
                                     [&](const LinkEntry& e) { return e.record.object == reference; }),
                      mLinks.end());
@@ -365,7 +367,7 @@ HRESULT ObjectStore::DeleteObject(LONG, IAutoKVTString* keyText)
         return S_OK;
     });
     if (hr == S_OK)
-        NotifyValuesChanged();
+        NotifyValuesChanged(removed);
     return hr;
 }
 

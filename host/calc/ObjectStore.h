@@ -126,11 +126,18 @@ public:
         if (mOnChange)
             mOnChange();
     }
-    // The same, after a change of what the objects compute (an expression, an object gone), not
-    // only of where they are shown (a link).
-    void NotifyValuesChanged() const
+    // The same, after a change of what an object computes (its expression, the object gone),
+    // not only of where it is shown (a link); object is its reference. The data file tells its
+    // child data, as of a channel whose data changed.
+    void SetValuesChangedHandler(std::function<void(LONGLONG)> onChange)
+    {
+        mOnValuesChange = std::move(onChange);
+    }
+    void NotifyValuesChanged(LONGLONG object) const
     {
         ++mValueChanges;
+        if (mOnValuesChange)
+            mOnValuesChange(object);
         NotifyChanged();
     }
     // Changes of what the objects compute so far: values computed from them hold while it stays.
@@ -170,6 +177,7 @@ private:
 
     std::function<int()> mChannelCount;
     std::function<void()> mOnChange;
+    std::function<void(LONGLONG)> mOnValuesChange;
     mutable uint64_t mValueChanges = 0;
     std::vector<ComRef<HostObject>> mObjects;
     std::vector<LinkEntry> mLinks;

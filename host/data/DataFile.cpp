@@ -135,6 +135,11 @@ DataFile::DataFile(Recording recording)
     for (const RecordPtr& record : mRecording.records)
         if (!record || record->samples.size() != mRecording.channels.size())
             throw std::invalid_argument("every record needs one sample array per channel");
+    // What an object computes is data as a channel's is: the child data hear of it.
+    mObjects.SetValuesChangedHandler([this](LONGLONG object) {
+        if (mChildData && !mRecording.records.empty())
+            mChildData->NotifyChannelChanged(object, 0, static_cast<LONG>(mRecording.records.size()));
+    });
 }
 
 DataFile::~DataFile()

@@ -222,11 +222,21 @@ TEST(ChannelRunValues, AChangeOfTheDataOrClearedResultsSendTheReadBackToTheChain
     const int32_t param = ChanCalcChain::kHeight;
     EXPECT_EQ(std::vector<bool>(2, true), ExpectRunValuesAreTheChains(run, param));
 
-    // The host says a channel's data changed: what the run measured may no longer stand.
+    // Another channel's data changing (a channel the module computes, say) leaves them; the
+    // analysed channel's does not: what the run measured may no longer stand.
     NX::Doc::DrevikDataChildData* child =
         NX::Doc::DrevikDataChildData::GetOrCreate(static_cast<IHostDataFile*>(run.file.Get()));
     ASSERT_NE(nullptr, child);
+    child->OnChannelChanged(0, 0, MakeChannelReference(1, kRefKindChannel), 0, 0, 0, 0, 2);
+    EXPECT_TRUE(Served(run, param, 0));
     child->OnChannelChanged(0, 0, MakeChannelReference(0, kRefKindChannel), 0, 0, 0, 1, 2);
+    EXPECT_EQ(std::vector<bool>(2, false), ExpectRunValuesAreTheChains(run, param));
+
+    // The host tells of a new text on one of the chain's objects, as the settings dialog's
+    // preview puts one on the detector's.
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    EXPECT_TRUE(Served(run, param, 1));
+    run.Doc().PutDetectorFormula();
     EXPECT_EQ(std::vector<bool>(2, false), ExpectRunValuesAreTheChains(run, param));
 
     // A new run measures the data as it is now and is read again.
