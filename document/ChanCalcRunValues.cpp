@@ -112,9 +112,12 @@ HRESULT RunValuesEnum::Initialise(long record, long sourceCount, IUnknown** sour
             mInner->ReleaseSources();
             mInnerInitialised = false;
         }
-        // A growing record is read as it grows, through the chain.
-        if ((flags & kInitialiseOpenEnded) == 0 && TakeRunValues(record)) {
+        // A growing record is read as it grows, through the chain, and so is a record read with
+        // sources of the caller's.
+        if ((flags & kInitialiseOpenEnded) == 0 && sourceCount == 0 && TakeRunValues(record)) {
             mServing = true;
+            mRecord = record;
+            mTickInterval = tickInterval;
             return S_OK;
         }
         const HRESULT hr = mInner->Initialise(record, sourceCount, sources, extra, tickInterval, flags);
@@ -207,41 +210,18 @@ HRESULT RunValuesEnum::Next(ULONG bufferBytes, long endTick, void* buffer, ULONG
 
 HRESULT RunValuesEnum::Find(long direction, long from, long lower, long upper)
 {
-    if (!mServing) {
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        // A search is the chain's own: the record is read through it from here on.
+        if (mServing) {
+            Stop();
+            const HRESULT hr = mInner->Initialise(mRecord, 0, nullptr, nullptr, mTickInterval, 0);
+            mInnerInitialised = SUCCEEDED(hr);
+            if (FAILED(hr))
+                return hr;
+        }
         IEnumEventEx* inner = InnerEvents();
         return inner ? inner->Find(direction, from, lower, upper) : E_UNEXPECTED;
-    }
-    // As the chain finds: the first event from the start up to the upper tick, or backwards
-    // the last one from the start down to the lower tick.
-    const bool backwards = direction != 0;
-    if ((backwards && from == 0) || upper == 0 || lower == upper) {
-        SetStartPosition(backwards && from == 0 ? lower : upper);
-        return S_FALSE;
-    }
-    const long top = upper < 0 ? kRecordEndOffset : upper;
-    const long start = std::min<long>(std::max(from, lower), top - 1);
-    const auto after = std::partition_point(mServed.begin(), mServed.end(),
-                                            [start](const Served& s) { return s.walkTick < start; });
-    if (!backwards) {
-        if (after == mServed.end() || after->walkTick >= top) {
-            SetStartPosition(start);
-            return S_FALSE;
-        }
-        mNext = static_cast<size_t>(after - mServed.begin());
-        mPosition = after->walkTick;
-        return S_OK;
-    }
-    auto at = after;
-    if (at == mServed.end() || at->walkTick > start) {
-        if (at == mServed.begin() || std::prev(at)->walkTick < lower) {
-            SetStartPosition(start);
-            return S_FALSE;
-        }
-        at = std::prev(at);
-    }
-    mNext = static_cast<size_t>(at - mServed.begin());
-    mPosition = at->walkTick;
-    return S_OK;
+    });
 }
 
 HRESULT RunValuesEnum::GetPosition(long* tick)

@@ -83,6 +83,9 @@ private:
     std::vector<Served> mServed;
     size_t mNext = 0;
     long mPosition = 0;
+    // The record served and its tick interval: a search reads it through the chain.
+    long mRecord = 0;
+    double mTickInterval = 0.0;
 };
 
 } // namespace NX::ChanCalc

@@ -253,3 +253,75 @@ TEST(ChannelRunValues, AChangeOfTheDataOrClearedResultsSendTheReadBackToTheChain
     EXPECT_FALSE(Served(run, param, 0));
     EXPECT_FALSE(Served(run, param, 1));
 }
+
+TEST(ChannelRunValues, FindStandsWhereTheChainsFindStandsAndTheNextEventIsTheSame)
+{
+    RunOnHost run(ChainTests::SyntheticNamed(L"ap"));
+    run.SetActionPotentials();
+    ASSERT_TRUE(run.Doc().RunAnalysis(false, true));
+    const int32_t param = ChanCalcChain::kHeight;
+    IHostDataFile* const dataFile = static_cast<IHostDataFile*>(run.file.Get());
+    KVT::String text;
+    NX::ChanCalc::GetSelectorText(param, text, dataFile);
+    double seconds = 0.0;
+    run.file->GetSecondsPerTick(0, 0, &seconds);
+    LONG length = 0;
+    run.file->GetRecordLength(0, 0, &length);
+    const ComRef<ICalcEnum> plain = NewFormulaSource(*run.file.Get());
+    auto runValues = ComRef<NX::ChanCalc::RunValuesEnum>::Adopt(
+        new NX::ChanCalc::RunValuesEnum(NewFormulaSource(*run.file.Get()).Get(), dataFile, param));
+    std::vector<ComRef<IEnumEventEx>> streams;
+    for (ICalcEnum* source : {plain.Get(), static_cast<ICalcEnum*>(runValues.Get())}) {
+        long flags = 0;
+        ASSERT_EQ(S_OK, source->SetArgumentText(text.GetInterface(), &flags));
+        ASSERT_EQ(S_OK, source->Initialise(0, 0, nullptr, nullptr, seconds, 0));
+        ComRef<IEnumEventEx> events;
+        ASSERT_EQ(S_OK, source->QueryInterface(IID_IEnumEventEx, events.OutVoid()));
+        streams.push_back(events);
+    }
+    ASSERT_TRUE(runValues->ServesRunValues());
+    const RecordRead all = ReadRecord(plain.Get(), text.ToWString(), 0, seconds);
+    ASSERT_GT(all.events.size(), 2u);
+    ASSERT_EQ(S_OK, plain->Initialise(0, 0, nullptr, nullptr, seconds, 0));
+    const long event = all.events[1].mTick;
+    // From before, on and after an event, and from the ends; forwards up to a bound before or
+    // past the next event, backwards down to one before or past the last.
+    const struct
+    {
+        long direction, from, lower, upper;
+    } finds[] = {{0, 0, 0, -1},
+                 {0, event, 0, -1},
+                 {0, event + 1, 0, -1},
+                 {0, event - 5, 0, event - 1},
+                 {0, length - 1, 0, -1},
+                 {1, event, 0, length},
+                 {1, event + 3, event + 1, length},
+                 {1, event + 3, 0, length},
+                 {1, 0, 0, length}};
+    for (const auto& f : finds) {
+        SCOPED_TRACE(testing::Message() << "direction " << f.direction << " from " << f.from << " lower "
+                                        << f.lower << " upper " << f.upper);
+        HRESULT found[2];
+        long position[2];
+        std::vector<SelectorEvent> next[2];
+        // Each from a record served afresh.
+        ASSERT_EQ(S_OK, plain->Initialise(0, 0, nullptr, nullptr, seconds, 0));
+        ASSERT_EQ(S_OK, runValues->Initialise(0, 0, nullptr, nullptr, seconds, 0));
+        ASSERT_TRUE(runValues->ServesRunValues());
+        for (int i = 0; i < 2; ++i) {
+            found[i] = streams[static_cast<size_t>(i)]->Find(f.direction, f.from, f.lower, f.upper);
+            streams[static_cast<size_t>(i)]->GetPosition(&position[i]);
+            SelectorEvent one[1];
+            ULONG count = 0;
+            long reached = 0;
+            streams[static_cast<size_t>(i)]->Next(sizeof one, kRecordEndOffset, one, &count, &reached);
+            next[i].assign(one, one + count);
+        }
+        EXPECT_EQ(found[0], found[1]);
+        EXPECT_EQ(position[0], position[1]);
+        ASSERT_EQ(next[0].size(), next[1].size());
+        if (!next[0].empty()) {
+            EXPECT_TRUE(SameBits(next[0][0], next[1][0]));
+        }
+    }
+}
