@@ -426,7 +426,10 @@ void MainWindow::SetBusy(bool busy)
                 EnableWindow(view.site->Window(), FALSE);
                 mViewsDisabled.push_back(view.site->Window());
             }
-        ShowMessage(kBusyMessage);
+        // Said over the message before it, which comes back after the run unless the run
+        // tells its own result: a run that lasted on a busy machine loses no message.
+        mRunTold = true;
+        UpdateStatus();
         return;
     }
     for (HWND view : mViewsDisabled)
@@ -439,8 +442,14 @@ void MainWindow::SetBusy(bool busy)
     // However the run ended, the menus and keys it greyed are open again before the next
     // message: a key is no menu that would ask first.
     UpdateCommandStates();
-    if (mMessage == kBusyMessage)
-        ShowMessage(L"");
+    if (mRunTold) {
+        // An analysis tells its own result next; other work leaves the message from before.
+        mRunTold = false;
+        if (mAnalysisStarted)
+            ShowMessage(L"");
+        else
+            UpdateStatus();
+    }
     // What the run found is told once the call that ran it is through.
     if (mAnalysisStarted)
         PostMessageW(mWindow, kWmTellAnalysis, 0, 0);
@@ -1067,6 +1076,8 @@ void MainWindow::ShowMessage(const std::wstring& text)
 {
     mMessage = text;
     mResultShown = false;
+    // A message of the run's time (a key it refuses) is said at once.
+    mRunTold = false;
     UpdateStatus();
 }
 
@@ -1078,7 +1089,7 @@ void MainWindow::ShowHint(const std::wstring& text)
 
 void MainWindow::UpdateStatus()
 {
-    const std::wstring& text = mHint.empty() ? mMessage : mHint;
+    const std::wstring text = !mHint.empty() ? mHint : mRunTold ? std::wstring(kBusyMessage) : mMessage;
     if (text == mStatusShown)
         return;
     mStatusShown = text;

@@ -233,6 +233,7 @@ private:
     int mStatusTextHeight = 0;
     bool mAnalysisStarted = false; // a run began whose result is not told yet
     bool mResultShown = false;     // the status bar counts the events of the last run
+    bool mRunTold = false;         // the status bar says a run goes on, over the message
     size_t mProgressBefore = 0;    // progress displays opened before it
     bool mTraceRefreshPosted = false;
     bool mSheetShowPosted = false;

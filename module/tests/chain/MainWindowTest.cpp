@@ -715,6 +715,40 @@ TEST(MainWindow, ShowPositionMovesTheTraceView)
     EXPECT_EQ(1000, trace.Span());
 }
 
+TEST(MainWindow, WhatTheStatusBarSaidComesBackAfterAPieceOfWorkThatLetTheWindowsAnswer)
+{
+    // On a loaded machine a short piece of work (a channel computed, the markers read) lasts long
+    // enough for the windows to answer, and the status bar says meanwhile that a run goes on.
+    // After it, the message from before is back, and a result it counted still counts.
+    MainWindowOnHost on;
+    Host::MainWindow& main = *on.main;
+    const auto lastingWork = [&main] {
+        ComRef<IHostProgress> progress;
+        BSTR title = SysAllocString(L"Processing");
+        EXPECT_EQ(S_OK, ModuleTests::Loaded().host->GetProgress().Open(1, title, nullptr, nullptr, 1,
+                                                                       progress.Out()));
+        SysFreeString(title);
+        // Stepped until the window answers, as it does once the work has lasted.
+        const ULONGLONG deadline = GetTickCount64() + 120000;
+        while (main.StatusText(0).find(L"A run is going on") != 0 && GetTickCount64() < deadline)
+            progress->Step(50);
+        EXPECT_EQ(0u, main.StatusText(0).find(L"A run is going on")) << "the windows answered during it";
+    };
+    on.Menu(L"Norvex|Analyze");
+    const std::wstring found = Host::AnalysisResultText(on.Runner().GetEventCount());
+    ASSERT_EQ(found, main.StatusText(0));
+    lastingWork();
+    EXPECT_EQ(found, main.StatusText(0)) << "the result told before the work";
+    on.Menu(L"Norvex|&Clear Analysis");
+    EXPECT_EQ(L"Analysis cleared: no events to show.", main.StatusText(0)) << "the result still counted";
+
+    main.RunCommand(Host::MainWindow::kCmdPreviousRecord);
+    const std::wstring told = main.StatusText(0);
+    ASSERT_EQ(0u, told.find(L"No previous record")) << testing::PrintToString(told);
+    lastingWork();
+    EXPECT_EQ(told, main.StatusText(0)) << "a command's message told before the work";
+}
+
 TEST(MainWindow, ClosedByTheUserItEndsTheLoopAndLeavesNoWindowBehind)
 {
     MainWindowOnHost on;
