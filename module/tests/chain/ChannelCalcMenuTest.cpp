@@ -24,7 +24,11 @@
 
 namespace ChannelCalcMenuTests {
 
+using ChainTests::Join;
 using ChainTests::MainWindowOnHost;
+using ChainTests::MenuCommandSteps;
+using ChainTests::NoRun;
+using ChainTests::RunSteps;
 using ChainTests::StepDriver;
 using ChainTests::TracePicture;
 using Dlg = NX::ChanCalc::Dlg;
@@ -32,13 +36,6 @@ using Steps = std::vector<std::pair<std::string, StepDriver::Step>>;
 
 constexpr int32_t kHeight = ChanCalcChain::kHeight;
 constexpr LONG kNewChannel = 1; // the "ap" recording has one channel
-// Ticks of 25 ms: two minutes for each sequence of steps, on a machine as loaded as it may be.
-constexpr int kTickLimit = 4800;
-
-bool MenuOpen()
-{
-    return !ChainTests::ThreadWindowsOfClass(L"#32768").empty();
-}
 
 HWND Chooser()
 {
@@ -102,36 +99,34 @@ struct ChooserSeen
 // from "New channel" as often as asked, then Enter takes what is chosen.
 Steps OpenChooserSteps(int up, ChooserSeen& seen)
 {
-    return {
-        {"Alt+C opens the Channel menu", [] { return ChainTests::PressKey('C', {VK_MENU}), true; }},
-        {"C: Channel Calculation...", [] { return MenuOpen() && (ChainTests::PressKey('C'), true); }},
-        {"the host's dialog opens; the channel is chosen with the arrow keys",
-         [&seen, up] {
-             HWND chooser = Chooser();
-             if (!chooser || GetFocus() != GetDlgItem(chooser, Host::kChooserChannelCombo))
-                 return false;
-             HWND list = GetDlgItem(chooser, Host::kChooserCalcList);
-             seen.calculations = ListItems(list);
-             seen.chosen = seen.calculations.at(static_cast<size_t>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
-             for (int i = 0; i < up; ++i)
-                 ChainTests::PressKey(VK_UP);
-             return true;
-         }},
-        {"Enter takes the channel and its calculation",
-         [&seen] {
-             HWND chooser = Chooser();
-             if (!chooser)
-                 return false;
-             seen.channel = ComboSelection(GetDlgItem(chooser, Host::kChooserChannelCombo));
-             seen.picture = TestSupport::CaptureWindow(chooser);
-             RECT frame{};
-             GetWindowRect(chooser, &frame);
-             GetWindowRect(GetDlgItem(chooser, Host::kChooserCalcList), &seen.list);
-             OffsetRect(&seen.list, -frame.left, -frame.top);
-             ChainTests::PressKey(VK_RETURN);
-             return true;
-         }},
-    };
+    return Join(MenuCommandSteps("Channel", 'C', "Channel Calculation...", 'C', "the host's dialog opens",
+                                 [] { return Chooser() != nullptr; }),
+                {{"the channel is chosen with the arrow keys",
+                  [&seen, up] {
+                      HWND chooser = Chooser();
+                      if (!chooser || GetFocus() != GetDlgItem(chooser, Host::kChooserChannelCombo))
+                          return false;
+                      HWND list = GetDlgItem(chooser, Host::kChooserCalcList);
+                      seen.calculations = ListItems(list);
+                      seen.chosen =
+                          seen.calculations.at(static_cast<size_t>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+                      for (int i = 0; i < up; ++i)
+                          ChainTests::PressKey(VK_UP);
+                      return true;
+                  }},
+                 {"Enter takes the channel and its calculation", [&seen] {
+                      HWND chooser = Chooser();
+                      if (!chooser)
+                          return false;
+                      seen.channel = ComboSelection(GetDlgItem(chooser, Host::kChooserChannelCombo));
+                      seen.picture = TestSupport::CaptureWindow(chooser);
+                      RECT frame{};
+                      GetWindowRect(chooser, &frame);
+                      GetWindowRect(GetDlgItem(chooser, Host::kChooserCalcList), &seen.list);
+                      OffsetRect(&seen.list, -frame.left, -frame.top);
+                      ChainTests::PressKey(VK_RETURN);
+                      return true;
+                  }}});
 }
 
 // In the module's dialog the parameter combo is clicked open, the parameter picked with the
@@ -189,18 +184,32 @@ int InkIn(const TestSupport::WindowPicture& picture, const RECT& area)
     return ink;
 }
 
-void RunSteps(Steps steps)
+// Norvex > Clear Analysis with the keys, until the runner holds no event.
+Steps ClearAnalysisSteps(MainWindowOnHost& on)
 {
-    StepDriver driver(std::move(steps), kTickLimit);
-    driver.RunUntilDone();
-    Host::PumpMessages();
-    ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+    return MenuCommandSteps(
+        "Norvex", 'N', "Clear Analysis", 'C', "the analysis is cleared",
+        [&on] { return on.Runner().GetEventCount() == 0; }, NoRun(*on.main));
 }
 
-Steps Join(Steps first, const Steps& then)
+// Channel > Remove Channel Calculation... with the keys: the host's dialog opens on channel 2,
+// the first that computes, with None chosen, and Enter takes that.
+Steps RemoveCalculationSteps()
 {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
+    return Join(MenuCommandSteps("Channel", 'C', "Remove Channel Calculation...", 'R',
+                                 "the host's dialog opens", [] { return Chooser() != nullptr; }),
+                {{"it is on channel 2 with None chosen; Enter",
+                  [] {
+                      HWND chooser = Chooser();
+                      if (!chooser)
+                          return false;
+                      EXPECT_EQ(0, SendDlgItemMessageW(chooser, Host::kChooserCalcList, LB_GETCURSEL, 0, 0));
+                      EXPECT_EQ(kNewChannel,
+                                SendDlgItemMessageW(chooser, Host::kChooserChannelCombo, CB_GETCURSEL, 0, 0));
+                      ChainTests::PressKey(VK_RETURN);
+                      return true;
+                  }},
+                 {"the dialog has closed", [] { return !Chooser(); }}});
 }
 
 // The main window in front with the keys in its trace view, as after a click on it.
@@ -345,18 +354,12 @@ TEST(ChannelCalcMenu, NorvexOnANewChannelShowsTheTableViewsColumnOnItsOwnAxisAnd
     const int32_t type = NX::Doc::kActionPotential;
     ASSERT_EQ(1u, on.file->GetRecording().channels.size());
     FocusMainWindow(on);
-    RunSteps(
-        {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-         {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
-         {"the analysis is through; Alt+N again",
-          [&on] { return on.Runner().GetEventCount() > 1 && (ChainTests::PressKey('N', {VK_MENU}), true); }},
-         {"T: the Table View", [] { return MenuOpen() && (ChainTests::PressKey('T'), true); }},
-         {"the Table View is open", [&on] { return !on.main->OpenViewClasses().empty(); }}});
+    RunSteps(on, AnalyzeThenTableViewSteps(on, 1));
     FocusMainWindow(on);
 
     ChooserSeen seen;
     std::wstring caption;
-    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
+    RunSteps(on, Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
     // The host offered what the module registered, on a new channel.
     EXPECT_EQ(std::wstring(Host::kNewChannelText), seen.channel);
     EXPECT_EQ((std::vector<std::wstring>{Host::kNoCalculationText, L"Norvex"}), seen.calculations);
@@ -384,9 +387,7 @@ TEST(ChannelCalcMenu, NorvexOnANewChannelShowsTheTableViewsColumnOnItsOwnAxisAnd
     for (const ColumnValue& old : before)
         readBefore.push_back(channel.Read(old.record, old.tick));
     FocusMainWindow(on);
-    RunSteps(Join({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-                   {"S: Settings...", [] { return MenuOpen() && (ChainTests::PressKey('S'), true); }}},
-                  ChainTests::SettingsHeightSteps(L"100.2")));
+    RunSteps(on, Join(ChainTests::OpenSettingsSteps(on), ChainTests::SettingsHeightSteps(L"100.2")));
     const std::vector<ColumnValue> after = TableColumn(on, kHeight, unit);
     EXPECT_LT(after.size(), before.size());
     EXPECT_GT(after.size(), 1u);
@@ -414,9 +415,9 @@ TEST(ChannelCalcMenu, NorvexOnANewChannelShowsTheTableViewsColumnOnItsOwnAxisAnd
     on.SetType(NX::Doc::kPopulationSpike);
     ASSERT_EQ(-1, NX::Doc::ParamTable::Shared().FindRow(NX::Doc::kPopulationSpike, kHeight));
     FocusMainWindow(on);
-    RunSteps({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-              {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
-              {"the calculation is off", [&on] { return !on.file->FindChannelCalculation(kNewChannel); }}});
+    RunSteps(on, MenuCommandSteps(
+                     "Norvex", 'N', "Analyze", 'N', "the calculation is off",
+                     [&on] { return !on.file->FindChannelCalculation(kNewChannel); }, NoRun(*on.main)));
     const auto& boxes = ChainTests::RunOnHost::Boxes().Boxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(L"One or more channel calculations are not available in the new analysis type and have been "
@@ -438,13 +439,14 @@ TEST(ChannelCalcMenu, CancelLeavesTheChannelAsItWas)
     // Cancel on a new channel: no channel is added.
     ChooserSeen seen;
     std::wstring caption;
-    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDCANCEL, caption)));
+    RunSteps(on,
+             Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDCANCEL, caption)));
     EXPECT_EQ(1u, on.file->GetRecording().channels.size());
     EXPECT_EQ(1, on.main->Trace().Layout().channels);
 
     // The calculation on a new channel, then its settings opened again from the host's dialog on
     // that channel (Up from "New channel"), another parameter chosen and Cancel clicked.
-    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
+    RunSteps(on, Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
     ChanCalcChain::CalcChannel channel{on.host.Get()};
     ASSERT_NE(nullptr, channel.Site());
     ComRef<IPersistObject> settings;
@@ -459,7 +461,7 @@ TEST(ChannelCalcMenu, CancelLeavesTheChannelAsItWas)
 
     const std::wstring other = ParamName(type, 2); // the resting potential
     ASSERT_NE(ParamName(type, kHeight), other);
-    RunSteps(Join(OpenChooserSteps(1, seen), CalcDialogSteps(other, IDCANCEL, caption)));
+    RunSteps(on, Join(OpenChooserSteps(1, seen), CalcDialogSteps(other, IDCANCEL, caption)));
     EXPECT_EQ(L"2: Channel 2 = Norvex, " + ParamName(type, kHeight) + L" of Vm", seen.channel);
     EXPECT_EQ(L"Norvex", seen.chosen) << "the channel's own calculation is chosen";
     EXPECT_EQ(2u, on.file->GetRecording().channels.size());
@@ -478,21 +480,7 @@ TEST(ChannelCalcMenu, CancelLeavesTheChannelAsItWas)
         << "pixels of the trace view changed";
 
     // Remove Channel Calculation...: the channel that was added for it goes with it.
-    RunSteps(
-        {{"Alt+C opens the Channel menu", [] { return ChainTests::PressKey('C', {VK_MENU}), true; }},
-         {"R: Remove Channel Calculation...", [] { return MenuOpen() && (ChainTests::PressKey('R'), true); }},
-         {"the host's dialog opens on the computed channel with none chosen; Enter",
-          [] {
-              HWND chooser = Chooser();
-              if (!chooser)
-                  return false;
-              EXPECT_EQ(0, SendDlgItemMessageW(chooser, Host::kChooserCalcList, LB_GETCURSEL, 0, 0));
-              EXPECT_EQ(kNewChannel,
-                        SendDlgItemMessageW(chooser, Host::kChooserChannelCombo, CB_GETCURSEL, 0, 0));
-              ChainTests::PressKey(VK_RETURN);
-              return true;
-          }},
-         {"the dialog has closed", [] { return !Chooser(); }}});
+    RunSteps(on, RemoveCalculationSteps());
     EXPECT_EQ(nullptr, on.file->FindChannelCalculation(kNewChannel));
     EXPECT_EQ(1u, on.file->GetRecording().channels.size());
     EXPECT_EQ(1, on.main->Trace().Layout().channels);
@@ -584,17 +572,11 @@ TEST(ChannelCalcMenu, CurrentsInPicoampsSpanTheAutoScaleAndLieOnTheirRowsOfAManu
     ChainTests::SetPicoampSynaptic(on.Settings());
     const int32_t type = NX::Doc::kSynaptic;
     FocusMainWindow(on);
-    RunSteps(
-        {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-         {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
-         {"the analysis is through; Alt+N again",
-          [&on] { return on.Runner().GetEventCount() > 4 && (ChainTests::PressKey('N', {VK_MENU}), true); }},
-         {"T: the Table View", [] { return MenuOpen() && (ChainTests::PressKey('T'), true); }},
-         {"the Table View is open", [&on] { return !on.main->OpenViewClasses().empty(); }}});
+    RunSteps(on, AnalyzeThenTableViewSteps(on, 4));
     FocusMainWindow(on);
     ChooserSeen seen;
     std::wstring caption;
-    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
+    RunSteps(on, Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
     ChanCalcChain::CalcChannel channel{on.host.Get()};
     ASSERT_NE(nullptr, channel.Site());
     ExpectChannelShowsTheTableColumn(on, kHeight);
@@ -618,7 +600,7 @@ TEST(ChannelCalcMenu, CurrentsInPicoampsSpanTheAutoScaleAndLieOnTheirRowsOfAManu
 
     // A manual scale of -100 to 0 pA, typed in the dialog opened again on the channel.
     FocusMainWindow(on);
-    RunSteps(Join(OpenChooserSteps(1, seen), ManualScaleSteps(L"0", L"-100")));
+    RunSteps(on, Join(OpenChooserSteps(1, seen), ManualScaleSteps(L"0", L"-100")));
     ComRef<IPersistObject> settings;
     ASSERT_EQ(S_OK, channel.Calc()->GetSettings(settings.Out()));
     const auto* stored = static_cast<NX::ChanCalc::SettingsCOM*>(settings.Get());
@@ -672,10 +654,9 @@ TEST(ChannelCalcMenu, AnAbsoluteLevelThatTheBaselineLiesPastIsToldInTheStatusBar
         ChainTests::SetPicoampSynaptic(on.Settings());
         ASSERT_EQ(S_OK, on.Settings().GetDetectionSet()->SetParam(kVYParamThreshold, c.threshold));
         FocusMainWindow(on);
-        RunSteps({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-                  {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
-                  {"the analysis is told",
-                   [&on] { return !MenuOpen() && on.main->StatusText(0).find(L"Analysed: ") == 0; }}});
+        RunSteps(on, MenuCommandSteps(
+                         "Norvex", 'N', "Analyze", 'N', "the analysis is told",
+                         [&on] { return on.main->StatusText(0).find(L"Analysed: ") == 0; }, NoRun(*on.main)));
         const std::wstring status = on.main->StatusText(0);
         const size_t note =
             status.find(L"The detection function lies at or past the absolute threshold 1e-11");
@@ -686,14 +667,11 @@ TEST(ChannelCalcMenu, AnAbsoluteLevelThatTheBaselineLiesPastIsToldInTheStatusBar
         }
         // Cleared and analysed again: each run tells its own notes, once.
         FocusMainWindow(on);
-        RunSteps(
-            {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-             {"C: Clear Analysis", [] { return MenuOpen() && (ChainTests::PressKey('C'), true); }},
-             {"the analysis is cleared", [&on] { return !MenuOpen() && on.Runner().GetEventCount() == 0; }},
-             {"Alt+N again", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-             {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
-             {"the analysis is told again",
-              [&on] { return !MenuOpen() && on.main->StatusText(0).find(L"Analysed: ") == 0; }}});
+        RunSteps(on, Join(ClearAnalysisSteps(on),
+                          MenuCommandSteps(
+                              "Norvex", 'N', "Analyze", 'N', "the analysis is told again",
+                              [&on] { return on.main->StatusText(0).find(L"Analysed: ") == 0; },
+                              NoRun(*on.main))));
         const std::wstring again = on.main->StatusText(0);
         const size_t first = again.find(L"The detection function lies");
         EXPECT_EQ(c.told, first != std::wstring::npos) << testing::PrintToString(again);
@@ -788,23 +766,20 @@ TEST(ChannelCalcMenu, AutoScaleFollowsTheValuesOnceTheyAppearAndClearAnalysisEmp
     const int32_t type = NX::Doc::kActionPotential;
     const int32_t restingPotential = 2;
     Host::TraceView& trace = on.main->Trace();
-    const auto settingsSteps = [](const wchar_t* height) {
-        return Join(
-            {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-             {"S: Settings...", [] { return MenuOpen() && (ChainTests::PressKey('S'), true); }}},
-            ChainTests::SettingsHeightSteps(height));
+    const auto settingsSteps = [&on](const wchar_t* height) {
+        return Join(ChainTests::OpenSettingsSteps(on), ChainTests::SettingsHeightSteps(height));
     };
     // A minimum height no spike reaches: nothing is found.
     FocusMainWindow(on);
-    RunSteps(settingsSteps(L"500"));
+    RunSteps(on, settingsSteps(L"500"));
     ASSERT_EQ(0u, on.Runner().GetEventCount());
 
     // The resting potential on a new channel, with Auto scale (as the dialog offers it): with no
     // value to measure, the channel keeps its default scale and draws nothing.
     ChooserSeen seen;
     std::wstring caption;
-    RunSteps(
-        Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, restingPotential), IDOK, caption)));
+    RunSteps(on, Join(OpenChooserSteps(0, seen),
+                      CalcDialogSteps(ParamName(type, restingPotential), IDOK, caption)));
     ChanCalcChain::CalcChannel channel{on.host.Get()};
     ASSERT_NE(nullptr, trace.CalculationOf(kNewChannel));
     {
@@ -830,7 +805,7 @@ TEST(ChannelCalcMenu, AutoScaleFollowsTheValuesOnceTheyAppearAndClearAnalysisEmp
 
     // A height the spikes reach: the events appear, and the axis follows their values.
     FocusMainWindow(on);
-    RunSteps(settingsSteps(L"20"));
+    RunSteps(on, settingsSteps(L"20"));
     ASSERT_GT(on.Runner().GetEventCount(), 1u);
     EXPECT_EQ(Host::AnalysisResultText(on.Runner().GetEventCount()), on.main->StatusText(0));
     EXPECT_LT(axisWidth(), 10.0) << "an axis about the values, in mV";
@@ -852,10 +827,7 @@ TEST(ChannelCalcMenu, AutoScaleFollowsTheValuesOnceTheyAppearAndClearAnalysisEmp
     // Norvex > Clear Analysis: the channel has no value left and draws nothing; the status bar
     // no longer counts the events.
     FocusMainWindow(on);
-    RunSteps(
-        {{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-         {"C: Clear Analysis", [] { return MenuOpen() && (ChainTests::PressKey('C'), true); }},
-         {"the analysis is cleared", [&on] { return !MenuOpen() && on.Runner().GetEventCount() == 0; }}});
+    RunSteps(on, ClearAnalysisSteps(on));
     Host::PumpMessages();
     trace.Refresh();
     Host::PumpMessages();
@@ -876,16 +848,16 @@ TEST(ChannelCalcMenu, AutoScaleFollowsTheValuesOnceTheyAppearAndClearAnalysisEmp
 
     // Analyze again: the channel shows the events once more.
     FocusMainWindow(on);
-    RunSteps({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-              {"N: Analyze", [] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
-              {"the analysis is through", [&on] { return !MenuOpen() && on.Runner().GetEventCount() > 1; }}});
+    RunSteps(on, MenuCommandSteps(
+                     "Norvex", 'N', "Analyze", 'N', "the analysis is through",
+                     [&on] { return !on.main->Busy() && on.Runner().GetEventCount() > 1; }, NoRun(*on.main)));
     ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-analysed-again");
 
     // Settings > OK to analyse the selection, with nothing selected: the run is refused after
     // the results are cleared; the channel and the status bar say so, as after Clear Analysis.
     on.Settings().SetBool(NX::Doc::Id::kAnalyseSelection, true);
     FocusMainWindow(on);
-    RunSteps(settingsSteps(L"20"));
+    RunSteps(on, settingsSteps(L"20"));
     EXPECT_EQ(0u, on.Runner().GetEventCount());
     Host::PumpMessages();
     trace.Refresh();
@@ -906,30 +878,16 @@ TEST(ChannelCalcMenu, RemovingTheCalculationOfOneOfTwoAddedChannelsRemovesItsCha
     FocusMainWindow(on);
     ChooserSeen seen;
     std::wstring caption;
-    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
+    RunSteps(on, Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, kHeight), IDOK, caption)));
     ASSERT_EQ(2u, on.file->GetRecording().channels.size());
     // The status bar names the channel once.
     EXPECT_EQ(L"Channel 2 shows Norvex, " + ParamName(type, kHeight) + L" of Vm.", on.main->StatusText(0));
-    RunSteps(Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, 2), IDOK, caption)));
+    RunSteps(on, Join(OpenChooserSteps(0, seen), CalcDialogSteps(ParamName(type, 2), IDOK, caption)));
     ASSERT_EQ(3u, on.file->GetRecording().channels.size());
     EXPECT_EQ(L"Channel 3 shows Norvex, " + ParamName(type, 2) + L" of Vm.", on.main->StatusText(0));
 
     // Remove Channel Calculation... opens on channel 2, the first that computes; None and Enter.
-    RunSteps(
-        {{"Alt+C opens the Channel menu", [] { return ChainTests::PressKey('C', {VK_MENU}), true; }},
-         {"R: Remove Channel Calculation...", [] { return MenuOpen() && (ChainTests::PressKey('R'), true); }},
-         {"the host's dialog opens on channel 2 with none chosen; Enter",
-          [] {
-              HWND chooser = Chooser();
-              if (!chooser)
-                  return false;
-              EXPECT_EQ(0, SendDlgItemMessageW(chooser, Host::kChooserCalcList, LB_GETCURSEL, 0, 0));
-              EXPECT_EQ(kNewChannel,
-                        SendDlgItemMessageW(chooser, Host::kChooserChannelCombo, CB_GETCURSEL, 0, 0));
-              ChainTests::PressKey(VK_RETURN);
-              return true;
-          }},
-         {"the dialog has closed", [] { return !Chooser(); }}});
+    RunSteps(on, RemoveCalculationSteps());
     // Its channel went; the other added one took its number, its title and its place, with its
     // calculation.
     EXPECT_EQ(L"Channel 2 computes no more and is removed.", on.main->StatusText(0));
@@ -943,11 +901,7 @@ TEST(ChannelCalcMenu, RemovingTheCalculationOfOneOfTwoAddedChannelsRemovesItsCha
     ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-after-removing-one-of-two");
 
     // Its calculation taken away too: no added channel is left.
-    RunSteps(
-        {{"Alt+C opens the Channel menu", [] { return ChainTests::PressKey('C', {VK_MENU}), true; }},
-         {"R: Remove Channel Calculation...", [] { return MenuOpen() && (ChainTests::PressKey('R'), true); }},
-         {"Enter takes None", [] { return Chooser() && (ChainTests::PressKey(VK_RETURN), true); }},
-         {"the dialog has closed", [] { return !Chooser(); }}});
+    RunSteps(on, RemoveCalculationSteps());
     EXPECT_EQ(1u, on.file->GetRecording().channels.size());
     EXPECT_EQ(1, on.main->Trace().Layout().channels);
 }

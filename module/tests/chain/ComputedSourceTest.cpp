@@ -25,7 +25,9 @@
 
 namespace ComputedSourceTests {
 
+using ChainTests::Join;
 using ChainTests::MainWindowOnHost;
+using ChainTests::RunSteps;
 using ChainTests::StepDriver;
 using Steps = std::vector<std::pair<std::string, StepDriver::Step>>;
 
@@ -44,11 +46,6 @@ Host::Recording ApWithCurrent()
         record->samples.push_back(std::move(current));
     }
     return r;
-}
-
-bool MenuShown()
-{
-    return !ChainTests::ThreadWindowsOfClass(L"#32768").empty();
 }
 
 HWND DialogCaptioned(const std::wstring& caption)
@@ -89,65 +86,55 @@ HWND ShownBalloon()
     return shown.empty() ? nullptr : shown.front();
 }
 
-void RunSteps(Steps steps)
-{
-    // Ticks of 25 ms: two minutes for the whole sequence on a machine as loaded as it may be.
-    StepDriver driver(std::move(steps), 4800);
-    driver.RunUntilDone();
-    Host::PumpMessages();
-    ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
-}
-
 // Channel > Channel Calculation..., the channel chosen from "New channel" with Up pressed as
 // often as asked, Enter for "Norvex"; in the module's dialog the first parameter (the list is
 // dropped with Alt+Down, Home, Enter), then OK.
 Steps CalculationSteps(int up)
 {
-    return {
-        {"Alt+C opens the Channel menu", [] { return ChainTests::PressKey('C', {VK_MENU}), true; }},
-        {"C: Channel Calculation...", [] { return MenuShown() && (ChainTests::PressKey('C'), true); }},
-        {"the channel is chosen; Enter takes it with Norvex",
-         [up] {
-             HWND chooser = DialogCaptioned(Host::kChooserCaption);
-             if (!chooser || GetFocus() != GetDlgItem(chooser, Host::kChooserChannelCombo))
-                 return false;
-             for (int i = 0; i < up; ++i)
-                 ChainTests::PressKey(VK_UP);
-             ChainTests::PressKey(VK_RETURN);
-             return true;
-         }},
-        {"the module's dialog: its parameter list is clicked open",
-         [] {
-             HWND dialog = CalcSettingsDialog();
-             if (!dialog || !IsWindowEnabled(dialog))
-                 return false;
-             HWND combo = GetDlgItem(dialog, NX::ChanCalc::Dlg::kParamComboId);
-             ChainTests::ClickAt(combo, ChainTests::ClientCentre(combo));
-             return true;
-         }},
-        {"the first parameter is picked",
-         [] {
-             HWND combo = GetDlgItem(CalcSettingsDialog(), NX::ChanCalc::Dlg::kParamComboId);
-             if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
-                 return false;
-             ChainTests::PressKey(VK_HOME);
-             ChainTests::PressKey(VK_RETURN);
-             return true;
-         }},
-        {"OK is clicked",
-         [] {
-             HWND dialog = CalcSettingsDialog();
-             HWND combo = GetDlgItem(dialog, NX::ChanCalc::Dlg::kParamComboId);
-             if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) ||
-                 SendMessageW(combo, CB_GETCURSEL, 0, 0) != 0)
-                 return false;
-             HWND ok = GetDlgItem(dialog, IDOK);
-             ChainTests::ClickAt(ok, ChainTests::ClientCentre(ok));
-             return true;
-         }},
-        {"the dialog has closed",
-         [] { return !CalcSettingsDialog() && !DialogCaptioned(Host::kChooserCaption); }},
-    };
+    return Join(
+        ChainTests::MenuCommandSteps("Channel", 'C', "Channel Calculation...", 'C', "the host's dialog opens",
+                                     [] { return DialogCaptioned(Host::kChooserCaption) != nullptr; }),
+        {{"the channel is chosen; Enter takes it with Norvex",
+          [up] {
+              HWND chooser = DialogCaptioned(Host::kChooserCaption);
+              if (!chooser || GetFocus() != GetDlgItem(chooser, Host::kChooserChannelCombo))
+                  return false;
+              for (int i = 0; i < up; ++i)
+                  ChainTests::PressKey(VK_UP);
+              ChainTests::PressKey(VK_RETURN);
+              return true;
+          }},
+         {"the module's dialog: its parameter list is clicked open",
+          [] {
+              HWND dialog = CalcSettingsDialog();
+              if (!dialog || !IsWindowEnabled(dialog))
+                  return false;
+              HWND combo = GetDlgItem(dialog, NX::ChanCalc::Dlg::kParamComboId);
+              ChainTests::ClickAt(combo, ChainTests::ClientCentre(combo));
+              return true;
+          }},
+         {"the first parameter is picked",
+          [] {
+              HWND combo = GetDlgItem(CalcSettingsDialog(), NX::ChanCalc::Dlg::kParamComboId);
+              if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
+                  return false;
+              ChainTests::PressKey(VK_HOME);
+              ChainTests::PressKey(VK_RETURN);
+              return true;
+          }},
+         {"OK is clicked",
+          [] {
+              HWND dialog = CalcSettingsDialog();
+              HWND combo = GetDlgItem(dialog, NX::ChanCalc::Dlg::kParamComboId);
+              if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) ||
+                  SendMessageW(combo, CB_GETCURSEL, 0, 0) != 0)
+                  return false;
+              HWND ok = GetDlgItem(dialog, IDOK);
+              ChainTests::ClickAt(ok, ChainTests::ClientCentre(ok));
+              return true;
+          }},
+         {"the dialog has closed",
+          [] { return !CalcSettingsDialog() && !DialogCaptioned(Host::kChooserCaption); }}});
 }
 
 // What the settings dialog showed and said once the computed channel was chosen.
@@ -162,88 +149,91 @@ struct SourceChoiceSeen
     RECT glyph{}; // in the dialog's picture
 };
 
+// Norvex > Settings..., and the source list clicked open.
+Steps OpenSourceListSteps(MainWindowOnHost& on)
+{
+    return Join(ChainTests::OpenSettingsSteps(on),
+                {{"the source list is clicked open", [] {
+                      HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
+                      HWND combo = dialog ? GetDlgItem(dialog, kSourceCombo) : nullptr;
+                      if (!combo || !IsWindowEnabled(dialog))
+                          return false;
+                      ChainTests::ClickAt(combo, ChainTests::ClientCentre(combo));
+                      return true;
+                  }}});
+}
+
 // Norvex > Settings..., the source list clicked open and the channel picked with the keys, the
 // pointer on the glyph that appears, OK clicked, the warning answered, Cancel clicked.
-Steps ChooseSourceSteps(LONG channel, SourceChoiceSeen& seen)
+Steps ChooseSourceSteps(MainWindowOnHost& on, LONG channel, SourceChoiceSeen& seen)
 {
     const auto settings = [] { return ChainTests::FindDialogWith(L"Norvex Settings"); };
-    return {
-        {"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-        {"S: Settings...", [] { return MenuShown() && (ChainTests::PressKey('S'), true); }},
-        {"the source list is clicked open",
-         [settings] {
-             HWND dialog = settings();
-             HWND combo = dialog ? GetDlgItem(dialog, kSourceCombo) : nullptr;
-             if (!combo || !IsWindowEnabled(dialog))
-                 return false;
-             ChainTests::ClickAt(combo, ChainTests::ClientCentre(combo));
-             return true;
-         }},
-        {"the computed channel is picked",
-         [settings, channel] {
-             HWND combo = GetDlgItem(settings(), kSourceCombo);
-             if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
-                 return false;
-             ChainTests::PressKey(VK_HOME);
-             for (LONG i = 0; i < channel; ++i)
-                 ChainTests::PressKey(VK_DOWN);
-             ChainTests::PressKey(VK_RETURN);
-             return true;
-         }},
-        {"the glyph beside the list shows; the pointer is put on it",
-         [settings, channel, &seen] {
-             HWND dialog = settings();
-             HWND combo = GetDlgItem(dialog, kSourceCombo);
-             HWND glyph = GetDlgItem(dialog, kSourceGlyph);
-             if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) ||
-                 SendMessageW(combo, CB_GETCURSEL, 0, 0) != channel || !IsWindowVisible(glyph))
-                 return false;
-             seen.glyphShown = true;
-             PointAt(glyph);
-             return true;
-         }},
-        {"its balloon says why; OK is clicked",
-         [settings, &seen] {
-             HWND balloon = ShownBalloon();
-             if (!balloon)
-                 return false;
-             HWND dialog = settings();
-             seen.balloonTitle = ChainTests::WindowTextOf(balloon);
-             // The glyph's message is the balloon's text, which the picture shows.
-             if (auto* shown = dynamic_cast<NX::Dlg::SettingsDlg*>(OWL::GetWindowPtr(dialog)))
-                 seen.balloonText = shown->GetSourceGlyph()->GetMessage().ToWString();
-             seen.dialog = TestSupport::CaptureWindow(dialog);
-             seen.balloon = TestSupport::CaptureWindow(balloon);
-             RECT frame{};
-             GetWindowRect(dialog, &frame);
-             GetWindowRect(GetDlgItem(dialog, kSourceGlyph), &seen.glyph);
-             OffsetRect(&seen.glyph, -frame.left, -frame.top);
-             HWND ok = GetDlgItem(dialog, IDOK);
-             ChainTests::ClickAt(ok, ChainTests::ClientCentre(ok));
-             return true;
-         }},
-        {"the dialog stays and warns; Enter answers the warning",
-         [&seen] {
-             HWND warning = ChainTests::FindDialogWith(L"One or more settings are invalid");
-             if (!warning)
-                 return false;
-             for (HWND child = GetWindow(warning, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-                 seen.warning += ChainTests::WindowTextOf(child) + L"\n";
-             ChainTests::PressKey(VK_RETURN);
-             return true;
-         }},
-        {"back in the settings dialog; Cancel is clicked",
-         [settings] {
-             HWND dialog = settings();
-             if (!dialog || ChainTests::FindDialogWith(L"One or more settings are invalid") ||
-                 !IsWindowEnabled(dialog))
-                 return false;
-             HWND cancel = GetDlgItem(dialog, IDCANCEL);
-             ChainTests::ClickAt(cancel, ChainTests::ClientCentre(cancel));
-             return true;
-         }},
-        {"the dialog has closed", [settings] { return settings() == nullptr; }},
-    };
+    return Join(OpenSourceListSteps(on),
+                {{"the computed channel is picked",
+                  [settings, channel] {
+                      HWND combo = GetDlgItem(settings(), kSourceCombo);
+                      if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
+                          return false;
+                      ChainTests::PressKey(VK_HOME);
+                      for (LONG i = 0; i < channel; ++i)
+                          ChainTests::PressKey(VK_DOWN);
+                      ChainTests::PressKey(VK_RETURN);
+                      return true;
+                  }},
+                 {"the glyph beside the list shows; the pointer is put on it",
+                  [settings, channel, &seen] {
+                      HWND dialog = settings();
+                      HWND combo = GetDlgItem(dialog, kSourceCombo);
+                      HWND glyph = GetDlgItem(dialog, kSourceGlyph);
+                      if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) ||
+                          SendMessageW(combo, CB_GETCURSEL, 0, 0) != channel || !IsWindowVisible(glyph))
+                          return false;
+                      seen.glyphShown = true;
+                      PointAt(glyph);
+                      return true;
+                  }},
+                 {"its balloon says why; OK is clicked",
+                  [settings, &seen] {
+                      HWND balloon = ShownBalloon();
+                      if (!balloon)
+                          return false;
+                      HWND dialog = settings();
+                      seen.balloonTitle = ChainTests::WindowTextOf(balloon);
+                      // The glyph's message is the balloon's text, which the picture shows.
+                      if (auto* shown = dynamic_cast<NX::Dlg::SettingsDlg*>(OWL::GetWindowPtr(dialog)))
+                          seen.balloonText = shown->GetSourceGlyph()->GetMessage().ToWString();
+                      seen.dialog = TestSupport::CaptureWindow(dialog);
+                      seen.balloon = TestSupport::CaptureWindow(balloon);
+                      RECT frame{};
+                      GetWindowRect(dialog, &frame);
+                      GetWindowRect(GetDlgItem(dialog, kSourceGlyph), &seen.glyph);
+                      OffsetRect(&seen.glyph, -frame.left, -frame.top);
+                      HWND ok = GetDlgItem(dialog, IDOK);
+                      ChainTests::ClickAt(ok, ChainTests::ClientCentre(ok));
+                      return true;
+                  }},
+                 {"the dialog stays and warns; Enter answers the warning",
+                  [&seen] {
+                      HWND warning = ChainTests::FindDialogWith(L"One or more settings are invalid");
+                      if (!warning)
+                          return false;
+                      for (HWND child = GetWindow(warning, GW_CHILD); child;
+                           child = GetWindow(child, GW_HWNDNEXT))
+                          seen.warning += ChainTests::WindowTextOf(child) + L"\n";
+                      ChainTests::PressKey(VK_RETURN);
+                      return true;
+                  }},
+                 {"back in the settings dialog; Cancel is clicked",
+                  [settings] {
+                      HWND dialog = settings();
+                      if (!dialog || ChainTests::FindDialogWith(L"One or more settings are invalid") ||
+                          !IsWindowEnabled(dialog))
+                          return false;
+                      HWND cancel = GetDlgItem(dialog, IDCANCEL);
+                      ChainTests::ClickAt(cancel, ChainTests::ClientCentre(cancel));
+                      return true;
+                  }},
+                 {"the dialog has closed", [settings] { return settings() == nullptr; }}});
 }
 
 // What a user sees of the analysis: its events, the Table View's texts and the trace markers,
@@ -342,16 +332,9 @@ TEST(ComputedSource, ChoosingAComputedChannelAsTheSourceIsRefusedWithWhyAndChang
             Host::PumpMessages();
         };
         focus();
-        RunSteps({{"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-                  {"N: Analyze", [] { return MenuShown() && (ChainTests::PressKey('N'), true); }},
-                  {"the analysis is through; Alt+N again",
-                   [&on] {
-                       return on.Runner().GetEventCount() > 1 && (ChainTests::PressKey('N', {VK_MENU}), true);
-                   }},
-                  {"T: the Table View", [] { return MenuShown() && (ChainTests::PressKey('T'), true); }},
-                  {"the Table View is open", [&on] { return !on.main->OpenViewClasses().empty(); }}});
+        RunSteps(on, ChainTests::AnalyzeThenTableViewSteps(on, 1));
         focus();
-        RunSteps(CalculationSteps(c.up));
+        RunSteps(on, CalculationSteps(c.up));
         Host::HostCalculation* site = on.file->FindChannelCalculation(c.channel);
         ASSERT_NE(nullptr, site);
         ASSERT_TRUE(site->IsAttached());
@@ -363,7 +346,7 @@ TEST(ComputedSource, ChoosingAComputedChannelAsTheSourceIsRefusedWithWhyAndChang
 
         focus();
         SourceChoiceSeen seen;
-        RunSteps(ChooseSourceSteps(c.channel, seen));
+        RunSteps(on, ChooseSourceSteps(on, c.channel, seen));
 
         // The list offered the channel; choosing it showed the glyph, whose balloon says why,
         // and OK was refused with the dialog's warning.
@@ -454,58 +437,46 @@ TEST(ComputedSource, TheSourceListOffersTheRecordingsChannelsAndNothingAfterThem
     // Norvex > Settings..., the list clicked open, End and Enter: what it offers and what the
     // last entry is; then Cancel.
     const auto lastEntry = [&](std::vector<std::wstring>& items, LRESULT& chosen, bool& glyph) {
-        return Steps{
-            {"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-            {"S: Settings...", [] { return MenuShown() && (ChainTests::PressKey('S'), true); }},
-            {"the source list is clicked open",
-             [settings] {
-                 HWND dialog = settings();
-                 HWND combo = dialog ? GetDlgItem(dialog, kSourceCombo) : nullptr;
-                 if (!combo || !IsWindowEnabled(dialog))
-                     return false;
-                 ChainTests::ClickAt(combo, ChainTests::ClientCentre(combo));
-                 return true;
-             }},
-            {"End, Enter: the last entry",
-             [settings] {
-                 if (!SendMessageW(GetDlgItem(settings(), kSourceCombo), CB_GETDROPPEDSTATE, 0, 0))
-                     return false;
-                 ChainTests::PressKey(VK_END);
-                 ChainTests::PressKey(VK_RETURN);
-                 return true;
-             }},
-            {"the list has closed on it; Cancel is clicked",
-             [&, settings] {
-                 HWND dialog = settings();
-                 HWND combo = GetDlgItem(dialog, kSourceCombo);
-                 if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
-                     return false;
-                 items = listItems(combo);
-                 chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-                 glyph = IsWindowVisible(GetDlgItem(dialog, kSourceGlyph)) != FALSE;
-                 HWND cancel = GetDlgItem(dialog, IDCANCEL);
-                 ChainTests::ClickAt(cancel, ChainTests::ClientCentre(cancel));
-                 return true;
-             }},
-            {"the dialog has closed", [settings] { return settings() == nullptr; }},
-        };
+        return Join(OpenSourceListSteps(on),
+                    {{"End, Enter: the last entry",
+                      [settings] {
+                          if (!SendMessageW(GetDlgItem(settings(), kSourceCombo), CB_GETDROPPEDSTATE, 0, 0))
+                              return false;
+                          ChainTests::PressKey(VK_END);
+                          ChainTests::PressKey(VK_RETURN);
+                          return true;
+                      }},
+                     {"the list has closed on it; Cancel is clicked",
+                      [&, settings] {
+                          HWND dialog = settings();
+                          HWND combo = GetDlgItem(dialog, kSourceCombo);
+                          if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
+                              return false;
+                          items = listItems(combo);
+                          chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+                          glyph = IsWindowVisible(GetDlgItem(dialog, kSourceGlyph)) != FALSE;
+                          HWND cancel = GetDlgItem(dialog, IDCANCEL);
+                          ChainTests::ClickAt(cancel, ChainTests::ClientCentre(cancel));
+                          return true;
+                      }},
+                     {"the dialog has closed", [settings] { return settings() == nullptr; }}});
     };
 
     focus();
     std::vector<std::wstring> items;
     LRESULT chosen = -1;
     bool glyph = true;
-    RunSteps(lastEntry(items, chosen, glyph));
+    RunSteps(on, lastEntry(items, chosen, glyph));
     EXPECT_EQ((std::vector<std::wstring>{L"Vm", L"Im"}), items);
     EXPECT_EQ(1, chosen) << "End reaches the last channel";
     EXPECT_FALSE(glyph) << "a recorded channel is a valid source";
 
     // A channel added for a calculation is a channel of the recording: offered, the last.
     focus();
-    RunSteps(CalculationSteps(0));
+    RunSteps(on, CalculationSteps(0));
     ASSERT_EQ(3u, on.file->GetRecording().channels.size());
     focus();
-    RunSteps(lastEntry(items, chosen, glyph));
+    RunSteps(on, lastEntry(items, chosen, glyph));
     ASSERT_EQ(3u, items.size()) << testing::PrintToString(items);
     EXPECT_EQ(L"Vm", items[0]);
     EXPECT_EQ(L"Im", items[1]);

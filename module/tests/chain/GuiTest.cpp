@@ -75,6 +75,20 @@ NX::NXTableViewEx* OpenTableView(Host::MainWindow& main)
     return site ? dynamic_cast<NX::NXTableViewEx*>(OWL::GetWindowPtr(GetWindow(site, GW_CHILD))) : nullptr;
 }
 
+// Norvex > Analyze with the keys and, once the run is over and has marked its events, Norvex >
+// Table View, in the main window that gui shows (main is set once it shows).
+std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>
+AnalyzeThenTableView(Host::MainWindow*& main)
+{
+    const auto noRun = [&main] { return !main->Busy(); };
+    return ChainTests::Join(ChainTests::MenuCommandSteps(
+                                "Norvex", 'N', "Analyze", 'N', "the analysis is marked",
+                                [&main] { return !main->Busy() && !main->Trace().Markers().empty(); }, noRun),
+                            ChainTests::MenuCommandSteps(
+                                "Norvex", 'N', "the Table View", 'T', "the Table View is open",
+                                [&main] { return OpenTableView(*main) != nullptr; }, noRun));
+}
+
 // A message box of this thread: a dialog with the box's text control; null when none is shown.
 HWND ShownMessageBox()
 {
@@ -101,151 +115,153 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
     TestSupport::WindowPicture replaceShot, invalidShot;
     int invalidTicks = 0;
     std::unique_ptr<ChainTests::StepDriver> driver;
-    const auto menuOpen = [] { return !ChainTests::ThreadWindowsOfClass(L"#32768").empty(); };
-    const std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> steps = {
-        {"Alt+N opens the Norvex menu", [&] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-        {"N: Analyze", [&] { return menuOpen() && (ChainTests::PressKey('N'), true); }},
-        {"the analysis is marked; Alt+N again",
-         [&] { return !main->Trace().Markers().empty() && (ChainTests::PressKey('N', {VK_MENU}), true); }},
-        {"T: the Table View", [&] { return menuOpen() && (ChainTests::PressKey('T'), true); }},
-        {"its Export... button is clicked",
-         [&] {
-             NX::NXTableViewEx* table = OpenTableView(*main);
-             HWND button =
-                 table ? GetDlgItem(table->GetHandle(), NX::NXTableViewEx::kExportButtonId) : nullptr;
-             if (!button || !IsWindowVisible(button))
-                 return false;
-             ChainTests::ClickAt(button, ChainTests::ClientCentre(button));
-             return true;
-         }},
-        {"the save dialog: the file that is there is typed, Enter",
-         [&] {
-             if (!ChainTests::FindDialogWith(L"Export Norvex Table View Data"))
-                 return false;
-             ChainTests::TypeText(existing);
-             ChainTests::PressKey(VK_RETURN);
-             return true;
-         }},
-        {"a box asks whether to replace it; No is clicked",
-         [&] {
-             HWND box = ShownMessageBox();
-             HWND no = box ? GetDlgItem(box, IDNO) : nullptr;
-             if (!no)
-                 return false;
-             replaceText = ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF));
-             replaceShot = TestSupport::CaptureWindow(box);
-             replaceOwner = GetWindow(box, GW_OWNER);
-             for (HWND dialog : ChainTests::ThreadWindowsOfClass(L"#32770"))
-                 if (dialog != box && ChainTests::WindowTextOf(dialog) == L"Export Norvex Table View Data")
-                     saveDialog = dialog;
-             // The person clicks the main window (its status bar) while the box waits.
-             HWND status = FindWindowExW(main->Window(), nullptr, STATUSCLASSNAMEW, nullptr);
-             ChainTests::ClickAt(status, POINT{10, ChainTests::ClientCentre(status).y});
-             return true;
-         }},
-        {"the box and the save dialog stay in front of the main window; No is clicked",
-         [&] {
-             HWND box = ShownMessageBox();
-             HWND no = box ? GetDlgItem(box, IDNO) : nullptr;
-             if (!no)
-                 return false;
-             // What the screen shows at the middle of each: itself (the box over the dialog).
-             const auto shownAt = [](HWND window) {
-                 RECT r{};
-                 GetWindowRect(window, &r);
-                 return GetAncestor(WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}),
-                                    GA_ROOT);
-             };
-             boxInFront = shownAt(box) == box;
-             const HWND overDialog = saveDialog ? shownAt(saveDialog) : nullptr;
-             dialogInFront = overDialog == saveDialog || overDialog == box;
-             ChainTests::ClickAt(no, ChainTests::ClientCentre(no));
-             return true;
-         }},
-        {"back in the save dialog; Escape",
-         [&] {
-             if (ShownMessageBox() || !ChainTests::FindDialogWith(L"Export Norvex Table View Data"))
-                 return false;
-             ChainTests::PressKey(VK_ESCAPE);
-             return true;
-         }},
-        {"the save dialog has closed; a parameter's header is double-clicked",
-         [&] {
-             NX::NXTableViewEx* table = OpenTableView(*main);
-             if (ChainTests::FindDialogWith(L"Export Norvex Table View Data") || !table)
-                 return false;
-             TVF_Grid::EventGridControl& grid = table->GetManager()->GetView()->GetGrid(false);
-             OWL::TRect cell;
-             if (!grid.GetPane().GetCellRect(0, 1, cell))
-                 return false;
-             HWND header = grid.GetTitleBar().GetHandle();
-             ChainTests::ClickAt(header,
-                                 POINT{(cell.left + cell.right) / 2, ChainTests::ClientCentre(header).y}, 2);
-             return true;
-         }},
-        {"Format Column: 11 typed over the figures, Enter",
-         [&] {
-             HWND dialog = ChainTests::FindDialogWith(L"Format Column");
-             HWND edit = dialog ? GetDlgItem(dialog, TableView::SigFigDialog::kFiguresEditId) : nullptr;
-             if (!edit)
-                 return false;
-             ChainTests::ClickAt(edit, ChainTests::ClientCentre(edit));
-             ChainTests::PressKey(VK_HOME);
-             ChainTests::PressKey(VK_END, {VK_SHIFT});
-             ChainTests::TypeText(L"11");
-             ChainTests::PressKey(VK_RETURN);
-             return true;
-         }},
-        {"the message about the value stays while the loops go on; then it is answered",
-         [&] {
-             HWND box = ShownMessageBox();
-             if (!box)
-                 return false;
-             invalidText = ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF));
-             if (invalidShot.IsEmpty())
-                 invalidShot = TestSupport::CaptureWindow(GetAncestor(box, GA_ROOT));
-             // Each tick is a turn of the box's own loop: an answerer would have pressed it.
-             if (++invalidTicks < 12)
-                 return false;
-             ChainTests::PressKey(VK_RETURN);
-             return true;
-         }},
-        {"the dialog keeps the value; Cancel is clicked",
-         [&] {
-             HWND dialog = ChainTests::FindDialogWith(L"Format Column");
-             if (ShownMessageBox() || !dialog)
-                 return false;
-             HWND cancel = GetDlgItem(dialog, IDCANCEL);
-             ChainTests::ClickAt(cancel, ChainTests::ClientCentre(cancel));
-             return true;
-         }},
-        {"the dialog has closed; the main window is clicked (its status bar)",
-         [&] {
-             if (ChainTests::FindDialogWith(L"Format Column") || ShownMessageBox())
-                 return false;
-             HWND status = FindWindowExW(main->Window(), nullptr, STATUSCLASSNAMEW, nullptr);
-             ChainTests::ClickAt(status, POINT{10, ChainTests::ClientCentre(status).y});
-             return true;
-         }},
-        {"Alt+F opens the File menu", [&] { return ChainTests::PressKey('F', {VK_MENU}), true; }},
-        {"X: Exit", [&] { return menuOpen() && (ChainTests::PressKey('X'), true); }},
-        {"the analysis changed what the settings keep: a box asks to save them; No is clicked",
-         [&] {
-             HWND box = ShownMessageBox();
-             HWND no = box ? GetDlgItem(box, IDNO) : nullptr;
-             if (!no)
-                 return false;
-             exitText = ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF));
-             ChainTests::ClickAt(no, ChainTests::ClientCentre(no));
-             return true;
-         }},
-    };
+    const auto noRun = [&] { return !main->Busy(); };
+    const std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> steps = ChainTests::Join(
+        ChainTests::Join(
+            AnalyzeThenTableView(main),
+            {
+                {"its Export... button is clicked",
+                 [&] {
+                     NX::NXTableViewEx* table = OpenTableView(*main);
+                     HWND button =
+                         table ? GetDlgItem(table->GetHandle(), NX::NXTableViewEx::kExportButtonId) : nullptr;
+                     if (!button || !IsWindowVisible(button))
+                         return false;
+                     ChainTests::ClickAt(button, ChainTests::ClientCentre(button));
+                     return true;
+                 }},
+                {"the save dialog: the file that is there is typed, Enter",
+                 [&] {
+                     if (!ChainTests::FindDialogWith(L"Export Norvex Table View Data"))
+                         return false;
+                     ChainTests::TypeText(existing);
+                     ChainTests::PressKey(VK_RETURN);
+                     return true;
+                 }},
+                {"a box asks whether to replace it; No is clicked",
+                 [&] {
+                     HWND box = ShownMessageBox();
+                     HWND no = box ? GetDlgItem(box, IDNO) : nullptr;
+                     if (!no)
+                         return false;
+                     replaceText = ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF));
+                     replaceShot = TestSupport::CaptureWindow(box);
+                     replaceOwner = GetWindow(box, GW_OWNER);
+                     for (HWND dialog : ChainTests::ThreadWindowsOfClass(L"#32770"))
+                         if (dialog != box &&
+                             ChainTests::WindowTextOf(dialog) == L"Export Norvex Table View Data")
+                             saveDialog = dialog;
+                     // The person clicks the main window (its status bar) while the box waits.
+                     HWND status = FindWindowExW(main->Window(), nullptr, STATUSCLASSNAMEW, nullptr);
+                     ChainTests::ClickAt(status, POINT{10, ChainTests::ClientCentre(status).y});
+                     return true;
+                 }},
+                {"the box and the save dialog stay in front of the main window; No is clicked",
+                 [&] {
+                     HWND box = ShownMessageBox();
+                     HWND no = box ? GetDlgItem(box, IDNO) : nullptr;
+                     if (!no)
+                         return false;
+                     // What the screen shows at the middle of each: itself (the box over the dialog).
+                     const auto shownAt = [](HWND window) {
+                         RECT r{};
+                         GetWindowRect(window, &r);
+                         return GetAncestor(
+                             WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), GA_ROOT);
+                     };
+                     boxInFront = shownAt(box) == box;
+                     const HWND overDialog = saveDialog ? shownAt(saveDialog) : nullptr;
+                     dialogInFront = overDialog == saveDialog || overDialog == box;
+                     ChainTests::ClickAt(no, ChainTests::ClientCentre(no));
+                     return true;
+                 }},
+                {"back in the save dialog; Escape",
+                 [&] {
+                     if (ShownMessageBox() || !ChainTests::FindDialogWith(L"Export Norvex Table View Data"))
+                         return false;
+                     ChainTests::PressKey(VK_ESCAPE);
+                     return true;
+                 }},
+                {"the save dialog has closed; a parameter's header is double-clicked",
+                 [&] {
+                     NX::NXTableViewEx* table = OpenTableView(*main);
+                     if (ChainTests::FindDialogWith(L"Export Norvex Table View Data") || !table)
+                         return false;
+                     TVF_Grid::EventGridControl& grid = table->GetManager()->GetView()->GetGrid(false);
+                     OWL::TRect cell;
+                     if (!grid.GetPane().GetCellRect(0, 1, cell))
+                         return false;
+                     HWND header = grid.GetTitleBar().GetHandle();
+                     ChainTests::ClickAt(
+                         header, POINT{(cell.left + cell.right) / 2, ChainTests::ClientCentre(header).y}, 2);
+                     return true;
+                 }},
+                {"Format Column: 11 typed over the figures, Enter",
+                 [&] {
+                     HWND dialog = ChainTests::FindDialogWith(L"Format Column");
+                     HWND edit =
+                         dialog ? GetDlgItem(dialog, TableView::SigFigDialog::kFiguresEditId) : nullptr;
+                     if (!edit)
+                         return false;
+                     ChainTests::ClickAt(edit, ChainTests::ClientCentre(edit));
+                     ChainTests::PressKey(VK_HOME);
+                     ChainTests::PressKey(VK_END, {VK_SHIFT});
+                     ChainTests::TypeText(L"11");
+                     ChainTests::PressKey(VK_RETURN);
+                     return true;
+                 }},
+                {"the message about the value stays while the loops go on; then it is answered",
+                 [&] {
+                     HWND box = ShownMessageBox();
+                     if (!box)
+                         return false;
+                     invalidText = ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF));
+                     if (invalidShot.IsEmpty())
+                         invalidShot = TestSupport::CaptureWindow(GetAncestor(box, GA_ROOT));
+                     // Each tick is a turn of the box's own loop: an answerer would have pressed it.
+                     if (++invalidTicks < 12)
+                         return false;
+                     ChainTests::PressKey(VK_RETURN);
+                     return true;
+                 }},
+                {"the dialog keeps the value; Cancel is clicked",
+                 [&] {
+                     HWND dialog = ChainTests::FindDialogWith(L"Format Column");
+                     if (ShownMessageBox() || !dialog)
+                         return false;
+                     HWND cancel = GetDlgItem(dialog, IDCANCEL);
+                     ChainTests::ClickAt(cancel, ChainTests::ClientCentre(cancel));
+                     return true;
+                 }},
+                {"the dialog has closed; the main window is clicked (its status bar)",
+                 [&] {
+                     if (ChainTests::FindDialogWith(L"Format Column") || ShownMessageBox())
+                         return false;
+                     HWND status = FindWindowExW(main->Window(), nullptr, STATUSCLASSNAMEW, nullptr);
+                     ChainTests::ClickAt(status, POINT{10, ChainTests::ClientCentre(status).y});
+                     return true;
+                 }},
+            }),
+        ChainTests::Join(ChainTests::MenuCommandSteps(
+                             "File", 'F', "Exit", 'X',
+                             "the analysis changed what the settings keep: a box asks to save them",
+                             [] { return ShownMessageBox() != nullptr; }, noRun),
+                         {{"No is clicked", [&] {
+                               HWND box = ShownMessageBox();
+                               HWND no = box ? GetDlgItem(box, IDNO) : nullptr;
+                               if (!no)
+                                   return false;
+                               exitText = ChainTests::WindowTextOf(GetDlgItem(box, 0xFFFF));
+                               ChainTests::ClickAt(no, ChainTests::ClientCentre(no));
+                               return true;
+                           }}}));
 
     std::wostringstream out, err;
     const int result = Host::Analyse::RunGui(
         {recording}, *ModuleTests::Loaded().host, folder.path, out, err, [&](Host::MainWindow& window) {
             main = &window;
-            driver = std::make_unique<ChainTests::StepDriver>(steps, 1600);
+            driver = std::make_unique<ChainTests::StepDriver>(steps);
+            driver->SetSeen([&window] { return ChainTests::MainWindowSeen(window); });
             // Stuck, the window closes and the loop ends.
             driver->SetGiveUp([top = window.Window()] {
                 if (IsWindow(top))
@@ -253,6 +269,7 @@ TEST(Gui, ExportOverAFileAsksAndNoKeepsItAndAnInvalidFigureIsReportedUntilAnswer
             });
         });
     ASSERT_TRUE(driver);
+    driver->TakeStepsLeft();
     EXPECT_TRUE(driver->Done()) << "stuck at: " << driver->Stuck();
     EXPECT_EQ(0, result) << testing::PrintToString(err.str());
     TestSupport::SaveShot(replaceShot, L"GuiReplaceBox");
@@ -324,13 +341,16 @@ int RunGuiWith(const std::vector<std::wstring>& args, const std::wstring& folder
     const int result = Host::Analyse::RunGui(
         args, *ModuleTests::Loaded().host, folder, out, err, [&](Host::MainWindow& window) {
             main = &window;
-            driver = std::make_unique<ChainTests::StepDriver>(steps, 1600);
+            driver = std::make_unique<ChainTests::StepDriver>(steps);
+            driver->SetSeen([&window] { return ChainTests::MainWindowSeen(window); });
             driver->SetGiveUp([top = window.Window()] {
                 if (IsWindow(top))
                     PostMessageW(top, WM_CLOSE, 0, 0);
             });
         });
     main = nullptr;
+    if (driver)
+        driver->TakeStepsLeft();
     stuck = driver ? driver->Stuck() : "the window did not open: " + testing::PrintToString(err.str());
     return result;
 }
@@ -346,26 +366,32 @@ TEST(Gui, SettingsSavedFromTheWindowLoadAgainAndExitAsksBeforeDroppingChangedOne
     folder.files.push_back(saved);
     Host::MainWindow* main = nullptr;
     std::string stuck;
-    const auto menuOpen = [] { return !ChainTests::ThreadWindowsOfClass(L"#32768").empty(); };
+    const auto noRun = [&] { return !main->Busy(); };
     // Norvex > Show Peak Markers with the keys: a setting the user changes.
     const auto toggleMarkers = [&](std::wstring& before) {
-        return std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>{
-            {"Alt+N opens the Norvex menu",
-             [&] {
-                 before = SettingOf(*main, kShowPeakMarkers);
-                 return ChainTests::PressKey('N', {VK_MENU}), true;
-             }},
-            {"P: Show Peak Markers", [&] { return menuOpen() && (ChainTests::PressKey('P'), true); }},
-            {"the setting changed",
-             [&] { return !menuOpen() && SettingOf(*main, kShowPeakMarkers) != before; }},
-        };
+        return ChainTests::Join({{"the setting is read",
+                                  [&] {
+                                      before = SettingOf(*main, kShowPeakMarkers);
+                                      return true;
+                                  }}},
+                                ChainTests::MenuCommandSteps(
+                                    "Norvex", 'N', "Show Peak Markers", 'P', "the setting changed",
+                                    [&] { return SettingOf(*main, kShowPeakMarkers) != before; }, noRun));
     };
+    // File > Exit with the keys: the window closes, or a box asks first.
+    size_t asked = 0;
+    HWND closing = nullptr;
     const auto exitSteps = [&](const char* what) {
-        return std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>{
-            {std::string("Alt+F opens the File menu, ") + what,
-             [&] { return ChainTests::PressKey('F', {VK_MENU}), true; }},
-            {"X: Exit", [&] { return menuOpen() && (ChainTests::PressKey('X'), true); }},
-        };
+        return ChainTests::Join({{std::string("the window is to close, ") + what,
+                                  [&] {
+                                      asked = boxes.Boxes().size();
+                                      closing = main->Window();
+                                      return true;
+                                  }}},
+                                ChainTests::MenuCommandSteps(
+                                    "File", 'F', "Exit", 'X', "the window closes, or a box asks first",
+                                    [&] { return !IsWindow(closing) || boxes.Boxes().size() > asked; },
+                                    [&] { return !IsWindow(closing) || !main->Busy(); }));
     };
     const auto join =
         [](std::vector<std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>> parts) {
@@ -460,9 +486,10 @@ TEST(Gui, SettingsSavedFromTheWindowLoadAgainAndExitAsksBeforeDroppingChangedOne
     result = RunGuiWith(
         {recording}, folder.path,
         join({toggleMarkers(markersFourth),
-              {{"Alt+F opens the File menu", [&] { return ChainTests::PressKey('F', {VK_MENU}), true; }},
-               {"A: Save Settings As...", [&] { return menuOpen() && (ChainTests::PressKey('A'), true); }},
-               {"the save dialog: a name typed, Enter",
+              ChainTests::MenuCommandSteps(
+                  "File", 'F', "Save Settings As...", 'A', "the save dialog opens",
+                  [] { return ChainTests::FindDialogWith(L"Save Settings As") != nullptr; }, noRun),
+              {{"the save dialog: a name typed, Enter",
                 [&] {
                     if (!ChainTests::FindDialogWith(L"Save Settings As"))
                         return false;
@@ -581,14 +608,7 @@ TEST(Gui, ExportNeverReplacesTheRecordingOrTheSettingsFileItReads)
     std::vector<std::wstring> refusals;
     TestSupport::WindowPicture refusalShot;
     const BoxesShownToAPerson shown;
-    const auto menuOpen = [] { return !ChainTests::ThreadWindowsOfClass(L"#32768").empty(); };
-    std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> steps = {
-        {"Alt+N opens the Norvex menu", [&] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-        {"N: Analyze", [&] { return menuOpen() && (ChainTests::PressKey('N'), true); }},
-        {"the analysis is marked; Alt+N again",
-         [&] { return !main->Trace().Markers().empty() && (ChainTests::PressKey('N', {VK_MENU}), true); }},
-        {"T: the Table View", [&] { return menuOpen() && (ChainTests::PressKey('T'), true); }},
-    };
+    std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> steps = AnalyzeThenTableView(main);
     for (const auto& target : targets) {
         const std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> exportSteps = {
             {"its Export... button is clicked",

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -163,17 +164,72 @@ inline HWND FindDescendant(HWND parent, int id)
     return search.found;
 }
 
+inline bool MenuOpen()
+{
+    return !ThreadWindowsOfClass(L"#32768").empty();
+}
+
+inline std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// A window as a stuck test names it: its class and caption, and whose it is.
+inline std::string DescribeWindow(HWND window)
+{
+    if (!window)
+        return "none";
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    std::string text = Narrow(name);
+    if (const std::wstring caption = WindowTextOf(window); !caption.empty())
+        text += " \"" + Narrow(caption.substr(0, 60)) + "\"";
+    if (const int id = ::GetDlgCtrlID(window); id && (::GetWindowLongW(window, GWL_STYLE) & WS_CHILD))
+        text += " (id " + std::to_string(id) + ")";
+    if (::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId())
+        text += " of another thread";
+    return text;
+}
+
+// What the display shows of this thread's windows: what is in front and has the keys, the
+// menus and dialogs open, and what waits in the queue.
+inline std::string WindowsSeen()
+{
+    std::string seen =
+        "in front: " + DescribeWindow(::GetForegroundWindow()) +
+        "; active: " + DescribeWindow(::GetActiveWindow()) + "; keys in: " + DescribeWindow(::GetFocus()) +
+        "; menus open: " + std::to_string(ThreadWindowsOfClass(L"#32768").size()) + "; dialogs open:";
+    const std::vector<HWND> dialogs = ThreadWindowsOfClass(L"#32770");
+    for (HWND dialog : dialogs)
+        seen += " [" + DescribeWindow(dialog) + "]";
+    if (dialogs.empty())
+        seen += " none";
+    const DWORD queued = HIWORD(::GetQueueStatus(QS_ALLINPUT));
+    seen += std::string("; queued:") + (queued & QS_INPUT ? " input" : "") +
+            (queued & QS_POSTMESSAGE ? " posted" : "") + (queued & QS_SENDMESSAGE ? " sent" : "") +
+            (queued & (QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE) ? "" : " nothing");
+    return seen;
+}
+
 // Steps taken one per timer tick: a step answers true once it is done (the next one runs at the
-// next tick) and false to be asked again. A driver that is still not through after its tick
-// limit gives up: it names the step it stuck at and, from then on at every tick, cancels
-// whatever dialog is open, so that a failure ends the test instead of waiting for a person.
+// next tick) and false to be asked again. A step that waits for what an input brings about may
+// send the driver back to the input (Again) when nothing came of it. A driver that is still not
+// through after its tick limit gives up: it notes what it saw, and from then on at every tick
+// cancels whatever dialog is open, so that a failure ends the test instead of waiting for a
+// person; Stuck() then says which step it waited at, how long, and what it saw.
 class StepDriver
 {
 public:
     using Step = std::function<bool()>;
+    // Ticks of 25 ms: two minutes of waiting while the thread is idle, on a machine as loaded as
+    // it may be.
+    static constexpr int kDefaultTickLimit = 4800;
 
-    StepDriver(std::vector<std::pair<std::string, Step>> steps, int tickLimit = 400)
-        : mSteps(std::move(steps)), mTickLimit(tickLimit)
+    StepDriver(std::vector<std::pair<std::string, Step>> steps, int tickLimit = kDefaultTickLimit)
+        : mSteps(std::move(steps)), mTickLimit(tickLimit), mStarted(::GetTickCount64())
     {
         sActive = this;
         mTimer = ::SetTimer(nullptr, 0, 25, &StepDriver::Tick);
@@ -186,13 +242,51 @@ public:
     StepDriver(const StepDriver&) = delete;
     StepDriver& operator=(const StepDriver&) = delete;
 
+    // The driver whose steps run now; null outside them.
+    static StepDriver* Active() { return sActive; }
+
     bool Done() const { return mNext >= mSteps.size(); }
     // Past its tick limit: it closes what is open and takes no further step.
     bool GivenUp() const { return mGivenUp; }
     // What else to close once it gives up (a main window whose loop would go on waiting).
     void SetGiveUp(std::function<void()> onGiveUp) { mOnGiveUp = std::move(onGiveUp); }
-    // The step that did not finish; empty when all did.
-    std::string Stuck() const { return Done() ? std::string() : mSteps[mNext].first; }
+    // What the test adds to what a stuck driver saw (a main window's status text, its run).
+    void SetSeen(std::function<std::string()> seen) { mSeenByTest = std::move(seen); }
+    // Empty when all steps are through; else the step that did not finish, how long it was
+    // waited for and what was seen then, and the inputs given again before.
+    std::string Stuck() const
+    {
+        if (Done())
+            return std::string();
+        std::string text = mSteps[mNext].first + " (" + (mGivenUp ? "given up" : "still waiting") +
+                           " after " + std::to_string(mTicks) + " ticks, " +
+                           std::to_string((::GetTickCount64() - mStarted) / 1000) +
+                           " s, from the first step); saw: " + (mGivenUp ? mSeenAtGiveUp : Seen());
+        for (const std::string& again : mAgain)
+            text += "; given again: " + again;
+        return text;
+    }
+    // Goes back `steps` steps, to the input whose outcome the current step waits for: nothing came
+    // of it. At most kMostAgain times; false once they are used up (the step goes on waiting).
+    bool Again(size_t steps)
+    {
+        if (mAgain.size() >= kMostAgain || steps > mNext)
+            return false;
+        mAgain.push_back(mSteps[mNext - steps].first + ", as nothing came of it at \"" + mSteps[mNext].first +
+                         "\" (" + Seen() + ")");
+        // Said in the test's output also when the input, given again, does its work.
+        std::fprintf(stderr, "StepDriver: given again: %s\n", mAgain.back().c_str());
+        mNext -= steps;
+        return true;
+    }
+    // Once the loop the steps ran in has ended (a window closed by the last input): the steps
+    // left are asked once more, in order, while they hold, so that an outcome the loop ended
+    // before a tick could see is seen.
+    void TakeStepsLeft()
+    {
+        while (!Done() && !mGivenUp && !mBusy && mSteps[mNext].second())
+            ++mNext;
+    }
     // Runs the message loop until the steps are through or given up.
     void RunUntilDone()
     {
@@ -205,6 +299,15 @@ public:
     }
 
 private:
+    static constexpr size_t kMostAgain = 3;
+
+    std::string Seen() const
+    {
+        std::string seen = WindowsSeen();
+        if (mSeenByTest)
+            seen += "; " + mSeenByTest();
+        return seen;
+    }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {
         StepDriver* self = sActive;
@@ -216,12 +319,15 @@ private:
             return;
         }
         self->mBusy = true;
-        if (self->mSteps[self->mNext].second())
+        const size_t at = self->mNext;
+        if (self->mSteps[at].second() && self->mNext == at)
             ++self->mNext;
         self->mBusy = false;
     }
     void GiveUp()
     {
+        if (!mGivenUp)
+            mSeenAtGiveUp = Seen();
         mGivenUp = true;
         if (mOnGiveUp)
             mOnGiveUp();
@@ -239,10 +345,75 @@ private:
     size_t mNext = 0;
     int mTicks = 0;
     int mTickLimit;
+    ULONGLONG mStarted;
     bool mBusy = false;
     bool mGivenUp = false;
     UINT_PTR mTimer = 0;
     std::function<void()> mOnGiveUp;
+    std::function<std::string()> mSeenByTest;
+    std::string mSeenAtGiveUp;
+    std::vector<std::string> mAgain;
 };
+
+// One sequence of steps after another.
+inline std::vector<std::pair<std::string, StepDriver::Step>>
+Join(std::vector<std::pair<std::string, StepDriver::Step>> first,
+     const std::vector<std::pair<std::string, StepDriver::Step>>& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// Ticks in a row with nothing open and nothing queued after which an input counts as lost.
+inline constexpr int kIdleTicksBeforeAgain = 40;
+
+// A step that waits for what the input of the `back` steps before it brings about (a view that
+// opens, a dialog). A person who sees nothing come of the input gives it again: when the state
+// has not come while no menu or dialog is open, nothing is queued and settled() holds (no run
+// goes on) for kIdleTicksBeforeAgain ticks in a row, the driver goes back to the input.
+inline StepDriver::Step AwaitOrAgain(std::function<bool()> state, size_t back,
+                                     std::function<bool()> settled = {})
+{
+    return [state = std::move(state), settled = std::move(settled), back, idle = 0]() mutable {
+        if (state())
+            return true;
+        const DWORD queued = HIWORD(::GetQueueStatus(QS_ALLINPUT));
+        const bool quiet = !MenuOpen() && ThreadWindowsOfClass(L"#32770").empty() &&
+                           !(queued & (QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE)) &&
+                           (!settled || settled());
+        idle = quiet ? idle + 1 : 0;
+        if (idle >= kIdleTicksBeforeAgain) {
+            idle = 0;
+            if (StepDriver* driver = StepDriver::Active())
+                driver->Again(back);
+        }
+        return false;
+    };
+}
+
+// A menu of the bar opened with Alt+key, as a person does, once ready() holds (a run that goes
+// on greys the commands that would start another); the keys are given again should it not open.
+inline std::vector<std::pair<std::string, StepDriver::Step>> OpenMenuSteps(const std::string& menu, char key,
+                                                                           std::function<bool()> ready = {})
+{
+    return {
+        {std::string("Alt+") + key + " opens the " + menu + " menu",
+         [key, ready] { return (!ready || ready()) && (PressKey(static_cast<WORD>(key), {VK_MENU}), true); }},
+        {"the " + menu + " menu is open", AwaitOrAgain(MenuOpen, 1, ready)},
+    };
+}
+
+// A command of the menu bar chosen with the keys: its menu opened (OpenMenuSteps) and commandKey
+// pressed in it; then what the command brings about is waited for, and the keys are given again
+// should nothing come of them.
+inline std::vector<std::pair<std::string, StepDriver::Step>>
+MenuCommandSteps(const std::string& menu, char menuKey, const std::string& command, char commandKey,
+                 const std::string& outcome, std::function<bool()> done, std::function<bool()> ready = {})
+{
+    return Join(OpenMenuSteps(menu, menuKey, ready),
+                {{std::string(1, commandKey) + ": " + command,
+                  [commandKey] { return MenuOpen() && (PressKey(static_cast<WORD>(commandKey)), true); }},
+                 {outcome, AwaitOrAgain(std::move(done), 3, std::move(ready))}});
+}
 
 } // namespace ChainTests

@@ -292,24 +292,18 @@ TEST(MainWindowInput, PrintAndCopyActOnTheViewClickedLast)
 std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>
 SettingsFromTheMenuSteps(Host::MainWindow& main, const std::wstring& height)
 {
-    std::vector<std::pair<std::string, ChainTests::StepDriver::Step>> steps = {
-        {"the trace is clicked",
-         [&main] {
-             ChainTests::ClickAt(main.Trace().Window(), EmptyTracePoint(main.Trace(), 0));
-             return true;
-         }},
-        {"the main window is in front; Alt+N opens the Norvex menu",
-         [&main] {
-             if (GetForegroundWindow() != main.Window())
-                 return false;
-             ChainTests::PressKey('N', {VK_MENU});
-             return true;
-         }},
-        {"S: Settings...", [] { return MenuOpen() && (ChainTests::PressKey('S'), true); }},
-    };
-    const auto dialog = ChainTests::SettingsHeightSteps(height);
-    steps.insert(steps.end(), dialog.begin(), dialog.end());
-    return steps;
+    return ChainTests::Join(
+        ChainTests::Join({{"the trace is clicked",
+                           [&main] {
+                               ChainTests::ClickAt(main.Trace().Window(), EmptyTracePoint(main.Trace(), 0));
+                               return true;
+                           }}},
+                         // The keys go to the main window once it is in front.
+                         ChainTests::MenuCommandSteps(
+                             "Norvex", 'N', "Settings...", 'S', "the settings dialog opens",
+                             [] { return ChainTests::FindDialogWith(L"Norvex Settings") != nullptr; },
+                             [&main] { return !main.Busy() && GetForegroundWindow() == main.Window(); })),
+        ChainTests::SettingsHeightSteps(height));
 }
 
 // The status bar's first part as the screen shows it, and how much text is drawn in it.
@@ -349,9 +343,7 @@ TEST(MainWindowInput, AfterSettingsOkTheStatusBarSaysWhatTheAnalysisFound)
         }
         const std::wstring before = on.main->StatusText(0);
         Host::MainWindow& main = *on.main;
-        ChainTests::StepDriver driver(SettingsFromTheMenuSteps(main, c.height));
-        driver.RunUntilDone();
-        ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+        ChainTests::RunSteps(on, SettingsFromTheMenuSteps(main, c.height));
         const uint64_t events = on.Runner().GetEventCount();
         EXPECT_EQ(c.found, events > 0);
         const std::wstring told = Host::AnalysisResultText(static_cast<size_t>(events));

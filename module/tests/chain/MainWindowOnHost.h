@@ -206,4 +206,53 @@ inline bool PumpUntil(Host::MainWindow& main, const std::function<bool()>& ready
     }
 }
 
+// What a stuck test saw of the main window: whether a run goes on, its status bar, its views.
+inline std::string MainWindowSeen(Host::MainWindow& main)
+{
+    return std::string(main.Busy() ? "a run goes on" : "no run goes on") + "; the status bar: \"" +
+           Narrow(main.StatusText(0)) + "\"; views open: " + std::to_string(main.OpenViewClasses().size());
+}
+
+// The window's state once a command is through, as a person waits for it: no run goes on.
+inline std::function<bool()> NoRun(Host::MainWindow& main)
+{
+    return [&main] { return !main.Busy(); };
+}
+
+// The steps taken on the main window until they are through (the test fails, saying where it
+// was stuck and what it saw, if they are not); then a run they started is waited out and what it
+// left queued (its result for the status bar) is handled, so that the test reads the end state.
+inline void RunSteps(MainWindowOnHost& on, std::vector<std::pair<std::string, StepDriver::Step>> steps)
+{
+    Host::MainWindow& main = *on.main;
+    StepDriver driver(std::move(steps));
+    driver.SetSeen([&main] { return MainWindowSeen(main); });
+    driver.RunUntilDone();
+    ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+    ASSERT_TRUE(PumpUntil(main, NoRun(main))) << "the run did not end: " << MainWindowSeen(main);
+    Host::PumpMessages();
+}
+
+// Norvex > Settings... with the keys, until the settings dialog opens.
+inline std::vector<std::pair<std::string, StepDriver::Step>> OpenSettingsSteps(MainWindowOnHost& on)
+{
+    return MenuCommandSteps(
+        "Norvex", 'N', "Settings...", 'S', "the settings dialog opens",
+        [] { return FindDialogWith(L"Norvex Settings") != nullptr; }, NoRun(*on.main));
+}
+
+// Norvex > Analyze with the keys, then, once the run is over and has found more than `events`
+// events, Norvex > Table View.
+inline std::vector<std::pair<std::string, StepDriver::Step>> AnalyzeThenTableViewSteps(MainWindowOnHost& on,
+                                                                                       uint64_t events)
+{
+    return Join(MenuCommandSteps(
+                    "Norvex", 'N', "Analyze", 'N', "the analysis is through",
+                    [&on, events] { return !on.main->Busy() && on.Runner().GetEventCount() > events; },
+                    NoRun(*on.main)),
+                MenuCommandSteps(
+                    "Norvex", 'N', "the Table View", 'T', "the Table View is open",
+                    [&on] { return !on.main->OpenViewClasses().empty(); }, NoRun(*on.main)));
+}
+
 } // namespace ChainTests

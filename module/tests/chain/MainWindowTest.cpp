@@ -558,12 +558,7 @@ TEST(MainWindow, SettingsThatFindNothingLeaveNoMarkerPopupReadoutOrSelectionBehi
              return true;
          }},
     };
-    const auto dialog = ChainTests::SettingsHeightSteps(L"150");
-    steps.insert(steps.end(), dialog.begin(), dialog.end());
-    ChainTests::StepDriver driver(steps);
-    driver.RunUntilDone();
-    Host::PumpMessages();
-    ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+    ChainTests::RunSteps(on, ChainTests::Join(steps, ChainTests::SettingsHeightSteps(L"150")));
     EXPECT_EQ(0u, on.Runner().GetEventCount()) << "the new threshold finds nothing";
     Host::PumpMessages();
     // Started from the Table View's button, not from the main window's menu, the run is told.
@@ -635,41 +630,39 @@ TEST(MainWindow, MenusOpenWithAltAndALetterAndTellWhatTheirItemsDo)
     Host::PumpMessages();
     std::wstring analyzeHint, editMenuShot;
     TestSupport::WindowPicture norvexMenu, editMenu;
-    ChainTests::StepDriver driver({
-        {"Alt+N opens the Norvex menu",
-         [] {
-             ChainTests::PressKey('N', {VK_MENU});
-             return true;
-         }},
-        {"its last item, Analyze, is chosen with the keys",
-         [] {
-             if (ChainTests::ThreadWindowsOfClass(L"#32768").empty())
-                 return false;
-             ChainTests::PressKey(VK_END);
-             return true;
-         }},
-        {"the status bar tells what Analyze does",
-         [&] {
-             analyzeHint = on.main->StatusText(0);
-             if (analyzeHint.empty())
-                 return false;
-             norvexMenu = TestSupport::CaptureWindow(ChainTests::ThreadWindowsOfClass(L"#32768").front());
-             ChainTests::PressKey(VK_LEFT);
-             ChainTests::PressKey(VK_LEFT);
-             return true;
-         }},
-        {"the Edit menu is open",
-         [&] {
-             const std::vector<HWND> menus = ChainTests::ThreadWindowsOfClass(L"#32768");
-             if (menus.empty() || on.main->StatusText(0).find(L"Cop") == std::wstring::npos)
-                 return false;
-             editMenu = TestSupport::CaptureWindow(menus.front());
-             ChainTests::PressKey(VK_ESCAPE);
-             ChainTests::PressKey(VK_ESCAPE);
-             return true;
-         }},
-        {"the menus have closed", [] { return ChainTests::ThreadWindowsOfClass(L"#32768").empty(); }},
-    });
+    ChainTests::StepDriver driver(ChainTests::Join(
+        ChainTests::OpenMenuSteps("Norvex", 'N'),
+        {
+            {"its last item, Analyze, is chosen with the keys",
+             [] {
+                 if (ChainTests::ThreadWindowsOfClass(L"#32768").empty())
+                     return false;
+                 ChainTests::PressKey(VK_END);
+                 return true;
+             }},
+            {"the status bar tells what Analyze does",
+             [&] {
+                 analyzeHint = on.main->StatusText(0);
+                 if (analyzeHint.empty())
+                     return false;
+                 norvexMenu = TestSupport::CaptureWindow(ChainTests::ThreadWindowsOfClass(L"#32768").front());
+                 ChainTests::PressKey(VK_LEFT);
+                 ChainTests::PressKey(VK_LEFT);
+                 return true;
+             }},
+            {"the Edit menu is open",
+             [&] {
+                 const std::vector<HWND> menus = ChainTests::ThreadWindowsOfClass(L"#32768");
+                 if (menus.empty() || on.main->StatusText(0).find(L"Cop") == std::wstring::npos)
+                     return false;
+                 editMenu = TestSupport::CaptureWindow(menus.front());
+                 ChainTests::PressKey(VK_ESCAPE);
+                 ChainTests::PressKey(VK_ESCAPE);
+                 return true;
+             }},
+            {"the menus have closed", [] { return ChainTests::ThreadWindowsOfClass(L"#32768").empty(); }},
+        }));
+    driver.SetSeen([&on] { return ChainTests::MainWindowSeen(*on.main); });
     driver.RunUntilDone();
     ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
     EXPECT_EQ(L"Perform analysis", analyzeHint);

@@ -254,6 +254,7 @@ TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDone
             {"the dialog has closed", [&] { return !Chooser(); }},
         };
         ChainTests::StepDriver driver(steps, kDriverTicks);
+        driver.SetSeen([&main] { return ChainTests::MainWindowSeen(main); });
         // The window's own loop, with its keys (Ctrl+S).
         const auto keys = [&main](MSG& msg) { return main.TranslateKeys(msg); };
         while (!driver.Done() && !driver.GivenUp()) {

@@ -147,57 +147,48 @@ TEST(SettingsCancel, LookingAtTheDetectorPageAndCancellingLeavesTheAnalysisAsItW
         on.Settings().FindAs<NX::Doc::TSettingInt>(Id::kDialogPage)->mValue = 1;
         int previewRebuilds = 0;
         std::wstring whileOpen;
-        ChainTests::StepDriver driver({
-            {"Alt+N opens the Norvex menu",
-             [] {
-                 ChainTests::PressKey('N', {VK_MENU});
-                 return true;
-             }},
-            {"S chooses Settings",
-             [] {
-                 if (ChainTests::ThreadWindowsOfClass(L"#32768").empty())
-                     return false;
-                 ChainTests::PressKey('S');
-                 return true;
-             }},
-            {"the settings dialog opens; its Detector tab is clicked",
-             [] {
-                 HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
-                 HWND tabs = dialog ? FindWindowExW(dialog, nullptr, WC_TABCONTROLW, nullptr) : nullptr;
-                 RECT first{};
-                 if (!tabs || !TabCtrl_GetItemRect(tabs, 0, &first) || TabCtrl_GetCurSel(tabs) != 1)
-                     return false;
-                 ChainTests::ClickAt(tabs,
-                                     POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2});
-                 return true;
-             }},
-            {"the Detector page's preview has drawn its detection",
-             [&] {
-                 HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
-                 NX::NXPreviewBase* preview = dialog ? DetectorPreview(dialog) : nullptr;
-                 if (!preview || preview->GetRebuildCount() == 0)
-                     return false;
-                 previewRebuilds = preview->GetRebuildCount();
-                 const ComRef<Host::Calc::HostObject> detector =
-                     on.file->GetObjects().Find(on.ObjectId(Id::kDetectorObject));
-                 whileOpen = detector ? detector->Expression() : L"?";
-                 return true;
-             }},
-            {"Cancel is clicked, or Escape pressed",
-             [&c] {
-                 HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
-                 HWND cancel = dialog ? GetDlgItem(dialog, IDCANCEL) : nullptr;
-                 if (!cancel)
-                     return false;
-                 if (c.escape)
-                     ChainTests::PressKey(VK_ESCAPE);
-                 else
-                     ChainTests::ClickAt(cancel, ChainTests::ClientCentre(cancel));
-                 return true;
-             }},
-            {"the dialog has closed",
-             [] { return ChainTests::FindDialogWith(L"Norvex Settings") == nullptr; }},
-        });
+        ChainTests::StepDriver driver(ChainTests::Join(
+            ChainTests::OpenSettingsSteps(on),
+            {
+                {"its Detector tab is clicked",
+                 [] {
+                     HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
+                     HWND tabs = dialog ? FindWindowExW(dialog, nullptr, WC_TABCONTROLW, nullptr) : nullptr;
+                     RECT first{};
+                     if (!tabs || !TabCtrl_GetItemRect(tabs, 0, &first) || TabCtrl_GetCurSel(tabs) != 1)
+                         return false;
+                     ChainTests::ClickAt(
+                         tabs, POINT{(first.left + first.right) / 2, (first.top + first.bottom) / 2});
+                     return true;
+                 }},
+                {"the Detector page's preview has drawn its detection",
+                 [&] {
+                     HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
+                     NX::NXPreviewBase* preview = dialog ? DetectorPreview(dialog) : nullptr;
+                     if (!preview || preview->GetRebuildCount() == 0)
+                         return false;
+                     previewRebuilds = preview->GetRebuildCount();
+                     const ComRef<Host::Calc::HostObject> detector =
+                         on.file->GetObjects().Find(on.ObjectId(Id::kDetectorObject));
+                     whileOpen = detector ? detector->Expression() : L"?";
+                     return true;
+                 }},
+                {"Cancel is clicked, or Escape pressed",
+                 [&c] {
+                     HWND dialog = ChainTests::FindDialogWith(L"Norvex Settings");
+                     HWND cancel = dialog ? GetDlgItem(dialog, IDCANCEL) : nullptr;
+                     if (!cancel)
+                         return false;
+                     if (c.escape)
+                         ChainTests::PressKey(VK_ESCAPE);
+                     else
+                         ChainTests::ClickAt(cancel, ChainTests::ClientCentre(cancel));
+                     return true;
+                 }},
+                {"the dialog has closed",
+                 [] { return ChainTests::FindDialogWith(L"Norvex Settings") == nullptr; }},
+            }));
+        driver.SetSeen([&on] { return ChainTests::MainWindowSeen(*on.main); });
         driver.RunUntilDone();
         Host::PumpMessages();
         ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();

@@ -16,7 +16,6 @@
 namespace ViewLayoutTests {
 
 using ChainTests::MainWindowOnHost;
-using Steps = std::vector<std::pair<std::string, ChainTests::StepDriver::Step>>;
 
 TestSupport::WindowPicture ScreenArea(const RECT& area)
 {
@@ -67,34 +66,30 @@ TEST(ViewLayout, TheTwoViewsOverAMainWindowWithoutRoomBesideItStayApartAndWhole)
     SetForegroundWindow(on.main->Window());
     SetFocus(on.main->Trace().Window());
     Host::PumpMessages();
-    const auto menuOpen = [] { return !ChainTests::ThreadWindowsOfClass(L"#32768").empty(); };
     const auto site = [&](const GUID& guid) { return on.main->ViewWindow(ChainTests::ViewClassOf(guid)); };
-    ChainTests::StepDriver driver(
-        Steps{
-            {"Alt+N opens the Norvex menu", [] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
-            {"N: Analyze", [&] { return menuOpen() && (ChainTests::PressKey('N'), true); }},
-            {"the analysis is through; Alt+N again",
-             [&] { return on.Runner().GetEventCount() > 0 && (ChainTests::PressKey('N', {VK_MENU}), true); }},
-            {"A: the Analysis View", [&] { return menuOpen() && (ChainTests::PressKey('A'), true); }},
-            {"it is open; the main window is clicked (its status bar) to take the keys again",
-             [&] {
-                 if (!site(ChainTests::kAnalysisViewGuid) || menuOpen())
-                     return false;
-                 HWND status = FindWindowExW(on.main->Window(), nullptr, STATUSCLASSNAMEW, nullptr);
-                 ChainTests::ClickAt(status, POINT{10, ChainTests::ClientCentre(status).y});
-                 return true;
-             }},
-            {"Alt+N again",
-             [&] {
-                 if (GetAncestor(GetFocus(), GA_ROOT) != on.main->Window())
-                     return false;
-                 ChainTests::PressKey('N', {VK_MENU});
-                 return true;
-             }},
-            {"T: the Table View", [&] { return menuOpen() && (ChainTests::PressKey('T'), true); }},
-            {"it is open", [&] { return site(ChainTests::kTableViewGuid) != nullptr && !menuOpen(); }},
-        },
-        4800);
+    const auto noRun = ChainTests::NoRun(*on.main);
+    ChainTests::StepDriver driver(ChainTests::Join(
+        ChainTests::Join(ChainTests::MenuCommandSteps(
+                             "Norvex", 'N', "Analyze", 'N', "the analysis is through",
+                             [&] { return !on.main->Busy() && on.Runner().GetEventCount() > 0; }, noRun),
+                         ChainTests::MenuCommandSteps(
+                             "Norvex", 'N', "the Analysis View", 'A', "it is open",
+                             [&] { return site(ChainTests::kAnalysisViewGuid) != nullptr; }, noRun)),
+        ChainTests::Join(
+            {{"the main window is clicked (its status bar) to take the keys again",
+              [&] {
+                  if (ChainTests::MenuOpen())
+                      return false;
+                  HWND status = FindWindowExW(on.main->Window(), nullptr, STATUSCLASSNAMEW, nullptr);
+                  ChainTests::ClickAt(status, POINT{10, ChainTests::ClientCentre(status).y});
+                  return true;
+              }}},
+            // The keys go to the main window once it has them again.
+            ChainTests::MenuCommandSteps(
+                "Norvex", 'N', "the Table View", 'T', "it is open",
+                [&] { return site(ChainTests::kTableViewGuid) != nullptr; },
+                [&] { return !on.main->Busy() && GetAncestor(GetFocus(), GA_ROOT) == on.main->Window(); }))));
+    driver.SetSeen([&] { return ChainTests::MainWindowSeen(*on.main); });
     driver.RunUntilDone();
     ASSERT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
     HWND analysis = site(ChainTests::kAnalysisViewGuid);
