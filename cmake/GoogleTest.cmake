@@ -10,7 +10,7 @@ add_subdirectory(${NORVEX_GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 # Our main: GoogleTest's, plus stderr left unbuffered so a crash keeps what was printed.
 add_library(norvex_gtest_main STATIC ${CMAKE_SOURCE_DIR}/cmake/gtest_main.cpp)
-target_link_libraries(norvex_gtest_main PUBLIC gtest gmock)
+target_link_libraries(norvex_gtest_main PUBLIC gtest gmock PRIVATE norvex_options)
 foreach(t gtest gmock norvex_gtest_main)
   norvex_test_optimisation(${t})
 endforeach()

@@ -8,6 +8,7 @@
 //   norvex-host selfcheck [--seed N]
 //   norvex-host example                      writes the bundled example recording (CSV)
 #include "host/ModuleLoader.h"
+#include "platform/ExitNote.h"
 #include "platform/owl/UniqueHandle.h"
 #include "host/SelfCheckCommand.h"
 #include "host/StandInHost.h"
@@ -38,9 +39,7 @@ std::wstring ExeFolder()
     return slash == std::wstring::npos ? L"." : module.substr(0, slash);
 }
 
-} // namespace
-
-int main()
+int RunHost()
 {
     // The arguments as the system gives them, in UTF-16.
     int argc = 0;
@@ -120,4 +119,12 @@ int main()
     }
     CoUninitialize();
     return result;
+}
+
+} // namespace
+
+int main()
+{
+    const Platform::ExitNote note;
+    return note.Write(RunHost());
 }

@@ -1,11 +1,16 @@
 // A program for the checks of tools/wine-run (tools/tests/wine-run-checks):
 //   wine-probe wait TOKEN   says "ready" on the standard output, then waits until it is ended
 //   wine-probe crash        says "before the crash" on the standard output, then crashes
+//   wine-probe noted CODE [TOKEN]  notes CODE as its exit code for the run, says "noted", then
+//                           waits until it is ended (as a program Wine's server kills while it ends)
 //   wine-probe stack-overflow  says "before the overflow" on the standard output; a thread then
 //                           recurses until its stack is gone, and the program returns 0 once that
 //                           thread has ended (Wine ends such a thread alone, and quietly)
+#include "platform/ExitNote.h"
+
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,6 +50,12 @@ int main(int argc, char** argv)
         for (;;)
             WaitForSingleObject(GetCurrentProcess(), INFINITE);
     }
+    if (argc >= 3 && std::strcmp(argv[1], "noted") == 0) {
+        Platform::ExitNote().Write(std::atoi(argv[2]));
+        Say("noted\n");
+        for (;;)
+            WaitForSingleObject(GetCurrentProcess(), INFINITE);
+    }
     if (argc >= 2 && std::strcmp(argv[1], "crash") == 0) {
         Say("before the crash\n");
         volatile int* nowhere = nullptr;
@@ -58,6 +69,6 @@ int main(int argc, char** argv)
         CloseHandle(thread);
         return 0;
     }
-    Say("usage: wine-probe wait TOKEN | crash | stack-overflow\n");
+    Say("usage: wine-probe wait TOKEN | noted CODE [TOKEN] | crash | stack-overflow\n");
     return 2;
 }
