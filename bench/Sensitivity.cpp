@@ -3,6 +3,8 @@
 #include "bench/BenchData.h"
 #include "bench/Stopwatch.h"
 #include "host/tests/AmplifierNoise.h"
+#include "host/vy/CycleDetect.h"
+#include "host/vy/CycleExtension.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +104,7 @@ struct Figures
     int doubled = 0;
     int stray = 0; // rows on no current
     double seconds = 0.0;
+    double bound = 0.0; // how far an event must stand out, in noise RMS
 };
 
 Figures Count(const Made& m, double rate, const std::vector<int32_t>& ticks)
@@ -171,6 +174,9 @@ void PrintTable(const char* mode, const std::vector<Figures>& figures)
     std::printf("\n| rows on no current per minute |");
     for (const Figures& f : figures)
         std::printf(" %.1f |", f.stray * 60.0 / f.seconds);
+    std::printf("\n| an event stands out by (noise RMS) |");
+    for (const Figures& f : figures)
+        std::printf(" %.1f |", f.bound);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -188,6 +194,12 @@ void RunSensitivity(HostWithModule& host, bool quick)
         kHolding * 1e12, kNoise * 1e12, kLevel);
     std::fflush(stdout);
     Stopwatch watch;
+    const ComRef<Host::VY::CycleExtension> extension = Host::VY::FindCycleExtension(host.Framework());
+    if (!extension || !extension->Detector()) {
+        std::printf("   the cycle detector is not installed\n");
+        return;
+    }
+    Host::VY::CycleDetectClass& notes = *extension->Detector().Get();
     std::vector<Figures> absolute, sd;
     uint32_t seed = 119;
     for (const NoiseKind& kind : kNoises) {
@@ -206,9 +218,18 @@ void RunSensitivity(HostWithModule& host, bool quick)
         std::snprintf(abs, sizeof abs, "vydetect( -(ch1), %.9g, 0 )", level);
         std::snprintf(rel, sizeof rel, "vydetect( -(ch1), %.9g, 1 )", (level - mean) / deviation);
         RealPath real(host, MakeRecording(m.samples, kind.rate));
-        absolute.push_back(
-            Count(m, kind.rate, Ticks(real.ReadRecords(std::wstring(abs, abs + std::strlen(abs))))));
-        sd.push_back(Count(m, kind.rate, Ticks(real.ReadRecords(std::wstring(rel, rel + std::strlen(rel))))));
+        const auto read = [&](const char* expression) {
+            notes.TakeRecordNotes();
+            Figures f = Count(
+                m, kind.rate,
+                Ticks(real.ReadRecords(std::wstring(expression, expression + std::strlen(expression)))));
+            // The bound the rule used, as the detector noted it for the record.
+            for (const Host::VY::RecordNote& n : notes.TakeRecordNotes())
+                f.bound = Host::VY::kProminence * n.noise / kNoise;
+            return f;
+        };
+        absolute.push_back(read(abs));
+        sd.push_back(read(rel));
     }
     PrintTable("absolute mode", absolute);
     PrintTable("S.D. mode (k set so that the level is the same)", sd);
