@@ -97,6 +97,40 @@ Made Make(const NoiseKind& kind, int perAmplitude, uint32_t seed)
     return m;
 }
 
+// Noise alone, from the holding current.
+std::vector<float> NoiseAlone(const NoiseKind& kind, double seconds, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    const AmplifierRecording r =
+        RecordThroughAmplifier(static_cast<size_t>(seconds * kind.rate), kind.rate, kind.cornerHz, random,
+                               [](double) { return kHolding; });
+    std::vector<float> samples(r.clean.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(r.clean[i] + kNoise * r.noise[i]);
+    return samples;
+}
+
+// The threshold that puts the level kLevel noise RMS past the holding current: absolute, or in
+// S.D.s of the record (its mean plus k of its S.D.s).
+std::wstring Expression(const std::vector<float>& samples, bool sdMode)
+{
+    const double level = -kHolding + kLevel * kNoise;
+    char text[96];
+    if (sdMode) {
+        double sum = 0.0, squares = 0.0;
+        for (float v : samples)
+            sum -= v;
+        const double mean = sum / static_cast<double>(samples.size());
+        for (float v : samples)
+            squares += (-v - mean) * (-v - mean);
+        const double deviation = std::sqrt(squares / static_cast<double>(samples.size()));
+        std::snprintf(text, sizeof text, "vydetect( -(ch1), %.9g, 1 )", (level - mean) / deviation);
+    } else {
+        std::snprintf(text, sizeof text, "vydetect( -(ch1), %.9g, 0 )", level);
+    }
+    return std::wstring(text, text + std::strlen(text));
+}
+
 struct Figures
 {
     int found[kAmplitudes] = {};
@@ -104,7 +138,8 @@ struct Figures
     int doubled = 0;
     int stray = 0; // rows on no current
     double seconds = 0.0;
-    double bound = 0.0; // how far an event must stand out, in noise RMS
+    double bound = 0.0;     // how far an event must stand out, in noise RMS
+    double noiseRows = 0.0; // per minute of noise alone
 };
 
 Figures Count(const Made& m, double rate, const std::vector<int32_t>& ticks)
@@ -174,6 +209,9 @@ void PrintTable(const char* mode, const std::vector<Figures>& figures)
     std::printf("\n| rows on no current per minute |");
     for (const Figures& f : figures)
         std::printf(" %.1f |", f.stray * 60.0 / f.seconds);
+    std::printf("\n| rows on noise alone per minute |");
+    for (const Figures& f : figures)
+        std::printf(" %.1f |", f.noiseRows);
     std::printf("\n| an event stands out by (noise RMS) |");
     for (const Figures& f : figures)
         std::printf(" %.1f |", f.bound);
@@ -186,12 +224,13 @@ void PrintTable(const char* mode, const std::vector<Figures>& figures)
 void RunSensitivity(HostWithModule& host, bool quick)
 {
     const int perAmplitude = quick ? 50 : 200;
+    const double noiseSeconds = quick ? 30.0 : 120.0;
     std::printf(
         "\n== the cycle detector near the noise: %d currents of each amplitude from %d to %d noise RMS "
         "(rise %.1f ms, decay %.0f ms, %.0f to %.0f ms apart) from a holding current of %.0f pA "
-        "in noise of %.0f pA RMS, found %.0f noise RMS past it\n",
+        "in noise of %.0f pA RMS, found %.0f noise RMS past it; and %.0f s of noise alone\n",
         perAmplitude, kLowest, kHighest, kRise * 1e3, kDecay * 1e3, kSpacing * 1e3, 1.2 * kSpacing * 1e3,
-        kHolding * 1e12, kNoise * 1e12, kLevel);
+        kHolding * 1e12, kNoise * 1e12, kLevel, noiseSeconds);
     std::fflush(stdout);
     Stopwatch watch;
     const ComRef<Host::VY::CycleExtension> extension = Host::VY::FindCycleExtension(host.Framework());
@@ -203,33 +242,21 @@ void RunSensitivity(HostWithModule& host, bool quick)
     std::vector<Figures> absolute, sd;
     uint32_t seed = 119;
     for (const NoiseKind& kind : kNoises) {
-        const Made m = Make(kind, perAmplitude, seed++);
-        // The level in S.D. mode is the record's mean plus k of its S.D.s: k puts it where the
-        // absolute one is.
-        double sum = 0.0, squares = 0.0;
-        for (float v : m.samples)
-            sum -= v;
-        const double mean = sum / static_cast<double>(m.samples.size());
-        for (float v : m.samples)
-            squares += (-v - mean) * (-v - mean);
-        const double deviation = std::sqrt(squares / static_cast<double>(m.samples.size()));
-        const double level = -kHolding + kLevel * kNoise;
-        char abs[96], rel[96];
-        std::snprintf(abs, sizeof abs, "vydetect( -(ch1), %.9g, 0 )", level);
-        std::snprintf(rel, sizeof rel, "vydetect( -(ch1), %.9g, 1 )", (level - mean) / deviation);
+        const Made m = Make(kind, perAmplitude, seed);
+        const std::vector<float> alone = NoiseAlone(kind, noiseSeconds, seed + 1000);
+        ++seed;
         RealPath real(host, MakeRecording(m.samples, kind.rate));
-        const auto read = [&](const char* expression) {
+        RealPath quiet(host, MakeRecording(alone, kind.rate));
+        for (const bool sdMode : {false, true}) {
             notes.TakeRecordNotes();
-            Figures f = Count(
-                m, kind.rate,
-                Ticks(real.ReadRecords(std::wstring(expression, expression + std::strlen(expression)))));
+            Figures f = Count(m, kind.rate, Ticks(real.ReadRecords(Expression(m.samples, sdMode))));
             // The bound the rule used, as the detector noted it for the record.
             for (const Host::VY::RecordNote& n : notes.TakeRecordNotes())
                 f.bound = Host::VY::kProminence * n.noise / kNoise;
-            return f;
-        };
-        absolute.push_back(read(abs));
-        sd.push_back(read(rel));
+            f.noiseRows =
+                static_cast<double>(quiet.ReadRecords(Expression(alone, sdMode)).count) * 60.0 / noiseSeconds;
+            (sdMode ? sd : absolute).push_back(f);
+        }
     }
     PrintTable("absolute mode", absolute);
     PrintTable("S.D. mode (k set so that the level is the same)", sd);

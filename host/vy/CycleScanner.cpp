@@ -12,21 +12,10 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-// Histogram bins: the top bits of a positive float (its exponent and the first five bits of its
-// fraction), so that bin order is value order, 32 bins an octave.
-constexpr int kBinShift = 23 - 5;
-constexpr size_t kBins = size_t(1) << (31 - kBinShift);
-// The bins are also counted by groups of this many, so that the median passes a stretch
-// without differences at a group a step.
-constexpr int kGroupShift = 6;
-constexpr uint32_t kGroupBins = uint32_t(1) << kGroupShift;
-
-uint32_t BinOfFloat(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits >> kBinShift;
-}
+constexpr int kBinShift = DifferenceHistogram::kBinShift;
+constexpr size_t kBins = DifferenceHistogram::kBins;
+constexpr int kGroupShift = DifferenceHistogram::kGroupShift;
+constexpr uint32_t kGroupBins = DifferenceHistogram::kGroupBins;
 
 double BinStart(uint32_t bin)
 {
@@ -51,35 +40,18 @@ double PeakOffset(double before, double peak, double after)
 
 // DifferenceHistogram
 
-uint32_t DifferenceHistogram::BinOf(double difference)
+void DifferenceHistogram::Allocate()
 {
-    const float d = static_cast<float>(std::fabs(difference));
-    return std::isfinite(d) ? BinOfFloat(d) : kNoBin;
-}
-
-void DifferenceHistogram::Add(uint32_t bin)
-{
-    if (bin == kNoBin)
-        return;
-    if (mBins.empty()) {
-        mBins.assign(kBins, 0);
-        mGroups.assign(kBins >> kGroupShift, 0);
-    }
-    ++mBins[bin];
-    ++mGroups[bin >> kGroupShift];
-    mLowest = mCount == 0 ? bin : std::min(mLowest, bin);
-    mHighest = mCount == 0 ? bin : std::max(mHighest, bin);
-    ++mCount;
+    mBins.assign(kBins, 0);
+    mGroups.assign(kBins >> kGroupShift, 0);
 }
 
 void DifferenceHistogram::Add(const DifferenceHistogram& other)
 {
     if (other.mCount == 0)
         return;
-    if (mBins.empty()) {
-        mBins.assign(kBins, 0);
-        mGroups.assign(kBins >> kGroupShift, 0);
-    }
+    if (mBins.empty())
+        Allocate();
     for (uint32_t bin = other.mLowest; bin <= other.mHighest; ++bin)
         mBins[bin] += other.mBins[bin];
     for (uint32_t group = other.mLowest >> kGroupShift; group <= other.mHighest >> kGroupShift; ++group)
@@ -178,39 +150,24 @@ void NoiseEstimate::Reset()
 void RecordNoise::Reset()
 {
     mStretch.Reset();
+    mPrevious.Reset();
     mDifferences = 0;
     std::fill(std::begin(mRecent), std::end(mRecent), 0.0);
     mSlot = 0;
     mCount = 0;
+    mLeft = kStretch;
     mNoises.clear();
     mFinished = false;
     mMeasured = false;
 }
 
-void RecordNoise::Feed(double v)
+void RecordNoise::EndStretch()
 {
-    // The smoothed samples are numbers: no difference is left out.
-    const size_t slot = mSlot;
-    mSlot = slot + 1 == kNoiseLag ? 0 : slot + 1;
-    if (mCount >= static_cast<int64_t>(kNoiseLag)) {
-        const uint32_t bin = DifferenceHistogram::BinOf(v - mRecent[slot]);
-        if (bin != DifferenceHistogram::kNoBin) {
-            mStretch.Add(bin);
-            // Read back only at the end of a record longer than a stretch; made once and kept
-            // for the next records.
-            if (mRecentBins.empty())
-                mRecentBins.assign(static_cast<size_t>(kStretch), 0);
-            mRecentBins[static_cast<size_t>(mDifferences) & static_cast<size_t>(kStretch - 1)] =
-                static_cast<uint16_t>(bin);
-            ++mDifferences;
-        }
-    }
-    mRecent[slot] = v;
-    ++mCount;
-    if (mCount % kStretch == 0) {
-        mNoises.push_back(DeviationOf(mStretch));
-        mStretch.Reset();
-    }
+    mNoises.push_back(DeviationOf(mStretch));
+    // Kept for a last, shorter stretch, which is measured with it.
+    std::swap(mPrevious, mStretch);
+    mStretch.Reset();
+    mLeft = kStretch;
 }
 
 void RecordNoise::Finish(std::optional<double> earlier)
@@ -219,17 +176,12 @@ void RecordNoise::Finish(std::optional<double> earlier)
         return;
     mFinished = true;
     mMeasured = mDifferences >= kFewestDifferences;
-    if (mCount % kStretch == 0 && mCount > 0)
+    if (mLeft == kStretch && mCount > 0)
         return; // the last stretch is complete
     if (!mNoises.empty()) {
-        // The last, shorter stretch: over the record's last kStretch differences, its own and
-        // those of the stretch before it.
-        mLastOnes.Reset();
-        mLastOnes.Add(mStretch);
-        for (int64_t i = std::max<int64_t>(mDifferences - kStretch, 0); i < mDifferences - mStretch.Count();
-             ++i)
-            mLastOnes.Add(mRecentBins[static_cast<size_t>(i) & static_cast<size_t>(kStretch - 1)]);
-        mNoises.push_back(DeviationOf(mLastOnes));
+        // The last, shorter stretch: with the stretch before it.
+        mPrevious.Add(mStretch);
+        mNoises.push_back(DeviationOf(mPrevious));
         return;
     }
     // Shorter than a stretch: all of it, unless it is too short to measure its noise.
@@ -621,13 +573,18 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
         if (v >= mThreshold)
             mLastPast = n;
         // The mean centred half the width back is complete. Where nothing waits on it (the noise
-        // is known, no peak is open or rising) and no sample of it reaches the threshold, it is
-        // no event's peak: it is taken only when read.
+        // is known, no peak is open) and no sample of it reaches the threshold, it is no event's
+        // peak, nor is the top it may be on when no sample since that top began reaches the
+        // threshold either: it is taken only when read, and the top given up (a flat top that
+        // goes on into samples that reach it is found again from its end, FindTopBefore).
         if (n >= mHalf) {
-            if (!mMeasuring && mOpen.empty() && !mRising && mLastPast < n - 2 * mHalf)
+            if (!mMeasuring && mOpen.empty() && mLastPast < n - 2 * mHalf &&
+                (!mRising || mLastPast < mTopStart - mHalf)) {
                 ++mCount;
-            else
+                mRising = false;
+            } else {
                 Take(MeanAround(n - mHalf));
+            }
         }
     }
     Deliver(events);

@@ -22,8 +22,11 @@
 // same events.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -74,10 +77,39 @@ class DifferenceHistogram
 {
 public:
     static constexpr uint32_t kNoBin = UINT32_MAX;
-    // The bin of a difference's size; kNoBin when it is no number.
-    static uint32_t BinOf(double difference);
+    // Bins: the top bits of a positive float (its exponent and the first five bits of its
+    // fraction), so that bin order is value order, 32 bins an octave.
+    static constexpr int kBinShift = 23 - 5;
+    static constexpr size_t kBins = size_t(1) << (31 - kBinShift);
+    // The bins are also counted by groups of this many, so that the median passes a stretch
+    // without differences at a group a step.
+    static constexpr int kGroupShift = 6;
+    static constexpr uint32_t kGroupBins = uint32_t(1) << kGroupShift;
 
-    void Add(uint32_t bin);
+    // The bin of a difference's size; kNoBin when it is no number. Inline with Add: they take
+    // every sample of a record.
+    static uint32_t BinOf(double difference)
+    {
+        const float d = static_cast<float>(std::fabs(difference));
+        if (!std::isfinite(d))
+            return kNoBin;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        return bits >> kBinShift;
+    }
+
+    void Add(uint32_t bin)
+    {
+        if (bin == kNoBin)
+            return;
+        if (mBins.empty())
+            Allocate();
+        ++mBins[bin];
+        ++mGroups[bin >> kGroupShift];
+        mLowest = mCount == 0 ? bin : std::min(mLowest, bin);
+        mHighest = mCount == 0 ? bin : std::max(mHighest, bin);
+        ++mCount;
+    }
     // Adds another's counts.
     void Add(const DifferenceHistogram& other);
     // As new, keeping the storage: only the bins between the first and the last that hold any
@@ -88,6 +120,8 @@ public:
     double Median() const;
 
 private:
+    void Allocate();
+
     // Made at the first difference: a scanner given the record's noise never counts its own.
     std::vector<uint32_t> mBins;
     std::vector<uint32_t> mGroups; // the bins' counts by groups of kGroupBins
@@ -124,8 +158,8 @@ private:
 };
 
 // A record's noise for judging its peaks: measured on stretches of kStretch smoothed samples from
-// its start, each over its own differences, and the last, shorter one over the record's last
-// kStretch; a record shorter than a stretch over all of it. A record with fewer than
+// its start, each over its own differences, and the last, shorter one together with the one
+// before it; a record shorter than a stretch over all of it. A record with fewer than
 // kFewestDifferences differences has too few for a median that an event cannot move: it takes
 // the noise that the file's records before it measured. A stretch's noise is known once the
 // stretch is complete, the last one's once the record has ended: a peak decided then is decided
@@ -133,7 +167,23 @@ private:
 class RecordNoise
 {
 public:
-    void Feed(double v);
+    void Feed(double v)
+    {
+        // The smoothed samples are numbers: no difference is left out.
+        const size_t slot = mSlot;
+        mSlot = slot + 1 == kNoiseLag ? 0 : slot + 1;
+        if (mCount >= static_cast<int64_t>(kNoiseLag)) {
+            const uint32_t bin = DifferenceHistogram::BinOf(v - mRecent[slot]);
+            if (bin != DifferenceHistogram::kNoBin) {
+                mStretch.Add(bin);
+                ++mDifferences;
+            }
+        }
+        mRecent[slot] = v;
+        ++mCount;
+        if (--mLeft == 0)
+            EndStretch();
+    }
     // As new, keeping the storage for the next record.
     void Reset();
     // Smoothed samples fed.
@@ -150,13 +200,15 @@ public:
     const std::vector<double>& Stretches() const { return mNoises; }
 
 private:
-    DifferenceHistogram mStretch;      // the differences of the stretch going on
-    DifferenceHistogram mLastOnes;     // made at the record's end from the ones below
-    std::vector<uint16_t> mRecentBins; // the bins of the last kStretch differences, a ring
+    void EndStretch();
+
+    DifferenceHistogram mStretch;  // the differences of the stretch going on
+    DifferenceHistogram mPrevious; // and of the one before it
     int64_t mDifferences = 0;
     double mRecent[kNoiseLag] = {};
     size_t mSlot = 0;
     int64_t mCount = 0;
+    int64_t mLeft = kStretch; // samples until the stretch is complete
     std::vector<double> mNoises;
     bool mFinished = false;
     bool mMeasured = false;

@@ -10,8 +10,8 @@ quarter of the sample rate.
 The reference, record by record: the samples that are numbers, a centred moving average over the
 odd number of samples nearest 0.25 ms (fewer at the ends); the noise S.D. from the median
 absolute difference of smoothed samples 12 apart, over stretches of 65,536 smoothed samples from
-the record's start (the last, shorter one over the record's last 65,536, a record shorter than a
-stretch over all of it, one with fewer than 4,096 differences taking the last measured record's);
+the record's start (the last, shorter one together with the one before it, a record shorter than
+a stretch over all of it, one with fewer than 4,096 differences taking the last measured record's);
 then find_peaks with prominence 8 noise S.D.s (of each peak's stretch) and wlen of twice 0.5 s
 plus one sample, keeping the peaks whose largest sample (of those their mean was taken over)
 reaches the threshold. Each event stands at that sample; peaks whose events stand on one sample
@@ -232,7 +232,7 @@ def record_noise(s, earlier):
     measured = d.size >= FEWEST
     if s.size % STRETCH or s.size == 0:
         if complete:
-            noises.append(deviation(d[-STRETCH:]))
+            noises.append(deviation(d[m >= (complete - 1) * STRETCH]))
         elif measured or earlier is None:
             noises.append(deviation(d) if d.size else 0.0)
         else:
