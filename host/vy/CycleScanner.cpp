@@ -618,18 +618,37 @@ void RecordStatistics::Feed(const float* samples, size_t count)
 {
     double smoothed = 0.0;
     int64_t at = 0;
-    // Welford's update: no loss of precision on long records with a large offset.
+    // Sums about a value near the mean (the mean so far, or the first sample), merged into the
+    // mean and squares once a call (Chan's update): no loss of precision on long records with a
+    // large offset, and no division a sample, which every record read whole would pay.
+    double shift = mMean;
+    bool shifted = mCount > 0;
+    int64_t n = 0;
+    double sum = 0.0, squares = 0.0;
     for (size_t i = 0; i < count; ++i, ++mTick) {
         const double v = samples[i];
         if (!std::isfinite(v))
             continue;
         if (mSmooth.Push(v, mTick, smoothed, at))
             mNoise.Feed(smoothed);
-        ++mCount;
-        const double delta = v - mMean;
-        mMean += delta / static_cast<double>(mCount);
-        mSquares += delta * (v - mMean);
+        if (!shifted) {
+            shift = v;
+            shifted = true;
+        }
+        const double d = v - shift;
+        sum += d;
+        squares += d * d;
+        ++n;
     }
+    if (n == 0)
+        return;
+    const double own = sum / static_cast<double>(n);
+    const double delta = shift + own - mMean;
+    const int64_t total = mCount + n;
+    mMean += delta * static_cast<double>(n) / static_cast<double>(total);
+    mSquares += (squares - sum * own) + delta * delta * static_cast<double>(mCount) * static_cast<double>(n) /
+                                            static_cast<double>(total);
+    mCount = total;
 }
 
 void RecordStatistics::Finish(std::optional<double> earlier)
