@@ -4,10 +4,12 @@
 // record; the peak memory against the recording's length. Figures are medians of several runs;
 // results.tsv keeps them for the comparison.
 //   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job | --records | --currents |
-//                --responsiveness]   (--storage: only the scratch-file rewrite; --main-job: only the
+//                --sensitivity | --responsiveness]   (--storage: only the scratch-file rewrite; --main-job:
+//                only the
 //                                     CSV file of the main job and the reader's throughput over it;
 //                                     --records: only many short records against one record;
 //                                     --currents: only the hour of synaptic currents;
+//                                     --sensitivity: only what the cycle detector finds near the noise;
 //                                     --responsiveness: only the main window while the module works,
 //                                     on a display)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler;
@@ -21,6 +23,7 @@
 #include "bench/RecordDump.h"
 #include "bench/RealPath.h"
 #include "bench/Responsiveness.h"
+#include "bench/Sensitivity.h"
 #include "bench/ShortRecords.h"
 #include "bench/Stopwatch.h"
 #include "bench/StorageRewrite.h"
@@ -63,6 +66,7 @@ struct Options
     bool mainJobOnly = false;
     bool recordsOnly = false;
     bool currentsOnly = false;
+    bool sensitivityOnly = false;
     bool responsivenessOnly = false;
 };
 
@@ -771,6 +775,8 @@ int Main(const std::vector<std::wstring>& args)
             options.recordsOnly = true;
         else if (a == L"--currents")
             options.currentsOnly = true;
+        else if (a == L"--sensitivity")
+            options.sensitivityOnly = true;
         else if (a == L"--responsiveness")
             options.responsivenessOnly = true;
         else if (a == L"--runs" && i + 1 < args.size())
@@ -793,7 +799,7 @@ int Main(const std::vector<std::wstring>& args)
             memoryExpression = args[++i];
         } else {
             std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage | "
-                                 "--main-job | --records | --currents | --responsiveness]\n");
+                                 "--main-job | --records | --currents | --sensitivity | --responsiveness]\n");
             return 2;
         }
     }
@@ -818,6 +824,10 @@ int Main(const std::vector<std::wstring>& args)
     if (options.currentsOnly) {
         Report report(load);
         RunHourOfCurrents(report, options);
+        return 0;
+    }
+    if (options.sensitivityOnly) {
+        RunSensitivity(*gHost, options.quick);
         return 0;
     }
     if (options.responsivenessOnly) {
@@ -925,6 +935,7 @@ int Main(const std::vector<std::wstring>& args)
     RunStorageRewrite(report, options);
     RunCsvReader(report, options);
     RunHourOfCurrents(report, options);
+    RunSensitivity(*gHost, options.quick);
 
     report.Write(options.dir + "/results.tsv");
     return 0;

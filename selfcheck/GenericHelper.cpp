@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -275,12 +276,11 @@ template <class E> void stdtests::GenericHelper<E>::OnlineOfflineComparison(cons
     const size_t count = vec.size();
 
     const ULONG bufferElements = 20;
-    std::vector<E> buf(bufferElements);
+    std::vector<E> chunk(bufferElements);
     ULONG nRetd = 0;
     long nut = 0;
     HRESULT hr = S_OK;
-    tEndOfRecordCallback callback{buf.data(), &nRetd, &nut, &hr,
-                                  static_cast<int32_t>(bufferElements * sizeof(E))};
+    tEndOfRecordCallback callback{static_cast<int32_t>(sizeof(E)), bufferElements};
 
     const ComRef<IHostRecordData> data = NewDataObject();
     const auto adder = ComRef<FormulaDataAdder>::Adopt(new FormulaDataAdder(data.Get()));
@@ -297,34 +297,41 @@ template <class E> void stdtests::GenericHelper<E>::OnlineOfflineComparison(cons
     callback.mStream = theenum.Get();
 
     size_t ndx = 0;
-    // The events in buf against the offline ones from ndx on.
-    const auto compare = [&] {
-        for (ULONG i = 0; i < std::min(nRetd, bufferElements); ++i) {
+    // The events read (shown of the reported count) against the offline ones from ndx on.
+    const auto compare = [&](const E* buf, size_t shown, size_t reported) {
+        for (size_t i = 0; i < shown; ++i) {
             TestCheck(vec.size() > ndx+i);
             TestCheck(EventHelper::same(buf[i],vec[ndx+i]),
                       ComposeMessage(L"Event #", ndx + i, L" differs between online and offline (",
                                      EventHelper::Text(buf[i]), L" vs ", EventHelper::Text(vec[ndx + i]),
                                      L")."));
         }
-        ndx += nRetd;
+        ndx += reported;
     };
     bool finished = false;
-    while (added < numsamples || !finished) {
-        hr = theenum->Next(bufferElements * sizeof(E), kRecordEndOffset, buf.data(), &nRetd, &nut);
-        if (added >= numsamples && !finished) {
+    while (!finished) {
+        hr = theenum->Next(bufferElements * sizeof(E), kRecordEndOffset, chunk.data(), &nRetd, &nut);
+        if (added >= numsamples) {
             // Every tick is in and the record still open: what the enumerator gives once it
             // has ended arrives through the callback.
-            compare();
-            nRetd = 0;
+            compare(chunk.data(), std::min(nRetd, bufferElements), nRetd);
             adder->FinishRecord();
             finished = true;
+            hr = callback.mResult;
+            nut = callback.mNext;
+            std::vector<E> atEnd(callback.mCount);
+            if (!atEnd.empty())
+                std::memcpy(atEnd.data(), callback.mEvents.data(), atEnd.size() * sizeof(E));
+            TestCheck(hr==S_OK || nut==kRecordEndOffset);
+            compare(atEnd.data(), atEnd.size(), atEnd.size());
+            continue;
         }
         TestCheck(hr==S_OK || nut==kRecordEndOffset);
-        if (nRetd < bufferElements && !finished) {
+        if (nRetd < bufferElements) {
             adder->AddTicks(10);
             added += 10;
         }
-        compare();
+        compare(chunk.data(), std::min(nRetd, bufferElements), nRetd);
     }
     TestCheck(ndx==vec.size(),
               ComposeMessage(L"Offline found ", count, L" events, but online found ", ndx, L" events!"));

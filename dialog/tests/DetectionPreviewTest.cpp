@@ -484,12 +484,24 @@ TEST_F(DetectionPreview, WhileSamplingTheDetectionIsInstalledOnTheLiveDataAndDra
         EXPECT_EQ(Formula(id), liveFormula(id)) << "the live data has the file's formula objects";
     }
 
-    ASSERT_EQ(S_OK, sampler->Feed(6000));
+    // A peak of a record being sampled is decided once the noise of its stretch is measured:
+    // 7 s of the sampled signal hold a whole stretch.
+    const LONG fed = 70000;
+    ASSERT_EQ(S_OK, sampler->Feed(fed));
     const int fileEvents = Events(File());
     const int liveEvents = Events(*live);
     EXPECT_GT(liveEvents, 0) << "the live event object detects in the sampled signal";
-    EXPECT_LT(liveEvents, fileEvents) << "0.6 s at 8 per second, not the file's 20 per second";
-    EXPECT_GT(LanePixels(DrevikDraw::EventDrawer::kLineColour), 20) << "the live events drawn";
+    EXPECT_LE(liveEvents, 8 * fed / 10000 + 1) << "the sampled signal's 8 per second, not more";
+    EXPECT_NE(liveEvents, fileEvents) << "not the file's events";
+    // The live end's peaks wait for their stretch; those of the first are drawn where they are,
+    // found as a person pages on from the record's start to the first action potential.
+    Window().Scroll(SB_LEFT);
+    int drawn = LanePixels(DrevikDraw::EventDrawer::kLineColour);
+    for (int page = 0; page < 20 && drawn <= 20; ++page) {
+        Window().Scroll(SB_PAGERIGHT);
+        drawn = LanePixels(DrevikDraw::EventDrawer::kLineColour);
+    }
+    EXPECT_GT(drawn, 20) << "the live events drawn";
     Shot(L"settings-detector-preview-live");
 
     // A rebuild while sampling installs the new texts on the live data as well.

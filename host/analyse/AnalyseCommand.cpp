@@ -360,14 +360,14 @@ void AnalyseRun::Run(const Options& options)
     // Only settings that passed their checks replace a saved file.
     if (!options.saveSettingsFile.empty())
         SaveSettings(options.saveSettingsFile);
-    TakePastLevelNotes();
+    TakeRecordNotes();
     Analyse();
     Export(options);
     TakeDiagnostics(*mJob.Get());
     NoteNothingDetected();
     NoteColumnsNotShown(options);
     NoteStimuliWithoutResponse();
-    NoteBaselinePastLevel();
+    NoteDetection();
 }
 
 void AnalyseRun::Prepare(const Options& given)
@@ -662,18 +662,23 @@ void AnalyseRun::NoteColumnsNotShown(const Options& options)
     }
 }
 
-std::vector<VY::PastLevelNote> AnalyseRun::TakePastLevelNotes()
+std::vector<VY::RecordNote> AnalyseRun::TakeRecordNotes()
 {
     const ComRef<VY::CycleExtension> extension = VY::FindCycleExtension(mHost.GetFramework());
     const ComRef<VY::CycleDetectClass> detector =
         extension ? extension->Detector() : ComRef<VY::CycleDetectClass>();
-    return detector ? detector->TakePastLevelNotes() : std::vector<VY::PastLevelNote>();
+    return detector ? detector->TakeRecordNotes() : std::vector<VY::RecordNote>();
 }
 
-void AnalyseRun::NoteBaselinePastLevel()
+void AnalyseRun::NoteDetection()
 {
-    const std::wstring text = VY::PastLevelText(TakePastLevelNotes());
-    if (!text.empty())
+    // In the unit of the source channel, which the detection function is (or is turned over).
+    const Recording& recording = mFile->GetRecording();
+    const double channel = SettingNumber(2001);
+    const UnitText unit = channel >= 0.0 && channel < static_cast<double>(recording.channels.size())
+                              ? recording.channels[static_cast<size_t>(channel)].unit
+                              : UnitText();
+    for (const std::wstring& text : VY::RunNoteTexts(TakeRecordNotes(), unit))
         mErr << L"analyse: " << text << L"\n";
 }
 

@@ -130,9 +130,10 @@ private:
     void NoteColumnsNotShown(const Options& options);
     // Stimuli without a response: how many, and what their rows hold.
     void NoteStimuliWithoutResponse();
-    // Records whose baseline lay past an absolute threshold, as the detector noted them.
-    void NoteBaselinePastLevel();
-    std::vector<VY::PastLevelNote> TakePastLevelNotes();
+    // What the cycle detector noted of the records it read: the noise and the bound its rule
+    // used, records whose baseline lay past the level, and the like.
+    void NoteDetection();
+    std::vector<VY::RecordNote> TakeRecordNotes();
     ComRef<IPersistStreamInit> SettingsStream();
 
     StandInHost& mHost;

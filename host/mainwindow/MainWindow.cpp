@@ -238,7 +238,7 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
                 return;
             mAnalysisStarted = true;
             mProgressBefore = mHost.GetProgress().OpenedCount();
-            TakePastLevelText(); // an earlier run's notes are not this one's
+            TakeDetectionText(); // an earlier run's notes are not this one's
             PostMessageW(mWindow, kWmTellAnalysis, 0, 0);
         });
         // The trace view shows every comment the document sends, whatever its flags word asks.
@@ -918,22 +918,39 @@ void MainWindow::TellAnalysisResult()
         return;
     }
     std::wstring told = AnalysisRunText(result, events);
-    if (std::wstring note = TakePastLevelText(); !note.empty()) {
-        note[0] = static_cast<wchar_t>(std::towupper(note[0]));
-        told += L" " + note;
-    }
+    if (const std::wstring notes = TakeDetectionText(); !notes.empty())
+        told += L" " + notes;
     ShowMessage(told);
     mResultShown = events > 0;
 }
 
-std::wstring MainWindow::TakePastLevelText()
+std::wstring MainWindow::TakeDetectionText()
 {
-    // The detector notes a record whose baseline lies past an absolute level; the run's result
-    // says so, as the main job's error stream does.
+    // The detector notes the noise and the bound its rule used, and records whose baseline lies
+    // past the level; the run's result says so, as the main job's error stream does, in the unit
+    // of the analysed channel.
     const ComRef<VY::CycleExtension> extension = VY::FindCycleExtension(mHost.GetFramework());
     const ComRef<VY::CycleDetectClass> detector =
         extension ? extension->Detector() : ComRef<VY::CycleDetectClass>();
-    return detector ? VY::PastLevelText(detector->TakePastLevelNotes()) : std::wstring();
+    if (!detector)
+        return {};
+    const std::vector<VY::RecordNote> notes = detector->TakeRecordNotes();
+    if (notes.empty())
+        return {};
+    UnitText unit;
+    OWL::TBstrHandle source;
+    const Recording& recording = mDocument.File().GetRecording();
+    if (mBatchJob && SUCCEEDED(mBatchJob->GetSetting(2001, source.Out())) && source) {
+        const double channel = std::wcstod(source.Get(), nullptr);
+        if (channel >= 0.0 && channel < static_cast<double>(recording.channels.size()))
+            unit = recording.channels[static_cast<size_t>(channel)].unit;
+    }
+    std::wstring text;
+    for (std::wstring sentence : VY::RunNoteTexts(notes, unit)) {
+        sentence[0] = static_cast<wchar_t>(std::towupper(sentence[0]));
+        text += (text.empty() ? L"" : L" ") + sentence;
+    }
+    return text;
 }
 
 void MainWindow::ReportClearedAnalysis(bool clearing)

@@ -173,7 +173,8 @@ private:
     void DrawStatusText(const DRAWITEMSTRUCT& item);
     // What the last analysis run found, in the status bar (once per run).
     void TellAnalysisResult();
-    std::wstring TakePastLevelText();
+    // What the cycle detector noted of the run's records, in sentences (empty without notes).
+    std::wstring TakeDetectionText();
     // The status bar no longer counts events that are gone (Clear Analysis, a run refused after
     // clearing the results); clearing: Clear Analysis was the command.
     void ReportClearedAnalysis(bool clearing);

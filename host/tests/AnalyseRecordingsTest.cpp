@@ -75,7 +75,8 @@ TEST(AnalyseRecordings, EveryPeakTimeOfA600SecondRecordingKeepsItsSampleAndRecor
                                  L"1010=mode=absolute;function=channel;threshold=0.01", L"--record-column"});
     DeleteFileW(path.c_str());
     ASSERT_EQ(0u, run.exitCode) << run.err;
-    EXPECT_EQ("", run.err);
+    // Only what the detector's rule used: noise-free peaks stand out by any amount.
+    EXPECT_EQ("analyse: an event stands out by 0 mV or more: 8 x the smoothed noise, 0 mV.\n", run.err);
     const auto rows = MainRows(run.out);
     ASSERT_GT(peaks.size(), 600u);
     ASSERT_EQ(peaks.size() + 1, rows.size());
@@ -112,7 +113,11 @@ TEST(AnalyseRecordings, SynapticCurrentsInNoiseSetUpByTheExtensionsDetectionText
     const HostRun refused = RunHost({L"analyse", path, L"--type", L"2", L"--set", L"1010=threshold=four"});
     DeleteFileW(path.c_str());
     ASSERT_EQ(0u, run.exitCode) << run.err;
-    EXPECT_EQ("", run.err);
+    // Only what the detector's rule used, in pA: 8 times the noise of 0.5 pA RMS smoothed over
+    // 0.25 ms.
+    EXPECT_EQ(0u, run.err.find("analyse: an event stands out by ")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(" pA or more: 8 x the smoothed noise, 0.")) << run.err;
+    EXPECT_EQ(run.err.size() - 1, run.err.find('\n')) << run.err;
     const auto rows = MainRows(run.out);
     ASSERT_EQ(epscs.onsets.size() + 1, rows.size()) << run.out.substr(0, 2000);
     const int start = Column(rows[0], "TStart (s)");

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -224,6 +226,42 @@ int Column(const std::vector<std::string>& header, const std::string& prefix)
         if (header[i].compare(0, prefix.size(), prefix) == 0)
             return static_cast<int>(i);
     return -1;
+}
+
+std::string RecordsCsv(const std::string& title, double rate,
+                       const std::vector<const std::vector<float>*>& records)
+{
+    std::string text = "Time (s)," + title + "\n";
+    char line[64];
+    for (const std::vector<float>* samples : records)
+        for (size_t t = 0; t < samples->size(); ++t) {
+            const float v = (*samples)[t];
+            if (std::isnan(v))
+                std::snprintf(line, sizeof line, "%.5f,\n", static_cast<double>(t) / rate);
+            else
+                std::snprintf(line, sizeof line, "%.5f,%.4f\n", static_cast<double>(t) / rate,
+                              static_cast<double>(v));
+            text += line;
+        }
+    return text;
+}
+
+std::vector<RowPlace> RowPlaces(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<RowPlace> places;
+    if (rows.empty())
+        return places;
+    const int record = Column(rows[0], "Record");
+    const int start = Column(rows[0], "TStart (s)");
+    const int toPeak = Column(rows[0], "TimeToPeak (ms)");
+    if (start < 0 || toPeak < 0)
+        return places;
+    for (size_t r = 1; r < rows.size(); ++r)
+        places.push_back(
+            {record < 0 ? 0 : static_cast<size_t>(std::stoi(rows[r].at(static_cast<size_t>(record)))) - 1,
+             std::stod(rows[r].at(static_cast<size_t>(start))) +
+                 1e-3 * std::stod(rows[r].at(static_cast<size_t>(toPeak)))});
+    return places;
 }
 
 } // namespace AnalyseTests

@@ -48,4 +48,19 @@ size_t Leftovers(const std::wstring& path);
 // The first column whose header starts with prefix; -1 for none.
 int Column(const std::vector<std::string>& header, const std::string& prefix);
 
+// Records as a CSV file: a "Time (s)" column (five decimals) that starts again at each record,
+// then one column of this title (four decimals), empty where a sample is no number.
+std::string RecordsCsv(const std::string& title, double rate,
+                       const std::vector<const std::vector<float>*>& records);
+
+// Where a row of the main grid stands: its record (from 0; 0 without a Record column) and its
+// start plus its time to peak (the detector's event), in seconds from the record's start.
+struct RowPlace
+{
+    size_t record = 0;
+    double seconds = 0.0;
+};
+// The places of the main grid's rows after its header; empty when a column is missing.
+std::vector<RowPlace> RowPlaces(const std::vector<std::vector<std::string>>& rows);
+
 } // namespace AnalyseTests

@@ -28,16 +28,31 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<CycleEvent> Scan(const std::vector<float>& samples, double threshold, size_t piece,
-                             size_t width = 1, size_t reach = VY::kDefaultReach,
-                             std::optional<double> noise = std::nullopt)
+std::vector<CycleEvent> Scan(VY::CycleScanner& scanner, const std::vector<float>& samples, size_t piece)
 {
-    VY::CycleScanner scanner(threshold, width, reach, noise);
     std::vector<CycleEvent> events;
     for (size_t at = 0; at < samples.size(); at += piece)
         scanner.Feed(samples.data() + at, std::min(piece, samples.size() - at), events);
     scanner.Finish(events);
     return events;
+}
+
+// Without a noise: measured as the samples come.
+std::vector<CycleEvent> Scan(const std::vector<float>& samples, double threshold, size_t piece,
+                             size_t width = 1, size_t reach = VY::kDefaultReach,
+                             std::optional<double> noise = std::nullopt)
+{
+    VY::CycleScanner scanner(threshold, width, reach, noise);
+    return Scan(scanner, samples, piece);
+}
+
+// With the noise of each stretch measured before, as a record read whole is judged.
+std::vector<CycleEvent> Scan(const std::vector<float>& samples, double threshold, size_t piece, size_t width,
+                             size_t reach, const std::vector<double>& stretches)
+{
+    VY::CycleScanner scanner;
+    scanner.Restart(threshold, width, reach, stretches);
+    return Scan(scanner, samples, piece);
 }
 
 std::vector<float> Negated(const std::vector<float>& samples)
@@ -128,11 +143,13 @@ TEST(VYCycleScanner, OneEventPerCycleInNoise)
     VY::RecordStatistics stats;
     stats.Reset(width);
     stats.Feed(down.data(), down.size());
+    stats.Finish();
     const double threshold = stats.Threshold(4.0);
     for (const bool record : {true, false}) {
-        SCOPED_TRACE(record ? "the record's noise" : "the noise of the samples so far");
-        const auto events = Scan(down, threshold, 1000, width, reach,
-                                 record ? std::optional<double>(stats.NoiseDeviation()) : std::nullopt);
+        SCOPED_TRACE(record ? "the record's noise, measured before"
+                            : "the noise measured as the samples come");
+        const auto events = record ? Scan(down, threshold, 1000, width, reach, stats.Noise().Stretches())
+                                   : Scan(down, threshold, 1000, width, reach);
         ASSERT_EQ(events.size(), epscs.onsets.size());
         for (size_t i = 0; i < events.size(); ++i) {
             // At the event's fall, or a sample or two after it in the noise.
@@ -249,19 +266,26 @@ TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
         VY::RecordStatistics stats;
         stats.Reset(width);
         stats.Feed(down.data(), down.size());
+        stats.Finish();
         for (const size_t piece : {size_t(997), size_t(65536)}) {
             SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece);
-            const auto events = Scan(down, c.sdMode ? stats.Threshold(2.0) : threshold, piece, width, reach,
-                                     c.sdMode ? std::optional<double>(stats.NoiseDeviation()) : std::nullopt);
+            const auto events =
+                c.sdMode ? Scan(down, stats.Threshold(2.0), piece, width, reach, stats.Noise().Stretches())
+                         : Scan(down, threshold, piece, width, reach);
             // Each event belongs to the last current that began by it, and stands within three
-            // decays of its start (where the current is still above the noise); one each.
+            // decays of its start (where the current is still above the noise), one each; or
+            // the noise itself crosses the threshold where it stands, which it seldom does.
             std::vector<int> eventsOf(epscs.onsets.size(), 0);
+            size_t crossings = 0;
             for (const CycleEvent& e : events) {
                 const auto after = std::upper_bound(epscs.onsets.begin(), epscs.onsets.end(), e.tick + 2);
                 ASSERT_NE(after, epscs.onsets.begin()) << "tick " << e.tick;
                 const size_t k = static_cast<size_t>(after - epscs.onsets.begin()) - 1;
-                EXPECT_LT(e.tick - epscs.onsets[k], 0.06 * c.rate)
-                    << "an event on the decay of current " << k;
+                if (e.tick - epscs.onsets[k] >= 0.06 * c.rate) {
+                    EXPECT_GE(e.value, c.sdMode ? stats.Threshold(2.0) : threshold) << "tick " << e.tick;
+                    ++crossings;
+                    continue;
+                }
                 EXPECT_EQ(1, ++eventsOf[k])
                     << "current " << k << " at tick " << epscs.onsets[k] << ", an event "
                     << e.tick - epscs.onsets[k] << " ticks after its start";
@@ -274,6 +298,7 @@ TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
                         << "current " << k << " of " << epscs.amplitudes[k] * 1e12 << " pA";
                 }
             }
+            EXPECT_LE(crossings, epscs.onsets.size() / 20);
         }
     }
 }
@@ -399,6 +424,124 @@ TEST(VYCycleScanner, PeakOffsetStaysWithinHalfATick)
     EXPECT_DOUBLE_EQ(VY::PeakOffset(0, 1, 1), 0.5);
     EXPECT_DOUBLE_EQ(VY::PeakOffset(std::nan(""), 3, 2), 0.0);
     EXPECT_DOUBLE_EQ(VY::PeakOffset(3, 3, 3), 0.0); // flat: no peak to place
+}
+
+// White noise of S.D. 1 with, from tick 20, a current of 150 decaying over 300 ticks.
+std::vector<float> NoiseAfterALargeCurrent(size_t count, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] =
+            static_cast<float>(gauss(random) + (i >= 20 ? 150.0 * std::exp(-(i - 20.0) / 300.0) : 0.0));
+    return samples;
+}
+
+TEST(VYRecordNoise, ALargeCurrentAtTheRecordsStartDoesNotMoveItsNoise)
+{
+    // Half a second at 20 kHz, smoothed over 5 samples: the noise of the smoothed signal is
+    // 1 / sqrt(5). The first 1,024 differences hold the current's decay, which a noise measured on
+    // them doubles; the decay holds a tenth of the record's, which move it by less than 15 %.
+    const std::vector<float> samples = NoiseAfterALargeCurrent(10000, 3);
+    VY::RecordStatistics whole;
+    whole.Reset(5);
+    whole.Feed(samples.data(), samples.size());
+    whole.Finish();
+    ASSERT_EQ(whole.Noise().Stretches().size(), 1u);
+    EXPECT_NEAR(whole.Noise().Stretches()[0], 1.0 / std::sqrt(5.0), 0.15 / std::sqrt(5.0));
+    EXPECT_TRUE(whole.Noise().Measured());
+    VY::RecordStatistics first;
+    first.Reset(5);
+    first.Feed(samples.data(), 1024 + 12);
+    first.Finish();
+    EXPECT_GT(first.Noise().Stretches()[0], 1.5 / std::sqrt(5.0)) << "what the first moments measure";
+
+    // Too short to measure: the noise of the records before, when there is one.
+    VY::RecordNoise shortOne;
+    for (int i = 0; i < 80; ++i)
+        shortOne.Feed(samples[static_cast<size_t>(i)]);
+    shortOne.Finish(0.5);
+    EXPECT_FALSE(shortOne.Measured());
+    EXPECT_EQ(shortOne.At(40), 0.5);
+    VY::RecordNoise alone;
+    for (int i = 0; i < 80; ++i)
+        alone.Feed(samples[static_cast<size_t>(i)]);
+    alone.Finish(std::nullopt);
+    EXPECT_GT(alone.At(40), 1.0) << "its own, which the current moves";
+    VY::RecordNoise nothing;
+    nothing.Finish(std::nullopt);
+    EXPECT_EQ(nothing.At(0), 0.0);
+}
+
+TEST(VYRecordNoise, EachStretchHasItsOwnAndTheLastIsMeasuredOverTheRecordsLast)
+{
+    // Noise of S.D. 1 for 100,000 samples, then of 3: stretches of 65,536 from the start; the
+    // last, of 34,464, is measured over the last 65,536 samples, most of them noisier.
+    std::mt19937 random(5);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    VY::RecordNoise noise;
+    const int64_t count = 3 * VY::kStretch + 34464;
+    for (int64_t i = 0; i < count; ++i) {
+        noise.Feed(gauss(random) * (i < 100000 ? 1.0 : 3.0));
+        if (i == VY::kStretch - 2) {
+            EXPECT_TRUE(std::isnan(noise.At(0))) << "the first stretch is not complete yet";
+        }
+        if (i == VY::kStretch - 1) {
+            ASSERT_EQ(noise.Stretches().size(), 1u);
+        }
+    }
+    ASSERT_EQ(noise.Stretches().size(), 3u);
+    EXPECT_TRUE(std::isnan(noise.At(count - 1))) << "the last stretch waits for the record's end";
+    noise.Finish(std::nullopt);
+    ASSERT_EQ(noise.Stretches().size(), 4u);
+    EXPECT_NEAR(noise.At(0), 1.0, 0.03);
+    EXPECT_NEAR(noise.At(VY::kStretch + 10), 1.6, 0.4) << "part quiet, part noisy";
+    EXPECT_NEAR(noise.At(2 * VY::kStretch), 3.0, 0.09);
+    EXPECT_NEAR(noise.At(count - 1), 3.0, 0.09);
+    EXPECT_EQ(noise.At(count + 100000), noise.At(count - 1)) << "past the end: the last stretch's";
+}
+
+TEST(VYCycleScanner, TheSameEventsWhetherTheNoiseIsMeasuredBeforeOrAsTheSamplesCome)
+{
+    // Four stretches and more at 20 kHz: sweeps of 0.5 s, each opening with a large current,
+    // then small ones, in noise that grows threefold halfway. A record read whole is judged by
+    // the noise measured before; one still being sampled by the noise measured as it comes, in
+    // pieces of any size: the same events, and the same noise of each stretch.
+    std::mt19937 random(11);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const size_t count = 300000;
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i) {
+        const double since = static_cast<double>(i % 10000);
+        double v = gauss(random) * (i < count / 2 ? 1.0 : 3.0);
+        v += since >= 100 ? 150.0 * std::exp(-(since - 100) / 300.0) : 0.0;
+        const double small = std::fmod(since, 600.0);
+        v += since > 700 && small >= 0.0 ? 40.0 * std::exp(-small / 80.0) * (1.0 - std::exp(-small / 10.0))
+                                         : 0.0;
+        samples[i] = static_cast<float>(v);
+    }
+    const size_t width = VY::SmoothingWidth(1.0 / 20000.0), reach = VY::ProminenceReach(1.0 / 20000.0);
+    VY::RecordStatistics stats;
+    stats.Reset(width);
+    stats.Feed(samples.data(), samples.size());
+    stats.Finish();
+    VY::CycleScanner whole;
+    whole.Restart(12.0, width, reach, stats.Noise().Stretches());
+    const auto expected = Scan(whole, samples, count);
+    ASSERT_GT(expected.size(), 400u);
+    for (const size_t piece : {size_t(1), size_t(997), size_t(65536), count}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        VY::CycleScanner growing;
+        growing.RestartMeasuring(12.0, width, reach, std::nullopt);
+        const auto events = Scan(growing, samples, piece);
+        ASSERT_EQ(events.size(), expected.size());
+        for (size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].tick, expected[i].tick);
+            EXPECT_EQ(events[i].value, expected[i].value);
+        }
+        EXPECT_EQ(growing.Stretches(), stats.Noise().Stretches());
+    }
 }
 
 TEST(VYRecordStatistics, MeanAndStandardDeviationOfThePopulation)
@@ -848,6 +991,109 @@ TEST(VYDetect, EnumeratorContract)
         EXPECT_EQ(copyCalc->GetArgumentText(out), S_OK);
     }
     EXPECT_EQ(back.ToWString(), L"0.5 0");
+}
+
+TEST(VYDetect, TheRunsNotesSayWhatTheRuleUsedInTheChannelsUnit)
+{
+    const auto note = [](int32_t record, double noise) {
+        VY::RecordNote n;
+        n.record = record;
+        n.noise = noise;
+        n.threshold = 3e-11;
+        return n;
+    };
+    VY::RecordNote past = note(0, 2e-12), shortPast = note(1, 2e-12), shortOne = note(1, 2e-12);
+    past.share = shortPast.share = 0.8;
+    shortPast.measured = shortOne.measured = shortOne.ownNoise = false;
+    VY::RecordNote sealed = note(0, 1.7e-12), found = note(0, 1.7e-12);
+    for (VY::RecordNote* n : {&sealed, &found}) {
+        n->sdMode = true;
+        n->k = 3.0;
+        n->mean = 35e-12;
+        n->threshold = 75e-12;
+        n->deviation = 13.3e-12;
+    }
+    found.events = 12;
+    VY::RecordNote sdPast = note(0, 2e-12);
+    sdPast.sdMode = true;
+    sdPast.k = -1.0;
+    sdPast.share = 0.84;
+    const UnitText pA{L'p', L"A"}, mV{L'm', L"V"};
+    const struct
+    {
+        const char* name;
+        std::vector<VY::RecordNote> notes;
+        UnitText unit;
+        std::vector<std::wstring> says; // each a part of its text, in order
+        size_t texts;
+    } cases[] = {
+        {"one record",
+         {note(0, 2.04e-12)},
+         pA,
+         {L"an event stands out by 16.3 pA or more: 8 x the smoothed noise, 2.04 pA."},
+         1},
+        {"records alike",
+         {note(0, 2e-12), note(1, 2.1e-12), note(2, 1.9e-12)},
+         pA,
+         {L"16 pA or more: 8 x the smoothed noise, 2 pA."},
+         1},
+        {"one apart",
+         {note(0, 2e-12), note(1, 2.1e-12), note(2, 3.01e-12)},
+         pA,
+         {L"16.8 pA or more: 8 x the smoothed noise, 2.1 pA (the middle of the records'; record 3: 24.1 pA "
+          L"or more: 8 x "
+          L"the smoothed noise, 3.01 pA)."},
+         1},
+        {"in mV", {note(0, 0.05e-3)}, mV, {L"0.4 mV or more: 8 x the smoothed noise, 0.05 mV."}, 1},
+        {"too short to measure",
+         {note(0, 2e-12), shortOne},
+         pA,
+         {L"; record 2 is too short to measure its noise: it took the noise of the records before."},
+         1},
+        {"a baseline past the level",
+         {past},
+         pA,
+         {L"the detection function lies at or past the absolute threshold 3e-11 for 80 % of record 1's "
+          L"samples: its "
+          L"baseline itself is past that level"},
+         2},
+        {"a record too short to tell its baseline", {note(0, 2e-12), shortPast}, pA, {}, 1},
+        {"a baseline past a level of S.D.s",
+         {sdPast},
+         pA,
+         {L"the detection function lies at or past the threshold of -1 S.D.s of the record for 84 % of "
+          L"record 1's "
+          L"samples: its baseline itself is past that level"},
+         2},
+        {"a level of S.D.s past every event",
+         {sealed},
+         pA,
+         {L"the threshold of 3 S.D.s of record 1 lies 40 pA past its mean, further than an event must stand "
+          L"out (13.6 "
+          L"pA or more: 8 x the smoothed noise, 1.7 pA), and no peak reaches it: the record's S.D. (13.3 pA, "
+          L"7.8 x "
+          L"its noise) is more a baseline that steps or drifts than its events."},
+         2},
+        {"one that events reach", {found}, pA, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::wstring> texts = VY::RunNoteTexts(c.notes, c.unit);
+        ASSERT_EQ(texts.size(), c.texts);
+        std::wstring all;
+        for (const std::wstring& t : texts) {
+            EXPECT_EQ(t.back(), L'.') << testing::PrintToString(t);
+            all += t + L"\n";
+        }
+        EXPECT_EQ(0u, all.find(L"an event stands out by ")) << testing::PrintToString(all);
+        size_t at = 0;
+        for (const std::wstring& part : c.says) {
+            at = all.find(part, at);
+            EXPECT_NE(std::wstring::npos, at)
+                << testing::PrintToString(part) << " in " << testing::PrintToString(all);
+        }
+    }
+    EXPECT_TRUE(VY::RunNoteTexts({}, pA).empty());
 }
 
 TEST(VYDetect, DescribesItselfToTheHost)

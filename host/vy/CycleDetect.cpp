@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <sstream>
 #include <utility>
 
@@ -136,6 +137,7 @@ void CycleDetectEnum::RecordState::Restart(int32_t recordIndex, double tickInter
     reach = ProminenceReach(tickInterval);
     statistics.Reset(width);
     statisticsDone = false;
+    growing = false;
     scanning = false;
     events.clear();
     complete = false;
@@ -237,8 +239,9 @@ void CycleDetectEnum::ReadUntil(int64_t until)
     if (mBlock.size() != static_cast<size_t>(kBlock))
         mBlock.resize(static_cast<size_t>(kBlock));
     std::vector<float>& block = mBlock;
-    if (mArguments.sdMode && !s.statisticsDone) {
-        // The threshold needs the whole record: it is measured first, then read again.
+    if (!s.statisticsDone && !s.growing) {
+        // The threshold (S.D. mode) and the noise are the whole record's: it is measured first,
+        // then read again.
         for (;;) {
             LONG read = 0;
             const HRESULT hr = mReader->Read(kBlock, block.data(), &read);
@@ -247,22 +250,35 @@ void CycleDetectEnum::ReadUntil(int64_t until)
             s.readAt += read;
             if (hr != S_OK)
                 break;
-            if (read == 0)
-                return; // the rest of the record is not in yet
+            if (read == 0) {
+                // The rest of the record is not in yet. S.D. mode waits for it; in absolute
+                // mode the record is judged as it grows, its noise measured as it comes.
+                if (mArguments.sdMode)
+                    return;
+                s.growing = true;
+                s.readAt = 0;
+                if (!MoveReaderTo(0)) {
+                    s.complete = true;
+                    return;
+                }
+                s.scanner.RestartMeasuring(mArguments.threshold, s.width, s.reach, EarlierNoise(s.record));
+                s.scanning = true;
+                break;
+            }
         }
-        s.statisticsDone = true;
-        s.readAt = 0;
-        if (!MoveReaderTo(0)) {
-            s.complete = true; // no second pass: no events
-            return;
+        if (!s.growing) {
+            s.statistics.Finish(EarlierNoise(s.record));
+            s.statisticsDone = true;
+            s.readAt = 0;
+            if (!MoveReaderTo(0)) {
+                s.complete = true; // no second pass: no events
+                return;
+            }
+            s.scanner.Restart(mArguments.sdMode ? s.statistics.Threshold(mArguments.threshold)
+                                                : mArguments.threshold,
+                              s.width, s.reach, s.statistics.Noise().Stretches());
+            s.scanning = true;
         }
-        s.scanner.Restart(s.statistics.Threshold(mArguments.threshold), s.width, s.reach,
-                          s.statistics.NoiseDeviation());
-        s.scanning = true;
-    }
-    if (!s.scanning) {
-        s.scanner.Restart(mArguments.threshold, s.width, s.reach);
-        s.scanning = true;
     }
     while (s.scanner.SettledBefore() < until) {
         LONG read = 0;
@@ -281,16 +297,44 @@ void CycleDetectEnum::ReadUntil(int64_t until)
     }
 }
 
+std::optional<double> CycleDetectEnum::EarlierNoise(int32_t record) const
+{
+    const auto after = mNoiseOf.lower_bound(record);
+    if (after == mNoiseOf.begin())
+        return std::nullopt;
+    return std::prev(after)->second;
+}
+
 void CycleDetectEnum::NoteRecordEnd()
 {
     const RecordState& s = mState;
-    // Most of the smoothed samples at or past the level: the signal rests there, not only its
-    // events. In S.D. mode the threshold is the record's own and cannot lie below most of it.
-    const int64_t smoothed = s.scanner.Smoothed();
-    if (mArguments.sdMode || !mClass || smoothed == 0 || 2 * s.scanner.AtOrPast() <= smoothed)
+    const std::vector<double>& stretches = s.scanner.Stretches();
+    const bool measured = s.growing ? s.scanner.Measured() : s.statistics.Noise().Measured();
+    if (measured && !stretches.empty())
+        mNoiseOf[s.record] = stretches.back();
+    if (!mClass)
         return;
-    mClass->NotePastLevel({s.record, s.scanner.Threshold(),
-                           static_cast<double>(s.scanner.AtOrPast()) / static_cast<double>(smoothed)});
+    RecordNote note;
+    note.record = s.record;
+    note.threshold = s.scanner.Threshold();
+    note.sdMode = mArguments.sdMode;
+    note.k = mArguments.threshold;
+    const int64_t smoothed = s.scanner.Smoothed();
+    note.share =
+        smoothed > 0 ? static_cast<double>(s.scanner.AtOrPast()) / static_cast<double>(smoothed) : 0.0;
+    if (!stretches.empty()) {
+        std::vector<double> sorted = stretches;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+        note.noise = sorted[sorted.size() / 2];
+    }
+    note.measured = measured;
+    note.ownNoise = measured || !EarlierNoise(s.record);
+    if (!s.growing) {
+        note.mean = s.statistics.Mean();
+        note.deviation = s.statistics.StandardDeviation();
+    }
+    note.events = static_cast<int64_t>(s.events.size());
+    mClass->NoteRecord(note);
 }
 
 int64_t CycleDetectEnum::Settled() const
@@ -408,9 +452,12 @@ HRESULT CycleDetectEnum::CloneEnum(IEnumEventEx** copy)
     if (!copy)
         return E_POINTER;
     *copy = nullptr;
-    // A copy with the same arguments that delivers nothing until it is initialised.
+    // A copy with the same arguments that delivers nothing until it is initialised; it knows
+    // the noise of the records read so far.
     return KVT::CallAtBoundary([&] {
-        *copy = new CycleDetectEnum(mClass.Get(), mArguments);
+        auto* made = new CycleDetectEnum(mClass.Get(), mArguments);
+        made->mNoiseOf = mNoiseOf;
+        *copy = made;
         return S_OK;
     });
 }
@@ -440,39 +487,156 @@ HRESULT CycleDetectEnum::Reserved10(long* out)
 
 // CycleDetectClass
 
-void CycleDetectClass::NotePastLevel(const PastLevelNote& note)
+void CycleDetectClass::NoteRecord(const RecordNote& note)
 {
     std::lock_guard<std::mutex> hold(mNotesLock);
-    for (const PastLevelNote& n : mNotes)
+    for (const RecordNote& n : mNotes)
         if (n.record == note.record && n.threshold == note.threshold)
             return;
     mNotes.push_back(note);
 }
 
-std::vector<PastLevelNote> CycleDetectClass::TakePastLevelNotes()
+std::vector<RecordNote> CycleDetectClass::TakeRecordNotes()
 {
     std::lock_guard<std::mutex> hold(mNotesLock);
-    return std::exchange(mNotes, {});
+    std::vector<RecordNote> notes = std::exchange(mNotes, {});
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const RecordNote& a, const RecordNote& b) { return a.record < b.record; });
+    return notes;
 }
 
-std::wstring PastLevelText(const std::vector<PastLevelNote>& notes)
+namespace {
+
+// A value of the detection function in the channel's unit, to three figures.
+std::wstring InUnit(double si, const UnitText& unit)
 {
-    if (notes.empty())
-        return {};
-    const PastLevelNote& first = notes.front();
     std::wostringstream text;
-    text << L"the detection function lies at or past the absolute threshold " << first.threshold << L" for "
-         << std::lround(100.0 * first.share) << L" % of record " << first.record + 1 << L"'s samples";
-    if (notes.size() > 1)
-        text << L" (and for most of " << notes.size() - 1
-             << (notes.size() == 2 ? L" more record" : L" more records") << L")";
+    text << std::setprecision(3) << si / std::pow(10.0, unit.GetExponent());
+    const std::wstring name = unit.GetText();
+    return name.empty() ? text.str() : text.str() + L" " + name;
+}
+
+std::wstring RecordList(const std::vector<int32_t>& records)
+{
+    std::wstring text = records.size() == 1 ? L"record " : L"records ";
+    for (size_t i = 0; i < records.size() && i < 5; ++i)
+        text += (i == 0 ? L"" : L", ") + std::to_wstring(records[i] + 1);
+    if (records.size() > 5)
+        text += L" and " + std::to_wstring(records.size() - 5) + L" more";
+    return text;
+}
+
+// The bound an event stands out by, and the noise it is kProminence of.
+std::wstring BoundText(double noise, const UnitText& unit)
+{
+    std::wostringstream text;
+    text << InUnit(kProminence * noise, unit) << L" or more: " << kProminence << L" x the smoothed noise, "
+         << InUnit(noise, unit);
+    return text.str();
+}
+
+std::wstring NoiseText(const std::vector<RecordNote>& notes, const UnitText& unit)
+{
+    std::vector<double> noises;
+    for (const RecordNote& n : notes)
+        noises.push_back(n.noise);
+    std::nth_element(noises.begin(), noises.begin() + static_cast<long>(noises.size() / 2), noises.end());
+    const double middle = noises[noises.size() / 2];
+    std::wstring text = L"an event stands out by " + BoundText(middle, unit);
+    // Records whose noise differs by more than a fifth, each with its own.
+    std::vector<const RecordNote*> apart;
+    for (const RecordNote& n : notes)
+        if (std::fabs(n.noise - middle) > 0.2 * middle)
+            apart.push_back(&n);
+    if (!apart.empty()) {
+        text += notes.size() > 1 ? L" (the middle of the records'; " : L" (";
+        for (size_t i = 0; i < apart.size() && i < 5; ++i)
+            text += (i == 0 ? L"" : L"; ") + std::wstring(L"record ") +
+                    std::to_wstring(apart[i]->record + 1) + L": " + BoundText(apart[i]->noise, unit);
+        if (apart.size() > 5)
+            text += L"; and " + std::to_wstring(apart.size() - 5) + L" more records";
+        text += L")";
+    }
+    std::vector<int32_t> borrowed;
+    for (const RecordNote& n : notes)
+        if (!n.ownNoise)
+            borrowed.push_back(n.record);
+    if (!borrowed.empty())
+        text += L"; " + RecordList(borrowed) +
+                (borrowed.size() == 1 ? L" is too short to measure its noise: it took"
+                                      : L" are too short to measure their noise: they took") +
+                L" the noise of the records before";
+    return text + L".";
+}
+
+std::wstring PastLevelText(const std::vector<RecordNote>& past)
+{
+    const RecordNote& first = past.front();
+    std::wostringstream text;
+    text << L"the detection function lies at or past the "
+         << (first.sdMode ? L"threshold of " : L"absolute threshold ");
+    if (first.sdMode)
+        text << first.k << L" S.D.s of the record";
+    else
+        text << first.threshold;
+    text << L" for " << std::lround(100.0 * first.share) << L" % of record " << first.record + 1
+         << L"'s samples";
+    if (past.size() > 1)
+        text << L" (and for most of " << past.size() - 1
+             << (past.size() == 2 ? L" more record" : L" more records") << L")";
     text << L": its baseline itself is past that level, so the level tells no event from the baseline, "
             L"and the rows are the peaks that stand out of the signal by "
-         << kProminence
-         << L" noise S.D.s wherever they are. An absolute threshold is a level of the detection function "
-            L"measured from 0, not from the baseline: set it beyond the baseline (function=negative turns "
-            L"the channel over), or use mode=sd.";
+         << kProminence << L" noise S.D.s wherever they are. ";
+    if (first.sdMode)
+        text << L"A threshold of S.D.s is the record's mean plus that many of its S.D.s: below 0 it lies "
+                L"inside the signal; use a threshold above 0.";
+    else
+        text << L"An absolute threshold is a level of the detection function measured from 0, not from the "
+                L"baseline: set it beyond the baseline (function=negative turns the channel over), or use "
+                L"mode=sd.";
     return text.str();
+}
+
+std::wstring FarLevelText(const std::vector<RecordNote>& distant, const UnitText& unit)
+{
+    const RecordNote& first = distant.front();
+    std::wostringstream text;
+    text << L"the threshold of " << first.k << L" S.D.s of record " << first.record + 1 << L" lies "
+         << InUnit(first.threshold - first.mean, unit)
+         << L" past its mean, further than an event must stand out (" << BoundText(first.noise, unit)
+         << L"), and no peak reaches it";
+    if (distant.size() > 1)
+        text << L" (so too in " << distant.size() - 1
+             << (distant.size() == 2 ? L" more record" : L" more records") << L")";
+    text << L": the record's S.D. (" << InUnit(first.deviation, unit) << L", " << std::setprecision(2)
+         << first.deviation / first.noise
+         << L" x its noise) is more a baseline that steps or drifts than its events. A threshold of S.D.s "
+            L"follows the whole record; mode=absolute sets a level of the detection function itself.";
+    return text.str();
+}
+
+} // namespace
+
+std::vector<std::wstring> RunNoteTexts(const std::vector<RecordNote>& notes, const UnitText& unit)
+{
+    std::vector<std::wstring> texts;
+    if (notes.empty())
+        return texts;
+    texts.push_back(NoiseText(notes, unit));
+    // Most of the smoothed samples at or past the level: the signal rests there, not only its
+    // events (a record too short to measure its noise may be all event).
+    std::vector<RecordNote> past, distant;
+    for (const RecordNote& n : notes) {
+        if (2.0 * n.share > 1.0 && n.measured)
+            past.push_back(n);
+        else if (n.sdMode && n.events == 0 && n.threshold - n.mean > kProminence * n.noise)
+            distant.push_back(n);
+    }
+    if (!past.empty())
+        texts.push_back(PastLevelText(past));
+    if (!distant.empty())
+        texts.push_back(FarLevelText(distant, unit));
+    return texts;
 }
 
 void* CycleDetectClass::FindInterface(REFIID iid)

@@ -3,10 +3,13 @@
 // fraction, value), one per peak of Source that reaches the threshold and stands out from the
 // signal on both sides by kProminence noise S.D.s (CycleScanner); the threshold is the value
 // itself, or with SD Mode 1 the mean plus Threshold times the standard deviation of Source over
-// the whole record.
+// the whole record. A record is read whole before its peaks are judged, so that its threshold
+// (S.D. mode) and its noise are the whole record's; a record still being sampled (absolute mode)
+// is judged as it grows, stretch by stretch (RecordNoise), with the same events.
 #pragma once
 
 #include "host/com/ComObject.h"
+#include "host/data/Recording.h"
 #include "host/vy/CycleScanner.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalcEnum.h"
@@ -15,6 +18,7 @@
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IEnumFloatEx.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,6 +92,9 @@ private:
         size_t reach = kDefaultReach;
         RecordStatistics statistics;
         bool statisticsDone = false;
+        // Absolute mode on a record still being sampled: judged as it grows, the scanner
+        // measuring its noise.
+        bool growing = false;
         CycleScanner scanner;
         bool scanning = false; // the scanner has been started on this record
         std::vector<CycleEvent> events;
@@ -100,9 +107,11 @@ private:
 
     // Reads until every event before tick until is known, or the samples there are not in yet.
     void ReadUntil(int64_t until);
-    // The record has been read to its end: tells the class when its baseline lay past an
-    // absolute threshold.
+    // The record has been read to its end: keeps the noise it measured for the records after it,
+    // and tells the class what the run's notes say of it.
     void NoteRecordEnd();
+    // The noise that the records before this one measured: the last one's that could.
+    std::optional<double> EarlierNoise(int32_t record) const;
     // Every event before this tick is known.
     int64_t Settled() const;
     bool MoveReaderTo(int64_t tick);
@@ -111,23 +120,38 @@ private:
     CycleDetectArguments mArguments;
     ComRef<IEnumFloatEx> mReader;
     RecordState mState;
+    // The noise of each record read whole that could measure its own, its last stretch's: for
+    // a record too short to measure its own.
+    std::map<int32_t, double> mNoiseOf;
     std::vector<float> mBlock; // the samples of one read
     long mPosition = 0;
     double mTickInterval = 0.0;
 };
 
-// A record whose detection function lay at or past an absolute threshold for most of its
-// samples: its baseline itself is past the level.
-struct PastLevelNote
+// What a run read of a record: the level it was judged at, the noise that judged it, and what
+// the run's notes tell of it.
+struct RecordNote
 {
-    int32_t record;
-    double threshold;
-    double share; // of the record's samples at or past it
+    int32_t record = 0;
+    double threshold = 0.0; // the level of the detection function
+    bool sdMode = false;
+    double k = 0.0;       // S.D. mode: the threshold in S.D.s of the record
+    double share = 0.0;   // of the smoothed samples at or past the level
+    double noise = 0.0;   // the noise S.D. that judged its peaks (the middle of its stretches')
+    bool measured = true; // long enough to measure its noise, and to tell where its baseline lies
+    bool ownNoise = true; // judged by its own noise, not that of the records before it
+    double mean = 0.0;    // S.D. mode: the record's mean and S.D.
+    double deviation = 0.0;
+    int64_t events = 0;
 };
 
-// What a run's notes say, in one sentence that begins in lower case (empty without notes): the
-// main job prints it on the error stream, the main window in its status bar.
-std::wstring PastLevelText(const std::vector<PastLevelNote>& notes);
+// What a run's notes say, each a sentence (or two) that begins in lower case and ends with a
+// period (none without notes), values in the detection channel's unit: the noise and the bound
+// an event must stand out by (and the records whose noise differs much from the others');
+// records whose baseline lies past the level; records in S.D. mode that gave no row because
+// their S.D. put the level further past their mean than an event must stand out. The main job
+// prints them on the error stream, the main window in its status bar.
+std::vector<std::wstring> RunNoteTexts(const std::vector<RecordNote>& notes, const UnitText& unit);
 
 class CycleDetectClass : public ComObject<ICalcEnumClass2, ICalcNumericParamsFuncClass>
 {
@@ -136,11 +160,11 @@ public:
 
     unsigned long ClassId() const { return mClassId; }
 
-    // Told by the enumerators as they finish a record in absolute mode; one note per record and
-    // threshold, however many enumerators read it.
-    void NotePastLevel(const PastLevelNote& note);
-    // The notes so far, and none kept.
-    std::vector<PastLevelNote> TakePastLevelNotes();
+    // Told by the enumerators as they finish a record; one note per record and threshold,
+    // however many enumerators read it.
+    void NoteRecord(const RecordNote& note);
+    // The notes so far, by record, and none kept.
+    std::vector<RecordNote> TakeRecordNotes();
 
     // IHUXClassObject
     HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* classId) override;
@@ -171,7 +195,7 @@ protected:
 private:
     unsigned long mClassId;
     std::mutex mNotesLock;
-    std::vector<PastLevelNote> mNotes;
+    std::vector<RecordNote> mNotes;
 };
 
 } // namespace Host::VY

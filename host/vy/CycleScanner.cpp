@@ -12,21 +12,10 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-// Histogram bins: the top bits of a positive float (its exponent and the first five bits of its
-// fraction), so that bin order is value order, 32 bins an octave.
-constexpr int kBinShift = 23 - 5;
-constexpr size_t kBins = size_t(1) << (31 - kBinShift);
-// The bins are also counted by groups of this many, so that the median passes a stretch
-// without differences at a group a step.
-constexpr int kGroupShift = 6;
-constexpr uint32_t kGroupBins = uint32_t(1) << kGroupShift;
-
-uint32_t BinOf(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits >> kBinShift;
-}
+constexpr int kBinShift = DifferenceHistogram::kBinShift;
+constexpr size_t kBins = DifferenceHistogram::kBins;
+constexpr int kGroupShift = DifferenceHistogram::kGroupShift;
+constexpr uint32_t kGroupBins = DifferenceHistogram::kGroupBins;
 
 double BinStart(uint32_t bin)
 {
@@ -39,16 +28,6 @@ double BinStart(uint32_t bin)
 // The median absolute difference of Gaussian noise of S.D. 1 between two independent samples.
 constexpr double kMedianDifference = 0.6744897501960817 * 1.4142135623730951;
 
-// The running estimates are renewed after 256, 1024 and 4096 differences, then after every
-// kEstimateEvery: at counts, so that they do not depend on how the samples came in pieces, and
-// seldom, as each reads the histograms.
-constexpr int64_t kEstimateEvery = 8192;
-
-bool RenewAt(int64_t count)
-{
-    return count == 256 || count == 1024 || count == 4096 || count % kEstimateEvery == 0;
-}
-
 } // namespace
 
 double PeakOffset(double before, double peak, double after)
@@ -59,69 +38,71 @@ double PeakOffset(double before, double peak, double after)
     return std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5);
 }
 
-// NoiseEstimate
+// DifferenceHistogram
 
-void NoiseEstimate::Histogram::Add(double difference)
+void DifferenceHistogram::Allocate()
 {
-    const float d = static_cast<float>(std::fabs(difference));
-    if (!std::isfinite(d))
-        return;
-    if (bins.empty()) {
-        bins.assign(kBins, 0);
-        groups.assign(kBins >> kGroupShift, 0);
-    }
-    const uint32_t bin = BinOf(d);
-    ++bins[bin];
-    ++groups[bin >> kGroupShift];
-    lowest = count == 0 ? bin : std::min(lowest, bin);
-    highest = count == 0 ? bin : std::max(highest, bin);
-    ++count;
+    mBins.assign(kBins, 0);
+    mGroups.assign(kBins >> kGroupShift, 0);
 }
 
-void NoiseEstimate::Histogram::Reset()
+void DifferenceHistogram::Add(const DifferenceHistogram& other)
 {
-    // Only the bins between the first and the last that hold any: a short record's differences
-    // fill a few of the 8192.
-    if (count > 0) {
-        std::fill(bins.begin() + lowest, bins.begin() + highest + 1, 0u);
-        std::fill(groups.begin() + (lowest >> kGroupShift), groups.begin() + (highest >> kGroupShift) + 1,
+    if (other.mCount == 0)
+        return;
+    if (mBins.empty())
+        Allocate();
+    for (uint32_t bin = other.mLowest; bin <= other.mHighest; ++bin)
+        mBins[bin] += other.mBins[bin];
+    for (uint32_t group = other.mLowest >> kGroupShift; group <= other.mHighest >> kGroupShift; ++group)
+        mGroups[group] += other.mGroups[group];
+    mLowest = mCount == 0 ? other.mLowest : std::min(mLowest, other.mLowest);
+    mHighest = mCount == 0 ? other.mHighest : std::max(mHighest, other.mHighest);
+    mCount += other.mCount;
+}
+
+void DifferenceHistogram::Reset()
+{
+    if (mCount > 0) {
+        std::fill(mBins.begin() + mLowest, mBins.begin() + mHighest + 1, 0u);
+        std::fill(mGroups.begin() + (mLowest >> kGroupShift), mGroups.begin() + (mHighest >> kGroupShift) + 1,
                   0u);
     }
-    count = 0;
-    lowest = 0;
-    highest = 0;
+    mCount = 0;
+    mLowest = 0;
+    mHighest = 0;
 }
 
-double NoiseEstimate::Histogram::Median() const
+double DifferenceHistogram::Median() const
 {
-    if (count == 0)
+    if (mCount == 0)
         return kNone;
     // The middle difference, placed evenly within its bin.
     // Counted in whole differences: below + here >= count / 2 as 2 (below + here) >= count.
-    const uint64_t whole = static_cast<uint64_t>(count);
+    const uint64_t whole = static_cast<uint64_t>(mCount);
     uint64_t below = 0;
-    uint32_t bin = lowest;
+    uint32_t bin = mLowest;
     if (bin == 0) {
         // Equal samples fill bin 0; the empty bins after it are passed by groups below.
-        if (2 * uint64_t{bins[0]} >= whole)
+        if (2 * uint64_t{mBins[0]} >= whole)
             return 0.0; // equal samples, or all but equal
-        below = bins[0];
+        below = mBins[0];
         bin = 1;
     }
-    while (bin <= highest) {
+    while (bin <= mHighest) {
         // A whole group the middle is not in is passed at once (bin 0's group never is): a
         // short record's differences leave hundreds of bins between its smallest and its middle.
         if ((bin & (kGroupBins - 1)) == 0) {
-            const uint64_t group = groups[bin >> kGroupShift];
+            const uint64_t group = mGroups[bin >> kGroupShift];
             if (2 * (below + group) < whole) {
                 below += group;
                 bin += kGroupBins;
                 continue;
             }
         }
-        const uint64_t here = bins[bin];
+        const uint64_t here = mBins[bin];
         if (2 * (below + here) >= whole) {
-            const double middle = 0.5 * static_cast<double>(count);
+            const double middle = 0.5 * static_cast<double>(mCount);
             const double low = BinStart(bin);
             const double high = BinStart(bin + 1);
             return std::isfinite(high) ? low + (high - low) * (middle - static_cast<double>(below)) /
@@ -134,6 +115,13 @@ double NoiseEstimate::Histogram::Median() const
     return kNone;
 }
 
+double DeviationOf(const DifferenceHistogram& differences)
+{
+    return differences.Median() / kMedianDifference;
+}
+
+// NoiseEstimate
+
 void NoiseEstimate::Feed(double v)
 {
     // mRecent holds the last kNoiseLag samples; mSlot is the oldest one's, which v replaces.
@@ -144,7 +132,7 @@ void NoiseEstimate::Feed(double v)
         return;
     }
     if (mRun >= kNoiseLag)
-        mLagged.Add(v - mRecent[slot]);
+        mLagged.Add(DifferenceHistogram::BinOf(v - mRecent[slot]));
     mRecent[slot] = v;
     ++mRun;
 }
@@ -157,9 +145,56 @@ void NoiseEstimate::Reset()
     mRun = 0;
 }
 
-double NoiseEstimate::Deviation() const
+// RecordNoise
+
+void RecordNoise::Reset()
 {
-    return mLagged.Median() / kMedianDifference;
+    mStretch.Reset();
+    mPrevious.Reset();
+    mDifferences = 0;
+    std::fill(std::begin(mRecent), std::end(mRecent), 0.0);
+    mSlot = 0;
+    mCount = 0;
+    mLeft = kStretch;
+    mNoises.clear();
+    mFinished = false;
+    mMeasured = false;
+}
+
+void RecordNoise::EndStretch()
+{
+    mNoises.push_back(DeviationOf(mStretch));
+    // Kept for a last, shorter stretch, which is measured with it.
+    std::swap(mPrevious, mStretch);
+    mStretch.Reset();
+    mLeft = kStretch;
+}
+
+void RecordNoise::Finish(std::optional<double> earlier)
+{
+    if (mFinished)
+        return;
+    mFinished = true;
+    mMeasured = mDifferences >= kFewestDifferences;
+    if (mLeft == kStretch && mCount > 0)
+        return; // the last stretch is complete
+    if (!mNoises.empty()) {
+        // The last, shorter stretch: with the stretch before it.
+        mPrevious.Add(mStretch);
+        mNoises.push_back(DeviationOf(mPrevious));
+        return;
+    }
+    // Shorter than a stretch: all of it, unless it is too short to measure its noise.
+    const double own = DeviationOf(mStretch);
+    mNoises.push_back(mMeasured || !earlier ? (std::isfinite(own) ? own : 0.0) : *earlier);
+}
+
+double RecordNoise::At(int64_t index) const
+{
+    size_t stretch = static_cast<size_t>(std::max<int64_t>(index, 0) / kStretch);
+    if (mFinished)
+        stretch = std::min(stretch, mNoises.size() - 1);
+    return stretch < mNoises.size() ? mNoises[stretch] : kNone;
 }
 
 size_t SmoothingWidth(double tickInterval)
@@ -244,24 +279,18 @@ bool CentredMean::Drain(double& mean, int64_t& at)
 
 // CycleScanner
 
-void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::optional<double> noise)
+void CycleScanner::Reset(double threshold, size_t width, size_t reach, size_t capacity)
 {
     mThreshold = threshold;
     mReach = static_cast<int64_t>(std::max<size_t>(reach, 1));
-    mRecordNoise = noise.has_value();
-    mNoiseNow = noise ? *noise : kNone;
-    mNoise.Reset();
-    // A peak's left side reaches mReach back from a peak found up to mReach + 1 samples after it;
-    // peaks found before the noise is first measured wait for it, its first estimate coming
-    // 256 differences after the lag.
-    size_t capacity = 1;
-    while (capacity < 2 * static_cast<size_t>(mReach) + 2 * kNoiseLag + 512)
-        capacity *= 2;
-    if (mRaw.size() < capacity) {
-        mRaw.assign(capacity, 0.0);
-        mTicks.assign(capacity, 0);
+    size_t size = 1;
+    while (size < capacity)
+        size *= 2;
+    if (mRaw.size() < size) {
+        mRaw.assign(size, 0.0);
+        mTicks.assign(size, 0);
     }
-    mMask = capacity - 1;
+    mMask = size - 1;
     mHalf = static_cast<int64_t>((std::max<size_t>(width, 1) - 1) / 2);
     mInverse = 1.0 / static_cast<double>(2 * mHalf + 1);
     mCount = 0;
@@ -269,34 +298,66 @@ void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::op
     mLastPast = -1;
     mPast = 0;
     mPosition = 0;
+    mLastTaken = -1;
+    mLastValue = 0.0;
     mRising = false;
     mTopStart = 0;
+    mTopValue = 0.0;
+    mLastTick = -1;
+    mStretchesSeen = 0;
     mPending.clear();
     mOpen.clear();
+}
+
+void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::optional<double> noise)
+{
+    if (noise)
+        Restart(threshold, width, reach, std::vector<double>{*noise});
+    else
+        RestartMeasuring(threshold, width, reach, std::nullopt);
+}
+
+void CycleScanner::Restart(double threshold, size_t width, size_t reach, const std::vector<double>& stretches)
+{
+    mMeasuring = false;
+    mKnown = stretches;
+    mEarlier.reset();
+    // A peak's left side reaches mReach back from a peak found up to mReach + 1 samples after it.
+    Reset(threshold, width, reach, 2 * std::max<size_t>(reach, 1) + 2 * kNoiseLag + 2 * width + 512);
+}
+
+void CycleScanner::RestartMeasuring(double threshold, size_t width, size_t reach,
+                                    std::optional<double> earlier)
+{
+    mMeasuring = true;
+    mKnown.clear();
+    mMeasured.Reset();
+    mEarlier = earlier;
+    // A peak's left side reaches mReach back from a peak decided up to a stretch and mReach later,
+    // when the noise of its stretch has come.
+    Reset(threshold, width, reach,
+          static_cast<size_t>(kStretch) + 2 * std::max<size_t>(reach, 1) + 2 * kNoiseLag + 2 * width + 512);
 }
 
 int64_t CycleScanner::SettledBefore() const
 {
     // A peak still to come lies at or after the top the signal is rising into, or the next
-    // smoothed sample; an undecided one holds back what follows it.
-    // A peak still to come lies at or after the top the signal is rising into, or the next
-    // smoothed sample, and its event at most half the moving average's width before it.
+    // smoothed sample, and its event at most half the moving average's width before it; an
+    // undecided one holds back what follows it.
     const int64_t next = std::max<int64_t>((mRising ? mTopStart : mCount) - mHalf, 0);
     int64_t settled = next < mRawCount ? TickAt(next) : mPosition;
-    for (const Candidate* c : mOpen)
-        settled = std::min(settled, c->tick);
+    if (!mPending.empty())
+        settled = std::min(settled, mPending.front().tick);
     return settled;
 }
 
-void CycleScanner::Measure(double s)
+double CycleScanner::NoiseAt(int64_t index) const
 {
-    if (mRecordNoise)
-        return;
-    const int64_t before = mNoise.Count();
-    mNoise.Feed(s);
-    const int64_t count = mNoise.Count();
-    if (count != before && RenewAt(count))
-        mNoiseNow = mNoise.Deviation();
+    if (mMeasuring)
+        return mMeasured.At(index);
+    if (mKnown.empty())
+        return 0.0;
+    return mKnown[std::min(static_cast<size_t>(std::max<int64_t>(index, 0) / kStretch), mKnown.size() - 1)];
 }
 
 bool CycleScanner::LeftFalls(const Candidate& c, double depth) const
@@ -318,16 +379,9 @@ void CycleScanner::Decide(Candidate& c, bool atEnd)
     if (c.decided)
         return;
     if (!c.leftKnown) {
-        double noise = mNoiseNow;
-        if (!std::isfinite(noise)) {
-            if (!atEnd)
-                return; // the noise is not known yet
-            // A record too short for an estimate at the usual counts: what its samples tell,
-            // and without any, every peak that reaches the threshold.
-            noise = mNoise.Deviation();
-            if (!std::isfinite(noise))
-                noise = 0.0;
-        }
+        const double noise = NoiseAt(c.index);
+        if (!std::isfinite(noise))
+            return; // the noise of its stretch is not known yet
         c.depth = kProminence * noise;
         c.leftOk = LeftFalls(c, c.depth);
         c.leftKnown = true;
@@ -338,18 +392,53 @@ void CycleScanner::Decide(Candidate& c, bool atEnd)
     }
 }
 
+void CycleScanner::DecideOpen(bool atEnd)
+{
+    // Only those whose right side is still open: the others wait in mPending for the noise of
+    // their stretch, or, decided, for the ones before them.
+    for (size_t i = 0; i < mOpen.size();) {
+        Candidate& c = *mOpen[i];
+        Decide(c, atEnd);
+        if (c.decided || c.rightDone) {
+            mOpen[i] = mOpen.back();
+            mOpen.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void CycleScanner::DecideWaiting(bool atEnd)
+{
+    for (Candidate& c : mPending)
+        Decide(c, atEnd);
+}
+
+void CycleScanner::FindTopBefore(int64_t m, double s)
+{
+    // Back over the equal samples to where they began (a top no longer than two reaches); it is a
+    // top when the signal rose into it there.
+    int64_t start = m;
+    const int64_t lowest = std::max<int64_t>(m - 2 * mReach, 1);
+    while (start > lowest && At(start - 1) == s)
+        --start;
+    if (start < m && start > 0 && At(start - 1) < s) {
+        mRising = true;
+        mTopStart = start;
+        mTopValue = s;
+    }
+}
+
 void CycleScanner::Take(double s)
 {
     const int64_t m = mCount;
     ++mCount;
     if (s >= mThreshold)
         ++mPast;
-    if (!mRecordNoise)
-        Measure(s);
+    if (mMeasuring)
+        mMeasured.Feed(s);
     // The right sides of the peaks before: on until a higher sample, or the reach.
     for (Candidate* c : mOpen) {
-        if (c->rightDone)
-            continue;
         if (s > c->value) {
             c->rightDone = true;
             continue;
@@ -358,47 +447,40 @@ void CycleScanner::Take(double s)
         if (m - c->index >= mReach)
             c->rightDone = true;
     }
-    // Only a peak at or past the threshold can be an event: below it, a top that began there
-    // ends, and no top that matters begins.
-    if (s < mThreshold) {
+    // Every top of the smoothed signal: whether its peak's largest sample reaches the threshold
+    // is asked when it ends.
+    if (m > 0) {
         if (mRising) {
-            mRising = false;
-            EndTop(m, s);
-        }
-    } else if (m > 0) {
-        if (mRising) {
-            const double top = At(mTopStart);
-            if (s < top) {
+            if (s < mTopValue) {
                 mRising = false;
                 EndTop(m, s);
-            } else if (s > top) {
+            } else if (s > mTopValue) {
                 mTopStart = m;
+                mTopValue = s;
             }
         }
-        if (!mRising && At(m - 1) < s) {
-            mRising = true;
-            mTopStart = m;
+        if (!mRising) {
+            const double before = mLastTaken == m - 1 ? mLastValue : At(m - 1);
+            if (before < s) {
+                mRising = true;
+                mTopStart = m;
+                mTopValue = s;
+            } else if (before == s && mLastTaken != m - 1) {
+                FindTopBefore(m, s);
+            }
         }
         // A top longer than two reaches has nothing to stand out from: the buffer need not hold it.
         if (mRising && m - mTopStart > 2 * mReach)
             mTopStart = m - 2 * mReach;
     }
+    mLastTaken = m;
+    mLastValue = s;
+    if (mMeasuring && mMeasured.Stretches().size() > mStretchesSeen) {
+        mStretchesSeen = mMeasured.Stretches().size();
+        DecideWaiting(false);
+    }
     if (!mOpen.empty())
         DecideOpen(false);
-}
-
-void CycleScanner::DecideOpen(bool atEnd)
-{
-    // Only the undecided ones: those decided wait in mPending for the ones before them.
-    for (size_t i = 0; i < mOpen.size();) {
-        Decide(*mOpen[i], atEnd);
-        if (mOpen[i]->decided) {
-            mOpen[i] = mOpen.back();
-            mOpen.pop_back();
-        } else {
-            ++i;
-        }
-    }
 }
 
 void CycleScanner::EndTop(int64_t m, double s)
@@ -409,16 +491,20 @@ void CycleScanner::EndTop(int64_t m, double s)
     Candidate c{};
     c.index = peak;
     c.value = At(peak);
-    if (std::isfinite(mNoiseNow)) {
+    PlaceAtLargest(c);
+    // The threshold is judged on the samples the trace shows.
+    if (!(c.raw >= mThreshold))
+        return;
+    const double noise = NoiseAt(peak);
+    if (std::isfinite(noise)) {
         // Most peaks past the threshold are the noise's on an event: their left side ends at a
         // higher sample soon, and they need go no further.
-        c.depth = kProminence * mNoiseNow;
+        c.depth = kProminence * noise;
         c.leftOk = LeftFalls(c, c.depth);
         c.leftKnown = true;
         if (!c.leftOk)
             return;
     }
-    PlaceAtLargest(c);
     c.rightLowest = m - peak <= mReach ? s : c.value;
     c.rightDone = m - peak >= mReach;
     mPending.push_back(c);
@@ -463,9 +549,13 @@ void CycleScanner::Deliver(std::vector<CycleEvent>& events)
 {
     while (!mPending.empty() && mPending.front().decided) {
         const Candidate& c = mPending.front();
-        if (c.accepted)
+        // Peaks whose events land on one sample are one event: their ticks never go back, so
+        // such events come one after the other.
+        if (c.accepted && c.tick != mLastTick) {
             events.push_back({static_cast<int32_t>(c.tick),
                               static_cast<float>(PeakOffset(c.before, c.raw, c.after)), c.raw});
+            mLastTick = c.tick;
+        }
         mPending.pop_front();
     }
 }
@@ -483,13 +573,18 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
         if (v >= mThreshold)
             mLastPast = n;
         // The mean centred half the width back is complete. Where nothing waits on it (the noise
-        // is the record's, no peak is open or rising) and no sample of it reaches the threshold,
-        // neither does the mean: it is taken only when read.
+        // is known, no peak is open) and no sample of it reaches the threshold, it is no event's
+        // peak, nor is the top it may be on when no sample since that top began reaches the
+        // threshold either: it is taken only when read, and the top given up (a flat top that
+        // goes on into samples that reach it is found again from its end, FindTopBefore).
         if (n >= mHalf) {
-            if (mRecordNoise && mOpen.empty() && !mRising && mLastPast < n - 2 * mHalf)
+            if (!mMeasuring && mOpen.empty() && mLastPast < n - 2 * mHalf &&
+                (!mRising || mLastPast < mTopStart - mHalf)) {
                 ++mCount;
-            else
+                mRising = false;
+            } else {
                 Take(MeanAround(n - mHalf));
+            }
         }
     }
     Deliver(events);
@@ -500,7 +595,10 @@ void CycleScanner::Finish(std::vector<CycleEvent>& events)
     while (mCount < mRawCount)
         Take(MeanAround(mCount));
     mRising = false;
-    DecideOpen(true);
+    if (mMeasuring)
+        mMeasured.Finish(mEarlier);
+    DecideWaiting(true);
+    mOpen.clear();
     Deliver(events);
 }
 
@@ -520,18 +618,47 @@ void RecordStatistics::Feed(const float* samples, size_t count)
 {
     double smoothed = 0.0;
     int64_t at = 0;
-    // Welford's update: no loss of precision on long records with a large offset.
+    // Sums about a value near the mean (the mean so far, or the first sample), merged into the
+    // mean and squares once a call (Chan's update): no loss of precision on long records with a
+    // large offset, and no division a sample, which every record read whole would pay.
+    double shift = mMean;
+    bool shifted = mCount > 0;
+    int64_t n = 0;
+    double sum = 0.0, squares = 0.0;
     for (size_t i = 0; i < count; ++i, ++mTick) {
         const double v = samples[i];
         if (!std::isfinite(v))
             continue;
         if (mSmooth.Push(v, mTick, smoothed, at))
             mNoise.Feed(smoothed);
-        ++mCount;
-        const double delta = v - mMean;
-        mMean += delta / static_cast<double>(mCount);
-        mSquares += delta * (v - mMean);
+        if (!shifted) {
+            shift = v;
+            shifted = true;
+        }
+        const double d = v - shift;
+        sum += d;
+        squares += d * d;
+        ++n;
     }
+    if (n == 0)
+        return;
+    const double own = sum / static_cast<double>(n);
+    const double delta = shift + own - mMean;
+    const int64_t total = mCount + n;
+    mMean += delta * static_cast<double>(n) / static_cast<double>(total);
+    mSquares += (squares - sum * own) + delta * delta * static_cast<double>(mCount) * static_cast<double>(n) /
+                                            static_cast<double>(total);
+    mCount = total;
+}
+
+void RecordStatistics::Finish(std::optional<double> earlier)
+{
+    // The means at the record's end, over fewer samples, as the scanner takes them too.
+    double smoothed = 0.0;
+    int64_t at = 0;
+    while (mSmooth.Drain(smoothed, at))
+        mNoise.Feed(smoothed);
+    mNoise.Finish(earlier);
 }
 
 double RecordStatistics::Mean() const

@@ -1,24 +1,32 @@
 // The threshold cycle detector of the sibling extension, apart from its COM face. Its one rule:
 // an event is a peak of the detection function, smoothed by a moving average over about
-// 0.25 ms, that reaches the threshold and stands out from the signal on both sides by at least
-// kProminence noise S.D.s. A peak's prominence is how far the signal falls on each side before
-// it comes to a higher sample (or the record's end, or kReachSeconds away), the smaller of the
-// two falls; the noise is the S.D. of the smoothed signal, from the differences of its samples
-// kNoiseLag apart. That is scipy.signal.find_peaks with height, prominence and wlen over the
-// smoothed samples, so any event can be checked with it. Samples that are no number are left
-// out: the signal goes on across them. The event stands at the largest of the samples the
-// peak's mean was taken over (the peak is the middle of a flat top), with the fraction of a
-// tick by which the parabola through it and its two neighbours peaks away from it, and that
-// sample as its value: the measurement that follows finds the event's own extreme there.
+// 0.25 ms, whose largest sample reaches the threshold and which stands out from the smoothed
+// signal on both sides by at least kProminence noise S.D.s. The peak's largest sample is the
+// largest of the samples its mean was taken over (the peak is the middle of a flat top): the
+// threshold is judged on the samples the trace shows, which smoothing would lower at a narrow
+// spike. A peak's prominence is how far the smoothed signal falls on each side before it comes
+// to a higher sample (or the record's end, or kReachSeconds away), the smaller of the two falls;
+// the noise is the S.D. of the smoothed signal, from the differences of its samples kNoiseLag
+// apart, the record's (RecordNoise). That is scipy.signal.find_peaks with prominence and wlen over
+// the smoothed samples, keeping the peaks whose largest sample reaches the threshold, so any
+// event can be checked with it. Samples that are no number are left out: the signal goes on
+// across them. The event stands at that largest sample, with the fraction of a tick by which the
+// parabola through it and its two neighbours peaks away from it, and that sample as its value:
+// the measurement that follows finds the event's own extreme there. Peaks whose events land on
+// one sample (a spike ringing faster than the moving average) are one event.
 //
 // Nothing in the rule depends on where the baseline is, so a baseline that steps or drifts,
 // a gap, a burst or a record that begins inside a current cannot hold an event open or split
-// one. The decisions are made as the samples come, each as soon as the samples decide it, so
-// that a record read in pieces, online as it grows, or whole, gives the same events.
+// one. The decisions are made as the samples come, each as soon as the samples and the noise of
+// its stretch decide it, so that a record read in pieces, online as it grows, or whole, gives the
+// same events.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -50,6 +58,12 @@ inline constexpr double kReachSeconds = 0.5;
 inline constexpr size_t kNoiseLag = 12;
 // Without a tick interval: the moving average over one sample, and this reach.
 inline constexpr size_t kDefaultReach = 5000;
+// The noise that judges a peak is measured over this many smoothed samples around it (3.3 s at
+// 20 kHz): a large current at a record's start moves a median of so many differences by a few
+// per cent, and the noise that slowly changes over an hour is followed.
+inline constexpr int64_t kStretch = 65536;
+// A record with fewer differences than this cannot measure its noise.
+inline constexpr int64_t kFewestDifferences = 4096;
 
 // The moving average's width in samples for a tick interval (seconds): the odd number nearest
 // kSmoothingSeconds, at least 1.
@@ -57,11 +71,72 @@ size_t SmoothingWidth(double tickInterval);
 // kReachSeconds in samples, at least 1.
 size_t ProminenceReach(double tickInterval);
 
+// Absolute differences of samples counted in bins of 32 an octave (the top bits of a positive
+// float), so that their median is good to about 2 %.
+class DifferenceHistogram
+{
+public:
+    static constexpr uint32_t kNoBin = UINT32_MAX;
+    // Bins: the top bits of a positive float (its exponent and the first five bits of its
+    // fraction), so that bin order is value order, 32 bins an octave.
+    static constexpr int kBinShift = 23 - 5;
+    static constexpr size_t kBins = size_t(1) << (31 - kBinShift);
+    // The bins are also counted by groups of this many, so that the median passes a stretch
+    // without differences at a group a step.
+    static constexpr int kGroupShift = 6;
+    static constexpr uint32_t kGroupBins = uint32_t(1) << kGroupShift;
+
+    // The bin of a difference's size; kNoBin when it is no number. Inline with Add: they take
+    // every sample of a record.
+    static uint32_t BinOf(double difference)
+    {
+        const float d = static_cast<float>(std::fabs(difference));
+        if (!std::isfinite(d))
+            return kNoBin;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        return bits >> kBinShift;
+    }
+
+    void Add(uint32_t bin)
+    {
+        if (bin == kNoBin)
+            return;
+        if (mBins.empty())
+            Allocate();
+        ++mBins[bin];
+        ++mGroups[bin >> kGroupShift];
+        mLowest = mCount == 0 ? bin : std::min(mLowest, bin);
+        mHighest = mCount == 0 ? bin : std::max(mHighest, bin);
+        ++mCount;
+    }
+    // Adds another's counts.
+    void Add(const DifferenceHistogram& other);
+    // As new, keeping the storage: only the bins between the first and the last that hold any
+    // are cleared, as a short record's differences fill a few of them.
+    void Reset();
+    int64_t Count() const { return mCount; }
+    // The middle difference, placed evenly within its bin; not a number without any.
+    double Median() const;
+
+private:
+    void Allocate();
+
+    // Made at the first difference: a scanner given the record's noise never counts its own.
+    std::vector<uint32_t> mBins;
+    std::vector<uint32_t> mGroups; // the bins' counts by groups of kGroupBins
+    int64_t mCount = 0;
+    uint32_t mLowest = 0;  // the first bin that holds any
+    uint32_t mHighest = 0; // the last one
+};
+
+// The noise S.D. of Gaussian noise from the median of its absolute differences between samples
+// kNoiseLag apart (the S.D. times 0.6745 x √2).
+double DeviationOf(const DifferenceHistogram& differences);
+
 // The noise of a signal, from the median of the absolute differences between samples
-// kNoiseLag apart (over 0.6745 x √2, the S.D. for Gaussian noise): the events, a minority of
-// the differences, do not move it, nor does a filter that smooths the noise over a few
-// samples. Medians come from a histogram of the differences with 32 bins an octave, so the
-// estimate is good to about 2 %.
+// kNoiseLag apart: the events, a minority of the differences, do not move it, nor does a filter
+// that smooths the noise over a few samples.
 class NoiseEstimate
 {
 public:
@@ -71,28 +146,72 @@ public:
     // As new, keeping the histogram's storage for the next record.
     void Reset();
     // Differences measured so far, at the lag.
-    int64_t Count() const { return mLagged.count; }
+    int64_t Count() const { return mLagged.Count(); }
     // Not a number before any difference.
-    double Deviation() const;
+    double Deviation() const { return DeviationOf(mLagged); }
 
 private:
-    struct Histogram
-    {
-        // Made at the first difference: a scanner given the record's noise never feeds its own.
-        std::vector<uint32_t> bins;
-        std::vector<uint32_t> groups; // the bins' counts by groups of kGroupBins
-        int64_t count = 0;
-        uint32_t lowest = 0;  // the first bin that holds any
-        uint32_t highest = 0; // the last one
-        void Add(double difference);
-        double Median() const;
-        void Reset();
-    };
-
-    Histogram mLagged;
+    DifferenceHistogram mLagged;
     double mRecent[kNoiseLag] = {};
     size_t mSlot = 0;
     size_t mRun = 0; // samples since the last one that was no number
+};
+
+// A record's noise for judging its peaks: measured on stretches of kStretch smoothed samples from
+// its start, each over its own differences, and the last, shorter one together with the one
+// before it; a record shorter than a stretch over all of it. A record with fewer than
+// kFewestDifferences differences has too few for a median that an event cannot move: it takes
+// the noise that the file's records before it measured. A stretch's noise is known once the
+// stretch is complete, the last one's once the record has ended: a peak decided then is decided
+// as it would be on the whole record.
+class RecordNoise
+{
+public:
+    void Feed(double v)
+    {
+        // The smoothed samples are numbers: no difference is left out.
+        const size_t slot = mSlot;
+        mSlot = slot + 1 == kNoiseLag ? 0 : slot + 1;
+        if (mCount >= static_cast<int64_t>(kNoiseLag)) {
+            const uint32_t bin = DifferenceHistogram::BinOf(v - mRecent[slot]);
+            if (bin != DifferenceHistogram::kNoBin) {
+                mStretch.Add(bin);
+                ++mDifferences;
+            }
+        }
+        mRecent[slot] = v;
+        ++mCount;
+        if (--mLeft == 0)
+            EndStretch();
+    }
+    // As new, keeping the storage for the next record.
+    void Reset();
+    // Smoothed samples fed.
+    int64_t Count() const { return mCount; }
+    // The record has ended; earlier is the noise of the file's records before it, if any.
+    void Finish(std::optional<double> earlier);
+    bool Finished() const { return mFinished; }
+    // The noise that judges the peak at this smoothed sample, or not a number while its stretch
+    // is not complete.
+    double At(int64_t index) const;
+    // The record had enough differences for a noise of its own (once finished).
+    bool Measured() const { return mMeasured; }
+    // Each stretch's noise, in order: the complete ones, and once finished all.
+    const std::vector<double>& Stretches() const { return mNoises; }
+
+private:
+    void EndStretch();
+
+    DifferenceHistogram mStretch;  // the differences of the stretch going on
+    DifferenceHistogram mPrevious; // and of the one before it
+    int64_t mDifferences = 0;
+    double mRecent[kNoiseLag] = {};
+    size_t mSlot = 0;
+    int64_t mCount = 0;
+    int64_t mLeft = kStretch; // samples until the stretch is complete
+    std::vector<double> mNoises;
+    bool mFinished = false;
+    bool mMeasured = false;
 };
 
 // The mean of each sample and the width / 2 samples on each side of it that there are (at a
@@ -130,9 +249,8 @@ private:
 class CycleScanner
 {
 public:
-    // noise: the record's (S.D. mode); without it, the noise of the samples so far stands in,
-    // renewed at fixed counts (absolute mode, also online, where the record's end is not known
-    // yet).
+    // noise: every peak's (a test's); without it, the record's noise is measured as the samples
+    // come (RestartMeasuring).
     explicit CycleScanner(double threshold = 0.0, size_t width = 1, size_t reach = kDefaultReach,
                           std::optional<double> noise = std::nullopt)
     {
@@ -147,6 +265,12 @@ public:
     // records one after the other allocates it once.
     void Restart(double threshold, size_t width = 1, size_t reach = kDefaultReach,
                  std::optional<double> noise = std::nullopt);
+    // With the noise of each stretch of the record, measured before (RecordNoise::Stretches).
+    void Restart(double threshold, size_t width, size_t reach, const std::vector<double>& stretches);
+    // Measuring the record's noise as the samples come (RecordNoise), each peak held until its
+    // stretch's noise is known: a record still being sampled. earlier: the noise of the file's
+    // records before it, for a record too short to measure its own.
+    void RestartMeasuring(double threshold, size_t width, size_t reach, std::optional<double> earlier);
 
     // The next samples of the record; the events they decide go to events.
     void Feed(const float* samples, size_t count, std::vector<CycleEvent>& events);
@@ -158,8 +282,10 @@ public:
     // Every event before this tick has been given: later events lie at or after it.
     int64_t SettledBefore() const;
     double Threshold() const { return mThreshold; }
-    // The noise S.D. in use now (not a number while it is not known yet).
-    double Noise() const { return mNoiseNow; }
+    // The noise of each stretch known so far (all of them once finished).
+    const std::vector<double>& Stretches() const { return mMeasuring ? mMeasured.Stretches() : mKnown; }
+    // What the record's own samples measured (measuring, once finished): the record had enough of them.
+    bool Measured() const { return mMeasuring && mMeasured.Measured(); }
     // Smoothed samples so far, and how many of them lay at or past the threshold: where most
     // do, the record's baseline itself lies past it.
     int64_t Smoothed() const { return mCount; }
@@ -177,25 +303,32 @@ private:
         double after;
         double rightLowest;     // the lowest sample after it so far, before a higher one
         bool rightDone = false; // a higher sample, or the reach, ended its right side
-        double depth = 0.0;     // kProminence noise S.D.s, as the noise stood when first decided
+        double depth = 0.0;     // kProminence noise S.D.s
         bool leftKnown = false;
         bool leftOk = false;
         bool decided = false;
         bool accepted = false;
     };
 
+    void Reset(double threshold, size_t width, size_t reach, size_t capacity);
     // One smoothed sample.
     void Take(double s);
     // The top the signal rose into ends at smoothed sample m, of value s: its peak is a candidate.
     void EndTop(int64_t m, double s);
+    // After samples passed over (none of their means can be a peak), the top that sample m of
+    // value s may be on: a flat stretch that began among them.
+    void FindTopBefore(int64_t m, double s);
     // The moving average centred on that sample, as CentredMean takes it.
     double MeanAround(int64_t index) const;
     void PlaceAtLargest(Candidate& c) const;
-    void Measure(double s);
+    // The noise that judges the peak at this smoothed sample; not a number while not known yet.
+    double NoiseAt(int64_t index) const;
     // The left side of a peak falls kProminence noise S.D.s within the reach, before a higher sample.
     bool LeftFalls(const Candidate& c, double depth) const;
     void Decide(Candidate& c, bool atEnd);
     void DecideOpen(bool atEnd);
+    // A stretch's noise has come: the peaks that waited for it.
+    void DecideWaiting(bool atEnd);
     void Deliver(std::vector<CycleEvent>& events);
     // The smoothed sample (one already taken).
     double At(int64_t index) const { return MeanAround(index); }
@@ -204,11 +337,14 @@ private:
 
     double mThreshold = 0.0;
     int64_t mReach = static_cast<int64_t>(kDefaultReach);
-    bool mRecordNoise = false;
-    double mNoiseNow = std::numeric_limits<double>::quiet_NaN();
-    NoiseEstimate mNoise;
-    // The samples of the last two reaches and more, whose means are the smoothed samples: a
-    // peak's left side, also one found at the end of a flat top.
+    // The noise: each stretch's, known before, or measured as the samples come.
+    bool mMeasuring = false;
+    std::vector<double> mKnown;
+    RecordNoise mMeasured;
+    std::optional<double> mEarlier;
+    size_t mStretchesSeen = 0; // measured stretches whose peaks have been decided
+    // The samples of the last two reaches and more (measuring, a stretch more), whose means are
+    // the smoothed samples: a peak's left side, also one found at the end of a flat top.
     std::vector<double> mRaw; // the samples that are numbers, by their index
     std::vector<int64_t> mTicks;
     size_t mMask = 0;
@@ -219,11 +355,15 @@ private:
     int64_t mLastPast = -1; // the last of them at or past the threshold
     int64_t mPast = 0;
     int64_t mPosition = 0;
+    int64_t mLastTaken = -1; // the last smoothed sample taken (others were passed over), and its value
+    double mLastValue = 0.0;
     // A rise into a flat top (or a single sample) that may be a peak: where its top began.
     bool mRising = false;
     int64_t mTopStart = 0;
+    double mTopValue = 0.0;
+    int64_t mLastTick = -1;         // of the last event given: events on one sample are one event
     std::deque<Candidate> mPending; // in the order of their ticks, until given
-    std::vector<Candidate*> mOpen;  // those of them not decided yet (a deque keeps them in place)
+    std::vector<Candidate*> mOpen;  // those of them whose right side or noise is still open
 };
 
 // Mean and standard deviation (of the whole population) of a record's finite samples, and the
@@ -234,11 +374,14 @@ public:
     void Feed(const float* samples, size_t count);
     // As new, for this smoothing width, keeping the noise estimate's storage.
     void Reset(size_t width = 1);
+    // The record has ended: its noise is measured (earlier: the noise of the file's records
+    // before it, for a record too short to measure its own).
+    void Finish(std::optional<double> earlier = std::nullopt);
     int64_t Count() const { return mCount; }
     double Mean() const;
     double StandardDeviation() const;
-    // The smoothed signal's noise S.D. (NoiseEstimate), which slow events hardly move.
-    double NoiseDeviation() const { return mNoise.Deviation(); }
+    // The smoothed signal's noise, stretch by stretch, which slow events hardly move.
+    const RecordNoise& Noise() const { return mNoise; }
     // mean + k x S.D.; not a number without samples.
     double Threshold(double k) const { return Mean() + k * StandardDeviation(); }
 
@@ -248,7 +391,7 @@ private:
     double mSquares = 0.0; // sum of squared deviations from the running mean
     int64_t mTick = 0;
     CentredMean mSmooth;
-    NoiseEstimate mNoise;
+    RecordNoise mNoise;
 };
 
 } // namespace Host::VY

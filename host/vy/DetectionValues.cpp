@@ -85,8 +85,9 @@ std::wstring KeyTakes(const std::string& key)
                L"threshold is still above 0)";
     if (key == "threshold")
         return L"a number: in mode=sd from 0.05 to 9 S.D.s, in mode=absolute above 0 in SI units (V or A; "
-               L"with function=negative a depth below the baseline, so still above 0), or below 0 with "
-               L"negative=1";
+               L"a level measured from 0, with function=negative of the channel turned over, so still above "
+               L"0), "
+               L"or below 0 with negative=1";
     if (key == "negative")
         return L"1 (a threshold below 0 allowed in mode=absolute) or 0";
     if (key == "preset")
@@ -215,9 +216,10 @@ std::wstring DiagnoseText(const std::wstring& text)
         add(threshold + L": the threshold is no finite number");
     else
         add(threshold +
-            L": in mode=absolute the threshold is above 0 (with function=negative it is the depth of a "
-            L"downward event, still above 0: threshold=3.5e-11 finds currents of 35 pA down), or "
-            L"below 0 with negative=1");
+            L": in mode=absolute the threshold is a level of the detection function measured from 0, not "
+            L"from the baseline, and above 0 (function=negative turns the channel over, so a level below 0 "
+            L"is still above 0: threshold=2e-11 finds currents that reach 20 pA below zero), or below 0 "
+            L"with negative=1");
     return wrong;
 }
 

@@ -286,18 +286,10 @@ std::vector<TruthCase> Cases()
 // The recording as CSV: a time column that starts again at each record.
 std::string Csv(const TruthCase& c)
 {
-    std::string text = std::string("Time (s),") + (c.potential ? "Vm (mV)" : "Im (pA)") + "\n";
-    char line[64];
+    std::vector<const std::vector<float>*> records;
     for (const TruthRecord& g : c.records)
-        for (size_t t = 0; t < g.samples.size(); ++t) {
-            if (std::isnan(g.samples[t]))
-                std::snprintf(line, sizeof line, "%.5f,\n", static_cast<double>(t) / c.shape.rate);
-            else
-                std::snprintf(line, sizeof line, "%.5f,%.4f\n", static_cast<double>(t) / c.shape.rate,
-                              static_cast<double>(g.samples[t]));
-            text += line;
-        }
-    return text;
+        records.push_back(&g.samples);
+    return RecordsCsv(c.potential ? "Vm (mV)" : "Im (pA)", c.shape.rate, records);
 }
 
 // The threshold as a level of the channel, per record.

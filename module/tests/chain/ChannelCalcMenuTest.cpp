@@ -641,7 +641,8 @@ TEST(ChannelCalcMenu, AnAbsoluteLevelThatTheBaselineLiesPastIsToldInTheStatusBar
 {
     // Inward currents on a holding current of -20 pA, found downward: a level of 10 pA lies
     // inside the baseline itself, 30 pA beyond it. Analyze by the keys; the status bar tells
-    // the result, and for the first level also that the baseline is past it.
+    // the result and how far an event must stand out, and for the first level also that the
+    // baseline is past it.
     const struct
     {
         const char* name;
@@ -658,6 +659,11 @@ TEST(ChannelCalcMenu, AnAbsoluteLevelThatTheBaselineLiesPastIsToldInTheStatusBar
                          "Norvex", 'N', "Analyze", 'N', "the analysis is told",
                          [&on] { return on.main->StatusText(0).find(L"Analysed: ") == 0; }, NoRun(*on.main)));
         const std::wstring status = on.main->StatusText(0);
+        // What the rule used, in the channel's unit, whatever the level.
+        const size_t bound = status.find(L"An event stands out by ");
+        EXPECT_NE(std::wstring::npos, bound) << testing::PrintToString(status);
+        EXPECT_NE(std::wstring::npos, status.find(L" pA or more: 8 x the smoothed noise, ", bound))
+            << testing::PrintToString(status);
         const size_t note =
             status.find(L"The detection function lies at or past the absolute threshold 1e-11");
         EXPECT_EQ(c.told, note != std::wstring::npos) << testing::PrintToString(status);

@@ -1,0 +1,15 @@
+// What the cycle detector finds near the noise: currents of 2 to 15 noise RMS in noise that is
+// white or low-passed as an amplifier leaves it, at a level of 3 noise RMS, in both modes.
+#pragma once
+
+#include "bench/RealPath.h"
+
+namespace Bench {
+
+// Prints, per mode, a table of the found fraction per amplitude for each noise (white and
+// low-passed at 1, 2 and 5 kHz, sampled at 10 and 20 kHz), the smallest amplitude from which
+// every larger one is found 95 % of the time, currents with more than one row, and the rows on
+// no current per minute. quick: a quarter of the currents.
+void RunSensitivity(HostWithModule& host, bool quick);
+
+} // namespace Bench
