@@ -160,4 +160,68 @@ TEST(ProgressWindow, AQuitRoutedInsideARunStopsItAndIsPostedAgainOnceTheRunIsOve
     EXPECT_EQ(7u, msg.wParam);
 }
 
+// A window whose message kLoopMessage runs a modal loop of its own, as a menu or a dialog does,
+// until the run is through with its display.
+constexpr UINT kLoopMessage = WM_APP + 78;
+struct ModalLoop
+{
+    bool open = false;
+    bool ended = false;
+    bool runDone = false;
+    int stepsInside = 0; // steps the run took while the loop was open
+};
+ModalLoop* gLoop = nullptr;
+
+LRESULT CALLBACK LoopWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (message != kLoopMessage || !gLoop)
+        return DefWindowProcW(window, message, wParam, lParam);
+    gLoop->open = true;
+    MSG msg;
+    while (!gLoop->runDone && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    gLoop->open = false;
+    gLoop->ended = true;
+    return 0;
+}
+
+TEST(ProgressWindow, AModalLoopThatARoutedMessageOpensHoldsNotTheRunWhoseCallWaitsForItOnlyToReturn)
+{
+    ProgressWindowFixture f;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &LoopWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ProgressWindowTestLoop";
+    RegisterClassW(&wc);
+    HWND looper = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(looper);
+    ModalLoop loop;
+    gLoop = &loop;
+    ComRef<IHostProgress> progress = f.Open(L"Processing");
+    PostMessageW(looper, kLoopMessage, 0, 0);
+    // The loop opens at a step, and the run steps on meanwhile, with the windows answering.
+    EXPECT_TRUE(ProgressWindowFixture::StepUntil(progress.Get(), 10,
+                                                 [&] {
+                                                     loop.stepsInside += loop.open ? 1 : 0;
+                                                     return loop.stepsInside >= 1000;
+                                                 }))
+        << loop.stepsInside << " steps inside the loop";
+    EXPECT_TRUE(loop.open);
+    EXPECT_TRUE(f.window->Answering());
+    EXPECT_EQ(S_OK, progress->Step(100));
+    // The display closes while the loop is open: the run's call goes on once the loop has ended,
+    // and what waited for it is told then.
+    loop.runDone = true;
+    progress.Reset();
+    EXPECT_TRUE(loop.ended) << "the run's call went on before the loop it went on inside of had ended";
+    EXPECT_FALSE(f.window->Held());
+    EXPECT_FALSE(f.window->Running());
+    EXPECT_EQ((std::vector<bool>{true, false, false}), f.told);
+    gLoop = nullptr;
+    DestroyWindow(looper);
+}
+
 } // namespace
