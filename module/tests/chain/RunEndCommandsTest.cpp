@@ -432,7 +432,8 @@ TEST(RunEndCommands, AMenuOpenedDuringARunHoldsNeitherTheRunNorCtrlSAfterIt)
         EXPECT_EQ(100, run->steps.empty() ? -1 : run->steps.back());
         // Written once, at the first Ctrl+S, with the document's settings.
         EXPECT_EQ(savesBefore + 1, keeper.saves);
-        EXPECT_EQ(keeper.Bytes(), ReadBytes(window.file));
+        // Compared whole: a failure would print the binary file's every byte.
+        EXPECT_TRUE(keeper.Bytes() == ReadBytes(window.file)) << "the file holds the document's settings";
     }
 }
 
