@@ -3,6 +3,7 @@
 #include "base/tests/support/WindowShot.h"
 #include "host/analyse/AnalyseOptions.h"
 #include "host/analyse/AnalyseRun.h"
+#include "host/analyse/ProgressEcho.h"
 #include "host/analyse/SettingsFileKeeper.h"
 #include "host/app/MessageLoop.h"
 #include "host/app/WindowFailure.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 namespace Host::Analyse {
@@ -373,7 +375,11 @@ int RunGui(const std::vector<std::wstring>& args, StandInHost& host, const std::
         }
         // A person answers the module's message boxes here.
         const ShownMessageBoxes shown(host.GetApplication());
+        // Until the window shows, the reading of a long recording (minutes for hours of samples)
+        // is told on the error stream, as the main job tells it; Ctrl-C ends it there.
+        auto reading = std::make_unique<ProgressEcho>(host.GetProgress(), err);
         Session session(host, exeFolder, options, true);
+        reading.reset();
         MainWindow& main = session.Main();
         if (started)
             started(main);

@@ -154,6 +154,10 @@ LRESULT HostWindowSite::HandleOwned(UINT message, WPARAM wParam, LPARAM lParam)
             mOnActivate();
         }
         break; // the default gives the site the focus, which it hands on to its view
+    case WM_ENABLE:
+        if (mOnEnable)
+            mOnEnable();
+        break;
     case WM_SETFOCUS:
         // The site itself takes no keys: its view does (the Analysis View's navigation keys).
         if (HWND target = FocusTarget())

@@ -174,6 +174,8 @@ public:
     // Called each time the window is activated (a click on it or its caption, the keys, a command
     // of the host's that brings it forward).
     void SetActivateHandler(std::function<void()> onActivate) { mOnActivate = std::move(onActivate); }
+    // Called each time the window is enabled or disabled (a modal dialog of the view opens or closes).
+    void SetEnableHandler(std::function<void()> onEnable) { mOnEnable = std::move(onEnable); }
     int CloseRequests() const { return mCloseRequests; }
     ULONG RefCount()
     {
@@ -201,6 +203,7 @@ private:
     ObjectWindowOwner mWindowOwner;
     std::function<void()> mOnClose;
     std::function<void()> mOnActivate;
+    std::function<void()> mOnEnable;
     HWND mLastFocus = nullptr;
     HRESULT mCloseAnswer = S_OK;
     int mCloseRequests = 0;

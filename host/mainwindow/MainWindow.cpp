@@ -192,8 +192,10 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
             mSheetShowPosted = PostMessageW(mWindow, kWmShowSheet, 0, 0) != FALSE;
     });
     mHost.GetPrintService().SetJobHandler([this](const PrintJob& job) {
-        if (!mPrintout)
+        if (!mPrintout) {
             mPrintout = std::make_unique<PrintoutWindow>(mWindow);
+            ApplyInputHolds();
+        }
         mPrintout->Show(job, mPrintedPages > 0);
         if (mPrintedPages >= 0)
             mPrintedPages += static_cast<int>(job.pages.size());
@@ -214,6 +216,9 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
         read();
     });
     BuildMenus();
+    OpenWindows().push_back(this);
+    mMenuKeys.Reset(
+        SetWindowsHookExW(WH_MSGFILTER, &MainWindow::MenuKeysHook, nullptr, GetCurrentThreadId()));
     const ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'C', kCmdCopy},
                           {FCONTROL | FVIRTKEY, 'P', kCmdPrint},
                           {FCONTROL | FVIRTKEY, 'A', kCmdSelectAll},
@@ -262,6 +267,8 @@ MainWindow::MainWindow(StandInHost& host, DataDocument& document, ICustomDocumen
 
 MainWindow::~MainWindow()
 {
+    std::vector<MainWindow*>& open = OpenWindows();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     if (mHost.GetProgress().View() == mProgress.get())
         mHost.GetProgress().SetView(nullptr);
     mHost.GetApplication().SetHelpHandler(nullptr);
@@ -419,23 +426,17 @@ bool MainWindow::RunsWhileBusy(UINT id)
 void MainWindow::SetBusy(bool busy)
 {
     if (busy) {
-        // The views show the results the run is making, and their buttons would start another.
         mFocusBeforeRun = GetFocus();
-        for (const OpenView& view : mViews)
-            if (IsWindowEnabled(view.site->Window())) {
-                EnableWindow(view.site->Window(), FALSE);
-                mViewsDisabled.push_back(view.site->Window());
-            }
+        mRunHoldsViews = true;
+        ApplyInputHolds();
         // Said over the message before it, which comes back after the run unless the run
         // tells its own result: a run that lasted on a busy machine loses no message.
         mRunTold = true;
         UpdateStatus();
         return;
     }
-    for (HWND view : mViewsDisabled)
-        if (IsWindow(view))
-            EnableWindow(view, TRUE);
-    mViewsDisabled.clear();
+    mRunHoldsViews = false;
+    ApplyInputHolds();
     if (!GetFocus() && IsWindow(mFocusBeforeRun) && IsWindowEnabled(mFocusBeforeRun))
         SetFocus(mFocusBeforeRun);
     mFocusBeforeRun = nullptr;
@@ -457,6 +458,87 @@ void MainWindow::SetBusy(bool busy)
         mCloseAfterRun = false;
         PostMessageW(mWindow, WM_CLOSE, 0, 0);
     }
+}
+
+void MainWindow::ApplyInputHolds()
+{
+    // Each EnableWindow below tells its window, which would ask again.
+    if (mApplyingHolds)
+        return;
+    mApplyingHolds = true;
+    std::vector<HWND> windows{mWindow};
+    for (const OpenView& view : mViews)
+        windows.push_back(view.site->Window());
+    for (HWND result :
+         {mPrintout ? mPrintout->Window() : nullptr, mSheetWindow ? mSheetWindow->Window() : nullptr})
+        windows.push_back(result);
+    windows.erase(std::remove_if(windows.begin(), windows.end(), [](HWND w) { return !IsWindow(w); }),
+                  windows.end());
+    mInputHeld.erase(
+        std::remove_if(mInputHeld.begin(), mInputHeld.end(), [](HWND w) { return !IsWindow(w); }),
+        mInputHeld.end());
+    const auto held = [&](HWND w) {
+        return std::find(mInputHeld.begin(), mInputHeld.end(), w) != mInputHeld.end();
+    };
+    // A window that something else disabled is a modal dialog's owner.
+    const bool modal =
+        std::any_of(windows.begin(), windows.end(), [&](HWND w) { return !IsWindowEnabled(w) && !held(w); });
+    for (HWND w : windows) {
+        if (!held(w) && !IsWindowEnabled(w))
+            continue; // the dialog's owner, which the dialog gives its input back
+        const bool view = w != mWindow && std::any_of(mViews.begin(), mViews.end(), [&](const OpenView& v) {
+                              return v.site->Window() == w;
+                          });
+        const bool hold = modal || (mRunHoldsViews && view);
+        if (hold && !held(w)) {
+            mInputHeld.push_back(w);
+            EnableWindow(w, FALSE);
+        } else if (!hold && held(w)) {
+            mInputHeld.erase(std::find(mInputHeld.begin(), mInputHeld.end(), w));
+            EnableWindow(w, TRUE);
+        }
+    }
+    mApplyingHolds = false;
+}
+
+std::vector<MainWindow*>& MainWindow::OpenWindows()
+{
+    static std::vector<MainWindow*> open;
+    return open;
+}
+
+LRESULT CALLBACK MainWindow::MenuKeysHook(int code, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (code == MSGF_MENU && lParam) {
+        try {
+            for (MainWindow* window : OpenWindows())
+                if (window->TakeMenuKey(*reinterpret_cast<const MSG*>(lParam)))
+                    return TRUE; // the menu's loop drops the key
+        } catch (...) {
+            OWL::LogCaught("MainWindow: a key in a menu");
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool MainWindow::TakeMenuKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || GetAncestor(msg.hwnd, GA_ROOT) != mWindow || !mAccelerators)
+        return false;
+    const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    if (!control || GetKeyState(VK_MENU) < 0)
+        return false;
+    const int count = CopyAcceleratorTableW(mAccelerators.Get(), nullptr, 0);
+    std::vector<ACCEL> keys(static_cast<size_t>(std::max(count, 0)));
+    CopyAcceleratorTableW(mAccelerators.Get(), keys.data(), count);
+    for (const ACCEL& key : keys)
+        if ((key.fVirt & FVIRTKEY) && key.key == msg.wParam && ((key.fVirt & FCONTROL) != 0) == control &&
+            ((key.fVirt & FSHIFT) != 0) == shift && !(key.fVirt & FALT)) {
+            EndMenu();
+            PostMessageW(mWindow, WM_COMMAND, MAKEWPARAM(key.cmd, 1), 0);
+            return true;
+        }
+    return false;
 }
 
 void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
@@ -839,6 +921,8 @@ void MainWindow::OpenViewFor(unsigned long viewClass)
     // The view a click, the keys or the Norvex menu brought forward is the one that Print, Copy
     // and Select All act on.
     open.site->SetActivateHandler([this, viewClass] { mActive = viewClass; });
+    // A modal dialog of the view keeps the others from coming in front of it.
+    open.site->SetEnableHandler([this] { ApplyInputHolds(); });
     HWND window = nullptr;
     if (!client || FAILED(client->Attach(open.site.Get(), &window)) || !window)
         return;
@@ -866,6 +950,7 @@ void MainWindow::OpenViewFor(unsigned long viewClass)
     ShowWindow(open.site->Window(), SW_SHOWNORMAL);
     mViews.push_back(open);
     mActive = viewClass;
+    ApplyInputHolds();
 }
 
 void MainWindow::CloseView(unsigned long viewClass)
@@ -1315,6 +1400,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITMENUPOPUP:
         UpdateCommandStates();
         return 0;
+    case WM_ENABLE:
+        // A modal dialog of this window opened, or closed.
+        ApplyInputHolds();
+        break;
     case WM_ENTERMENULOOP:
         if (mTrace)
             mTrace->ClosePopup();
@@ -1336,8 +1425,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kWmShowSheet:
         mSheetShowPosted = false;
-        if (!mSheetWindow)
+        if (!mSheetWindow) {
             mSheetWindow = std::make_unique<DataSheetWindow>(mWindow, mDocument.Sheet());
+            ApplyInputHolds();
+        }
         mSheetWindow->Show();
         ShowMessage(L"Added to the Data Sheet: shown in its window.");
         return 0;

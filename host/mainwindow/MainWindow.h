@@ -135,8 +135,12 @@ public:
     // A run is going on and this window answers from inside it: the commands that would start
     // another or change the document are refused (and greyed), and closing stops the run first.
     // (A display that stayed open after its run would leave nothing refused.) From the run's first
-    // answer to its display's end the views take no input.
-    bool Busy() const { return mProgress && mProgress->Running() && mProgress->Answering(); }
+    // answer to its display's end the views take no input. So too while the call that ran it
+    // waits for a menu opened meanwhile to close (ProgressWindow::Held).
+    bool Busy() const
+    {
+        return mProgress && ((mProgress->Running() && mProgress->Answering()) || mProgress->Held());
+    }
 
 private:
     struct OpenView
@@ -208,6 +212,18 @@ private:
     void Unregister();
     // A run began to let the windows answer (true), or it is over (false).
     void SetBusy(bool busy);
+    // Which of the windows take input: none of the views while a run holds them (they show what
+    // it makes, and their buttons would start another); and none of this window, the views and
+    // the result windows while a modal dialog of one of them is open, so that none comes in
+    // front of the dialog (the window system keeps a dialog above its owner only).
+    void ApplyInputHolds();
+    // One of this window's keys (Ctrl+S) while one of its menus is open or its menu bar is in
+    // its keyboard mode: the menu closes and the key's command runs after it. False when it is
+    // no such key.
+    bool TakeMenuKey(const MSG& msg);
+    static LRESULT CALLBACK MenuKeysHook(int code, WPARAM wParam, LPARAM lParam) noexcept;
+    // The main windows open on this thread, which the menus' hook asks.
+    static std::vector<MainWindow*>& OpenWindows();
     // The commands that go on while a run does: they only change what the trace view shows, or
     // close the window (which stops the run first).
     static bool RunsWhileBusy(UINT id);
@@ -244,8 +260,11 @@ private:
     // Channels the user added for a calculation: they go again with their calculation.
     std::vector<LONG> mAddedChannels;
     std::unique_ptr<ProgressWindow> mProgress;
-    std::vector<HWND> mViewsDisabled; // the view windows a run took the input from
+    std::vector<HWND> mInputHeld; // the windows this one took the input from (ApplyInputHolds)
+    bool mRunHoldsViews = false;
+    bool mApplyingHolds = false;
     HWND mFocusBeforeRun = nullptr;
+    OWL::THookHandle mMenuKeys;
     bool mCloseAfterRun = false; // closing waits for the run to stop
 };
 

@@ -12,6 +12,9 @@ namespace {
 
 constexpr wchar_t kProgressWindowClass[] = L"NorvexStandInProgress";
 constexpr int kStopButtonId = IDCANCEL;
+// The window's timer while a display is open: a loop of the windows on the fiber (a menu) hands
+// the thread back to the run at each.
+constexpr UINT_PTR kResumeTimer = 1;
 constexpr int kProgressClientWidth = 340;
 constexpr int kProgressMargin = 10;
 constexpr int kProgressLineHeight = 16;
@@ -38,17 +41,18 @@ std::wstring ProgressLine(const std::wstring& text, LONG percent)
 
 struct AnsweringScope
 {
-    explicit AnsweringScope(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~AnsweringScope() { mFlag = false; }
+    explicit AnsweringScope(bool& flag) : mFlag(flag), mWas(flag) { mFlag = true; }
+    ~AnsweringScope() { mFlag = mWas; }
     AnsweringScope(const AnsweringScope&) = delete;
     AnsweringScope& operator=(const AnsweringScope&) = delete;
     bool& mFlag;
+    bool mWas;
 };
 
 } // namespace
 
 ProgressWindow::ProgressWindow(HWND owner, std::function<bool(MSG&)> keys, std::function<void(bool)> onBusy)
-    : mOwner(owner), mKeys(std::move(keys)), mOnBusy(std::move(onBusy))
+    : mOwner(owner), mKeys(std::move(keys)), mOnBusy(std::move(onBusy)), mFiber([this] { RouteQueued(); })
 {
     static const bool registered = [] {
         WNDCLASSW wc{};
@@ -80,9 +84,9 @@ ProgressWindow::~ProgressWindow() = default;
 void ProgressWindow::RequestStop()
 {
     bool added = false;
-    for (const ProgressLog* log : mOpen)
-        if (!StoppedFor(*log)) {
-            mStopped.push_back(log);
+    for (const OpenDisplay& open : mOpen)
+        if (!StoppedFor(*open.log)) {
+            mStopped.push_back(open.log);
             added = true;
         }
     if (!added)
@@ -103,9 +107,17 @@ RECT ProgressWindow::BarRect() const
                 kProgressBarTop + kProgressBarHeight};
 }
 
+uintptr_t ProgressWindow::ContextOf(const ProgressLog& log) const
+{
+    for (const OpenDisplay& open : mOpen)
+        if (open.log == &log)
+            return open.context;
+    return 0;
+}
+
 void ProgressWindow::Opened(const ProgressLog& log)
 {
-    mOpen.push_back(&log);
+    mOpen.push_back({&log, AnswerFiber::Context()});
     if (mOpen.size() > 1)
         return;
     mOpenedAt = mAnsweredAt = GetTickCount64();
@@ -113,6 +125,8 @@ void ProgressWindow::Opened(const ProgressLog& log)
     EnableWindow(mStop, TRUE);
     mPercent = 0;
     mLine.clear();
+    if (mWindow)
+        SetTimer(mWindow, kResumeTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 bool ProgressWindow::Stepped(const ProgressLog& log)
@@ -123,8 +137,9 @@ bool ProgressWindow::Stepped(const ProgressLog& log)
 
 bool ProgressWindow::Answered(const ProgressLog& log)
 {
-    // Most steps end here: a run of many short records steps thousands of times a second.
-    if (mAnswering || GetTickCount64() - mAnsweredAt < kAnswerEveryMs)
+    // Most steps end here: a run of many short records steps thousands of times a second. Steps
+    // of what the windows do in answer (a repaint's reads) wait for the run's next.
+    if (mInPlace || mFiber.OnFiber() || GetTickCount64() - mAnsweredAt < kAnswerEveryMs)
         return StoppedFor(log);
     if (!mBusy) {
         mBusy = true;
@@ -134,7 +149,7 @@ bool ProgressWindow::Answered(const ProgressLog& log)
     if (mWindow && !IsWindowVisible(mWindow) && GetTickCount64() - mOpenedAt >= kShowAfterMs)
         Show(log);
     Update(log);
-    Answer();
+    Answer(log);
     mAnsweredAt = GetTickCount64();
     return StoppedFor(log);
 }
@@ -142,7 +157,7 @@ bool ProgressWindow::Answered(const ProgressLog& log)
 bool ProgressWindow::Phased(const ProgressLog& log, std::wstring_view what, LONG percent)
 {
     const uint64_t now = GetTickCount64();
-    if (mAnswering || now - mAnsweredAt < kAnswerEveryMs)
+    if (mInPlace || mFiber.OnFiber() || now - mAnsweredAt < kAnswerEveryMs)
         return StoppedFor(log);
     // While the run steps on its own, its steps say best where it is.
     if (now - mSteppedAt < 2 * kAnswerEveryMs)
@@ -159,7 +174,8 @@ bool ProgressWindow::Phased(const ProgressLog& log, std::wstring_view what, LONG
 
 void ProgressWindow::Closed(const ProgressLog& log)
 {
-    const auto at = std::find(mOpen.begin(), mOpen.end(), &log);
+    const auto at =
+        std::find_if(mOpen.begin(), mOpen.end(), [&](const OpenDisplay& open) { return open.log == &log; });
     if (at == mOpen.end())
         return;
     mOpen.erase(at);
@@ -172,9 +188,23 @@ void ProgressWindow::Closed(const ProgressLog& log)
             InvalidateRect(mWindow, nullptr, FALSE);
         }
     }
-    if (!mOpen.empty())
-        return;
+    if (mOpen.empty())
+        Finish();
+    // The run returns from the calls it answered from: a loop of the windows it went on inside of
+    // (a menu still open) ends first. What waited for the run's call is told once more then.
+    if (mFiber.LeaveLoops() && mOpen.empty() && mOnBusy)
+        mOnBusy(false);
+    // The loop that was to end ends now that the run is out of the way.
+    if (mOpen.empty() && mQuit) {
+        mQuit = false;
+        PostQuitMessage(mQuitCode);
+    }
+}
+
+void ProgressWindow::Finish()
+{
     if (mWindow) {
+        KillTimer(mWindow, kResumeTimer);
         // A click on Stop made it the active window: the keys (Alt+F, Ctrl+S) go back to the
         // window it stood over, not to a hidden one.
         const bool active = GetActiveWindow() == mWindow;
@@ -186,11 +216,6 @@ void ProgressWindow::Closed(const ProgressLog& log)
         mBusy = false;
         if (mOnBusy)
             mOnBusy(false);
-    }
-    // The loop that was to end ends now that the run is out of the way.
-    if (mQuit) {
-        mQuit = false;
-        PostQuitMessage(mQuitCode);
     }
 }
 
@@ -220,18 +245,35 @@ void ProgressWindow::Update(const ProgressLog& log)
         InvalidateRect(mWindow, nullptr, FALSE);
 }
 
-void ProgressWindow::Answer()
+void ProgressWindow::Answer(const ProgressLog& log)
+{
+    const uintptr_t context = AnswerFiber::Context();
+    if (context && context == ContextOf(log) && mFiber.Answer())
+        return;
+    // Inside other calls (a repaint's read in the run) the windows answer on the run's stack,
+    // but never above a loop on the fiber, whose calls must return first.
+    if (mFiber.RunInLoop())
+        return;
+    const AnsweringScope inPlace(mInPlace);
+    RouteQueued();
+}
+
+void ProgressWindow::RouteQueued()
 {
     const AnsweringScope answering(mAnswering);
     const uint64_t start = GetTickCount64();
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // A run that waits for a loop that has ended goes on before anything else is routed.
+    while (!mFiber.Held() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             mQuit = true;
             mQuitCode = static_cast<int>(msg.wParam);
             RequestStop();
             return;
         }
+        // The run goes on after this anyway.
+        if (msg.message == WM_TIMER && msg.hwnd == mWindow && msg.wParam == kResumeTimer)
+            continue;
         RouteQueuedMessage(msg, mKeys);
         if (GetTickCount64() - start >= kLongestAnswerMs)
             return;
@@ -275,6 +317,13 @@ LRESULT ProgressWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         // The close box stops the run; the window goes when the run is over.
         RequestStop();
         return 0;
+    case WM_TIMER:
+        if (wParam == kResumeTimer) {
+            // Dispatched by a loop on the fiber (a menu): the run goes on until its next answer.
+            mFiber.Resume();
+            return 0;
+        }
+        break;
     default:
         break;
     }

@@ -4,8 +4,11 @@
 // and a Stop button. While a run goes on it lets the thread's windows answer: at a step of the
 // run, at most every few tens of milliseconds (a tick count compared, nothing more, at the other
 // steps), it routes the messages queued, so that windows repaint, menus open and Stop is heard.
+// It routes them on a fiber of its own (AnswerFiber): a menu opened then, or left in its keyboard
+// mode, does not hold the run, which goes on at the menu's timer messages.
 #pragma once
 
+#include "host/app/AnswerFiber.h"
 #include "host/app/ObjectWindowProc.h"
 #include "host/data/Progress.h"
 #include "platform/owl/BufferedPaint.h"
@@ -43,6 +46,9 @@ public:
     bool Running() const { return !mOpen.empty(); }
     // The window is routing messages at a step of a run: whatever they start runs inside the run.
     bool Answering() const { return mAnswering; }
+    // The run's display closed while a loop of the windows (a menu) was open: the call that ran it
+    // waits for that loop to end before it returns (see AnswerFiber).
+    bool Held() const { return mFiber.Held(); }
     // Stops the runs open now at their next step (Stop clicked, Esc, the main window closing);
     // a display opened later is not stopped by it, and a display forgets it when it closes.
     void RequestStop();
@@ -72,9 +78,16 @@ private:
     bool StoppedFor(const ProgressLog& log) const;
     // Reads the display's step and text; repaints what changed.
     void Update(const ProgressLog& log);
+    // Lets the windows answer at a step of the display: on the fiber when the step is made from
+    // the calls the display was opened in, else on the run's own stack.
+    void Answer(const ProgressLog& log);
     // Routes the queued messages; a WM_QUIT among them stops the run and is posted again once
     // the run is over.
-    void Answer();
+    void RouteQueued();
+    // The display's last one closed: the window goes, and what waited for the run is told.
+    void Finish();
+    // Where the display was opened (AnswerFiber::Context); 0 when it is not open.
+    uintptr_t ContextOf(const ProgressLog& log) const;
 
     HWND mOwner;
     std::function<bool(MSG&)> mKeys;
@@ -82,11 +95,18 @@ private:
     HWND mWindow = nullptr;
     ObjectWindowOwner mWindowOwner;
     HWND mStop = nullptr;
-    std::vector<const ProgressLog*> mOpen; // the displays open, the latest last
+    struct OpenDisplay
+    {
+        const ProgressLog* log;
+        uintptr_t context; // the calls it was opened in
+    };
+    std::vector<OpenDisplay> mOpen; // the displays open, the latest last
+    AnswerFiber mFiber;
     uint64_t mOpenedAt = 0;
     uint64_t mAnsweredAt = 0;
     bool mBusy = false;                       // the windows answered during this run
-    bool mAnswering = false;                  // routing messages now: a step inside waits for the next
+    bool mAnswering = false;                  // routing messages now, on the fiber or in place
+    bool mInPlace = false;                    // routing on the run's stack: a step inside waits
     std::vector<const ProgressLog*> mStopped; // the open displays a stop was asked of
     bool mQuit = false;
     int mQuitCode = 0;

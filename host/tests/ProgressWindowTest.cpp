@@ -1,7 +1,8 @@
 // The host's progress window as the progress service's view: at the steps of a run it routes the
 // thread's messages (with the application's keys), shows itself once the run has lasted, says
 // the display's text and percentage, answers "cancelled" once stopped, and takes a WM_QUIT out of
-// the run's way, posting it again when the run is over.
+// the run's way, posting it again when the run is over. A modal loop that a routed message opens
+// does not hold the run, whose call waits for it only to return.
 #include "host/data/Progress.h"
 #include "host/mainwindow/ProgressWindow.h"
 
@@ -158,6 +159,103 @@ TEST(ProgressWindow, AQuitRoutedInsideARunStopsItAndIsPostedAgainOnceTheRunIsOve
     progress.Reset();
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(7u, msg.wParam);
+}
+
+// The window system's calls into the program that a caller is inside: the same for every function
+// of one call chain, another inside a window procedure that a message reached.
+__attribute__((noinline)) uintptr_t ContextOneCallDeeper()
+{
+    return AnswerFiber::Context();
+}
+uintptr_t gContextInProcedure = 0;
+LRESULT CALLBACK ContextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (message == kProbeMessage)
+        gContextInProcedure = AnswerFiber::Context();
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(ProgressWindow, TheCallsTheWindowSystemMadeTellWhereARunMayHandTheThreadOver)
+{
+    const uintptr_t here = AnswerFiber::Context();
+    EXPECT_NE(0u, here);
+    EXPECT_EQ(here, ContextOneCallDeeper());
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ContextWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ProgressWindowTestContext";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(window);
+    SendMessageW(window, kProbeMessage, 0, 0);
+    EXPECT_NE(0u, gContextInProcedure);
+    EXPECT_NE(here, gContextInProcedure) << "inside a window procedure the calls are others";
+    DestroyWindow(window);
+}
+
+// A window whose message kLoopMessage runs a modal loop of its own, as a menu or a dialog does,
+// until the run is through with its display.
+constexpr UINT kLoopMessage = WM_APP + 78;
+struct ModalLoop
+{
+    bool open = false;
+    bool ended = false;
+    bool runDone = false;
+    int stepsInside = 0; // steps the run took while the loop was open
+};
+ModalLoop* gLoop = nullptr;
+
+LRESULT CALLBACK LoopWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (message != kLoopMessage || !gLoop)
+        return DefWindowProcW(window, message, wParam, lParam);
+    gLoop->open = true;
+    MSG msg;
+    while (!gLoop->runDone && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    gLoop->open = false;
+    gLoop->ended = true;
+    return 0;
+}
+
+TEST(ProgressWindow, AModalLoopThatARoutedMessageOpensHoldsNotTheRunWhoseCallWaitsForItOnlyToReturn)
+{
+    ProgressWindowFixture f;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &LoopWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ProgressWindowTestLoop";
+    RegisterClassW(&wc);
+    HWND looper = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(looper);
+    ModalLoop loop;
+    gLoop = &loop;
+    ComRef<IHostProgress> progress = f.Open(L"Processing");
+    PostMessageW(looper, kLoopMessage, 0, 0);
+    // The loop opens at a step, and the run steps on meanwhile, with the windows answering.
+    EXPECT_TRUE(ProgressWindowFixture::StepUntil(progress.Get(), 10,
+                                                 [&] {
+                                                     loop.stepsInside += loop.open ? 1 : 0;
+                                                     return loop.stepsInside >= 1000;
+                                                 }))
+        << loop.stepsInside << " steps inside the loop";
+    EXPECT_TRUE(loop.open);
+    EXPECT_TRUE(f.window->Answering());
+    EXPECT_EQ(S_OK, progress->Step(100));
+    // The display closes while the loop is open: the run's call goes on once the loop has ended,
+    // and what waited for it is told then.
+    loop.runDone = true;
+    progress.Reset();
+    EXPECT_TRUE(loop.ended) << "the run's call went on before the loop it went on inside of had ended";
+    EXPECT_FALSE(f.window->Held());
+    EXPECT_FALSE(f.window->Running());
+    EXPECT_EQ((std::vector<bool>{true, false, false}), f.told);
+    gLoop = nullptr;
+    DestroyWindow(looper);
 }
 
 } // namespace

@@ -97,6 +97,8 @@ inline void DiscardEnhMetaFile(HDC recorder) noexcept
 using TEnhMetaFileDCHandle = TUniqueHandle<HDC, &DiscardEnhMetaFile>;
 // Hooks from SetWindowsHookEx.
 using THookHandle = TUniqueHandle<HHOOK, &::UnhookWindowsHookEx>;
+// Fibers from CreateFiberEx (never the one running: its stack is the caller's).
+using TFiberHandle = TUniqueHandle<void*, &::DeleteFiber>;
 // Memory from GlobalAlloc that no clipboard or data object has taken.
 using TGlobalHandle = TUniqueHandle<HGLOBAL, &::GlobalFree>;
 // One lock of GlobalLock on memory, unlocked when it goes (the memory itself stays).

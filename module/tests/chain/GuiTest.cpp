@@ -2,7 +2,8 @@
 // message boxes shown, not answered: Analyze and the Table View from the Norvex menu (Alt+N),
 // Export over a file that is there (the box asks, No keeps the file), a Format Column value out
 // of range (its message stays until it is answered, then Cancel closes the dialog), and Exit,
-// which asks about the settings that the analysis changed (No drops them).
+// which asks about the settings that the analysis changed (No drops them). The reading of the
+// recording is told on the error stream before the window shows.
 #include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/MainWindowOnHost.h"
 
@@ -14,10 +15,12 @@
 #include "tableview/GridTitleBar.h"
 #include "tableview/SigFigDialog.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -569,6 +572,60 @@ TEST(Gui, ItsSettingsOptionsAreCheckedAsAnalyseChecksThem)
         const std::wstring line = said.substr(5, said.find(L'\n') - 5);
         EXPECT_EQ(0u, analyseSaid.find(L"analyse: " + line)) << testing::PrintToString(analyseSaid);
     }
+}
+
+// A recording read before the window shows: gui tells the reading on the error stream as analyse
+// does (its title, then a line for each tenth), all of it before the window opens; what runs in
+// the window shows in the window, not there.
+TEST(Gui, TheReadingOfARecordingIsToldOnTheErrorStreamBeforeTheWindowShows)
+{
+    ModuleTests::InstallDocViewServicesOnce();
+    GuiTestFolder folder;
+    // 200,000 rows of 0.1 ms: 20 s of a cell's voltage, read in many steps.
+    std::string csv = "Time (ms),Vm (mV)\n";
+    for (int i = 0; i < 200000; ++i)
+        csv += std::to_string(i / 10) + "." + std::to_string(i % 10) + "," +
+               (i % 500 < 5 ? "10.5\n" : "-65.2\n");
+    const std::wstring recording = folder.Write(L"long.csv", csv);
+    // Told from the start, not after the second a terminal waits for.
+    _wputenv(L"NORVEX_PROGRESS_AFTER_MS=0");
+    // Closed after its analysis, the window asks about the changed settings: No drops them.
+    Host::MessageBoxAnswerer& boxes = ModuleTests::Loaded().host->GetMessageBoxes();
+    boxes.SetAnswer(IDNO);
+    std::wostringstream out, err;
+    std::wstring toldBeforeWindow;
+    const int result = Host::Analyse::RunGui({recording}, *ModuleTests::Loaded().host, folder.path, out, err,
+                                             [&](Host::MainWindow& main) {
+                                                 toldBeforeWindow = err.str();
+                                                 // An analysis in the window, then the window closed.
+                                                 main.RunCommand(main.CommandOf(L"Norvex|Analyze"));
+                                                 PostMessageW(main.Window(), WM_CLOSE, 0, 0);
+                                             });
+    _wputenv(L"NORVEX_PROGRESS_AFTER_MS=");
+    boxes.SetAnswer(IDOK);
+    EXPECT_EQ(0, result);
+    // "Reading long.csv", then "  0 %" to "  100 %".
+    std::vector<std::wstring> lines;
+    std::wistringstream told(toldBeforeWindow);
+    for (std::wstring line; std::getline(told, line);)
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty()) << "nothing was told while the recording was read";
+    EXPECT_EQ(L"Reading long.csv", lines[0]);
+    // Tenths as the reading passed them, from the first to the whole.
+    std::vector<int> tenths;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        int percent = -1;
+        wchar_t rest = 0;
+        EXPECT_EQ(1, swscanf(lines[i].c_str(), L"  %d %%%lc", &percent, &rest))
+            << testing::PrintToString(lines[i]);
+        tenths.push_back(percent);
+    }
+    ASSERT_GE(tenths.size(), 3u) << testing::PrintToString(toldBeforeWindow);
+    EXPECT_EQ(0, tenths.front());
+    EXPECT_EQ(100, tenths.back());
+    EXPECT_TRUE(std::is_sorted(tenths.begin(), tenths.end()) &&
+                std::adjacent_find(tenths.begin(), tenths.end()) == tenths.end());
+    EXPECT_EQ(toldBeforeWindow, err.str()) << "the window's analysis shows in its own progress window";
 }
 
 // Table View > Export... as a person uses it, onto the open recording (its path typed in capitals),

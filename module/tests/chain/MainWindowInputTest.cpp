@@ -3,7 +3,8 @@
 // keys after a click on its plot, its scroll bar or its caption; Print and Copy act on the view
 // clicked last; the status bar tells what an analysis found whatever started it and keeps it
 // under the pointer's passing hints; the views stand beside the main window and stay in front
-// of it; and the status text stays whole in a narrow main window.
+// of it, but never in front of a dialog that is open; and the status text stays whole in a narrow
+// main window.
 #include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/MainWindowOnHost.h"
 
@@ -15,6 +16,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -487,6 +489,122 @@ TEST(MainWindowInput, TheViewsOpenBesideTheMainWindowAndStayInFrontOfItWhenItIsC
                                      TopWindowAt(Centre(table)) == views.tableSite;
                           }))
         << "in front: " << TopWindowAt(Centre(analysis)) << " and " << TopWindowAt(Centre(table));
+}
+
+// The windows as the display stacks them: each captured and laid over those below it.
+TestSupport::WindowPicture StackedPicture(std::vector<HWND> windows)
+{
+    std::vector<HWND> order; // the lowest first
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (std::find(windows.begin(), windows.end(), w) != windows.end())
+            order.insert(order.begin(), w);
+    if (order.size() != 4)
+        return {};
+    return TestSupport::CaptureWindows({order[0], order[1], order[2], order[3]});
+}
+
+// A modal dialog of the main window, the host's or the module's, stays in front of the views
+// while it is open: the Analysis View lying over it (dragged there), a click on the part of the
+// view it leaves bare does not bring the view in front of it, its buttons stay as it paints
+// them, and Esc, which goes to it, closes it. The views then take input again.
+TEST(MainWindowInput, AModalDialogStaysInFrontOfAViewClickedBesideItAndEscClosesIt)
+{
+    const struct
+    {
+        const char* name;
+        WORD menu;
+        WORD item;
+        const wchar_t* caption;
+        const wchar_t* shot;
+    } cases[] = {
+        {"Channel > Channel Calculation... (the host's dialog)", 'C', 'C', L"Channel Calculation",
+         L"MainWindowInputChannelCalculationOverTheView"},
+        {"Norvex > Settings... (the module's dialog)", 'N', 'S', L"Norvex Settings",
+         L"MainWindowInputSettingsOverTheView"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowOnHost on;
+        Host::MainWindow& main = *on.main;
+        SetWindowPos(main.Window(), HWND_TOP, 0, 0, 900, 560, SWP_SHOWWINDOW);
+        on.Menu(L"Norvex|Analyze");
+        OpenViews views(on);
+        SetForegroundWindow(main.Window());
+        SetFocus(main.Trace().Window());
+        Host::PumpMessages();
+        const auto dialogOpen = [&] {
+            for (HWND dialog : ChainTests::ThreadWindowsOfClass(L"#32770"))
+                if (ChainTests::WindowTextOf(dialog) == c.caption)
+                    return dialog;
+            return HWND{};
+        };
+        HWND dialog = nullptr;
+        bool viewsHeld = false;
+        TestSupport::WindowPicture stacked, alone;
+        std::vector<RECT> buttons; // in the dialog's picture
+        POINT origin{};            // the dialog's place in the stacked picture
+        ChainTests::StepDriver driver(
+            {{"Alt and the menu's letter", [&] { return ChainTests::PressKey(c.menu, {VK_MENU}), true; }},
+             {"the item's letter", [&] { return MenuOpen() && (ChainTests::PressKey(c.item), true); }},
+             {"the dialog opens; the Analysis View lies over it, under it, and is clicked where the dialog "
+              "leaves it bare",
+              [&] {
+                  dialog = dialogOpen();
+                  if (!dialog || !IsWindowVisible(dialog))
+                      return false;
+                  RECT d{};
+                  GetWindowRect(dialog, &d);
+                  SetWindowPos(views.analysisSite, nullptr, d.left - 60, d.top - 60, d.right - d.left + 120,
+                               d.bottom - d.top + 120, SWP_NOZORDER | SWP_NOACTIVATE);
+                  ClickScreen(POINT{d.left - 30, (d.top + d.bottom) / 2});
+                  return true;
+              }},
+             {"the click is through; Esc",
+              [&] {
+                  if (HIWORD(GetQueueStatus(QS_INPUT)) != 0)
+                      return false;
+                  viewsHeld = !IsWindowEnabled(views.analysisSite) && !IsWindowEnabled(views.tableSite);
+                  stacked = StackedPicture({main.Window(), views.analysisSite, views.tableSite, dialog});
+                  alone = TestSupport::CaptureWindow(dialog);
+                  RECT d{}, all{};
+                  GetWindowRect(dialog, &d);
+                  for (HWND w : {main.Window(), views.analysisSite, views.tableSite, dialog}) {
+                      RECT r{};
+                      GetWindowRect(w, &r);
+                      UnionRect(&all, &all, &r);
+                  }
+                  origin = POINT{d.left - all.left, d.top - all.top};
+                  for (int id : {IDOK, IDCANCEL}) {
+                      RECT b{};
+                      GetWindowRect(GetDlgItem(dialog, id), &b);
+                      OffsetRect(&b, -d.left, -d.top);
+                      buttons.push_back(b);
+                  }
+                  ChainTests::PressKey(VK_ESCAPE);
+                  return true;
+              }},
+             {"Esc has closed the dialog", [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }}},
+            4800);
+        driver.RunUntilDone();
+        EXPECT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+        ASSERT_FALSE(stacked.IsEmpty());
+        TestSupport::SaveShot(stacked, c.shot);
+        EXPECT_TRUE(viewsHeld) << "the views take no input while the dialog is open";
+        // OK and Cancel, as the display shows them, are the dialog's own pixels, labels and all.
+        for (const RECT& b : buttons) {
+            int covered = 0;
+            for (int y = b.top; y < b.bottom; ++y)
+                for (int x = b.left; x < b.right; ++x)
+                    covered += stacked.Pixel(origin.x + x, origin.y + y) != alone.Pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(0, covered) << "pixels of a button that another window covers";
+            RECT shown = b;
+            OffsetRect(&shown, origin.x, origin.y);
+            EXPECT_GT(DarkIn(stacked, shown), 10) << "the button's label shows";
+        }
+        EXPECT_TRUE(PumpUntil(main, [&] {
+            return IsWindowEnabled(views.analysisSite) && IsWindowEnabled(views.tableSite);
+        })) << "the views take input again";
+    }
 }
 
 TEST(MainWindowInput, TheStatusTextWrapsWhereTheMainWindowIsNarrow)

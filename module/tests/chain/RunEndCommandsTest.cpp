@@ -1,7 +1,8 @@
 // The commands a run greys come back when it ends, as a person meets them with the keys: a long
 // Analyze, the File menu opened while it goes on (Save Settings greyed there), then, once the
 // run is over (done, or stopped by a click on Stop), File > Save Settings and Ctrl+S write the
-// settings file and Channel > Channel Calculation... opens its dialog.
+// settings file and Channel > Channel Calculation... opens its dialog. A menu clicked open during
+// a run, left in the menu bar's keyboard mode or held open, holds neither the run nor Ctrl+S.
 #include "module/tests/chain/HeldSpikeRecords.h"
 #include "module/tests/chain/InputDriver.h"
 #include "module/tests/chain/MainWindowOnHost.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -103,6 +105,49 @@ private:
     std::wstring mFile;
 };
 
+// The main window over a recording, its trace in front with the keys, whose settings File > Save
+// Settings and Ctrl+S write to a file of the test's own.
+struct SavingWindow
+{
+    SavingWindow(Host::Recording recording, const std::wstring& name)
+        : on(std::move(recording)), main(*on.main), file(TempFile(name)), keeper(on.document.Get(), file)
+    {
+        main.Trace().SetRange(0, 20000);
+        DeleteFileW(file.c_str());
+        main.SetSettingsKeeper(&keeper);
+        SetForegroundWindow(main.Window());
+        SetFocus(main.Trace().Window());
+        Host::PumpMessages();
+    }
+    ~SavingWindow()
+    {
+        main.SetSettingsKeeper(nullptr);
+        DeleteFileW(file.c_str());
+    }
+    // The window's own loop, with its keys (Ctrl+S), until the steps are through.
+    void Run(ChainTests::StepDriver& driver)
+    {
+        const auto keys = [this](MSG& msg) { return main.TranslateKeys(msg); };
+        while (!driver.Done() && !driver.GivenUp()) {
+            MSG msg;
+            if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
+                break;
+            Host::RouteQueuedMessage(msg, keys);
+        }
+    }
+    static std::wstring TempFile(const std::wstring& name)
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        return std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId()) + L".norvex";
+    }
+
+    ChainTests::MainWindowOnHost on;
+    Host::MainWindow& main;
+    std::wstring file;
+    SettingsToFile keeper;
+};
+
 TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDoneOrStopped)
 {
     const struct
@@ -112,20 +157,11 @@ TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDone
     } cases[] = {{"a run done", false}, {"a run stopped by a click on Stop", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChainTests::MainWindowOnHost on(LongSpikeRecording());
-        Host::MainWindow& main = *on.main;
-        main.Trace().SetRange(0, 20000);
+        SavingWindow window(LongSpikeRecording(), L"norvex-run-end-");
+        Host::MainWindow& main = window.main;
+        const std::wstring& file = window.file;
+        SettingsToFile& keeper = window.keeper;
         Host::ProgressWindow& progress = main.RunProgress();
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        const std::wstring file =
-            std::wstring(temp) + L"norvex-run-end-" + std::to_wstring(GetCurrentProcessId()) + L".norvex";
-        DeleteFileW(file.c_str());
-        SettingsToFile keeper(on.document.Get(), file);
-        main.SetSettingsKeeper(&keeper);
-        SetForegroundWindow(main.Window());
-        SetFocus(main.Trace().Window());
-        Host::PumpMessages();
         const UINT analyze = main.CommandOf(L"Norvex|Analyze");
         ASSERT_NE(0u, analyze);
         const auto greyed = [&](UINT id) {
@@ -255,14 +291,7 @@ TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDone
         };
         ChainTests::StepDriver driver(steps, kDriverTicks);
         driver.SetSeen([&main] { return ChainTests::MainWindowSeen(main); });
-        // The window's own loop, with its keys (Ctrl+S).
-        const auto keys = [&main](MSG& msg) { return main.TranslateKeys(msg); };
-        while (!driver.Done() && !driver.GivenUp()) {
-            MSG msg;
-            if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
-                break;
-            Host::RouteQueuedMessage(msg, keys);
-        }
+        window.Run(driver);
         EXPECT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
         EXPECT_TRUE(greyedInTheRun) << "no save of settings a run is changing";
         if (c.stop) {
@@ -280,8 +309,132 @@ TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDone
                         Host::MainWindow::kCmdChannelCalculation})
             EXPECT_FALSE(greyed(id)) << id;
         EXPECT_FALSE(greyed(analyze));
-        main.SetSettingsKeeper(nullptr);
-        DeleteFileW(file.c_str());
+    }
+}
+
+// A menu opened during a run, by a click on the menu bar as a person opens it: with Esc once the
+// menu closes and the menu bar stays in its keyboard mode (its entry highlighted), or the menu is
+// held open. Either way the run goes on meanwhile and its progress window moves, the run ends
+// while the menu is still up, and Ctrl+S then writes the settings file at once.
+TEST(RunEndCommands, AMenuOpenedDuringARunHoldsNeitherTheRunNorCtrlSAfterIt)
+{
+    const struct
+    {
+        const char* name;
+        bool escape;
+    } cases[] = {{"a click on View, then Esc once: the menu bar in its keyboard mode", true},
+                 {"a click on View, its menu held open", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Twice the records of the other runs here: the run goes on while the menu is opened.
+        Host::SyntheticRecipe synth;
+        synth.jitter = 0.0;
+        SavingWindow window(ChainTests::SpikeRecordsFirstHeld(synth, 16, 1000000), L"norvex-run-menu-");
+        Host::MainWindow& main = window.main;
+        SettingsToFile& keeper = window.keeper;
+        Host::ProgressWindow& progress = main.RunProgress();
+        Host::ProgressService& service = ModuleTests::Loaded().host->GetProgress();
+
+        HMENU bar = main.Menu();
+        int view = -1;
+        for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+            wchar_t text[32] = {};
+            GetMenuStringW(bar, static_cast<UINT>(i), text, 32, MF_BYPOSITION);
+            if (std::wstring(text) == L"&View")
+                view = i;
+        }
+        ASSERT_GE(view, 0);
+        const auto highlighted = [&] {
+            return (GetMenuState(bar, static_cast<UINT>(view), MF_BYPOSITION) & MF_HILITE) != 0;
+        };
+        // The menu as the case leaves it: its keyboard mode (no menu open, View highlighted), or
+        // View's menu open.
+        const auto menuUp = [&] { return c.escape ? !MenuOpen() && highlighted() : MenuOpen(); };
+        const auto barPixels = [&] {
+            const TestSupport::WindowPicture picture = TestSupport::CaptureWindow(progress.Window());
+            RECT frame{}, client{};
+            GetWindowRect(progress.Window(), &frame);
+            GetClientRect(progress.Window(), &client);
+            MapWindowPoints(progress.Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+            RECT barRect = progress.BarRect();
+            OffsetRect(&barRect, client.left - frame.left, client.top - frame.top);
+            return ChainTests::CountColour(picture, barRect, Host::kProgressBarColour);
+        };
+
+        std::shared_ptr<Host::ProgressLog> run;
+        LONG percentInMenu = -1;
+        int barInMenu = -1, barLater = -1;
+        bool menuLeftEarly = false, endedInMenu = false;
+        int savesBefore = -1;
+        Steps steps{
+            {"Alt+N opens the Norvex menu", [&] { return ChainTests::PressKey('N', {VK_MENU}), true; }},
+            {"N: Analyze", [&] { return MenuOpen() && (ChainTests::PressKey('N'), true); }},
+            {"the progress window shows; a click on View in the menu bar",
+             [&] {
+                 if (MenuOpen() || !main.Busy() || !IsWindowVisible(progress.Window()))
+                     return false;
+                 run = service.Opened().back();
+                 RECT item{};
+                 GetMenuItemRect(main.Window(), bar, static_cast<UINT>(view), &item);
+                 POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+                 ScreenToClient(main.Window(), &at);
+                 ChainTests::ClickAt(main.Window(), at);
+                 return true;
+             }},
+            {c.escape ? "View's menu opens; Esc once" : "View's menu opens",
+             [&] {
+                 if (!MenuOpen())
+                     return false;
+                 if (c.escape)
+                     ChainTests::PressKey(VK_ESCAPE);
+                 return true;
+             }},
+            {"the menu is up as the case leaves it; where the progress window stands",
+             [&] {
+                 if (!menuUp())
+                     return false;
+                 percentInMenu = progress.Percent();
+                 barInMenu = barPixels();
+                 return true;
+             }},
+            {"the run goes on and its progress window moves while the menu is up",
+             [&] {
+                 menuLeftEarly = menuLeftEarly || !menuUp();
+                 if (progress.Percent() <= percentInMenu && run->open)
+                     return false;
+                 barLater = barPixels();
+                 return true;
+             }},
+            {"the run ends while the menu is up",
+             [&] {
+                 menuLeftEarly = menuLeftEarly || !menuUp();
+                 if (run->open)
+                     return false;
+                 endedInMenu = menuUp();
+                 return true;
+             }},
+            {"Ctrl+S",
+             [&] {
+                 savesBefore = keeper.saves;
+                 ChainTests::PressKey('S', {VK_CONTROL});
+                 return true;
+             }},
+            {"the settings file is written and the menu is closed",
+             [&] { return keeper.saves > savesBefore && !MenuOpen() && !highlighted(); }},
+        };
+        ChainTests::StepDriver driver(steps, kDriverTicks);
+        window.Run(driver);
+        EXPECT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
+        EXPECT_FALSE(menuLeftEarly) << "the menu stayed up until the run was over";
+        EXPECT_TRUE(endedInMenu);
+        EXPECT_GT(barLater, barInMenu) << "the progress bar grew while the menu was up";
+        ASSERT_TRUE(run);
+        EXPECT_FALSE(run->stopped);
+        EXPECT_EQ(100, run->steps.empty() ? -1 : run->steps.back());
+        // Written once, at the first Ctrl+S, with the document's settings.
+        EXPECT_EQ(savesBefore + 1, keeper.saves);
+        // Compared whole: a failure would print the binary file's every byte.
+        EXPECT_TRUE(keeper.Bytes() == ReadBytes(window.file)) << "the file holds the document's settings";
     }
 }
 
