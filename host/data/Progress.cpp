@@ -132,7 +132,7 @@ bool Progress::Phase(std::wstring_view what, LONG percent)
         const Telling telling(mTelling);
         stop = view->Phased(*mLog, what, percent);
     }
-    if (answering || mOwn)
+    if (answering)
         return stop;
     // A run that stepped to its end only updates its views: nothing of it is left to stop.
     const bool walked = !mLog->steps.empty() && mLog->steps.back() >= 100;
@@ -146,7 +146,7 @@ bool Progress::Phase(std::wstring_view what, LONG percent)
 bool Progress::ReadsCutOnThread()
 {
     const Progress* display = tOpenDisplay;
-    return display && display->mStopHeard && !display->mLog->stopped && !display->mTelling && !display->mOwn;
+    return display && display->mStopHeard && !display->mLog->stopped && !display->mTelling;
 }
 
 bool ProgressPhase::Tell(int64_t done)

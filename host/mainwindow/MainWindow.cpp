@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <cwchar>
+#include <utility>
 
 namespace Host {
 
@@ -48,6 +49,9 @@ constexpr SIZE kViewSize{620, 420};
 // The status bar while a run lets the windows answer, and the hint of what waits for it.
 constexpr wchar_t kBusyMessage[] = L"A run is going on: Esc, or Stop in its progress window, ends it.";
 constexpr wchar_t kBusyHint[] = L"Not while a run is going on: Stop (or Esc) ends it first.";
+constexpr wchar_t kReadingMessage[] =
+    L"Reading the events of the record: Esc, or Stop, ends it; a command chosen meanwhile stops it and is "
+    L"taken at once.";
 
 // A menu text without its mnemonic marks: "&Norvex" is "Norvex".
 std::wstring WithoutMnemonic(const std::wstring& text)
@@ -393,7 +397,8 @@ void MainWindow::UpdateCommandStates()
     // stay dead, as the accelerators take nothing a menu greys.
     for (UINT id : {kCmdSaveSettings, kCmdSaveSettingsAs, kCmdChannelCalculation})
         EnableMenuItem(bar, id, MF_BYCOMMAND | MF_ENABLED);
-    if (!Busy())
+    // What is chosen while the trace reads its events is taken once the read has stopped.
+    if (!Busy() || mTrace->ReadingMarkers())
         return;
     for (const ModuleEntry& entry : mEntries)
         EnableMenuItem(bar, entry.id, MF_BYCOMMAND | MF_GRAYED);
@@ -426,7 +431,7 @@ void MainWindow::SetBusy(bool busy)
                 EnableWindow(view.site->Window(), FALSE);
                 mViewsDisabled.push_back(view.site->Window());
             }
-        ShowMessage(kBusyMessage);
+        ShowMessage(mTrace->ReadingMarkers() ? kReadingMessage : kBusyMessage);
         return;
     }
     for (HWND view : mViewsDisabled)
@@ -439,8 +444,10 @@ void MainWindow::SetBusy(bool busy)
     // However the run ended, the menus and keys it greyed are open again before the next
     // message: a key is no menu that would ask first.
     UpdateCommandStates();
-    if (mMessage == kBusyMessage)
+    if (mMessage == kBusyMessage || mMessage == kReadingMessage)
         ShowMessage(L"");
+    for (UINT id : std::exchange(mAfterRead, {}))
+        PostMessageW(mWindow, WM_COMMAND, id, 0);
     // What the run found is told once the call that ran it is through.
     if (mAnalysisStarted)
         PostMessageW(mWindow, kWmTellAnalysis, 0, 0);
@@ -469,6 +476,15 @@ void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
 
 void MainWindow::RunCommand(UINT id)
 {
+    if (Busy() && !RunsWhileBusy(id) && mTrace->ReadingMarkers()) {
+        // The trace's read of the events holds no command: it stops where it is, the command is
+        // taken as soon as it has, and the read goes on after it.
+        if (std::find(mAfterRead.begin(), mAfterRead.end(), id) == mAfterRead.end())
+            mAfterRead.push_back(id);
+        mTrace->PauseMarkerRead();
+        mProgress->RequestStop();
+        return;
+    }
     if (Busy() && !RunsWhileBusy(id)) {
         // A key of the window (Ctrl+S, Ctrl+C): the run goes on undisturbed.
         ShowMessage(kBusyHint);
@@ -1208,7 +1224,7 @@ void MainWindow::ShowHelpRequest(const std::wstring& context, const std::wstring
 
 std::wstring MainWindow::MenuHint(UINT id) const
 {
-    if (Busy() && !RunsWhileBusy(id))
+    if (Busy() && !RunsWhileBusy(id) && !mTrace->ReadingMarkers())
         return kBusyHint;
     const bool views = !mViews.empty();
     switch (id) {

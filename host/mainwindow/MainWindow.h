@@ -244,7 +244,8 @@ private:
     std::unique_ptr<ProgressWindow> mProgress;
     std::vector<HWND> mViewsDisabled; // the view windows a run took the input from
     HWND mFocusBeforeRun = nullptr;
-    bool mCloseAfterRun = false; // closing waits for the run to stop
+    bool mCloseAfterRun = false;  // closing waits for the run to stop
+    std::vector<UINT> mAfterRead; // commands chosen while the trace read its events
 };
 
 } // namespace Host

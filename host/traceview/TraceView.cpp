@@ -8,6 +8,7 @@
 #include "host/com/KVTText.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IKeptEvents.h"
 #include "platform/hostapi/IPODEventDrawClass.h"
 #include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
@@ -61,69 +62,151 @@ BOOL CALLBACK FindCommentPopup(HWND window, LPARAM data) noexcept
     return TRUE;
 }
 
-// The events of one object's expression in a record; none when it gives no events.
-void ReadObjectEvents(DataFile& file, Framework& framework, const Calc::HostObject& object, int channel,
-                      int32_t record, std::vector<TraceMarker>& out)
+// Turns the events of one object's stream into markers of a channel.
+class MarkerMaker
 {
-    if (!object.HasExpression() || !object.Functions())
-        return;
-    const auto& records = file.GetRecording().records;
-    if (record < 0 || static_cast<size_t>(record) >= records.size())
-        return;
-    auto source = ComRef<Calc::FormulaSource>::Adopt(
-        new Calc::FormulaSource(static_cast<IHostDataFile*>(&file), object.Functions(), 0));
-    KVT::String key(object.Key().c_str());
-    if (source->SetArgumentText(key.GetInterface(), nullptr) != S_OK || !source->GivesEvents())
-        return;
-    const double secondsPerTick = records[static_cast<size_t>(record)]->secondsPerTick;
-    if (FAILED(source->Initialise(record, 0, nullptr, nullptr, secondsPerTick, 0)))
-        return;
-    IEnumEventEx* events = source.Get();
-    long size = 0;
-    long drawType = 0;
-    if (FAILED(events->GetEventSize(&size)) || size < 4 || size > 4096)
-        return;
-    events->GetEventDrawType(&drawType);
-    ComRef<IPODEventDrawClass> drawClass;
-    if (ComRef<IUnknown> found = framework.Objects().Find(static_cast<unsigned long>(drawType)))
-        found->QueryInterface(IID_IPODEventDrawClass, drawClass.OutVoid());
-    std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
-    long last = -1;
-    // A long record's events take a while; stopped, the markers read so far are shown.
-    ProgressPhase phase(L"the events", records[static_cast<size_t>(record)]->LengthTicks());
-    // A stream that keeps answering without moving on is cut off, never looped on.
-    for (int guard = 0; guard < 1000000; ++guard) {
-        ULONG count = 0;
-        long next = 0;
-        const HRESULT hr =
-            events->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count, &next);
-        if (FAILED(hr))
-            break;
-        count = std::min<ULONG>(count, static_cast<ULONG>(buffer.size() / static_cast<size_t>(size)));
+public:
+    MarkerMaker(DataFile& file, Framework& framework, int channel, int32_t record, long size, long drawType)
+        : mFile(file), mChannel(channel), mRecord(record), mSize(size), mDrawType(drawType),
+          mSecondsPerTick(file.GetRecording().records[static_cast<size_t>(record)]->secondsPerTick)
+    {
+        if (ComRef<IUnknown> found = framework.Objects().Find(static_cast<unsigned long>(drawType)))
+            found->QueryInterface(IID_IPODEventDrawClass, mDrawClass.OutVoid());
+    }
+
+    // count events of the size in bytes; those at ticks [from, to) become markers.
+    void Add(const unsigned char* bytes, ULONG count, int32_t from, int32_t to, std::vector<TraceMarker>& out)
+    {
         for (ULONG i = 0; i < count; ++i) {
-            const unsigned char* e = buffer.data() + static_cast<size_t>(size) * i;
+            const unsigned char* e = bytes + static_cast<size_t>(mSize) * i;
             TraceMarker marker;
-            marker.channel = channel;
+            marker.channel = mChannel;
             std::memcpy(&marker.tick, e, 4);
-            marker.drawType = drawType;
+            if (marker.tick < from || marker.tick >= to)
+                continue;
+            marker.drawType = mDrawType;
             marker.colour = RGB(0, 0, 0);
-            if (drawClass) {
+            if (mDrawClass) {
                 ULONG colour = 0;
-                if (SUCCEEDED(drawClass->GetEventColour(0, e, &colour)))
+                if (SUCCEEDED(mDrawClass->GetEventColour(0, e, &colour)))
                     marker.colour = colour;
                 ComRef<IAutoKVTString> text;
-                if (SUCCEEDED(drawClass->GetEventText(0, static_cast<IHostDataFile*>(&file), record, e,
-                                                      secondsPerTick, text.Out())) &&
+                if (SUCCEEDED(mDrawClass->GetEventText(0, static_cast<IHostDataFile*>(&mFile), mRecord, e,
+                                                       mSecondsPerTick, text.Out())) &&
                     text)
                     marker.text = TextOf(text.Get());
             }
             out.push_back(std::move(marker));
         }
-        if (hr != S_OK || next == kRecordEndOffset || (count == 0 && next <= last) || phase.At(next))
-            break;
-        last = next;
     }
-    source->ReleaseSources();
+
+private:
+    DataFile& mFile;
+    int mChannel;
+    int32_t mRecord;
+    long mSize;
+    long mDrawType;
+    double mSecondsPerTick;
+    ComRef<IPODEventDrawClass> mDrawClass;
+};
+
+// The events of text in a record that the data file's child data keep (a run walked the record
+// whole through it), as markers; false when none keep them in the stream's event size.
+bool ReadKeptEvents(DataFile& file, const KVT::String& text, int32_t record, long size, MarkerMaker& maker,
+                    std::vector<TraceMarker>& out)
+{
+    ChildDataList& children = file.GetChildData();
+    LONG childCount = 0;
+    children.GetCount(&childCount);
+    const int32_t length = file.GetRecording().records[static_cast<size_t>(record)]->LengthTicks();
+    for (LONG i = 0; i < childCount; ++i) {
+        ComRef<IUnknown> child;
+        ComRef<IKeptEvents> kept;
+        ULONG count = 0;
+        LONG keptSize = 0;
+        if (FAILED(children.GetChild(i, child.Out())) || !child ||
+            FAILED(child->QueryInterface(IID_IKeptEvents, kept.OutVoid())) ||
+            kept->FindKeptEvents(text.GetInterface(), record, length, &count, &keptSize) != S_OK ||
+            keptSize != size)
+            continue;
+        std::vector<unsigned char> buffer(static_cast<size_t>(size) * 256);
+        const size_t before = out.size();
+        for (ULONG first = 0; first < count;) {
+            ULONG got = 0;
+            if (kept->ReadKeptEvents(text.GetInterface(), record, first, static_cast<ULONG>(buffer.size()),
+                                     buffer.data(), &got) != S_OK ||
+                got == 0) {
+                out.resize(before); // no longer kept: read through the chain after all
+                return false;
+            }
+            maker.Add(buffer.data(), got, 0, length, out);
+            first += got;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The events of one object's expression in ticks [from, to) of a record: those the file's child
+// data keep of a run that walked the record whole, else read through the expression's chain,
+// under the progress display open on the thread. The tick before which every event is in: to,
+// or less when the person watching stopped the read (what the stopped stream gave after the
+// stop is not taken: the reads it made were cut short).
+int32_t ReadObjectEvents(DataFile& file, Framework& framework, const Calc::HostObject& object, int channel,
+                         int32_t record, int32_t from, int32_t to, std::vector<TraceMarker>& out)
+{
+    if (!object.HasExpression() || !object.Functions())
+        return to;
+    const auto& records = file.GetRecording().records;
+    if (record < 0 || static_cast<size_t>(record) >= records.size() || from >= to)
+        return to;
+    auto source = ComRef<Calc::FormulaSource>::Adopt(
+        new Calc::FormulaSource(static_cast<IHostDataFile*>(&file), object.Functions(), 0));
+    KVT::String key(object.Key().c_str());
+    if (source->SetArgumentText(key.GetInterface(), nullptr) != S_OK || !source->GivesEvents())
+        return to;
+    IEnumEventEx* events = source.Get();
+    long size = 0;
+    long drawType = 0;
+    if (FAILED(events->GetEventSize(&size)) || size < 4 || size > 4096)
+        return to;
+    events->GetEventDrawType(&drawType);
+    MarkerMaker maker(file, framework, channel, record, size, drawType);
+    const int32_t length = records[static_cast<size_t>(record)]->LengthTicks();
+    // A record the run walked whole: its own events, not read a second time.
+    if (from == 0 && to == length && ReadKeptEvents(file, key, record, size, maker, out))
+        return to;
+    const double secondsPerTick = records[static_cast<size_t>(record)]->secondsPerTick;
+    if (FAILED(source->Initialise(record, 0, nullptr, nullptr, secondsPerTick, 0)))
+        return to;
+    const KVT::ScopeExit release([&]() noexcept { source->ReleaseSources(); });
+    // From inside the record as the run starts there.
+    if (from > 0)
+        events->Find(0, from, 0, from + 1);
+    const long end = to >= length ? kRecordEndOffset : to;
+    std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
+    int32_t reached = from;
+    ProgressPhase phase(L"the events", static_cast<int64_t>(to) - from);
+    // A stream that keeps answering without moving on is cut off, never looped on.
+    for (int guard = 0; guard < 1000000; ++guard) {
+        ULONG count = 0;
+        long next = 0;
+        const HRESULT hr = events->Next(static_cast<ULONG>(buffer.size()), end, buffer.data(), &count, &next);
+        // A stop heard inside the call cut its reads short: what it gave is not the record's.
+        if (Progress::ReadsCutOnThread())
+            return reached;
+        if (FAILED(hr))
+            break;
+        count = std::min<ULONG>(count, static_cast<ULONG>(buffer.size() / static_cast<size_t>(size)));
+        maker.Add(buffer.data(), count, from, to, out);
+        const bool atEnd = hr != S_OK || next == kRecordEndOffset || next >= to;
+        if (atEnd || (count == 0 && next <= reached))
+            break;
+        reached = static_cast<int32_t>(next);
+        if (phase.At(static_cast<int64_t>(reached) - from))
+            return reached;
+    }
+    return to;
 }
 
 // The objects linked to a channel, by id.
@@ -144,16 +227,35 @@ std::vector<LONG> LinkedObjectIds(DataFile& file, int channel)
 
 } // namespace
 
+int32_t ReadLinkedEvents(DataFile& file, Framework& framework, int32_t record, int32_t from, int32_t to,
+                         std::vector<TraceMarker>& out)
+{
+    const size_t before = out.size();
+    int32_t reached = to;
+    const int channels = static_cast<int>(file.GetRecording().channels.size());
+    for (int channel = 0; channel < channels && reached == to; ++channel)
+        for (LONG id : LinkedObjectIds(file, channel))
+            if (const ComRef<Calc::HostObject> object = file.GetObjects().Find(id)) {
+                reached = ReadObjectEvents(file, framework, *object.Get(), channel, record, from, to, out);
+                if (reached < to)
+                    break; // stopped: the objects after it are not read
+            }
+    // Every object's events are in before the tick the stop left; what one got past it is not.
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+                             [reached](const TraceMarker& m) { return m.tick >= reached; }),
+              out.end());
+    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+                     [](const TraceMarker& a, const TraceMarker& b) { return a.tick < b.tick; });
+    return reached;
+}
+
 std::vector<TraceMarker> ReadLinkedEvents(DataFile& file, Framework& framework, int32_t record)
 {
     std::vector<TraceMarker> markers;
-    const int channels = static_cast<int>(file.GetRecording().channels.size());
-    for (int channel = 0; channel < channels; ++channel)
-        for (LONG id : LinkedObjectIds(file, channel))
-            if (const ComRef<Calc::HostObject> object = file.GetObjects().Find(id))
-                ReadObjectEvents(file, framework, *object.Get(), channel, record, markers);
-    std::stable_sort(markers.begin(), markers.end(),
-                     [](const TraceMarker& a, const TraceMarker& b) { return a.tick < b.tick; });
+    const auto& records = file.GetRecording().records;
+    if (record >= 0 && static_cast<size_t>(record) < records.size())
+        ReadLinkedEvents(file, framework, record, 0, records[static_cast<size_t>(record)]->LengthTicks(),
+                         markers);
     return markers;
 }
 
@@ -229,6 +331,8 @@ void TraceView::SetRecord(int32_t record)
 
 void TraceView::SetRange(int32_t start, int32_t span)
 {
+    // A stopped read of the markers goes on for what the moved view shows.
+    mReadHeld = false;
     const int32_t length = RecordLength();
     mSpan = ZoomedSpan(span, 1.0, length);
     mStart = StartShowing(start, mSpan, length, false);
@@ -291,44 +395,118 @@ std::wstring TraceView::LinkSignature() const
 
 const std::vector<TraceMarker>& TraceView::Markers()
 {
+    // While they are read (the windows answering meanwhile), a paint draws those read so far.
+    if (mReadingMarkers)
+        return mMarkers;
     const std::wstring signature = LinkSignature();
     // Inside a run (a paint its window routed) they wait, as a computed channel's values do:
     // the read of a long record's events there would hold every window until it is through.
     // Those read before are out of date: none are drawn meanwhile.
-    if (signature != mMarkersRead && !mReadingMarkers && Progress::OpenOnThread()) {
-        mMarkers.clear();
-        if (mWindow)
+    if (Progress::OpenOnThread()) {
+        if (signature != mMarkersRead) {
+            mMarkers.clear();
+            mMarkersRead.clear();
+            mMarkersCover.clear();
+        }
+        if ((signature != mMarkersRead || !UnreadInView().empty()) && mWindow)
             mValuesPutOff = SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr) != 0;
         return mMarkers;
     }
-    // While they are read (the windows answering meanwhile), a paint draws those read before.
-    if (signature != mMarkersRead && !mReadingMarkers) {
-        std::vector<TraceMarker> read;
-        {
-            mReadingMarkers = true;
-            const KVT::ScopeExit done([this]() noexcept { mReadingMarkers = false; });
-            const auto readAll = [&] { read = ReadLinkedEvents(mDocument.File(), mFramework, mRecord); };
-            if (mLongRead)
-                mLongRead(readAll);
-            else
-                readAll();
-        }
-        mMarkers = std::move(read);
+    if (signature != mMarkersRead) {
+        mMarkers.clear();
+        mMarkersCover.clear();
         mMarkersRead = signature;
-        // The links or the record changed while they were read: read again at the next paint.
-        if (LinkSignature() != signature) {
-            mMarkersRead.clear();
-            InvalidateRect(mWindow, nullptr, FALSE);
-        }
-        // A comment of an event that is gone goes with it.
-        LONG tick = 0, channel = 0;
-        if (mComment && SUCCEEDED(mComment->GetTickOffset(&tick)) &&
-            SUCCEEDED(mComment->GetChannel(&channel)) && mProvider->GetViewRecord() == mRecord &&
-            std::none_of(mMarkers.begin(), mMarkers.end(),
-                         [&](const TraceMarker& m) { return m.tick == tick && m.channel == channel; }))
-            ClearComment();
+        mReadHeld = false;
+        // Without a linked object there is nothing to read.
+        if (signature.find(L'|') == std::wstring::npos)
+            mMarkersCover.push_back({0, RecordLength()});
+    }
+    // A read the person stopped stays as it is until they move the view.
+    for (int pass = 0; pass < 8 && !mReadHeld; ++pass) {
+        const std::vector<TickSpan> unread = UnreadInView();
+        if (unread.empty())
+            break;
+        // The first read takes the whole record: one pass over its samples gives every event.
+        const TickSpan span = mMarkersCover.empty() ? TickSpan{0, RecordLength()} : unread.front();
+        if (!ReadMarkers(span, signature))
+            break;
     }
     return mMarkers;
+}
+
+bool TraceView::ReadMarkers(TickSpan span, const std::wstring& signature)
+{
+    std::vector<TraceMarker> read;
+    int32_t reached = span.from;
+    {
+        mReadingMarkers = true;
+        const KVT::ScopeExit done([this]() noexcept { mReadingMarkers = false; });
+        const auto readSpan = [&] {
+            reached = ReadLinkedEvents(mDocument.File(), mFramework, mRecord, span.from, span.to, read);
+        };
+        if (mLongRead)
+            mLongRead(readSpan);
+        else
+            readSpan();
+    }
+    const bool paused = std::exchange(mPauseAsked, false);
+    // The links or the record changed while they were read: read again at the next paint.
+    if (LinkSignature() != signature || mMarkersRead != signature) {
+        mMarkersRead.clear();
+        InvalidateRect(mWindow, nullptr, FALSE);
+        return false;
+    }
+    // What was read replaces what stood in its ticks.
+    const TickSpan got{span.from, reached};
+    mMarkers.erase(
+        std::remove_if(mMarkers.begin(), mMarkers.end(),
+                       [&](const TraceMarker& m) { return m.tick >= got.from && m.tick < got.to; }),
+        mMarkers.end());
+    mMarkers.insert(mMarkers.end(), std::make_move_iterator(read.begin()),
+                    std::make_move_iterator(read.end()));
+    std::stable_sort(mMarkers.begin(), mMarkers.end(),
+                     [](const TraceMarker& a, const TraceMarker& b) { return a.tick < b.tick; });
+    if (got.to > got.from)
+        mMarkersCover = AddSpan(mMarkersCover, got);
+    if (reached < span.to) {
+        // Stopped: the rest is read when the view moves (or, paused for a command, at once
+        // after it); until then the trace says it is not read.
+        mReadHeld = !paused;
+        InvalidateRect(mWindow, nullptr, FALSE);
+        return false;
+    }
+    // A comment of an event that is gone goes with it.
+    LONG tick = 0, channel = 0;
+    if (mComment && SUCCEEDED(mComment->GetTickOffset(&tick)) && SUCCEEDED(mComment->GetChannel(&channel)) &&
+        mProvider->GetViewRecord() == mRecord && tick >= got.from && tick < got.to &&
+        std::none_of(mMarkers.begin(), mMarkers.end(),
+                     [&](const TraceMarker& m) { return m.tick == tick && m.channel == channel; }))
+        ClearComment();
+    return true;
+}
+
+std::vector<int> TraceView::LinkedChannels() const
+{
+    std::vector<int> channels;
+    DataFile& file = mDocument.File();
+    const int count = static_cast<int>(file.GetRecording().channels.size());
+    for (int channel = 0; channel < count; ++channel)
+        if (!LinkedObjectIds(file, channel).empty())
+            channels.push_back(channel);
+    return channels;
+}
+
+std::vector<TickSpan> TraceView::UnreadInView() const
+{
+    const int32_t end = std::min(mStart + mSpan, RecordLength());
+    return MissingSpans(mMarkersCover, TickSpan{mStart, end});
+}
+
+std::vector<TickSpan> TraceView::UnreadMarkers() const
+{
+    if (mMarkersRead.empty() || mMarkersRead != LinkSignature())
+        return {};
+    return UnreadInView();
 }
 
 void TraceView::ShowComment(IDrevikComment* comment)
@@ -491,6 +669,7 @@ int TraceView::MarkerX(const TraceMarker& marker) const
 void TraceView::Refresh()
 {
     mMarkersRead.clear();
+    mMarkersCover.clear();
     mCalculated.clear();
     SetRange(mStart, mSpan);
 }

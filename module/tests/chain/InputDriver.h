@@ -245,4 +245,13 @@ private:
     std::function<void()> mOnGiveUp;
 };
 
+using Steps = std::vector<std::pair<std::string, StepDriver::Step>>;
+
+// The steps of a, then those of b.
+inline Steps operator+(Steps a, const Steps& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 } // namespace ChainTests

@@ -179,9 +179,7 @@ TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDone
             {"the run is over and the keys are the main window's again; Alt+F opens the File menu, S "
              "chooses Save Settings in it, and the file is written",
              [&] {
-                 // After the run the trace reads the record's markers in a display of its own,
-                 // during which the window answers but takes no command (its status says so): a
-                 // save refused then is asked for again once it is over, as a user would.
+                 // A save that did not take is asked for again, as a user would.
                  ++saveTicks;
                  switch (saveState) {
                  case 0:
@@ -255,13 +253,7 @@ TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDone
         };
         ChainTests::StepDriver driver(steps, kDriverTicks);
         // The window's own loop, with its keys (Ctrl+S).
-        const auto keys = [&main](MSG& msg) { return main.TranslateKeys(msg); };
-        while (!driver.Done() && !driver.GivenUp()) {
-            MSG msg;
-            if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
-                break;
-            Host::RouteQueuedMessage(msg, keys);
-        }
+        ChainTests::RunWithTheWindowsKeys(driver, main);
         EXPECT_TRUE(driver.Done()) << "stuck at: " << driver.Stuck();
         EXPECT_TRUE(greyedInTheRun) << "no save of settings a run is changing";
         if (c.stop) {
