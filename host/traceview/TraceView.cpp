@@ -417,9 +417,11 @@ const std::vector<TraceMarker>& TraceView::Markers()
         mMarkersCover.clear();
         mMarkersRead = signature;
         mReadHeld = false;
-        // Without a linked object there is nothing to read.
-        if (signature.find(L'|') == std::wstring::npos)
+        // Without a linked object there is nothing to read, and no event for a comment.
+        if (signature.find(L'|') == std::wstring::npos) {
             mMarkersCover.push_back({0, RecordLength()});
+            DropCommentOfGoneEvent(mMarkersCover.back());
+        }
     }
     // A read the person stopped stays as it is until they move the view.
     for (int pass = 0; pass < 8 && !mReadHeld; ++pass) {
@@ -475,14 +477,18 @@ bool TraceView::ReadMarkers(TickSpan span, const std::wstring& signature)
         InvalidateRect(mWindow, nullptr, FALSE);
         return false;
     }
-    // A comment of an event that is gone goes with it.
+    DropCommentOfGoneEvent(got);
+    return true;
+}
+
+void TraceView::DropCommentOfGoneEvent(TickSpan read)
+{
     LONG tick = 0, channel = 0;
     if (mComment && SUCCEEDED(mComment->GetTickOffset(&tick)) && SUCCEEDED(mComment->GetChannel(&channel)) &&
-        mProvider->GetViewRecord() == mRecord && tick >= got.from && tick < got.to &&
+        mProvider->GetViewRecord() == mRecord && tick >= read.from && tick < read.to &&
         std::none_of(mMarkers.begin(), mMarkers.end(),
                      [&](const TraceMarker& m) { return m.tick == tick && m.channel == channel; }))
         ClearComment();
-    return true;
 }
 
 std::vector<int> TraceView::LinkedChannels() const

@@ -188,6 +188,8 @@ private:
     // Reads the markers of span; false when the read did not get through it.
     bool ReadMarkers(TickSpan span, const std::wstring& signature);
     std::vector<TickSpan> UnreadInView() const;
+    // A comment of an event that is not among the markers read in span goes with it.
+    void DropCommentOfGoneEvent(TickSpan read);
     // The channels that objects are linked to (whose markers are read).
     std::vector<int> LinkedChannels() const;
     // The words over the ticks in view whose markers are not read.
