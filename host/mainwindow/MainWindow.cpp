@@ -37,6 +37,9 @@ constexpr UINT kWmShowSheet = WM_APP + 3;
 constexpr UINT kWmTellAnalysis = WM_APP + 4;
 // Posted to itself when activated: the owned windows go in front of it again.
 constexpr UINT kWmRaiseOwned = WM_APP + 5;
+// Posted to itself after the commands chosen during the trace's read of its events: the read
+// goes on once they are through.
+constexpr UINT kWmResumeMarkerRead = WM_APP + 16;
 constexpr int kRecordPartWidth = 150;
 // Space between the status text and its part's edges.
 constexpr int kStatusTextMargin = 3;
@@ -446,8 +449,11 @@ void MainWindow::SetBusy(bool busy)
     UpdateCommandStates();
     if (mMessage == kBusyMessage || mMessage == kReadingMessage)
         ShowMessage(L"");
-    for (UINT id : std::exchange(mAfterRead, {}))
-        PostMessageW(mWindow, WM_COMMAND, id, 0);
+    if (!mAfterRead.empty()) {
+        for (UINT id : std::exchange(mAfterRead, {}))
+            PostMessageW(mWindow, WM_COMMAND, id, 0);
+        PostMessageW(mWindow, kWmResumeMarkerRead, 0, 0);
+    }
     // What the run found is told once the call that ran it is through.
     if (mAnalysisStarted)
         PostMessageW(mWindow, kWmTellAnalysis, 0, 0);
@@ -1285,6 +1291,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case kWmRaiseOwned:
         RaiseOwnedWindows();
+        return 0;
+    case kWmResumeMarkerRead:
+        if (mTrace)
+            mTrace->ResumeMarkerRead();
         return 0;
     case kWmTellAnalysis:
         TellAnalysisResult();

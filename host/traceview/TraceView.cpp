@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Host {
 
@@ -332,7 +333,7 @@ void TraceView::SetRecord(int32_t record)
 void TraceView::SetRange(int32_t start, int32_t span)
 {
     // A stopped read of the markers goes on for what the moved view shows.
-    mReadHeld = false;
+    mReadHeld = mPaused = false;
     const int32_t length = RecordLength();
     mSpan = ZoomedSpan(span, 1.0, length);
     mStart = StartShowing(start, mSpan, length, false);
@@ -416,7 +417,7 @@ const std::vector<TraceMarker>& TraceView::Markers()
         mMarkers.clear();
         mMarkersCover.clear();
         mMarkersRead = signature;
-        mReadHeld = false;
+        mReadHeld = mPaused = false;
         // Without a linked object there is nothing to read, and no event for a comment.
         if (signature.find(L'|') == std::wstring::npos) {
             mMarkersCover.push_back({0, RecordLength()});
@@ -471,9 +472,10 @@ bool TraceView::ReadMarkers(TickSpan span, const std::wstring& signature)
     if (got.to > got.from)
         mMarkersCover = AddSpan(mMarkersCover, got);
     if (reached < span.to) {
-        // Stopped: the rest is read when the view moves (or, paused for a command, at once
-        // after it); until then the trace says it is not read.
-        mReadHeld = !paused;
+        // Stopped: the rest is read when the view moves (or, paused for a command, once the
+        // command is through); until then the trace says it is not read.
+        mReadHeld = true;
+        mPaused = paused;
         InvalidateRect(mWindow, nullptr, FALSE);
         return false;
     }
@@ -489,6 +491,14 @@ void TraceView::DropCommentOfGoneEvent(TickSpan read)
         std::none_of(mMarkers.begin(), mMarkers.end(),
                      [&](const TraceMarker& m) { return m.tick == tick && m.channel == channel; }))
         ClearComment();
+}
+
+void TraceView::ResumeMarkerRead()
+{
+    if (!std::exchange(mPaused, false) || !mReadHeld)
+        return;
+    mReadHeld = false;
+    InvalidateRect(mWindow, nullptr, FALSE);
 }
 
 std::vector<int> TraceView::LinkedChannels() const

@@ -112,8 +112,10 @@ public:
     // The markers are being read (the windows answering meanwhile).
     bool ReadingMarkers() const { return mReadingMarkers; }
     // The read of the markers going on is stopped for a command that waits for it: what it
-    // leaves is read again once the command is through, not when the view next moves.
+    // leaves is read once ResumeMarkerRead says the command is through, not only when the view
+    // next moves.
     void PauseMarkerRead() { mPauseAsked = mReadingMarkers; }
+    void ResumeMarkerRead();
     // The x of a marker's line; -1 outside the view.
     int MarkerX(const TraceMarker& marker) const;
     // The row at which a value of a channel is drawn in the view (a value beyond the axis at
@@ -206,8 +208,9 @@ private:
     std::wstring mMarkersRead;           // the links and record the markers were read for
     std::vector<TickSpan> mMarkersCover; // the ticks they were read for, in order
     bool mReadingMarkers = false;
-    bool mReadHeld = false;   // a read was stopped: no more until the view moves
+    bool mReadHeld = false;   // a read was stopped: no more until the view moves (or it resumes)
     bool mPauseAsked = false; // the read going on stops for a command
+    bool mPaused = false;     // it stopped so: it goes on when told
     std::function<void(const std::function<void()>&)> mLongRead;
     std::function<void(const std::wstring&)> mOnHint;
     std::wstring mReportedHint;
