@@ -90,18 +90,6 @@ bool MenuOpen()
     return !ChainTests::ThreadWindowsOfClass(L"#32768").empty();
 }
 
-// A point of a window's close box as its own hit test finds it; x is -1 when there is none.
-POINT CloseBoxOf(HWND window)
-{
-    RECT frame{};
-    GetWindowRect(window, &frame);
-    const int y = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
-    for (int x = frame.right - 1; x > frame.left; --x)
-        if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
-            return POINT{x - 3, y};
-    return POINT{-1, y};
-}
-
 // A click at a point of the screen (a window's frame), through the input queue.
 void ClickOnScreen(HWND window, POINT at)
 {
@@ -417,7 +405,7 @@ TEST(LongRecordMarkers, AReadOfARecordWalkedInPartStopsAtEveryClickAndReadsTheRe
                                return false;
                            clickedLine = progress.Line();
                            if (c.how == How::CloseBox) {
-                               const POINT box = CloseBoxOf(progress.Window());
+                               const POINT box = ChainTests::CloseBoxOf(progress.Window());
                                if (box.x < 0)
                                    return false;
                                clickedAt = Now();

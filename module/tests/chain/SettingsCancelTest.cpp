@@ -339,6 +339,43 @@ TestSupport::WindowPicture ClientPainted(HWND window)
     return picture;
 }
 
+// What a person sees of it in the trace's picture: each marker's head, in its colour, where it
+// stands (a column either side), and each computed channel's line drawn in its band from the
+// first event on (a value lost leaves its band blank, or off the scale in another colour).
+void ExpectDrawn(const TestSupport::WindowPicture& picture, const Host::TraceLayout& layout,
+                 const TraceSeen& seen, const std::vector<LONG>& computed, int32_t firstTick)
+{
+    for (const auto& [channel, tick, colour, text] : seen.markers) {
+        const int x = Host::TickToX(layout, tick);
+        if (x < layout.left || x >= layout.left + layout.width)
+            continue;
+        // Markers a column or two apart lie one over the other: any of their colours is seen.
+        std::vector<COLORREF> alongside;
+        for (const auto& other : seen.markers)
+            if (std::get<0>(other) == channel && std::abs(Host::TickToX(layout, std::get<1>(other)) - x) <= 2)
+                alongside.push_back(std::get<2>(other));
+        const int y = Host::ChannelBand(layout, channel).top + 2;
+        bool shown = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            shown = shown || std::find(alongside.begin(), alongside.end(), picture.Pixel(x + dx, y)) !=
+                                 alongside.end();
+        EXPECT_TRUE(shown) << "the head of the marker at " << tick << " on channel " << channel;
+    }
+    const int from = std::max(layout.left, Host::TickToX(layout, firstTick) + 2);
+    for (LONG channel : computed) {
+        const RECT band = Host::ChannelBand(layout, static_cast<int>(channel));
+        int drawn = 0;
+        for (int x = from; x < layout.left + layout.width; ++x)
+            for (int y = band.top; y < band.bottom; ++y)
+                if (picture.Pixel(x, y) == Host::kTraceLineColour) {
+                    ++drawn;
+                    break;
+                }
+        EXPECT_GT(drawn, (layout.left + layout.width - from) * 9 / 10)
+            << "columns with channel " << channel << "'s line after the first event";
+    }
+}
+
 // The same values, a relative step apart at most (a current's are about 1e-11); no value where
 // there was none.
 void ExpectSameValues(const std::vector<float>& expected, const std::vector<float>& seen, const char* when)
@@ -430,6 +467,10 @@ TEST(SettingsCancel, WhileTheDetectorPageIsOpenMarkersAndComputedChannelsShowWha
             valued += std::isfinite(v) ? 1 : 0;
         ASSERT_GT(valued, before.values.size() / 2) << "the computed channels have values at the events";
 
+        int32_t firstTick = std::numeric_limits<int32_t>::max();
+        for (uint64_t n = 0; n < on.Runner().GetEventCount(); ++n)
+            if (on.Runner().GetEvent(n).mRecord == on.main->Trace().Record())
+                firstTick = std::min(firstTick, on.Runner().GetEvent(n).mEvent.mTick);
         TraceSeen whileOpen, after;
         ChainTests::StepDriver driver(
             OpenSettingsSteps() +
@@ -441,8 +482,9 @@ TEST(SettingsCancel, WhileTheDetectorPageIsOpenMarkersAndComputedChannelsShowWha
                      if (!preview || preview->GetRebuildCount() == 0)
                          return false;
                      whileOpen = SeenOnTrace(on, computed);
-                     TestSupport::SaveShot(ClientPainted(on.main->Trace().Window()),
-                                           L"SettingsOpen-" + std::to_wstring(c.type));
+                     const TestSupport::WindowPicture painted = ClientPainted(on.main->Trace().Window());
+                     TestSupport::SaveShot(painted, L"SettingsOpen-" + std::to_wstring(c.type));
+                     ExpectDrawn(painted, on.main->Trace().Layout(), whileOpen, computed, firstTick);
                      return true;
                  }},
             } +
