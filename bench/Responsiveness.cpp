@@ -21,6 +21,7 @@
 #include "platform/hostapi/IHUXClassObject.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -154,6 +155,7 @@ public:
     }
 
     double closedAt = 0.0;
+    bool Chosen() const { return closedAt > 0.0 && mTimer == 0; }
 
 private:
     static void CALLBACK Choose(HWND, UINT, UINT_PTR, DWORD) noexcept
@@ -268,7 +270,19 @@ public:
         // What the run left to do: the views and the trace repainted, a computed channel's values
         // put off during the run read and drawn, and the command chosen taken.
         Settle();
+        double idleSince = 0.0;
         while (mMain->Trace().ValuesPutOff() || mSaves.saves == saves) {
+            // A command refused would leave the bench waiting for good: say so instead.
+            const std::wstring status = mMain->StatusText(0);
+            if (std::wcsncmp(status.c_str(), L"Not while", 9) == 0)
+                throw std::runtime_error("the command chosen as the run ended was refused");
+            idleSince = mMain->Busy() ? 0.0 : idleSince > 0.0 ? idleSince : Now();
+            if (closing.closedAt <= 0.0 && idleSince > 0.0 && Now() - idleSince > 60.0)
+                throw std::runtime_error("the run's progress display was not seen to close");
+            if (closing.closedAt > 0.0 && Now() - closing.closedAt > 60.0)
+                throw std::runtime_error(closing.Chosen()
+                                             ? "the command chosen as the run ended was not taken"
+                                             : "no command was chosen as the run ended");
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
             Settle();
         }
