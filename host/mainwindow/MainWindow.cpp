@@ -557,7 +557,13 @@ void MainWindow::RunCommand(UINT id)
             mAnalysisStarted = false;
             if (IHUXCommandHandler* commands = DocumentCommands())
                 commands->ExecuteCommand(entry.commandId);
-            // What the command changed (an analysis, markers, the selection) shows at once.
+            // What the command changed (an analysis, markers, the selection) shows at once. The
+            // refresh its changes posted is this one: taken later, it would drop the markers read
+            // meanwhile for a second read.
+            if (std::exchange(mTraceRefreshPosted, false)) {
+                MSG posted{};
+                PeekMessageW(&posted, mWindow, kWmRefreshTrace, kWmRefreshTrace, PM_REMOVE);
+            }
             mTrace->Refresh();
             mTrace->ShowSelection();
             if (mAnalysisStarted)

@@ -63,16 +63,66 @@ BOOL CALLBACK FindCommentPopup(HWND window, LPARAM data) noexcept
     return TRUE;
 }
 
+} // namespace
+
+class MarkerEvents
+{
+public:
+    MarkerEvents(DataFile& file, ComRef<IPODEventDrawClass> drawClass, int32_t record, long size,
+                 double secondsPerTick)
+        : mFile(file), mDrawClass(std::move(drawClass)), mRecord(record), mSize(size),
+          mSecondsPerTick(secondsPerTick)
+    {
+    }
+
+    size_t Add(const unsigned char* event)
+    {
+        mBytes.insert(mBytes.end(), event, event + mSize);
+        return mBytes.size() / static_cast<size_t>(mSize) - 1;
+    }
+
+    std::wstring Text(size_t event) const
+    {
+        ComRef<IAutoKVTString> text;
+        if (!mDrawClass || (event + 1) * static_cast<size_t>(mSize) > mBytes.size() ||
+            FAILED(mDrawClass->GetEventText(0, static_cast<IHostDataFile*>(&mFile), mRecord,
+                                            mBytes.data() + event * static_cast<size_t>(mSize),
+                                            mSecondsPerTick, text.Out())) ||
+            !text)
+            return {};
+        return TextOf(text.Get());
+    }
+
+private:
+    DataFile& mFile; // outlives its views and their markers
+    ComRef<IPODEventDrawClass> mDrawClass;
+    int32_t mRecord;
+    long mSize;
+    double mSecondsPerTick;
+    std::vector<unsigned char> mBytes;
+};
+
+std::wstring TraceMarker::Text() const
+{
+    return events ? events->Text(event) : std::wstring();
+}
+
+namespace {
+
 // Turns the events of one object's stream into markers of a channel.
 class MarkerMaker
 {
 public:
     MarkerMaker(DataFile& file, Framework& framework, int channel, int32_t record, long size, long drawType)
-        : mFile(file), mChannel(channel), mRecord(record), mSize(size), mDrawType(drawType),
-          mSecondsPerTick(file.GetRecording().records[static_cast<size_t>(record)]->secondsPerTick)
+        : mChannel(channel), mSize(size), mDrawType(drawType)
     {
+        ComRef<IPODEventDrawClass> drawClass;
         if (ComRef<IUnknown> found = framework.Objects().Find(static_cast<unsigned long>(drawType)))
-            found->QueryInterface(IID_IPODEventDrawClass, mDrawClass.OutVoid());
+            found->QueryInterface(IID_IPODEventDrawClass, drawClass.OutVoid());
+        mDrawClass = drawClass;
+        mEvents = std::make_shared<MarkerEvents>(
+            file, std::move(drawClass), record, size,
+            file.GetRecording().records[static_cast<size_t>(record)]->secondsPerTick);
     }
 
     // count events of the size in bytes; those at ticks [from, to) become markers.
@@ -91,24 +141,19 @@ public:
                 ULONG colour = 0;
                 if (SUCCEEDED(mDrawClass->GetEventColour(0, e, &colour)))
                     marker.colour = colour;
-                ComRef<IAutoKVTString> text;
-                if (SUCCEEDED(mDrawClass->GetEventText(0, static_cast<IHostDataFile*>(&mFile), mRecord, e,
-                                                       mSecondsPerTick, text.Out())) &&
-                    text)
-                    marker.text = TextOf(text.Get());
+                marker.events = mEvents;
+                marker.event = mEvents->Add(e);
             }
             out.push_back(std::move(marker));
         }
     }
 
 private:
-    DataFile& mFile;
     int mChannel;
-    int32_t mRecord;
     long mSize;
     long mDrawType;
-    double mSecondsPerTick;
     ComRef<IPODEventDrawClass> mDrawClass;
+    std::shared_ptr<MarkerEvents> mEvents;
 };
 
 // The events of text in a record that the data file's child data keep (a run walked the record
@@ -867,7 +912,7 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         const TraceMarker* marker = MarkerAt(at.x, at.y);
-        const std::wstring hint = marker ? marker->text : std::wstring();
+        const std::wstring hint = marker ? marker->Text() : std::wstring();
         ShowHintTip(hint, at);
         if (!hint.empty()) {
             TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, mWindow, 0};

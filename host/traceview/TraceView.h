@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,14 +47,23 @@ struct ValueTick
     std::wstring text;
 };
 
+// The events one read of a stream gave, as the stream gave them: a marker's text is asked of
+// the event-draw class when it is shown (a hint, a comment), not for each of a long record's
+// events as they are read.
+class MarkerEvents;
+
 // One event of a linked object.
 struct TraceMarker
 {
     int channel = 0;
     int32_t tick = 0;
     COLORREF colour = 0;
-    std::wstring text;
     LONG drawType = 0;
+    std::shared_ptr<const MarkerEvents> events; // where its event is kept, and which it is
+    size_t event = 0;
+
+    // The text of its event-draw class; empty without one.
+    std::wstring Text() const;
 };
 
 // The events of the objects linked to each channel, in one record, as the host evaluates them.

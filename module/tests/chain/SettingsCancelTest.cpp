@@ -67,7 +67,7 @@ AnalysisSeen Seen(MainWindowOnHost& on, OpenViews& views)
             });
     }
     for (const Host::TraceMarker& marker : on.main->Trace().Markers())
-        seen.markers.emplace_back(marker.channel, marker.tick, marker.text);
+        seen.markers.emplace_back(marker.channel, marker.tick, marker.Text());
     for (uint64_t n = 0; n < on.Runner().GetEventCount(); ++n)
         seen.analysisEvents.emplace_back(on.Runner().GetEvent(n).mRecord,
                                          on.Runner().GetEvent(n).mEvent.mMaxTick);
@@ -313,7 +313,7 @@ TraceSeen SeenOnTrace(MainWindowOnHost& on, const std::vector<LONG>& computed)
 {
     TraceSeen seen;
     for (const Host::TraceMarker& m : on.main->Trace().Markers())
-        seen.markers.emplace_back(m.channel, m.tick, m.colour, m.text);
+        seen.markers.emplace_back(m.channel, m.tick, m.colour, m.Text());
     std::sort(seen.markers.begin(), seen.markers.end());
     for (uint64_t n = 0; n < on.Runner().GetEventCount(); ++n) {
         const NX::Doc::StoredEvent& e = on.Runner().GetEvent(n);
