@@ -204,6 +204,9 @@ class ProgressPhase
 public:
     // what: its words on the display's line ("statistics of the samples"); total: its units.
     ProgressPhase(std::wstring_view what, int64_t total) : mWhat(what), mTotal(total) {}
+    ~ProgressPhase();
+    ProgressPhase(const ProgressPhase&) = delete;
+    ProgressPhase& operator=(const ProgressPhase&) = delete;
     // done of the total units; true once the person watching asked the run to stop.
     bool At(int64_t done) { return Progress::OpenOnThread() ? Tell(done) : false; }
 
@@ -211,6 +214,7 @@ private:
     bool Tell(int64_t done);
     std::wstring_view mWhat;
     int64_t mTotal;
+    LONG mPercent = 0;
 };
 
 // Registers the service under its host object id (host-property type, sub-kind 16).
