@@ -21,6 +21,7 @@
 #include "platform/hostapi/IHUXClassObject.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -90,6 +91,90 @@ private:
     std::vector<double> mTimes;
 };
 
+double Now()
+{
+    LARGE_INTEGER count{}, frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// File > Save Settings as the main window offers it, without a file: it counts the saves and
+// when the last was taken.
+class SaveCounter : public Host::MainWindow::SettingsKeeper
+{
+public:
+    std::wstring File() const override { return L"bench.norvex"; }
+    bool Save(HWND, bool) override
+    {
+        ++saves;
+        savedAt = Now();
+        return true;
+    }
+    bool Changed() override { return false; }
+
+    int saves = 0;
+    double savedAt = 0.0;
+};
+
+// The progress window, watched: when the run's display ("Processing") closes, a command is
+// chosen as a person would choose it then, once the window has routed what was waiting (a
+// thread timer of the shortest period is dispatched after the window's paints).
+class ClosingWatch : public Host::ProgressView
+{
+public:
+    ClosingWatch(Host::ProgressService& service, HWND main)
+        : mService(service), mInner(service.View()), mMain(main)
+    {
+        sActive = this;
+        mService.SetView(this);
+    }
+    ~ClosingWatch() override
+    {
+        mService.SetView(mInner);
+        if (mTimer)
+            KillTimer(nullptr, mTimer);
+        sActive = nullptr;
+    }
+    ClosingWatch(const ClosingWatch&) = delete;
+    ClosingWatch& operator=(const ClosingWatch&) = delete;
+
+    void Opened(const Host::ProgressLog& log) override { mInner->Opened(log); }
+    bool Stepped(const Host::ProgressLog& log) override { return mInner->Stepped(log); }
+    bool Phased(const Host::ProgressLog& log, std::wstring_view what, LONG percent) override
+    {
+        return mInner->Phased(log, what, percent);
+    }
+    void Closed(const Host::ProgressLog& log) override
+    {
+        mInner->Closed(log);
+        if (log.title != L"Processing" || closedAt > 0.0)
+            return;
+        closedAt = Now();
+        mTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &ClosingWatch::Choose);
+    }
+
+    double closedAt = 0.0;
+    bool Chosen() const { return closedAt > 0.0 && mTimer == 0; }
+
+private:
+    static void CALLBACK Choose(HWND, UINT, UINT_PTR, DWORD) noexcept
+    {
+        ClosingWatch* self = sActive;
+        if (!self || !self->mTimer)
+            return;
+        KillTimer(nullptr, self->mTimer);
+        self->mTimer = 0;
+        PostMessageW(self->mMain, WM_COMMAND, Host::MainWindow::kCmdSaveSettings, 0);
+    }
+
+    static inline ClosingWatch* sActive = nullptr;
+    Host::ProgressService& mService;
+    Host::ProgressView* mInner;
+    HWND mMain;
+    UINT_PTR mTimer = 0;
+};
+
 // The main window over the module's document on a recording, as ./norvex gui opens it.
 class WindowOnRecording
 {
@@ -116,10 +201,12 @@ public:
         mMain = std::make_unique<Host::MainWindow>(host.StandIn(), *mData.Get(), mDocument.Get(),
                                                    documentClass.Get(), L"Responsiveness");
         SetWindowPos(mMain->Window(), HWND_TOP, 0, 0, 900, 560, SWP_SHOWWINDOW);
+        mMain->SetSettingsKeeper(&mSaves);
         Host::PumpMessages();
     }
     ~WindowOnRecording()
     {
+        mMain->SetSettingsKeeper(nullptr);
         mMain.reset();
         Host::PumpMessages();
         if (mDocument)
@@ -158,28 +245,54 @@ public:
         Settle();
     }
 
-    // Analyze through the menu command, as a click on it runs it: its seconds, the longest time
-    // without an answer and when that began.
-    std::tuple<double, double, double> Analyze()
+    struct Analysed
+    {
+        double seconds = 0.0;
+        double gap = 0.0;     // the longest time without an answer
+        double gapAt = 0.0;   // and when that began
+        double command = 0.0; // from the progress display's close to a command chosen then taken
+    };
+
+    // Analyze through the menu command, as a click on it runs it; File > Save Settings chosen as
+    // its progress display closes.
+    Analysed Analyze()
     {
         Settle();
         const UINT analyze = mMain->CommandOf(L"Norvex|Analyze");
         if (analyze == 0)
             throw std::runtime_error("the main window has no Norvex > Analyze");
+        const int saves = mSaves.saves;
+        ClosingWatch closing(mHost.StandIn().GetProgress(), mMain->Window());
         AnswerClock clock;
         clock.Start();
         Stopwatch watch;
         SendMessageW(mMain->Window(), WM_COMMAND, analyze, 0);
         // What the run left to do: the views and the trace repainted, a computed channel's values
-        // put off during the run read and drawn.
+        // put off during the run read and drawn, and the command chosen taken.
         Settle();
-        while (mMain->Trace().ValuesPutOff()) {
+        double idleSince = 0.0;
+        while (mMain->Trace().ValuesPutOff() || mSaves.saves == saves) {
+            // A command refused would leave the bench waiting for good: say so instead.
+            const std::wstring status = mMain->StatusText(0);
+            if (std::wcsncmp(status.c_str(), L"Not while", 9) == 0)
+                throw std::runtime_error("the command chosen as the run ended was refused");
+            idleSince = mMain->Busy() ? 0.0 : idleSince > 0.0 ? idleSince : Now();
+            if (closing.closedAt <= 0.0 && idleSince > 0.0 && Now() - idleSince > 60.0)
+                throw std::runtime_error("the run's progress display was not seen to close");
+            if (closing.closedAt > 0.0 && Now() - closing.closedAt > 60.0)
+                throw std::runtime_error(closing.Chosen()
+                                             ? "the command chosen as the run ended was not taken"
+                                             : "no command was chosen as the run ended");
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
             Settle();
         }
-        const double seconds = watch.Seconds();
-        const auto [gap, at] = clock.LongestGap();
-        return {seconds, gap, at};
+        Analysed a;
+        a.seconds = watch.Seconds();
+        std::tie(a.gap, a.gapAt) = clock.LongestGap();
+        if (closing.closedAt <= 0.0 || mSaves.saves != saves + 1)
+            throw std::runtime_error("the command chosen as the run ended was not taken once");
+        a.command = mSaves.savedAt - closing.closedAt;
+        return a;
     }
 
     // Each record's first visit after a run, from the first record on: seconds per change, the
@@ -215,6 +328,7 @@ private:
     ComRef<Host::DataDocument> mData;
     ComRef<ICustomDocument> mDocument;
     NX::Doc::NXDoc* mDoc = nullptr;
+    SaveCounter mSaves;
     std::unique_ptr<Host::MainWindow> mMain;
 };
 
@@ -247,6 +361,17 @@ Host::Recording OneHour(bool quick)
     return held;
 }
 
+// Ten hours in one record (720 M samples at 20 kHz), computed as they are read: held, it would
+// take 2.9 GB.
+Host::Recording TenHours(bool quick)
+{
+    Host::SyntheticRecipe synth;
+    synth.sampleRate = 20000.0;
+    synth.eventRate = 2.0;
+    synth.jitter = 0.0;
+    return Host::ComputedSpikeRecording(synth, quick ? 72000000 : 720000000);
+}
+
 ResponsivenessRow Measure(HostWithModule& host, const std::string& what, Host::Recording recording,
                           int32_t type, bool computed, bool table, int runs, bool visit)
 {
@@ -259,12 +384,13 @@ ResponsivenessRow Measure(HostWithModule& host, const std::string& what, Host::R
         on.ShowComputedHeight();
     if (table)
         on.OpenTableView();
-    std::vector<double> seconds, gaps, gapsAt, changes;
+    std::vector<double> seconds, gaps, gapsAt, changes, commands;
     for (int i = 0; i < runs; ++i) {
-        const auto [s, gap, at] = on.Analyze();
-        seconds.push_back(s);
-        gaps.push_back(gap);
-        gapsAt.push_back(at);
+        const WindowOnRecording::Analysed a = on.Analyze();
+        seconds.push_back(a.seconds);
+        gaps.push_back(a.gap);
+        gapsAt.push_back(a.gapAt);
+        commands.push_back(a.command);
         if (visit)
             for (double c : on.VisitRecords())
                 changes.push_back(c);
@@ -276,6 +402,9 @@ ResponsivenessRow Measure(HostWithModule& host, const std::string& what, Host::R
     row.recordChangeSeconds = Median(changes);
     for (double c : changes)
         row.recordChangeLongest = std::max(row.recordChangeLongest, c);
+    row.firstCommandSeconds = Median(commands);
+    for (double c : commands)
+        row.firstCommandLongest = std::max(row.firstCommandLongest, c);
     return row;
 }
 
@@ -291,6 +420,10 @@ std::vector<ResponsivenessRow> TimeResponsiveness(HostWithModule& host, int runs
     rows.push_back(Measure(host, "the same, Table View open", ManyEvents(quick), NX::Doc::kActionPotential,
                            false, true, runs, false));
     rows.push_back(Measure(host, "1 hour in one record, type 0", OneHour(quick),
+                           NX::Doc::kGeneralUnstimulated, false, false, runs, false));
+    rows.push_back(
+        Measure(host, "the same, type 2", OneHour(quick), NX::Doc::kSynaptic, false, false, runs, false));
+    rows.push_back(Measure(host, "10 hours in one record, computed", TenHours(quick),
                            NX::Doc::kGeneralUnstimulated, false, false, runs, false));
     return rows;
 }

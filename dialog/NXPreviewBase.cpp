@@ -101,6 +101,20 @@ bool NXPreviewBase::Install(IUnknown* dataFile, const KVT::String& text, const K
     return InstallChannelCalc(dataFile, GetFormulaCalcTypeId(), text, unit, object);
 }
 
+void NXPreviewBase::InstallOnData()
+{
+    DrevikDraw::PreviewDataWinWButtons* window = GetPreviewWindow();
+    if (!window)
+        return;
+    // The host evaluates while it samples: the new texts go in while it does not.
+    const bool wasSampling = StopSampling();
+    InstallExpressions(mDataObject);
+    if (IUnknown* live = window->GetSampledData())
+        InstallExpressions(live);
+    if (wasSampling)
+        RestartSampling();
+}
+
 void NXPreviewBase::Rebuild()
 {
     DrevikDraw::PreviewDataWinWButtons* window = GetPreviewWindow();
@@ -115,13 +129,7 @@ void NXPreviewBase::Rebuild()
     if (!mSourceValid)
         return;
 
-    // The host evaluates while it samples: the new texts go in while it does not.
-    const bool wasSampling = StopSampling();
-    InstallExpressions(mDataObject);
-    if (IUnknown* live = window->GetSampledData())
-        InstallExpressions(live);
-    if (wasSampling)
-        RestartSampling();
+    InstallOnData();
 
     mSourceColour = kSourceColour;
     COLORREF colour = 0;

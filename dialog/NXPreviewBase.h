@@ -76,6 +76,9 @@ protected:
     bool TakeDescription(PreviewSourceDescription next);
     // Drawers of the grid and the source trace, with the expressions installed first.
     void Rebuild();
+    // The expressions installed on the preview's data file and on the live data's, sampling
+    // stopped meanwhile.
+    void InstallOnData();
     // Installs text with unit on a formula object; true when the host took it.
     bool Install(IUnknown* dataFile, const KVT::String& text, const KVT::String& unit, LONGLONG object);
     LONGLONG SourceReference() const;

@@ -104,6 +104,7 @@ void CycleDetector::Reset()
     mRecordTimings.clear();
     mWholeRecords.clear();
     mWholeText = KVT::String();
+    mWholeEventSize = 0;
     if (DrevikDataChildData* child = ChildData())
         child->ClearEventMaps();
 }
@@ -114,10 +115,14 @@ void CycleDetector::MarkWholeRecord(int32_t record, int32_t length)
         return;
     const size_t at = static_cast<size_t>(record);
     const int32_t count = at < mEventsPerRecord.size() ? mEventsPerRecord[at] : 0;
-    if (mWholeText.Length() == 0)
+    if (mWholeText.Length() == 0) {
         mWholeText = mGetterText;
-    else if (!(mWholeText == mGetterText))
+        mWholeEventSize = mEventSize > 0 && static_cast<size_t>(mEventSize) <= sizeof(NX::Enum::EventFCalc)
+                              ? mEventSize
+                              : 0;
+    } else if (!(mWholeText == mGetterText)) {
         return; // one run walks one chain
+    }
     if (mWholeRecords.size() <= at)
         mWholeRecords.resize(at + 1);
     mWholeRecords[at] = {length, mEvents.size() - static_cast<uint64_t>(count)};

@@ -116,6 +116,16 @@ public:
     // for any other record.
     bool FindWholeRecord(int32_t record, int32_t length, const KVT::String& chainText, uint64_t& first,
                          uint64_t& count) const;
+    // The size of one event as the walked chain gave it (its first bytes are what the store
+    // keeps of it); 0 when the chain's events were larger than the store keeps.
+    int32_t GetWholeEventSize() const { return mWholeEventSize; }
+    // The length a record was walked whole at; -1 for a record not walked whole.
+    int32_t WholeRecordLength(int32_t record) const
+    {
+        return record >= 0 && static_cast<size_t>(record) < mWholeRecords.size()
+                   ? mWholeRecords[static_cast<size_t>(record)].length
+                   : -1;
+    }
 
 private:
     // The source channel's unit: the held one, or the host's now.
@@ -185,6 +195,7 @@ private:
     };
     std::vector<WholeRecord> mWholeRecords;
     KVT::String mWholeText;          // the chain the whole records were walked through
+    int32_t mWholeEventSize = 0;     // its events' size
     uint64_t mDataChangesAtWalk = 0; // the child data's count of data changes as the run's walk began
     ComRef<DrevikDataChildData> mHoldsValuesOf; // the child data that names this runner
     int32_t mAnalysisType = 0;

@@ -1,11 +1,16 @@
 #include "document/DrevikDataChildData.h"
 
+#include "base/String.h"
 #include "base/XKVT.h"
+#include "document/CycleDetector.h"
 #include "document/SettingsCollection.h"
 #include "hostclient/OwnObject.h"
 #include "hostclient/SettingsChildData.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/IHostChildDataList.h"
+
+#include <climits>
+#include <cstring>
 
 namespace NX::Doc {
 
@@ -17,7 +22,66 @@ void* DrevikDataChildData::InternalQueryInterface(REFIID iid)
 {
     if (iid == kOwnIid)
         return this;
+    if (iid == IID_IKeptEvents)
+        return static_cast<IKeptEvents*>(this);
     return SimpleUnknownImp2::InternalQueryInterface(iid);
+}
+
+namespace {
+
+// The run's events of a record walked whole through the chain of text: [first, first + count).
+bool FindRunEvents(const CycleDetector* runner, IAutoKVTString* text, LONG record, LONG length,
+                   uint64_t& first, uint64_t& count)
+{
+    first = count = 0;
+    return runner && text && runner->GetWholeEventSize() > 0 &&
+           runner->FindWholeRecord(record, length, KVT::String(text), first, count) && count <= ULONG_MAX;
+}
+
+} // namespace
+
+HRESULT DrevikDataChildData::FindKeptEvents(IAutoKVTString* text, LONG record, LONG length, ULONG* count,
+                                            LONG* eventSize)
+{
+    if (!count || !eventSize)
+        return E_POINTER;
+    *count = 0;
+    *eventSize = 0;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        uint64_t first = 0, kept = 0;
+        if (!FindRunEvents(mRunValues, text, record, length, first, kept))
+            return S_FALSE;
+        *count = static_cast<ULONG>(kept);
+        *eventSize = mRunValues->GetWholeEventSize();
+        return S_OK;
+    });
+}
+
+HRESULT DrevikDataChildData::ReadKeptEvents(IAutoKVTString* text, LONG record, ULONG first, ULONG bufferBytes,
+                                            void* buffer, ULONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = 0;
+    if (!buffer && bufferBytes)
+        return E_POINTER;
+    return KVT::CallAtBoundary([&]() -> HRESULT {
+        uint64_t start = 0, kept = 0;
+        // The record's length is the one the run walked: the host asked for it just before.
+        const CycleDetector* runner = mRunValues;
+        if (!runner || !text || record < 0)
+            return S_FALSE;
+        if (!FindRunEvents(runner, text, record, runner->WholeRecordLength(record), start, kept))
+            return S_FALSE;
+        const auto size = static_cast<ULONG>(runner->GetWholeEventSize());
+        const ULONG room = bufferBytes / size;
+        ULONG n = 0;
+        auto* out = static_cast<unsigned char*>(buffer);
+        for (uint64_t i = first; n < room && i < kept; ++i, ++n)
+            std::memcpy(out + static_cast<size_t>(n) * size, &runner->GetEvent(start + i).mEvent, size);
+        *count = n;
+        return S_OK;
+    });
 }
 
 unsigned long DrevikDataChildData::GetChildTypeId()

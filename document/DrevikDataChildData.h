@@ -1,7 +1,8 @@
 // The analysis state that the module hangs on a host data file as child data: the file's
 // settings, per-record maps from positions to event numbers, the source-channel reference of
 // the last run, and a flags word. Whoever needs it finds it through the data file; it
-// outlives any one document on the file.
+// outlives any one document on the file. The host asks it for the events of the records the
+// last run walked whole (IKeptEvents), which it gives from the runner's store.
 #pragma once
 
 #include "base/CIArray.h"
@@ -11,6 +12,7 @@
 #include "platform/hostapi/IDrevikDataChildData.h"
 #include "platform/hostapi/IHostDataFile.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IKeptEvents.h"
 
 #include <cstdint>
 #include <deque>
@@ -23,7 +25,8 @@ namespace NX::Doc {
 class SettingsCollection;
 class CycleDetector;
 
-class DrevikDataChildData : public SimpleUnknownImp2<IDrevikDataChildData, INXSettingsChildData, 1>
+class DrevikDataChildData : public SimpleUnknownImp2<IDrevikDataChildData, INXSettingsChildData, 1>,
+                            public IKeptEvents
 {
 public:
     // Position in a record -> the 0-based number of the event detected there.
@@ -90,6 +93,19 @@ public:
     // INXSettingsChildData
     HRESULT STDMETHODCALLTYPE GetSourceRef(LONGLONG* reference) override;
     HRESULT STDMETHODCALLTYPE SetSourceRef(LONGLONG reference) override;
+
+    // IKeptEvents: the events of the records the runner of mRunValues walked whole through the
+    // chain of that text, while the data are as they were then.
+    HRESULT STDMETHODCALLTYPE FindKeptEvents(IAutoKVTString* text, LONG record, LONG length, ULONG* count,
+                                             LONG* eventSize) override;
+    HRESULT STDMETHODCALLTYPE ReadKeptEvents(IAutoKVTString* text, LONG record, ULONG first,
+                                             ULONG bufferBytes, void* buffer, ULONG* count) override;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        return SimpleUnknownImp2::QueryInterface(iid, object);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return SimpleUnknownImp2::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return SimpleUnknownImp2::Release(); }
 
     // Made on first use by the document's settings persistence.
     std::unique_ptr<SettingsCollection> mSettings;

@@ -167,9 +167,10 @@ public:
     void PutSourceFormula();
     void PutDetectorFormula();
     void PutMeasureFormula();
-    // The settings dialog's previews put their own texts on the source and detector objects:
-    // a dialog that hands nothing over puts back what this document had put there, so that
-    // the analysis's markers are what they were.
+    // The settings dialog's previews put their own texts on the source and detector objects
+    // (and the Evoked Response preview its measurement chain on the calculation object): a
+    // dialog that hands nothing over puts back what this document had put there, so that the
+    // analysis's markers and computed channels are what they were.
     void PutBackPreviewedFormulas();
     void ShowPeakMarkers();
     void HidePeakMarkers();
@@ -309,6 +310,8 @@ private:
     // A formula object's text as the document puts it (setting 2023 and 2024 name the objects).
     KVT::String SourceFormulaText();
     KVT::String DetectorFormulaText();
+    // The measurement chain over the detector object, as PutMeasureFormula puts it.
+    KVT::String MeasureFormulaText();
     // A text put on the object of a setting; the text and the object it went on.
     struct PutText
     {
@@ -341,6 +344,7 @@ private:
     bool mNotifyManager = true;
     PutText mPutSource;
     PutText mPutDetector;
+    PutText mPutMeasure;
     // Online mode: the record being sampled, the host's key of it, whether it is analysed,
     // whether one is open, and its ticks so far; the runner is prepared at the next data.
     bool mPreparePending = false;

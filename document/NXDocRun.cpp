@@ -270,10 +270,19 @@ void NXDoc::PutBackPreviewedFormulas()
     if (detector >= 0)
         PutFormula(Id::kDetectorObject,
                    mPutDetector.object == detector ? mPutDetector.text : DetectorFormulaText(), mPutDetector);
+    // The measurement chain when a preview put its own there: what this document put, or the
+    // analysed region's chain (nothing when none is analysed).
+    const int32_t calculation = settings.GetLongValue(Id::kCalculationObject);
+    if (calculation >= 0)
+        PutFormula(Id::kCalculationObject,
+                   mPutMeasure.object == calculation       ? mPutMeasure.text
+                   : settings.GetBool(Id::kRegionAnalysed) ? MeasureFormulaText()
+                                                           : KVT::String(),
+                   mPutMeasure);
     NotifyDetectorObject();
 }
 
-void NXDoc::PutMeasureFormula()
+KVT::String NXDoc::MeasureFormulaText()
 {
     SettingsCollection& settings = GetSettings();
     KVT::String text;
@@ -281,8 +290,12 @@ void NXDoc::PutMeasureFormula()
     if (TypeOf(settings) == kEvokedResponse)
         builder.BuildStimulusDetector(text);
     builder.BuildCalculation(text);
-    InstallChannelCalc(GetDataFile(), GetFormulaCalcTypeId(), text, KVT::String(),
-                       MakeChannelReference(settings.GetLongValue(Id::kCalculationObject), kRefKindObject));
+    return text;
+}
+
+void NXDoc::PutMeasureFormula()
+{
+    PutFormula(Id::kCalculationObject, MeasureFormulaText(), mPutMeasure);
 }
 
 std::vector<int32_t> NXDoc::MarkerObjects()
@@ -350,9 +363,7 @@ void NXDoc::ClearResults()
     // channel that shows a parameter reads the object, and must not show the events of results
     // that are cleared. While sampling the online analysis reads on through it.
     if (!IsSampling())
-        InstallChannelCalc(
-            GetDataFile(), GetFormulaCalcTypeId(), KVT::String(), KVT::String(),
-            MakeChannelReference(GetSettings().GetLongValue(Id::kCalculationObject), kRefKindObject));
+        PutFormula(Id::kCalculationObject, KVT::String(), mPutMeasure);
     UpdateViews();
     if (!IsSampling())
         ResetRegion();

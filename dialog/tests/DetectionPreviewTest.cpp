@@ -235,10 +235,12 @@ TEST_F(DetectionPreview, EachTypeInstallsItsFunctionAndDetectorTextsOnTheFormula
     {
         int type;
         const wchar_t* function;
-        const wchar_t* detectorStart; // null: the event object has no expression
+        const wchar_t* detectorStart; // null: the preview draws no events
+        const wchar_t* objectStart;   // what the event object holds then: the type's detector
     } cases[] = {
-        {0, L"ch1 [mV]", L"pvc( ch1, "},  {1, L"Ch1 [mV]", nullptr}, {2, L"ch1 [mV]", L"pvc( ch1, "},
-        {3, L"Ch1 [mV]", L"erpeakdet( "}, {4, L"Ch1 [mV]", nullptr}, {5, L"Ch1 [mV]", nullptr},
+        {0, L"ch1 [mV]", L"pvc( ch1, ", nullptr},  {1, L"Ch1 [mV]", nullptr, L"cappwf( ch1, "},
+        {2, L"ch1 [mV]", L"pvc( ch1, ", nullptr},  {3, L"Ch1 [mV]", L"erpeakdet( ", nullptr},
+        {4, L"Ch1 [mV]", nullptr, L"pspeakdet( "}, {5, L"Ch1 [mV]", nullptr, L"cappwf( ch1, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -250,7 +252,9 @@ TEST_F(DetectionPreview, EachTypeInstallsItsFunctionAndDetectorTextsOnTheFormula
         const std::wstring detector = Preview().GetDescription().detectorText.ToWString();
         if (!c.detectorStart) {
             EXPECT_EQ(L"", detector);
-            EXPECT_EQ(L"-", Formula(Id::kDetectorObject)) << "an empty detector takes the old one away";
+            // The analysis's markers and computed channels show what the page's settings find.
+            EXPECT_TRUE(StartsWith(Formula(Id::kDetectorObject), c.objectStart))
+                << Formula(Id::kDetectorObject);
             continue;
         }
         EXPECT_TRUE(StartsWith(detector, c.detectorStart)) << detector;
@@ -291,7 +295,9 @@ TEST_F(DetectionPreview, EvokedResponseStimulusEditsRebuildWhilePopulationSpikeA
     ChooseMethod(1);
     EXPECT_EQ(refreshes + 3, Refreshes());
     EXPECT_EQ(rebuilds, Rebuilds()) << "the population spike preview shows the trace alone";
-    EXPECT_EQ(L"-", Formula(Id::kDetectorObject));
+    // While the analysis's detector object follows the page's settings.
+    EXPECT_NE(std::wstring::npos, Formula(Id::kDetectorObject).find(L"pspeakdet( Formula1, erstimdet( ch1"))
+        << Formula(Id::kDetectorObject);
 
     Open(1, 0);
     rebuilds = Rebuilds();
@@ -301,6 +307,8 @@ TEST_F(DetectionPreview, EvokedResponseStimulusEditsRebuildWhilePopulationSpikeA
     Click(NX::Dlg::Sub_DetectorCAP::kMinHeightId);
     EXPECT_EQ(refreshes + 2, Refreshes());
     EXPECT_EQ(rebuilds, Rebuilds());
+    EXPECT_NE(std::wstring::npos, Formula(Id::kDetectorObject).find(L"cappeakdet( Formula1, 0.012,"))
+        << Formula(Id::kDetectorObject);
 }
 
 TEST_F(DetectionPreview, ASourceChangeRebuildsWithTheNewChannelTextAndUnit)

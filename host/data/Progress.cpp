@@ -132,7 +132,7 @@ bool Progress::Phase(std::wstring_view what, LONG percent)
         const Telling telling(mTelling);
         stop = view->Phased(*mLog, what, percent);
     }
-    if (answering || mOwn)
+    if (answering)
         return stop;
     // A run that stepped to its end only updates its views: nothing of it is left to stop.
     const bool walked = !mLog->steps.empty() && mLog->steps.back() >= 100;
@@ -146,15 +146,33 @@ bool Progress::Phase(std::wstring_view what, LONG percent)
 bool Progress::ReadsCutOnThread()
 {
     const Progress* display = tOpenDisplay;
-    return display && display->mStopHeard && !display->mLog->stopped && !display->mTelling && !display->mOwn;
+    return display && display->mStopHeard && !display->mLog->stopped && !display->mTelling;
+}
+
+namespace {
+
+// The phase that spoke first on the thread and goes on: the pieces read inside it (each sample
+// reader's pass) show where it stands, not where each piece stands, which would run from 0 to
+// 100 % again and again.
+thread_local ProgressPhase* tOuterPhase = nullptr;
+
+} // namespace
+
+ProgressPhase::~ProgressPhase()
+{
+    if (tOuterPhase == this)
+        tOuterPhase = nullptr;
 }
 
 bool ProgressPhase::Tell(int64_t done)
 {
     const double share = mTotal > 0 ? static_cast<double>(done) * 100.0 / static_cast<double>(mTotal) : 0.0;
-    const LONG percent = static_cast<LONG>(std::clamp(share, 0.0, 100.0));
+    mPercent = static_cast<LONG>(std::clamp(share, 0.0, 100.0));
     Progress* display = Progress::OpenOnThread();
-    return display && display->Phase(mWhat, percent);
+    if (!tOuterPhase)
+        tOuterPhase = this;
+    const ProgressPhase& shown = *tOuterPhase;
+    return display && display->Phase(shown.mWhat, shown.mPercent);
 }
 
 HRESULT ProgressService::Open(LONG, BSTR title, BSTR text, BSTR, LONG, IHostProgress** progress)

@@ -101,7 +101,9 @@ class Progress : public ComObject<IHostProgress>
 public:
     // cancelAt: the percentage from which Step answers "cancelled"; above 100 never.
     // onStep runs inside each Step, as a display's message loop lets the user act.
-    // own: a display of the host's own work, whose reads are never cut short (ReadsCutOnThread).
+    // own: a display of the host's own work (the trace's read of the events), which is not
+    // among the service's Opened(); stopped, its reads are cut short as a run's are, until it
+    // closes.
     Progress(ComRef<ProgressService> service, std::shared_ptr<ProgressLog> log, LONG cancelAt,
              std::function<void(LONG)> onStep, bool own = false);
     ~Progress() override;
@@ -121,7 +123,8 @@ public:
     // been told so at a step: what it would read now is thrown away with its results, so its
     // readers give nothing more and the piece ends, and with it the wait for that step. Never
     // while the view answers (a repaint's reads are the windows'), nor once the run was told
-    // (its views are read in full as it ends), nor for the host's own displays.
+    // (its views are read in full as it ends). The host's own display is told at no step: its
+    // reads stay cut until it closes, and its reader takes nothing read after the stop.
     static bool ReadsCutOnThread();
 
 private:
@@ -201,6 +204,9 @@ class ProgressPhase
 public:
     // what: its words on the display's line ("statistics of the samples"); total: its units.
     ProgressPhase(std::wstring_view what, int64_t total) : mWhat(what), mTotal(total) {}
+    ~ProgressPhase();
+    ProgressPhase(const ProgressPhase&) = delete;
+    ProgressPhase& operator=(const ProgressPhase&) = delete;
     // done of the total units; true once the person watching asked the run to stop.
     bool At(int64_t done) { return Progress::OpenOnThread() ? Tell(done) : false; }
 
@@ -208,6 +214,7 @@ private:
     bool Tell(int64_t done);
     std::wstring_view mWhat;
     int64_t mTotal;
+    LONG mPercent = 0;
 };
 
 // Registers the service under its host object id (host-property type, sub-kind 16).

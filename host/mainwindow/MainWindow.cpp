@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <cwchar>
+#include <utility>
 
 namespace Host {
 
@@ -36,6 +37,9 @@ constexpr UINT kWmShowSheet = WM_APP + 3;
 constexpr UINT kWmTellAnalysis = WM_APP + 4;
 // Posted to itself when activated: the owned windows go in front of it again.
 constexpr UINT kWmRaiseOwned = WM_APP + 5;
+// Posted to itself after the commands chosen during the trace's read of its events: the read
+// goes on once they are through.
+constexpr UINT kWmResumeMarkerRead = WM_APP + 16;
 constexpr int kRecordPartWidth = 150;
 // Space between the status text and its part's edges.
 constexpr int kStatusTextMargin = 3;
@@ -48,6 +52,9 @@ constexpr SIZE kViewSize{620, 420};
 // The status bar while a run lets the windows answer, and the hint of what waits for it.
 constexpr wchar_t kBusyMessage[] = L"A run is going on: Esc, or Stop in its progress window, ends it.";
 constexpr wchar_t kBusyHint[] = L"Not while a run is going on: Stop (or Esc) ends it first.";
+constexpr wchar_t kReadingMessage[] =
+    L"Reading the events of the record: Esc, or Stop, ends it; a command chosen meanwhile stops it and is "
+    L"taken at once.";
 
 // A menu text without its mnemonic marks: "&Norvex" is "Norvex".
 std::wstring WithoutMnemonic(const std::wstring& text)
@@ -400,7 +407,8 @@ void MainWindow::UpdateCommandStates()
     // stay dead, as the accelerators take nothing a menu greys.
     for (UINT id : {kCmdSaveSettings, kCmdSaveSettingsAs, kCmdChannelCalculation})
         EnableMenuItem(bar, id, MF_BYCOMMAND | MF_ENABLED);
-    if (!Busy())
+    // What is chosen while the trace reads its events is taken once the read has stopped.
+    if (!Busy() || mTrace->ReadingMarkers())
         return;
     for (const ModuleEntry& entry : mEntries)
         EnableMenuItem(bar, entry.id, MF_BYCOMMAND | MF_GRAYED);
@@ -431,7 +439,7 @@ void MainWindow::SetBusy(bool busy)
         ApplyInputHolds();
         // Said over the message before it, which comes back after the run unless the run
         // tells its own result: a run that lasted on a busy machine loses no message.
-        mRunTold = true;
+        mRunNote = mTrace->ReadingMarkers() ? kReadingMessage : kBusyMessage;
         UpdateStatus();
         return;
     }
@@ -443,13 +451,18 @@ void MainWindow::SetBusy(bool busy)
     // However the run ended, the menus and keys it greyed are open again before the next
     // message: a key is no menu that would ask first.
     UpdateCommandStates();
-    if (mRunTold) {
+    if (!mRunNote.empty()) {
         // An analysis tells its own result next; other work leaves the message from before.
-        mRunTold = false;
+        mRunNote.clear();
         if (mAnalysisStarted)
             ShowMessage(L"");
         else
             UpdateStatus();
+    }
+    if (!mAfterRead.empty()) {
+        for (UINT id : std::exchange(mAfterRead, {}))
+            PostMessageW(mWindow, WM_COMMAND, id, 0);
+        PostMessageW(mWindow, kWmResumeMarkerRead, 0, 0);
     }
     // What the run found is told once the call that ran it is through.
     if (mAnalysisStarted)
@@ -560,6 +573,15 @@ void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
 
 void MainWindow::RunCommand(UINT id)
 {
+    if (Busy() && !RunsWhileBusy(id) && mTrace->ReadingMarkers()) {
+        // The trace's read of the events holds no command: it stops where it is, the command is
+        // taken as soon as it has, and the read goes on after it.
+        if (std::find(mAfterRead.begin(), mAfterRead.end(), id) == mAfterRead.end())
+            mAfterRead.push_back(id);
+        mTrace->PauseMarkerRead();
+        mProgress->RequestStop();
+        return;
+    }
     if (Busy() && !RunsWhileBusy(id)) {
         // A key of the window (Ctrl+S, Ctrl+C): the run goes on undisturbed.
         ShowMessage(kBusyHint);
@@ -626,7 +648,13 @@ void MainWindow::RunCommand(UINT id)
             mAnalysisStarted = false;
             if (IHUXCommandHandler* commands = DocumentCommands())
                 commands->ExecuteCommand(entry.commandId);
-            // What the command changed (an analysis, markers, the selection) shows at once.
+            // What the command changed (an analysis, markers, the selection) shows at once. The
+            // refresh its changes posted is this one: taken later, it would drop the markers read
+            // meanwhile for a second read.
+            if (std::exchange(mTraceRefreshPosted, false)) {
+                MSG posted{};
+                PeekMessageW(&posted, mWindow, kWmRefreshTrace, kWmRefreshTrace, PM_REMOVE);
+            }
             mTrace->Refresh();
             mTrace->ShowSelection();
             if (mAnalysisStarted)
@@ -1179,7 +1207,7 @@ void MainWindow::ShowMessage(const std::wstring& text)
     mMessage = text;
     mResultShown = false;
     // A message of the run's time (a key it refuses) is said at once.
-    mRunTold = false;
+    mRunNote.clear();
     UpdateStatus();
 }
 
@@ -1191,7 +1219,7 @@ void MainWindow::ShowHint(const std::wstring& text)
 
 void MainWindow::UpdateStatus()
 {
-    const std::wstring text = !mHint.empty() ? mHint : mRunTold ? std::wstring(kBusyMessage) : mMessage;
+    const std::wstring text = !mHint.empty() ? mHint : !mRunNote.empty() ? mRunNote : mMessage;
     if (text == mStatusShown)
         return;
     mStatusShown = text;
@@ -1321,7 +1349,7 @@ void MainWindow::ShowHelpRequest(const std::wstring& context, const std::wstring
 
 std::wstring MainWindow::MenuHint(UINT id) const
 {
-    if (Busy() && !RunsWhileBusy(id))
+    if (Busy() && !RunsWhileBusy(id) && !mTrace->ReadingMarkers())
         return kBusyHint;
     const bool views = !mViews.empty();
     switch (id) {
@@ -1382,6 +1410,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case kWmRaiseOwned:
         RaiseOwnedWindows();
+        return 0;
+    case kWmResumeMarkerRead:
+        if (mTrace)
+            mTrace->ResumeMarkerRead();
         return 0;
     case kWmTellAnalysis:
         TellAnalysisResult();

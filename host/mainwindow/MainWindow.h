@@ -250,7 +250,7 @@ private:
     int mStatusTextHeight = 0;
     bool mAnalysisStarted = false; // a run began whose result is not told yet
     bool mResultShown = false;     // the status bar counts the events of the last run
-    bool mRunTold = false;         // the status bar says a run goes on, over the message
+    std::wstring mRunNote;         // what the status bar says of a run going on, over the message
     size_t mProgressBefore = 0;    // progress displays opened before it
     bool mTraceRefreshPosted = false;
     bool mSheetShowPosted = false;
@@ -265,7 +265,8 @@ private:
     bool mApplyingHolds = false;
     HWND mFocusBeforeRun = nullptr;
     OWL::THookHandle mMenuKeys;
-    bool mCloseAfterRun = false; // closing waits for the run to stop
+    bool mCloseAfterRun = false;  // closing waits for the run to stop
+    std::vector<UINT> mAfterRead; // commands chosen while the trace read its events
 };
 
 } // namespace Host

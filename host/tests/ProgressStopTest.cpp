@@ -1,8 +1,9 @@
 // A stop heard in a long piece between two steps of a run is the run's own: until its next step,
 // which answers "cancelled", its sample readers give nothing more (as a record whose samples are
-// not in yet), so that a long pass over a record ends at once. Read in full: what the view reads
+// not in yet), so that a long pass over a record ends at once; the same for the host's own
+// display (the trace's read of the events) until it closes. Read in full: what the view reads
 // while it answers (a repaint), what the run reads once told (its views as it ends), a run that
-// stepped to its end, the host's own displays and reads with no display open.
+// stepped to its end and reads with no display open.
 #include "host/data/Progress.h"
 #include "host/data/SampleEnumerator.h"
 
@@ -136,6 +137,27 @@ TEST(ProgressStop, ARunStoppedInALongPassReadsNothingMoreUntilItsNextStepAnswers
     EXPECT_EQ(-1, f.service->Opened().back()->pieceAfterStop);
 }
 
+TEST(ProgressStop, TheHostsOwnDisplayStoppedReadsNothingMoreUntilItCloses)
+{
+    StopFixture f;
+    ComRef<Progress> own = f.service->OpenOwn(L"Reading the events");
+    Reader pass(f.record);
+    EXPECT_EQ(kBlock, pass.Read());
+    f.view.stop = true;
+    EXPECT_EQ(kBlock, pass.Read()) << "the read that hears the stop is whole";
+    EXPECT_EQ(0, pass.Read());
+    EXPECT_EQ(0, Reader(f.record).Read());
+    // What the view reads while it answers is the windows': read in full.
+    LONG readAnswering = -1;
+    f.view.whileAnswering = [&] { readAnswering = Reader(f.record).Read(); };
+    EXPECT_TRUE(ProgressPhase(L"the events", 10).At(5));
+    EXPECT_EQ(kBlock, readAnswering);
+    EXPECT_EQ(0, f.service->OpenedCount()) << "not among the runs' displays";
+    own.Reset();
+    f.view.stop = false;
+    EXPECT_EQ(kBlock, pass.Read()) << "closed, it cuts nothing";
+}
+
 TEST(ProgressStop, WhatNoRunWaitsOnIsReadInFull)
 {
     const struct
@@ -144,11 +166,6 @@ TEST(ProgressStop, WhatNoRunWaitsOnIsReadInFull)
         std::function<ComRef<IUnknown>(StopFixture&)> open; // the display the reads go on under
     } cases[] = {
         {"no display open", [](StopFixture&) { return ComRef<IUnknown>(); }},
-        {"the host's own display",
-         [](StopFixture& f) {
-             return ComRef<IUnknown>(
-                 static_cast<IHostProgress*>(f.service->OpenOwn(L"Reading the events").Get()));
-         }},
         {"a run that stepped to its end (its views read)",
          [](StopFixture& f) {
              ComRef<IHostProgress> run = f.Open();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -205,3 +206,40 @@ TEST(TraceScale, LabelsThinOutOnLowBandsAndReadWithoutMinusZero)
 }
 
 } // namespace
+
+// The ticks whose markers are read: a read adds its span, and the view's parts that no span
+// covers are read next.
+TEST(TraceScale, ReadSpansJoinAndLeaveTheGapsOfTheView)
+{
+    using Spans = std::vector<TickSpan>;
+    const struct
+    {
+        const char* name;
+        Spans spans;
+        TickSpan added;
+        Spans joined;
+        TickSpan view;
+        Spans missing; // of the view, once added
+    } cases[] = {
+        {"the first read", {}, {0, 100}, {{0, 100}}, {0, 100}, {}},
+        {"an empty read adds nothing", {{0, 10}}, {20, 20}, {{0, 10}}, {0, 30}, {{10, 30}}},
+        {"a read that stopped leaves the rest", {}, {0, 40}, {{0, 40}}, {0, 100}, {{40, 100}}},
+        {"one that meets the end of another joins it", {{0, 40}}, {40, 70}, {{0, 70}}, {0, 100}, {{70, 100}}},
+        {"one apart stands apart", {{0, 40}}, {60, 80}, {{0, 40}, {60, 80}}, {0, 100}, {{40, 60}, {80, 100}}},
+        {"one over two joins them",
+         {{0, 10}, {20, 30}, {50, 60}},
+         {5, 25},
+         {{0, 30}, {50, 60}},
+         {0, 60},
+         {{30, 50}}},
+        {"one before all comes first", {{50, 60}}, {0, 10}, {{0, 10}, {50, 60}}, {20, 55}, {{20, 50}}},
+        {"a view inside a read span misses nothing", {{0, 100}}, {0, 0}, {{0, 100}}, {30, 40}, {}},
+        {"a view past every span misses all of it", {{0, 10}}, {0, 0}, {{0, 10}}, {10, 20}, {{10, 20}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Spans joined = AddSpan(c.spans, c.added);
+        EXPECT_EQ(c.joined, joined);
+        EXPECT_EQ(c.missing, MissingSpans(joined, c.view));
+    }
+}

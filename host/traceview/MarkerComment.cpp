@@ -20,7 +20,7 @@ HRESULT MarkerComment::GetComment(LONGLONG* position, LONG* channel, LONG* secon
     if (secondaryKey)
         *secondaryKey = 0;
     if (text) {
-        *text = KVT::String(mMarker.text).GetInterfaceAddRef();
+        *text = KVT::String(mMarker.Text()).GetInterfaceAddRef();
     }
     return S_OK;
 }

@@ -121,4 +121,46 @@ std::wstring AxisLabel(double value, int decimals)
     return text;
 }
 
+std::vector<TickSpan> AddSpan(std::vector<TickSpan> spans, TickSpan span)
+{
+    if (span.to <= span.from)
+        return spans;
+    std::vector<TickSpan> joined;
+    joined.reserve(spans.size() + 1);
+    bool placed = false;
+    for (const TickSpan& s : spans) {
+        if (s.to < span.from) {
+            joined.push_back(s);
+        } else if (s.from > span.to) {
+            if (!placed)
+                joined.push_back(span);
+            placed = true;
+            joined.push_back(s);
+        } else {
+            span = {std::min(span.from, s.from), std::max(span.to, s.to)};
+        }
+    }
+    if (!placed)
+        joined.push_back(span);
+    return joined;
+}
+
+std::vector<TickSpan> MissingSpans(const std::vector<TickSpan>& spans, TickSpan within)
+{
+    std::vector<TickSpan> missing;
+    int32_t at = within.from;
+    for (const TickSpan& s : spans) {
+        if (s.to <= at)
+            continue;
+        if (s.from >= within.to)
+            break;
+        if (s.from > at)
+            missing.push_back({at, s.from});
+        at = std::max(at, s.to);
+    }
+    if (at < within.to)
+        missing.push_back({at, within.to});
+    return missing;
+}
+
 } // namespace Host

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Host {
 
@@ -36,6 +37,18 @@ RECT ChannelBand(const TraceLayout& layout, int channel);
 int32_t ZoomedSpan(int32_t span, double factor, int32_t recordLength);
 // The start that shows a tick (centred when centre is set), kept inside the record.
 int32_t StartShowing(int32_t tick, int32_t span, int32_t recordLength, bool centre);
+
+// Ticks [from, to) of a record.
+struct TickSpan
+{
+    int32_t from = 0;
+    int32_t to = 0;
+    bool operator==(const TickSpan&) const = default;
+};
+// spans (in order, apart) with span added: in order, apart, spans that meet joined.
+std::vector<TickSpan> AddSpan(std::vector<TickSpan> spans, TickSpan span);
+// The parts of within that spans (in order, apart) leave out, in order.
+std::vector<TickSpan> MissingSpans(const std::vector<TickSpan>& spans, TickSpan within);
 
 // A value axis over shown values from low to high: bounds on whole steps of 1, 2 or 5 times a
 // power of ten, about five steps, with the decimals that its labels need. A range that is a

@@ -8,6 +8,7 @@
 #include "host/com/KVTText.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IHostDocumentInfo.h"
+#include "platform/hostapi/IKeptEvents.h"
 #include "platform/hostapi/IPODEventDrawClass.h"
 #include "platform/owl/SavedDC.h"
 #include "platform/owl/UniqueHandle.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Host {
 
@@ -61,69 +63,196 @@ BOOL CALLBACK FindCommentPopup(HWND window, LPARAM data) noexcept
     return TRUE;
 }
 
-// The events of one object's expression in a record; none when it gives no events.
-void ReadObjectEvents(DataFile& file, Framework& framework, const Calc::HostObject& object, int channel,
-                      int32_t record, std::vector<TraceMarker>& out)
+} // namespace
+
+class MarkerEvents
+{
+public:
+    MarkerEvents(DataFile& file, ComRef<IPODEventDrawClass> drawClass, int32_t record, long size,
+                 double secondsPerTick)
+        : mFile(file), mDrawClass(std::move(drawClass)), mRecord(record), mSize(size),
+          mSecondsPerTick(secondsPerTick)
+    {
+    }
+
+    size_t Add(const unsigned char* event)
+    {
+        mBytes.insert(mBytes.end(), event, event + mSize);
+        return mBytes.size() / static_cast<size_t>(mSize) - 1;
+    }
+
+    std::wstring Text(size_t event) const
+    {
+        ComRef<IAutoKVTString> text;
+        if (!mDrawClass || (event + 1) * static_cast<size_t>(mSize) > mBytes.size() ||
+            FAILED(mDrawClass->GetEventText(0, static_cast<IHostDataFile*>(&mFile), mRecord,
+                                            mBytes.data() + event * static_cast<size_t>(mSize),
+                                            mSecondsPerTick, text.Out())) ||
+            !text)
+            return {};
+        return TextOf(text.Get());
+    }
+
+private:
+    DataFile& mFile; // outlives its views and their markers
+    ComRef<IPODEventDrawClass> mDrawClass;
+    int32_t mRecord;
+    long mSize;
+    double mSecondsPerTick;
+    std::vector<unsigned char> mBytes;
+};
+
+std::wstring TraceMarker::Text() const
+{
+    return events ? events->Text(event) : std::wstring();
+}
+
+namespace {
+
+// Turns the events of one object's stream into markers of a channel.
+class MarkerMaker
+{
+public:
+    MarkerMaker(DataFile& file, Framework& framework, int channel, int32_t record, long size, long drawType)
+        : mChannel(channel), mSize(size), mDrawType(drawType)
+    {
+        ComRef<IPODEventDrawClass> drawClass;
+        if (ComRef<IUnknown> found = framework.Objects().Find(static_cast<unsigned long>(drawType)))
+            found->QueryInterface(IID_IPODEventDrawClass, drawClass.OutVoid());
+        mDrawClass = drawClass;
+        mEvents = std::make_shared<MarkerEvents>(
+            file, std::move(drawClass), record, size,
+            file.GetRecording().records[static_cast<size_t>(record)]->secondsPerTick);
+    }
+
+    // count events of the size in bytes; those at ticks [from, to) become markers.
+    void Add(const unsigned char* bytes, ULONG count, int32_t from, int32_t to, std::vector<TraceMarker>& out)
+    {
+        for (ULONG i = 0; i < count; ++i) {
+            const unsigned char* e = bytes + static_cast<size_t>(mSize) * i;
+            TraceMarker marker;
+            marker.channel = mChannel;
+            std::memcpy(&marker.tick, e, 4);
+            if (marker.tick < from || marker.tick >= to)
+                continue;
+            marker.drawType = mDrawType;
+            marker.colour = RGB(0, 0, 0);
+            if (mDrawClass) {
+                ULONG colour = 0;
+                if (SUCCEEDED(mDrawClass->GetEventColour(0, e, &colour)))
+                    marker.colour = colour;
+                marker.events = mEvents;
+                marker.event = mEvents->Add(e);
+            }
+            out.push_back(std::move(marker));
+        }
+    }
+
+private:
+    int mChannel;
+    long mSize;
+    long mDrawType;
+    ComRef<IPODEventDrawClass> mDrawClass;
+    std::shared_ptr<MarkerEvents> mEvents;
+};
+
+// The events of text in a record that the data file's child data keep (a run walked the record
+// whole through it), as markers; false when none keep them in the stream's event size.
+bool ReadKeptEvents(DataFile& file, const KVT::String& text, int32_t record, long size, MarkerMaker& maker,
+                    std::vector<TraceMarker>& out)
+{
+    ChildDataList& children = file.GetChildData();
+    LONG childCount = 0;
+    children.GetCount(&childCount);
+    const int32_t length = file.GetRecording().records[static_cast<size_t>(record)]->LengthTicks();
+    for (LONG i = 0; i < childCount; ++i) {
+        ComRef<IUnknown> child;
+        ComRef<IKeptEvents> kept;
+        ULONG count = 0;
+        LONG keptSize = 0;
+        if (FAILED(children.GetChild(i, child.Out())) || !child ||
+            FAILED(child->QueryInterface(IID_IKeptEvents, kept.OutVoid())) ||
+            kept->FindKeptEvents(text.GetInterface(), record, length, &count, &keptSize) != S_OK ||
+            keptSize != size)
+            continue;
+        std::vector<unsigned char> buffer(static_cast<size_t>(size) * 256);
+        const size_t before = out.size();
+        for (ULONG first = 0; first < count;) {
+            ULONG got = 0;
+            if (kept->ReadKeptEvents(text.GetInterface(), record, first, static_cast<ULONG>(buffer.size()),
+                                     buffer.data(), &got) != S_OK ||
+                got == 0) {
+                out.resize(before); // no longer kept: read through the chain after all
+                return false;
+            }
+            maker.Add(buffer.data(), got, 0, length, out);
+            first += got;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The events of one object's expression in ticks [from, to) of a record: those the file's child
+// data keep of a run that walked the record whole, else read through the expression's chain,
+// under the progress display open on the thread. The tick before which every event is in: to,
+// or less when the person watching stopped the read (what the stopped stream gave after the
+// stop is not taken: the reads it made were cut short).
+int32_t ReadObjectEvents(DataFile& file, Framework& framework, const Calc::HostObject& object, int channel,
+                         int32_t record, int32_t from, int32_t to, std::vector<TraceMarker>& out)
 {
     if (!object.HasExpression() || !object.Functions())
-        return;
+        return to;
     const auto& records = file.GetRecording().records;
-    if (record < 0 || static_cast<size_t>(record) >= records.size())
-        return;
+    if (record < 0 || static_cast<size_t>(record) >= records.size() || from >= to)
+        return to;
     auto source = ComRef<Calc::FormulaSource>::Adopt(
         new Calc::FormulaSource(static_cast<IHostDataFile*>(&file), object.Functions(), 0));
     KVT::String key(object.Key().c_str());
     if (source->SetArgumentText(key.GetInterface(), nullptr) != S_OK || !source->GivesEvents())
-        return;
-    const double secondsPerTick = records[static_cast<size_t>(record)]->secondsPerTick;
-    if (FAILED(source->Initialise(record, 0, nullptr, nullptr, secondsPerTick, 0)))
-        return;
+        return to;
     IEnumEventEx* events = source.Get();
     long size = 0;
     long drawType = 0;
     if (FAILED(events->GetEventSize(&size)) || size < 4 || size > 4096)
-        return;
+        return to;
     events->GetEventDrawType(&drawType);
-    ComRef<IPODEventDrawClass> drawClass;
-    if (ComRef<IUnknown> found = framework.Objects().Find(static_cast<unsigned long>(drawType)))
-        found->QueryInterface(IID_IPODEventDrawClass, drawClass.OutVoid());
+    MarkerMaker maker(file, framework, channel, record, size, drawType);
+    const int32_t length = records[static_cast<size_t>(record)]->LengthTicks();
+    // A record the run walked whole: its own events, not read a second time.
+    if (from == 0 && to == length && ReadKeptEvents(file, key, record, size, maker, out))
+        return to;
+    const double secondsPerTick = records[static_cast<size_t>(record)]->secondsPerTick;
+    if (FAILED(source->Initialise(record, 0, nullptr, nullptr, secondsPerTick, 0)))
+        return to;
+    const KVT::ScopeExit release([&]() noexcept { source->ReleaseSources(); });
+    // From inside the record as the run starts there.
+    if (from > 0)
+        events->Find(0, from, 0, from + 1);
+    const long end = to >= length ? kRecordEndOffset : to;
     std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
-    long last = -1;
-    // A long record's events take a while; stopped, the markers read so far are shown.
-    ProgressPhase phase(L"the events", records[static_cast<size_t>(record)]->LengthTicks());
+    int32_t reached = from;
+    ProgressPhase phase(L"the events", static_cast<int64_t>(to) - from);
     // A stream that keeps answering without moving on is cut off, never looped on.
     for (int guard = 0; guard < 1000000; ++guard) {
         ULONG count = 0;
         long next = 0;
-        const HRESULT hr =
-            events->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count, &next);
+        const HRESULT hr = events->Next(static_cast<ULONG>(buffer.size()), end, buffer.data(), &count, &next);
+        // A stop heard inside the call cut its reads short: what it gave is not the record's.
+        if (Progress::ReadsCutOnThread())
+            return reached;
         if (FAILED(hr))
             break;
         count = std::min<ULONG>(count, static_cast<ULONG>(buffer.size() / static_cast<size_t>(size)));
-        for (ULONG i = 0; i < count; ++i) {
-            const unsigned char* e = buffer.data() + static_cast<size_t>(size) * i;
-            TraceMarker marker;
-            marker.channel = channel;
-            std::memcpy(&marker.tick, e, 4);
-            marker.drawType = drawType;
-            marker.colour = RGB(0, 0, 0);
-            if (drawClass) {
-                ULONG colour = 0;
-                if (SUCCEEDED(drawClass->GetEventColour(0, e, &colour)))
-                    marker.colour = colour;
-                ComRef<IAutoKVTString> text;
-                if (SUCCEEDED(drawClass->GetEventText(0, static_cast<IHostDataFile*>(&file), record, e,
-                                                      secondsPerTick, text.Out())) &&
-                    text)
-                    marker.text = TextOf(text.Get());
-            }
-            out.push_back(std::move(marker));
-        }
-        if (hr != S_OK || next == kRecordEndOffset || (count == 0 && next <= last) || phase.At(next))
+        maker.Add(buffer.data(), count, from, to, out);
+        const bool atEnd = hr != S_OK || next == kRecordEndOffset || next >= to;
+        if (atEnd || (count == 0 && next <= reached))
             break;
-        last = next;
+        reached = static_cast<int32_t>(next);
+        if (phase.At(static_cast<int64_t>(reached) - from))
+            return reached;
     }
-    source->ReleaseSources();
+    return to;
 }
 
 // The objects linked to a channel, by id.
@@ -144,16 +273,35 @@ std::vector<LONG> LinkedObjectIds(DataFile& file, int channel)
 
 } // namespace
 
+int32_t ReadLinkedEvents(DataFile& file, Framework& framework, int32_t record, int32_t from, int32_t to,
+                         std::vector<TraceMarker>& out)
+{
+    const size_t before = out.size();
+    int32_t reached = to;
+    const int channels = static_cast<int>(file.GetRecording().channels.size());
+    for (int channel = 0; channel < channels && reached == to; ++channel)
+        for (LONG id : LinkedObjectIds(file, channel))
+            if (const ComRef<Calc::HostObject> object = file.GetObjects().Find(id)) {
+                reached = ReadObjectEvents(file, framework, *object.Get(), channel, record, from, to, out);
+                if (reached < to)
+                    break; // stopped: the objects after it are not read
+            }
+    // Every object's events are in before the tick the stop left; what one got past it is not.
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+                             [reached](const TraceMarker& m) { return m.tick >= reached; }),
+              out.end());
+    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+                     [](const TraceMarker& a, const TraceMarker& b) { return a.tick < b.tick; });
+    return reached;
+}
+
 std::vector<TraceMarker> ReadLinkedEvents(DataFile& file, Framework& framework, int32_t record)
 {
     std::vector<TraceMarker> markers;
-    const int channels = static_cast<int>(file.GetRecording().channels.size());
-    for (int channel = 0; channel < channels; ++channel)
-        for (LONG id : LinkedObjectIds(file, channel))
-            if (const ComRef<Calc::HostObject> object = file.GetObjects().Find(id))
-                ReadObjectEvents(file, framework, *object.Get(), channel, record, markers);
-    std::stable_sort(markers.begin(), markers.end(),
-                     [](const TraceMarker& a, const TraceMarker& b) { return a.tick < b.tick; });
+    const auto& records = file.GetRecording().records;
+    if (record >= 0 && static_cast<size_t>(record) < records.size())
+        ReadLinkedEvents(file, framework, record, 0, records[static_cast<size_t>(record)]->LengthTicks(),
+                         markers);
     return markers;
 }
 
@@ -229,6 +377,8 @@ void TraceView::SetRecord(int32_t record)
 
 void TraceView::SetRange(int32_t start, int32_t span)
 {
+    // A stopped read of the markers goes on for what the moved view shows.
+    mReadHeld = mPaused = false;
     const int32_t length = RecordLength();
     mSpan = ZoomedSpan(span, 1.0, length);
     mStart = StartShowing(start, mSpan, length, false);
@@ -291,44 +441,133 @@ std::wstring TraceView::LinkSignature() const
 
 const std::vector<TraceMarker>& TraceView::Markers()
 {
+    // While they are read (the windows answering meanwhile), a paint draws those read so far.
+    if (mReadingMarkers)
+        return mMarkers;
     const std::wstring signature = LinkSignature();
     // Inside a run (a paint its window routed) they wait, as a computed channel's values do:
     // the read of a long record's events there would hold every window until it is through.
     // Those read before are out of date: none are drawn meanwhile.
-    if (signature != mMarkersRead && !mReadingMarkers && Progress::OpenOnThread()) {
-        mMarkers.clear();
-        if (mWindow)
+    if (Progress::OpenOnThread()) {
+        if (signature != mMarkersRead) {
+            mMarkers.clear();
+            mMarkersRead.clear();
+            mMarkersCover.clear();
+        }
+        if ((signature != mMarkersRead || !UnreadInView().empty()) && mWindow)
             mValuesPutOff = SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr) != 0;
         return mMarkers;
     }
-    // While they are read (the windows answering meanwhile), a paint draws those read before.
-    if (signature != mMarkersRead && !mReadingMarkers) {
-        std::vector<TraceMarker> read;
-        {
-            mReadingMarkers = true;
-            const KVT::ScopeExit done([this]() noexcept { mReadingMarkers = false; });
-            const auto readAll = [&] { read = ReadLinkedEvents(mDocument.File(), mFramework, mRecord); };
-            if (mLongRead)
-                mLongRead(readAll);
-            else
-                readAll();
-        }
-        mMarkers = std::move(read);
+    if (signature != mMarkersRead) {
+        mMarkers.clear();
+        mMarkersCover.clear();
         mMarkersRead = signature;
-        // The links or the record changed while they were read: read again at the next paint.
-        if (LinkSignature() != signature) {
-            mMarkersRead.clear();
-            InvalidateRect(mWindow, nullptr, FALSE);
+        mReadHeld = mPaused = false;
+        // Without a linked object there is nothing to read, and no event for a comment.
+        if (signature.find(L'|') == std::wstring::npos) {
+            mMarkersCover.push_back({0, RecordLength()});
+            DropCommentOfGoneEvent(mMarkersCover.back());
         }
-        // A comment of an event that is gone goes with it.
-        LONG tick = 0, channel = 0;
-        if (mComment && SUCCEEDED(mComment->GetTickOffset(&tick)) &&
-            SUCCEEDED(mComment->GetChannel(&channel)) && mProvider->GetViewRecord() == mRecord &&
-            std::none_of(mMarkers.begin(), mMarkers.end(),
-                         [&](const TraceMarker& m) { return m.tick == tick && m.channel == channel; }))
-            ClearComment();
+    }
+    // A read the person stopped stays as it is until they move the view.
+    for (int pass = 0; pass < 8 && !mReadHeld; ++pass) {
+        const std::vector<TickSpan> unread = UnreadInView();
+        if (unread.empty())
+            break;
+        // The first read takes the whole record: one pass over its samples gives every event.
+        const TickSpan span = mMarkersCover.empty() ? TickSpan{0, RecordLength()} : unread.front();
+        if (!ReadMarkers(span, signature))
+            break;
     }
     return mMarkers;
+}
+
+bool TraceView::ReadMarkers(TickSpan span, const std::wstring& signature)
+{
+    std::vector<TraceMarker> read;
+    int32_t reached = span.from;
+    {
+        mReadingMarkers = true;
+        const KVT::ScopeExit done([this]() noexcept { mReadingMarkers = false; });
+        const auto readSpan = [&] {
+            reached = ReadLinkedEvents(mDocument.File(), mFramework, mRecord, span.from, span.to, read);
+        };
+        if (mLongRead)
+            mLongRead(readSpan);
+        else
+            readSpan();
+    }
+    const bool paused = std::exchange(mPauseAsked, false);
+    // The links or the record changed while they were read: read again at the next paint.
+    if (LinkSignature() != signature || mMarkersRead != signature) {
+        mMarkersRead.clear();
+        InvalidateRect(mWindow, nullptr, FALSE);
+        return false;
+    }
+    // What was read replaces what stood in its ticks.
+    const TickSpan got{span.from, reached};
+    mMarkers.erase(
+        std::remove_if(mMarkers.begin(), mMarkers.end(),
+                       [&](const TraceMarker& m) { return m.tick >= got.from && m.tick < got.to; }),
+        mMarkers.end());
+    mMarkers.insert(mMarkers.end(), std::make_move_iterator(read.begin()),
+                    std::make_move_iterator(read.end()));
+    std::stable_sort(mMarkers.begin(), mMarkers.end(),
+                     [](const TraceMarker& a, const TraceMarker& b) { return a.tick < b.tick; });
+    if (got.to > got.from)
+        mMarkersCover = AddSpan(mMarkersCover, got);
+    if (reached < span.to) {
+        // Stopped: the rest is read when the view moves (or, paused for a command, once the
+        // command is through); until then the trace says it is not read.
+        mReadHeld = true;
+        mPaused = paused;
+        InvalidateRect(mWindow, nullptr, FALSE);
+        return false;
+    }
+    DropCommentOfGoneEvent(got);
+    return true;
+}
+
+void TraceView::DropCommentOfGoneEvent(TickSpan read)
+{
+    LONG tick = 0, channel = 0;
+    if (mComment && SUCCEEDED(mComment->GetTickOffset(&tick)) && SUCCEEDED(mComment->GetChannel(&channel)) &&
+        mProvider->GetViewRecord() == mRecord && tick >= read.from && tick < read.to &&
+        std::none_of(mMarkers.begin(), mMarkers.end(),
+                     [&](const TraceMarker& m) { return m.tick == tick && m.channel == channel; }))
+        ClearComment();
+}
+
+void TraceView::ResumeMarkerRead()
+{
+    if (!std::exchange(mPaused, false) || !mReadHeld)
+        return;
+    mReadHeld = false;
+    InvalidateRect(mWindow, nullptr, FALSE);
+}
+
+std::vector<int> TraceView::LinkedChannels() const
+{
+    std::vector<int> channels;
+    DataFile& file = mDocument.File();
+    const int count = static_cast<int>(file.GetRecording().channels.size());
+    for (int channel = 0; channel < count; ++channel)
+        if (!LinkedObjectIds(file, channel).empty())
+            channels.push_back(channel);
+    return channels;
+}
+
+std::vector<TickSpan> TraceView::UnreadInView() const
+{
+    const int32_t end = std::min(mStart + mSpan, RecordLength());
+    return MissingSpans(mMarkersCover, TickSpan{mStart, end});
+}
+
+std::vector<TickSpan> TraceView::UnreadMarkers() const
+{
+    if (mMarkersRead.empty() || mMarkersRead != LinkSignature())
+        return {};
+    return UnreadInView();
 }
 
 void TraceView::ShowComment(IDrevikComment* comment)
@@ -491,6 +730,7 @@ int TraceView::MarkerX(const TraceMarker& marker) const
 void TraceView::Refresh()
 {
     mMarkersRead.clear();
+    mMarkersCover.clear();
     mCalculated.clear();
     SetRange(mStart, mSpan);
 }
@@ -672,7 +912,7 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         const TraceMarker* marker = MarkerAt(at.x, at.y);
-        const std::wstring hint = marker ? marker->text : std::wstring();
+        const std::wstring hint = marker ? marker->Text() : std::wstring();
         ShowHintTip(hint, at);
         if (!hint.empty()) {
             TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, mWindow, 0};

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ inline constexpr int kTraceOutOfScaleMark = 6;
 inline constexpr int kTraceCommentGap = 4;        // from the marker's head down to a shown comment
 inline constexpr int kTraceMarkerClearance = 3;   // a marker's line ends this far above the trace
 inline constexpr int kTraceMarkerLineSpacing = 8; // markers closer on average show their heads only
+// Ticks whose markers are not read: their heads' strip hatched in this colour, and a word.
+inline constexpr COLORREF kTraceUnreadColour = RGB(150, 150, 150);
+inline constexpr wchar_t kTraceUnreadText[] = L"events not read";
 
 // One labelled tick of a channel's value axis: the value in the channel's shown unit, its row.
 struct ValueTick
@@ -43,18 +47,32 @@ struct ValueTick
     std::wstring text;
 };
 
+// The events one read of a stream gave, as the stream gave them: a marker's text is asked of
+// the event-draw class when it is shown (a hint, a comment), not for each of a long record's
+// events as they are read.
+class MarkerEvents;
+
 // One event of a linked object.
 struct TraceMarker
 {
     int channel = 0;
     int32_t tick = 0;
     COLORREF colour = 0;
-    std::wstring text;
     LONG drawType = 0;
+    std::shared_ptr<const MarkerEvents> events; // where its event is kept, and which it is
+    size_t event = 0;
+
+    // The text of its event-draw class; empty without one.
+    std::wstring Text() const;
 };
 
 // The events of the objects linked to each channel, in one record, as the host evaluates them.
 std::vector<TraceMarker> ReadLinkedEvents(DataFile& file, Framework& framework, int32_t record);
+// The same in ticks [from, to) of the record, added to out in tick order, under the progress
+// display open on the thread: the tick before which every event is in (to, or less when the
+// person watching stopped the read).
+int32_t ReadLinkedEvents(DataFile& file, Framework& framework, int32_t record, int32_t from, int32_t to,
+                         std::vector<TraceMarker>& out);
 
 class TraceView : private OWL::TBufferedPaint
 {
@@ -94,8 +112,20 @@ public:
     // Shows the time (seconds, as the data file gives positions); centre: in the middle.
     void ShowTime(double seconds, bool centre);
     TraceLayout Layout() const;
-    // The markers of the record in view, re-read when the linked objects changed.
+    // The markers of the record in view, re-read when the linked objects changed: those of a
+    // record the last run walked whole are the run's own; the rest are read through the
+    // objects' chains, for what the view shows that is not read yet.
     const std::vector<TraceMarker>& Markers();
+    // The ticks in view whose markers are not read (a read stopped, or going on): the trace
+    // says so there. Empty when every marker in view is read.
+    std::vector<TickSpan> UnreadMarkers() const;
+    // The markers are being read (the windows answering meanwhile).
+    bool ReadingMarkers() const { return mReadingMarkers; }
+    // The read of the markers going on is stopped for a command that waits for it: what it
+    // leaves is read once ResumeMarkerRead says the command is through, not only when the view
+    // next moves.
+    void PauseMarkerRead() { mPauseAsked = mReadingMarkers; }
+    void ResumeMarkerRead();
     // The x of a marker's line; -1 outside the view.
     int MarkerX(const TraceMarker& marker) const;
     // The row at which a value of a channel is drawn in the view (a value beyond the axis at
@@ -167,6 +197,15 @@ private:
     // Tells the hint handler the marker text under the pointer when it changed (empty: none).
     void ReportHint(const std::wstring& hint);
     std::wstring LinkSignature() const;
+    // Reads the markers of span; false when the read did not get through it.
+    bool ReadMarkers(TickSpan span, const std::wstring& signature);
+    std::vector<TickSpan> UnreadInView() const;
+    // A comment of an event that is not among the markers read in span goes with it.
+    void DropCommentOfGoneEvent(TickSpan read);
+    // The channels that objects are linked to (whose markers are read).
+    std::vector<int> LinkedChannels() const;
+    // The words over the ticks in view whose markers are not read.
+    void PaintUnreadMarkers(HDC dc, const TraceLayout& layout);
 
     HWND mWindow = nullptr;
     ObjectWindowOwner mWindowOwner;
@@ -176,8 +215,12 @@ private:
     int32_t mStart = 0;
     int32_t mSpan = 1;
     std::vector<TraceMarker> mMarkers;
-    std::wstring mMarkersRead; // the links and record the markers were read for
+    std::wstring mMarkersRead;           // the links and record the markers were read for
+    std::vector<TickSpan> mMarkersCover; // the ticks they were read for, in order
     bool mReadingMarkers = false;
+    bool mReadHeld = false;   // a read was stopped: no more until the view moves (or it resumes)
+    bool mPauseAsked = false; // the read going on stops for a command
+    bool mPaused = false;     // it stopped so: it goes on when told
     std::function<void(const std::function<void()>&)> mLongRead;
     std::function<void(const std::wstring&)> mOnHint;
     std::wstring mReportedHint;

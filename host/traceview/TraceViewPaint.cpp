@@ -362,6 +362,33 @@ void TraceView::PaintMarkers(HDC dc, const TraceLayout& layout)
     }
 }
 
+void TraceView::PaintUnreadMarkers(HDC dc, const TraceLayout& layout)
+{
+    const std::vector<TickSpan> unread = UnreadMarkers();
+    if (unread.empty())
+        return;
+    // Never shown as if there were none: the heads' strip hatched, and the words where they fit.
+    const OWL::TGdiHandle<HBRUSH> hatch(CreateHatchBrush(HS_BDIAGONAL, kTraceUnreadColour));
+    const OWL::TSavedDC saved(dc);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kTraceUnreadColour);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE textSize{};
+    GetTextExtentPoint32W(dc, kTraceUnreadText, static_cast<int>(wcslen(kTraceUnreadText)), &textSize);
+    for (int channel : LinkedChannels()) {
+        const RECT band = ChannelBand(layout, channel);
+        for (const TickSpan& span : unread) {
+            const int left = std::max(TickToX(layout, span.from), layout.left);
+            const int right = std::min(TickToX(layout, span.to), layout.left + layout.width);
+            const RECT strip{left, band.top, std::max(right, left + 1), band.top + kTraceMarkerHead + 1};
+            FillRect(dc, &strip, hatch.Get());
+            if (right - left >= textSize.cx + 6)
+                TextOutW(dc, left + 3, strip.bottom + 1, kTraceUnreadText,
+                         static_cast<int>(wcslen(kTraceUnreadText)));
+        }
+    }
+}
+
 void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
 {
     const Recording& recording = mDocument.File().GetRecording();
@@ -541,6 +568,7 @@ void TraceView::Paint(HDC dc)
     PaintValueAxes(dc, layout);
     PaintMarkers(dc, layout);
     PaintTraces(dc, layout);
+    PaintUnreadMarkers(dc, layout);
     // The comment the document sent, drawn by itself over the markers.
     if (CommentDrawInfo info{}; ShownCommentPlace(info))
         mComment->Draw(dc, dc, &info);

@@ -433,20 +433,6 @@ TEST(AnalysisProgress, ALongAnalyzeShowsItsProgressAnswersAndStopsAtAClickThenAn
     EXPECT_FALSE(main.Trace().Markers().empty()) << "the peaks are marked";
 }
 
-// A point of the window's close box, found as the window itself finds it.
-POINT CloseBox(HWND window)
-{
-    TITLEBARINFO title{};
-    title.cbSize = sizeof title;
-    GetTitleBarInfo(window, &title);
-    const RECT& bar = title.rcTitleBar;
-    const int y = (bar.top + bar.bottom) / 2;
-    for (int x = bar.right; x > bar.left; --x)
-        if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
-            return POINT{x - 3, y};
-    return POINT{-1, -1};
-}
-
 TEST(AnalysisProgress, EscStopsTheRunAndTheCloseBoxStopsItBeforeTheWindowCloses)
 {
     const struct
@@ -476,7 +462,7 @@ TEST(AnalysisProgress, EscStopsTheRunAndTheCloseBoxStopsItBeforeTheWindowCloses)
                     {c.close ? "the close box is clicked" : "Esc is pressed",
                      [&] {
                          if (c.close) {
-                             const POINT box = CloseBox(window);
+                             const POINT box = ChainTests::CloseBoxOf(window);
                              if (box.x < 0)
                                  return false;
                              ClickScreen(box);
@@ -624,7 +610,7 @@ bool ClickToStop(const Host::ProgressWindow& progress, bool closeBox)
         ChainTests::ClickAt(progress.StopButton(), ChainTests::ClientCentre(progress.StopButton()));
         return true;
     }
-    const POINT box = CloseBox(progress.Window());
+    const POINT box = ChainTests::CloseBoxOf(progress.Window());
     if (box.x < 0)
         return false;
     ClickScreen(box);

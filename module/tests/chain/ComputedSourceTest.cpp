@@ -285,7 +285,7 @@ AnalysisSeen SeeAnalysis(MainWindowOnHost& on, LONG computedChannel)
         }
     for (const Host::TraceMarker& marker : on.main->Trace().Markers())
         seen.markers.push_back(std::to_wstring(marker.channel) + L":" + std::to_wstring(marker.tick) + L":" +
-                               marker.text);
+                               marker.Text());
     ComRef<IEnumFloatEx> reader;
     if (on.file->OpenSampleReader(kReadChannel, computedChannel, MakeHostPosition(0, 0), INT32_MAX, 0,
                                   reader.Out()) == S_OK &&

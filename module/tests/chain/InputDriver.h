@@ -100,6 +100,21 @@ inline POINT ClientCentre(HWND window)
     return POINT{r.right / 2, r.bottom / 2};
 }
 
+// A point of a window's close box on the screen, found as the window's own hit test finds it;
+// x is -1 where it has none.
+inline POINT CloseBoxOf(HWND window)
+{
+    TITLEBARINFO title{};
+    title.cbSize = sizeof title;
+    ::GetTitleBarInfo(window, &title);
+    const RECT& bar = title.rcTitleBar;
+    const int y = (bar.top + bar.bottom) / 2;
+    for (int x = bar.right; x > bar.left; --x)
+        if (::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+            return POINT{x - 3, y};
+    return POINT{-1, -1};
+}
+
 // Visible windows of this thread of a class ("#32770" for dialogs and message boxes), top first.
 inline std::vector<HWND> ThreadWindowsOfClass(const wchar_t* className)
 {
@@ -355,13 +370,19 @@ private:
     std::vector<std::string> mAgain;
 };
 
-// One sequence of steps after another.
-inline std::vector<std::pair<std::string, StepDriver::Step>>
-Join(std::vector<std::pair<std::string, StepDriver::Step>> first,
-     const std::vector<std::pair<std::string, StepDriver::Step>>& then)
+using Steps = std::vector<std::pair<std::string, StepDriver::Step>>;
+
+// The steps of a, then those of b.
+inline Steps operator+(Steps a, const Steps& b)
 {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// One sequence of steps after another.
+inline Steps Join(Steps first, const Steps& then)
+{
+    return std::move(first) + then;
 }
 
 // Ticks in a row with nothing open and nothing queued after which an input counts as lost.

@@ -415,11 +415,11 @@ TEST(MainWindowInput, AnAnalyzeChosenWithTheMouseIsToldAndStaysWhileThePointerCr
         << testing::PrintToString(main.StatusText(0));
     MoveTo(trace.Window(), EmptyTracePoint(trace, 1));
     MoveTo(trace.Window(), POINT{trace.MarkerX(markers[2]), (band.top + band.bottom) / 2});
-    ASSERT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == markers[2].text; }))
+    ASSERT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) == markers[2].Text(); }))
         << "the marker's hint; the status bar says " << testing::PrintToString(main.StatusText(0));
     MoveTo(trace.Window(), EmptyTracePoint(trace, 3));
     MoveTo(trace.Window(), EmptyTracePoint(trace, 4));
-    ASSERT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) != markers[2].text; }));
+    ASSERT_TRUE(PumpUntil(main, [&] { return main.StatusText(0) != markers[2].Text(); }));
     EXPECT_EQ(told, main.StatusText(0)) << "the result again, not an empty status bar";
     EXPECT_GT(StatusTextInk(main, L"MainWindowInputAnalyzeTold"), 40) << "the text is drawn";
 }

@@ -255,4 +255,17 @@ inline std::vector<std::pair<std::string, StepDriver::Step>> AnalyzeThenTableVie
                     [&on] { return !on.main->OpenViewClasses().empty(); }, NoRun(*on.main)));
 }
 
+// Runs the thread's loop as the host's does, the main window's keys among them (Ctrl+S), until
+// the driver's steps are through or it gave up.
+inline void RunWithTheWindowsKeys(StepDriver& driver, Host::MainWindow& main)
+{
+    const auto keys = [&main](MSG& msg) { return main.TranslateKeys(msg); };
+    while (!driver.Done() && !driver.GivenUp()) {
+        MSG msg;
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
+            break;
+        Host::RouteQueuedMessage(msg, keys);
+    }
+}
+
 } // namespace ChainTests

@@ -444,8 +444,8 @@ TEST(MainWindow, TheMarkerUnderThePointerShowsItsHint)
     tool.uId = reinterpret_cast<UINT_PTR>(trace.Window());
     tool.lpszText = tip;
     SendMessageW(trace.HintTip(), TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_EQ(markers[2].text, std::wstring(tip));
-    EXPECT_EQ(L"NX: Peak 3", markers[2].text);
+    EXPECT_EQ(markers[2].Text(), std::wstring(tip));
+    EXPECT_EQ(L"NX: Peak 3", markers[2].Text());
     TestSupport::SaveWindowShot(trace.HintTip(), L"MainWindowMarkerHint");
     // Away from every marker the hint goes.
     const int between = (x + trace.MarkerX(markers[3])) / 2;

@@ -125,16 +125,7 @@ struct SavingWindow
         DeleteFileW(file.c_str());
     }
     // The window's own loop, with its keys (Ctrl+S), until the steps are through.
-    void Run(ChainTests::StepDriver& driver)
-    {
-        const auto keys = [this](MSG& msg) { return main.TranslateKeys(msg); };
-        while (!driver.Done() && !driver.GivenUp()) {
-            MSG msg;
-            if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
-                break;
-            Host::RouteQueuedMessage(msg, keys);
-        }
-    }
+    void Run(ChainTests::StepDriver& driver) { ChainTests::RunWithTheWindowsKeys(driver, main); }
     static std::wstring TempFile(const std::wstring& name)
     {
         wchar_t temp[MAX_PATH] = {};
@@ -215,9 +206,7 @@ TEST(RunEndCommands, SaveSettingsCtrlSAndChannelCalculationComeBackAfterARunDone
             {"the run is over and the keys are the main window's again; Alt+F opens the File menu, S "
              "chooses Save Settings in it, and the file is written",
              [&] {
-                 // After the run the trace reads the record's markers in a display of its own,
-                 // during which the window answers but takes no command (its status says so): a
-                 // save refused then is asked for again once it is over, as a user would.
+                 // A save that did not take is asked for again, as a user would.
                  ++saveTicks;
                  switch (saveState) {
                  case 0:
