@@ -431,6 +431,13 @@ TEST(LongRecordMarkers, AReadOfARecordWalkedInPartStopsAtEveryClickAndReadsTheRe
                 kDriverTicks);
             ChainTests::RunWithTheWindowsKeys(stopping, main);
             ASSERT_TRUE(stopping.Done()) << "stuck at: " << stopping.Stuck();
+            // The part the run walked whole is taken from its events at once: a click in the
+            // read's last moments may come after it was through, and is given in the next read.
+            if (clicked && trace.UnreadMarkers().empty()) {
+                std::printf("%s, %s: clicked at \"%ls\" as the read was through; again\n", c.name,
+                            c.point.name, clickedLine.c_str());
+                clicked = false;
+            }
         }
         ASSERT_TRUE(clicked) << "the read showed that point in one of five reads";
         const double seconds = Seconds(clickedAt, endedAt);
