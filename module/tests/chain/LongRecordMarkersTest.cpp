@@ -12,6 +12,7 @@
 #include "host/data/SyntheticRecording.h"
 #include "host/mainwindow/ProgressWindow.h"
 #include "platform/hostapi/IVYDetectionSettings.h"
+#include "tableview/GridPane.h"
 
 #include <gtest/gtest.h>
 
