@@ -167,6 +167,19 @@ __attribute__((noinline)) uintptr_t ContextOneCallDeeper()
 {
     return AnswerFiber::Context();
 }
+
+// A hidden popup of a class of its own whose messages go to `procedure`.
+HWND SmallPopup(WNDPROC procedure, const wchar_t* className)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 uintptr_t gContextInProcedure = 0;
 LRESULT CALLBACK ContextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
@@ -180,13 +193,7 @@ TEST(ProgressWindow, TheCallsTheWindowSystemMadeTellWhereARunMayHandTheThreadOve
     const uintptr_t here = AnswerFiber::Context();
     EXPECT_NE(0u, here);
     EXPECT_EQ(here, ContextOneCallDeeper());
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ContextWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ProgressWindowTestContext";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window = SmallPopup(&ContextWindowProc, L"ProgressWindowTestContext");
     ASSERT_TRUE(window);
     SendMessageW(window, kProbeMessage, 0, 0);
     EXPECT_NE(0u, gContextInProcedure);
@@ -224,13 +231,7 @@ LRESULT CALLBACK LoopWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 TEST(ProgressWindow, AModalLoopThatARoutedMessageOpensHoldsNotTheRunWhoseCallWaitsForItOnlyToReturn)
 {
     ProgressWindowFixture f;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &LoopWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ProgressWindowTestLoop";
-    RegisterClassW(&wc);
-    HWND looper = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND looper = SmallPopup(&LoopWindowProc, L"ProgressWindowTestLoop");
     ASSERT_TRUE(looper);
     ModalLoop loop;
     gLoop = &loop;
