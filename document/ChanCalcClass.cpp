@@ -8,6 +8,7 @@
 #include "base/XKVT.h"
 #include "document/AnalysisType.h"
 #include "document/ChanCalc.h"
+#include "document/ChanCalcRunValues.h"
 #include "document/ChanCalcDlg.h"
 #include "document/ChanCalcSettings.h"
 #include "document/DrevikDataChildData.h"
@@ -139,6 +140,15 @@ void MeasureScale(NX::ChanCalc::SettingsCOM& settings, IUnknown* hostDocument, I
         records->GetRecordRange(&first, &last);
     float top = settings.mTop;
     float bottom = settings.mBottom;
+    // The records the last run walked whole hold its values already: they are not read again.
+    if (bool found = false;
+        NX::ChanCalc::RunValueRange(dataFile, settings.mParam, first, last, top, bottom, found)) {
+        if (found) {
+            settings.mTop = top;
+            settings.mBottom = bottom;
+        }
+        return;
+    }
     if (CreateChannelCalc(static_cast<int32_t>(sources.size()), sources.data(), formulas.Get(),
                           GetFormulaSourceTypeId(), persist.Get(), text, hostDocument,
                           MakeChannelReference(channel, kRefKindChannel), first, last, &top, &bottom,

@@ -11,9 +11,54 @@
 #include "platform/hostapi/IHostRecordData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace NX::ChanCalc {
+
+namespace {
+
+// The file's measurement chain as the settings write it now, the text the runner walked it by.
+KVT::String ChainText(Doc::DrevikDataChildData& child, IHostDataFile* dataFile)
+{
+    KVT::String chain;
+    ExpressionBuilder builder(*child.mSettings, dataFile, chain, ExpressionBuilder::kCalculationText);
+    return chain;
+}
+
+} // namespace
+
+bool RunValueRange(IHostDataFile* dataFile, int32_t param, LONG first, LONG last, float& top, float& bottom,
+                   bool& found)
+{
+    found = false;
+    Doc::DrevikDataChildData* child = Doc::DrevikDataChildData::GetOrCreate(dataFile);
+    ComRef<IHostRecordData> data;
+    if (dataFile)
+        dataFile->QueryInterface(IID_IHostRecordData, data.OutVoid());
+    LONG records = 0;
+    if (!child || !child->mRunValues || !child->mSettings || !data ||
+        FAILED(data->GetRecordCount(0, &records)))
+        return false;
+    const KVT::String chain = ChainText(*child, dataFile);
+    const Doc::CycleDetector& runner = *child->mRunValues;
+    for (LONG record = std::max<LONG>(first, 0); record <= std::min<LONG>(last, records - 1); ++record) {
+        LONG length = 0;
+        uint64_t from = 0, count = 0;
+        if (FAILED(data->GetRecordLength(0, record, &length)) ||
+            !runner.FindWholeRecord(static_cast<int32_t>(record), length, chain, from, count))
+            return false;
+        for (uint64_t n = from; n < from + count; ++n) {
+            const float v = runner.GetEvent(n).mEvent.GetValue(param);
+            if (!std::isfinite(v))
+                continue;
+            top = found ? std::max(top, v) : v;
+            bottom = found ? std::min(bottom, v) : v;
+            found = true;
+        }
+    }
+    return true;
+}
 
 RunValuesEnum::RunValuesEnum(ICalcEnum* inner, IHostDataFile* dataFile, int32_t param)
     : mInner(inner), mDataFile(dataFile), mParam(param)
@@ -47,8 +92,7 @@ bool RunValuesEnum::TakeRunValues(long record)
     GetSelectorText(mParam, selector, mDataFile);
     if (selector.ToWString() != mText)
         return false;
-    KVT::String chain;
-    ExpressionBuilder builder(*child->mSettings, mDataFile, chain, ExpressionBuilder::kCalculationText);
+    const KVT::String chain = ChainText(*child, mDataFile);
     ComRef<IHostRecordData> data;
     mDataFile->QueryInterface(IID_IHostRecordData, data.OutVoid());
     LONG length = 0;

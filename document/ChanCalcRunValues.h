@@ -17,6 +17,13 @@
 
 namespace NX::ChanCalc {
 
+// What measuring a parameter's channel over records first to last would find (the highest and
+// lowest value), taken from the last run's events when it walked each of those records whole
+// through the chain the channel reads now: found says whether any event has a value. False when
+// a record was not walked so: the channel is to be measured.
+bool RunValueRange(IHostDataFile* dataFile, int32_t param, LONG first, LONG last, float& top, float& bottom,
+                   bool& found);
+
 class RunValuesEnum : public SimpleUnknownImp2<ICalcEnum, IEnumEventEx, 1>
 {
 public:

@@ -304,7 +304,7 @@ HRESULT FormulaCalcClass::CreateCalculation(LONGLONG channel, IUnknown* host, IU
         if (ReferenceKind(channel) != kRefKindChannel)
             return E_INVALIDARG;
         return Guard([&] {
-            auto created = ComRef<FormulaChannelCalc>::Adopt(new FormulaChannelCalc(mClassId));
+            auto created = ComRef<FormulaChannelCalc>::Adopt(new FormulaChannelCalc(mClassId, mProgress));
             return created->QueryInterface(IID_ICalculation, reinterpret_cast<void**>(calculation));
         });
     }
@@ -325,7 +325,8 @@ HRESULT InstallFormulaCalculations(Framework& framework, CalcService& service)
         if (index == 0)
             return E_FAIL;
         const unsigned long classId = static_cast<unsigned long>(index) << 16;
-        auto calculations = ComRef<FormulaCalcClass>::Adopt(new FormulaCalcClass(service, classId));
+        auto calculations = ComRef<FormulaCalcClass>::Adopt(
+            new FormulaCalcClass(service, classId, FindProgressService(framework)));
         auto settings = ComRef<FormulaSettingsClass>::Adopt(new FormulaSettingsClass(classId + 1));
         HRESULT hr =
             framework.Objects().RegisterClassObject(static_cast<ICalculationClass*>(calculations.Get()));

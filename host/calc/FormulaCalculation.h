@@ -7,6 +7,7 @@
 #include "host/calc/CalcService.h"
 #include "host/calc/ObjectStore.h"
 #include "host/com/ComObject.h"
+#include "host/data/Progress.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalculationClass.h"
 #include "platform/hostapi/IHostFormulaSettings.h"
@@ -95,7 +96,10 @@ private:
 class FormulaCalcClass : public ComObject<ICalculationClass>
 {
 public:
-    FormulaCalcClass(CalcService& service, unsigned long classId) : mService(&service), mClassId(classId) {}
+    FormulaCalcClass(CalcService& service, unsigned long classId, ComRef<ProgressService> progress)
+        : mService(&service), mClassId(classId), mProgress(std::move(progress))
+    {
+    }
 
     HRESULT STDMETHODCALLTYPE GetClassId(unsigned long* classId) override;
     HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override;
@@ -118,6 +122,7 @@ protected:
 private:
     ComRef<CalcService> mService;
     unsigned long mClassId;
+    ComRef<ProgressService> mProgress;
 };
 
 // Registers the formula calculation class (type id of kFormulaCalcGUID) and its settings

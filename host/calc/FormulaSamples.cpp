@@ -1,5 +1,7 @@
 #include "host/calc/FormulaSamples.h"
 
+#include "host/data/SampleEnumerator.h"
+
 #include <algorithm>
 #include <new>
 
@@ -98,13 +100,8 @@ HRESULT FormulaSamples::GetTypeInfo(HostSampleTiming* info)
 
 HRESULT FormulaSamples::Read(LONG count, float* buffer, LONG* read)
 {
-    if (!read)
-        return E_POINTER;
-    *read = 0;
-    if (count < 0)
-        return E_INVALIDARG;
-    if (count > 0 && !buffer)
-        return E_POINTER;
+    if (const HRESULT checked = CheckReadArguments(count, buffer, read); FAILED(checked))
+        return checked;
     try {
         LONG total = 0;
         std::vector<double> values;

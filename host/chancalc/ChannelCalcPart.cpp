@@ -1,10 +1,11 @@
 #include "host/chancalc/ChannelCalcPart.h"
 
 #include "base/String.h"
+#include "host/chancalc/ComputedValues.h"
 #include "host/chancalc/HostCalculation.h"
 #include "host/com/ComObject.h"
 #include "host/com/PlainClassObject.h"
-#include "host/data/Progress.h"
+#include "host/data/DataFile.h"
 #include "hostclient/TypeIds.h"
 #include "platform/hostapi/IEnumEventEx.h"
 #include "platform/hostapi/IEnumFloatEx.h"
@@ -21,8 +22,8 @@
 
 namespace Host {
 
-ChannelCalcPart::ChannelCalcPart(IUnknown* outer)
-    : mInner(*this), mOuter(outer ? outer : &mInner), mOuterFace(outer)
+ChannelCalcPart::ChannelCalcPart(IUnknown* outer, ComRef<ProgressService> progress)
+    : mInner(*this), mOuter(outer ? outer : &mInner), mOuterFace(outer), mProgress(std::move(progress))
 {
 }
 
@@ -62,11 +63,7 @@ HRESULT ChannelCalcPart::SetSource(IUnknown* owner, LONGLONG channel, IUnknown* 
     mHost = host;
     mChannel = channel;
     // A new enumerator of the same class (the calculation's settings given again after each
-    // run) reads the same events: those kept stay.
-    long before = 0, after = 0;
-    if (!mEnum || !enumerator || FAILED(mEnum->GetClassId(&before)) ||
-        FAILED(enumerator->GetClassId(&after)) || before != after)
-        mKept.clear();
+    // run) reads the same events: the file keeps them by class and expression.
     mEnum = ComRef<ICalcEnum>(enumerator);
     return S_OK;
 }
@@ -128,41 +125,45 @@ struct Extremes
     }
 };
 
-void ReadEvents(IEnumEventEx* events, long size, Extremes& found)
-{
-    std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
-    // A record ends after at most its ticks' worth of blocks; the guard stops a stream that
-    // never says it has ended.
-    for (int guard = 0; guard < 1000000; ++guard) {
-        ULONG count = 0;
-        long next = 0;
-        const HRESULT hr =
-            events->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &count, &next);
-        for (ULONG i = 0; i < count && i < 64; ++i) {
-            double value = 0.0;
-            std::memcpy(&value, buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(size) + 8,
-                        sizeof value);
-            found.Add(value);
-        }
-        if (hr != S_OK || count == 0)
-            return;
-    }
-}
-
-void ReadSamples(IEnumFloatEx* samples, Extremes& found)
+// The samples of an expression that gives samples; false when a stop cut the read short.
+bool ReadSamples(IEnumFloatEx* samples, Extremes& found)
 {
     float buffer[1024];
     for (int guard = 0; guard < 1000000; ++guard) {
         LONG read = 0;
         const HRESULT hr = samples->Read(1024, buffer, &read);
+        if (Progress::ReadsCutOnThread())
+            return false;
         for (LONG i = 0; i < read && i < 1024; ++i)
             found.Add(buffer[i]);
         if (hr != S_OK || read <= 0)
-            return;
+            return true;
     }
+    return true;
+}
+
+// The data file behind the host object a part was given (the host's calculation, or the data
+// file's channel list); null for any other.
+DataFile* FileOf(IUnknown* host)
+{
+    if (auto* site = dynamic_cast<HostCalculation*>(host))
+        return &site->File();
+    ComRef<IHostRecordData> data;
+    if (host && SUCCEEDED(host->QueryInterface(IID_IHostRecordData, data.OutVoid())))
+        return dynamic_cast<DataFile*>(data.Get());
+    return nullptr;
 }
 
 } // namespace
+
+ComputedEvents::Source ChannelCalcPart::ReadSource() const
+{
+    ComputedEvents::Source source;
+    if (mEnum)
+        mEnum->GetClassId(&source.enumClass);
+    source.expression = mExpression;
+    return source;
+}
 
 HRESULT ChannelCalcPart::Setup(IUnknown* hostDocument, LONGLONG first, LONGLONG last, float* top,
                                float* bottom, ULONG)
@@ -192,22 +193,49 @@ HRESULT ChannelCalcPart::Setup(IUnknown* hostDocument, LONGLONG first, LONGLONG 
         ComRef<IEnumFloatEx> samples;
         mEnum->QueryInterface(IID_IEnumEventEx, events.OutVoid());
         mEnum->QueryInterface(IID_IEnumFloatEx, samples.OutVoid());
+        long size = 0;
+        const bool givesEvents = events && SUCCEEDED(events->GetEventSize(&size)) && size >= 16;
+        // The events read are the file's: the channel that is scaled here reads them from there.
+        DataFile* file = dynamic_cast<DataFile*>(data.Get());
+        ComputedEvents unkept;
+        ComputedEvents& store = file ? file->Computed() : unkept;
+        const uint64_t changes = file ? file->GetObjects().ValueChanges() : 0;
+        // A long read shows its progress and hears Stop (a new channel's scale is measured here,
+        // after its dialog has closed).
+        const ComRef<Progress> own = mProgress && !Progress::OpenOnThread()
+                                         ? mProgress->OpenOwn(L"Reading the events")
+                                         : ComRef<Progress>();
 
         Extremes found;
         const LONGLONG from = std::max<LONGLONG>(first, 0);
         const LONGLONG to = std::min<LONGLONG>(last, records - 1);
         for (LONGLONG record = from; record <= to; ++record) {
             double seconds = 0.0;
+            LONG length = 0;
             data->GetSecondsPerTick(0, static_cast<LONG>(record), &seconds);
-            if (FAILED(mEnum->Initialise(static_cast<long>(record), 0, nullptr, nullptr, seconds, 0)) ||
+            if (FAILED(data->GetRecordLength(0, static_cast<LONG>(record), &length)))
+                continue;
+            if (givesEvents) {
+                HRESULT read = S_OK;
+                const auto kept = store.ReadOn(
+                    *mEnum.Get(), ReadSource(), static_cast<int32_t>(record), length, seconds, changes,
+                    [file] { return file != nullptr; }, read);
+                if (!kept)
+                    continue;
+                for (const ComputedEvent& e : kept->events)
+                    found.Add(e.value);
+                if (kept->stopped)
+                    break; // what was read so far gives the scale
+                continue;
+            }
+            if (!samples ||
+                FAILED(mEnum->Initialise(static_cast<long>(record), 0, nullptr, nullptr, seconds, 0)) ||
                 FAILED(mEnum->SetStartPosition(0)))
                 continue;
-            long size = 0;
-            if (events && SUCCEEDED(events->GetEventSize(&size)) && size >= 16)
-                ReadEvents(events.Get(), size, found);
-            else if (samples)
-                ReadSamples(samples.Get(), found);
+            const bool through = ReadSamples(samples.Get(), found);
             mEnum->ReleaseSources();
+            if (!through)
+                break;
         }
         if (!found.any)
             return S_FALSE;
@@ -275,83 +303,42 @@ HRESULT ChannelCalcPart::Refresh(IUnknown* settings, LONG, LONG)
     return hr;
 }
 
-bool ChannelCalcPart::ObjectChanges(uint64_t& changes) const
+double ChannelCalcPart::CountOf(double value) const
 {
-    const auto* site = dynamic_cast<const HostCalculation*>(mHost);
-    changes = site ? site->ObjectChanges() : 0;
-    return site != nullptr;
+    // A count is the value itself, whatever the scale: the output description bounds no value
+    // (largest +infinity), so a value beyond the scale reads as what it is and the view shows it
+    // as out of scale. A value that is no number stays no value.
+    const double c = std::nearbyint((value + mPair[1]) * mPair[0]);
+    return std::isfinite(c) ? c : std::numeric_limits<double>::quiet_NaN();
 }
 
-const ChannelCalcPart::KeptRecord* ChannelCalcPart::EventsOf(LONG record, LONG length, double seconds,
-                                                             HRESULT& hr)
+std::shared_ptr<const ComputedRecord> ChannelCalcPart::Events(LONG record, bool readOn, HRESULT& hr)
 {
-    // Without the host's calculation nothing says when the objects change: nothing is kept.
-    uint64_t changes = 0;
-    const bool keep = ObjectChanges(changes);
-    if (changes != mKeptChanges || mExpression != mKeptExpression) {
-        mKept.clear();
-        mKeptChanges = changes;
-        mKeptExpression = mExpression;
-    }
-    if (mKept.size() <= static_cast<size_t>(record))
-        mKept.resize(static_cast<size_t>(record) + 1);
-    KeptRecord& kept = mKept[static_cast<size_t>(record)];
-    if (kept.read && kept.length == length) {
-        hr = S_OK;
-        return &kept;
-    }
-    kept = KeptRecord{};
-    long flags = 0;
-    if (FAILED(hr = mEnum->SetArgumentText(KVT::String(mExpression).GetInterface(), &flags)))
-        return nullptr;
-    ComRef<IEnumEventEx> events;
-    mEnum->QueryInterface(IID_IEnumEventEx, events.OutVoid());
-    long size = 0;
-    if (!events || FAILED(events->GetEventSize(&size)) || size < 16) {
+    hr = S_OK;
+    DataFile* file = FileOf(mHost);
+    if (!mEnum || record < 0) {
         hr = E_UNEXPECTED;
         return nullptr;
     }
-    if (FAILED(hr = mEnum->Initialise(record, 0, nullptr, nullptr, seconds, 0)))
-        return nullptr;
-    struct ReleaseAtEnd
-    {
-        ICalcEnum* calc;
-        ~ReleaseAtEnd() { calc->ReleaseSources(); }
-    } releasing{mEnum.Get()};
-    if (FAILED(hr = mEnum->SetStartPosition(0)))
-        return nullptr;
-    // The values of a long record take a while: the windows answer meanwhile.
-    ProgressPhase phase(L"values of the computed channel", length);
-    std::vector<unsigned char> buffer(static_cast<size_t>(size) * 64);
-    std::vector<TickValue> found;
-    for (int guard = 0; guard < 1000000; ++guard) {
-        ULONG got = 0;
-        long next = 0;
-        hr = events->Next(static_cast<ULONG>(buffer.size()), kRecordEndOffset, buffer.data(), &got, &next);
-        for (ULONG i = 0; i < got && i < 64; ++i) {
-            const unsigned char* event = buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(size);
-            TickValue e{};
-            std::memcpy(&e.tick, event, sizeof e.tick);
-            std::memcpy(&e.value, event + 8, sizeof e.value);
-            found.push_back(e);
-        }
-        if (!found.empty())
-            phase.At(found.back().tick);
-        if (hr != S_OK || got == 0)
-            break;
+    double seconds = 0.0;
+    LONG length = 0;
+    if (file) {
+        file->GetSecondsPerTick(0, record, &seconds);
+        if (FAILED(file->GetRecordLength(0, record, &length)))
+            length = 0;
     }
-    if (FAILED(hr))
-        return nullptr;
-    hr = S_OK;
-    kept.events = std::move(found);
-    kept.length = length;
-    kept.ordered = std::is_sorted(kept.events.begin(), kept.events.end(),
-                                  [](const TickValue& a, const TickValue& b) { return a.tick < b.tick; });
+    // Without the data file nothing says when the objects change: nothing is kept.
+    ComputedEvents unkept;
+    ComputedEvents& store = file ? file->Computed() : unkept;
+    const uint64_t changes = file ? file->GetObjects().ValueChanges() : 0;
+    if (!readOn)
+        return store.Kept(ReadSource(), record, length, changes);
+    const auto* site = dynamic_cast<const HostCalculation*>(mHost);
     // Events read while a read came back round to a calculation being computed are not kept:
     // the next read must meet the loop again.
-    const auto* site = dynamic_cast<const HostCalculation*>(mHost);
-    kept.read = keep && !(site && site->ReadCameBack());
-    return &kept;
+    return store.ReadOn(
+        *mEnum.Get(), ReadSource(), record, length, seconds, changes,
+        [file, site] { return file && !(site && site->ReadCameBack()); }, hr);
 }
 
 HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double* counts)
@@ -361,57 +348,16 @@ HRESULT ChannelCalcPart::ReadCounts(LONG record, LONG first, LONG count, double*
     if (!mEnum)
         return E_UNEXPECTED;
     try {
-        // A count is the value itself, whatever the scale: the output description bounds no
-        // value (largest +infinity), so a value beyond the scale reads as what it is and the
-        // view shows it as out of scale. A value that is no number stays no value.
-        const auto toCount = [this](double v) {
-            const double c = std::nearbyint((v + mPair[1]) * mPair[0]);
-            return std::isfinite(c) ? c : std::numeric_limits<double>::quiet_NaN();
-        };
-        // Before a record's first event there is no value.
-        std::fill(counts, counts + count, std::numeric_limits<double>::quiet_NaN());
-        ComRef<IHostRecordData> data;
-        if (mHost) {
-            ComRef<IHostCalculation> host;
-            ComRef<IUnknown> file;
-            if (SUCCEEDED(mHost->QueryInterface(IID_IHostCalculation, host.OutVoid())) && host)
-                host->GetDataFile(file.Out());
-            if (file)
-                file->QueryInterface(IID_IHostRecordData, data.OutVoid());
-        }
-        double seconds = 0.0;
-        LONG length = 0;
-        if (data) {
-            data->GetSecondsPerTick(0, record, &seconds);
-            if (FAILED(data->GetRecordLength(0, record, &length)))
-                length = 0;
-        }
         HRESULT hr = S_OK;
-        const KeptRecord* kept = EventsOf(record, length, seconds, hr);
-        if (!kept)
+        const std::shared_ptr<const ComputedRecord> events = Events(record, true, hr);
+        if (!events)
             return FAILED(hr) ? hr : E_FAIL;
-        const std::vector<TickValue>& events = kept->events;
-        // Each event's count holds from its tick on, up to the next event's (they come in tick
-        // order). In order, a piece of the record needs only its own events and the one before:
-        // the host reads a long record a piece at a time.
-        const LONG end = first + count;
-        size_t i = 0;
-        if (kept->ordered)
-            i = static_cast<size_t>(std::max<std::ptrdiff_t>(
-                std::partition_point(events.begin(), events.end(),
-                                     [first](const TickValue& e) { return e.tick <= first; }) -
-                    events.begin() - 1,
-                0));
-        for (; i < events.size(); ++i) {
-            if (kept->ordered && events[i].tick >= end)
-                break;
-            const LONG from = std::max<LONG>(events[i].tick, first);
-            const LONG to = i + 1 < events.size() ? std::max<LONG>(events[i + 1].tick, first) : end;
-            if (from < end && from < to)
-                std::fill(counts + (from - first), counts + (std::min(to, end) - first),
-                          toCount(events[i].value));
-        }
-        return S_OK;
+        ComputedValues steps(events->length, events->readTo, events->stopped);
+        for (const ComputedEvent& e : events->events)
+            steps.Add(e.tick, CountOf(e.value));
+        steps.Fill(first, count, counts);
+        // Ticks a stop left unread hold no value yet.
+        return first + count <= events->readTo || events->Whole() ? S_OK : S_FALSE;
     } catch (...) {
         return E_OUTOFMEMORY;
     }
@@ -423,12 +369,13 @@ HRESULT InstallChannelCalcPart(Framework& framework)
         const unsigned short index = framework.Types().IndexOf(kHostPropertyGUID);
         if (index == 0)
             return E_FAIL;
+        const ComRef<ProgressService> progress = FindProgressService(framework);
         auto partClass = ComRef<PlainClassObject>::Adopt(new PlainClassObject(
             (static_cast<unsigned long>(index) << 16) | 17, L"Channel calculation part",
-            [](IUnknown* outer, REFIID iid, void** object) {
+            [progress](IUnknown* outer, REFIID iid, void** object) {
                 if (outer && iid != IID_IUnknown)
                     return CLASS_E_NOAGGREGATION;
-                const auto inner = ComRef<IUnknown>::Adopt((new ChannelCalcPart(outer))->Inner());
+                const auto inner = ComRef<IUnknown>::Adopt((new ChannelCalcPart(outer, progress))->Inner());
                 return inner->QueryInterface(iid, object);
             }));
         return framework.Objects().RegisterClassObject(static_cast<IGenericClassObject*>(partClass.Get()));

@@ -2,9 +2,12 @@
 // the channel, the enumerator and the expression, and its set-up evaluates the expression
 // over a range of records and reports the highest and lowest value found. Once attached to
 // a channel it gives the host the channel's sample counts: each event's value, mapped by the
-// pair of its source list, held from the event's tick to the next event's.
+// pair of its source list, held from the event's tick to the next event's. The events are read
+// once and kept by the data file (ComputedEvents), under a progress display that hears Stop.
 #pragma once
 
+#include "host/chancalc/ComputedEvents.h"
+#include "host/data/Progress.h"
 #include "host/docview/Aggregated.h"
 #include "host/framework/Framework.h"
 #include "platform/hostapi/ComRef.h"
@@ -21,8 +24,9 @@ namespace Host {
 class ChannelCalcPart : public IHostChannelCalcPart, public ICalculation, public IHostCalcCounts
 {
 public:
-    // outer: the aggregating object (or null: the part stands alone).
-    explicit ChannelCalcPart(IUnknown* outer);
+    // outer: the aggregating object (or null: the part stands alone); progress: the host's
+    // service, through which a set-up that reads records shows it (null: it shows nothing).
+    ChannelCalcPart(IUnknown* outer, ComRef<ProgressService> progress);
     virtual ~ChannelCalcPart() = default;
 
     // The non-delegating unknown that the outer object holds.
@@ -66,30 +70,17 @@ public:
     ICalcEnum* Enumerator() const { return mEnum.Get(); }
     IUnknown* Settings() const { return mSettings.Get(); }
 
-private:
-    // One event of a record as the channel shows it: its tick and value.
-    struct TickValue
-    {
-        int32_t tick;
-        double value;
-    };
-    // The events of a record, read through the enumerator once and kept while what they come
-    // from stays (the expression, the document's objects, the record's length): a repaint or a
-    // change of record does not run the chain again.
-    struct KeptRecord
-    {
-        bool read = false;
-        LONG length = 0;
-        std::vector<TickValue> events;
-        bool ordered = false; // in tick order: a piece of the record starts at its event
-    };
-    // The kept events of a record of length ticks, read when there are none; null on failure
-    // (hr says why).
-    const KeptRecord* EventsOf(LONG record, LONG length, double seconds, HRESULT& hr);
-    // Changes of the document's objects, as the host calculation counts them; false (and 0)
-    // without one.
-    bool ObjectChanges(uint64_t& changes) const;
+    // The events of a record as far as they are read (a read stopped leaves the rest); with
+    // readOn, the rest is read first, under the progress display open on the thread. Null on
+    // failure (hr says why).
+    std::shared_ptr<const ComputedRecord> Events(LONG record, bool readOn, HRESULT& hr);
+    // The count a value reads as: mapped by the source list's pair; a value that is no number,
+    // or maps to none, has none (NaN).
+    double CountOf(double value) const;
+    // What the enumerator reads, by its class and the expression.
+    ComputedEvents::Source ReadSource() const;
 
+private:
     class NonDelegating : public IUnknown
     {
     public:
@@ -118,9 +109,7 @@ private:
     int mRefreshes = 0;
     ComRef<IUnknown> mSettings;
     bool mAttached = true;
-    std::vector<KeptRecord> mKept; // by record
-    std::wstring mKeptExpression;  // what the kept events were read for
-    uint64_t mKeptChanges = 0;
+    ComRef<ProgressService> mProgress;
 };
 
 // Registers the class of host parts (type id of kHostPropertyGUID, sub-kind 17).

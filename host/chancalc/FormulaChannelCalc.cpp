@@ -5,9 +5,10 @@
 
 namespace Host {
 
-FormulaChannelCalc::FormulaChannelCalc(unsigned long classId) : mClassId(classId)
+FormulaChannelCalc::FormulaChannelCalc(unsigned long classId, ComRef<ProgressService> progress)
+    : mClassId(classId)
 {
-    auto* part = new ChannelCalcPart(static_cast<IChannelCalc*>(this));
+    auto* part = new ChannelCalcPart(static_cast<IChannelCalc*>(this), std::move(progress));
     mInner = ComRef<IUnknown>::Adopt(part->Inner());
 }
 

@@ -3,6 +3,7 @@
 // for), but installs nothing: a recorded channel keeps its samples.
 #pragma once
 
+#include "host/data/Progress.h"
 #include "platform/hostapi/ComRef.h"
 #include "platform/hostapi/ICalculation.h"
 #include "platform/hostapi/IChannelCalc.h"
@@ -14,7 +15,8 @@ namespace Host {
 class FormulaChannelCalc : public IChannelCalc, public ICalculation
 {
 public:
-    explicit FormulaChannelCalc(unsigned long classId);
+    // progress: the host's service, through which a measurement over long records shows itself.
+    FormulaChannelCalc(unsigned long classId, ComRef<ProgressService> progress);
     virtual ~FormulaChannelCalc();
     FormulaChannelCalc(const FormulaChannelCalc&) = delete;
     FormulaChannelCalc& operator=(const FormulaChannelCalc&) = delete;

@@ -7,6 +7,7 @@
 #include "host/data/DataDocument.h"
 #include "host/com/KVTText.h"
 #include "host/com/PlainClassObject.h"
+#include "host/data/Progress.h"
 #include "host/data/SampleEnumerator.h"
 #include "host/framework/Framework.h"
 #include "host/framework/Message.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace Host {
@@ -34,10 +36,87 @@ struct Computing
 };
 thread_local std::vector<Computing> tComputing;
 
-// Ticks of counts read at a time (a buffer that the heap keeps and gives again).
+// Ticks of counts read at a time from a calculation that is not the host's own part.
 constexpr LONG kCountsPiece = 32768;
-// The longest record whose values' block a calculation keeps for its next read (16 MB).
-constexpr LONG kValuesRoomKept = 1 << 22;
+
+// A reader of a computed channel's samples: each is computed as it is read, from the record's
+// values as they change.
+class CalcSampleReader : public ComObject<IEnumFloatEx>
+{
+public:
+    CalcSampleReader(ComRef<HostCalculation> calculation, LONG record,
+                     std::shared_ptr<const ComputedValues> values, int32_t start, int32_t maxCount)
+        : mCalculation(std::move(calculation)), mRecord(record), mValues(std::move(values)), mStart(start),
+          mLimit(std::min<int64_t>(int64_t(start) + std::max(maxCount, 0), mValues->Length())),
+          mPosition(start)
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE GetPosition(LONG* tick) override
+    {
+        if (!tick)
+            return E_POINTER;
+        *tick = mPosition;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(LONG count) override
+    {
+        const int64_t target = int64_t(mPosition) + count;
+        const int64_t clamped = std::clamp<int64_t>(target, 0, std::max<int64_t>(mLimit, 0));
+        mPosition = static_cast<int32_t>(clamped);
+        return clamped == target ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override
+    {
+        mPosition = mStart;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumFloatEx** copy) override
+    {
+        if (!copy)
+            return E_POINTER;
+        auto* other = new CalcSampleReader(mCalculation, mRecord, mValues, mStart, 0);
+        other->mLimit = mLimit;
+        other->mPosition = mPosition;
+        *copy = other;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override
+    {
+        if (!info)
+            return E_POINTER;
+        *info = {1, 1, 0.0};
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override
+    {
+        if (const HRESULT checked = CheckReadArguments(count, buffer, read); FAILED(checked))
+            return checked;
+        // A read that a stop left short goes on once the reader gets there (never while the
+        // reads of a stopped run are cut: nothing is there yet, as in a record still sampled).
+        if (mPosition >= mValues->ReadTo() && !mValues->Whole() && !Progress::ReadsCutOnThread()) {
+            HRESULT hr = S_OK;
+            if (auto more = mCalculation->Values(mRecord, true, hr))
+                mValues = std::move(more);
+            else if (FAILED(hr))
+                return hr;
+        }
+        const int64_t end = std::min<int64_t>(mLimit, mValues->ReadTo());
+        const auto n = static_cast<int32_t>(std::clamp<int64_t>(end - mPosition, 0, count));
+        mValues->Fill(mPosition, n, buffer);
+        mPosition += n;
+        *read = n;
+        return mPosition >= mLimit ? S_FALSE : S_OK;
+    }
+
+private:
+    ComRef<HostCalculation> mCalculation;
+    LONG mRecord;
+    std::shared_ptr<const ComputedValues> mValues;
+    int32_t mStart;
+    int64_t mLimit;
+    int32_t mPosition;
+};
 
 } // namespace
 
@@ -47,6 +126,11 @@ HostCalculation::HostCalculation(DataDocument& document, LONG channel)
 }
 
 HostCalculation::~HostCalculation() = default;
+
+DataFile& HostCalculation::File() const
+{
+    return mDocument->File();
+}
 
 void HostCalculation::SetOutput(IUnknown* output)
 {
@@ -149,10 +233,30 @@ HRESULT HostCalculation::OpenSamples(LONG record, LONG tick, LONG maxCount, IEnu
         return E_POINTER;
     *reader = nullptr;
     LONG length = 0;
-    DataFile& file = mDocument->File();
     if (!mCounts || !mOutput || tick < 0 || maxCount <= 0 ||
-        FAILED(file.GetRecordLength(0, record, &length)) || tick >= length)
+        FAILED(mDocument->File().GetRecordLength(0, record, &length)) || tick >= length)
         return S_FALSE;
+    try {
+        HRESULT hr = S_OK;
+        std::shared_ptr<const ComputedValues> values = Values(record, true, hr);
+        if (!values)
+            return FAILED(hr) ? hr : S_FALSE;
+        *reader =
+            new CalcSampleReader(ComRef<HostCalculation>(this), record, std::move(values), tick, maxCount);
+        return S_OK;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+std::shared_ptr<const ComputedValues> HostCalculation::Values(LONG record, bool readOn, HRESULT& hr)
+{
+    hr = S_OK;
+    LONG length = 0;
+    if (!mCounts || !mOutput || FAILED(mDocument->File().GetRecordLength(0, record, &length))) {
+        hr = S_FALSE;
+        return nullptr;
+    }
     // Back at a calculation being computed: every one from there on reads itself, and none
     // of them has values (the readers between may take a failed read for an empty channel).
     const auto again = std::find_if(tComputing.begin(), tComputing.end(),
@@ -160,48 +264,58 @@ HRESULT HostCalculation::OpenSamples(LONG record, LONG tick, LONG maxCount, IEnu
     if (again != tComputing.end()) {
         for (auto c = again; c != tComputing.end(); ++c)
             c->circular = true;
-        return kCircularRead;
+        hr = kCircularRead;
+        return nullptr;
     }
-    try {
-        // A count c reads back as (c + offset) x scale.
-        const HostCalcOutputDescription& d = mOutput->Description();
-        std::vector<float> room;
-        if (mValuesRoom && mValuesRoom.use_count() == 1 && !mValuesRoom->samples.empty())
-            room = std::move(mValuesRoom->samples[0]);
-        mValuesRoom.reset();
-        auto values = std::make_shared<Record>();
-        file.GetSecondsPerTick(0, record, &values->secondsPerTick);
-        room.resize(static_cast<size_t>(length));
-        values->samples.push_back(std::move(room));
-        float* out = values->samples[0].data();
-        // The counts come a piece at a time through one small buffer: counts of a whole long
-        // record would be a block of 8 bytes a tick, and a fresh block that size costs the
-        // record change more than its values do.
-        std::vector<double> counts(static_cast<size_t>(std::min<LONG>(length, kCountsPiece)));
-        tComputing.push_back({this, false});
-        HRESULT hr = S_OK;
-        {
-            const KVT::ScopeExit done([]() noexcept { tComputing.pop_back(); });
-            for (LONG first = 0, count = 0; first < length && SUCCEEDED(hr); first += count) {
-                count = std::min<LONG>(length - first, kCountsPiece);
-                hr = mCounts->ReadCounts(record, first, count, counts.data());
-                if (tComputing.back().circular)
-                    hr = kCircularRead;
-                if (SUCCEEDED(hr))
-                    for (LONG i = 0; i < count; ++i)
-                        out[first + i] =
-                            static_cast<float>((counts[static_cast<size_t>(i)] + d.offset) * d.scale);
-            }
-        }
+    // A count c reads back as (c + offset) x scale, a sample of the channel's type.
+    const HostCalcOutputDescription d = mOutput->Description();
+    const auto valueOf = [&d](double count) {
+        return static_cast<double>(static_cast<float>((count + d.offset) * d.scale));
+    };
+    tComputing.push_back({this, false});
+    const KVT::ScopeExit done([]() noexcept { tComputing.pop_back(); });
+    if (auto* part = dynamic_cast<ChannelCalcPart*>(mCounts.Get())) {
+        const std::shared_ptr<const ComputedRecord> events = part->Events(record, readOn, hr);
+        if (tComputing.back().circular)
+            hr = kCircularRead;
+        if (!events || FAILED(hr))
+            return nullptr;
+        auto values = std::make_shared<ComputedValues>(events->length, events->readTo, events->stopped);
+        for (const ComputedEvent& e : events->events)
+            values->Add(e.tick, valueOf(part->CountOf(e.value)));
+        return values;
+    }
+    // Another calculation's counts come a piece at a time, kept as they change.
+    if (!readOn)
+        return nullptr;
+    auto values = std::make_shared<ComputedValues>(length, length, false);
+    std::vector<double> counts(static_cast<size_t>(std::min<LONG>(length, kCountsPiece)));
+    double last = 0.0;
+    for (LONG first = 0, count = 0; first < length; first += count) {
+        count = std::min<LONG>(length - first, kCountsPiece);
+        hr = mCounts->ReadCounts(record, first, count, counts.data());
+        if (tComputing.back().circular)
+            hr = kCircularRead;
         if (FAILED(hr))
-            return hr;
-        *reader = new SampleEnumerator(values, 0, tick, maxCount);
-        if (length <= kValuesRoomKept)
-            mValuesRoom = values;
-        return S_OK;
-    } catch (...) {
-        return E_OUTOFMEMORY;
+            return nullptr;
+        for (LONG i = 0; i < count; ++i) {
+            const double v = valueOf(counts[static_cast<size_t>(i)]);
+            if (first + i == 0 || !(v == last || (std::isnan(v) && std::isnan(last))))
+                values->Add(first + i, v);
+            last = v;
+        }
     }
+    hr = S_OK;
+    return values;
+}
+
+bool HostCalculation::ReadSource(ComputedEvents::Source& source) const
+{
+    const auto* part = dynamic_cast<const ChannelCalcPart*>(mCounts.Get());
+    if (!part)
+        return false;
+    source = part->ReadSource();
+    return true;
 }
 
 std::vector<LONG> HostCalculation::ChannelsRead() const

@@ -1,9 +1,12 @@
 // The host's side of an extension's calculation on a recorded channel: what the calculation
 // is made for (the document, its data file, the output object of its values), the channel
 // it attaches to, and the samples the host then reads from the channel, the calculation's
-// counts mapped through its output description.
+// counts mapped through its output description. The values are held as they change (one step
+// an event), never as a value per tick.
 #pragma once
 
+#include "host/chancalc/ComputedEvents.h"
+#include "host/chancalc/ComputedValues.h"
 #include "host/com/ComObject.h"
 #include "host/data/Recording.h"
 #include "platform/hostapi/ComRef.h"
@@ -12,6 +15,7 @@
 #include "platform/hostapi/IPersistObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,7 @@ namespace Host {
 inline constexpr HRESULT kCircularRead = HRESULT_FROM_WIN32(ERROR_CIRCULAR_DEPENDENCY);
 
 class DataDocument;
+class DataFile;
 class Framework;
 
 // The output object that a calculation's Begin hands the host: how its counts read back.
@@ -48,6 +53,7 @@ public:
     ~HostCalculation() override;
 
     LONG Channel() const { return mChannel; }
+    DataFile& File() const;
     // A number no other calculation of the process has had: what a reader that keeps values
     // of it compares (an address may come again).
     uint64_t Serial() const { return mSerial; }
@@ -77,8 +83,17 @@ public:
     // The channel's samples of a record from a tick, at most maxCount; S_FALSE and null when
     // the calculation gives none. A read that comes back to this channel while its values are
     // being computed (its analysis reads the channel itself, directly or through others)
-    // fails with kCircularRead instead of recursing.
+    // fails with kCircularRead instead of recursing. The reader computes each sample as it is
+    // read, from the record's values as they change.
     HRESULT OpenSamples(LONG record, LONG tick, LONG maxCount, IEnumFloatEx** reader);
+    // The values of a record as they change, in SI units, as far as they are read; with readOn
+    // the rest is read first, under the progress display open on the thread (Stop, Esc or its
+    // close box leave it unread). Null when the calculation gives none (hr says why; a read
+    // that comes back to this channel fails with kCircularRead).
+    std::shared_ptr<const ComputedValues> Values(LONG record, bool readOn, HRESULT& hr);
+    // What the host's own part reads the values through (its enumerator's class and expression);
+    // false for a calculation that computes them otherwise, or none.
+    bool ReadSource(ComputedEvents::Source& source) const;
     // The recorded channels (0-based) the calculation's values are computed from, as its
     // expression reads them now; none while it is not attached.
     std::vector<LONG> ChannelsRead() const;
@@ -98,10 +113,6 @@ private:
     ComRef<IHostCalcCounts> mCounts;
     ULONG mAttachFlags = 0;
     ComRef<CalcOutput> mOutput;
-    // The block of the last read's values, taken again by the next read once no reader holds
-    // it: a fresh block costs a record change more than filling it. Kept for records up to
-    // kValuesRoomKept ticks only.
-    RecordPtr mValuesRoom;
     int mOutputsMade = 0;
     uint64_t mSerial;
 };

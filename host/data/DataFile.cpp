@@ -583,7 +583,7 @@ LONG DataFile::AddChannel(const std::wstring& title)
     mRecording.channels.push_back({title, UnitText{}});
     for (const RecordPtr& record : mRecording.records)
         if (!record->generator)
-            record->samples.emplace_back(static_cast<size_t>(record->LengthTicks()), 0.0f);
+            record->samples.emplace_back();
     return static_cast<LONG>(mRecording.channels.size()) - 1;
 }
 
@@ -648,6 +648,12 @@ bool DataFile::TurnOffChannelCalculation(LONG channel)
     const ComRef<HostCalculation> calculation = found->second;
     mCalculations.erase(found);
     calculation->TurnOff();
+    // The events it read go with it, unless a channel still computing reads the same.
+    std::vector<ComputedEvents::Source> used;
+    for (const auto& entry : mCalculations)
+        if (ComputedEvents::Source source; entry.second->ReadSource(source))
+            used.push_back(std::move(source));
+    mComputed.Retain(used);
     return true;
 }
 
@@ -657,6 +663,7 @@ void DataFile::ClearChannelCalculations()
     calculations.swap(mCalculations);
     for (auto& entry : calculations)
         entry.second->TurnOff();
+    mComputed.Retain({});
 }
 
 void DataFile::SetChannelDependents(LONG channel, std::vector<LONG> dependents)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/calc/ObjectStore.h"
+#include "host/chancalc/ComputedEvents.h"
 #include "host/com/ComObject.h"
 #include "host/data/ChildDataList.h"
 #include "host/data/Recording.h"
@@ -44,9 +45,9 @@ public:
         mRecording.channels[static_cast<size_t>(channel)].title = title;
         return true;
     }
-    // A channel the user adds for a calculation to show in: no samples of its own (zeros in
-    // the records held in memory). Its index; -1 while the file is sampled (the chunks have a
-    // fixed number of channels).
+    // A channel the user adds for a calculation to show in: no samples of its own (its values
+    // are the calculation's, which cost what its events cost). Its index; -1 while the file is
+    // sampled (the chunks have a fixed number of channels).
     LONG AddChannel(const std::wstring& title);
     // Takes the last channel away again when it is that one; false otherwise. Its calculation
     // goes with it.
@@ -61,6 +62,8 @@ public:
     Calc::ObjectStore& GetObjects() { return mObjects; }
     // The streams that extensions keep in the file.
     StreamStore& GetStreams() { return mStreams; }
+    // The events the channels' calculations read, kept for the next reads.
+    ComputedEvents& Computed() { return mComputed; }
 
     // Online sampling by the host itself. Channels must exist; every chunk gives the same
     // number of samples for every channel. Throw std::logic_error when out of order.
@@ -225,6 +228,7 @@ private:
     ComRef<ChildDataList> mChildData;
     Calc::ObjectStore mObjects;
     StreamStore mStreams;
+    ComputedEvents mComputed;
     ComRef<IStorage> mStorage;
     std::vector<ComRef<IOnlineDataSink>> mSinks;
     size_t mFactorySources = 0;

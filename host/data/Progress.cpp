@@ -203,21 +203,39 @@ ComRef<Progress> ProgressService::OpenOwn(const std::wstring& title)
 {
     auto log = std::make_shared<ProgressLog>();
     log->title = title;
+    log->own = true;
     log->texts.Add(L"");
     return ComRef<Progress>::Adopt(
         new Progress(ComRef<ProgressService>(this), std::move(log), 101, nullptr, true));
 }
 
-ComRef<ProgressService> InstallProgressService(Framework& framework)
+namespace {
+
+// The service's host object id (host-property type, sub-kind 16); 0 without the type.
+unsigned long ServiceId(Framework& framework)
 {
     const unsigned short index = framework.Types().IndexOf(kHostPropertyGUID);
-    if (index == 0)
+    return index == 0 ? 0 : (static_cast<unsigned long>(index) << 16) | 16;
+}
+
+} // namespace
+
+ComRef<ProgressService> InstallProgressService(Framework& framework)
+{
+    const unsigned long id = ServiceId(framework);
+    if (id == 0)
         return ComRef<ProgressService>();
     auto service = ComRef<ProgressService>::Adopt(new ProgressService);
-    if (FAILED(framework.Objects().RegisterService((static_cast<unsigned long>(index) << 16) | 16,
-                                                   static_cast<IHostProgress*>(service.Get()))))
+    if (FAILED(framework.Objects().RegisterService(id, static_cast<IHostProgress*>(service.Get()))))
         return ComRef<ProgressService>();
     return service;
+}
+
+ComRef<ProgressService> FindProgressService(Framework& framework)
+{
+    const unsigned long id = ServiceId(framework);
+    const ComRef<IUnknown> found = id ? framework.Objects().Find(id) : ComRef<IUnknown>();
+    return ComRef<ProgressService>(dynamic_cast<ProgressService*>(found.Get()));
 }
 
 } // namespace Host

@@ -59,6 +59,7 @@ struct ProgressLog
     std::vector<LONG> steps; // the last ones; stepsDropped went before them
     size_t stepsDropped = 0;
     bool open = true;
+    bool own = false;     // a display of the host's own work (a read of the events), not a module's run
     bool stopped = false; // a step answered "cancelled": the run was stopped, not finished
     // A long piece between two steps of the run (a ProgressPhase) heard the stop: the furthest
     // it got after that, in its own percent; -1 when none heard it.
@@ -219,5 +220,7 @@ private:
 
 // Registers the service under its host object id (host-property type, sub-kind 16).
 ComRef<ProgressService> InstallProgressService(Framework& framework);
+// The service registered with the framework; null when there is none.
+ComRef<ProgressService> FindProgressService(Framework& framework);
 
 } // namespace Host

@@ -118,13 +118,8 @@ HRESULT SampleEnumerator::GetTypeInfo(HostSampleTiming* info)
 
 HRESULT SampleEnumerator::Read(LONG count, float* buffer, LONG* read)
 {
-    if (!read)
-        return E_POINTER;
-    *read = 0;
-    if (count < 0)
-        return E_INVALIDARG;
-    if (count > 0 && !buffer)
-        return E_POINTER;
+    if (const HRESULT checked = CheckReadArguments(count, buffer, read); FAILED(checked))
+        return checked;
     // A run stopped in a long pass reads nothing more before its next step, which stops it.
     // Nothing is there yet, as in a record still being sampled: every reader waits on that
     // without taking it for the record's end (which would make its results look finished).

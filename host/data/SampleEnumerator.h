@@ -8,6 +8,18 @@
 
 namespace Host {
 
+// What a sample reader's Read checks of its arguments before it reads: S_OK, with read set to 0,
+// when it may read.
+inline HRESULT CheckReadArguments(LONG count, const float* buffer, LONG* read)
+{
+    if (!read)
+        return E_POINTER;
+    *read = 0;
+    if (count < 0)
+        return E_INVALIDARG;
+    return count > 0 && !buffer ? E_POINTER : S_OK;
+}
+
 class SampleEnumerator : public ComObject<IEnumFloatEx>
 {
 public:

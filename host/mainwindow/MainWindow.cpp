@@ -37,9 +37,9 @@ constexpr UINT kWmShowSheet = WM_APP + 3;
 constexpr UINT kWmTellAnalysis = WM_APP + 4;
 // Posted to itself when activated: the owned windows go in front of it again.
 constexpr UINT kWmRaiseOwned = WM_APP + 5;
-// Posted to itself after the commands chosen during the trace's read of its events: the read
-// goes on once they are through.
-constexpr UINT kWmResumeMarkerRead = WM_APP + 16;
+// Posted to itself after the commands chosen during the trace's read of its events or values:
+// the read goes on once they are through.
+constexpr UINT kWmResumeReads = WM_APP + 16;
 constexpr int kRecordPartWidth = 150;
 // Space between the status text and its part's edges.
 constexpr int kStatusTextMargin = 3;
@@ -55,6 +55,11 @@ constexpr wchar_t kBusyHint[] = L"Not while a run is going on: Stop (or Esc) end
 constexpr wchar_t kReadingMessage[] =
     L"Reading the events of the record: Esc, or Stop, ends it; a command chosen meanwhile stops it and is "
     L"taken at once.";
+// The same while the host reads the events of a channel it is to show (its scale): a command
+// waits for the read and is taken then.
+constexpr wchar_t kReadingWaitMessage[] =
+    L"Reading the events of the record: Esc, or Stop, ends it; a command chosen meanwhile is taken once it "
+    L"is through.";
 
 // A menu text without its mnemonic marks: "&Norvex" is "Norvex".
 std::wstring WithoutMnemonic(const std::wstring& text)
@@ -407,8 +412,8 @@ void MainWindow::UpdateCommandStates()
     // stay dead, as the accelerators take nothing a menu greys.
     for (UINT id : {kCmdSaveSettings, kCmdSaveSettingsAs, kCmdChannelCalculation})
         EnableMenuItem(bar, id, MF_BYCOMMAND | MF_ENABLED);
-    // What is chosen while the trace reads its events is taken once the read has stopped.
-    if (!Busy() || mTrace->ReadingMarkers())
+    // What is chosen while the host reads events is taken once the read has stopped (or ended).
+    if (!Busy() || HostReading())
         return;
     for (const ModuleEntry& entry : mEntries)
         EnableMenuItem(bar, entry.id, MF_BYCOMMAND | MF_GRAYED);
@@ -439,7 +444,7 @@ void MainWindow::SetBusy(bool busy)
         ApplyInputHolds();
         // Said over the message before it, which comes back after the run unless the run
         // tells its own result: a run that lasted on a busy machine loses no message.
-        mRunNote = mTrace->ReadingMarkers() ? kReadingMessage : kBusyMessage;
+        mRunNote = !HostReading() ? kBusyMessage : mTrace->Reading() ? kReadingMessage : kReadingWaitMessage;
         UpdateStatus();
         return;
     }
@@ -462,7 +467,7 @@ void MainWindow::SetBusy(bool busy)
     if (!mAfterRead.empty()) {
         for (UINT id : std::exchange(mAfterRead, {}))
             PostMessageW(mWindow, WM_COMMAND, id, 0);
-        PostMessageW(mWindow, kWmResumeMarkerRead, 0, 0);
+        PostMessageW(mWindow, kWmResumeReads, 0, 0);
     }
     // What the run found is told once the call that ran it is through.
     if (mAnalysisStarted)
@@ -534,24 +539,33 @@ LRESULT CALLBACK MainWindow::MenuKeysHook(int code, WPARAM wParam, LPARAM lParam
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-bool MainWindow::TakeMenuKey(const MSG& msg)
+UINT MainWindow::KeyCommand(const MSG& msg) const
 {
-    if (msg.message != WM_KEYDOWN || GetAncestor(msg.hwnd, GA_ROOT) != mWindow || !mAccelerators)
-        return false;
+    if (msg.message != WM_KEYDOWN || !mAccelerators)
+        return 0;
     const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
     if (!control || GetKeyState(VK_MENU) < 0)
-        return false;
+        return 0;
     const int count = CopyAcceleratorTableW(mAccelerators.Get(), nullptr, 0);
     std::vector<ACCEL> keys(static_cast<size_t>(std::max(count, 0)));
     CopyAcceleratorTableW(mAccelerators.Get(), keys.data(), count);
     for (const ACCEL& key : keys)
         if ((key.fVirt & FVIRTKEY) && key.key == msg.wParam && ((key.fVirt & FCONTROL) != 0) == control &&
-            ((key.fVirt & FSHIFT) != 0) == shift && !(key.fVirt & FALT)) {
-            EndMenu();
-            PostMessageW(mWindow, WM_COMMAND, MAKEWPARAM(key.cmd, 1), 0);
-            return true;
-        }
-    return false;
+            ((key.fVirt & FSHIFT) != 0) == shift && !(key.fVirt & FALT))
+            return key.cmd;
+    return 0;
+}
+
+bool MainWindow::TakeMenuKey(const MSG& msg)
+{
+    if (GetAncestor(msg.hwnd, GA_ROOT) != mWindow)
+        return false;
+    const UINT command = KeyCommand(msg);
+    if (!command)
+        return false;
+    EndMenu();
+    PostMessageW(mWindow, WM_COMMAND, MAKEWPARAM(command, 1), 0);
+    return true;
 }
 
 void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
@@ -573,13 +587,16 @@ void MainWindow::SetSettingsKeeper(SettingsKeeper* keeper)
 
 void MainWindow::RunCommand(UINT id)
 {
-    if (Busy() && !RunsWhileBusy(id) && mTrace->ReadingMarkers()) {
-        // The trace's read of the events holds no command: it stops where it is, the command is
-        // taken as soon as it has, and the read goes on after it.
+    if (Busy() && !RunsWhileBusy(id) && HostReading()) {
+        // The host's read of events holds no command: the trace's read of its markers or values
+        // stops where it is, the command is taken as soon as it has, and the read goes on after
+        // it; another read (a new channel's scale) goes on, and the command is taken after it.
         if (std::find(mAfterRead.begin(), mAfterRead.end(), id) == mAfterRead.end())
             mAfterRead.push_back(id);
-        mTrace->PauseMarkerRead();
-        mProgress->RequestStop();
+        if (mTrace->Reading()) {
+            mTrace->PauseReads();
+            mProgress->RequestStop();
+        }
         return;
     }
     if (Busy() && !RunsWhileBusy(id)) {
@@ -843,6 +860,12 @@ bool MainWindow::TranslateKeys(MSG& msg)
         return false;
     if (Busy() && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         mProgress->RequestStop();
+        return true;
+    }
+    // While a run or a read goes on a key's command is taken, waits, or is refused in words:
+    // the accelerators would drop a command that the run greyed without a sound.
+    if (const UINT command = Busy() ? KeyCommand(msg) : 0) {
+        RunCommand(command);
         return true;
     }
     return TranslateAcceleratorW(mWindow, mAccelerators.Get(), &msg) != 0;
@@ -1349,7 +1372,7 @@ void MainWindow::ShowHelpRequest(const std::wstring& context, const std::wstring
 
 std::wstring MainWindow::MenuHint(UINT id) const
 {
-    if (Busy() && !RunsWhileBusy(id) && !mTrace->ReadingMarkers())
+    if (Busy() && !RunsWhileBusy(id) && !HostReading())
         return kBusyHint;
     const bool views = !mViews.empty();
     switch (id) {
@@ -1411,9 +1434,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case kWmRaiseOwned:
         RaiseOwnedWindows();
         return 0;
-    case kWmResumeMarkerRead:
+    case kWmResumeReads:
         if (mTrace)
-            mTrace->ResumeMarkerRead();
+            mTrace->ResumeReads();
         return 0;
     case kWmTellAnalysis:
         TellAnalysisResult();

@@ -141,6 +141,9 @@ public:
     {
         return mProgress && ((mProgress->Running() && mProgress->Answering()) || mProgress->Held());
     }
+    // Busy with the host's own read of events (the trace's markers or a computed channel's
+    // values, a new channel's scale), no module's run: a command chosen then is taken after it.
+    bool HostReading() const { return Busy() && mProgress->HostWorkOnly(); }
 
 private:
     struct OpenView
@@ -221,6 +224,8 @@ private:
     // its keyboard mode: the menu closes and the key's command runs after it. False when it is
     // no such key.
     bool TakeMenuKey(const MSG& msg);
+    // The command of one of this window's keys (Ctrl+S); 0 for any other message.
+    UINT KeyCommand(const MSG& msg) const;
     static LRESULT CALLBACK MenuKeysHook(int code, WPARAM wParam, LPARAM lParam) noexcept;
     // The main windows open on this thread, which the menus' hook asks.
     static std::vector<MainWindow*>& OpenWindows();
@@ -266,7 +271,7 @@ private:
     HWND mFocusBeforeRun = nullptr;
     OWL::THookHandle mMenuKeys;
     bool mCloseAfterRun = false;  // closing waits for the run to stop
-    std::vector<UINT> mAfterRead; // commands chosen while the trace read its events
+    std::vector<UINT> mAfterRead; // commands chosen while the host read events
 };
 
 } // namespace Host

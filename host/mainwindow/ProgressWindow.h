@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,6 +45,12 @@ public:
     HWND StopButton() const { return mStop; }
     // A display is open: a run is going on.
     bool Running() const { return !mOpen.empty(); }
+    // The displays open are all of the host's own work (a read of the events), no module's run.
+    bool HostWorkOnly() const
+    {
+        return !mOpen.empty() &&
+               std::all_of(mOpen.begin(), mOpen.end(), [](const OpenDisplay& open) { return open.log->own; });
+    }
     // The window is routing messages at a step of a run: whatever they start runs inside the run.
     bool Answering() const { return mAnswering; }
     // The run's display closed while a loop of the windows (a menu) was open: the call that ran it

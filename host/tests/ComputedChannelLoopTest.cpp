@@ -3,9 +3,12 @@
 // computed channel or through a host object, fails with kCircularRead instead of recursing,
 // from every way in which the host reads a channel; the file reports which channels each
 // calculation reads, and forgets that once the calculation is taken away. A long record's values
-// read alike however the host pieces their computing.
+// read alike however the host pieces their computing; they are held as steps, one an event, and
+// a read of them that the person stopped keeps what it read and reads on from there later.
 #include "base/Bitset.h"
+#include "host/chancalc/ComputedValues.h"
 #include "host/chancalc/HostCalculation.h"
+#include "host/data/Progress.h"
 #include "host/data/DataDocument.h"
 #include "host/tests/CalcHostSetup.h"
 #include "hostclient/ChannelCalcBase.h"
@@ -117,6 +120,20 @@ LONG MakeFormulaObject(Host::DataFile& file, const wchar_t* expression)
                                    TypeIdClass<&kFormulaCalcGUID, 0>::GetTypeId(), KVT::String(expression),
                                    KVT::String(), reference));
     return ReferenceIndex(reference);
+}
+
+// A document of one record of 0.1 ms ticks: "Vm" with the samples given, and "A" of zeros for a
+// calculation.
+ComRef<Host::DataDocument> VmDocument(std::vector<float> vm)
+{
+    Host::Recording r;
+    for (const wchar_t* title : {L"Vm", L"A"})
+        r.channels.push_back({title, Host::SplitUnit(L"V")});
+    Host::Record& record = r.AddRecord(0.0001, 0.0);
+    record.samples[1].assign(vm.size(), 0.0f);
+    record.samples[0] = std::move(vm);
+    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
+    return ComRef<Host::DataDocument>::Adopt(new Host::DataDocument(file));
 }
 
 // The ways the host reads a channel's samples of record 0: the result, and the samples read.
@@ -259,16 +276,11 @@ TEST(ComputedChannel, ALongRecordReadsEachEventsValueUpToTheNextAcrossThePiecesI
     constexpr int32_t kTicks = 100000;
     const std::vector<std::pair<int32_t, float>> pulses{{1, 7},     {32767, 3}, {32769, 11},
                                                         {65536, 5}, {65538, 9}, {99998, 2}};
-    Host::Recording r;
-    for (const wchar_t* title : {L"Vm", L"A"})
-        r.channels.push_back({title, Host::SplitUnit(L"V")});
-    Host::Record& record = r.AddRecord(0.0001, 0.0);
-    record.samples[0].assign(kTicks, 0.0f);
-    record.samples[1].assign(kTicks, 0.0f);
+    std::vector<float> vm(kTicks, 0.0f);
     for (const auto& [tick, value] : pulses)
-        record.samples[0][static_cast<size_t>(tick)] = value;
-    auto file = ComRef<Host::DataFile>::Adopt(new Host::DataFile(std::move(r)));
-    const auto document = ComRef<Host::DataDocument>::Adopt(new Host::DataDocument(file));
+        vm[static_cast<size_t>(tick)] = value;
+    const auto document = VmDocument(std::move(vm));
+    Host::DataFile& file = document->File();
     Compute(*document.Get(), 1, L"TPeak(ch1, 0.5)");
 
     std::vector<float> expected(kTicks, std::numeric_limits<float>::quiet_NaN());
@@ -281,7 +293,7 @@ TEST(ComputedChannel, ALongRecordReadsEachEventsValueUpToTheNextAcrossThePiecesI
         SCOPED_TRACE(testing::Message() << "read " << pass + 1);
         ComRef<IEnumFloatEx> reader;
         ASSERT_EQ(S_OK,
-                  file->OpenSampleReader(kReadChannel, 1, MakeHostPosition(0, 0), kTicks, 0, reader.Out()));
+                  file.OpenSampleReader(kReadChannel, 1, MakeHostPosition(0, 0), kTicks, 0, reader.Out()));
         std::vector<float> read(kTicks + 1);
         LONG got = 0;
         ASSERT_TRUE(SUCCEEDED(reader->Read(kTicks + 1, read.data(), &got)));
@@ -296,7 +308,7 @@ TEST(ComputedChannel, ALongRecordReadsEachEventsValueUpToTheNextAcrossThePiecesI
         // From a tick inside the record on, the same values.
         ComRef<IEnumFloatEx> inside;
         ASSERT_EQ(S_OK,
-                  file->OpenSampleReader(kReadChannel, 1, MakeHostPosition(0, 65537), 4, 0, inside.Out()));
+                  file.OpenSampleReader(kReadChannel, 1, MakeHostPosition(0, 65537), 4, 0, inside.Out()));
         float four[4] = {};
         ASSERT_TRUE(SUCCEEDED(inside->Read(4, four, &got)));
         ASSERT_EQ(4, got);
@@ -349,6 +361,116 @@ TEST(ComputedChannel, ReadsOfRecordsOneAfterAnotherOrHeldTogetherEachGiveTheirOw
     expectValues(first.Get(), 0);
     expectValues(second.Get(), 1);
     expectValues(third.Get(), 0);
+}
+
+TEST(ComputedChannel, ValuesHoldFromEachEventToTheNextAsFarAsTheyAreRead)
+{
+    // Events as a calculation may give them: two at one tick (the later holds), one without a
+    // value, and one given later at an earlier tick, which takes over from its tick on; read up
+    // to tick 80 only (a stop cut the read short there).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Host::ComputedValues values(100, 80, true);
+    for (const auto& [tick, value] : std::vector<std::pair<int32_t, double>>{
+             {10, 1.0}, {20, 2.0}, {20, 3.0}, {40, nan}, {50, 5.0}, {45, 4.5}, {70, 7.0}, {90, 9.0}})
+        values.Add(tick, value);
+    EXPECT_EQ(6u, values.Steps());
+    EXPECT_FALSE(values.Whole());
+    const struct
+    {
+        int32_t tick;
+        double value;
+    } at[] = {{0, nan},  {9, nan},  {10, 1},   {19, 1}, {20, 3}, {39, 3},   {40, nan}, {44, nan},
+              {45, 4.5}, {50, 4.5}, {69, 4.5}, {70, 7}, {79, 7}, {80, nan}, {95, nan}};
+    for (const auto& c : at) {
+        const double v = values.ValueAt(c.tick);
+        EXPECT_TRUE(std::isnan(c.value) ? std::isnan(v) : v == c.value) << "tick " << c.tick << ": " << v;
+    }
+    // A column of the trace: the lowest and highest value over its ticks, with the step that holds
+    // at its first; none where every one is without a value or not read.
+    const struct
+    {
+        int32_t from, to;
+        bool any;
+        double low, high;
+    } spans[] = {{0, 10, false, 0, 0},  {0, 11, true, 1, 1},   {15, 25, true, 1, 3},   {38, 46, true, 3, 4.5},
+                 {40, 45, false, 0, 0}, {75, 100, true, 7, 7}, {80, 100, false, 0, 0}, {0, 100, true, 1, 7}};
+    for (const auto& c : spans) {
+        SCOPED_TRACE(testing::Message() << "ticks " << c.from << " to " << c.to);
+        double low = -1, high = -1;
+        ASSERT_EQ(c.any, values.Extremes(c.from, c.to, low, high));
+        if (c.any) {
+            EXPECT_EQ(c.low, low);
+            EXPECT_EQ(c.high, high);
+        }
+    }
+    float ten[10] = {};
+    values.Fill(75, 10, ten);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(i < 5 ? ten[i] == 7.0f : std::isnan(ten[i])) << "tick " << 75 + i;
+}
+
+// The host's display of its own read, which the person stops as soon as it shows the values read.
+class StopAtTheValues : public Host::ProgressView
+{
+public:
+    void Opened(const Host::ProgressLog&) override {}
+    bool Stepped(const Host::ProgressLog&) override { return false; }
+    void Closed(const Host::ProgressLog&) override {}
+    bool Phased(const Host::ProgressLog&, std::wstring_view what, LONG) override
+    {
+        return what == L"values of the computed channel";
+    }
+};
+
+TEST(ComputedChannel, AReadStoppedKeepsWhatItReadAndItsReaderReadsTheRestOnceTheStopIsOver)
+{
+    HostTests::PrepareCalcHost();
+    // A pulse every 100 ticks, each higher than the last: many events, read a block at a time.
+    constexpr int32_t kTicks = 200000;
+    std::vector<float> vm(kTicks, 0.0f), expected(kTicks, std::numeric_limits<float>::quiet_NaN());
+    for (int32_t t = 50; t < kTicks; t += 100) {
+        vm[static_cast<size_t>(t)] = static_cast<float>(t / 100 + 1);
+        std::fill(expected.begin() + t, expected.end(), static_cast<float>(t / 100 + 1));
+    }
+    const auto document = VmDocument(std::move(vm));
+    Host::DataFile* file = &document->File();
+    Compute(*document.Get(), 1, L"TPeak(ch1, 0.5)");
+
+    Host::ProgressService& service = HostTests::TheHost().GetProgress();
+    Host::ProgressView* const viewBefore = service.View();
+    StopAtTheValues view;
+    service.SetView(&view);
+    ComRef<Host::Progress> own = service.OpenOwn(L"Reading the events");
+    ComRef<IEnumFloatEx> reader;
+    ASSERT_EQ(S_OK, file->OpenSampleReader(kReadChannel, 1, MakeHostPosition(0, 0), kTicks, 0, reader.Out()));
+    std::vector<float> read(kTicks);
+    LONG got = 0;
+    EXPECT_EQ(S_OK, reader->Read(kTicks, read.data(), &got)) << "more is to come";
+    ASSERT_GT(got, 0) << "what was read before the stop";
+    ASSERT_LT(got, kTicks / 10) << "stopped at the first answer";
+    LONG more = -1;
+    EXPECT_EQ(S_OK, reader->Read(kTicks, read.data() + got, &more));
+    EXPECT_EQ(0, more) << "nothing more while the read stays stopped";
+    HRESULT hr = S_OK;
+    const std::shared_ptr<const Host::ComputedValues> kept =
+        file->FindChannelCalculation(1)->Values(0, false, hr);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_TRUE(kept->Stopped());
+    EXPECT_EQ(got, kept->ReadTo());
+
+    // The display closed: the reader reads the rest, and every tick holds its pulse's value.
+    own.Reset();
+    service.SetView(viewBefore);
+    EXPECT_EQ(S_FALSE, reader->Read(kTicks - got, read.data() + got, &more));
+    EXPECT_EQ(kTicks - got, more);
+    for (int32_t t = 0; t < kTicks; ++t)
+        if (std::isnan(expected[static_cast<size_t>(t)])
+                ? !std::isnan(read[static_cast<size_t>(t)])
+                : read[static_cast<size_t>(t)] != expected[static_cast<size_t>(t)]) {
+            ADD_FAILURE() << "tick " << t << ": " << read[static_cast<size_t>(t)];
+            break;
+        }
+    EXPECT_TRUE(file->FindChannelCalculation(1)->Values(0, false, hr)->Whole());
 }
 
 } // namespace ComputedChannelLoopTests

@@ -538,8 +538,12 @@ void TraceView::DropCommentOfGoneEvent(TickSpan read)
         ClearComment();
 }
 
-void TraceView::ResumeMarkerRead()
+void TraceView::ResumeReads()
 {
+    if (std::exchange(mValuesPaused, false) && mValuesHeld) {
+        mValuesHeld = false;
+        InvalidateRect(mWindow, nullptr, FALSE);
+    }
     if (!std::exchange(mPaused, false) || !mReadHeld)
         return;
     mReadHeld = false;
@@ -731,7 +735,7 @@ void TraceView::Refresh()
 {
     mMarkersRead.clear();
     mMarkersCover.clear();
-    mCalculated.clear();
+    mComputed.clear();
     SetRange(mStart, mSpan);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/app/ObjectWindowProc.h"
+#include "host/chancalc/ComputedValues.h"
 #include "host/chancalc/HostCalculation.h"
 #include "host/data/DataDocument.h"
 #include "host/framework/Framework.h"
@@ -35,9 +36,11 @@ inline constexpr int kTraceOutOfScaleMark = 6;
 inline constexpr int kTraceCommentGap = 4;        // from the marker's head down to a shown comment
 inline constexpr int kTraceMarkerClearance = 3;   // a marker's line ends this far above the trace
 inline constexpr int kTraceMarkerLineSpacing = 8; // markers closer on average show their heads only
-// Ticks whose markers are not read: their heads' strip hatched in this colour, and a word.
+// Ticks whose markers are not read: their heads' strip hatched in this colour, and a word; ticks
+// whose computed values are not read: the channel's band hatched so, and a word.
 inline constexpr COLORREF kTraceUnreadColour = RGB(150, 150, 150);
 inline constexpr wchar_t kTraceUnreadText[] = L"events not read";
+inline constexpr wchar_t kTraceUnreadValuesText[] = L"values not read";
 
 // One labelled tick of a channel's value axis: the value in the channel's shown unit, its row.
 struct ValueTick
@@ -121,11 +124,14 @@ public:
     std::vector<TickSpan> UnreadMarkers() const;
     // The markers are being read (the windows answering meanwhile).
     bool ReadingMarkers() const { return mReadingMarkers; }
-    // The read of the markers going on is stopped for a command that waits for it: what it
-    // leaves is read once ResumeMarkerRead says the command is through, not only when the view
-    // next moves.
-    void PauseMarkerRead() { mPauseAsked = mReadingMarkers; }
-    void ResumeMarkerRead();
+    // A computed channel's values are being read (the windows answering meanwhile).
+    bool ReadingValues() const { return mReadingValues; }
+    bool Reading() const { return mReadingMarkers || mReadingValues; }
+    // The read going on (of the markers or of a computed channel's values) is stopped for a
+    // command that waits for it: what it leaves is read once ResumeReads says the command is
+    // through, not only when the view next moves.
+    void PauseReads() { mPauseAsked = Reading(); }
+    void ResumeReads();
     // The x of a marker's line; -1 outside the view.
     int MarkerX(const TraceMarker& marker) const;
     // The row at which a value of a channel is drawn in the view (a value beyond the axis at
@@ -146,9 +152,18 @@ public:
     // The calculation that gives a channel its values while it computes; null for a channel that
     // shows its recorded samples.
     HostCalculation* CalculationOf(int channel) const;
-    // The samples of a channel in the record in view: a calculated channel's values as the host
-    // reads the channel, else the recorded ones; null when it has none there.
+    // The recorded samples of a channel in the record in view; null for a computed channel and
+    // where it has none.
     const std::vector<float>* SamplesOf(int channel) const;
+    // A computed channel's values in the record in view, as far as they are read: those kept are
+    // taken at once (a record the last run walked whole has the run's own), the rest read, the
+    // windows answering meanwhile, where the view shows them; a read stopped is read on once the
+    // view moves. Null for a recorded channel and while none are read.
+    const ComputedValues* ValuesOf(int channel) const;
+    // The ticks in view whose values of a computed channel are not read; empty when every one is.
+    std::vector<TickSpan> UnreadValues(int channel) const;
+    // A channel's value at a tick of the record in view (NaN where it has none).
+    double ValueAt(int channel, int32_t tick) const;
     // The row of the sample at a marker's tick: where the trace peaks at the marker.
     int MarkerValueRow(const TraceMarker& marker) const;
     // Forgets the markers read and repaints.
@@ -206,6 +221,10 @@ private:
     std::vector<int> LinkedChannels() const;
     // The words over the ticks in view whose markers are not read.
     void PaintUnreadMarkers(HDC dc, const TraceLayout& layout);
+    // A computed channel's band hatched over the ticks in view whose values are not read.
+    void PaintUnreadValues(HDC dc, const TraceLayout& layout);
+    // The view stands where a read of the values was stopped.
+    bool ValuesHeld() const;
 
     HWND mWindow = nullptr;
     ObjectWindowOwner mWindowOwner;
@@ -218,9 +237,9 @@ private:
     std::wstring mMarkersRead;           // the links and record the markers were read for
     std::vector<TickSpan> mMarkersCover; // the ticks they were read for, in order
     bool mReadingMarkers = false;
-    bool mReadHeld = false;   // a read was stopped: no more until the view moves (or it resumes)
-    bool mPauseAsked = false; // the read going on stops for a command
-    bool mPaused = false;     // it stopped so: it goes on when told
+    bool mReadHeld = false;           // a read was stopped: no more until the view moves (or it resumes)
+    mutable bool mPauseAsked = false; // the read going on stops for a command
+    bool mPaused = false;             // it stopped so: it goes on when told
     std::function<void(const std::function<void()>&)> mLongRead;
     std::function<void(const std::wstring&)> mOnHint;
     std::wstring mReportedHint;
@@ -236,16 +255,40 @@ private:
         bool any = false;
     };
     mutable std::vector<RangeCache> mRanges;
-    // The values of a calculated channel in a record, read once for the calculation's output
-    // (a new analysis or new settings give it a new one) until the view is refreshed.
-    struct CalculatedSamples
+    // The values of a computed channel in a record as they change, taken for the calculation's
+    // output (a new analysis or new settings give it a new one) until the view is refreshed.
+    struct ComputedShown
     {
         uint64_t calculation = 0; // its serial number
         int outputs = -1;         // the outputs it had made
         int32_t record = -1;
-        std::vector<float> values;
+        std::shared_ptr<const ComputedValues> values;
+        bool failed = false; // the calculation gave none: not asked again until a refresh
     };
-    mutable std::vector<CalculatedSamples> mCalculated;
+    mutable std::vector<ComputedShown> mComputed;
+    mutable bool mReadingValues = false;
+    // Where the view stood when a read of the values stopped: nothing more is read while it
+    // stands there (unless the read was stopped for a command, which resumes it).
+    struct ViewAt
+    {
+        int32_t record = -1;
+        int32_t start = 0;
+        int32_t span = 0;
+        bool operator==(const ViewAt&) const = default;
+    };
+    mutable ViewAt mValuesHeldAt;
+    mutable bool mValuesHeld = false;
+    mutable bool mValuesPaused = false; // held for a command: read on once it is through
+    // The last stop of a read the view has held at: a read stopped elsewhere (a new channel's
+    // scaling) holds the view once, as if its own had stopped there.
+    struct StopAt
+    {
+        uint64_t calculation = 0;
+        int32_t record = -1;
+        int32_t readTo = -1;
+        bool operator==(const StopAt&) const = default;
+    };
+    mutable StopAt mStopHeld;
     // A computed channel's values put off while a display was open are looked for again this
     // often, until it has closed.
     static constexpr UINT_PTR kCalculatedLaterTimer = 1;

@@ -47,56 +47,111 @@ HostCalculation* TraceView::CalculationOf(int channel) const
 const std::vector<float>* TraceView::SamplesOf(int channel) const
 {
     const Recording& recording = mDocument.File().GetRecording();
-    if (channel < 0 || static_cast<size_t>(mRecord) >= recording.records.size())
+    if (channel < 0 || static_cast<size_t>(mRecord) >= recording.records.size() || CalculationOf(channel))
         return nullptr;
-    const HostCalculation* calculation = CalculationOf(channel);
-    if (!calculation) {
-        const Host::Record& record = *recording.records[static_cast<size_t>(mRecord)];
-        return static_cast<size_t>(channel) < record.samples.size()
-                   ? &record.samples[static_cast<size_t>(channel)]
-                   : nullptr;
-    }
-    if (mCalculated.size() <= static_cast<size_t>(channel))
-        mCalculated.resize(static_cast<size_t>(channel) + 1);
-    CalculatedSamples& held = mCalculated[static_cast<size_t>(channel)];
-    if (held.calculation != calculation->Serial() || held.outputs != calculation->OutputsMade() ||
-        held.record != mRecord) {
-        // Inside a run (or another long read) the values wait: computing them in a paint that
-        // the run's window routed would hold every window until they are through. Once nothing
-        // is open they are read while the windows answer.
-        if (Progress::OpenOnThread()) {
-            if (mWindow)
-                mValuesPutOff = SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr) != 0;
-            return nullptr;
+    const Host::Record& record = *recording.records[static_cast<size_t>(mRecord)];
+    return static_cast<size_t>(channel) < record.samples.size()
+               ? &record.samples[static_cast<size_t>(channel)]
+               : nullptr;
+}
+
+bool TraceView::ValuesHeld() const
+{
+    return mValuesHeld && mValuesHeldAt == ViewAt{mRecord, mStart, mSpan};
+}
+
+const ComputedValues* TraceView::ValuesOf(int channel) const
+{
+    HostCalculation* calculation = CalculationOf(channel);
+    if (!calculation)
+        return nullptr;
+    const auto at = static_cast<size_t>(channel);
+    if (mComputed.size() <= at)
+        mComputed.resize(at + 1);
+    if (mComputed[at].calculation != calculation->Serial() ||
+        mComputed[at].outputs != calculation->OutputsMade() || mComputed[at].record != mRecord)
+        mComputed[at] = ComputedShown{calculation->Serial(), calculation->OutputsMade(), mRecord, nullptr};
+    // While they are read (the windows answering meanwhile), a paint draws those read so far.
+    if (mReadingValues || mComputed[at].failed)
+        return mComputed[at].values.get();
+    HRESULT hr = S_OK;
+    // Those kept come at once: a record the last run walked whole has the run's own.
+    if (!mComputed[at].values) {
+        mComputed[at].values = calculation->Values(mRecord, false, hr);
+        const ComputedValues* kept = mComputed[at].values.get();
+        // A read stopped elsewhere (a new channel's scaling) holds the view once, as its own would.
+        const StopAt stop{calculation->Serial(), mRecord, kept ? kept->ReadTo() : -1};
+        if (kept && kept->Stopped() && !kept->Whole() && !(stop == mStopHeld)) {
+            mStopHeld = stop;
+            mValuesHeld = true;
+            mValuesHeldAt = ViewAt{mRecord, mStart, mSpan};
+            mValuesPaused = false;
         }
-        // The room of the values of the record before is kept where it fits (a fresh block of a
-        // long record's values costs more than filling it).
-        std::vector<float> room = std::move(held.values);
-        room.clear();
-        held = CalculatedSamples{calculation->Serial(), calculation->OutputsMade(), mRecord, std::move(room)};
-        // Read as any reader of the channel reads it.
-        const auto read = [&] {
-            LONG length = 0;
-            ComRef<IEnumFloatEx> reader;
-            if (SUCCEEDED(mDocument.File().GetRecordLength(0, mRecord, &length)) && length > 0 &&
-                mDocument.File().OpenSampleReader(kReadChannel, channel, MakeHostPosition(mRecord, 0), length,
-                                                  0, reader.Out()) == S_OK &&
-                reader) {
-                if (held.values.capacity() / 2 > static_cast<size_t>(length))
-                    held.values.shrink_to_fit(); // a long record's room is not kept for a short one
-                held.values.resize(static_cast<size_t>(length));
-                LONG got = 0;
-                if (FAILED(reader->Read(length, held.values.data(), &got)) || got < 0)
-                    got = 0;
-                held.values.resize(static_cast<size_t>(std::min(got, length)));
-            }
-        };
-        if (mLongRead)
-            mLongRead(read);
-        else
-            read();
     }
-    return held.values.empty() ? nullptr : &held.values;
+    if (ValuesHeld() || (mComputed[at].values && UnreadValues(channel).empty()))
+        return mComputed[at].values.get();
+    // Inside a run (or another long read) the rest waits: read in a paint that the run's window
+    // routed, it would hold every window until it is through. Once nothing is open it is read
+    // while the windows answer.
+    if (Progress::OpenOnThread()) {
+        if (mWindow)
+            mValuesPutOff = SetTimer(mWindow, kCalculatedLaterTimer, kCalculatedLaterMs, nullptr) != 0;
+        return mComputed[at].values.get();
+    }
+    std::shared_ptr<const ComputedValues> read;
+    {
+        mReadingValues = true;
+        const KVT::ScopeExit done([this]() noexcept { mReadingValues = false; });
+        const auto readOn = [&] { read = calculation->Values(mRecord, true, hr); };
+        if (mLongRead)
+            mLongRead(readOn);
+        else
+            readOn();
+    }
+    const bool paused = std::exchange(mPauseAsked, false);
+    // The channel or the record changed while they were read: read again at the next paint.
+    if (CalculationOf(channel) != calculation || mComputed.size() <= at ||
+        mComputed[at].calculation != calculation->Serial() ||
+        mComputed[at].outputs != calculation->OutputsMade() || mComputed[at].record != mRecord) {
+        InvalidateRect(mWindow, nullptr, FALSE);
+        return nullptr;
+    }
+    if (read)
+        mComputed[at].values = read;
+    mComputed[at].failed = !mComputed[at].values;
+    if (read && read->Stopped() && !read->Whole()) {
+        // Stopped: the rest is read when the view moves (or, paused for a command, once the
+        // command is through); until then the trace says it is not read.
+        mStopHeld = StopAt{calculation->Serial(), mRecord, read->ReadTo()};
+        mValuesHeld = true;
+        mValuesHeldAt = ViewAt{mRecord, mStart, mSpan};
+        mValuesPaused = paused;
+        InvalidateRect(mWindow, nullptr, FALSE);
+    }
+    return mComputed[at].values.get();
+}
+
+std::vector<TickSpan> TraceView::UnreadValues(int channel) const
+{
+    const ComputedValues* values = channel >= 0 && static_cast<size_t>(channel) < mComputed.size() &&
+                                           CalculationOf(channel) &&
+                                           mComputed[static_cast<size_t>(channel)].record == mRecord
+                                       ? mComputed[static_cast<size_t>(channel)].values.get()
+                                       : nullptr;
+    const int32_t end = std::min(mStart + mSpan, RecordLength());
+    if (!values || values->Whole() || values->ReadTo() >= end)
+        return {};
+    return {TickSpan{std::max(values->ReadTo(), mStart), end}};
+}
+
+double TraceView::ValueAt(int channel, int32_t tick) const
+{
+    if (const ComputedValues* values = ValuesOf(channel))
+        return values->ValueAt(tick);
+    const std::vector<float>* samples = SamplesOf(channel);
+    return samples && tick >= 0 && static_cast<size_t>(tick) < samples->size()
+               ? (*samples)[static_cast<size_t>(tick)]
+               : std::numeric_limits<double>::quiet_NaN();
 }
 
 const TraceView::Envelope& TraceView::EnvelopeOf(int channel, const std::vector<float>& samples) const
@@ -239,28 +294,31 @@ int TraceView::ValueRow(int channel, float value) const
 
 int TraceView::MarkerValueRow(const TraceMarker& marker) const
 {
-    const std::vector<float>* samples = SamplesOf(marker.channel);
-    if (!samples || marker.tick < 0 || static_cast<size_t>(marker.tick) >= samples->size())
-        return -1;
-    return ValueRow(marker.channel, (*samples)[static_cast<size_t>(marker.tick)]);
+    return ValueRow(marker.channel, static_cast<float>(ValueAt(marker.channel, marker.tick)));
 }
 
 int TraceView::TraceTopAt(int channel, int x) const
 {
     const TraceLayout layout = Layout();
     BandScale scale;
-    const std::vector<float>* found = SamplesOf(channel);
-    if (!found || !BandScaleOf(channel, scale))
+    const ComputedValues* computed = ValuesOf(channel);
+    const std::vector<float>* samples = computed ? nullptr : SamplesOf(channel);
+    if ((!computed && !samples) || !BandScaleOf(channel, scale))
         return -1;
-    const std::vector<float>& samples = *found;
-    const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
+    const int32_t count = computed ? computed->ReadTo() : static_cast<int32_t>(samples->size());
+    const int32_t end = std::min<int32_t>(mStart + mSpan, count);
     // The ticks the trace draws in the column, with the one before it that its stroke joins.
     const int32_t from = std::max(XToTick(layout, x), mStart);
     const int32_t to = std::min(std::max(XToTick(layout, x + 1), from + 1), end);
-    double high = -std::numeric_limits<double>::infinity();
-    for (int32_t t = std::max(from - 1, mStart); t < to; ++t)
-        if (std::isfinite(samples[static_cast<size_t>(t)]))
-            high = std::max<double>(high, samples[static_cast<size_t>(t)]);
+    double low = 0.0, high = -std::numeric_limits<double>::infinity();
+    if (computed) {
+        if (!computed->Extremes(std::max(from - 1, mStart), to, low, high))
+            return -1;
+    } else {
+        for (int32_t t = std::max(from - 1, mStart); t < to; ++t)
+            if (std::isfinite((*samples)[static_cast<size_t>(t)]))
+                high = std::max<double>(high, (*samples)[static_cast<size_t>(t)]);
+    }
     return std::isfinite(high) ? scale.DrawnY(high) : -1;
 }
 
@@ -362,30 +420,50 @@ void TraceView::PaintMarkers(HDC dc, const TraceLayout& layout)
     }
 }
 
-void TraceView::PaintUnreadMarkers(HDC dc, const TraceLayout& layout)
+namespace {
+
+// Ticks not read, never shown as if they held nothing: the rows from top to bottom of a band
+// hatched over them, and the words below where they fit.
+void HatchUnread(HDC dc, const TraceLayout& layout, const std::vector<TickSpan>& unread, int top, int bottom,
+                 const wchar_t* words)
 {
-    const std::vector<TickSpan> unread = UnreadMarkers();
     if (unread.empty())
         return;
-    // Never shown as if there were none: the heads' strip hatched, and the words where they fit.
     const OWL::TGdiHandle<HBRUSH> hatch(CreateHatchBrush(HS_BDIAGONAL, kTraceUnreadColour));
     const OWL::TSavedDC saved(dc);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kTraceUnreadColour);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SIZE textSize{};
-    GetTextExtentPoint32W(dc, kTraceUnreadText, static_cast<int>(wcslen(kTraceUnreadText)), &textSize);
-    for (int channel : LinkedChannels()) {
+    GetTextExtentPoint32W(dc, words, static_cast<int>(wcslen(words)), &textSize);
+    for (const TickSpan& span : unread) {
+        const int left = std::max(TickToX(layout, span.from), layout.left);
+        const int right = std::min(TickToX(layout, span.to), layout.left + layout.width);
+        const RECT strip{left, top, std::max(right, left + 1), bottom};
+        FillRect(dc, &strip, hatch.Get());
+        if (right - left >= textSize.cx + 6)
+            TextOutW(dc, left + 3, strip.bottom + 1, words, static_cast<int>(wcslen(words)));
+    }
+}
+
+} // namespace
+
+void TraceView::PaintUnreadMarkers(HDC dc, const TraceLayout& layout)
+{
+    const std::vector<TickSpan> unread = UnreadMarkers();
+    for (int channel : unread.empty() ? std::vector<int>() : LinkedChannels()) {
         const RECT band = ChannelBand(layout, channel);
-        for (const TickSpan& span : unread) {
-            const int left = std::max(TickToX(layout, span.from), layout.left);
-            const int right = std::min(TickToX(layout, span.to), layout.left + layout.width);
-            const RECT strip{left, band.top, std::max(right, left + 1), band.top + kTraceMarkerHead + 1};
-            FillRect(dc, &strip, hatch.Get());
-            if (right - left >= textSize.cx + 6)
-                TextOutW(dc, left + 3, strip.bottom + 1, kTraceUnreadText,
-                         static_cast<int>(wcslen(kTraceUnreadText)));
-        }
+        HatchUnread(dc, layout, unread, band.top, band.top + kTraceMarkerHead + 1, kTraceUnreadText);
+    }
+}
+
+void TraceView::PaintUnreadValues(HDC dc, const TraceLayout& layout)
+{
+    // The trace stops where they are not read: the band's upper half hatched there, the words below.
+    for (int c = 0; c < layout.channels; ++c) {
+        const RECT band = ChannelBand(layout, c);
+        HatchUnread(dc, layout, UnreadValues(c), band.top + kTraceMarkerHead + 2,
+                    (band.top + band.bottom) / 2, kTraceUnreadValuesText);
     }
 }
 
@@ -397,11 +475,16 @@ void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
     const OWL::TGdiHandle<HBRUSH> beyondBrush(CreateSolidBrush(kTraceOutOfScaleColour));
     const OWL::TSavedDC saved(dc);
     for (size_t c = 0; c < recording.channels.size(); ++c) {
-        const std::vector<float>* found = SamplesOf(static_cast<int>(c));
-        if (!found)
+        // A computed channel's values as they change, up to where they are read; else the samples.
+        const ComputedValues* computed = ValuesOf(static_cast<int>(c));
+        const std::vector<float>* samples = computed ? nullptr : SamplesOf(static_cast<int>(c));
+        if (!computed && !samples)
             continue;
-        const std::vector<float>& samples = *found;
-        const int32_t end = std::min<int32_t>(mStart + mSpan, static_cast<int32_t>(samples.size()));
+        const int32_t count = computed ? computed->ReadTo() : static_cast<int32_t>(samples->size());
+        const int32_t end = std::min<int32_t>(mStart + mSpan, count);
+        const auto valueAt = [&](int32_t t) {
+            return computed ? computed->ValueAt(t) : static_cast<double>((*samples)[static_cast<size_t>(t)]);
+        };
         BandScale scale;
         if (!BandScaleOf(static_cast<int>(c), scale))
             continue;
@@ -417,7 +500,7 @@ void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
             // Fewer samples than pixels: a line from sample to sample.
             bool drawing = false;
             for (int32_t t = mStart; t < end; ++t) {
-                const float v = samples[static_cast<size_t>(t)];
+                const double v = valueAt(t);
                 if (!std::isfinite(v)) {
                     drawing = false;
                     continue;
@@ -430,10 +513,9 @@ void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
             }
         } else {
             // A recorded channel's long columns read the blocks they cover whole.
-            const Envelope* envelope =
-                CalculationOf(static_cast<int>(c)) || mSpan < layout.width * 2 * kEnvelopeBlock
-                    ? nullptr
-                    : &EnvelopeOf(static_cast<int>(c), samples);
+            const Envelope* envelope = computed || mSpan < layout.width * 2 * kEnvelopeBlock
+                                           ? nullptr
+                                           : &EnvelopeOf(static_cast<int>(c), *samples);
             // One vertical stroke per pixel column: its lowest to highest sample, from the last
             // one of the column before, so that steep edges stay joined.
             for (int x = layout.left; x < layout.left + layout.width; ++x) {
@@ -444,8 +526,21 @@ void TraceView::PaintTraces(HDC dc, const TraceLayout& layout)
                 double lo = std::numeric_limits<double>::infinity(), hi = -lo;
                 int side = 0;
                 const auto take = [&](int32_t a, int32_t b, bool own) {
+                    // A computed channel's steps over the ticks: the lowest and highest of them.
+                    if (double low = 0.0, high = 0.0; computed) {
+                        if (!computed->Extremes(a, b, low, high))
+                            return;
+                        lo = std::min(lo, low);
+                        hi = std::max(hi, high);
+                        if (const int beyond = !own                     ? 0
+                                               : scale.Beyond(high) > 0 ? 1
+                                               : scale.Beyond(low) < 0  ? -1
+                                                                        : 0)
+                            side = beyond;
+                        return;
+                    }
                     for (int32_t t = a; t < b; ++t) {
-                        const float v = samples[static_cast<size_t>(t)];
+                        const float v = (*samples)[static_cast<size_t>(t)];
                         if (std::isfinite(v)) {
                             lo = std::min<double>(lo, v);
                             hi = std::max<double>(hi, v);
@@ -569,6 +664,7 @@ void TraceView::Paint(HDC dc)
     PaintMarkers(dc, layout);
     PaintTraces(dc, layout);
     PaintUnreadMarkers(dc, layout);
+    PaintUnreadValues(dc, layout);
     // The comment the document sent, drawn by itself over the markers.
     if (CommentDrawInfo info{}; ShownCommentPlace(info))
         mComment->Draw(dc, dc, &info);

@@ -5,6 +5,7 @@
 // it follows a new analysis; Cancel leaves a channel as it was; an analysis type without the
 // parameter turns it off.
 #include "module/tests/chain/ChannelCalcOnHost.h"
+#include "module/tests/chain/ChannelCalcSteps.h"
 #include "module/tests/chain/MainWindowOnHost.h"
 #include "module/tests/chain/PicoampCurrents.h"
 
@@ -24,10 +25,17 @@
 
 namespace ChannelCalcMenuTests {
 
+using ChainTests::CalcDialog;
+using ChainTests::CalcDialogSteps;
+using ChainTests::Chooser;
+using ChainTests::ChooserSeen;
+using ChainTests::ComboSelection;
 using ChainTests::Join;
 using ChainTests::MainWindowOnHost;
 using ChainTests::MenuCommandSteps;
 using ChainTests::NoRun;
+using ChainTests::OpenChooserSteps;
+using ChainTests::ParamName;
 using ChainTests::RunSteps;
 using ChainTests::StepDriver;
 using ChainTests::TracePicture;
@@ -36,141 +44,6 @@ using Steps = std::vector<std::pair<std::string, StepDriver::Step>>;
 
 constexpr int32_t kHeight = ChanCalcChain::kHeight;
 constexpr LONG kNewChannel = 1; // the "ap" recording has one channel
-
-HWND Chooser()
-{
-    for (HWND dialog : ChainTests::ThreadWindowsOfClass(L"#32770"))
-        if (ChainTests::WindowTextOf(dialog) == Host::kChooserCaption)
-            return dialog;
-    return nullptr;
-}
-
-// The module's dialog of the calculation's settings.
-HWND CalcDialog()
-{
-    for (HWND dialog : ChainTests::ThreadWindowsOfClass(L"#32770"))
-        if (GetDlgItem(dialog, Dlg::kParamComboId) && GetDlgItem(dialog, Dlg::kAutoScaleId))
-            return dialog;
-    return nullptr;
-}
-
-std::wstring ComboSelection(HWND combo)
-{
-    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    if (at < 0)
-        return {};
-    std::wstring text(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, at, 0)) + 1, L'\0');
-    text.resize(
-        static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()))));
-    return text;
-}
-
-std::vector<std::wstring> ListItems(HWND list)
-{
-    std::vector<std::wstring> items;
-    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        std::wstring text(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-        text.resize(
-            static_cast<size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
-        items.push_back(text);
-    }
-    return items;
-}
-
-std::wstring ParamName(int32_t type, int32_t param)
-{
-    const NX::Doc::ParamTable& table = NX::Doc::ParamTable::Shared();
-    return table.GetDescriptor(type, table.FindRow(type, param)).mShortName.ToWString();
-}
-
-// What the host's dialog showed when it opened.
-struct ChooserSeen
-{
-    std::wstring channel;
-    std::vector<std::wstring> calculations;
-    std::wstring chosen;
-    // The dialog as the screen showed it, and where its list of calculations lies in it.
-    TestSupport::WindowPicture picture;
-    RECT list{};
-};
-
-// Channel > Channel Calculation... with the keys; in the host's dialog, Up moves the channel
-// from "New channel" as often as asked, then Enter takes what is chosen.
-Steps OpenChooserSteps(int up, ChooserSeen& seen)
-{
-    return Join(MenuCommandSteps("Channel", 'C', "Channel Calculation...", 'C', "the host's dialog opens",
-                                 [] { return Chooser() != nullptr; }),
-                {{"the channel is chosen with the arrow keys",
-                  [&seen, up] {
-                      HWND chooser = Chooser();
-                      if (!chooser || GetFocus() != GetDlgItem(chooser, Host::kChooserChannelCombo))
-                          return false;
-                      HWND list = GetDlgItem(chooser, Host::kChooserCalcList);
-                      seen.calculations = ListItems(list);
-                      seen.chosen =
-                          seen.calculations.at(static_cast<size_t>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
-                      for (int i = 0; i < up; ++i)
-                          ChainTests::PressKey(VK_UP);
-                      return true;
-                  }},
-                 {"Enter takes the channel and its calculation", [&seen] {
-                      HWND chooser = Chooser();
-                      if (!chooser)
-                          return false;
-                      seen.channel = ComboSelection(GetDlgItem(chooser, Host::kChooserChannelCombo));
-                      seen.picture = TestSupport::CaptureWindow(chooser);
-                      RECT frame{};
-                      GetWindowRect(chooser, &frame);
-                      GetWindowRect(GetDlgItem(chooser, Host::kChooserCalcList), &seen.list);
-                      OffsetRect(&seen.list, -frame.left, -frame.top);
-                      ChainTests::PressKey(VK_RETURN);
-                      return true;
-                  }}});
-}
-
-// In the module's dialog the parameter combo is clicked open, the parameter picked with the
-// arrow keys and Enter, and then OK or Cancel clicked.
-Steps CalcDialogSteps(const std::wstring& param, int button, std::wstring& caption)
-{
-    return {
-        {"the module's dialog opens; its parameter list is clicked open",
-         [&caption] {
-             HWND dialog = CalcDialog();
-             if (!dialog || !IsWindowEnabled(dialog))
-                 return false;
-             caption = ChainTests::WindowTextOf(dialog);
-             HWND combo = GetDlgItem(dialog, Dlg::kParamComboId);
-             ChainTests::ClickAt(combo, ChainTests::ClientCentre(combo));
-             return true;
-         }},
-        {"the parameter is picked",
-         [param] {
-             HWND combo = GetDlgItem(CalcDialog(), Dlg::kParamComboId);
-             if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
-                 return false;
-             const LRESULT target = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                 reinterpret_cast<LPARAM>(param.c_str()));
-             EXPECT_GE(target, 0) << "not offered";
-             ChainTests::PressKey(VK_HOME);
-             for (LRESULT i = 0; i < target; ++i)
-                 ChainTests::PressKey(VK_DOWN);
-             ChainTests::PressKey(VK_RETURN);
-             return true;
-         }},
-        {"OK or Cancel is clicked",
-         [param, button] {
-             HWND dialog = CalcDialog();
-             HWND combo = GetDlgItem(dialog, Dlg::kParamComboId);
-             if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) || ComboSelection(combo) != param)
-                 return false;
-             HWND target = GetDlgItem(dialog, button);
-             ChainTests::ClickAt(target, ChainTests::ClientCentre(target));
-             return true;
-         }},
-        {"the dialog has closed", [] { return !CalcDialog() && !Chooser(); }},
-    };
-}
 
 // Pixels dark enough to be text or lines in a rectangle of a picture.
 int InkIn(const TestSupport::WindowPicture& picture, const RECT& area)
@@ -190,26 +63,6 @@ Steps ClearAnalysisSteps(MainWindowOnHost& on)
     return MenuCommandSteps(
         "Norvex", 'N', "Clear Analysis", 'C', "the analysis is cleared",
         [&on] { return on.Runner().GetEventCount() == 0; }, NoRun(*on.main));
-}
-
-// Channel > Remove Channel Calculation... with the keys: the host's dialog opens on channel 2,
-// the first that computes, with None chosen, and Enter takes that.
-Steps RemoveCalculationSteps()
-{
-    return Join(MenuCommandSteps("Channel", 'C', "Remove Channel Calculation...", 'R',
-                                 "the host's dialog opens", [] { return Chooser() != nullptr; }),
-                {{"it is on channel 2 with None chosen; Enter",
-                  [] {
-                      HWND chooser = Chooser();
-                      if (!chooser)
-                          return false;
-                      EXPECT_EQ(0, SendDlgItemMessageW(chooser, Host::kChooserCalcList, LB_GETCURSEL, 0, 0));
-                      EXPECT_EQ(kNewChannel,
-                                SendDlgItemMessageW(chooser, Host::kChooserChannelCombo, CB_GETCURSEL, 0, 0));
-                      ChainTests::PressKey(VK_RETURN);
-                      return true;
-                  }},
-                 {"the dialog has closed", [] { return !Chooser(); }}});
 }
 
 // The main window in front with the keys in its trace view, as after a click on it.
@@ -480,7 +333,7 @@ TEST(ChannelCalcMenu, CancelLeavesTheChannelAsItWas)
         << "pixels of the trace view changed";
 
     // Remove Channel Calculation...: the channel that was added for it goes with it.
-    RunSteps(on, RemoveCalculationSteps());
+    RunSteps(on, ChainTests::RemoveCalculationSteps(kNewChannel));
     EXPECT_EQ(nullptr, on.file->FindChannelCalculation(kNewChannel));
     EXPECT_EQ(1u, on.file->GetRecording().channels.size());
     EXPECT_EQ(1, on.main->Trace().Layout().channels);
@@ -846,7 +699,7 @@ TEST(ChannelCalcMenu, AutoScaleFollowsTheValuesOnceTheyAppearAndClearAnalysisEmp
     // The analysis's measurement object holds nothing until the next run: the channel, still
     // computed with its axis, gives no values.
     EXPECT_NE(nullptr, trace.CalculationOf(kNewChannel));
-    EXPECT_EQ(nullptr, trace.SamplesOf(kNewChannel));
+    EXPECT_EQ(nullptr, trace.ValuesOf(kNewChannel));
     // The recorded channel is still drawn.
     const RECT recorded = Host::ChannelBand(layout, 0);
     EXPECT_GT(BandPixels(cleared, recorded, layout.left, layout.left + layout.width, Host::kTraceLineColour),
@@ -893,7 +746,7 @@ TEST(ChannelCalcMenu, RemovingTheCalculationOfOneOfTwoAddedChannelsRemovesItsCha
     EXPECT_EQ(L"Channel 3 shows Norvex, " + ParamName(type, 2) + L" of Vm.", on.main->StatusText(0));
 
     // Remove Channel Calculation... opens on channel 2, the first that computes; None and Enter.
-    RunSteps(on, RemoveCalculationSteps());
+    RunSteps(on, ChainTests::RemoveCalculationSteps(kNewChannel));
     // Its channel went; the other added one took its number, its title and its place, with its
     // calculation.
     EXPECT_EQ(L"Channel 2 computes no more and is removed.", on.main->StatusText(0));
@@ -907,7 +760,7 @@ TEST(ChannelCalcMenu, RemovingTheCalculationOfOneOfTwoAddedChannelsRemovesItsCha
     ExpectCalculatedChannelDrawn(on, L"mV", L"ChannelCalcMenu-after-removing-one-of-two");
 
     // Its calculation taken away too: no added channel is left.
-    RunSteps(on, RemoveCalculationSteps());
+    RunSteps(on, ChainTests::RemoveCalculationSteps(kNewChannel));
     EXPECT_EQ(1u, on.file->GetRecording().channels.size());
     EXPECT_EQ(1, on.main->Trace().Layout().channels);
 }
