@@ -691,30 +691,37 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
         ULONGLONG clickTime = 0, endTime = 0;
         Host::MessageBoxAnswerer& boxes = ModuleTests::Loaded().host->GetMessageBoxes();
         boxes.Clear();
-        ChainTests::StepDriver stopping(
-            AnalyzeWithTheMouse(main) +
-                Steps{{"the run begins", [&] { return main.Busy(); }},
-                      {"clicked where the window shows the piece",
-                       [&] {
-                           if (!IsWindowVisible(progress.Window()) || PieceShown(progress) != c.piece ||
-                               progress.Percent() < c.from || progress.Percent() >= c.to)
-                               return false;
-                           clickedIn = c.piece;
-                           clickedAt = progress.Percent();
-                           clickTime = GetTickCount64();
-                           return ClickToStop(progress, c.closeBox);
-                       }},
-                      {"the click is heard", [&] { return progress.StopRequested() || !progress.Running(); }},
-                      {"the run has stopped",
-                       [&] {
-                           if (main.Busy() || progress.Running())
-                               return false;
-                           endTime = GetTickCount64();
-                           return true;
-                       }}},
-            kDriverTicks);
-        stopping.RunUntilDone();
-        ASSERT_TRUE(stopping.Done()) << "stuck at: " << stopping.Stuck();
+        // The window shows half a second into the run: on a quick machine the first pass may be
+        // through before it does, and a run that ended without the click is run again.
+        for (int attempt = 0; attempt < 5 && clickedIn == Piece::None; ++attempt) {
+            ChainTests::StepDriver stopping(
+                AnalyzeWithTheMouse(main) +
+                    Steps{{"the run begins", [&] { return main.Busy(); }},
+                          {"clicked where the window shows the piece",
+                           [&] {
+                               if (!progress.Running())
+                                   return true; // over before the click: again
+                               if (!IsWindowVisible(progress.Window()) || PieceShown(progress) != c.piece ||
+                                   progress.Percent() < c.from || progress.Percent() >= c.to)
+                                   return false;
+                               clickedIn = c.piece;
+                               clickedAt = progress.Percent();
+                               clickTime = GetTickCount64();
+                               return ClickToStop(progress, c.closeBox);
+                           }},
+                          {"the click is heard",
+                           [&] { return progress.StopRequested() || !progress.Running(); }},
+                          {"the run has stopped",
+                           [&] {
+                               if (main.Busy() || progress.Running())
+                                   return false;
+                               endTime = GetTickCount64();
+                               return true;
+                           }}},
+                kDriverTicks);
+            stopping.RunUntilDone();
+            ASSERT_TRUE(stopping.Done()) << "stuck at: " << stopping.Stuck();
+        }
         EXPECT_EQ(c.piece, clickedIn);
         const Host::ProgressLog& run = RunLog();
         EXPECT_TRUE(run.stopped) << "clicked at " << clickedAt << " %";
