@@ -4,14 +4,16 @@
 // record; the peak memory against the recording's length. Figures are medians of several runs;
 // results.tsv keeps them for the comparison.
 //   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job | --records | --currents |
-//                --sensitivity | --responsiveness]   (--storage: only the scratch-file rewrite; --main-job:
-//                only the
+//                --sensitivity | --responsiveness | --channel-memory]   (--storage: only the scratch-file
+//                rewrite; --main-job: only the
 //                                     CSV file of the main job and the reader's throughput over it;
 //                                     --records: only many short records against one record;
 //                                     --currents: only the hour of synaptic currents;
 //                                     --sensitivity: only what the cycle detector finds near the noise;
 //                                     --responsiveness: only the main window while the module works,
-//                                     on a display)
+//                                     on a display; --channel-memory: only the main window's
+//                                     resident memory with a computed channel and without, on a
+//                                     display)
 //   norvex-bench [--data DIR] --profile RECORDING REPEAT EXPRESSION   (one expression, for a profiler;
 //                                     "document": the analysis run through the document)
 //   norvex-bench --dump FILE   (every record of the chains over varied recordings, to compare builds)
@@ -68,6 +70,7 @@ struct Options
     bool currentsOnly = false;
     bool sensitivityOnly = false;
     bool responsivenessOnly = false;
+    bool channelMemoryOnly = false;
 };
 
 // One measured row: median seconds of the runs, with the events the last run gave.
@@ -513,6 +516,24 @@ void RunShortRecords(Report& report, const Options& options)
     std::fflush(stdout);
 }
 
+// This program again with the data folder and the arguments, waited for; false when it could not
+// start.
+bool RunChild(const Options& options, const std::wstring& arguments)
+{
+    std::wstring command = L"\"" + SelfPath() + L"\" --data \"" +
+                           std::wstring(options.dir.begin(), options.dir.end()) + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 // A child process per length, so that each high-water mark is its own.
 void RunMemory(Report& report, const Options& options, const RecordingFile& file,
                const std::wstring& expression, const std::string& what)
@@ -524,21 +545,11 @@ void RunMemory(Report& report, const Options& options, const RecordingFile& file
     for (int64_t n : lengths) {
         const std::string out = options.dir + "/memory-" + std::to_string(n) + ".txt";
         DeleteFileA(out.c_str());
-        std::wstring command = L"\"" + SelfPath() + L"\" --data \"" +
-                               std::wstring(options.dir.begin(), options.dir.end()) + L"\" --memory " +
-                               std::wstring(file.name.begin(), file.name.end()) + L" " + std::to_wstring(n) +
-                               L" \"" + expression + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process)) {
+        if (!RunChild(options, L"--memory " + std::wstring(file.name.begin(), file.name.end()) + L" " +
+                                   std::to_wstring(n) + L" \"" + expression + L"\"")) {
             report.Note("could not start the memory run");
             return;
         }
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
         std::ifstream in(out);
         double loaded = 0, peakBefore = 0, peakAfter = 0;
         long long events = 0;
@@ -755,6 +766,54 @@ void RunResponsiveness(const Options& options, double load)
     }
 }
 
+// The main window's resident memory with a computed channel against without it, on the hour and
+// the ten hours held in memory (a tenth of each with --quick): a process each, so that each
+// high-water mark is its own.
+void RunChannelMemory(const Options& options)
+{
+    std::printf(
+        "\n== the main window's resident memory, a computed Height channel shown or not (a process "
+        "each;\n   after an Analyze walked the record whole, and after one walked it in part, the channel "
+        "put on after it)\n%-44s %9s %12s %12s %12s %8s\n",
+        "what", "samples", "samples MB", "resident MB", "peak MB", "events");
+    CreateDirectoryA(options.dir.c_str(), nullptr);
+    const int64_t scale = options.quick ? 10 : 1;
+    for (const auto& [ticks, length] :
+         {std::pair{72000000 / scale, options.quick ? "a tenth of 1 hour" : "1 hour"},
+          std::pair{720000000 / scale, options.quick ? "a tenth of 10 hours" : "10 hours"}})
+        for (const bool part : {false, true})
+            for (const bool channel : {false, true}) {
+                const std::string out = options.dir + "/channel-memory.txt";
+                DeleteFileA(out.c_str());
+                if (!RunChild(options, L"--channel-memory-child " + std::to_wstring(ticks) + L" " +
+                                           (channel ? L"1 " : L"0 ") + (part ? L"1" : L"0"))) {
+                    std::printf("could not start the memory run\n");
+                    return;
+                }
+                std::ifstream in(out);
+                ChannelMemory m;
+                if (!(in >> m.samplesBytes >> m.workingSet >> m.peak >> m.events)) {
+                    std::printf("the memory run of %s gave no figures\n", length);
+                    continue;
+                }
+                const std::string what = std::string(length) +
+                                         (part ? ", walked in part" : ", walked whole") +
+                                         (channel ? ", Height shown" : "");
+                std::printf("%-44s %9lld %12.1f %12.1f %12.1f %8lld\n", what.c_str(),
+                            static_cast<long long>(ticks), m.samplesBytes / 1e6, m.workingSet / 1e6,
+                            m.peak / 1e6, static_cast<long long>(m.events));
+                std::fflush(stdout);
+            }
+}
+
+int ChannelMemoryChild(const Options& options, int32_t ticks, bool channel, bool part)
+{
+    const ChannelMemory m = MeasureChannelMemory(*gHost, ticks, channel, part);
+    std::ofstream out(options.dir + "/channel-memory.txt");
+    out << m.samplesBytes << ' ' << m.workingSet << ' ' << m.peak << ' ' << m.events << '\n';
+    return out ? 0 : 1;
+}
+
 int Main(const std::vector<std::wstring>& args)
 {
     Options options;
@@ -780,7 +839,13 @@ int Main(const std::vector<std::wstring>& args)
             options.sensitivityOnly = true;
         else if (a == L"--responsiveness")
             options.responsivenessOnly = true;
-        else if (a == L"--runs" && i + 1 < args.size())
+        else if (a == L"--channel-memory")
+            options.channelMemoryOnly = true;
+        else if (a == L"--channel-memory-child" && i + 3 < args.size()) {
+            const int32_t ticks = std::stoi(args[i + 1]);
+            const bool channel = args[i + 2] == L"1", part = args[i + 3] == L"1";
+            return ChannelMemoryChild(options, ticks, channel, part);
+        } else if (a == L"--runs" && i + 1 < args.size())
             options.runs = std::max(1, std::stoi(args[++i]));
         else if (a == L"--data" && i + 1 < args.size()) {
             options.dir = Host::AsciiText(args[++i]);
@@ -800,7 +865,8 @@ int Main(const std::vector<std::wstring>& args)
             memoryExpression = args[++i];
         } else {
             std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage | "
-                                 "--main-job | --records | --currents | --sensitivity | --responsiveness]\n");
+                                 "--main-job | --records | --currents | --sensitivity | --responsiveness | "
+                                 "--channel-memory]\n");
             return 2;
         }
     }
@@ -833,6 +899,10 @@ int Main(const std::vector<std::wstring>& args)
     }
     if (options.responsivenessOnly) {
         RunResponsiveness(options, load);
+        return 0;
+    }
+    if (options.channelMemoryOnly) {
+        RunChannelMemory(options);
         return 0;
     }
     if (options.mainJobOnly) {

@@ -117,25 +117,29 @@ public:
     double savedAt = 0.0;
 };
 
-// The progress window, watched: when the run's display ("Processing") closes, a command is
-// chosen as a person would choose it then, once the window has routed what was waiting (a
-// thread timer of the shortest period is dispatched after the window's paints).
+// A key pressed and let go with Ctrl held, through the system's input queue, as a person does.
+void PressCtrl(WORD key)
+{
+    INPUT keys[4]{};
+    for (INPUT& k : keys)
+        k.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+    keys[1].ki.wVk = keys[2].ki.wVk = key;
+    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, keys, sizeof(INPUT));
+}
+
+// The progress window, watched: the moment the run's display ("Processing") closes, Ctrl+S is
+// pressed, as a person presses it then: it goes through the input queue and reaches the window
+// at its next message.
 class ClosingWatch : public Host::ProgressView
 {
 public:
-    ClosingWatch(Host::ProgressService& service, HWND main)
-        : mService(service), mInner(service.View()), mMain(main)
+    explicit ClosingWatch(Host::ProgressService& service) : mService(service), mInner(service.View())
     {
-        sActive = this;
         mService.SetView(this);
     }
-    ~ClosingWatch() override
-    {
-        mService.SetView(mInner);
-        if (mTimer)
-            KillTimer(nullptr, mTimer);
-        sActive = nullptr;
-    }
+    ~ClosingWatch() override { mService.SetView(mInner); }
     ClosingWatch(const ClosingWatch&) = delete;
     ClosingWatch& operator=(const ClosingWatch&) = delete;
 
@@ -151,28 +155,14 @@ public:
         if (log.title != L"Processing" || closedAt > 0.0)
             return;
         closedAt = Now();
-        mTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &ClosingWatch::Choose);
+        PressCtrl('S');
     }
 
     double closedAt = 0.0;
-    bool Chosen() const { return closedAt > 0.0 && mTimer == 0; }
 
 private:
-    static void CALLBACK Choose(HWND, UINT, UINT_PTR, DWORD) noexcept
-    {
-        ClosingWatch* self = sActive;
-        if (!self || !self->mTimer)
-            return;
-        KillTimer(nullptr, self->mTimer);
-        self->mTimer = 0;
-        PostMessageW(self->mMain, WM_COMMAND, Host::MainWindow::kCmdSaveSettings, 0);
-    }
-
-    static inline ClosingWatch* sActive = nullptr;
     Host::ProgressService& mService;
     Host::ProgressView* mInner;
-    HWND mMain;
-    UINT_PTR mTimer = 0;
 };
 
 // The main window over the module's document on a recording, as ./norvex gui opens it.
@@ -202,7 +192,7 @@ public:
                                                    documentClass.Get(), L"Responsiveness");
         SetWindowPos(mMain->Window(), HWND_TOP, 0, 0, 900, 560, SWP_SHOWWINDOW);
         mMain->SetSettingsKeeper(&mSaves);
-        Host::PumpMessages();
+        Settle();
     }
     ~WindowOnRecording()
     {
@@ -235,6 +225,16 @@ public:
         Settle();
     }
 
+    // Norvex > Analyze to analyse the host's selection, dragged from 5 to 95 % of the record.
+    void SelectMost()
+    {
+        mDoc->GetSettings().SetBool(Id::kAnalyseSelection, true);
+        const int32_t length = mFile->GetRecording().records[0]->LengthTicks();
+        const HostPosition from{length / 20, 0}, to{length / 20 * 19, 0};
+        mData->GetSelectionObjectImpl().SetSelection(0, &from, &to);
+        Settle();
+    }
+
     // The Table View, as Norvex > Table View opens it.
     void OpenTableView()
     {
@@ -262,7 +262,10 @@ public:
         if (analyze == 0)
             throw std::runtime_error("the main window has no Norvex > Analyze");
         const int saves = mSaves.saves;
-        ClosingWatch closing(mHost.StandIn().GetProgress(), mMain->Window());
+        // The keys go to the main window, as after a click on it.
+        SetForegroundWindow(mMain->Window());
+        SetFocus(mMain->Trace().Window());
+        ClosingWatch closing(mHost.StandIn().GetProgress());
         AnswerClock clock;
         clock.Start();
         Stopwatch watch;
@@ -280,9 +283,7 @@ public:
             if (closing.closedAt <= 0.0 && idleSince > 0.0 && Now() - idleSince > 60.0)
                 throw std::runtime_error("the run's progress display was not seen to close");
             if (closing.closedAt > 0.0 && Now() - closing.closedAt > 60.0)
-                throw std::runtime_error(closing.Chosen()
-                                             ? "the command chosen as the run ended was not taken"
-                                             : "no command was chosen as the run ended");
+                throw std::runtime_error("Ctrl+S pressed as the run ended was not taken");
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
             Settle();
         }
@@ -314,12 +315,13 @@ public:
     int64_t Events() const { return static_cast<int64_t>(mDoc->GetCycleDetector()->GetEventCount()); }
 
 private:
-    // Until every message is routed and every window painted.
+    // Until every message is routed and every window painted, the window's keys among them.
     void Settle()
     {
+        const auto keys = [this](MSG& msg) { return mMain->TranslateKeys(msg); };
         for (int i = 0; i < 4; ++i) {
             RedrawWindow(mMain->Window(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-            Host::PumpMessages();
+            Host::PumpMessages(keys);
         }
     }
 
@@ -344,14 +346,14 @@ Host::Recording ManyEvents(bool quick)
     return Host::GenerateSynthetic(synth).recording;
 }
 
-// The hour in one record, held as a recorded one is (the trace view draws held samples).
-Host::Recording OneHour(bool quick)
+// Spikes in one record of ticks at 20 kHz, held as a recorded one is (the trace view draws held
+// samples).
+Host::Recording HeldSpikes(int32_t ticks)
 {
     Host::SyntheticRecipe synth;
     synth.sampleRate = 20000.0;
     synth.eventRate = 2.0;
     synth.jitter = 0.0;
-    const int32_t ticks = quick ? 7200000 : 72000000;
     Host::Recording computed = Host::ComputedSpikeRecording(synth, ticks);
     Host::Recording held;
     held.channels = computed.channels;
@@ -359,6 +361,12 @@ Host::Recording OneHour(bool quick)
     record.samples[0].resize(static_cast<size_t>(ticks));
     computed.records[0]->ReadSamples(0, 0, ticks, record.samples[0].data());
     return held;
+}
+
+// The hour in one record, held.
+Host::Recording OneHour(bool quick)
+{
+    return HeldSpikes(quick ? 7200000 : 72000000);
 }
 
 // Ten hours in one record (720 M samples at 20 kHz), computed as they are read: held, it would
@@ -423,9 +431,32 @@ std::vector<ResponsivenessRow> TimeResponsiveness(HostWithModule& host, int runs
                            NX::Doc::kGeneralUnstimulated, false, false, runs, false));
     rows.push_back(
         Measure(host, "the same, type 2", OneHour(quick), NX::Doc::kSynaptic, false, false, runs, false));
+    rows.push_back(Measure(host, "the same, computed Height shown", OneHour(quick),
+                           NX::Doc::kGeneralUnstimulated, true, false, runs, false));
     rows.push_back(Measure(host, "10 hours in one record, computed", TenHours(quick),
                            NX::Doc::kGeneralUnstimulated, false, false, runs, false));
+    rows.push_back(Measure(host, "the same, computed Height shown", TenHours(quick),
+                           NX::Doc::kGeneralUnstimulated, true, false, runs, false));
     return rows;
+}
+
+ChannelMemory MeasureChannelMemory(HostWithModule& host, int32_t ticks, bool channel, bool part)
+{
+    ChannelMemory m;
+    m.samplesBytes = static_cast<double>(ticks) * sizeof(float);
+    WindowOnRecording on(host, HeldSpikes(ticks), NX::Doc::kGeneralUnstimulated);
+    if (part)
+        on.SelectMost();
+    if (channel && !part)
+        on.ShowComputedHeight();
+    on.Analyze();
+    if (channel && part)
+        on.ShowComputedHeight();
+    const Memory memory = ProcessMemory();
+    m.workingSet = memory.workingSet;
+    m.peak = memory.peakWorkingSet;
+    m.events = on.Events();
+    return m;
 }
 
 } // namespace Bench

@@ -33,7 +33,22 @@ struct ResponsivenessRow
 // 8 records of 100 s at 10 kHz with about 25,000 action potentials each, with and without a
 // computed Height channel shown; the hour in one record (72 M samples at 20 kHz, 7,200 action
 // potentials, type 0), held as a recorded one is, and ten hours in one record (720 M samples),
-// computed as they are read. quick: records ten times shorter.
+// computed as they are read, each also with a computed Height channel shown. quick: records ten
+// times shorter.
 std::vector<ResponsivenessRow> TimeResponsiveness(HostWithModule& host, int runs, bool quick);
+
+// The resident memory of the main window's process over one record of spikes held in memory as
+// a recording read from a file is (ticks at 20 kHz, type 0), once an Analyze and what it left
+// (the markers, a computed channel's values) are through: without a computed channel, or with a
+// Height channel shown; and the process's peak. part: the Analyze walks the record in part (a
+// selection from 5 to 95 %), and the channel, put on after it, reads its values through the chain.
+struct ChannelMemory
+{
+    double samplesBytes = 0.0; // what the record's own samples hold
+    double workingSet = 0.0;   // resident, once through
+    double peak = 0.0;         // the process's high-water mark
+    int64_t events = 0;
+};
+ChannelMemory MeasureChannelMemory(HostWithModule& host, int32_t ticks, bool channel, bool part);
 
 } // namespace Bench
