@@ -144,7 +144,7 @@ bool ReadSamples(IEnumFloatEx* samples, Extremes& found)
 
 // The data file behind the host object a part was given (the host's calculation, or the data
 // file's channel list); null for any other.
-DataFile* FileOf(IUnknown* host)
+DataFile* DataFileOf(IUnknown* host)
 {
     if (auto* site = dynamic_cast<HostCalculation*>(host))
         return &site->File();
@@ -315,7 +315,7 @@ double ChannelCalcPart::CountOf(double value) const
 std::shared_ptr<const ComputedRecord> ChannelCalcPart::Events(LONG record, bool readOn, HRESULT& hr)
 {
     hr = S_OK;
-    DataFile* file = FileOf(mHost);
+    DataFile* file = DataFileOf(mHost);
     if (!mEnum || record < 0) {
         hr = E_UNEXPECTED;
         return nullptr;
