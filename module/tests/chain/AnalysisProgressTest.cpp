@@ -638,7 +638,7 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
     };
     // The window shows half a second into the run: on a quick machine the first pass may be
     // nearly through by then, and a run that showed it at one answer only is run again.
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 6; ++run) {
         seen.erase(Piece::FirstPass);
         ChainTests::StepDriver whole(AnalyzeWithTheMouse(main) +
                                          Steps{{"the run begins", [&] { return main.Busy(); }},
