@@ -2,6 +2,7 @@
 // axes, markers, traces and the time axis into the buffer.
 #include "host/traceview/TraceView.h"
 
+#include "base/ScopeExit.h"
 #include "base/String.h"
 #include "host/app/ObjectWindowProc.h"
 #include "host/calc/FormulaSource.h"
