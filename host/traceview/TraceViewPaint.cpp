@@ -119,7 +119,7 @@ const ComputedValues* TraceView::ValuesOf(int channel) const
     }
     if (read)
         mComputed[at].values = read;
-    mComputed[at].failed = !mComputed[at].values;
+    mComputed[at].failed = !read;
     if (read && read->Stopped() && !read->Whole()) {
         // Stopped: the rest is read when the view moves (or, paused for a command, once the
         // command is through); until then the trace says it is not read.
