@@ -752,18 +752,18 @@ void RunResponsiveness(const Options& options, double load)
     std::printf(
         "\n== the main window while the module works (load average %.1f; medians of %d runs; a record "
         "change:\n   each record's first visit after a run; gap: the longest time without an answer "
-        "during an Analyze;\n   command: from the run's progress window closing to a command chosen then "
+        "during an Analyze;\n   command: from the run's progress window closing to Ctrl+S, pressed then, "
         "being taken)\n",
         load, runs);
     std::printf("%-34s %10s %8s %10s %9s %9s %12s %12s %10s %10s\n", "what", "samples", "events", "Analyze s",
                 "gap s", "gap at s", "record s", "longest s", "command s", "longest s");
-    for (const ResponsivenessRow& row : TimeResponsiveness(*gHost, runs, options.quick)) {
+    TimeResponsiveness(*gHost, runs, options.quick, [](const ResponsivenessRow& row) {
         std::printf("%-34s %10lld %8lld %10.3f %9.3f %9.3f %12.4f %12.4f %10.4f %10.4f\n", row.what.c_str(),
                     static_cast<long long>(row.samples), static_cast<long long>(row.events),
                     row.analyzeSeconds, row.analyzeGap, row.analyzeGapAt, row.recordChangeSeconds,
                     row.recordChangeLongest, row.firstCommandSeconds, row.firstCommandLongest);
         std::fflush(stdout);
-    }
+    });
 }
 
 // The main window's resident memory with a computed channel against without it, on the hour and

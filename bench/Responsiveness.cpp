@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -418,26 +419,23 @@ ResponsivenessRow Measure(HostWithModule& host, const std::string& what, Host::R
 
 } // namespace
 
-std::vector<ResponsivenessRow> TimeResponsiveness(HostWithModule& host, int runs, bool quick)
+void TimeResponsiveness(HostWithModule& host, int runs, bool quick,
+                        const std::function<void(const ResponsivenessRow&)>& measured)
 {
-    std::vector<ResponsivenessRow> rows;
-    rows.push_back(Measure(host, "8 records, 25,000 APs each", ManyEvents(quick), NX::Doc::kActionPotential,
-                           false, false, runs, true));
-    rows.push_back(Measure(host, "the same, computed Height shown", ManyEvents(quick),
-                           NX::Doc::kActionPotential, true, false, runs, true));
-    rows.push_back(Measure(host, "the same, Table View open", ManyEvents(quick), NX::Doc::kActionPotential,
-                           false, true, runs, false));
-    rows.push_back(Measure(host, "1 hour in one record, type 0", OneHour(quick),
-                           NX::Doc::kGeneralUnstimulated, false, false, runs, false));
-    rows.push_back(
+    const int32_t ap = NX::Doc::kActionPotential, type0 = NX::Doc::kGeneralUnstimulated;
+    measured(Measure(host, "8 records, 25,000 APs each", ManyEvents(quick), ap, false, false, runs, true));
+    measured(
+        Measure(host, "the same, computed Height shown", ManyEvents(quick), ap, true, false, runs, true));
+    measured(Measure(host, "the same, Table View open", ManyEvents(quick), ap, false, true, runs, false));
+    measured(Measure(host, "1 hour in one record, type 0", OneHour(quick), type0, false, false, runs, false));
+    measured(
         Measure(host, "the same, type 2", OneHour(quick), NX::Doc::kSynaptic, false, false, runs, false));
-    rows.push_back(Measure(host, "the same, computed Height shown", OneHour(quick),
-                           NX::Doc::kGeneralUnstimulated, true, false, runs, false));
-    rows.push_back(Measure(host, "10 hours in one record, computed", TenHours(quick),
-                           NX::Doc::kGeneralUnstimulated, false, false, runs, false));
-    rows.push_back(Measure(host, "the same, computed Height shown", TenHours(quick),
-                           NX::Doc::kGeneralUnstimulated, true, false, runs, false));
-    return rows;
+    measured(
+        Measure(host, "the same, computed Height shown", OneHour(quick), type0, true, false, runs, false));
+    measured(
+        Measure(host, "10 hours in one record, computed", TenHours(quick), type0, false, false, runs, false));
+    measured(
+        Measure(host, "the same, computed Height shown", TenHours(quick), type0, true, false, runs, false));
 }
 
 ChannelMemory MeasureChannelMemory(HostWithModule& host, int32_t ticks, bool channel, bool part)

@@ -8,6 +8,7 @@
 #include "bench/RealPath.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ struct ResponsivenessRow
     // A change of record, each record's first visit after a run (median), and the longest.
     double recordChangeSeconds = 0.0;
     double recordChangeLongest = 0.0;
-    // From the run's progress display closing to a command chosen then (File > Save Settings,
-    // once the window has routed what the run left it) being taken; the median and the longest.
+    // From the run's progress display closing to Ctrl+S, pressed through the input queue at
+    // that moment, being taken (File > Save Settings); the median and the longest.
     double firstCommandSeconds = 0.0;
     double firstCommandLongest = 0.0;
 };
@@ -33,9 +34,10 @@ struct ResponsivenessRow
 // 8 records of 100 s at 10 kHz with about 25,000 action potentials each, with and without a
 // computed Height channel shown; the hour in one record (72 M samples at 20 kHz, 7,200 action
 // potentials, type 0), held as a recorded one is, and ten hours in one record (720 M samples),
-// computed as they are read, each also with a computed Height channel shown. quick: records ten
-// times shorter.
-std::vector<ResponsivenessRow> TimeResponsiveness(HostWithModule& host, int runs, bool quick);
+// computed as they are read, each also with a computed Height channel shown: each row told as it
+// is measured. quick: records ten times shorter.
+void TimeResponsiveness(HostWithModule& host, int runs, bool quick,
+                        const std::function<void(const ResponsivenessRow&)>& measured);
 
 // The resident memory of the main window's process over one record of spikes held in memory as
 // a recording read from a file is (ticks at 20 kHz, type 0), once an Analyze and what it left
