@@ -145,56 +145,243 @@ void NoiseEstimate::Reset()
     mRun = 0;
 }
 
+double RoundingNoise(double step)
+{
+    return std::isfinite(step) && step > 0.0 ? step / std::sqrt(12.0) : 0.0;
+}
+
+double StepSpan::Noise() const
+{
+    const double span = high - low;
+    return std::isfinite(span) ? std::min(RoundingNoise(step), span / 32.0) : 0.0;
+}
+
 // RecordNoise
 
 void RecordNoise::Reset()
 {
-    mStretch.Reset();
-    mPrevious.Reset();
+    mWindow.Reset();
+    if (mBins.size() != static_cast<size_t>(kRing))
+        mBins.assign(static_cast<size_t>(kRing), kNoDifference);
+    mFirst.clear();
+    mFirstSteps = {};
+    mBlockSteps.clear();
+    mBlockTicks.clear();
+    mRaw = {};
+    mLastRaw = 0.0;
+    mRawCount = 0;
     mDifferences = 0;
     std::fill(std::begin(mRecent), std::end(mRecent), 0.0);
     mSlot = 0;
     mCount = 0;
-    mLeft = kStretch;
-    mNoises.clear();
+    mWindows.clear();
+    mWindowsFrom = kWindowBlocks - 1;
+    mJudged.clear();
     mFinished = false;
     mMeasured = false;
 }
 
-void RecordNoise::EndStretch()
+void RecordNoise::EndRawBlock()
 {
-    mNoises.push_back(DeviationOf(mStretch));
-    // Kept for a last, shorter stretch, which is measured with it.
-    std::swap(mPrevious, mStretch);
-    mStretch.Reset();
-    mLeft = kStretch;
+    mBlockSteps.push_back(mRaw);
+    mRaw = {};
 }
 
-void RecordNoise::Finish(std::optional<double> earlier)
+StepSpan RecordNoise::StepsOf(int64_t first, int64_t last) const
+{
+    StepSpan steps;
+    for (int64_t b = std::max<int64_t>(first, 0); b <= last && b < static_cast<int64_t>(mBlockSteps.size());
+         ++b)
+        steps.Merge(mBlockSteps[static_cast<size_t>(b)]);
+    return steps;
+}
+
+double RecordNoise::WindowNoise(int64_t first, int64_t last) const
+{
+    const double median = DeviationOf(mWindow);
+    return std::max(std::isfinite(median) ? median : 0.0, StepsOf(first, last).Noise());
+}
+
+double RecordNoise::WindowOf(int64_t block, int64_t lastBlock) const
+{
+    const int64_t from = std::min(kWindowBlocks - 1, lastBlock);
+    return mWindows[static_cast<size_t>(std::clamp(block, from, lastBlock) - from)];
+}
+
+void RecordNoise::EndBlock()
+{
+    const int64_t e = mCount / kNoiseBlock - 1; // the block just complete
+    if (e < kWindowBlocks - 1)
+        return;
+    mWindows.push_back(WindowNoise(e - kWindowBlocks + 1, e));
+    // The block that leaves the window.
+    const int64_t leaving = (e - kWindowBlocks + 1) * kNoiseBlock;
+    for (int64_t i = leaving; i < leaving + kNoiseBlock; ++i)
+        mWindow.Remove(mBins[static_cast<size_t>(i % kRing)] == kNoDifference
+                           ? DifferenceHistogram::kNoBin
+                           : mBins[static_cast<size_t>(i % kRing)]);
+    // The block whose window after it is this one.
+    const int64_t b = e - kWindowBlocks;
+    if (b >= 0)
+        mJudged.push_back(std::max(WindowOf(b, e), mWindows.back()));
+}
+
+void RecordNoise::Finish()
 {
     if (mFinished)
         return;
     mFinished = true;
     mMeasured = mDifferences >= kFewestDifferences;
-    if (mLeft == kStretch && mCount > 0)
-        return; // the last stretch is complete
-    if (!mNoises.empty()) {
-        // The last, shorter stretch: with the stretch before it.
-        mPrevious.Add(mStretch);
-        mNoises.push_back(DeviationOf(mPrevious));
+    if (mRawCount % kNoiseBlock != 0)
+        EndRawBlock();
+    if (mFirst.size() < static_cast<size_t>(kFewestDifferences))
+        mFirstSteps = Steps();
+    if (mCount == 0) {
+        mWindows.assign(1, 0.0);
+        mWindowsFrom = 0;
         return;
     }
-    // Shorter than a stretch: all of it, unless it is too short to measure its noise.
-    const double own = DeviationOf(mStretch);
-    mNoises.push_back(mMeasured || !earlier ? (std::isfinite(own) ? own : 0.0) : *earlier);
+    const int64_t last = (mCount - 1) / kNoiseBlock;
+    if (last < kWindowBlocks - 1) {
+        // One window: all of the record.
+        mWindows.assign(1, WindowNoise(0, last));
+        mWindowsFrom = last;
+    } else if (mCount % kNoiseBlock != 0) {
+        mWindows.push_back(WindowNoise(last - kWindowBlocks + 1, last));
+    }
+    for (auto b = static_cast<int64_t>(mJudged.size()); b <= last; ++b)
+        mJudged.push_back(std::max(WindowOf(b, last), WindowOf(b + kWindowBlocks, last)));
+}
+
+void RecordNoise::Borrow(double noise)
+{
+    if (!mFinished || mMeasured)
+        return;
+    std::fill(mJudged.begin(), mJudged.end(), noise);
+    std::fill(mWindows.begin(), mWindows.end(), noise);
 }
 
 double RecordNoise::At(int64_t index) const
 {
-    size_t stretch = static_cast<size_t>(std::max<int64_t>(index, 0) / kStretch);
-    if (mFinished)
-        stretch = std::min(stretch, mNoises.size() - 1);
-    return stretch < mNoises.size() ? mNoises[stretch] : kNone;
+    auto block = static_cast<size_t>(std::max<int64_t>(index, 0) / kNoiseBlock);
+    if (mFinished) {
+        if (mJudged.empty())
+            return mWindows.empty() ? 0.0 : mWindows.front();
+        block = std::min(block, mJudged.size() - 1);
+    }
+    return block < mJudged.size() ? mJudged[block] : kNone;
+}
+
+StepSpan RecordNoise::Steps() const
+{
+    // The blocks' and the block going on, whose samples have not all come.
+    StepSpan steps = StepsOf(0, static_cast<int64_t>(mBlockSteps.size()) - 1);
+    steps.Merge(mRaw);
+    return steps;
+}
+
+namespace {
+
+// What the median of differences measures where half of them are of Gaussian noise of S.D. a and
+// half of S.D. b: the median m of the two halves together, erf(m / 2a) + erf(m / 2b) = 1 (a
+// difference of two samples has S.D. sqrt(2) times theirs), as DeviationOf gives it.
+double HalfAndHalf(double a, double b)
+{
+    double low = 0.0, high = 10.0 * std::max(a, b);
+    for (int i = 0; i < 60; ++i) {
+        const double m = 0.5 * (low + high);
+        (std::erf(m / (2.0 * a)) + std::erf(m / (2.0 * b)) < 1.0 ? low : high) = m;
+    }
+    return 0.5 * (low + high) / kMedianDifference;
+}
+
+} // namespace
+
+std::vector<NoiseChange> RecordNoise::Changes() const
+{
+    std::vector<NoiseChange> changes;
+    if (!mFinished || mWindows.size() <= static_cast<size_t>(kWindowBlocks))
+        return changes;
+    // Windows that do not overlap, from the first: where one differs from the level of the last
+    // change (or the start) by more than a fifth, the noise changed within it, about where the
+    // overlapping windows between the two cross the middle of the two levels (a window
+    // half-way over the change).
+    const auto tickOf = [this](int64_t block) {
+        block = std::clamp<int64_t>(block, 0, static_cast<int64_t>(mBlockTicks.size()) - 1);
+        return mBlockTicks[static_cast<size_t>(block)];
+    };
+    const auto apart = [](double a, double b) { return a > 0.0 && b > 0.0 && std::fabs(b - a) > 0.2 * a; };
+    const size_t n = mWindows.size(), window = static_cast<size_t>(kWindowBlocks), half = window / 2;
+    double level = mWindows.front();
+    for (size_t at = 0, next = std::min(window, n - 1); next > at; next = std::min(at + window, n - 1)) {
+        // The first window after the change (which lies within the one that ends at next) ends a
+        // window later; a noise that is back by then was a burst, no change.
+        const size_t settled = std::min(next + window, n - 1);
+        if (!apart(level, mWindows[next]) || !apart(level, mWindows[settled])) {
+            at = next;
+            continue;
+        }
+        // The first window whose noise passes what a window of half the old noise and half the new
+        // measures: the change lies about half a window before its end.
+        const double to = mWindows[settled], middle = HalfAndHalf(level, to);
+        size_t cross = at + 1;
+        while (cross < settled && (to > level ? mWindows[cross] < middle : mWindows[cross] > middle))
+            ++cross;
+        changes.push_back(
+            {tickOf(mWindowsFrom + static_cast<int64_t>(cross) - kWindowBlocks / 2 + 1), level, to});
+        level = to;
+        at = cross + half;
+    }
+    return changes;
+}
+
+RecordEnds RecordNoise::Ends() const
+{
+    RecordEnds ends;
+    ends.first = mFirst;
+    ends.differences = mDifferences;
+    ends.whole = mFinished;
+    ends.firstSteps = mFirstSteps;
+    if (!mFinished)
+        return ends;
+    const int64_t count = std::min(mDifferences, kFewestDifferences);
+    ends.last.reserve(static_cast<size_t>(count));
+    for (int64_t i = mCount - count; i < mCount; ++i) {
+        const uint16_t bin = mBins.empty() ? kNoDifference : mBins[static_cast<size_t>(i % kRing)];
+        if (bin != kNoDifference)
+            ends.last.push_back(bin);
+    }
+    ends.lastSteps = StepsOf((mCount - count) / kNoiseBlock, (mCount - 1) / kNoiseBlock);
+    return ends;
+}
+
+double RecordNoise::PooledNoise(const std::vector<const RecordEnds*>& after,
+                                const std::vector<const RecordEnds*>& before, const RecordEnds& own)
+{
+    DifferenceHistogram pool;
+    StepSpan steps = own.firstSteps;
+    for (uint16_t bin : own.first)
+        pool.Add(bin);
+    for (const RecordEnds* r : after) {
+        if (pool.Count() >= kFewestDifferences)
+            break;
+        const auto take =
+            std::min<size_t>(r->first.size(), static_cast<size_t>(kFewestDifferences - pool.Count()));
+        for (size_t i = 0; i < take; ++i)
+            pool.Add(r->first[i]);
+        steps.Merge(r->firstSteps);
+    }
+    for (const RecordEnds* r : before) {
+        if (pool.Count() >= kFewestDifferences)
+            break;
+        const auto take =
+            std::min<size_t>(r->last.size(), static_cast<size_t>(kFewestDifferences - pool.Count()));
+        for (size_t i = r->last.size() - take; i < r->last.size(); ++i)
+            pool.Add(r->last[i]);
+        steps.Merge(r->lastSteps);
+    }
+    const double median = DeviationOf(pool);
+    return std::max(std::isfinite(median) ? median : 0.0, steps.Noise());
 }
 
 size_t SmoothingWidth(double tickInterval)
@@ -304,7 +491,7 @@ void CycleScanner::Reset(double threshold, size_t width, size_t reach, size_t ca
     mTopStart = 0;
     mTopValue = 0.0;
     mLastTick = -1;
-    mStretchesSeen = 0;
+    mJudgedSeen = 0;
     mPending.clear();
     mOpen.clear();
 }
@@ -314,29 +501,27 @@ void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::op
     if (noise)
         Restart(threshold, width, reach, std::vector<double>{*noise});
     else
-        RestartMeasuring(threshold, width, reach, std::nullopt);
+        RestartMeasuring(threshold, width, reach);
 }
 
-void CycleScanner::Restart(double threshold, size_t width, size_t reach, const std::vector<double>& stretches)
+void CycleScanner::Restart(double threshold, size_t width, size_t reach, const std::vector<double>& judged)
 {
     mMeasuring = false;
-    mKnown = stretches;
-    mEarlier.reset();
+    mKnown = judged;
     // A peak's left side reaches mReach back from a peak found up to mReach + 1 samples after it.
     Reset(threshold, width, reach, 2 * std::max<size_t>(reach, 1) + 2 * kNoiseLag + 2 * width + 512);
 }
 
-void CycleScanner::RestartMeasuring(double threshold, size_t width, size_t reach,
-                                    std::optional<double> earlier)
+void CycleScanner::RestartMeasuring(double threshold, size_t width, size_t reach)
 {
     mMeasuring = true;
     mKnown.clear();
     mMeasured.Reset();
-    mEarlier = earlier;
-    // A peak's left side reaches mReach back from a peak decided up to a stretch and mReach later,
-    // when the noise of its stretch has come.
+    // A peak's left side reaches mReach back from a peak decided up to the window after its block
+    // and mReach later, when the noise that judges it has come.
     Reset(threshold, width, reach,
-          static_cast<size_t>(kStretch) + 2 * std::max<size_t>(reach, 1) + 2 * kNoiseLag + 2 * width + 512);
+          static_cast<size_t>((kWindowBlocks + 2) * kNoiseBlock) + 2 * std::max<size_t>(reach, 1) +
+              2 * kNoiseLag + 2 * width + 512);
 }
 
 int64_t CycleScanner::SettledBefore() const
@@ -357,16 +542,17 @@ double CycleScanner::NoiseAt(int64_t index) const
         return mMeasured.At(index);
     if (mKnown.empty())
         return 0.0;
-    return mKnown[std::min(static_cast<size_t>(std::max<int64_t>(index, 0) / kStretch), mKnown.size() - 1)];
+    return mKnown[std::min(static_cast<size_t>(std::max<int64_t>(index, 0) / kNoiseBlock),
+                           mKnown.size() - 1)];
 }
 
 bool CycleScanner::LeftFalls(const Candidate& c, double depth) const
 {
     const double floor = c.value - depth;
     const int64_t lowest = std::max<int64_t>(c.index - mReach, 0);
-    for (int64_t i = c.index; i >= lowest; --i) {
+    for (int64_t i = c.topStart - 1; i >= lowest; --i) {
         const double v = At(i);
-        if (v > c.value)
+        if (v >= c.value)
             return false;
         if (v <= floor)
             return true;
@@ -436,7 +622,7 @@ void CycleScanner::Take(double s)
     if (s >= mThreshold)
         ++mPast;
     if (mMeasuring)
-        mMeasured.Feed(s);
+        mMeasured.Feed(s, TickAt(m));
     // The right sides of the peaks before: on until a higher sample, or the reach.
     for (Candidate* c : mOpen) {
         if (s > c->value) {
@@ -475,8 +661,8 @@ void CycleScanner::Take(double s)
     }
     mLastTaken = m;
     mLastValue = s;
-    if (mMeasuring && mMeasured.Stretches().size() > mStretchesSeen) {
-        mStretchesSeen = mMeasured.Stretches().size();
+    if (mMeasuring && mMeasured.Judged().size() > mJudgedSeen) {
+        mJudgedSeen = mMeasured.Judged().size();
         DecideWaiting(false);
     }
     if (!mOpen.empty())
@@ -490,6 +676,7 @@ void CycleScanner::EndTop(int64_t m, double s)
     const int64_t peak = (mTopStart + m - 1) / 2;
     Candidate c{};
     c.index = peak;
+    c.topStart = mTopStart;
     c.value = At(peak);
     PlaceAtLargest(c);
     // The threshold is judged on the samples the trace shows.
@@ -572,6 +759,8 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
         mTicks[static_cast<size_t>(n) & mMask] = mPosition;
         if (v >= mThreshold)
             mLastPast = n;
+        if (mMeasuring)
+            mMeasured.FeedRaw(v);
         // The mean centred half the width back is complete. Where nothing waits on it (the noise
         // is known, no peak is open) and no sample of it reaches the threshold, it is no event's
         // peak, nor is the top it may be on when no sample since that top began reaches the
@@ -590,13 +779,20 @@ void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEve
     Deliver(events);
 }
 
-void CycleScanner::Finish(std::vector<CycleEvent>& events)
+void CycleScanner::EndSamples()
 {
     while (mCount < mRawCount)
         Take(MeanAround(mCount));
     mRising = false;
     if (mMeasuring)
-        mMeasured.Finish(mEarlier);
+        mMeasured.Finish();
+}
+
+void CycleScanner::Finish(std::vector<CycleEvent>& events, std::optional<double> borrowed)
+{
+    EndSamples();
+    if (mMeasuring && borrowed)
+        mMeasured.Borrow(*borrowed);
     DecideWaiting(true);
     mOpen.clear();
     Deliver(events);
@@ -629,8 +825,9 @@ void RecordStatistics::Feed(const float* samples, size_t count)
         const double v = samples[i];
         if (!std::isfinite(v))
             continue;
+        mNoise.FeedRaw(v);
         if (mSmooth.Push(v, mTick, smoothed, at))
-            mNoise.Feed(smoothed);
+            mNoise.Feed(smoothed, at);
         if (!shifted) {
             shift = v;
             shifted = true;
@@ -651,14 +848,14 @@ void RecordStatistics::Feed(const float* samples, size_t count)
     mCount = total;
 }
 
-void RecordStatistics::Finish(std::optional<double> earlier)
+void RecordStatistics::Finish()
 {
     // The means at the record's end, over fewer samples, as the scanner takes them too.
     double smoothed = 0.0;
     int64_t at = 0;
     while (mSmooth.Drain(smoothed, at))
-        mNoise.Feed(smoothed);
-    mNoise.Finish(earlier);
+        mNoise.Feed(smoothed, at);
+    mNoise.Finish();
 }
 
 double RecordStatistics::Mean() const

@@ -58,12 +58,42 @@ inline constexpr double kReachSeconds = 0.5;
 inline constexpr size_t kNoiseLag = 12;
 // Without a tick interval: the moving average over one sample, and this reach.
 inline constexpr size_t kDefaultReach = 5000;
-// The noise that judges a peak is measured over this many smoothed samples around it (3.3 s at
-// 20 kHz): a large current at a record's start moves a median of so many differences by a few
-// per cent, and the noise that slowly changes over an hour is followed.
-inline constexpr int64_t kStretch = 65536;
-// A record with fewer differences than this cannot measure its noise.
+// The noise is measured on windows of differences that move with the record: the differences are
+// counted in blocks of kNoiseBlock smoothed samples, and a window holds kWindowBlocks blocks
+// (16,384 differences, 0.8 s at 20 kHz). A peak is judged by the window that ends with its block
+// and the one that follows it, the larger of their noises: on whichever side of a change of
+// noise it stands, one window lies on its side, and a window is long enough that a large current
+// moves its median by a few per cent.
+inline constexpr int64_t kNoiseBlock = 1024;
+inline constexpr int64_t kWindowBlocks = 16;
+// A record with fewer differences than this cannot measure its noise: it is judged by its own
+// together with the nearest of the records around it.
 inline constexpr int64_t kFewestDifferences = 4096;
+
+// The S.D. of the error of rounding to a step (a digitiser's, or a CSV's decimals): step / sqrt(12);
+// 0 without a step. Where the noise is finer than the step, neighbouring samples round alike and
+// the moving average does not smooth it.
+double RoundingNoise(double step);
+
+// The step and the span of some samples: the smallest difference of successive ones that is not 0,
+// and their lowest and highest.
+struct StepSpan
+{
+    double step = std::numeric_limits<double>::infinity();
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+
+    void Merge(const StepSpan& other)
+    {
+        step = std::min(step, other.step);
+        low = std::min(low, other.low);
+        high = std::max(high, other.high);
+    }
+    // The least noise samples on steps are taken to have: the rounding noise of the step, but no
+    // more than a 32nd of their span, so that the bound it makes (8 times) is at most a quarter of
+    // what they span: a few levels (a trigger's 0 and 5 V) are no rounding of a finer noise.
+    double Noise() const;
+};
 
 // The moving average's width in samples for a tick interval (seconds): the odd number nearest
 // kSmoothingSeconds, at least 1.
@@ -109,6 +139,15 @@ public:
         mLowest = mCount == 0 ? bin : std::min(mLowest, bin);
         mHighest = mCount == 0 ? bin : std::max(mHighest, bin);
         ++mCount;
+    }
+    // Takes back one difference that Add counted.
+    void Remove(uint32_t bin)
+    {
+        if (bin == kNoBin)
+            return;
+        --mBins[bin];
+        --mGroups[bin >> kGroupShift];
+        --mCount;
     }
     // Adds another's counts.
     void Add(const DifferenceHistogram& other);
@@ -157,59 +196,152 @@ private:
     size_t mRun = 0; // samples since the last one that was no number
 };
 
-// A record's noise for judging its peaks: measured on stretches of kStretch smoothed samples from
-// its start, each over its own differences, and the last, shorter one together with the one
-// before it; a record shorter than a stretch over all of it. A record with fewer than
-// kFewestDifferences differences has too few for a median that an event cannot move: it takes
-// the noise that the file's records before it measured. A stretch's noise is known once the
-// stretch is complete, the last one's once the record has ended: a peak decided then is decided
-// as it would be on the whole record.
+// The bins of a record's first and last kFewestDifferences differences and the step of the samples
+// they come from: what a short record around it pools (RecordNoise::PooledNoise).
+struct RecordEnds
+{
+    std::vector<uint16_t> first, last;
+    StepSpan firstSteps; // of the samples fed until its last first difference came
+    StepSpan lastSteps;  // of the blocks of its last differences
+    int64_t differences = 0;
+    bool whole = false; // read to the record's end: last holds its last differences
+};
+
+// Where the noise of a record changes by more than a fifth, from one window to another.
+struct NoiseChange
+{
+    int64_t tick; // about where the change lies
+    double from;
+    double to;
+};
+
+// A record's noise for judging its peaks, measured on windows of kWindowBlocks blocks of
+// differences: the noise of a window is the median of its differences (as DeviationOf), but no
+// less than the noise of its samples' step (StepSpan::Noise over its blocks). The window of block b
+// ends with block b; a
+// window that would begin before the record or end after it is moved back inside it, the last,
+// partial block counted whole, and a record of at most kWindowBlocks blocks has one window, all
+// of it. A peak in block b is judged by the larger of the noises of b's window and b +
+// kWindowBlocks's (the window after it). A window's noise is known once its last block is
+// complete, the last one's once the record has ended: a peak decided then is decided as it would
+// be on the whole record. A record with fewer than kFewestDifferences differences is judged by a
+// noise given for it (pooled with its neighbours), else by its own.
 class RecordNoise
 {
 public:
-    void Feed(double v)
+    RecordNoise() { Reset(); }
+
+    // The record's samples that are numbers, each before the smoothed samples that take it.
+    void FeedRaw(double v)
     {
+        const int64_t j = mRawCount++;
+        if (j > 0) {
+            const double d = std::fabs(v - mLastRaw);
+            if (d > 0.0 && d < mRaw.step)
+                mRaw.step = d;
+        }
+        mRaw.low = std::min(mRaw.low, v);
+        mRaw.high = std::max(mRaw.high, v);
+        mLastRaw = v;
+        if ((j + 1) % kNoiseBlock == 0)
+            EndRawBlock();
+    }
+    // The smoothed samples, in order, each with its tick (for where a change of noise lies).
+    void Feed(double v, int64_t tick = -1)
+    {
+        if (mCount % kNoiseBlock == 0)
+            mBlockTicks.push_back(tick < 0 ? mCount : tick);
         // The smoothed samples are numbers: no difference is left out.
         const size_t slot = mSlot;
         mSlot = slot + 1 == kNoiseLag ? 0 : slot + 1;
+        uint16_t bin = kNoDifference;
         if (mCount >= static_cast<int64_t>(kNoiseLag)) {
-            const uint32_t bin = DifferenceHistogram::BinOf(v - mRecent[slot]);
-            if (bin != DifferenceHistogram::kNoBin) {
-                mStretch.Add(bin);
+            const uint32_t b = DifferenceHistogram::BinOf(v - mRecent[slot]);
+            if (b != DifferenceHistogram::kNoBin) {
+                bin = static_cast<uint16_t>(b);
+                mWindow.Add(b);
                 ++mDifferences;
+                if (mFirst.size() < static_cast<size_t>(kFewestDifferences)) {
+                    mFirst.push_back(bin);
+                    if (mFirst.size() == static_cast<size_t>(kFewestDifferences))
+                        mFirstSteps = Steps();
+                }
             }
         }
+        mBins[static_cast<size_t>(mCount % kRing)] = bin;
         mRecent[slot] = v;
         ++mCount;
-        if (--mLeft == 0)
-            EndStretch();
+        if (mCount % kNoiseBlock == 0)
+            EndBlock();
     }
     // As new, keeping the storage for the next record.
     void Reset();
     // Smoothed samples fed.
     int64_t Count() const { return mCount; }
-    // The record has ended; earlier is the noise of the file's records before it, if any.
-    void Finish(std::optional<double> earlier);
+    int64_t Differences() const { return mDifferences; }
+    // The record has ended.
+    void Finish();
+    // A record too short to measure its own noise is judged by this one (once finished).
+    void Borrow(double noise);
     bool Finished() const { return mFinished; }
-    // The noise that judges the peak at this smoothed sample, or not a number while its stretch
-    // is not complete.
+    // The noise that judges the peak at this smoothed sample, or not a number while it is not
+    // known yet.
     double At(int64_t index) const;
     // The record had enough differences for a noise of its own (once finished).
     bool Measured() const { return mMeasured; }
-    // Each stretch's noise, in order: the complete ones, and once finished all.
-    const std::vector<double>& Stretches() const { return mNoises; }
+    // The noise that judges each block, those known so far (all once finished).
+    const std::vector<double>& Judged() const { return mJudged; }
+    // Each window's noise, by the block it ends with, from the first whole window's on (once
+    // finished, the record's one window when it has only one).
+    const std::vector<double>& Windows() const { return mWindows; }
+    // The block the first of Windows ends with.
+    int64_t FirstWindowEnd() const { return mWindowsFrom; }
+    // The step and span of the samples fed.
+    StepSpan Steps() const;
+    // Where the noise changes by more than a fifth from one window to the next that does not
+    // overlap it (once finished).
+    std::vector<NoiseChange> Changes() const;
+    // The bins of the first and last differences and the steps around them (once finished).
+    RecordEnds Ends() const;
+
+    // The noise of a short record's differences (its ends, own.first) together with those of the
+    // records around it: the first of those after it in order, then the last of those before it,
+    // nearest first, until there are kFewestDifferences; the larger of their median's and their
+    // step's rounding noise.
+    static double PooledNoise(const std::vector<const RecordEnds*>& after,
+                              const std::vector<const RecordEnds*>& before, const RecordEnds& own);
 
 private:
-    void EndStretch();
+    static constexpr uint16_t kNoDifference = UINT16_MAX;
+    // The bins of the differences of the last window and the block going on.
+    static constexpr int64_t kRing = (kWindowBlocks + 1) * kNoiseBlock;
 
-    DifferenceHistogram mStretch;  // the differences of the stretch going on
-    DifferenceHistogram mPrevious; // and of the one before it
+    void EndRawBlock();
+    void EndBlock();
+    // The noise of the window that the histogram holds, blocks first to last.
+    double WindowNoise(int64_t first, int64_t last) const;
+    // The noise of the window that ends with a block, moved inside a record whose last block is
+    // lastBlock.
+    double WindowOf(int64_t block, int64_t lastBlock) const;
+    // The steps of blocks first to last.
+    StepSpan StepsOf(int64_t first, int64_t last) const;
+
+    DifferenceHistogram mWindow;       // the differences of the window going on
+    std::vector<uint16_t> mBins;       // the last kRing differences' bins, by smoothed index
+    std::vector<uint16_t> mFirst;      // the bins of the first kFewestDifferences differences
+    StepSpan mFirstSteps;              // of the samples fed by then
+    std::vector<StepSpan> mBlockSteps; // per block of samples
+    std::vector<int64_t> mBlockTicks;  // the tick of each block's first smoothed sample
+    StepSpan mRaw;                     // of the block of samples going on
+    double mLastRaw = 0.0;
+    int64_t mRawCount = 0;
     int64_t mDifferences = 0;
     double mRecent[kNoiseLag] = {};
     size_t mSlot = 0;
     int64_t mCount = 0;
-    int64_t mLeft = kStretch; // samples until the stretch is complete
-    std::vector<double> mNoises;
+    std::vector<double> mWindows;
+    int64_t mWindowsFrom = kWindowBlocks - 1;
+    std::vector<double> mJudged;
     bool mFinished = false;
     bool mMeasured = false;
 };
@@ -265,27 +397,31 @@ public:
     // records one after the other allocates it once.
     void Restart(double threshold, size_t width = 1, size_t reach = kDefaultReach,
                  std::optional<double> noise = std::nullopt);
-    // With the noise of each stretch of the record, measured before (RecordNoise::Stretches).
-    void Restart(double threshold, size_t width, size_t reach, const std::vector<double>& stretches);
-    // Measuring the record's noise as the samples come (RecordNoise), each peak held until its
-    // stretch's noise is known: a record still being sampled. earlier: the noise of the file's
-    // records before it, for a record too short to measure its own.
-    void RestartMeasuring(double threshold, size_t width, size_t reach, std::optional<double> earlier);
+    // With the noise that judges each block of the record, measured before (RecordNoise::Judged).
+    void Restart(double threshold, size_t width, size_t reach, const std::vector<double>& judged);
+    // Measuring the record's noise as the samples come (RecordNoise), each peak held until the
+    // noise that judges it is known: a record still being sampled.
+    void RestartMeasuring(double threshold, size_t width, size_t reach);
 
     // The next samples of the record; the events they decide go to events.
     void Feed(const float* samples, size_t count, std::vector<CycleEvent>& events);
-    // The record ends: the last samples' peaks are decided.
-    void Finish(std::vector<CycleEvent>& events);
+    // The record ends: the last samples are taken and, measuring, its noise is measured (Noise());
+    // no peak is decided yet.
+    void EndSamples();
+    // The record ends: the last samples' peaks are decided. borrowed: the noise that judges the
+    // record if it is too short to measure its own (measuring).
+    void Finish(std::vector<CycleEvent>& events, std::optional<double> borrowed = std::nullopt);
 
     // Ticks fed so far.
     int64_t Position() const { return mPosition; }
     // Every event before this tick has been given: later events lie at or after it.
     int64_t SettledBefore() const;
     double Threshold() const { return mThreshold; }
-    // The noise of each stretch known so far (all of them once finished).
-    const std::vector<double>& Stretches() const { return mMeasuring ? mMeasured.Stretches() : mKnown; }
-    // What the record's own samples measured (measuring, once finished): the record had enough of them.
-    bool Measured() const { return mMeasuring && mMeasured.Measured(); }
+    // The noise that judges each block, those known so far (all of them once finished).
+    const std::vector<double>& Judged() const { return mMeasuring ? mMeasured.Judged() : mKnown; }
+    // What the record's own samples measured, measuring.
+    const RecordNoise& Noise() const { return mMeasured; }
+    bool Measuring() const { return mMeasuring; }
     // Smoothed samples so far, and how many of them lay at or past the threshold: where most
     // do, the record's baseline itself lies past it.
     int64_t Smoothed() const { return mCount; }
@@ -294,8 +430,9 @@ public:
 private:
     struct Candidate
     {
-        int64_t index; // among the smoothed samples
-        double value;  // the smoothed peak
+        int64_t index;    // among the smoothed samples
+        int64_t topStart; // where the flat top it is the middle of begins
+        double value;     // the smoothed peak
         // The event: the largest of the samples the peak's mean was taken over, and its neighbours.
         int64_t tick;
         double raw;
@@ -323,7 +460,8 @@ private:
     void PlaceAtLargest(Candidate& c) const;
     // The noise that judges the peak at this smoothed sample; not a number while not known yet.
     double NoiseAt(int64_t index) const;
-    // The left side of a peak falls kProminence noise S.D.s within the reach, before a higher sample.
+    // The left side of a peak falls kProminence noise S.D.s within the reach, before a higher or
+    // equal sample (past its own flat top): of two equal peaks, the first is the higher.
     bool LeftFalls(const Candidate& c, double depth) const;
     void Decide(Candidate& c, bool atEnd);
     void DecideOpen(bool atEnd);
@@ -337,13 +475,12 @@ private:
 
     double mThreshold = 0.0;
     int64_t mReach = static_cast<int64_t>(kDefaultReach);
-    // The noise: each stretch's, known before, or measured as the samples come.
+    // The noise: each block's, known before, or measured as the samples come.
     bool mMeasuring = false;
     std::vector<double> mKnown;
     RecordNoise mMeasured;
-    std::optional<double> mEarlier;
-    size_t mStretchesSeen = 0; // measured stretches whose peaks have been decided
-    // The samples of the last two reaches and more (measuring, a stretch more), whose means are
+    size_t mJudgedSeen = 0; // measured blocks whose peaks have been decided
+    // The samples of the last two reaches and more (measuring, two windows more), whose means are
     // the smoothed samples: a peak's left side, also one found at the end of a flat top.
     std::vector<double> mRaw; // the samples that are numbers, by their index
     std::vector<int64_t> mTicks;
@@ -374,13 +511,14 @@ public:
     void Feed(const float* samples, size_t count);
     // As new, for this smoothing width, keeping the noise estimate's storage.
     void Reset(size_t width = 1);
-    // The record has ended: its noise is measured (earlier: the noise of the file's records
-    // before it, for a record too short to measure its own).
-    void Finish(std::optional<double> earlier = std::nullopt);
+    // The record has ended: its noise is measured.
+    void Finish();
+    // A record too short to measure its own noise is judged by this one (once finished).
+    void Borrow(double noise) { mNoise.Borrow(noise); }
     int64_t Count() const { return mCount; }
     double Mean() const;
     double StandardDeviation() const;
-    // The smoothed signal's noise, stretch by stretch, which slow events hardly move.
+    // The smoothed signal's noise, window by window, which slow events hardly move.
     const RecordNoise& Noise() const { return mNoise; }
     // mean + k x S.D.; not a number without samples.
     double Threshold(double k) const { return Mean() + k * StandardDeviation(); }
