@@ -253,7 +253,7 @@ void RunNoiseStep(HostWithModule& host, bool quick)
     RealPath path(host, MakeRecording(samples, rate));
     const std::vector<int32_t> ticks = Ticks(path.ReadRecords(L"vydetect( -(ch1), 3e-11, 0 )"));
     const auto minutes = static_cast<size_t>(std::ceil(seconds / 60.0));
-    std::vector<int> currents(minutes), found(minutes), over(minutes), stray(minutes), rows(minutes);
+    std::vector<int> currents(minutes), found(minutes), stray(minutes), rows(minutes);
     std::vector<int> rowsOf(onsets.size(), 0);
     size_t k = 0;
     for (int32_t tick : ticks) {
@@ -271,17 +271,15 @@ void RunNoiseStep(HostWithModule& host, bool quick)
         const size_t m = std::min(minutes - 1, static_cast<size_t>(onsets[c] / 60.0));
         ++currents[m];
         found[m] += rowsOf[c] > 0;
-        // Past the level by 2 noise RMS and standing out by the bound where the noise is 2 pA.
-        over[m] += amplitudes[c] >= (onsets[c] < step ? 20e-12 : 40e-12);
     }
     std::printf(
         "\n%.0f minutes of minis (10 to 40 pA, about 5 a second) in noise of 2 pA RMS that becomes 6 pA "
-        "at %.0f s, found 10 pA past the holding current\n\n| minute | currents | of 20 pA (40 pA after "
-        "the change) or more | found | rows | stray rows |\n|---|---|---|---|---|---|\n",
+        "at %.0f s, found 10 pA past the holding current: the currents, those with a row, the rows and "
+        "the rows on no current, by minute\n\n| minute | currents | found | rows | stray rows |\n"
+        "|---|---|---|---|---|\n",
         seconds / 60.0, step);
     for (size_t m = 0; m < minutes; ++m)
-        std::printf("| %zu | %d | %d | %d | %d | %d |\n", m + 1, currents[m], over[m], found[m], rows[m],
-                    stray[m]);
+        std::printf("| %zu | %d | %d | %d | %d |\n", m + 1, currents[m], found[m], rows[m], stray[m]);
     std::fflush(stdout);
 }
 

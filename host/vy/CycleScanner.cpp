@@ -217,9 +217,9 @@ void RecordNoise::EndBlock()
     // The block that leaves the window.
     const int64_t leaving = (e - kWindowBlocks + 1) * kNoiseBlock;
     for (int64_t i = leaving; i < leaving + kNoiseBlock; ++i)
-        mWindow.Remove(mBins[static_cast<size_t>(i % kRing)] == kNoDifference
+        mWindow.Remove(mBins[static_cast<size_t>(i) & kRingMask] == kNoDifference
                            ? DifferenceHistogram::kNoBin
-                           : mBins[static_cast<size_t>(i % kRing)]);
+                           : mBins[static_cast<size_t>(i) & kRingMask]);
     // The block whose window after it is this one.
     const int64_t b = e - kWindowBlocks;
     if (b >= 0)
@@ -347,7 +347,7 @@ RecordEnds RecordNoise::Ends() const
     const int64_t count = std::min(mDifferences, kFewestDifferences);
     ends.last.reserve(static_cast<size_t>(count));
     for (int64_t i = mCount - count; i < mCount; ++i) {
-        const uint16_t bin = mBins.empty() ? kNoDifference : mBins[static_cast<size_t>(i % kRing)];
+        const uint16_t bin = mBins.empty() ? kNoDifference : mBins[static_cast<size_t>(i) & kRingMask];
         if (bin != kNoDifference)
             ends.last.push_back(bin);
     }
@@ -567,7 +567,7 @@ void CycleScanner::Decide(Candidate& c, bool atEnd)
     if (!c.leftKnown) {
         const double noise = NoiseAt(c.index);
         if (!std::isfinite(noise))
-            return; // the noise of its stretch is not known yet
+            return; // the noise that judges it is not known yet
         c.depth = kProminence * noise;
         c.leftOk = LeftFalls(c, c.depth);
         c.leftKnown = true;
@@ -580,8 +580,8 @@ void CycleScanner::Decide(Candidate& c, bool atEnd)
 
 void CycleScanner::DecideOpen(bool atEnd)
 {
-    // Only those whose right side is still open: the others wait in mPending for the noise of
-    // their stretch, or, decided, for the ones before them.
+    // Only those whose right side is still open: the others wait in mPending for the noise that
+    // judges them, or, decided, for the ones before them.
     for (size_t i = 0; i < mOpen.size();) {
         Candidate& c = *mOpen[i];
         Decide(c, atEnd);

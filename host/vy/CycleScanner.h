@@ -6,10 +6,13 @@
 // threshold is judged on the samples the trace shows, which smoothing would lower at a narrow
 // spike. A peak's prominence is how far the smoothed signal falls on each side before it comes
 // to a higher sample (or the record's end, or kReachSeconds away), the smaller of the two falls;
-// the noise is the S.D. of the smoothed signal, from the differences of its samples kNoiseLag
-// apart, the record's (RecordNoise). That is scipy.signal.find_peaks with prominence and wlen over
-// the smoothed samples, keeping the peaks whose largest sample reaches the threshold, so any
-// event can be checked with it. Samples that are no number are left out: the signal goes on
+// on the left a sample as high as the peak counts as higher (samples on a digitiser's steps make
+// equal maxima common: of two, the first is the event, the second stands out by the dip between
+// them). The noise is the S.D. of the smoothed signal around the peak, from the differences of its
+// samples kNoiseLag apart, never below the rounding to the samples' step (RecordNoise). Where no
+// two samples are equal, that is scipy.signal.find_peaks with prominence and wlen over the
+// smoothed samples, keeping the peaks whose largest sample reaches the threshold, so any event
+// can be checked with it. Samples that are no number are left out: the signal goes on
 // across them. The event stands at that largest sample, with the fraction of a tick by which the
 // parabola through it and its two neighbours peaks away from it, and that sample as its value:
 // the measurement that follows finds the event's own extreme there. Peaks whose events land on
@@ -17,8 +20,8 @@
 //
 // Nothing in the rule depends on where the baseline is, so a baseline that steps or drifts,
 // a gap, a burst or a record that begins inside a current cannot hold an event open or split
-// one. The decisions are made as the samples come, each as soon as the samples and the noise of
-// its stretch decide it, so that a record read in pieces, online as it grows, or whole, gives the
+// one. The decisions are made as the samples come, each as soon as the samples and the noise
+// around it decide it, so that a record read in pieces, online as it grows, or whole, gives the
 // same events.
 #pragma once
 
@@ -217,11 +220,10 @@ struct NoiseChange
 
 // A record's noise for judging its peaks, measured on windows of kWindowBlocks blocks of
 // differences: the noise of a window is the median of its differences (as DeviationOf), but no
-// less than the noise of its samples' step (StepSpan::Noise over its blocks). The window of block b
-// ends with block b; a
-// window that would begin before the record or end after it is moved back inside it, the last,
-// partial block counted whole, and a record of at most kWindowBlocks blocks has one window, all
-// of it. A peak in block b is judged by the larger of the noises of b's window and b +
+// less than the noise of its samples' step (StepSpan::Noise over its blocks). The window of block
+// b ends with block b; a window that would begin before the record or end after it is moved back
+// inside it, the last, partial block counted whole, and a record of at most kWindowBlocks blocks
+// has one window, all of it. A peak in block b is judged by the larger of the noises of b's window and b +
 // kWindowBlocks's (the window after it). A window's noise is known once its last block is
 // complete, the last one's once the record has ended: a peak decided then is decided as it would
 // be on the whole record. A record with fewer than kFewestDifferences differences is judged by a
@@ -268,7 +270,7 @@ public:
                 }
             }
         }
-        mBins[static_cast<size_t>(mCount % kRing)] = bin;
+        mBins[static_cast<size_t>(mCount) & kRingMask] = bin;
         mRecent[slot] = v;
         ++mCount;
         if (mCount % kNoiseBlock == 0)
@@ -314,7 +316,9 @@ public:
 private:
     static constexpr uint16_t kNoDifference = UINT16_MAX;
     // The bins of the differences of the last window and the block going on.
-    static constexpr int64_t kRing = (kWindowBlocks + 1) * kNoiseBlock;
+    static constexpr int64_t kRing = 2 * kWindowBlocks * kNoiseBlock; // a power of 2, a block more
+    static constexpr size_t kRingMask = static_cast<size_t>(kRing) - 1;
+    static_assert((kRing & (kRing - 1)) == 0 && kRing >= (kWindowBlocks + 1) * kNoiseBlock);
 
     void EndRawBlock();
     void EndBlock();
@@ -465,7 +469,7 @@ private:
     bool LeftFalls(const Candidate& c, double depth) const;
     void Decide(Candidate& c, bool atEnd);
     void DecideOpen(bool atEnd);
-    // A stretch's noise has come: the peaks that waited for it.
+    // The noise of more blocks has come: the peaks that waited for it.
     void DecideWaiting(bool atEnd);
     void Deliver(std::vector<CycleEvent>& events);
     // The smoothed sample (one already taken).
