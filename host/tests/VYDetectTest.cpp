@@ -491,29 +491,29 @@ VY::RecordNoise NoiseThatSteps(int64_t count, int64_t up, int64_t down, uint32_t
 
 TEST(VYRecordNoise, APeakIsJudgedByTheNoiseAroundItAndAChangeMovesItWhereItHappens)
 {
-    // The noise triples at `up` and comes back at `down`: wherever a step falls in a block, a
-    // block after it is judged by the noisier noise from its first sample on, and so is a block
-    // before it within a window (the window after it holds the step); further away, each side by
-    // its own noise.
+    // The noise triples at `up` and comes back at `down`, wherever a step falls in a block. A
+    // block on the noisy side is judged by the noisy side's noise (a window that holds a little
+    // of the quiet side, and agrees with the other, lowers it by a few per cent at most), never
+    // by the quiet side's; a block on the quiet side near the step by a window that may hold some
+    // of the noisy side; further away, each side by its own noise.
     const int64_t window = VY::kWindowBlocks * VY::kNoiseBlock;
     for (const int64_t up : {int64_t(100000), int64_t(100000 + 333), int64_t(100000 + 1023)}) {
         SCOPED_TRACE(testing::Message() << "a step up at " << up);
-        const int64_t down = up + 5 * window, count = down + 4 * window;
+        const int64_t down = up + 12 * window, count = down + 12 * window;
         const VY::RecordNoise noise = NoiseThatSteps(count, up, down, 5);
         for (int64_t i = 0; i < count; i += 97) {
             const bool noisy = i >= up && i < down;
-            const bool besideChange =
-                (i < up && i >= up / VY::kNoiseBlock * VY::kNoiseBlock - window) ||
-                (i >= down && i < (down / VY::kNoiseBlock + 1) * VY::kNoiseBlock + window);
+            // Beyond the widest windows a block is judged by.
+            const bool distant =
+                std::min(std::abs(i - up), std::abs(i - down)) > VY::kWideWindows * window + VY::kNoiseBlock;
             if (noisy) {
-                ASSERT_NEAR(noise.At(i), 3.0, 0.1) << "sample " << i;
-            } else if (!besideChange) {
+                ASSERT_GE(noise.At(i), 2.75) << "sample " << i;
+                ASSERT_LE(noise.At(i), 3.1) << "sample " << i;
+            } else if (distant) {
                 ASSERT_NEAR(noise.At(i), 1.0, 0.05) << "sample " << i;
             } else {
-                // A window from the change: the noise of the window on the change's side, which
-                // holds some of it.
-                ASSERT_GT(noise.At(i), 0.95) << "sample " << i;
-                ASSERT_LT(noise.At(i), 3.1) << "sample " << i;
+                ASSERT_GE(noise.At(i), 0.95) << "sample " << i;
+                ASSERT_LE(noise.At(i), 3.1) << "sample " << i;
             }
         }
         // Where the noise changes, about: within a block of it.
@@ -528,18 +528,19 @@ TEST(VYRecordNoise, APeakIsJudgedByTheNoiseAroundItAndAChangeMovesItWhereItHappe
     EXPECT_TRUE(NoiseThatSteps(10 * window, 0, 0, 6).Changes().empty());
 }
 
-TEST(VYRecordNoise, WaitsForTheWindowAfterABlockAndForTheRecordsEnd)
+TEST(VYRecordNoise, WaitsForTheWindowsAfterABlockAndForTheRecordsEnd)
 {
-    const int64_t window = VY::kWindowBlocks * VY::kNoiseBlock, count = 3 * window + 500;
+    // The widest of the windows after a block ends kWideWindows windows after it.
+    const int64_t reach = VY::kWideWindows * VY::kWindowBlocks * VY::kNoiseBlock, count = 2 * reach + 500;
     std::mt19937 random(7);
     std::normal_distribution<double> gauss(0.0, 1.0);
     VY::RecordNoise noise;
     for (int64_t i = 0; i < count; ++i) {
         noise.Feed(gauss(random));
-        if (i == window + VY::kNoiseBlock - 2) {
-            EXPECT_TRUE(std::isnan(noise.At(0))) << "the window after the first block is not complete";
+        if (i == reach + VY::kNoiseBlock - 2) {
+            EXPECT_TRUE(std::isnan(noise.At(0))) << "the windows after the first block are not complete";
         }
-        if (i == window + VY::kNoiseBlock - 1) {
+        if (i == reach + VY::kNoiseBlock - 1) {
             EXPECT_FALSE(std::isnan(noise.At(0)));
             EXPECT_TRUE(std::isnan(noise.At(VY::kNoiseBlock)));
         }

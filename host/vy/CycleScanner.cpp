@@ -56,8 +56,8 @@ void DifferenceHistogram::Add(const DifferenceHistogram& other)
         mBins[bin] += other.mBins[bin];
     for (uint32_t group = other.mLowest >> kGroupShift; group <= other.mHighest >> kGroupShift; ++group)
         mGroups[group] += other.mGroups[group];
-    mLowest = mCount == 0 ? other.mLowest : std::min(mLowest, other.mLowest);
-    mHighest = mCount == 0 ? other.mHighest : std::max(mHighest, other.mHighest);
+    mLowest = std::min(mLowest, other.mLowest);
+    mHighest = std::max(mHighest, other.mHighest);
     mCount += other.mCount;
 }
 
@@ -69,7 +69,7 @@ void DifferenceHistogram::Reset()
                   0u);
     }
     mCount = 0;
-    mLowest = 0;
+    mLowest = kNoBin;
     mHighest = 0;
 }
 
@@ -160,15 +160,18 @@ double StepSpan::Noise() const
 
 void RecordNoise::Reset()
 {
+    mWindow.Make();
     mWindow.Reset();
     if (mBins.size() != static_cast<size_t>(kRing))
         mBins.assign(static_cast<size_t>(kRing), kNoDifference);
     mFirst.clear();
-    mFirstSteps = {};
+    mFirstKnown = false;
     mBlockSteps.clear();
     mBlockTicks.clear();
     mRaw = {};
-    mLastRaw = 0.0;
+    mLastRaw = std::numeric_limits<double>::quiet_NaN();
+    mRawInBlock = 0;
+    mInBlock = 0;
     mRawCount = 0;
     mDifferences = 0;
     std::fill(std::begin(mRecent), std::end(mRecent), 0.0);
@@ -181,10 +184,52 @@ void RecordNoise::Reset()
     mMeasured = false;
 }
 
+void RecordNoise::FeedRaw(const float* samples, size_t count)
+{
+    // Block by block, the step and span in locals: every sample of a record read whole comes here.
+    while (count > 0) {
+        const auto take =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), kNoiseBlock - mRawInBlock));
+        double step = mRaw.step, low = mRaw.low, high = mRaw.high, last = mLastRaw;
+        for (size_t i = 0; i < take; ++i) {
+            const double v = samples[i];
+            const double d = std::fabs(v - last);
+            step = d > 0.0 && d < step ? d : step;
+            low = v < low ? v : low;
+            high = v > high ? v : high;
+            last = v;
+        }
+        mRaw = {step, low, high};
+        mLastRaw = last;
+        mRawCount += static_cast<int64_t>(take);
+        mRawInBlock += static_cast<int64_t>(take);
+        if (mRawInBlock == kNoiseBlock)
+            EndRawBlock();
+        samples += take;
+        count -= take;
+    }
+}
+
+void RecordNoise::StartBlock(int64_t tick)
+{
+    mBlockTicks.push_back(tick < 0 ? mCount : tick);
+}
+
+void RecordNoise::KeepFirst()
+{
+    mFirst.clear();
+    for (int64_t i = static_cast<int64_t>(kNoiseLag);
+         i < std::min(mCount, static_cast<int64_t>(kNoiseLag) + kFewestDifferences); ++i)
+        if (const uint16_t bin = mBins[static_cast<size_t>(i) & kRingMask]; bin != kNoDifference)
+            mFirst.push_back(bin);
+    mFirstKnown = true;
+}
+
 void RecordNoise::EndRawBlock()
 {
     mBlockSteps.push_back(mRaw);
     mRaw = {};
+    mRawInBlock = 0;
 }
 
 StepSpan RecordNoise::StepsOf(int64_t first, int64_t last) const
@@ -208,9 +253,31 @@ double RecordNoise::WindowOf(int64_t block, int64_t lastBlock) const
     return mWindows[static_cast<size_t>(std::clamp(block, from, lastBlock) - from)];
 }
 
+double RecordNoise::Judge(int64_t block, int64_t lastBlock) const
+{
+    // Windows agree within a tenth: more than windows of a noise that stays differ by.
+    const auto agree = [](double a, double b) { return std::fabs(a - b) <= 0.1 * std::min(a, b); };
+    // Where the noise stays, it is measured over more: the mean of the kWideWindows windows before
+    // the block's end and as many after it.
+    double before = 0.0, after = 0.0;
+    for (int64_t k = 0; k < kWideWindows; ++k) {
+        before += WindowOf(block - k * kWindowBlocks, lastBlock);
+        after += WindowOf(block + (k + 1) * kWindowBlocks, lastBlock);
+    }
+    if (agree(before, after))
+        return 0.5 * (before + after) / static_cast<double>(kWideWindows);
+    // Where it changes, over less: the window that ends with the block and the one after it,
+    // their mean where they agree, else the noisier: on the noisy side of a change, a block is
+    // never judged by the quiet side's noise.
+    const double own = WindowOf(block, lastBlock), next = WindowOf(block + kWindowBlocks, lastBlock);
+    return agree(own, next) ? 0.5 * (own + next) : std::max(own, next);
+}
+
 void RecordNoise::EndBlock()
 {
     const int64_t e = mCount / kNoiseBlock - 1; // the block just complete
+    if (e == kFirstBlocks - 1)
+        KeepFirst();
     if (e < kWindowBlocks - 1)
         return;
     mWindows.push_back(WindowNoise(e - kWindowBlocks + 1, e));
@@ -220,10 +287,10 @@ void RecordNoise::EndBlock()
         mWindow.Remove(mBins[static_cast<size_t>(i) & kRingMask] == kNoDifference
                            ? DifferenceHistogram::kNoBin
                            : mBins[static_cast<size_t>(i) & kRingMask]);
-    // The block whose window after it is this one.
-    const int64_t b = e - kWindowBlocks;
+    // The block whose last window after it is this one.
+    const int64_t b = e - kWideWindows * kWindowBlocks;
     if (b >= 0)
-        mJudged.push_back(std::max(WindowOf(b, e), mWindows.back()));
+        mJudged.push_back(Judge(b, e));
 }
 
 void RecordNoise::Finish()
@@ -234,8 +301,8 @@ void RecordNoise::Finish()
     mMeasured = mDifferences >= kFewestDifferences;
     if (mRawCount % kNoiseBlock != 0)
         EndRawBlock();
-    if (mFirst.size() < static_cast<size_t>(kFewestDifferences))
-        mFirstSteps = Steps();
+    if (!mFirstKnown)
+        KeepFirst();
     if (mCount == 0) {
         mWindows.assign(1, 0.0);
         mWindowsFrom = 0;
@@ -250,7 +317,7 @@ void RecordNoise::Finish()
         mWindows.push_back(WindowNoise(last - kWindowBlocks + 1, last));
     }
     for (auto b = static_cast<int64_t>(mJudged.size()); b <= last; ++b)
-        mJudged.push_back(std::max(WindowOf(b, last), WindowOf(b + kWindowBlocks, last)));
+        mJudged.push_back(Judge(b, last));
 }
 
 void RecordNoise::Borrow(double noise)
@@ -339,9 +406,9 @@ RecordEnds RecordNoise::Ends() const
 {
     RecordEnds ends;
     ends.first = mFirst;
+    ends.firstSteps = StepsOf(0, kFirstBlocks - 1);
     ends.differences = mDifferences;
     ends.whole = mFinished;
-    ends.firstSteps = mFirstSteps;
     if (!mFinished)
         return ends;
     const int64_t count = std::min(mDifferences, kFewestDifferences);
@@ -432,28 +499,6 @@ double CentredMean::MeanAround(int64_t index) const
                                  : sum / static_cast<double>(count);
 }
 
-bool CentredMean::Push(double v, int64_t tick, double& mean, int64_t& at)
-{
-    mValues[static_cast<size_t>(mCount) & mMask] = v;
-    mTicks[static_cast<size_t>(mCount) & mMask] = tick;
-    ++mCount;
-    const int64_t ready = mCount - 1 - static_cast<int64_t>(mHalf);
-    if (ready < 0)
-        return false;
-    if (ready >= static_cast<int64_t>(mHalf)) {
-        // A whole window, as MeanAround takes it.
-        double sum = 0.0;
-        for (int64_t i = ready - static_cast<int64_t>(mHalf); i < mCount; ++i)
-            sum += mValues[static_cast<size_t>(i) & mMask];
-        mean = sum * mInverse;
-    } else {
-        mean = MeanAround(ready);
-    }
-    at = mTicks[static_cast<size_t>(ready) & mMask];
-    mGiven = ready + 1;
-    return true;
-}
-
 bool CentredMean::Drain(double& mean, int64_t& at)
 {
     if (mGiven >= mCount)
@@ -520,8 +565,8 @@ void CycleScanner::RestartMeasuring(double threshold, size_t width, size_t reach
     // A peak's left side reaches mReach back from a peak decided up to the window after its block
     // and mReach later, when the noise that judges it has come.
     Reset(threshold, width, reach,
-          static_cast<size_t>((kWindowBlocks + 2) * kNoiseBlock) + 2 * std::max<size_t>(reach, 1) +
-              2 * kNoiseLag + 2 * width + 512);
+          static_cast<size_t>((kWideWindows * kWindowBlocks + 2) * kNoiseBlock) +
+              2 * std::max<size_t>(reach, 1) + 2 * kNoiseLag + 2 * width + 512);
 }
 
 int64_t CycleScanner::SettledBefore() const
@@ -821,21 +866,30 @@ void RecordStatistics::Feed(const float* samples, size_t count)
     bool shifted = mCount > 0;
     int64_t n = 0;
     double sum = 0.0, squares = 0.0;
-    for (size_t i = 0; i < count; ++i, ++mTick) {
-        const double v = samples[i];
-        if (!std::isfinite(v))
+    for (size_t i = 0; i < count;) {
+        if (!std::isfinite(samples[i])) {
+            ++i;
+            ++mTick;
             continue;
-        mNoise.FeedRaw(v);
-        if (mSmooth.Push(v, mTick, smoothed, at))
-            mNoise.Feed(smoothed, at);
+        }
+        // A run of samples that are numbers: the noise takes their steps in one go, then their means.
+        size_t end = i + 1;
+        while (end < count && std::isfinite(samples[end]))
+            ++end;
+        mNoise.FeedRaw(samples + i, end - i);
+        n += static_cast<int64_t>(end - i);
         if (!shifted) {
-            shift = v;
+            shift = samples[i];
             shifted = true;
         }
-        const double d = v - shift;
-        sum += d;
-        squares += d * d;
-        ++n;
+        for (; i < end; ++i, ++mTick) {
+            const double v = samples[i];
+            if (mSmooth.Push(v, mTick, smoothed, at))
+                mNoise.Feed(smoothed, at);
+            const double d = v - shift;
+            sum += d;
+            squares += d * d;
+        }
     }
     if (n == 0)
         return;

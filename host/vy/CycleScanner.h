@@ -63,15 +63,20 @@ inline constexpr size_t kNoiseLag = 12;
 inline constexpr size_t kDefaultReach = 5000;
 // The noise is measured on windows of differences that move with the record: the differences are
 // counted in blocks of kNoiseBlock smoothed samples, and a window holds kWindowBlocks blocks
-// (16,384 differences, 0.8 s at 20 kHz). A peak is judged by the window that ends with its block
-// and the one that follows it, the larger of their noises: on whichever side of a change of
-// noise it stands, one window lies on its side, and a window is long enough that a large current
-// moves its median by a few per cent.
+// (16,384 differences, 0.8 s at 20 kHz), long enough that a large current moves its median by a
+// few per cent. Where the noise stays, a block is judged by more of them (kWideWindows on each
+// side), where it changes by its own and the next, the noisier where they differ (RecordNoise).
 inline constexpr int64_t kNoiseBlock = 1024;
 inline constexpr int64_t kWindowBlocks = 16;
+// Where the noise stays, a block is judged by this many windows on each side of it (3.3 s each way
+// at 20 kHz).
+inline constexpr int64_t kWideWindows = 4;
 // A record with fewer differences than this cannot measure its noise: it is judged by its own
 // together with the nearest of the records around it.
 inline constexpr int64_t kFewestDifferences = 4096;
+// The blocks that hold a record's first kFewestDifferences differences.
+inline constexpr int64_t kFirstBlocks =
+    (static_cast<int64_t>(kNoiseLag) + kFewestDifferences - 1) / kNoiseBlock + 1;
 
 // The S.D. of the error of rounding to a step (a digitiser's, or a CSV's decimals): step / sqrt(12);
 // 0 without a step. Where the noise is finer than the step, neighbouring samples round alike and
@@ -137,11 +142,22 @@ public:
             return;
         if (mBins.empty())
             Allocate();
+        AddCounted(bin);
+    }
+    // Add for a histogram made already (Make) and a bin that is one.
+    void AddCounted(uint32_t bin)
+    {
         ++mBins[bin];
         ++mGroups[bin >> kGroupShift];
-        mLowest = mCount == 0 ? bin : std::min(mLowest, bin);
-        mHighest = mCount == 0 ? bin : std::max(mHighest, bin);
+        mLowest = std::min(mLowest, bin);
+        mHighest = std::max(mHighest, bin);
         ++mCount;
+    }
+    // Makes the bins, so that AddCounted may count.
+    void Make()
+    {
+        if (mBins.empty())
+            Allocate();
     }
     // Takes back one difference that Add counted.
     void Remove(uint32_t bin)
@@ -168,8 +184,8 @@ private:
     std::vector<uint32_t> mBins;
     std::vector<uint32_t> mGroups; // the bins' counts by groups of kGroupBins
     int64_t mCount = 0;
-    uint32_t mLowest = 0;  // the first bin that holds any
-    uint32_t mHighest = 0; // the last one
+    uint32_t mLowest = kNoBin; // the first bin that has held any since the last Reset
+    uint32_t mHighest = 0;     // the last one
 };
 
 // The noise S.D. of Gaussian noise from the median of its absolute differences between samples
@@ -204,7 +220,7 @@ private:
 struct RecordEnds
 {
     std::vector<uint16_t> first, last;
-    StepSpan firstSteps; // of the samples fed until its last first difference came
+    StepSpan firstSteps; // of the blocks of its first differences
     StepSpan lastSteps;  // of the blocks of its last differences
     int64_t differences = 0;
     bool whole = false; // read to the record's end: last holds its last differences
@@ -223,36 +239,39 @@ struct NoiseChange
 // less than the noise of its samples' step (StepSpan::Noise over its blocks). The window of block
 // b ends with block b; a window that would begin before the record or end after it is moved back
 // inside it, the last, partial block counted whole, and a record of at most kWindowBlocks blocks
-// has one window, all of it. A peak in block b is judged by the larger of the noises of b's window and b +
-// kWindowBlocks's (the window after it). A window's noise is known once its last block is
-// complete, the last one's once the record has ended: a peak decided then is decided as it would
-// be on the whole record. A record with fewer than kFewestDifferences differences is judged by a
-// noise given for it (pooled with its neighbours), else by its own.
+// has one window, all of it. A peak in block b is judged by the mean of the kWideWindows windows
+// that end with b, b - kWindowBlocks, ... and as many after it where those two means agree within a
+// tenth; else by b's window and the one after it, their mean where they agree within a tenth, else
+// the noisier (Judge). A window's noise is known once its last block is complete, the last one's
+// once the record has ended: a peak decided then is decided as it would be on the whole record. A
+// record with fewer than kFewestDifferences differences is judged by a noise given for it (pooled
+// with its neighbours), else by its own.
 class RecordNoise
 {
 public:
     RecordNoise() { Reset(); }
 
-    // The record's samples that are numbers, each before the smoothed samples that take it.
-    void FeedRaw(double v)
+    // The record's samples that are numbers, each before the smoothed samples that take it: one, or
+    // a run of them.
+    void FeedRaw(const float* samples, size_t count);
+    [[gnu::always_inline]] void FeedRaw(double v)
     {
-        const int64_t j = mRawCount++;
-        if (j > 0) {
-            const double d = std::fabs(v - mLastRaw);
-            if (d > 0.0 && d < mRaw.step)
-                mRaw.step = d;
-        }
+        // Before the first sample mLastRaw is no number: no difference.
+        const double d = std::fabs(v - mLastRaw);
+        if (d > 0.0 && d < mRaw.step)
+            mRaw.step = d;
         mRaw.low = std::min(mRaw.low, v);
         mRaw.high = std::max(mRaw.high, v);
         mLastRaw = v;
-        if ((j + 1) % kNoiseBlock == 0)
+        ++mRawCount;
+        if (++mRawInBlock == kNoiseBlock)
             EndRawBlock();
     }
     // The smoothed samples, in order, each with its tick (for where a change of noise lies).
-    void Feed(double v, int64_t tick = -1)
+    [[gnu::always_inline]] void Feed(double v, int64_t tick = -1)
     {
-        if (mCount % kNoiseBlock == 0)
-            mBlockTicks.push_back(tick < 0 ? mCount : tick);
+        if (mInBlock == 0)
+            StartBlock(tick);
         // The smoothed samples are numbers: no difference is left out.
         const size_t slot = mSlot;
         mSlot = slot + 1 == kNoiseLag ? 0 : slot + 1;
@@ -261,20 +280,17 @@ public:
             const uint32_t b = DifferenceHistogram::BinOf(v - mRecent[slot]);
             if (b != DifferenceHistogram::kNoBin) {
                 bin = static_cast<uint16_t>(b);
-                mWindow.Add(b);
+                mWindow.AddCounted(b);
                 ++mDifferences;
-                if (mFirst.size() < static_cast<size_t>(kFewestDifferences)) {
-                    mFirst.push_back(bin);
-                    if (mFirst.size() == static_cast<size_t>(kFewestDifferences))
-                        mFirstSteps = Steps();
-                }
             }
         }
         mBins[static_cast<size_t>(mCount) & kRingMask] = bin;
         mRecent[slot] = v;
         ++mCount;
-        if (mCount % kNoiseBlock == 0)
+        if (++mInBlock == kNoiseBlock) {
+            mInBlock = 0;
             EndBlock();
+        }
     }
     // As new, keeping the storage for the next record.
     void Reset();
@@ -303,8 +319,10 @@ public:
     // Where the noise changes by more than a fifth from one window to the next that does not
     // overlap it (once finished).
     std::vector<NoiseChange> Changes() const;
-    // The bins of the first and last differences and the steps around them (once finished).
+    // The bins of the first and last differences and the steps of their blocks: the first once
+    // FirstKnown(), the last once finished.
     RecordEnds Ends() const;
+    bool FirstKnown() const { return mFirstKnown; }
 
     // The noise of a short record's differences (its ends, own.first) together with those of the
     // records around it: the first of those after it in order, then the last of those before it,
@@ -320,8 +338,12 @@ private:
     static constexpr size_t kRingMask = static_cast<size_t>(kRing) - 1;
     static_assert((kRing & (kRing - 1)) == 0 && kRing >= (kWindowBlocks + 1) * kNoiseBlock);
 
-    void EndRawBlock();
-    void EndBlock();
+    // Once a block, out of the way of the samples' loop.
+    [[gnu::noinline]] void EndRawBlock();
+    [[gnu::noinline]] void StartBlock(int64_t tick);
+    [[gnu::noinline]] void EndBlock();
+    // The bins of the first differences, from the ring.
+    void KeepFirst();
     // The noise of the window that the histogram holds, blocks first to last.
     double WindowNoise(int64_t first, int64_t last) const;
     // The noise of the window that ends with a block, moved inside a record whose last block is
@@ -329,16 +351,21 @@ private:
     double WindowOf(int64_t block, int64_t lastBlock) const;
     // The steps of blocks first to last.
     StepSpan StepsOf(int64_t first, int64_t last) const;
+    // The noise that judges a block of a record whose last block is lastBlock, from the windows
+    // around it (all known).
+    double Judge(int64_t block, int64_t lastBlock) const;
 
-    DifferenceHistogram mWindow;       // the differences of the window going on
-    std::vector<uint16_t> mBins;       // the last kRing differences' bins, by smoothed index
-    std::vector<uint16_t> mFirst;      // the bins of the first kFewestDifferences differences
-    StepSpan mFirstSteps;              // of the samples fed by then
+    DifferenceHistogram mWindow;  // the differences of the window going on
+    std::vector<uint16_t> mBins;  // the last kRing differences' bins, by smoothed index
+    std::vector<uint16_t> mFirst; // the bins of the first kFewestDifferences differences, once known
+    bool mFirstKnown = false;
     std::vector<StepSpan> mBlockSteps; // per block of samples
     std::vector<int64_t> mBlockTicks;  // the tick of each block's first smoothed sample
     StepSpan mRaw;                     // of the block of samples going on
-    double mLastRaw = 0.0;
+    double mLastRaw = std::numeric_limits<double>::quiet_NaN();
     int64_t mRawCount = 0;
+    int64_t mRawInBlock = 0; // samples of the block going on
+    int64_t mInBlock = 0;    // smoothed samples of the block going on
     int64_t mDifferences = 0;
     double mRecent[kNoiseLag] = {};
     size_t mSlot = 0;
@@ -361,7 +388,27 @@ public:
     size_t Width() const { return 2 * mHalf + 1; }
     // The next finite sample, at tick: true with the mean centred half the width back and its
     // tick, once that mean is complete.
-    bool Push(double v, int64_t tick, double& mean, int64_t& at);
+    [[gnu::always_inline]] bool Push(double v, int64_t tick, double& mean, int64_t& at)
+    {
+        mValues[static_cast<size_t>(mCount) & mMask] = v;
+        mTicks[static_cast<size_t>(mCount) & mMask] = tick;
+        ++mCount;
+        const int64_t ready = mCount - 1 - static_cast<int64_t>(mHalf);
+        if (ready < 0)
+            return false;
+        if (ready >= static_cast<int64_t>(mHalf)) {
+            // A whole window, as MeanAround takes it.
+            double sum = 0.0;
+            for (int64_t i = ready - static_cast<int64_t>(mHalf); i < mCount; ++i)
+                sum += mValues[static_cast<size_t>(i) & mMask];
+            mean = sum * mInverse;
+        } else {
+            mean = MeanAround(ready);
+        }
+        at = mTicks[static_cast<size_t>(ready) & mMask];
+        mGiven = ready + 1;
+        return true;
+    }
     // After the record's last sample: the means not given yet, one a call; false when none is left.
     bool Drain(double& mean, int64_t& at);
     // The tick of the next mean to give, or otherwise when its sample has not come yet.

@@ -15,8 +15,10 @@ absolute difference of smoothed samples 12 apart, measured on windows of 16 bloc
 differences: the window of a block ends with it (moved inside the record where it would leave it;
 a record of at most 16 blocks has one window, all of it), and its noise is the larger of that
 median's and the rounding noise of its samples' step (the smallest difference of successive
-samples that is not 0, over the square root of 12, but at most a 32nd of their span); a peak is judged by the larger of its block's
-window's and the next window's. A record with fewer than 4,096 differences is judged by its own
+samples that is not 0, over the square root of 12, but at most a 32nd of their span). A block is
+judged by the mean of the four windows before its end and the four after it where those two
+means agree within a tenth, else by its own window and the next: their mean where they agree
+within a tenth, else the larger. A record with fewer than 4,096 differences is judged by its own
 together with the first differences of the records after it, then the last of those before it,
 up to 4,096. Then find_peaks on the smoothed samples, keeping the peaks whose largest sample (of
 those their mean was taken over) reaches the threshold and whose prominence within 0.5 s on each
@@ -47,6 +49,7 @@ REACH = 0.5
 LAG = 12
 BLOCK = 1024
 WINDOW = 16
+WIDE = 4
 FEWEST = 4096
 
 
@@ -315,10 +318,7 @@ def steps_over(blocks):
 
 
 def record_noise(y, s):
-    """The noise that judges each smoothed sample: windows of 16 blocks of 1,024 differences, the
-    window of a block ending with it, moved inside the record (one window when the record has at
-    most 16 blocks); a window's noise the larger of its median's and its step's rounding; a peak's
-    the larger of its block's window's and the window after it."""
+    """The noise that judges each smoothed sample, as the docstring at the top says."""
     n = s.size
     if n == 0:
         return np.zeros(0)
@@ -334,7 +334,22 @@ def record_noise(y, s):
 
     lo = min(WINDOW - 1, last)
     q = {e: window(e) for e in range(lo, last + 1)}
-    judged = np.array([max(q[min(max(b, lo), last)], q[min(max(b + WINDOW, lo), last)]) for b in range(last + 1)])
+
+    def w(e):
+        return q[min(max(e, lo), last)]
+
+    def agree(a, b):
+        return abs(a - b) <= 0.1 * min(a, b)
+
+    def judge(b):
+        before = sum(w(b - j * WINDOW) for j in range(WIDE))
+        after = sum(w(b + (j + 1) * WINDOW) for j in range(WIDE))
+        if agree(before, after):
+            return 0.5 * (before + after) / WIDE
+        own, nxt = w(b), w(b + WINDOW)
+        return 0.5 * (own + nxt) if agree(own, nxt) else max(own, nxt)
+
+    judged = np.array([judge(b) for b in range(last + 1)])
     return judged[np.arange(n) // BLOCK]
 
 
