@@ -632,12 +632,13 @@ TEST(VYRecordNoise, AShortRecordPoolsTheNearestDifferencesAroundIt)
     std::vector<const VY::RecordEnds*> after, before;
     for (size_t r = 1; r < records.size(); ++r)
         after.push_back(&records[r]);
-    const double pooled = VY::RecordNoise::PooledNoise(after, before, records[0]);
+    VY::DifferenceHistogram pool;
+    const double pooled = VY::RecordNoise::PooledNoise(after, before, records[0], pool);
     EXPECT_NEAR(pooled, 1.0, 0.1);
     // Its own alone, which the current moves.
-    EXPECT_GT(VY::RecordNoise::PooledNoise({}, {}, records[0]), 1.2);
+    EXPECT_GT(VY::RecordNoise::PooledNoise({}, {}, records[0], pool), 1.2);
     // At the end of the file, those before it.
-    EXPECT_NEAR(VY::RecordNoise::PooledNoise({}, after, records[0]), 1.0, 0.1);
+    EXPECT_NEAR(VY::RecordNoise::PooledNoise({}, after, records[0], pool), 1.0, 0.1);
 }
 
 TEST(VYCycleScanner, OfTwoEqualPeaksTheFirstIsTheEvent)

@@ -332,7 +332,8 @@ const RecordEnds* CycleDetectEnum::EndsOf(int32_t record, bool last)
     // Smoothed as this record is, so that its differences measure the same noise.
     RecordStatistics& read = mNeighbour;
     read.Reset(mState.width);
-    std::vector<float> block(static_cast<size_t>(kNeighbourBlock));
+    std::vector<float>& block = mNeighbourBlock;
+    block.resize(static_cast<size_t>(kNeighbourBlock));
     for (;;) {
         LONG got = 0;
         const HRESULT hr = reader->Read(kNeighbourBlock, block.data(), &got);
@@ -381,7 +382,7 @@ std::optional<double> CycleDetectEnum::PooledNoise(int32_t record, const RecordE
     }
     if (after.empty() && before.empty())
         return std::nullopt;
-    return RecordNoise::PooledNoise(after, before, own);
+    return RecordNoise::PooledNoise(after, before, own, mPool);
 }
 
 void CycleDetectEnum::NoteRecordEnd()

@@ -133,7 +133,9 @@ private:
     // The ends of the records read, for the short records around them.
     std::map<int32_t, RecordEnds> mEnds;
     RecordStatistics mNeighbour; // what reads another record's ends
-    std::vector<float> mBlock;   // the samples of one read
+    std::vector<float> mNeighbourBlock;
+    DifferenceHistogram mPool; // a short record's differences with those around it
+    std::vector<float> mBlock; // the samples of one read
     long mPosition = 0;
     double mTickInterval = 0.0;
 };

@@ -423,9 +423,10 @@ RecordEnds RecordNoise::Ends() const
 }
 
 double RecordNoise::PooledNoise(const std::vector<const RecordEnds*>& after,
-                                const std::vector<const RecordEnds*>& before, const RecordEnds& own)
+                                const std::vector<const RecordEnds*>& before, const RecordEnds& own,
+                                DifferenceHistogram& pool)
 {
-    DifferenceHistogram pool;
+    pool.Reset();
     StepSpan steps = own.firstSteps;
     for (uint16_t bin : own.first)
         pool.Add(bin);

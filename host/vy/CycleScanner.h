@@ -328,8 +328,10 @@ public:
     // records around it: the first of those after it in order, then the last of those before it,
     // nearest first, until there are kFewestDifferences; the larger of their median's and their
     // step's rounding noise.
+    // pool: where the differences are counted (its storage kept from one record to the next).
     static double PooledNoise(const std::vector<const RecordEnds*>& after,
-                              const std::vector<const RecordEnds*>& before, const RecordEnds& own);
+                              const std::vector<const RecordEnds*>& before, const RecordEnds& own,
+                              DifferenceHistogram& pool);
 
 private:
     static constexpr uint16_t kNoDifference = UINT16_MAX;
