@@ -343,7 +343,7 @@ const RecordEnds* CycleDetectEnum::EndsOf(int32_t record, bool last)
             break;
         if (got == 0)
             return nullptr; // still being sampled: its ends are not known yet
-        if (!last && read.Noise().Differences() >= kFewestDifferences)
+        if (!last && read.Noise().FirstKnown())
             return &(mEnds[record] = read.Noise().Ends());
     }
     read.Finish();

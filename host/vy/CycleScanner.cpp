@@ -153,7 +153,9 @@ double RoundingNoise(double step)
 double StepSpan::Noise() const
 {
     const double span = high - low;
-    return std::isfinite(span) ? std::min(RoundingNoise(step), span / 32.0) : 0.0;
+    if (!std::isfinite(span) || 100 * changes < samples)
+        return 0.0;
+    return std::min(RoundingNoise(step), span / 32.0);
 }
 
 // RecordNoise
@@ -191,15 +193,17 @@ void RecordNoise::FeedRaw(const float* samples, size_t count)
         const auto take =
             static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), kNoiseBlock - mRawInBlock));
         double step = mRaw.step, low = mRaw.low, high = mRaw.high, last = mLastRaw;
+        int64_t changes = mRaw.changes;
         for (size_t i = 0; i < take; ++i) {
             const double v = samples[i];
             const double d = std::fabs(v - last);
             step = d > 0.0 && d < step ? d : step;
+            changes += d > 0.0;
             low = v < low ? v : low;
             high = v > high ? v : high;
             last = v;
         }
-        mRaw = {step, low, high};
+        mRaw = {step, low, high, mRaw.samples + static_cast<int64_t>(take), changes};
         mLastRaw = last;
         mRawCount += static_cast<int64_t>(take);
         mRawInBlock += static_cast<int64_t>(take);

@@ -84,22 +84,28 @@ inline constexpr int64_t kFirstBlocks =
 double RoundingNoise(double step);
 
 // The step and the span of some samples: the smallest difference of successive ones that is not 0,
-// and their lowest and highest.
+// their lowest and highest, and how many differ from the one before.
 struct StepSpan
 {
     double step = std::numeric_limits<double>::infinity();
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
+    int64_t samples = 0;
+    int64_t changes = 0;
 
     void Merge(const StepSpan& other)
     {
         step = std::min(step, other.step);
         low = std::min(low, other.low);
         high = std::max(high, other.high);
+        samples += other.samples;
+        changes += other.changes;
     }
-    // The least noise samples on steps are taken to have: the rounding noise of the step, but no
+    // The least noise samples on steps are taken to have: the rounding noise of the step, where a
+    // noise shows on the samples (at least one in a hundred differs from the one before), but no
     // more than a 32nd of their span, so that the bound it makes (8 times) is at most a quarter of
-    // what they span: a few levels (a trigger's 0 and 5 V) are no rounding of a finer noise.
+    // what they span. Noise-free samples that hold still between their events, or a few levels (a
+    // trigger's 0 and 5 V), are no rounding of a finer noise.
     double Noise() const;
 };
 
@@ -260,6 +266,8 @@ public:
         const double d = std::fabs(v - mLastRaw);
         if (d > 0.0 && d < mRaw.step)
             mRaw.step = d;
+        mRaw.changes += d > 0.0;
+        ++mRaw.samples;
         mRaw.low = std::min(mRaw.low, v);
         mRaw.high = std::max(mRaw.high, v);
         mLastRaw = v;

@@ -15,7 +15,8 @@ absolute difference of smoothed samples 12 apart, measured on windows of 16 bloc
 differences: the window of a block ends with it (moved inside the record where it would leave it;
 a record of at most 16 blocks has one window, all of it), and its noise is the larger of that
 median's and the rounding noise of its samples' step (the smallest difference of successive
-samples that is not 0, over the square root of 12, but at most a 32nd of their span). A block is
+samples that is not 0, over the square root of 12, where at least one sample in a hundred differs
+from the one before, but at most a 32nd of their span). A block is
 judged by the mean of the four windows before its end and the four after it where those two
 means agree within a tenth, else by its own window and the next: their mean where they agree
 within a tenth, else the larger. A record with fewer than 4,096 differences is judged by its own
@@ -270,24 +271,17 @@ def rounding(step):
     return step / math.sqrt(12.0) if np.isfinite(step) and step > 0 else 0.0
 
 
-def step_noise(step, low, high):
-    """The least noise samples on steps are taken to have: their step's rounding, but no more than
-    a 32nd of their span."""
+def step_noise(step, low, high, samples, changes):
+    """The least noise samples on steps are taken to have: their step's rounding where at least one
+    in a hundred differs from the one before, but no more than a 32nd of their span."""
     span = high - low
-    return min(rounding(step), span / 32.0) if np.isfinite(span) else 0.0
-
-
-def steps_of(y):
-    """The smallest difference of successive samples that is not 0 (infinity without one), their
-    lowest and their highest."""
-    d = np.abs(np.diff(y))
-    d = d[d > 0]
-    return (float(d.min()) if d.size else math.inf, float(y.min()) if y.size else math.inf,
-            float(y.max()) if y.size else -math.inf)
+    if not np.isfinite(span) or 100 * changes < samples:
+        return 0.0
+    return min(rounding(step), span / 32.0)
 
 
 def merge(a, b):
-    return (min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]))
+    return (min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), a[3] + b[3], a[4] + b[4])
 
 
 def differences(s):
@@ -297,15 +291,18 @@ def differences(s):
 
 def block_steps(y):
     """Per block of samples, the smallest difference not 0 of each sample and the one before it
-    (pairs indexed by the later sample), the lowest sample and the highest."""
+    (pairs indexed by the later sample), the lowest sample, the highest, their count and how many
+    differ from the one before."""
     d = np.abs(np.diff(y))
+    changed = np.concatenate([[0.0], (d > 0).astype(float)])
     d = np.where(d > 0, d, np.inf)
     pairs = np.concatenate([[np.inf], d])  # pair j: y[j] - y[j - 1]
     blocks = (y.size + BLOCK - 1) // BLOCK
     if not blocks:
-        return np.zeros((0, 3))
+        return np.zeros((0, 5))
     out = []
-    for fill, values, pick in ((np.inf, pairs, np.min), (np.inf, y, np.min), (-np.inf, y, np.max)):
+    for fill, values, pick in ((np.inf, pairs, np.min), (np.inf, y, np.min), (-np.inf, y, np.max),
+                               (0.0, np.ones(y.size), np.sum), (0.0, changed, np.sum)):
         pad = np.full(blocks * BLOCK, fill)
         pad[:values.size] = values
         out.append(pick(pad.reshape(blocks, BLOCK), axis=1))
@@ -313,8 +310,8 @@ def block_steps(y):
 
 
 def steps_over(blocks):
-    return (blocks[:, 0].min(), blocks[:, 1].min(), blocks[:, 2].max()) if blocks.size else \
-        (math.inf, math.inf, -math.inf)
+    return (blocks[:, 0].min(), blocks[:, 1].min(), blocks[:, 2].max(), blocks[:, 3].sum(),
+            blocks[:, 4].sum()) if blocks.size else (math.inf, math.inf, -math.inf, 0, 0)
 
 
 def record_noise(y, s):
@@ -359,10 +356,10 @@ def ends(y, half):
     s = smoothed(y, half)
     d = differences(s)
     count = min(d.size, FEWEST)
-    first_raw = y[:FEWEST + LAG + half] if d.size >= FEWEST else y
     steps = block_steps(y)
     from_block = (s.size - count) // BLOCK if s.size else 0
-    return {"first": d[:count], "first_steps": steps_of(first_raw), "last": d[d.size - count:],
+    first_blocks = (LAG + FEWEST - 1) // BLOCK + 1
+    return {"first": d[:count], "first_steps": steps_over(steps[:first_blocks]), "last": d[d.size - count:],
             "last_steps": steps_over(steps[from_block:]), "count": d.size}
 
 
