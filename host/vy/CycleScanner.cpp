@@ -186,32 +186,108 @@ void RecordNoise::Reset()
     mMeasured = false;
 }
 
+namespace {
+
+// The step and span of a run of samples that are numbers, the first already taken: every sample of
+// a record read whole passes here, so the loop is one the compiler turns into vector code (the
+// samples are finite, and the largest double stands for no step).
+[[gnu::optimize("O3", "finite-math-only", "no-signed-zeros")]] void TakeSteps(const float* v, size_t count,
+                                                                              StepSpan& s)
+{
+    // In floats, as FeedRawOne takes them: the samples are floats.
+    constexpr float kNoStep = std::numeric_limits<float>::max();
+    float step = kNoStep, low = v[0], high = v[0];
+    int32_t changes = 0;
+    for (size_t i = 1; i < count; ++i) {
+        const float x = v[i];
+        // No library calls: this function's options keep them from being inlined.
+        const float d = __builtin_fabsf(x - v[i - 1]);
+        const float any = d > 0.0f ? d : kNoStep;
+        step = any < step ? any : step;
+        changes += d > 0.0f ? 1 : 0;
+        low = x < low ? x : low;
+        high = x > high ? x : high;
+    }
+    if (step != kNoStep && step < s.step)
+        s.step = step;
+    if (low < s.low)
+        s.low = low;
+    if (high > s.high)
+        s.high = high;
+    s.changes += changes;
+    s.samples += static_cast<int64_t>(count) - 1;
+}
+
+} // namespace
+
 void RecordNoise::FeedRaw(const float* samples, size_t count)
 {
-    // Block by block, the step and span in locals: every sample of a record read whole comes here.
+    // Block by block: the first sample of each piece against the one before it, the rest at once.
     while (count > 0) {
         const auto take =
             static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), kNoiseBlock - mRawInBlock));
-        double step = mRaw.step, low = mRaw.low, high = mRaw.high, last = mLastRaw;
-        int64_t changes = mRaw.changes;
-        for (size_t i = 0; i < take; ++i) {
-            const double v = samples[i];
-            const double d = std::fabs(v - last);
-            step = d > 0.0 && d < step ? d : step;
-            changes += d > 0.0;
-            low = v < low ? v : low;
-            high = v > high ? v : high;
-            last = v;
-        }
-        mRaw = {step, low, high, mRaw.samples + static_cast<int64_t>(take), changes};
-        mLastRaw = last;
-        mRawCount += static_cast<int64_t>(take);
-        mRawInBlock += static_cast<int64_t>(take);
+        FeedRawOne(samples[0]);
+        if (take > 1)
+            TakeSteps(samples, take, mRaw);
+        mLastRaw = samples[take - 1];
+        mRawCount += static_cast<int64_t>(take) - 1;
+        mRawInBlock += static_cast<int64_t>(take) - 1;
         if (mRawInBlock == kNoiseBlock)
             EndRawBlock();
         samples += take;
         count -= take;
     }
+}
+
+void RecordNoise::FeedRun(const double* smoothed, const int64_t* ticks, size_t count)
+{
+    // As Feed, a block at a time: the bins into the ring, where one block's lie together, then
+    // counted from there.
+    const auto lag = static_cast<int64_t>(kNoiseLag);
+    for (size_t k = 0; k < count;) {
+        if (mInBlock == 0)
+            StartBlock(ticks[k]);
+        const auto take =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - k), kNoiseBlock - mInBlock));
+        uint16_t* ring = mBins.data() + (static_cast<size_t>(mCount) & kRingMask);
+        size_t j = 0;
+        // The first differences of a record, or those that reach back before this call.
+        for (; j < take && (mCount + static_cast<int64_t>(j) < lag || static_cast<int64_t>(k + j) < lag);
+             ++j) {
+            const int64_t run = static_cast<int64_t>(k + j);
+            uint16_t bin = kNoDifference;
+            if (mCount + static_cast<int64_t>(j) >= lag) {
+                const double before = run >= lag ? smoothed[run - lag]
+                                                 : mRecent[(mSlot + static_cast<size_t>(run)) % kNoiseLag];
+                const uint32_t b = DifferenceHistogram::BinOf(smoothed[run] - before);
+                if (b != DifferenceHistogram::kNoBin)
+                    bin = static_cast<uint16_t>(b);
+            }
+            ring[j] = bin;
+        }
+        const double* now = smoothed + k;
+        for (; j < take; ++j) {
+            const uint32_t b = DifferenceHistogram::BinOf(now[j] - now[static_cast<int64_t>(j) - lag]);
+            ring[j] = b == DifferenceHistogram::kNoBin ? kNoDifference : static_cast<uint16_t>(b);
+        }
+        const int64_t had = mWindow.Count();
+        mWindow.Add(ring, take, kNoDifference);
+        mDifferences += mWindow.Count() - had;
+        mCount += static_cast<int64_t>(take);
+        k += take;
+        mInBlock += static_cast<int64_t>(take);
+        if (mInBlock == kNoiseBlock) {
+            // The ring of the samples 12 back must hold the block's last before EndBlock: it reads
+            // none of them, but the next block's first differences do.
+            mInBlock = 0;
+            EndBlock();
+        }
+    }
+    // The last kNoiseLag samples, where Feed would have left them.
+    const size_t from = count > kNoiseLag ? count - kNoiseLag : 0;
+    for (size_t k = from; k < count; ++k)
+        mRecent[(mSlot + k) % kNoiseLag] = smoothed[k];
+    mSlot = (mSlot + count) % kNoiseLag;
 }
 
 void RecordNoise::StartBlock(int64_t tick)
@@ -286,11 +362,9 @@ void RecordNoise::EndBlock()
         return;
     mWindows.push_back(WindowNoise(e - kWindowBlocks + 1, e));
     // The block that leaves the window.
-    const int64_t leaving = (e - kWindowBlocks + 1) * kNoiseBlock;
-    for (int64_t i = leaving; i < leaving + kNoiseBlock; ++i)
-        mWindow.Remove(mBins[static_cast<size_t>(i) & kRingMask] == kNoDifference
-                           ? DifferenceHistogram::kNoBin
-                           : mBins[static_cast<size_t>(i) & kRingMask]);
+    // (The ring holds whole blocks: one block's bins lie together.)
+    const auto leaving = static_cast<size_t>((e - kWindowBlocks + 1) * kNoiseBlock) & kRingMask;
+    mWindow.Remove(mBins.data() + leaving, static_cast<size_t>(kNoiseBlock), kNoDifference);
     // The block whose last window after it is this one.
     const int64_t b = e - kWideWindows * kWindowBlocks;
     if (b >= 0)
@@ -502,6 +576,47 @@ double CentredMean::MeanAround(int64_t index) const
     const int64_t count = high - low + 1;
     return count == 2 * half + 1 ? sum * (1.0 / static_cast<double>(count))
                                  : sum / static_cast<double>(count);
+}
+
+void CentredMean::PushRun(const float* samples, size_t count, int64_t firstTick, std::vector<double>& means,
+                          std::vector<int64_t>& ticks)
+{
+    // Each mean as Push takes it (summed from its first sample on), over the samples in a row: the
+    // whole width before the run, from the ring, then the run.
+    const auto half = static_cast<int64_t>(mHalf);
+    const int64_t start = mCount;
+    const int64_t before = std::min<int64_t>(2 * half, start);
+    std::vector<double>& row = mRun;
+    row.resize(static_cast<size_t>(before) + count);
+    for (int64_t j = 0; j < before; ++j)
+        row[static_cast<size_t>(j)] = mValues[static_cast<size_t>(start - before + j) & mMask];
+    for (size_t k = 0; k < count; ++k)
+        row[static_cast<size_t>(before) + k] = samples[k];
+    const double* values = row.data() - (start - before); // by sample index
+    const int64_t first = std::max(start, half), end = start + static_cast<int64_t>(count);
+    means.resize(static_cast<size_t>(std::max<int64_t>(end - first, 0)));
+    ticks.resize(means.size());
+    double* mean = means.data();
+    int64_t* tick = ticks.data();
+    for (int64_t index = first; index < end; ++index, ++mean, ++tick) {
+        const int64_t ready = index - half; // the mean this sample completes
+        const int64_t low = std::max<int64_t>(ready - half, 0);
+        double sum = 0.0;
+        for (int64_t i = low; i <= index; ++i)
+            sum += values[i];
+        const int64_t taken = index - low + 1;
+        *mean = taken == 2 * half + 1 ? sum * mInverse : sum / static_cast<double>(taken);
+        *tick = ready >= start ? firstTick + (ready - start) : mTicks[static_cast<size_t>(ready) & mMask];
+    }
+    // The ring keeps the last samples for the next run and for Drain.
+    const size_t kept = std::min(count, mValues.size());
+    for (size_t k = count - kept; k < count; ++k) {
+        const auto at = static_cast<size_t>(start + static_cast<int64_t>(k)) & mMask;
+        mValues[at] = samples[k];
+        mTicks[at] = firstTick + static_cast<int64_t>(k);
+    }
+    mCount = start + static_cast<int64_t>(count);
+    mGiven = std::max<int64_t>(mCount - half, mGiven);
 }
 
 bool CentredMean::Drain(double& mean, int64_t& at)
@@ -850,6 +965,45 @@ void CycleScanner::Finish(std::vector<CycleEvent>& events, std::optional<double>
 
 // RecordStatistics
 
+namespace {
+
+constexpr size_t kRunPiece = 4096;
+
+// Samples that are numbers from the first on, at most limit: by the float's exponent bits (all set:
+// infinite or no number), so that the loop over a piece without any is one the compiler vectorises.
+size_t FiniteRun(const float* v, size_t limit)
+{
+    size_t bad = 0;
+    for (size_t i = 0; i < limit; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, v + i, sizeof bits);
+        bad += (bits & 0x7F800000u) == 0x7F800000u ? 1 : 0;
+    }
+    if (bad == 0)
+        return limit;
+    size_t end = 0;
+    while (end < limit && std::isfinite(v[end]))
+        ++end;
+    return end;
+}
+
+// The sum and sum of squares of a run's samples about shift; summed in any order, as vector code
+// sums them (the record's mean and S.D. do not hang on the last bits).
+[[gnu::optimize("O3", "associative-math", "no-signed-zeros", "no-trapping-math")]] void
+SumRun(const float* v, size_t count, double shift, double& sum, double& squares)
+{
+    double s = 0.0, q = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double d = static_cast<double>(v[i]) - shift;
+        s += d;
+        q += d * d;
+    }
+    sum += s;
+    squares += q;
+}
+
+} // namespace
+
 void RecordStatistics::Reset(size_t width)
 {
     mCount = 0;
@@ -862,8 +1016,6 @@ void RecordStatistics::Reset(size_t width)
 
 void RecordStatistics::Feed(const float* samples, size_t count)
 {
-    double smoothed = 0.0;
-    int64_t at = 0;
     // Sums about a value near the mean (the mean so far, or the first sample), merged into the
     // mean and squares once a call (Chan's update): no loss of precision on long records with a
     // large offset, and no division a sample, which every record read whole would pay.
@@ -878,23 +1030,19 @@ void RecordStatistics::Feed(const float* samples, size_t count)
             continue;
         }
         // A run of samples that are numbers: the noise takes their steps in one go, then their means.
-        size_t end = i + 1;
-        while (end < count && std::isfinite(samples[end]))
-            ++end;
+        // (At most a few thousand at a time: their means stay in the processor's nearest caches.)
+        const size_t end = i + FiniteRun(samples + i, std::min(count - i, kRunPiece));
         mNoise.FeedRaw(samples + i, end - i);
         n += static_cast<int64_t>(end - i);
         if (!shifted) {
             shift = samples[i];
             shifted = true;
         }
-        for (; i < end; ++i, ++mTick) {
-            const double v = samples[i];
-            if (mSmooth.Push(v, mTick, smoothed, at))
-                mNoise.Feed(smoothed, at);
-            const double d = v - shift;
-            sum += d;
-            squares += d * d;
-        }
+        mSmooth.PushRun(samples + i, end - i, mTick, mMeans, mMeanTicks);
+        mNoise.FeedRun(mMeans.data(), mMeanTicks.data(), mMeans.size());
+        SumRun(samples + i, end - i, shift, sum, squares);
+        mTick += static_cast<int64_t>(end - i);
+        i = end;
     }
     if (n == 0)
         return;

@@ -153,8 +153,10 @@ public:
     // Add for a histogram made already (Make) and a bin that is one.
     void AddCounted(uint32_t bin)
     {
-        ++mBins[bin];
-        ++mGroups[bin >> kGroupShift];
+        // Through the storage's pointers: a bin of BinOf is one of them, and this runs for every
+        // sample of a record.
+        ++mBins.data()[bin];
+        ++mGroups.data()[bin >> kGroupShift];
         mLowest = std::min(mLowest, bin);
         mHighest = std::max(mHighest, bin);
         ++mCount;
@@ -165,14 +167,42 @@ public:
         if (mBins.empty())
             Allocate();
     }
-    // Takes back one difference that Add counted.
-    void Remove(uint32_t bin)
+    // Counts the differences of bins (those that are not none), for a histogram made already.
+    void Add(const uint16_t* bins, size_t count, uint16_t none)
     {
-        if (bin == kNoBin)
-            return;
-        --mBins[bin];
-        --mGroups[bin >> kGroupShift];
-        --mCount;
+        uint32_t* counts = mBins.data();
+        uint32_t* groups = mGroups.data();
+        uint32_t lowest = mLowest, highest = mHighest;
+        int64_t added = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const uint16_t bin = bins[i];
+            if (bin == none)
+                continue;
+            ++counts[bin];
+            ++groups[bin >> kGroupShift];
+            lowest = bin < lowest ? bin : lowest;
+            highest = bin > highest ? bin : highest;
+            ++added;
+        }
+        mLowest = lowest;
+        mHighest = highest;
+        mCount += added;
+    }
+    // Takes back the differences of bins (those that are not none), which Add counted.
+    void Remove(const uint16_t* bins, size_t count, uint16_t none)
+    {
+        uint32_t* counts = mBins.data();
+        uint32_t* groups = mGroups.data();
+        int64_t removed = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const uint16_t bin = bins[i];
+            if (bin == none)
+                continue;
+            --counts[bin];
+            --groups[bin >> kGroupShift];
+            ++removed;
+        }
+        mCount -= removed;
     }
     // Adds another's counts.
     void Add(const DifferenceHistogram& other);
@@ -262,19 +292,12 @@ public:
     void FeedRaw(const float* samples, size_t count);
     [[gnu::always_inline]] void FeedRaw(double v)
     {
-        // Before the first sample mLastRaw is no number: no difference.
-        const double d = std::fabs(v - mLastRaw);
-        if (d > 0.0 && d < mRaw.step)
-            mRaw.step = d;
-        mRaw.changes += d > 0.0;
-        ++mRaw.samples;
-        mRaw.low = std::min(mRaw.low, v);
-        mRaw.high = std::max(mRaw.high, v);
-        mLastRaw = v;
-        ++mRawCount;
-        if (++mRawInBlock == kNoiseBlock)
+        FeedRawOne(v);
+        if (mRawInBlock == kNoiseBlock)
             EndRawBlock();
     }
+    // Feed for smoothed samples in a row, with their ticks.
+    void FeedRun(const double* smoothed, const int64_t* ticks, size_t count);
     // The smoothed samples, in order, each with its tick (for where a change of noise lies).
     [[gnu::always_inline]] void Feed(double v, int64_t tick = -1)
     {
@@ -292,7 +315,7 @@ public:
                 ++mDifferences;
             }
         }
-        mBins[static_cast<size_t>(mCount) & kRingMask] = bin;
+        mBins.data()[static_cast<size_t>(mCount) & kRingMask] = bin;
         mRecent[slot] = v;
         ++mCount;
         if (++mInBlock == kNoiseBlock) {
@@ -348,6 +371,22 @@ private:
     static constexpr size_t kRingMask = static_cast<size_t>(kRing) - 1;
     static_assert((kRing & (kRing - 1)) == 0 && kRing >= (kWindowBlocks + 1) * kNoiseBlock);
 
+    // A sample into the block going on (which it does not complete or end).
+    [[gnu::always_inline]] void FeedRawOne(double v)
+    {
+        // Before the first sample mLastRaw is no number: no difference. Samples are floats, and
+        // their difference is taken as one, as a run of them takes it.
+        const double d = std::fabs(static_cast<float>(v) - static_cast<float>(mLastRaw));
+        if (d > 0.0 && d < mRaw.step)
+            mRaw.step = d;
+        mRaw.changes += d > 0.0;
+        ++mRaw.samples;
+        mRaw.low = std::min(mRaw.low, v);
+        mRaw.high = std::max(mRaw.high, v);
+        mLastRaw = v;
+        ++mRawCount;
+        ++mRawInBlock;
+    }
     // Once a block, out of the way of the samples' loop.
     [[gnu::noinline]] void EndRawBlock();
     [[gnu::noinline]] void StartBlock(int64_t tick);
@@ -419,6 +458,10 @@ public:
         mGiven = ready + 1;
         return true;
     }
+    // Push for a run of samples that are numbers, the first at firstTick and the rest one a tick:
+    // the means they complete, and their ticks, replace what means and ticks held.
+    void PushRun(const float* samples, size_t count, int64_t firstTick, std::vector<double>& means,
+                 std::vector<int64_t>& ticks);
     // After the record's last sample: the means not given yet, one a call; false when none is left.
     bool Drain(double& mean, int64_t& at);
     // The tick of the next mean to give, or otherwise when its sample has not come yet.
@@ -435,8 +478,9 @@ private:
     size_t mMask = 0;
     std::vector<double> mValues; // a ring of the last samples, by index
     std::vector<int64_t> mTicks;
-    int64_t mCount = 0; // samples pushed
-    int64_t mGiven = 0; // means given
+    std::vector<double> mRun; // a run's samples and the whole width before them, in a row
+    int64_t mCount = 0;       // samples pushed
+    int64_t mGiven = 0;       // means given
 };
 
 class CycleScanner
@@ -591,6 +635,8 @@ private:
     int64_t mTick = 0;
     CentredMean mSmooth;
     RecordNoise mNoise;
+    std::vector<double> mMeans; // of the run being fed
+    std::vector<int64_t> mMeanTicks;
 };
 
 } // namespace Host::VY
