@@ -110,11 +110,14 @@ std::vector<float> NoiseAlone(const NoiseKind& kind, double seconds, uint32_t se
     return samples;
 }
 
-// The threshold that puts the level kLevel noise RMS past the holding current: absolute, or in
+// Levels past the holding current at which the noise alone is read.
+constexpr double kNoiseLevels[] = {3.0, 4.0, 5.0};
+
+// The threshold that puts the level `past` noise RMS past the holding current: absolute, or in
 // S.D.s of the record (its mean plus k of its S.D.s).
-std::wstring Expression(const std::vector<float>& samples, bool sdMode)
+std::wstring Expression(const std::vector<float>& samples, bool sdMode, double past = kLevel)
 {
-    const double level = -kHolding + kLevel * kNoise;
+    const double level = -kHolding + past * kNoise;
     char text[96];
     if (sdMode) {
         double sum = 0.0, squares = 0.0;
@@ -138,8 +141,8 @@ struct Figures
     int doubled = 0;
     int stray = 0; // rows on no current
     double seconds = 0.0;
-    double bound = 0.0;     // how far an event must stand out, in noise RMS
-    double noiseRows = 0.0; // per minute of noise alone
+    double bound = 0.0;                             // how far an event must stand out, in noise RMS
+    double noiseRows[std::size(kNoiseLevels)] = {}; // per minute of noise alone, at each level
 };
 
 Figures Count(const Made& m, double rate, const std::vector<int32_t>& ticks)
@@ -209,13 +212,74 @@ void PrintTable(const char* mode, const std::vector<Figures>& figures)
     std::printf("\n| rows on no current per minute |");
     for (const Figures& f : figures)
         std::printf(" %.1f |", f.stray * 60.0 / f.seconds);
-    std::printf("\n| rows on noise alone per minute |");
-    for (const Figures& f : figures)
-        std::printf(" %.1f |", f.noiseRows);
+    for (size_t l = 0; l < std::size(kNoiseLevels); ++l) {
+        std::printf("\n| rows on noise alone per minute, level %.0f noise RMS |", kNoiseLevels[l]);
+        for (const Figures& f : figures)
+            std::printf(" %.1f |", f.noiseRows[l]);
+    }
     std::printf("\n| an event stands out by (noise RMS) |");
     for (const Figures& f : figures)
         std::printf(" %.1f |", f.bound);
     std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Minis in a record whose noise goes from 2 to 6 pA RMS halfway (a seal that worsens): found and
+// stray rows per minute against the truth.
+void RunNoiseStep(HostWithModule& host, bool quick)
+{
+    const double rate = 20000.0, seconds = quick ? 120.0 : 600.0, step = seconds / 2.0;
+    std::mt19937 random(601);
+    std::exponential_distribution<double> gaps(5.0);
+    std::uniform_real_distribution<double> heights(10.0, 40.0);
+    std::vector<double> onsets, amplitudes;
+    for (double at = 0.05 + gaps(random); at < seconds - 0.1; at += 0.002 + gaps(random)) {
+        onsets.push_back(at);
+        amplitudes.push_back(heights(random) * 1e-12);
+    }
+    size_t first = 0;
+    const AmplifierRecording r =
+        RecordThroughAmplifier(static_cast<size_t>(seconds * rate), rate, 2000.0, random, [&](double t) {
+            while (first < onsets.size() && t > onsets[first] + kSpan)
+                ++first;
+            double v = kHolding;
+            for (size_t k = first; k < onsets.size() && onsets[k] <= t; ++k)
+                v -= amplitudes[k] * Host::Tests::CurrentShape(t - onsets[k], kRise, kDecay);
+            return v;
+        });
+    std::vector<float> samples(r.clean.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(r.clean[i] + r.noise[i] * (i < step * rate ? 2e-12 : 6e-12));
+    RealPath path(host, MakeRecording(samples, rate));
+    const std::vector<int32_t> ticks = Ticks(path.ReadRecords(L"vydetect( -(ch1), 3e-11, 0 )"));
+    const auto minutes = static_cast<size_t>(std::ceil(seconds / 60.0));
+    std::vector<int> currents(minutes), found(minutes), stray(minutes), rows(minutes);
+    std::vector<int> rowsOf(onsets.size(), 0);
+    size_t k = 0;
+    for (int32_t tick : ticks) {
+        const double t = tick / rate;
+        ++rows[std::min(minutes - 1, static_cast<size_t>(t / 60.0))];
+        while (k + 1 < onsets.size() && onsets[k + 1] - kBefore <= t)
+            ++k;
+        const double since = t - onsets[k];
+        if (since >= -kBefore && since <= kAfter)
+            ++rowsOf[k];
+        else if (since < -kBefore || since > kSpan)
+            ++stray[std::min(minutes - 1, static_cast<size_t>(t / 60.0))];
+    }
+    for (size_t c = 0; c < onsets.size(); ++c) {
+        const size_t m = std::min(minutes - 1, static_cast<size_t>(onsets[c] / 60.0));
+        ++currents[m];
+        found[m] += rowsOf[c] > 0;
+    }
+    std::printf(
+        "\n%.0f minutes of minis (10 to 40 pA, about 5 a second) in noise of 2 pA RMS that becomes 6 pA "
+        "at %.0f s, found 10 pA past the holding current: the currents, those with a row, the rows and "
+        "the rows on no current, by minute\n\n| minute | currents | found | rows | stray rows |\n"
+        "|---|---|---|---|---|\n",
+        seconds / 60.0, step);
+    for (size_t m = 0; m < minutes; ++m)
+        std::printf("| %zu | %d | %d | %d | %d |\n", m + 1, currents[m], found[m], rows[m], stray[m]);
     std::fflush(stdout);
 }
 
@@ -253,13 +317,16 @@ void RunSensitivity(HostWithModule& host, bool quick)
             // The bound the rule used, as the detector noted it for the record.
             for (const Host::VY::RecordNote& n : notes.TakeRecordNotes())
                 f.bound = Host::VY::kProminence * n.noise / kNoise;
-            f.noiseRows =
-                static_cast<double>(quiet.ReadRecords(Expression(alone, sdMode)).count) * 60.0 / noiseSeconds;
+            for (size_t l = 0; l < std::size(kNoiseLevels); ++l)
+                f.noiseRows[l] =
+                    static_cast<double>(quiet.ReadRecords(Expression(alone, sdMode, kNoiseLevels[l])).count) *
+                    60.0 / noiseSeconds;
             (sdMode ? sd : absolute).push_back(f);
         }
     }
     PrintTable("absolute mode", absolute);
     PrintTable("S.D. mode (k set so that the level is the same)", sd);
+    RunNoiseStep(host, quick);
     std::printf("\n   %.1f s (recordings made and read)\n", watch.Seconds());
 }
 

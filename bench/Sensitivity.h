@@ -8,8 +8,10 @@ namespace Bench {
 
 // Prints, per mode, a table of the found fraction per amplitude for each noise (white and
 // low-passed at 1, 2 and 5 kHz, sampled at 10 and 20 kHz), the smallest amplitude from which
-// every larger one is found 95 % of the time, currents with more than one row, and the rows on
-// no current per minute. quick: a quarter of the currents.
+// every larger one is found 95 % of the time, currents with more than one row, the rows on no
+// current per minute and on noise alone at levels of 3, 4 and 5 noise RMS; then the currents found
+// and the stray rows per minute in ten minutes of minis whose noise triples halfway. quick: a
+// quarter of the currents, two minutes of minis.
 void RunSensitivity(HostWithModule& host, bool quick);
 
 } // namespace Bench

@@ -2,6 +2,8 @@
 
 #include "base/String.h"
 #include "host/calc/FormulaSamples.h"
+#include "host/calc/IHostSampleRecords.h"
+#include "host/com/ComObject.h"
 #include "host/data/DataFile.h"
 
 #include <cstdio>
@@ -25,6 +27,60 @@ ComRef<IHostRecordData> RecordDataOf(IUnknown* object)
     return data;
 }
 
+// A sample source as a function is given it: its reader, and the same samples in the file's other
+// records.
+class RecordSamples : public ComObject<IEnumFloatEx, IHostSampleRecords>
+{
+public:
+    RecordSamples(ComRef<IEnumFloatEx> reader, const SampleSourceFactory& factory, const SampleExpr& expr)
+        : mReader(std::move(reader)), mFactory(factory), mExpr(expr)
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE GetPosition(LONG* tick) override { return mReader->GetPosition(tick); }
+    HRESULT STDMETHODCALLTYPE Skip(LONG count) override { return mReader->Skip(count); }
+    HRESULT STDMETHODCALLTYPE Reset() override { return mReader->Reset(); }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumFloatEx** copy) override { return mReader->Clone(copy); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(HostSampleTiming* info) override
+    {
+        return mReader->GetTypeInfo(info);
+    }
+    HRESULT STDMETHODCALLTYPE Read(LONG count, float* buffer, LONG* read) override
+    {
+        return mReader->Read(count, buffer, read);
+    }
+
+    HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = mFactory.RecordCount();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OpenRecord(LONG record, IEnumFloatEx** reader) override
+    {
+        if (!reader)
+            return E_POINTER;
+        *reader = nullptr;
+        if (record < 0 || record >= mFactory.RecordCount())
+            return S_FALSE;
+        try {
+            ComRef<IEnumFloatEx> made = mFactory.Open(mExpr, record, 0, FormulaSamples::kUnbounded);
+            if (!made)
+                return S_FALSE;
+            *reader = made.Detach();
+            return S_OK;
+        } catch (...) {
+            return E_FAIL;
+        }
+    }
+
+private:
+    ComRef<IEnumFloatEx> mReader;
+    SampleSourceFactory mFactory;
+    const SampleExpr& mExpr; // of the program the factory holds
+};
+
 } // namespace
 
 SampleSourceFactory::SampleSourceFactory(std::shared_ptr<const Program> program, IHostRecordData* data)
@@ -38,6 +94,14 @@ double SampleSourceFactory::SecondsPerTick(int32_t record) const
     if (!mData || FAILED(mData->GetSecondsPerTick(0, record, &seconds)))
         return 0.0;
     return seconds;
+}
+
+int32_t SampleSourceFactory::RecordCount() const
+{
+    LONG count = 0;
+    if (!mData || FAILED(mData->GetRecordCount(0, &count)))
+        return 0;
+    return std::max<LONG>(count, 0);
 }
 
 int32_t SampleSourceFactory::RecordLength(int32_t record) const
@@ -136,6 +200,7 @@ void EventChain::InitialiseNode(Node& node, int32_t record, int32_t start, doubl
     std::vector<IUnknown*>& raw = node.raw;
     raw.clear();
     node.readers.resize(node.call->sources.size());
+    node.given.resize(node.call->sources.size());
     for (size_t i = 0; i < node.call->sources.size(); ++i) {
         // A source is passed as the interface it is read through (any of an object's interfaces
         // is its IUnknown to the one that queries it).
@@ -144,9 +209,14 @@ void EventChain::InitialiseNode(Node& node, int32_t record, int32_t start, doubl
             raw.push_back(inner->enumerator.Get());
         } else {
             ComRef<IEnumFloatEx>& samples = node.readers[i];
+            // The last record's face lets go of its reader first, which may then start again.
+            node.given[i].Reset();
             samples = mSamples.Reopen(std::move(samples), *node.call->sources[i].samples, record, start,
                                       FormulaSamples::kUnbounded);
-            raw.push_back(samples.Get());
+            if (samples)
+                node.given[i] = ComRef<IUnknown>::Adopt(static_cast<IEnumFloatEx*>(
+                    new RecordSamples(samples, mSamples, *node.call->sources[i].samples)));
+            raw.push_back(node.given[i].Get());
         }
     }
     const long flags = open ? kInitialiseOpenEnded : 0;

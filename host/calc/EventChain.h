@@ -37,6 +37,8 @@ public:
     double SecondsPerTick(int32_t record) const;
     // Ticks in a record, or -1 when it has none.
     int32_t RecordLength(int32_t record) const;
+    // Records in the file.
+    int32_t RecordCount() const;
 
 private:
     ComRef<IEnumFloatEx> OpenChannel(int channel, int32_t record, int32_t start) const;
@@ -72,6 +74,7 @@ private:
         std::vector<std::unique_ptr<Node>> inner;  // per source: the nested call, or null
         std::vector<IUnknown*> raw;                // the sources it is started on, while it starts
         std::vector<ComRef<IEnumFloatEx>> readers; // per source: the samples read last, kept
+        std::vector<ComRef<IUnknown>> given;       // per source: what the enumerator was given
     };
 
     std::unique_ptr<Node> Build(const EventCall& call);

@@ -75,8 +75,14 @@ TEST(AnalyseRecordings, EveryPeakTimeOfA600SecondRecordingKeepsItsSampleAndRecor
                                  L"1010=mode=absolute;function=channel;threshold=0.01", L"--record-column"});
     DeleteFileW(path.c_str());
     ASSERT_EQ(0u, run.exitCode) << run.err;
-    // Only what the detector's rule used: noise-free peaks stand out by any amount.
-    EXPECT_EQ("analyse: an event stands out by 0 mV or more: 8 x the smoothed noise, 0 mV.\n", run.err);
+    // Only what the detector's rule used: noise-free peaks written with three decimals stand out
+    // by the rounding to that step.
+    EXPECT_EQ(
+        "analyse: an event stands out by 0.00231 mV or more: 8 x the smoothed noise, 0.000289 mV; the "
+        "samples lie on steps of 0.001 mV and their noise is finer than that: the noise is taken as the "
+        "rounding to the step, 0.001 mV / sqrt(12) = 0.000289 mV, on the windows where it is more than "
+        "the noise measured.\n",
+        run.err);
     const auto rows = MainRows(run.out);
     ASSERT_GT(peaks.size(), 600u);
     ASSERT_EQ(peaks.size() + 1, rows.size());

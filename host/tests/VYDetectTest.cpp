@@ -46,12 +46,12 @@ std::vector<CycleEvent> Scan(const std::vector<float>& samples, double threshold
     return Scan(scanner, samples, piece);
 }
 
-// With the noise of each stretch measured before, as a record read whole is judged.
+// With the noise of each block measured before, as a record read whole is judged.
 std::vector<CycleEvent> Scan(const std::vector<float>& samples, double threshold, size_t piece, size_t width,
-                             size_t reach, const std::vector<double>& stretches)
+                             size_t reach, const std::vector<double>& judged)
 {
     VY::CycleScanner scanner;
-    scanner.Restart(threshold, width, reach, stretches);
+    scanner.Restart(threshold, width, reach, judged);
     return Scan(scanner, samples, piece);
 }
 
@@ -148,7 +148,7 @@ TEST(VYCycleScanner, OneEventPerCycleInNoise)
     for (const bool record : {true, false}) {
         SCOPED_TRACE(record ? "the record's noise, measured before"
                             : "the noise measured as the samples come");
-        const auto events = record ? Scan(down, threshold, 1000, width, reach, stats.Noise().Stretches())
+        const auto events = record ? Scan(down, threshold, 1000, width, reach, stats.Noise().Judged())
                                    : Scan(down, threshold, 1000, width, reach);
         ASSERT_EQ(events.size(), epscs.onsets.size());
         for (size_t i = 0; i < events.size(); ++i) {
@@ -270,7 +270,7 @@ TEST(VYCycleScanner, OneEventPerSlowCurrentInFilteredNoise)
         for (const size_t piece : {size_t(997), size_t(65536)}) {
             SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece);
             const auto events =
-                c.sdMode ? Scan(down, stats.Threshold(2.0), piece, width, reach, stats.Noise().Stretches())
+                c.sdMode ? Scan(down, stats.Threshold(2.0), piece, width, reach, stats.Noise().Judged())
                          : Scan(down, threshold, piece, width, reach);
             // Each event belongs to the last current that began by it, and stands within three
             // decays of its start (where the current is still above the noise), one each; or
@@ -448,66 +448,239 @@ TEST(VYRecordNoise, ALargeCurrentAtTheRecordsStartDoesNotMoveItsNoise)
     whole.Reset(5);
     whole.Feed(samples.data(), samples.size());
     whole.Finish();
-    ASSERT_EQ(whole.Noise().Stretches().size(), 1u);
-    EXPECT_NEAR(whole.Noise().Stretches()[0], 1.0 / std::sqrt(5.0), 0.15 / std::sqrt(5.0));
+    ASSERT_EQ(whole.Noise().Windows().size(), 1u) << "shorter than a window: one, all of it";
+    for (double judged : whole.Noise().Judged())
+        EXPECT_EQ(judged, whole.Noise().Windows()[0]);
+    EXPECT_NEAR(whole.Noise().At(0), 1.0 / std::sqrt(5.0), 0.15 / std::sqrt(5.0));
     EXPECT_TRUE(whole.Noise().Measured());
     VY::RecordStatistics first;
     first.Reset(5);
     first.Feed(samples.data(), 1024 + 12);
     first.Finish();
-    EXPECT_GT(first.Noise().Stretches()[0], 1.5 / std::sqrt(5.0)) << "what the first moments measure";
+    EXPECT_GT(first.Noise().At(0), 1.5 / std::sqrt(5.0)) << "what the first moments measure";
 
-    // Too short to measure: the noise of the records before, when there is one.
+    // Too short to measure: the noise given for it, when there is one.
     VY::RecordNoise shortOne;
     for (int i = 0; i < 80; ++i)
         shortOne.Feed(samples[static_cast<size_t>(i)]);
-    shortOne.Finish(0.5);
+    shortOne.Finish();
+    shortOne.Borrow(0.5);
     EXPECT_FALSE(shortOne.Measured());
     EXPECT_EQ(shortOne.At(40), 0.5);
     VY::RecordNoise alone;
     for (int i = 0; i < 80; ++i)
         alone.Feed(samples[static_cast<size_t>(i)]);
-    alone.Finish(std::nullopt);
+    alone.Finish();
     EXPECT_GT(alone.At(40), 1.0) << "its own, which the current moves";
     VY::RecordNoise nothing;
-    nothing.Finish(std::nullopt);
+    nothing.Finish();
     EXPECT_EQ(nothing.At(0), 0.0);
 }
 
-TEST(VYRecordNoise, EachStretchHasItsOwnAndTheLastIsMeasuredOverTheRecordsLast)
+// Noise of S.D. 1, then of 3 from sample `up`, then of 1 again from `down`.
+VY::RecordNoise NoiseThatSteps(int64_t count, int64_t up, int64_t down, uint32_t seed)
 {
-    // Noise of S.D. 1 for 100,000 samples, then of 3: stretches of 65,536 from the start; the
-    // last, of 34,464, is measured over the last 65,536 samples, most of them noisier.
-    std::mt19937 random(5);
+    std::mt19937 random(seed);
     std::normal_distribution<double> gauss(0.0, 1.0);
     VY::RecordNoise noise;
-    const int64_t count = 3 * VY::kStretch + 34464;
-    for (int64_t i = 0; i < count; ++i) {
-        noise.Feed(gauss(random) * (i < 100000 ? 1.0 : 3.0));
-        if (i == VY::kStretch - 2) {
-            EXPECT_TRUE(std::isnan(noise.At(0))) << "the first stretch is not complete yet";
+    for (int64_t i = 0; i < count; ++i)
+        noise.Feed(gauss(random) * (i >= up && i < down ? 3.0 : 1.0));
+    noise.Finish();
+    return noise;
+}
+
+TEST(VYRecordNoise, APeakIsJudgedByTheNoiseAroundItAndAChangeMovesItWhereItHappens)
+{
+    // The noise triples at `up` and comes back at `down`, wherever a step falls in a block. A
+    // block on the noisy side is judged by the noisy side's noise (a window that holds a little
+    // of the quiet side, and agrees with the other, lowers it by a few per cent at most), never
+    // by the quiet side's; a block on the quiet side near the step by a window that may hold some
+    // of the noisy side; further away, each side by its own noise.
+    const int64_t window = VY::kWindowBlocks * VY::kNoiseBlock;
+    for (const int64_t up : {int64_t(100000), int64_t(100000 + 333), int64_t(100000 + 1023)}) {
+        SCOPED_TRACE(testing::Message() << "a step up at " << up);
+        const int64_t down = up + 12 * window, count = down + 12 * window;
+        const VY::RecordNoise noise = NoiseThatSteps(count, up, down, 5);
+        for (int64_t i = 0; i < count; i += 97) {
+            const bool noisy = i >= up && i < down;
+            // Beyond the widest windows a block is judged by.
+            const bool distant =
+                std::min(std::abs(i - up), std::abs(i - down)) > VY::kWideWindows * window + VY::kNoiseBlock;
+            if (noisy) {
+                ASSERT_GE(noise.At(i), 2.75) << "sample " << i;
+                ASSERT_LE(noise.At(i), 3.1) << "sample " << i;
+            } else if (distant) {
+                ASSERT_NEAR(noise.At(i), 1.0, 0.05) << "sample " << i;
+            } else {
+                ASSERT_GE(noise.At(i), 0.95) << "sample " << i;
+                ASSERT_LE(noise.At(i), 3.1) << "sample " << i;
+            }
         }
-        if (i == VY::kStretch - 1) {
-            ASSERT_EQ(noise.Stretches().size(), 1u);
+        // Where the noise changes, about: within a block of it.
+        const auto changes = noise.Changes();
+        ASSERT_EQ(changes.size(), 2u);
+        EXPECT_NEAR(static_cast<double>(changes[0].tick), static_cast<double>(up), 1.5 * VY::kNoiseBlock);
+        EXPECT_NEAR(changes[0].from, 1.0, 0.05);
+        EXPECT_NEAR(changes[0].to, 3.0, 0.1);
+        EXPECT_NEAR(static_cast<double>(changes[1].tick), static_cast<double>(down), 1.5 * VY::kNoiseBlock);
+    }
+    // A noise that stays: no change to tell.
+    EXPECT_TRUE(NoiseThatSteps(10 * window, 0, 0, 6).Changes().empty());
+}
+
+TEST(VYRecordNoise, WaitsForTheWindowsAfterABlockAndForTheRecordsEnd)
+{
+    // The widest of the windows after a block ends kWideWindows windows after it.
+    const int64_t reach = VY::kWideWindows * VY::kWindowBlocks * VY::kNoiseBlock, count = 2 * reach + 500;
+    std::mt19937 random(7);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    VY::RecordNoise noise;
+    for (int64_t i = 0; i < count; ++i) {
+        noise.Feed(gauss(random));
+        if (i == reach + VY::kNoiseBlock - 2) {
+            EXPECT_TRUE(std::isnan(noise.At(0))) << "the windows after the first block are not complete";
+        }
+        if (i == reach + VY::kNoiseBlock - 1) {
+            EXPECT_FALSE(std::isnan(noise.At(0)));
+            EXPECT_TRUE(std::isnan(noise.At(VY::kNoiseBlock)));
         }
     }
-    ASSERT_EQ(noise.Stretches().size(), 3u);
-    EXPECT_TRUE(std::isnan(noise.At(count - 1))) << "the last stretch waits for the record's end";
-    noise.Finish(std::nullopt);
-    ASSERT_EQ(noise.Stretches().size(), 4u);
-    EXPECT_NEAR(noise.At(0), 1.0, 0.03);
-    EXPECT_NEAR(noise.At(VY::kStretch + 10), 1.6, 0.4) << "part quiet, part noisy";
-    EXPECT_NEAR(noise.At(2 * VY::kStretch), 3.0, 0.09);
-    EXPECT_NEAR(noise.At(count - 1), 3.0, 0.09);
-    EXPECT_EQ(noise.At(count + 100000), noise.At(count - 1)) << "past the end: the last stretch's";
+    EXPECT_TRUE(std::isnan(noise.At(count - 1))) << "the last blocks wait for the record's end";
+    noise.Finish();
+    EXPECT_NEAR(noise.At(0), 1.0, 0.05);
+    EXPECT_NEAR(noise.At(count - 1), 1.0, 0.05);
+    EXPECT_EQ(noise.At(count + 100000), noise.At(count - 1)) << "past the end: the last block's";
+}
+
+TEST(VYRecordNoise, ANoiseFinerThanTheSamplesStepIsTheStepsRounding)
+{
+    // Currents of 25 units every 4,000 samples, rounded to whole units, in noise of 0.02, 0.2 and 2
+    // units: where most differences are 0 the median says nothing, and the noise is the
+    // rounding's, 1 / sqrt(12); where the noise is larger than the step, its own. The unit does
+    // not matter (picoamperes in SI).
+    for (const double scale : {1.0, 1e-12}) {
+        for (const double sd : {0.02, 0.2, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "noise " << sd << ", scale " << scale);
+            std::mt19937 random(9);
+            std::normal_distribution<double> gauss(0.0, sd);
+            std::vector<float> samples(100000);
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] =
+                    static_cast<float>(std::round(-20.45 + gauss(random) -
+                                                  25.0 * std::exp(-static_cast<double>(i % 4000) / 200.0)) *
+                                       scale);
+            VY::RecordStatistics stats;
+            stats.Reset(5);
+            stats.Feed(samples.data(), samples.size());
+            stats.Finish();
+            EXPECT_NEAR(stats.Noise().Steps().step, scale, 1e-5 * scale);
+            const double rounding = scale / std::sqrt(12.0);
+            if (sd < 0.5) {
+                EXPECT_NEAR(stats.Noise().At(50000), rounding, 1e-5 * rounding);
+            } else {
+                EXPECT_NEAR(stats.Noise().At(50000), sd * scale / std::sqrt(5.0), 0.1 * sd * scale);
+            }
+        }
+    }
+    // Samples off any grid: no step worth the name.
+    std::mt19937 random(10);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    std::vector<float> samples(100000);
+    for (float& v : samples)
+        v = static_cast<float>(gauss(random));
+    VY::RecordStatistics stats;
+    stats.Reset(5);
+    stats.Feed(samples.data(), samples.size());
+    stats.Finish();
+    EXPECT_LT(VY::RoundingNoise(stats.Noise().Steps().step), 1e-3);
+    EXPECT_NEAR(stats.Noise().At(50000), 1.0 / std::sqrt(5.0), 0.05);
+    // A few levels are no rounding of a finer noise: a trigger's pulses of 5 V from 0, exactly,
+    // are one step; the noise taken for it keeps the bound (8 times it) within a quarter of them.
+    std::vector<float> pulses(100000, 0.0f);
+    for (size_t i = 1000; i < pulses.size(); i += 2000)
+        std::fill(pulses.begin() + static_cast<long>(i), pulses.begin() + static_cast<long>(i + 100), 5.0f);
+    stats.Reset(5);
+    stats.Feed(pulses.data(), pulses.size());
+    stats.Finish();
+    EXPECT_EQ(stats.Noise().Steps().step, 5.0);
+    EXPECT_LE(8.0 * stats.Noise().At(50000), 5.0 / 4.0);
+}
+
+TEST(VYRecordNoise, AShortRecordPoolsTheNearestDifferencesAroundIt)
+{
+    // Records of 500 samples: the noise of each is 1 but for the first's, which a large current
+    // fills; pooled with those after it, up to 4,096 differences, the current hardly counts.
+    const auto endsOf = [](const std::vector<float>& samples) {
+        VY::RecordStatistics stats;
+        stats.Reset(1);
+        stats.Feed(samples.data(), samples.size());
+        stats.Finish();
+        return stats.Noise().Ends();
+    };
+    std::mt19937 random(12);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    std::vector<VY::RecordEnds> records;
+    for (int r = 0; r < 12; ++r) {
+        std::vector<float> samples(500);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<float>(gauss(random) +
+                                            (r == 0 && i >= 20 ? 150.0 * std::exp(-(i - 20.0) / 60.0) : 0.0));
+        records.push_back(endsOf(samples));
+        EXPECT_EQ(records.back().differences, 488);
+        EXPECT_TRUE(records.back().whole);
+    }
+    std::vector<const VY::RecordEnds*> after, before;
+    for (size_t r = 1; r < records.size(); ++r)
+        after.push_back(&records[r]);
+    VY::DifferenceHistogram pool;
+    const double pooled = VY::RecordNoise::PooledNoise(after, before, records[0], pool);
+    EXPECT_NEAR(pooled, 1.0, 0.1);
+    // Its own alone, which the current moves.
+    EXPECT_GT(VY::RecordNoise::PooledNoise({}, {}, records[0], pool), 1.2);
+    // At the end of the file, those before it.
+    EXPECT_NEAR(VY::RecordNoise::PooledNoise({}, after, records[0], pool), 1.0, 0.1);
+}
+
+TEST(VYCycleScanner, OfTwoEqualPeaksTheFirstIsTheEvent)
+{
+    // Samples on steps (a digitiser's, a CSV's decimals) make equal maxima common: two on one
+    // event's top must not both take the whole event as how far they stand out. An equal sample
+    // counts as higher on the left only, so the first of two equal peaks is the event, and the
+    // second stands out only by the dip between them. A flat top is one peak, at its middle.
+    const struct
+    {
+        const char* name;
+        std::vector<float> top;
+        std::vector<int32_t> ticks;
+    } cases[] = {
+        {"two equal maxima, a shallow dip between", {10, 9, 10}, {20}},
+        {"two equal maxima a few samples apart", {10, 9.5f, 9, 9.5f, 10}, {20}},
+        {"a deep dip between: two events", {10, 1, 10}, {20, 22}},
+        {"a flat top", {10, 10, 10, 10, 10}, {22}},
+        {"a lower first maximum", {9, 8, 10}, {22}},
+    };
+    // (The noise given is the test's: the samples' step and span decide no noise here.)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> samples(60, 0.0f);
+        std::copy(c.top.begin(), c.top.end(), samples.begin() + 20);
+        for (const size_t piece : {size_t(1), size_t(7), samples.size()}) {
+            const auto events = Scan(samples, 5.0, piece, 1, 30, 0.5);
+            std::vector<int32_t> ticks;
+            for (const CycleEvent& e : events)
+                ticks.push_back(e.tick);
+            EXPECT_EQ(ticks, c.ticks) << "pieces of " << piece;
+        }
+    }
 }
 
 TEST(VYCycleScanner, TheSameEventsWhetherTheNoiseIsMeasuredBeforeOrAsTheSamplesCome)
 {
-    // Four stretches and more at 20 kHz: sweeps of 0.5 s, each opening with a large current,
-    // then small ones, in noise that grows threefold halfway. A record read whole is judged by
-    // the noise measured before; one still being sampled by the noise measured as it comes, in
-    // pieces of any size: the same events, and the same noise of each stretch.
+    // Several windows at 20 kHz: sweeps of 0.5 s, each opening with a large current, then small
+    // ones, in noise that grows threefold halfway, on samples rounded to a step. A record read
+    // whole is judged by the noise measured before; one still being sampled by the noise
+    // measured as it comes, in pieces of any size: the same events, and the same noise of each
+    // block.
     std::mt19937 random(11);
     std::normal_distribution<double> gauss(0.0, 1.0);
     const size_t count = 300000;
@@ -519,7 +692,7 @@ TEST(VYCycleScanner, TheSameEventsWhetherTheNoiseIsMeasuredBeforeOrAsTheSamplesC
         const double small = std::fmod(since, 600.0);
         v += since > 700 && small >= 0.0 ? 40.0 * std::exp(-small / 80.0) * (1.0 - std::exp(-small / 10.0))
                                          : 0.0;
-        samples[i] = static_cast<float>(v);
+        samples[i] = static_cast<float>(std::round(v * 4.0) / 4.0);
     }
     const size_t width = VY::SmoothingWidth(1.0 / 20000.0), reach = VY::ProminenceReach(1.0 / 20000.0);
     VY::RecordStatistics stats;
@@ -527,20 +700,21 @@ TEST(VYCycleScanner, TheSameEventsWhetherTheNoiseIsMeasuredBeforeOrAsTheSamplesC
     stats.Feed(samples.data(), samples.size());
     stats.Finish();
     VY::CycleScanner whole;
-    whole.Restart(12.0, width, reach, stats.Noise().Stretches());
+    whole.Restart(12.0, width, reach, stats.Noise().Judged());
     const auto expected = Scan(whole, samples, count);
     ASSERT_GT(expected.size(), 400u);
     for (const size_t piece : {size_t(1), size_t(997), size_t(65536), count}) {
         SCOPED_TRACE(testing::Message() << "pieces of " << piece);
         VY::CycleScanner growing;
-        growing.RestartMeasuring(12.0, width, reach, std::nullopt);
+        growing.RestartMeasuring(12.0, width, reach);
         const auto events = Scan(growing, samples, piece);
         ASSERT_EQ(events.size(), expected.size());
         for (size_t i = 0; i < events.size(); ++i) {
             EXPECT_EQ(events[i].tick, expected[i].tick);
             EXPECT_EQ(events[i].value, expected[i].value);
         }
-        EXPECT_EQ(growing.Stretches(), stats.Noise().Stretches());
+        EXPECT_EQ(growing.Judged(), stats.Noise().Judged());
+        EXPECT_EQ(growing.Noise().Changes().size(), stats.Noise().Changes().size());
     }
 }
 
@@ -1002,9 +1176,14 @@ TEST(VYDetect, TheRunsNotesSayWhatTheRuleUsedInTheChannelsUnit)
         n.threshold = 3e-11;
         return n;
     };
-    VY::RecordNote past = note(0, 2e-12), shortPast = note(1, 2e-12), shortOne = note(1, 2e-12);
+    VY::RecordNote past = note(0, 2e-12), shortPast = note(1, 2e-12), shortOne = note(1, 2e-12),
+                   shortAlone = note(0, 2.5e-12);
     past.share = shortPast.share = 0.8;
-    shortPast.measured = shortOne.measured = shortOne.ownNoise = false;
+    shortPast.measured = shortOne.measured = shortOne.ownNoise = shortAlone.measured = false;
+    VY::RecordNote worsens = note(0, 2e-12), stepped = note(0, 0.289e-12);
+    worsens.tickInterval = 50e-6;
+    worsens.changes = {{360400, 1.44e-12, 4.32e-12}, {600000, 4.32e-12, 1.5e-12}};
+    stepped.step = 1e-12;
     VY::RecordNote sealed = note(0, 1.7e-12), found = note(0, 1.7e-12);
     for (VY::RecordNote* n : {&sealed, &found}) {
         n->sdMode = true;
@@ -1048,7 +1227,29 @@ TEST(VYDetect, TheRunsNotesSayWhatTheRuleUsedInTheChannelsUnit)
         {"too short to measure",
          {note(0, 2e-12), shortOne},
          pA,
-         {L"; record 2 is too short to measure its noise: it took the noise of the records before."},
+         {L"; record 2 is too short to measure its noise (fewer than 4096 differences): it was judged by its "
+          L"differences together with the nearest of the records around it, 2 pA."},
+         1},
+        {"too short, and alone",
+         {shortAlone},
+         pA,
+         {L"; record 1 is too short to measure its noise and has no other records to pool with: it was "
+          L"judged "
+          L"by its own few differences."},
+         1},
+        {"a noise that changes in a record",
+         {worsens},
+         pA,
+         {L"the noise changes in record 1 at 18.02 s from 1.44 pA to 4.32 pA and at 30.00 s from 4.32 pA to "
+          L"1.5 pA "
+          L"(the smoothed noise S.D.s): each peak is judged by the noise around it"},
+         2},
+        {"samples on steps finer than their noise",
+         {stepped},
+         pA,
+         {L"2.31 pA or more: 8 x the smoothed noise, 0.289 pA; the samples lie on steps of 1 pA and their "
+          L"noise "
+          L"is finer than that: the noise is taken as the rounding to the step, 1 pA / sqrt(12) = 0.289 pA"},
          1},
         {"a baseline past the level",
          {past},

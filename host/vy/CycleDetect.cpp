@@ -22,6 +22,11 @@ constexpr const wchar_t* kParamNames[] = {L"Source", L"Threshold", L"SD Mode"};
 constexpr long kParamCount = 3;
 // Samples are read this many at a time.
 constexpr LONG kBlock = 65536;
+// Another record's first differences are read this many samples at a time.
+constexpr LONG kNeighbourBlock = 8192;
+// A short record pools the records at most this far from it, and the ends of the records this far
+// from the one read are kept.
+constexpr int32_t kNeighbours = 64;
 constexpr size_t kMaxArgumentText = 256;
 
 bool ReadNumber(const std::string& word, double& value)
@@ -139,6 +144,7 @@ void CycleDetectEnum::RecordState::Restart(int32_t recordIndex, double tickInter
     statisticsDone = false;
     growing = false;
     scanning = false;
+    pooled = false;
     events.clear();
     complete = false;
 }
@@ -163,6 +169,8 @@ HRESULT CycleDetectEnum::Initialise(long record, long sourceCount, IUnknown** so
         if (FAILED(sources[0]->QueryInterface(IID_IEnumFloatEx, reader.OutVoid())) || !reader)
             return E_NOINTERFACE;
         mReader = reader;
+        mRecords.Reset();
+        sources[0]->QueryInterface(IID_IHostSampleRecords, mRecords.OutVoid());
         mTickInterval = tickInterval;
         mPosition = 0;
         // The same record again goes on where the last reader stopped; when the new one cannot
@@ -261,13 +269,20 @@ void CycleDetectEnum::ReadUntil(int64_t until)
                     s.complete = true;
                     return;
                 }
-                s.scanner.RestartMeasuring(mArguments.threshold, s.width, s.reach, EarlierNoise(s.record));
+                s.scanner.RestartMeasuring(mArguments.threshold, s.width, s.reach);
                 s.scanning = true;
                 break;
             }
         }
         if (!s.growing) {
-            s.statistics.Finish(EarlierNoise(s.record));
+            s.statistics.Finish();
+            RecordEnds ends = s.statistics.Noise().Ends();
+            if (!s.statistics.Noise().Measured())
+                if (const std::optional<double> pooled = PooledNoise(s.record, ends)) {
+                    s.statistics.Borrow(*pooled);
+                    s.pooled = true;
+                }
+            KeepEnds(s.record, std::move(ends));
             s.statisticsDone = true;
             s.readAt = 0;
             if (!MoveReaderTo(0)) {
@@ -276,7 +291,7 @@ void CycleDetectEnum::ReadUntil(int64_t until)
             }
             s.scanner.Restart(mArguments.sdMode ? s.statistics.Threshold(mArguments.threshold)
                                                 : mArguments.threshold,
-                              s.width, s.reach, s.statistics.Noise().Stretches());
+                              s.width, s.reach, s.statistics.Noise().Judged());
             s.scanning = true;
         }
     }
@@ -287,7 +302,16 @@ void CycleDetectEnum::ReadUntil(int64_t until)
         s.scanner.Feed(block.data(), static_cast<size_t>(read), s.events);
         s.readAt += read;
         if (hr != S_OK) {
-            s.scanner.Finish(s.events);
+            std::optional<double> pooled;
+            if (s.growing) {
+                s.scanner.EndSamples();
+                RecordEnds ends = s.scanner.Noise().Ends();
+                if (!s.scanner.Noise().Measured())
+                    pooled = PooledNoise(s.record, ends);
+                s.pooled = pooled.has_value();
+                KeepEnds(s.record, std::move(ends));
+            }
+            s.scanner.Finish(s.events, pooled);
             s.complete = true;
             NoteRecordEnd();
             return;
@@ -297,38 +321,97 @@ void CycleDetectEnum::ReadUntil(int64_t until)
     }
 }
 
-std::optional<double> CycleDetectEnum::EarlierNoise(int32_t record) const
+const RecordEnds* CycleDetectEnum::EndsOf(int32_t record, bool last)
 {
-    const auto after = mNoiseOf.lower_bound(record);
-    if (after == mNoiseOf.begin())
+    const auto kept = mEnds.find(record);
+    if (kept != mEnds.end() && (!last || kept->second.whole))
+        return &kept->second;
+    ComRef<IEnumFloatEx> reader;
+    if (!mRecords || mRecords->OpenRecord(record, reader.Out()) != S_OK || !reader)
+        return nullptr;
+    // Smoothed as this record is, so that its differences measure the same noise.
+    RecordStatistics& read = mNeighbour;
+    read.Reset(mState.width);
+    std::vector<float>& block = mNeighbourBlock;
+    block.resize(static_cast<size_t>(kNeighbourBlock));
+    for (;;) {
+        LONG got = 0;
+        const HRESULT hr = reader->Read(kNeighbourBlock, block.data(), &got);
+        got = std::clamp<LONG>(FAILED(hr) ? 0 : got, 0, kNeighbourBlock);
+        read.Feed(block.data(), static_cast<size_t>(got));
+        if (hr != S_OK)
+            break;
+        if (got == 0)
+            return nullptr; // still being sampled: its ends are not known yet
+        if (!last && read.Noise().FirstKnown())
+            return &(mEnds[record] = read.Noise().Ends());
+    }
+    read.Finish();
+    return &(mEnds[record] = read.Noise().Ends());
+}
+
+void CycleDetectEnum::KeepEnds(int32_t record, RecordEnds ends)
+{
+    for (auto it = mEnds.begin(); it != mEnds.end();)
+        it = std::abs(it->first - record) > kNeighbours ? mEnds.erase(it) : std::next(it);
+    mEnds[record] = std::move(ends);
+}
+
+std::optional<double> CycleDetectEnum::PooledNoise(int32_t record, const RecordEnds& own)
+{
+    // The records after it first (a record's first differences are read without the rest of it),
+    // then those before it, nearest first.
+    std::vector<const RecordEnds*> after, before;
+    int64_t have = own.differences;
+    LONG count = 0;
+    if (mRecords && SUCCEEDED(mRecords->GetRecordCount(&count)))
+        for (int32_t r = record + 1; r < count && r <= record + kNeighbours && have < kFewestDifferences;
+             ++r) {
+            const RecordEnds* ends = EndsOf(r, false);
+            if (!ends)
+                break;
+            after.push_back(ends);
+            have += static_cast<int64_t>(ends->first.size());
+        }
+    for (int32_t r = record - 1; r >= 0 && r >= record - kNeighbours && have < kFewestDifferences; --r) {
+        const RecordEnds* ends = EndsOf(r, true);
+        if (!ends)
+            break;
+        before.push_back(ends);
+        have += static_cast<int64_t>(ends->last.size());
+    }
+    if (after.empty() && before.empty())
         return std::nullopt;
-    return std::prev(after)->second;
+    return RecordNoise::PooledNoise(after, before, own, mPool);
 }
 
 void CycleDetectEnum::NoteRecordEnd()
 {
     const RecordState& s = mState;
-    const std::vector<double>& stretches = s.scanner.Stretches();
-    const bool measured = s.growing ? s.scanner.Measured() : s.statistics.Noise().Measured();
-    if (measured && !stretches.empty())
-        mNoiseOf[s.record] = stretches.back();
     if (!mClass)
         return;
+    const RecordNoise& noise = s.growing ? s.scanner.Noise() : s.statistics.Noise();
     RecordNote note;
     note.record = s.record;
     note.threshold = s.scanner.Threshold();
     note.sdMode = mArguments.sdMode;
     note.k = mArguments.threshold;
+    note.tickInterval = mTickInterval;
     const int64_t smoothed = s.scanner.Smoothed();
     note.share =
         smoothed > 0 ? static_cast<double>(s.scanner.AtOrPast()) / static_cast<double>(smoothed) : 0.0;
-    if (!stretches.empty()) {
-        std::vector<double> sorted = stretches;
+    if (!noise.Judged().empty()) {
+        std::vector<double> sorted = noise.Judged();
         std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
         note.noise = sorted[sorted.size() / 2];
     }
-    note.measured = measured;
-    note.ownNoise = measured || !EarlierNoise(s.record);
+    note.measured = noise.Measured();
+    note.ownNoise = !s.pooled;
+    const double step = noise.Steps().step;
+    if (note.noise > 0.0 && RoundingNoise(step) >= note.noise * (1.0 - 1e-9))
+        note.step = step;
+    if (note.measured)
+        note.changes = noise.Changes();
     if (!s.growing) {
         note.mean = s.statistics.Mean();
         note.deviation = s.statistics.StandardDeviation();
@@ -456,7 +539,7 @@ HRESULT CycleDetectEnum::CloneEnum(IEnumEventEx** copy)
     // the noise of the records read so far.
     return KVT::CallAtBoundary([&] {
         auto* made = new CycleDetectEnum(mClass.Get(), mArguments);
-        made->mNoiseOf = mNoiseOf;
+        made->mEnds = mEnds;
         *copy = made;
         return S_OK;
     });
@@ -557,16 +640,81 @@ std::wstring NoiseText(const std::vector<RecordNote>& notes, const UnitText& uni
             text += L"; and " + std::to_wstring(apart.size() - 5) + L" more records";
         text += L")";
     }
-    std::vector<int32_t> borrowed;
-    for (const RecordNote& n : notes)
+    // Samples on steps finer than their noise: the rounding is the noise.
+    const auto stepped =
+        std::find_if(notes.begin(), notes.end(), [](const RecordNote& n) { return n.step > 0.0; });
+    if (stepped != notes.end())
+        text += L"; the samples lie on steps of " + InUnit(stepped->step, unit) +
+                L" and their noise is finer than that: the noise is taken as the rounding to the step, " +
+                InUnit(stepped->step, unit) + L" / sqrt(12) = " + InUnit(RoundingNoise(stepped->step), unit) +
+                L", on the windows where it is more than the noise measured";
+    // Records too short to measure their noise: pooled with the records around them.
+    std::vector<int32_t> pooled, alone;
+    std::vector<double> pooledNoises;
+    for (const RecordNote& n : notes) {
+        if (n.measured)
+            continue;
+        (n.ownNoise ? alone : pooled).push_back(n.record);
         if (!n.ownNoise)
-            borrowed.push_back(n.record);
-    if (!borrowed.empty())
-        text += L"; " + RecordList(borrowed) +
-                (borrowed.size() == 1 ? L" is too short to measure its noise: it took"
-                                      : L" are too short to measure their noise: they took") +
-                L" the noise of the records before";
+            pooledNoises.push_back(n.noise);
+    }
+    if (!pooled.empty()) {
+        const auto [low, high] = std::minmax_element(pooledNoises.begin(), pooledNoises.end());
+        text += L"; " + RecordList(pooled) +
+                (pooled.size() == 1 ? L" is too short to measure its noise (fewer than "
+                                    : L" are too short to measure their noise (fewer than ") +
+                std::to_wstring(kFewestDifferences) + L" differences): " +
+                (pooled.size() == 1 ? L"it was" : L"each was") +
+                L" judged by its differences together with the nearest of the records around it, " +
+                (*low == *high ? InUnit(*low, unit)
+                               : L"from " + InUnit(*low, unit) + L" to " + InUnit(*high, unit));
+    }
+    if (!alone.empty())
+        text += L"; " + RecordList(alone) +
+                (alone.size() == 1 ? L" is too short to measure its noise and has no other records to pool "
+                                     L"with: it was judged by its own few differences"
+                                   : L" are too short to measure their noise and have no other records to "
+                                     L"pool with: each was judged by its own few differences");
     return text + L".";
+}
+
+// Where the noise of a record changes by more than a fifth.
+std::wstring ChangesText(const std::vector<RecordNote>& notes, const UnitText& unit)
+{
+    std::wostringstream text;
+    int records = 0, more = 0;
+    for (const RecordNote& n : notes) {
+        if (n.changes.empty())
+            continue;
+        if (records == 5) {
+            ++more;
+            continue;
+        }
+        text << (records == 0 ? L"the noise changes in record " : L"; in record ") << n.record + 1;
+        // A change is placed to about a block of differences: as many decimals as tell one apart.
+        const double block = static_cast<double>(kNoiseBlock) * n.tickInterval;
+        const int decimals =
+            block > 0.0 ? std::clamp(static_cast<int>(std::ceil(-std::log10(block))), 0, 6) : 3;
+        for (size_t i = 0; i < n.changes.size() && i < 4; ++i) {
+            const NoiseChange& c = n.changes[i];
+            std::wostringstream at;
+            at << std::fixed << std::setprecision(decimals) << static_cast<double>(c.tick) * n.tickInterval;
+            text << (i == 0                                ? L" at "
+                     : i + 1 == n.changes.size() || i == 3 ? L" and at "
+                                                           : L", at ")
+                 << at.str() << L" s from " << InUnit(c.from, unit) << L" to " << InUnit(c.to, unit);
+        }
+        if (n.changes.size() > 4)
+            text << L" (and " << n.changes.size() - 4 << L" more times)";
+        ++records;
+    }
+    if (records == 0)
+        return {};
+    if (more > 0)
+        text << L"; and in " << more << (more == 1 ? L" more record" : L" more records");
+    text << L" (the smoothed noise S.D.s): each peak is judged by the noise around it, so the bound an event "
+            L"stands out by moves with it.";
+    return text.str();
 }
 
 std::wstring PastLevelText(const std::vector<RecordNote>& past)
@@ -623,6 +771,8 @@ std::vector<std::wstring> RunNoteTexts(const std::vector<RecordNote>& notes, con
     if (notes.empty())
         return texts;
     texts.push_back(NoiseText(notes, unit));
+    if (std::wstring changes = ChangesText(notes, unit); !changes.empty())
+        texts.push_back(std::move(changes));
     // Most of the smoothed samples at or past the level: the signal rests there, not only its
     // events (a record too short to measure its noise may be all event).
     std::vector<RecordNote> past, distant;

@@ -5,9 +5,12 @@
 // itself, or with SD Mode 1 the mean plus Threshold times the standard deviation of Source over
 // the whole record. A record is read whole before its peaks are judged, so that its threshold
 // (S.D. mode) and its noise are the whole record's; a record still being sampled (absolute mode)
-// is judged as it grows, stretch by stretch (RecordNoise), with the same events.
+// is judged as it grows, window by window (RecordNoise), with the same events. A record too short
+// to measure its noise is judged by its differences pooled with those of the records around it,
+// which the source's IHostSampleRecords face reads.
 #pragma once
 
+#include "host/calc/IHostSampleRecords.h"
 #include "host/com/ComObject.h"
 #include "host/data/Recording.h"
 #include "host/vy/CycleScanner.h"
@@ -97,6 +100,7 @@ private:
         bool growing = false;
         CycleScanner scanner;
         bool scanning = false; // the scanner has been started on this record
+        bool pooled = false;   // judged by the noise pooled with the records around it
         std::vector<CycleEvent> events;
         bool complete = false; // read to the record's end: every event is known
 
@@ -107,11 +111,16 @@ private:
 
     // Reads until every event before tick until is known, or the samples there are not in yet.
     void ReadUntil(int64_t until);
-    // The record has been read to its end: keeps the noise it measured for the records after it,
-    // and tells the class what the run's notes say of it.
+    // The record has been read to its end: tells the class what the run's notes say of it.
     void NoteRecordEnd();
-    // The noise that the records before this one measured: the last one's that could.
-    std::optional<double> EarlierNoise(int32_t record) const;
+    // The noise that judges a record too short to measure its own: its differences pooled with the
+    // nearest of the records around it (RecordNoise::PooledNoise); none without any.
+    std::optional<double> PooledNoise(int32_t record, const RecordEnds& own);
+    // The ends of another record of the source: as read before, else read now (its first
+    // differences, or all of it when its last are asked for); null when it cannot be read.
+    const RecordEnds* EndsOf(int32_t record, bool last);
+    // Keeps the ends of a record read whole, and lets go of those of records far from it.
+    void KeepEnds(int32_t record, RecordEnds ends);
     // Every event before this tick is known.
     int64_t Settled() const;
     bool MoveReaderTo(int64_t tick);
@@ -119,10 +128,13 @@ private:
     ComRef<CycleDetectClass> mClass;
     CycleDetectArguments mArguments;
     ComRef<IEnumFloatEx> mReader;
+    ComRef<IHostSampleRecords> mRecords; // the source in the other records, where it can tell
     RecordState mState;
-    // The noise of each record read whole that could measure its own, its last stretch's: for
-    // a record too short to measure its own.
-    std::map<int32_t, double> mNoiseOf;
+    // The ends of the records read, for the short records around them.
+    std::map<int32_t, RecordEnds> mEnds;
+    RecordStatistics mNeighbour; // what reads another record's ends
+    std::vector<float> mNeighbourBlock;
+    DifferenceHistogram mPool; // a short record's differences with those around it
     std::vector<float> mBlock; // the samples of one read
     long mPosition = 0;
     double mTickInterval = 0.0;
@@ -137,17 +149,21 @@ struct RecordNote
     bool sdMode = false;
     double k = 0.0;       // S.D. mode: the threshold in S.D.s of the record
     double share = 0.0;   // of the smoothed samples at or past the level
-    double noise = 0.0;   // the noise S.D. that judged its peaks (the middle of its stretches')
+    double noise = 0.0;   // the noise S.D. that judged its peaks (the middle of its blocks')
     bool measured = true; // long enough to measure its noise, and to tell where its baseline lies
-    bool ownNoise = true; // judged by its own noise, not that of the records before it
-    double mean = 0.0;    // S.D. mode: the record's mean and S.D.
+    bool ownNoise = true; // judged by its own noise, not pooled with the records around it
+    double step = 0.0;    // the samples' step, where its rounding is the noise that judged it
+    double tickInterval = 0.0;
+    std::vector<NoiseChange> changes; // where its noise changes by more than a fifth
+    double mean = 0.0;                // S.D. mode: the record's mean and S.D.
     double deviation = 0.0;
     int64_t events = 0;
 };
 
 // What a run's notes say, each a sentence (or two) that begins in lower case and ends with a
 // period (none without notes), values in the detection channel's unit: the noise and the bound
-// an event must stand out by (and the records whose noise differs much from the others');
+// an event must stand out by (and the records whose noise differs much from the others', where
+// a record's noise changes, the records too short to measure their own);
 // records whose baseline lies past the level; records in S.D. mode that gave no row because
 // their S.D. put the level further past their mean than an event must stand out. The main job
 // prints them on the error stream, the main window in its status bar.

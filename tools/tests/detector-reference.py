@@ -4,22 +4,33 @@ the same samples: generated recordings, each in S.D. mode and in absolute mode: 
 low-passed at 2 kHz, a stepping holding current, bursts, empty cells, potentials at 10 kHz;
 currents of 2 to 15 noise RMS in white noise and in noise low-passed at 1, 2 and 5 kHz by a
 4-pole Bessel, sampled at 10 and 20 kHz; sweeps that open with a large current, with a record of
-4 ms among them; narrow spikes whose peak crosses the level on the trace; a spike ringing at a
+4 ms among them; narrow spikes whose peak crosses the level on the trace; samples on a
+digitiser's steps and on a CSV's decimals, also with a noise finer than the step; a noise that
+triples inside a record; sweeps of 50 ms too short to measure their noise; a spike ringing at a
 quarter of the sample rate.
 
 The reference, record by record: the samples that are numbers, a centred moving average over the
 odd number of samples nearest 0.25 ms (fewer at the ends); the noise S.D. from the median
-absolute difference of smoothed samples 12 apart, over stretches of 65,536 smoothed samples from
-the record's start (the last, shorter one together with the one before it, a record shorter than
-a stretch over all of it, one with fewer than 4,096 differences taking the last measured record's);
-then find_peaks with prominence 8 noise S.D.s (of each peak's stretch) and wlen of twice 0.5 s
-plus one sample, keeping the peaks whose largest sample (of those their mean was taken over)
-reaches the threshold. Each event stands at that sample; peaks whose events stand on one sample
-are one event. The detector's events and the reference's are compared as lists, with their
-multiplicity: every reference event must be one of the detector's, tick for tick and value for
-value, and no detector event may be left over. The detector's noise is a histogram median (good
-to 2 %): peaks whose prominence lies that close to the bound may go either way and are only
-counted.
+absolute difference of smoothed samples 12 apart, measured on windows of 16 blocks of 1,024
+differences: the window of a block ends with it (moved inside the record where it would leave it;
+a record of at most 16 blocks has one window, all of it), and its noise is the larger of that
+median's and the rounding noise of its samples' step (the smallest difference of successive
+samples that is not 0, over the square root of 12, where at least one sample in a hundred differs
+from the one before, but at most a 32nd of their span). A block is
+judged by the mean of the four windows before its end and the four after it where those two
+means agree within a tenth, else by its own window and the next: their mean where they agree
+within a tenth, else the larger. A record with fewer than 4,096 differences is judged by its own
+together with the first differences of the records after it, then the last of those before it,
+up to 4,096. Then find_peaks on the smoothed samples, keeping the peaks whose largest sample (of
+those their mean was taken over) reaches the threshold and whose prominence within 0.5 s on each
+side is 8 noise S.D.s or more: the prominence is scipy's peak_prominences (checked against it on
+samples without equal values), but for equal samples, which count as higher on the left only, so
+that of two equal peaks the first is the event. Each event stands at that largest sample; peaks
+whose events stand on one sample are one event. The detector's events and the reference's are
+compared as lists, with their multiplicity: every reference event must be one of the detector's,
+tick for tick and value for value, and no detector event may be left over. The detector's noise
+is a histogram median (good to 2 %): peaks whose prominence lies that close to the bound may go
+either way and are only counted.
 
 usage: detector-reference.py HOST_EXE [BUILD_TREE]
 """
@@ -37,7 +48,9 @@ PROMINENCE = 8.0
 SMOOTHING = 0.25e-3
 REACH = 0.5
 LAG = 12
-STRETCH = 65536
+BLOCK = 1024
+WINDOW = 16
+WIDE = 4
 FEWEST = 4096
 
 
@@ -197,6 +210,37 @@ def recordings():
         x = amplifier(rng, rate, 0.08 * n + 0.15, None, spikes(peaks), sd)
         out.append((f"spikes at {rate / 1000:.0f} kHz near a level of {level} mV", rate, "Vm (mV)", [x], level,
                     False))
+    # Samples on a digitiser's steps or a CSV's decimals, where equal maxima are common: currents of
+    # 25 pA in 3 pA of noise on steps of 0.61 pA; EPSPs of 1.5 mV in 0.1 mV of noise on steps of
+    # 0.0305 mV at 10 kHz; EPSPs of 2 mV in 0.02 mV of noise written with one decimal, and currents
+    # in 0.2 pA of noise written as whole pA (a noise finer than the step).
+    for name, rate, title, step, sd, height, decay, rest, level, negated in (
+            ("currents on steps of 0.61 pA", 20000.0, "Im (pA)", 0.61, 3.0, 25.0, 8e-3, -20.0, 30.0, True),
+            ("EPSPs on steps of 0.0305 mV", 10000.0, "Vm (mV)", 0.0305, 0.1, 1.5, 15e-3, -65.0, -64.6, False),
+            ("EPSPs in a noise finer than one decimal", 10000.0, "Vm (mV)", 0.1, 0.02, 2.0, 15e-3, -65.0,
+             -64.6, False),
+            ("currents in a noise finer than whole pA", 20000.0, "Im (pA)", 1.0, 0.2, 25.0, 8e-3, -20.0, 30.0,
+             True)):
+        on = 0.1 + 0.08 * np.arange(60) + rng.uniform(0, 0.02, 60)
+        sign = -1.0 if negated else 1.0
+        x = amplifier(rng, rate, on[-1] + 0.1, 2000.0,
+                      train(on, -sign * rng.uniform(0.6, 1.4, on.size) * height, decay, 0.5e-3, rest), sd)
+        out.append((name, rate, title, [np.round(x / step) * step], level, negated))
+    # A noise that triples in a record and comes back (a seal that worsens), under currents.
+    rate = 20000.0
+    on = np.sort(rng.uniform(0.2, 9.8, 80))
+    t = np.arange(int(10.0 * rate)) / rate
+    x = train(on, rng.uniform(30, 60, on.size), 5e-3, 0.5e-3, -20.0)(t) + \
+        noise(rng, t.size, 1.0, rate) * np.where((t > 3.37) & (t < 7.1), 6.0, 2.0)
+    out.append(("a noise that triples in a record", rate, "Im (pA)", [x], 30.0, True))
+    # Sweeps of 50 ms at 10 kHz, too short to measure their noise, each with 0 to 3 currents.
+    rate = 10000.0
+    sweeps = []
+    for _ in range(60):
+        m = int(rng.integers(0, 4))
+        on = np.sort(rng.uniform(0.003, 0.04, m))
+        sweeps.append(amplifier(rng, rate, 0.05, 2000.0, train(on, rng.uniform(15, 40, m), 5e-3, 0.5e-3, -20.0), 2.0))
+    out.append(("sweeps of 50 ms", rate, "Im (pA)", sweeps, 30.0, True))
     # A spike ringing at a quarter of the sample rate, alone and in 0.05 mV of noise.
     ring = np.zeros(47)
     ring[20:27] = [0, 5, 0, 10, 0, 5, 0]
@@ -220,44 +264,186 @@ def smoothed(y, half):
 
 
 def deviation(d):
-    return float(np.median(d)) / (0.6744897501960817 * math.sqrt(2.0))
+    return float(np.median(d)) / (0.6744897501960817 * math.sqrt(2.0)) if d.size else 0.0
 
 
-def record_noise(s, earlier):
-    """The noise of each smoothed sample's stretch, and the record's own when it could measure it."""
-    d = np.abs(s[LAG:] - s[:-LAG])
-    m = np.arange(LAG, s.size)
-    complete = s.size // STRETCH
-    noises = [deviation(d[(m >= j * STRETCH) & (m < (j + 1) * STRETCH)]) for j in range(complete)]
-    measured = d.size >= FEWEST
-    if s.size % STRETCH or s.size == 0:
-        if complete:
-            noises.append(deviation(d[m >= (complete - 1) * STRETCH]))
-        elif measured or earlier is None:
-            noises.append(deviation(d) if d.size else 0.0)
-        else:
-            noises.append(earlier)
-    per = np.array(noises)[np.minimum(np.arange(s.size) // STRETCH, len(noises) - 1)] if s.size else np.zeros(0)
-    return per, (noises[-1] if measured else None)
+def rounding(step):
+    return step / math.sqrt(12.0) if np.isfinite(step) and step > 0 else 0.0
 
 
-def reference(x, rate, threshold, sd_mode, k, earlier):
+def step_noise(step, low, high, samples, changes):
+    """The least noise samples on steps are taken to have: their step's rounding where at least one
+    in a hundred differs from the one before, but no more than a 32nd of their span."""
+    span = high - low
+    if not np.isfinite(span) or 100 * changes < samples:
+        return 0.0
+    return min(rounding(step), span / 32.0)
+
+
+def merge(a, b):
+    return (min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), a[3] + b[3], a[4] + b[4])
+
+
+def differences(s):
+    """|s[k] - s[k - 12]| for k from 12 on, indexed by k."""
+    return np.abs(s[LAG:] - s[:-LAG])
+
+
+def block_steps(y):
+    """Per block of samples, the smallest difference not 0 of each sample and the one before it
+    (pairs indexed by the later sample), the lowest sample, the highest, their count and how many
+    differ from the one before."""
+    d = np.abs(np.diff(y))
+    changed = np.concatenate([[0.0], (d > 0).astype(float)])
+    d = np.where(d > 0, d, np.inf)
+    pairs = np.concatenate([[np.inf], d])  # pair j: y[j] - y[j - 1]
+    blocks = (y.size + BLOCK - 1) // BLOCK
+    if not blocks:
+        return np.zeros((0, 5))
+    out = []
+    for fill, values, pick in ((np.inf, pairs, np.min), (np.inf, y, np.min), (-np.inf, y, np.max),
+                               (0.0, np.ones(y.size), np.sum), (0.0, changed, np.sum)):
+        pad = np.full(blocks * BLOCK, fill)
+        pad[:values.size] = values
+        out.append(pick(pad.reshape(blocks, BLOCK), axis=1))
+    return np.stack(out, axis=1)
+
+
+def steps_over(blocks):
+    return (blocks[:, 0].min(), blocks[:, 1].min(), blocks[:, 2].max(), blocks[:, 3].sum(),
+            blocks[:, 4].sum()) if blocks.size else (math.inf, math.inf, -math.inf, 0, 0)
+
+
+def record_noise(y, s):
+    """The noise that judges each smoothed sample, as the docstring at the top says."""
+    n = s.size
+    if n == 0:
+        return np.zeros(0)
+    d = differences(s)
+    k = np.arange(LAG, n)
+    steps = block_steps(y)
+    last = (n - 1) // BLOCK
+
+    def window(e):
+        first = e - WINDOW + 1 if last >= WINDOW - 1 else 0
+        inside = (k >= first * BLOCK) & (k < (e + 1) * BLOCK)
+        return max(deviation(d[inside]), step_noise(*steps_over(steps[max(first, 0):e + 1])))
+
+    lo = min(WINDOW - 1, last)
+    q = {e: window(e) for e in range(lo, last + 1)}
+
+    def w(e):
+        return q[min(max(e, lo), last)]
+
+    def agree(a, b):
+        return abs(a - b) <= 0.1 * min(a, b)
+
+    def judge(b):
+        before = sum(w(b - j * WINDOW) for j in range(WIDE))
+        after = sum(w(b + (j + 1) * WINDOW) for j in range(WIDE))
+        if agree(before, after):
+            return 0.5 * (before + after) / WIDE
+        own, nxt = w(b), w(b + WINDOW)
+        return 0.5 * (own + nxt) if agree(own, nxt) else max(own, nxt)
+
+    judged = np.array([judge(b) for b in range(last + 1)])
+    return judged[np.arange(n) // BLOCK]
+
+
+def ends(y, half):
+    """What a short record around a record pools of it: its first and last 4,096 differences and
+    the steps of the samples they come from."""
+    s = smoothed(y, half)
+    d = differences(s)
+    count = min(d.size, FEWEST)
+    steps = block_steps(y)
+    from_block = (s.size - count) // BLOCK if s.size else 0
+    first_blocks = (LAG + FEWEST - 1) // BLOCK + 1
+    return {"first": d[:count], "first_steps": steps_over(steps[:first_blocks]), "last": d[d.size - count:],
+            "last_steps": steps_over(steps[from_block:]), "count": d.size}
+
+
+def pooled_noise(records, r, half):
+    """A record too short to measure its noise: its differences and those of the records after it
+    (their first), then before it (their last), nearest first, up to 4,096."""
+    own = ends(records[r], half)
+    pool, steps = [own["first"]], own["first_steps"]
+    have = own["count"]
+    after = [ends(records[j], half) for j in range(r + 1, min(len(records), r + 65))]
+    before = [ends(records[j], half) for j in range(r - 1, max(-1, r - 65), -1)]
+    used = False
+    for e in after:
+        if have >= FEWEST:
+            break
+        take = e["first"][:FEWEST - have]
+        pool.append(take)
+        have += take.size
+        steps = merge(steps, e["first_steps"])
+        used = True
+    for e in before:
+        if have >= FEWEST:
+            break
+        take = e["last"][max(0, e["last"].size - (FEWEST - have)):]
+        pool.append(take)
+        have += take.size
+        steps = merge(steps, e["last_steps"])
+        used = True
+    if not used:
+        return None
+    return max(deviation(np.concatenate(pool)), step_noise(*steps))
+
+
+def prominences(s, peaks, lefts, rights, reach):
+    """How far each peak stands out: the smoothed signal's fall on each side within the reach,
+    on the left before a sample as high or higher (past the peak's own flat top, lefts to rights),
+    on the right before a higher one; the smaller of the two falls. Of two equal peaks the first
+    is the higher: without equal samples this is scipy's peak_prominences."""
+    out = np.zeros(peaks.size)
+    for i, (p, l, r) in enumerate(zip(peaks, lefts, rights)):
+        v = s[p]
+        left = s[max(p - reach, 0):l][::-1]
+        stop = np.nonzero(left >= v)[0]
+        left = left[:stop[0]] if stop.size else left
+        right = s[r + 1:min(p + reach, s.size - 1) + 1]
+        stop = np.nonzero(right > v)[0]
+        right = right[:stop[0]] if stop.size else right
+        out[i] = v - max(left.min() if left.size else v, right.min() if right.size else v)
+    return out
+
+
+def check_prominences():
+    """Where no two samples are equal, the rule's prominence is scipy's."""
+    rng = np.random.default_rng(1)
+    for n, reach in ((2000, 50), (5000, 700), (300, 1000)):
+        x = np.cumsum(rng.standard_normal(n)) + 3.0 * rng.standard_normal(n)
+        peaks, props = find_peaks(x, plateau_size=1)
+        mine = prominences(x, peaks, props["left_edges"], props["right_edges"], reach)
+        theirs = peak_prominences(x, peaks, wlen=2 * reach + 1)[0]
+        if not np.allclose(mine, theirs, rtol=0, atol=1e-12):
+            raise RuntimeError("the prominence of the rule is not scipy's on samples without ties")
+
+
+def reference(x, rate, threshold, sd_mode, k, pooled):
     """Events of the stated rule for one record: (ticks of the events, their values, ticks of peaks
-    within the noise estimate's error of the bound, the record's noise for the next records)."""
+    within the noise estimate's error of the bound). pooled: the noise that judges it when it is
+    too short to measure its own."""
     finite = np.isfinite(x)
     ticks = np.nonzero(finite)[0]
     y = x[finite].astype(np.float64)
     half = max(0, int(round((SMOOTHING * rate - 1.0) / 2.0)))
     s = smoothed(y, half)
-    sigma, measured = record_noise(s, earlier)
+    sigma = record_noise(y, s)
+    if max(s.size - LAG, 0) < FEWEST and pooled is not None:
+        sigma = np.full(s.size, pooled)
     if sd_mode:
         threshold = y.mean() + k * y.std()
     reach = int(round(REACH * rate))
     # Every peak of the smoothed signal, kept when its largest sample reaches the threshold.
-    peaks, _ = find_peaks(s)
+    peaks, props = find_peaks(s, plateau_size=1)
     largest = maximum_filter1d(y, 2 * half + 1, mode='nearest') if y.size else y
-    peaks = peaks[largest[peaks] >= threshold]
-    prom = peak_prominences(s, peaks, wlen=2 * reach + 1)[0] if peaks.size else np.zeros(0)
+    keep = largest[peaks] >= threshold
+    peaks, lefts, rights = peaks[keep], props["left_edges"][keep], props["right_edges"][keep]
+    prom = prominences(s, peaks, lefts, rights, reach)
     bound = PROMINENCE * sigma[peaks]
     # Where each stands: the first of the largest samples its mean was taken over.
     at = np.array([max(p - half, 0) + int(np.argmax(y[max(p - half, 0):p + half + 1])) for p in peaks],
@@ -267,7 +453,7 @@ def reference(x, rate, threshold, sd_mode, k, earlier):
     unsure = np.abs(prom - bound) < bound * 0.04
     # Events on one sample are one event.
     events = np.unique(at[sure])
-    return ticks[events], y[events], ticks[np.unique(at[unsure])], measured
+    return ticks[events], y[events], ticks[np.unique(at[unsure])]
 
 
 def detector(host, build, csv, expression):
@@ -316,6 +502,7 @@ def main(argv):
     host = argv[0]
     build = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(host))
     failures = 0
+    check_prominences()
     with tempfile.TemporaryDirectory(dir=build) as scratch:
         for name, rate, title, records, level, negated in recordings():
             si = 1e-3 if title.startswith("Vm") else 1e-12
@@ -333,11 +520,13 @@ def main(argv):
                 threshold = None if sd_mode else level * si
                 expression = f"vydetect( {source}, {k}, 1 )" if sd_mode else f"vydetect( {source}, {threshold!r}, 0 )"
                 expected, either = {}, []
-                earlier = None
-                for r, x in enumerate(held):
-                    function = -x.astype(np.float64) if negated else x.astype(np.float64)
-                    ticks, values, unsure, measured = reference(function, rate, threshold, sd_mode, k, earlier)
-                    earlier = measured if measured is not None else earlier
+                functions = [-x.astype(np.float64) if negated else x.astype(np.float64) for x in held]
+                finite = [f[np.isfinite(f)] for f in functions]
+                half = max(0, int(round((SMOOTHING * rate - 1.0) / 2.0)))
+                for r, function in enumerate(functions):
+                    short = max(finite[r].size - LAG, 0) < FEWEST
+                    pooled = pooled_noise(finite, r, half) if short else None
+                    ticks, values, unsure = reference(function, rate, threshold, sd_mode, k, pooled)
                     expected.update({(r, int(t)): v for t, v in zip(ticks, values)})
                     either += [(r, int(t)) for t in unsure]
                 events = detector(host, build, csv, expression)

@@ -341,8 +341,10 @@ TEST(MainJobSeen, TheErrorStreamSaysWhatTheRuleUsed)
     const size_t bound = err.find("analyse: an event stands out by 1");
     ASSERT_NE(std::string::npos, bound) << err;
     EXPECT_NE(std::string::npos, err.find(" pA or more: 8 x the smoothed noise, 1.", bound)) << err;
-    EXPECT_NE(std::string::npos,
-              err.find("record 3 is too short to measure its noise: it took the noise of the records before"))
+    EXPECT_NE(
+        std::string::npos,
+        err.find("record 3 is too short to measure its noise (fewer than 4096 differences): it was judged "
+                 "by its differences together with the nearest of the records around it, 1."))
         << err;
     // A record that is mostly its current says nothing of where its baseline lies.
     EXPECT_EQ(std::string::npos, err.find("baseline itself is past")) << err;

@@ -7,7 +7,10 @@
 // by the detector's rule (with a margin of 3 noise S.D.s: a prominence of kProminence + 3 noise
 // S.D.s on the noise-free recording) and reaches 3 noise S.D.s past the threshold has exactly
 // one row at it, no row stands on a decay or tail, no Height has the wrong sign, and rows on no
-// current stand only where the recording itself reaches the threshold.
+// current stand only where the recording itself reaches the threshold. On samples on a
+// digitiser's steps or a CSV's decimals (equal maxima are common, and a noise may be finer than
+// the step), every event whose noise-free peak passes the level by 2 noise S.D.s has exactly one
+// row, and no row stands on no event.
 #include "host/tests/Epscs.h"
 #include "host/tests/HostRun.h"
 #include "host/vy/CycleScanner.h"
@@ -47,6 +50,7 @@ struct TruthShape
     double direction = -1.0; // -1 inward currents (found on the negated channel), +1 outward or potentials
     double riseMs = 0.5;
     std::function<double(double)> baseline; // seconds from the record's start -> level
+    double step = 0.0;                      // the samples are rounded to multiples of it (0: not)
 };
 
 struct TruthEvent
@@ -98,7 +102,8 @@ TruthRecord Generate(const TruthShape& s, double seconds, const std::vector<Trut
     g.samples.resize(ticks);
     for (size_t t = 0; t < ticks; ++t) {
         g.clean[t] = s.baseline(static_cast<double>(t) / s.rate) + signal[t + lead];
-        g.samples[t] = static_cast<float>(g.clean[t] + gain * n[t + lead]);
+        const double v = g.clean[t] + gain * n[t + lead];
+        g.samples[t] = static_cast<float>(s.step > 0.0 ? std::round(v / s.step) * s.step : v);
     }
     return g;
 }
@@ -114,6 +119,9 @@ struct TruthCase
     TruthShape shape;
     std::vector<TruthRecord> records;
     bool pastLevel = false; // the baseline lies past the absolute level
+    // On steps: an event must have its row when its noise-free peak passes the level by 2 noise
+    // S.D.s, and a row on no event is a fault even where the recording reaches the level.
+    bool onSteps = false;
 };
 
 double Uniform(std::mt19937& r, double low, double high)
@@ -280,6 +288,45 @@ std::vector<TruthCase> Cases()
         }
         cases.push_back(std::move(c));
     }
+    // Samples on steps: currents on a 16-bit digitiser's steps at 0.5 and 1 mV/pA (0.61 and 0.305
+    // pA), potentials at a gain of 10 and 5 (0.0305 and 0.061 mV), both in noise larger than the
+    // step; potentials written with one decimal and currents written as whole pA, both in noise
+    // finer than the step. Each in both modes, the absolute level 5 noise S.D.s past the baseline.
+    const struct
+    {
+        const char* label;
+        bool potential;
+        double step, noise, low, high, riseMs, decayMs, rate;
+    } steps[] = {
+        {"currents on steps of 0.61 pA", false, 0.61, 3.0, 30, 60, 0.5, 8, 20000.0},
+        {"currents on steps of 0.305 pA", false, 0.305, 3.0, 30, 60, 0.5, 8, 20000.0},
+        {"EPSPs on steps of 0.0305 mV", true, 0.0305, 0.1, 1.5, 3, 1.0, 15, 10000.0},
+        {"EPSPs on steps of 0.061 mV", true, 0.061, 0.1, 1.5, 3, 1.0, 15, 10000.0},
+        {"EPSPs written with one decimal, noise 0.02 mV", true, 0.1, 0.02, 1.5, 3, 1.0, 15, 10000.0},
+        {"currents written as whole pA, noise 0.2 pA", false, 1.0, 0.2, 10, 40, 0.5, 8, 20000.0},
+    };
+    for (uint32_t seed = 81; seed < 81 + 2 * std::size(steps); ++seed) {
+        const auto& k = steps[(seed - 81) / 2];
+        std::mt19937 r(seed);
+        TruthCase c;
+        c.family = "on steps";
+        c.onSteps = true;
+        c.sdMode = seed % 2 == 0;
+        c.potential = k.potential;
+        c.type = k.potential ? 0 : 2;
+        c.shape.rate = k.rate;
+        c.shape.noise = k.noise;
+        c.shape.riseMs = k.riseMs;
+        c.shape.step = k.step;
+        c.shape.direction = k.potential ? 1.0 : -1.0;
+        const double rest = k.potential ? -65.0 : -20.0;
+        c.shape.baseline = [rest](double) { return rest; };
+        c.level = c.sdMode ? 2.0 : rest + c.shape.direction * 5.0 * k.noise;
+        c.label = std::string(k.label) + (c.sdMode ? ", 2 S.D." : ", absolute");
+        c.records.push_back(
+            Generate(c.shape, 10.0, Train(r, 0.2, 9.8, 8, k.low, k.high, k.decayMs, k.decayMs), seed));
+        cases.push_back(std::move(c));
+    }
     return cases;
 }
 
@@ -438,10 +485,11 @@ TEST(MainJobTruth, OneRowPerCurrentThatStandsOutByTheRule)
                     for (int64_t j = std::max<int64_t>(0, at - 3);
                          j <= std::min<int64_t>(static_cast<int64_t>(g.samples.size()) - 1, at + 3); ++j)
                         reaches = reaches || d * g.samples[static_cast<size_t>(j)] >= d * level;
-                    ++(reaches ? n.crossing : n.stray);
-                    if (!reaches)
+                    ++(reaches && !c.onSteps ? n.crossing : n.stray);
+                    if (!reaches || c.onSteps)
                         fault("record " + std::to_string(r + 1) + ": a row at " + std::to_string(t) +
-                              " s on no current, where the recording stays inside the threshold");
+                              " s on no current" +
+                              (reaches ? "" : ", where the recording stays inside the threshold"));
                     continue;
                 }
                 own[k].push_back(t - g.peaks[k] / rate);
@@ -453,7 +501,9 @@ TEST(MainJobTruth, OneRowPerCurrentThatStandsOutByTheRule)
                     std::clamp<int32_t>(g.peaks[k], 0, static_cast<int32_t>(g.clean.size()) - 1);
                 const double past = (d * g.clean[static_cast<size_t>(peak)] - d * level) / noise;
                 const double prominence = CleanProminence(detection, peak, reach) / noise;
-                const bool must = inside && past >= 3.0 && prominence >= Host::VY::kProminence + 3.0;
+                const bool must = c.onSteps
+                                      ? inside && past >= 2.0
+                                      : inside && past >= 3.0 && prominence >= Host::VY::kProminence + 3.0;
                 std::vector<double> atStart, inDecay;
                 for (double off : own[k])
                     (off < 0.5 * tau ? atStart : inDecay).push_back(off);
