@@ -968,6 +968,8 @@ void CycleScanner::Finish(std::vector<CycleEvent>& events, std::optional<double>
 namespace {
 
 constexpr size_t kRunPiece = 4096;
+// A float's exponent bits: all set for an infinity or no number.
+constexpr uint32_t kFloatExponent = 0x7F800000u;
 
 // Samples that are numbers from the first on, at most limit: by the float's exponent bits (all set:
 // infinite or no number), so that the loop over a piece without any is one the compiler vectorises.
@@ -977,7 +979,7 @@ size_t FiniteRun(const float* v, size_t limit)
     for (size_t i = 0; i < limit; ++i) {
         uint32_t bits = 0;
         std::memcpy(&bits, v + i, sizeof bits);
-        bad += (bits & 0x7F800000u) == 0x7F800000u ? 1 : 0;
+        bad += (bits & kFloatExponent) == kFloatExponent ? 1 : 0;
     }
     if (bad == 0)
         return limit;
