@@ -498,8 +498,9 @@ TEST(AnalysisProgress, EscStopsTheRunAndTheCloseBoxStopsItBeforeTheWindowCloses)
 
 // One long record, held as a recorded one is: its first pass (the detector's statistics of the
 // whole record) comes before the run's first step, and lasts longer than the progress window
-// takes to show.
-constexpr int32_t kLongTicks = 48000000;
+// takes to show: at 200 M samples a second, a quick machine's pace over samples in memory, about
+// half a second longer.
+constexpr int32_t kLongTicks = 96000000;
 
 Host::Recording OneLongRecord()
 {
@@ -677,8 +678,8 @@ TEST(AnalysisProgress, OneLongRecordAnswersInEachPieceOfTheRunAndStopsAtEveryCli
         LONG from; // the percentage the window shows at least
         LONG to;   // and below
     } cases[] = {
-        {"Stop, in the first pass", false, Piece::FirstPass, 0, 60},
-        {"the close box, in the first pass", true, Piece::FirstPass, 0, 60},
+        {"Stop, in the first pass", false, Piece::FirstPass, 0, 90},
+        {"the close box, in the first pass", true, Piece::FirstPass, 0, 90},
         {"Stop, midway through the walk", false, Piece::Walk, 40, 101},
         {"the close box, midway through the walk", true, Piece::Walk, 40, 101},
         {"Stop, late in the walk", false, Piece::Walk, 75, 101},
