@@ -271,8 +271,10 @@ public:
         clock.Start();
         Stopwatch watch;
         SendMessageW(mMain->Window(), WM_COMMAND, analyze, 0);
-        // What the run left to do: the views and the trace repainted, a computed channel's values
-        // put off during the run read and drawn, and the command chosen taken.
+        // What the run left to do, in the order the main loop takes it: the messages and the keys
+        // first (Ctrl+S among them), then the views and the trace repainted and a computed
+        // channel's values put off during the run read and drawn.
+        Host::PumpMessages([this](MSG& msg) { return mMain->TranslateKeys(msg); });
         Settle();
         double idleSince = 0.0;
         while (mMain->Trace().ValuesPutOff() || mSaves.saves == saves) {
