@@ -135,12 +135,21 @@ TEST(LongRecordChannel, AfterAnalyzeItsValuesAndTheMarkersAreDrawnAtOnceAndCtrlS
     CountingKeeper keeper;
     main.SetSettingsKeeper(&keeper);
 
-    // Analysed, then the channel put on a new channel: its values, and its scale, are the run's.
+    // Analysed, Ctrl+S pressed while the run goes on: refused in words, not saved then or after.
+    // Then the channel put on a new channel: its values, and its scale, are the run's.
     bool readShown = false;
     AddHeight add;
     ChainTests::StepDriver first(
         AnalyzeWithTheKeys(main) +
-            Steps{{"the run goes on", [&] { return progress.Running(); }},
+            Steps{{"the run goes on; Ctrl+S",
+                   [&] {
+                       if (!progress.Running())
+                           return false;
+                       ChainTests::PressKey('S', {VK_CONTROL});
+                       return true;
+                   }},
+                  {"the status bar says the key is not taken now",
+                   [&] { return main.StatusText(0).rfind(L"Not while a run is going on", 0) == 0; }},
                   {"the run is over", [&] { return !main.Busy() && !progress.Running(); }}} +
             add.Steps(on) +
             Steps{{"the channel computes",
@@ -151,6 +160,7 @@ TEST(LongRecordChannel, AfterAnalyzeItsValuesAndTheMarkersAreDrawnAtOnceAndCtrlS
         kDriverTicks);
     ChainTests::RunWithTheWindowsKeys(first, main);
     ASSERT_TRUE(first.Done()) << "stuck at: " << first.Stuck();
+    EXPECT_EQ(0, keeper.saves) << "the key refused during the run is not taken after it";
     EXPECT_FALSE(readShown) << "a new channel on a record the run walked whole reads nothing";
 
     for (int run = 1; run <= 3; ++run) {
