@@ -28,6 +28,19 @@ KVT::String ChainText(Doc::DrevikDataChildData& child, IHostDataFile* dataFile)
 
 } // namespace
 
+void WidenByRunEvents(const Doc::CycleDetector& runner, uint64_t from, uint64_t count, int32_t param,
+                      float& top, float& bottom, bool& found)
+{
+    for (uint64_t n = from; n < from + count; ++n) {
+        const float v = runner.GetEvent(n).mEvent.GetValue(param);
+        if (!std::isfinite(v))
+            continue;
+        top = found ? std::max(top, v) : v;
+        bottom = found ? std::min(bottom, v) : v;
+        found = true;
+    }
+}
+
 bool RunValueRange(IHostDataFile* dataFile, int32_t param, LONG first, LONG last, float& top, float& bottom,
                    bool& found)
 {
@@ -48,14 +61,7 @@ bool RunValueRange(IHostDataFile* dataFile, int32_t param, LONG first, LONG last
         if (FAILED(data->GetRecordLength(0, record, &length)) ||
             !runner.FindWholeRecord(static_cast<int32_t>(record), length, chain, from, count))
             return false;
-        for (uint64_t n = from; n < from + count; ++n) {
-            const float v = runner.GetEvent(n).mEvent.GetValue(param);
-            if (!std::isfinite(v))
-                continue;
-            top = found ? std::max(top, v) : v;
-            bottom = found ? std::min(bottom, v) : v;
-            found = true;
-        }
+        WidenByRunEvents(runner, from, count, param, top, bottom, found);
     }
     return true;
 }

@@ -15,7 +15,16 @@
 #include <string>
 #include <vector>
 
+namespace NX::Doc {
+class CycleDetector;
+}
+
 namespace NX::ChanCalc {
+
+// The highest and lowest value of param among count of the run's events from the from-th on,
+// taken into top and bottom (found: whether any value was taken, before as after).
+void WidenByRunEvents(const Doc::CycleDetector& runner, uint64_t from, uint64_t count, int32_t param,
+                      float& top, float& bottom, bool& found);
 
 // What measuring a parameter's channel over records first to last would find (the highest and
 // lowest value), taken from the last run's events when it walked each of those records whole

@@ -4,6 +4,7 @@
 #include "document/NXDoc.h"
 
 #include "base/XKVT.h"
+#include "document/ChanCalcRunValues.h"
 #include "document/ChanCalcSettings.h"
 #include "document/CycleDetector.h"
 #include "document/ParamTable.h"
@@ -51,14 +52,8 @@ bool SendChannelCalcOff(HUXMessageSender& sender, int32_t channel)
 bool MeasureEvents(const CycleDetector* runner, int32_t param, float& top, float& bottom)
 {
     bool any = false;
-    for (uint64_t n = 0; runner && n < runner->GetEventCount(); ++n) {
-        const float v = runner->GetEvent(n).mEvent.GetValue(param);
-        if (!std::isfinite(v))
-            continue;
-        top = any ? std::max(top, v) : v;
-        bottom = any ? std::min(bottom, v) : v;
-        any = true;
-    }
+    if (runner)
+        ChanCalc::WidenByRunEvents(*runner, 0, runner->GetEventCount(), param, top, bottom, any);
     return any;
 }
 
