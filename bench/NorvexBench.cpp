@@ -4,12 +4,14 @@
 // record; the peak memory against the recording's length. Figures are medians of several runs;
 // results.tsv keeps them for the comparison.
 //   norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job | --records | --currents |
-//                --sensitivity | --responsiveness | --channel-memory]   (--storage: only the scratch-file
-//                rewrite; --main-job: only the
+//                --sensitivity [--per-amplitude N] [--seed S] | --responsiveness | --channel-memory]
+//                                     (--storage: only the scratch-file rewrite; --main-job: only the
 //                                     CSV file of the main job and the reader's throughput over it;
 //                                     --records: only many short records against one record;
 //                                     --currents: only the hour of synaptic currents;
-//                                     --sensitivity: only what the cycle detector finds near the noise;
+//                                     --sensitivity: only what the cycle detector finds near the noise,
+//                                     N currents of each amplitude (200), the recordings made from
+//                                     seed S (119) on;
 //                                     --responsiveness: only the main window while the module works,
 //                                     on a display; --channel-memory: only the main window's
 //                                     resident memory with a computed channel and without, on a
@@ -71,6 +73,7 @@ struct Options
     bool sensitivityOnly = false;
     bool responsivenessOnly = false;
     bool channelMemoryOnly = false;
+    SensitivityOptions sensitivity;
 };
 
 // One measured row: median seconds of the runs, with the events the last run gave.
@@ -847,6 +850,10 @@ int Main(const std::vector<std::wstring>& args)
             return ChannelMemoryChild(options, ticks, channel, part);
         } else if (a == L"--runs" && i + 1 < args.size())
             options.runs = std::max(1, std::stoi(args[++i]));
+        else if (a == L"--per-amplitude" && i + 1 < args.size())
+            options.sensitivity.perAmplitude = std::max(1, std::stoi(args[++i]));
+        else if (a == L"--seed" && i + 1 < args.size())
+            options.sensitivity.seed = static_cast<uint32_t>(std::stoul(args[++i]));
         else if (a == L"--data" && i + 1 < args.size()) {
             options.dir = Host::AsciiText(args[++i]);
             dataGiven = true;
@@ -864,9 +871,11 @@ int Main(const std::vector<std::wstring>& args)
             profileRepeat = std::max(1, std::stoi(args[++i]));
             memoryExpression = args[++i];
         } else {
-            std::fprintf(stderr, "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage | "
-                                 "--main-job | --records | --currents | --sensitivity | --responsiveness | "
-                                 "--channel-memory]\n");
+            std::fprintf(
+                stderr,
+                "usage: norvex-bench [--quick] [--runs N] [--data DIR] [--storage | --main-job | --records | "
+                "--currents | --sensitivity [--per-amplitude N] [--seed S] | --responsiveness | "
+                "--channel-memory]\n");
             return 2;
         }
     }
@@ -894,7 +903,7 @@ int Main(const std::vector<std::wstring>& args)
         return 0;
     }
     if (options.sensitivityOnly) {
-        RunSensitivity(*gHost, options.quick);
+        RunSensitivity(*gHost, options.quick, options.sensitivity);
         return 0;
     }
     if (options.responsivenessOnly) {

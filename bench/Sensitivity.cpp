@@ -285,9 +285,9 @@ void RunNoiseStep(HostWithModule& host, bool quick)
 
 } // namespace
 
-void RunSensitivity(HostWithModule& host, bool quick)
+void RunSensitivity(HostWithModule& host, bool quick, const SensitivityOptions& options)
 {
-    const int perAmplitude = quick ? 50 : 200;
+    const int perAmplitude = options.perAmplitude > 0 ? options.perAmplitude : quick ? 50 : 200;
     const double noiseSeconds = quick ? 30.0 : 120.0;
     std::printf(
         "\n== the cycle detector near the noise: %d currents of each amplitude from %d to %d noise RMS "
@@ -304,7 +304,7 @@ void RunSensitivity(HostWithModule& host, bool quick)
     }
     Host::VY::CycleDetectClass& notes = *extension->Detector().Get();
     std::vector<Figures> absolute, sd;
-    uint32_t seed = 119;
+    uint32_t seed = options.seed;
     for (const NoiseKind& kind : kNoises) {
         const Made m = Make(kind, perAmplitude, seed);
         const std::vector<float> alone = NoiseAlone(kind, noiseSeconds, seed + 1000);

@@ -4,6 +4,8 @@
 
 #include "bench/RealPath.h"
 
+#include <cstdint>
+
 namespace Bench {
 
 // Prints, per mode, a table of the found fraction per amplitude for each noise (white and
@@ -12,6 +14,11 @@ namespace Bench {
 // current per minute and on noise alone at levels of 3, 4 and 5 noise RMS; then the currents found
 // and the stray rows per minute in ten minutes of minis whose noise triples halfway. quick: a
 // quarter of the currents, two minutes of minis.
-void RunSensitivity(HostWithModule& host, bool quick);
+struct SensitivityOptions
+{
+    int perAmplitude = 0; // currents of each amplitude; 0: 200 (50 with quick)
+    uint32_t seed = 119;  // of the first noise's recordings, one more for each noise after it
+};
+void RunSensitivity(HostWithModule& host, bool quick, const SensitivityOptions& options = {});
 
 } // namespace Bench
