@@ -508,9 +508,7 @@ TEST(ChannelCalcMenu, AnAbsoluteLevelThatTheBaselineLiesPastIsToldInTheStatusBar
         ChainTests::SetPicoampSynaptic(on.Settings());
         ASSERT_EQ(S_OK, on.Settings().GetDetectionSet()->SetParam(kVYParamThreshold, c.threshold));
         FocusMainWindow(on);
-        RunSteps(on, MenuCommandSteps(
-                         "Norvex", 'N', "Analyze", 'N', "the analysis is told",
-                         [&on] { return on.main->StatusText(0).find(L"Analysed: ") == 0; }, NoRun(*on.main)));
+        RunSteps(on, AnalyzeUntilToldSteps(on, "the analysis is told"));
         const std::wstring status = on.main->StatusText(0);
         // What the rule used, in the channel's unit, whatever the level.
         const size_t bound = status.find(L"An event stands out by ");
@@ -526,11 +524,7 @@ TEST(ChannelCalcMenu, AnAbsoluteLevelThatTheBaselineLiesPastIsToldInTheStatusBar
         }
         // Cleared and analysed again: each run tells its own notes, once.
         FocusMainWindow(on);
-        RunSteps(on, Join(ClearAnalysisSteps(on),
-                          MenuCommandSteps(
-                              "Norvex", 'N', "Analyze", 'N', "the analysis is told again",
-                              [&on] { return on.main->StatusText(0).find(L"Analysed: ") == 0; },
-                              NoRun(*on.main))));
+        RunSteps(on, Join(ClearAnalysisSteps(on), AnalyzeUntilToldSteps(on, "the analysis is told again")));
         const std::wstring again = on.main->StatusText(0);
         const size_t first = again.find(L"The detection function lies");
         EXPECT_EQ(c.told, first != std::wstring::npos) << testing::PrintToString(again);

@@ -46,9 +46,7 @@ TEST(DetectionNotes, WhereARecordsNoiseChangesIsToldInTheStatusBar)
     // The main window in front with the keys in its trace view, as after a click on it.
     SetForegroundWindow(on.main->Window());
     SetFocus(on.main->Trace().Window());
-    RunSteps(on, MenuCommandSteps(
-                     "Norvex", 'N', "Analyze", 'N', "the analysis is told",
-                     [&on] { return on.main->StatusText(0).find(L"Analysed: ") == 0; }, NoRun(*on.main)));
+    RunSteps(on, AnalyzeUntilToldSteps(on, "the analysis is told"));
     const std::wstring status = on.main->StatusText(0);
     const size_t change = status.find(L"The noise changes in record 1 at 4.5");
     ASSERT_NE(std::wstring::npos, change) << testing::PrintToString(status);

@@ -241,6 +241,15 @@ inline std::vector<std::pair<std::string, StepDriver::Step>> OpenSettingsSteps(M
         [] { return FindDialogWith(L"Norvex Settings") != nullptr; }, NoRun(*on.main));
 }
 
+// Norvex > Analyze with the keys, until the status bar tells the run's result.
+inline std::vector<std::pair<std::string, StepDriver::Step>> AnalyzeUntilToldSteps(MainWindowOnHost& on,
+                                                                                   const std::string& what)
+{
+    return MenuCommandSteps(
+        "Norvex", 'N', "Analyze", 'N', what,
+        [&on] { return on.main->StatusText(0).find(L"Analysed: ") == 0; }, NoRun(*on.main));
+}
+
 // Norvex > Analyze with the keys, then, once the run is over and has found more than `events`
 // events, Norvex > Table View.
 inline std::vector<std::pair<std::string, StepDriver::Step>> AnalyzeThenTableViewSteps(MainWindowOnHost& on,
