@@ -438,25 +438,33 @@ std::vector<float> NoiseAfterALargeCurrent(size_t count, uint32_t seed)
     return samples;
 }
 
-TEST(VYRecordNoise, ALargeCurrentAtTheRecordsStartDoesNotMoveItsNoise)
+TEST(VYRecordNoise, ALargeCurrentAtTheRecordsStartMovesTheNoiseOfItsTailAlone)
 {
     // Half a second at 20 kHz, smoothed over 5 samples: the noise of the smoothed signal is
-    // 1 / sqrt(5). The first 1,024 differences hold the current's decay, which a noise measured on
-    // them doubles; the decay holds a tenth of the record's, which move it by less than 15 %.
+    // 1 / sqrt(5). The first block of differences holds most of the current's decay, which a noise
+    // measured on it alone multiplies: it stands alone, unlike the blocks after it, and is judged
+    // with them, the record's differences holding a tenth of the decay. The next block holds the
+    // decay's tail, which raises its own noise by less than half: it is judged by no more than its
+    // own. Every other block by the record's noise, within 15 %.
     const std::vector<float> samples = NoiseAfterALargeCurrent(10000, 3);
     VY::RecordStatistics whole;
     whole.Reset(5);
     whole.Feed(samples.data(), samples.size());
     whole.Finish();
-    ASSERT_EQ(whole.Noise().Windows().size(), 1u) << "shorter than a window: one, all of it";
-    for (double judged : whole.Noise().Judged())
-        EXPECT_EQ(judged, whole.Noise().Windows()[0]);
-    EXPECT_NEAR(whole.Noise().At(0), 1.0 / std::sqrt(5.0), 0.15 / std::sqrt(5.0));
     EXPECT_TRUE(whole.Noise().Measured());
+    const std::vector<double>& judged = whole.Noise().Judged();
+    ASSERT_EQ(judged.size(), 20u);
+    for (size_t b = 0; b < judged.size(); ++b)
+        if (b == 1) {
+            EXPECT_LT(judged[b], 1.5 / std::sqrt(5.0));
+        } else {
+            EXPECT_NEAR(judged[b], 1.0 / std::sqrt(5.0), 0.15 / std::sqrt(5.0)) << "block " << b;
+        }
     VY::RecordStatistics first;
     first.Reset(5);
-    first.Feed(samples.data(), 1024 + 12);
+    first.Feed(samples.data(), VY::kNoiseBlock + 12);
     first.Finish();
+    EXPECT_FALSE(first.Noise().Measured());
     EXPECT_GT(first.Noise().At(0), 1.5 / std::sqrt(5.0)) << "what the first moments measure";
 
     // Too short to measure: the noise given for it, when there is one.
@@ -477,70 +485,93 @@ TEST(VYRecordNoise, ALargeCurrentAtTheRecordsStartDoesNotMoveItsNoise)
     EXPECT_EQ(nothing.At(0), 0.0);
 }
 
-// Noise of S.D. 1, then of 3 from sample `up`, then of 1 again from `down`.
-VY::RecordNoise NoiseThatSteps(int64_t count, int64_t up, int64_t down, uint32_t seed)
+// Noise of S.D. 1, but of `burst` from sample `from` to `to`.
+VY::RecordNoise NoiseWithABurst(int64_t count, int64_t from, int64_t to, double burst, uint32_t seed)
 {
     std::mt19937 random(seed);
     std::normal_distribution<double> gauss(0.0, 1.0);
     VY::RecordNoise noise;
     for (int64_t i = 0; i < count; ++i)
-        noise.Feed(gauss(random) * (i >= up && i < down ? 3.0 : 1.0));
+        noise.Feed(gauss(random) * (i >= from && i < to ? burst : 1.0));
     noise.Finish();
     return noise;
 }
 
 TEST(VYRecordNoise, APeakIsJudgedByTheNoiseAroundItAndAChangeMovesItWhereItHappens)
 {
-    // The noise triples at `up` and comes back at `down`, wherever a step falls in a block. A
-    // block on the noisy side is judged by the noisy side's noise (a window that holds a little
-    // of the quiet side, and agrees with the other, lowers it by a few per cent at most), never
-    // by the quiet side's; a block on the quiet side near the step by a window that may hold some
-    // of the noisy side; further away, each side by its own noise.
-    const int64_t window = VY::kWindowBlocks * VY::kNoiseBlock;
-    for (const int64_t up : {int64_t(100000), int64_t(100000 + 333), int64_t(100000 + 1023)}) {
-        SCOPED_TRACE(testing::Message() << "a step up at " << up);
-        const int64_t down = up + 12 * window, count = down + 12 * window;
-        const VY::RecordNoise noise = NoiseThatSteps(count, up, down, 5);
-        for (int64_t i = 0; i < count; i += 97) {
-            const bool noisy = i >= up && i < down;
-            // Beyond the widest windows a block is judged by.
-            const bool distant =
-                std::min(std::abs(i - up), std::abs(i - down)) > VY::kWideWindows * window + VY::kNoiseBlock;
-            if (noisy) {
-                ASSERT_GE(noise.At(i), 2.75) << "sample " << i;
-                ASSERT_LE(noise.At(i), 3.1) << "sample " << i;
-            } else if (distant) {
-                ASSERT_NEAR(noise.At(i), 1.0, 0.05) << "sample " << i;
-            } else {
-                ASSERT_GE(noise.At(i), 0.95) << "sample " << i;
-                ASSERT_LE(noise.At(i), 3.1) << "sample " << i;
+    // The noise triples, or falls to a third, for a while: a burst from 0.1 s to 2 s at 20 kHz
+    // (the shortest a little under 4 blocks), at the record's start, inside it and at its end,
+    // wherever the steps fall in a block. A block is judged by its side's noise (from 90 to 125 %
+    // of it: the mean of a few blocks', or a block's own, within two of their errors; within two
+    // blocks of a step on the noisy side, from 80 %); a block on the quiet side within two blocks of
+    // a step may be judged by the noisy side (a block that holds some of it is), never by less than
+    // its own side's; beyond the widest stretches, each side by its own noise within 5 %. The stretch is told
+    // where it lies, within two blocks.
+    const int64_t block = VY::kNoiseBlock, reach = VY::kSideBlocks * block;
+    const int64_t count = 4 * reach;
+    int cases = 0;
+    for (const double burst : {3.0, 1.0 / 3.0})
+        for (const int64_t length : {int64_t(2000), int64_t(6000), int64_t(20000), int64_t(40000)})
+            for (const int64_t from : {int64_t(0), 2 * reach - length / 2 + 333, count - length}) {
+                const int64_t to = from + length;
+                SCOPED_TRACE(testing::Message() << "noise x" << burst << " from " << from << " to " << to);
+                const VY::RecordNoise noise = NoiseWithABurst(count, from, to, burst, 5 + cases++);
+                const double quiet = std::min(1.0, burst), noisy = std::max(1.0, burst);
+                for (int64_t i = 0; i < count; i += 97) {
+                    const bool inside = i >= from && i < to;
+                    const int64_t apart = std::min(std::abs(i - from), std::abs(i - to));
+                    const double own = inside ? burst : 1.0;
+                    if (apart > reach + block) {
+                        ASSERT_NEAR(noise.At(i), own, 0.05 * own) << "sample " << i;
+                    } else if (apart > 2 * block) {
+                        // Either side, further than the blocks at the step (a block whose stretches
+                        // differ, one of them holding some of the other side, by the noisiest of the
+                        // three: at most its own, a few blocks' noise).
+                        ASSERT_GE(noise.At(i), 0.9 * own) << "sample " << i;
+                        ASSERT_LE(noise.At(i), 1.25 * own) << "sample " << i;
+                    } else if (own == noisy) {
+                        // In a block that holds the step, or beside it: the noisiest of a block and the
+                        // stretches on its sides, mostly the noisy side's.
+                        ASSERT_GE(noise.At(i), 0.8 * noisy) << "sample " << i;
+                        ASSERT_LE(noise.At(i), 1.25 * noisy) << "sample " << i;
+                    } else {
+                        ASSERT_GE(noise.At(i), 0.9 * quiet) << "sample " << i;
+                        ASSERT_LE(noise.At(i), 1.25 * noisy) << "sample " << i;
+                    }
+                }
+                // Told: one stretch apart from the record's level, where the burst lies.
+                const auto stretches = noise.Stretches();
+                ASSERT_EQ(stretches.size(), 1u);
+                EXPECT_NEAR(stretches[0].noise, burst, 0.1 * burst);
+                EXPECT_EQ(stretches[0].fromStart, from == 0);
+                if (from > 0) {
+                    EXPECT_NEAR(static_cast<double>(stretches[0].from), static_cast<double>(from),
+                                2.5 * block);
+                }
+                if (to < count) {
+                    EXPECT_NEAR(static_cast<double>(stretches[0].to), static_cast<double>(to), 2.5 * block);
+                } else {
+                    EXPECT_EQ(stretches[0].to, -1);
+                }
             }
-        }
-        // Where the noise changes, about: within a block of it.
-        const auto changes = noise.Changes();
-        ASSERT_EQ(changes.size(), 2u);
-        EXPECT_NEAR(static_cast<double>(changes[0].tick), static_cast<double>(up), 1.5 * VY::kNoiseBlock);
-        EXPECT_NEAR(changes[0].from, 1.0, 0.05);
-        EXPECT_NEAR(changes[0].to, 3.0, 0.1);
-        EXPECT_NEAR(static_cast<double>(changes[1].tick), static_cast<double>(down), 1.5 * VY::kNoiseBlock);
-    }
-    // A noise that stays: no change to tell.
-    EXPECT_TRUE(NoiseThatSteps(10 * window, 0, 0, 6).Changes().empty());
+    // A noise that stays: no stretch to tell.
+    EXPECT_TRUE(NoiseWithABurst(3 * reach, 0, 0, 1.0, 6).Stretches().empty());
 }
 
-TEST(VYRecordNoise, WaitsForTheWindowsAfterABlockAndForTheRecordsEnd)
+TEST(VYRecordNoise, WaitsForTheStretchesAfterABlockAndForTheRecordsEnd)
 {
-    // The widest of the windows after a block ends kWideWindows windows after it.
-    const int64_t reach = VY::kWideWindows * VY::kWindowBlocks * VY::kNoiseBlock, count = 2 * reach + 500;
+    // A block is judged once the widest stretch after it, and the blocks that tell its error,
+    // are complete: kJudgeDelay blocks after it.
+    const int64_t delay = VY::kJudgeDelay * VY::kNoiseBlock, count = 2 * delay + 500;
     std::mt19937 random(7);
     std::normal_distribution<double> gauss(0.0, 1.0);
     VY::RecordNoise noise;
     for (int64_t i = 0; i < count; ++i) {
         noise.Feed(gauss(random));
-        if (i == reach + VY::kNoiseBlock - 2) {
-            EXPECT_TRUE(std::isnan(noise.At(0))) << "the windows after the first block are not complete";
+        if (i == delay + VY::kNoiseBlock - 2) {
+            EXPECT_TRUE(std::isnan(noise.At(0))) << "the stretch after the first block is not complete";
         }
-        if (i == reach + VY::kNoiseBlock - 1) {
+        if (i == delay + VY::kNoiseBlock - 1) {
             EXPECT_FALSE(std::isnan(noise.At(0)));
             EXPECT_TRUE(std::isnan(noise.At(VY::kNoiseBlock)));
         }
@@ -550,6 +581,32 @@ TEST(VYRecordNoise, WaitsForTheWindowsAfterABlockAndForTheRecordsEnd)
     EXPECT_NEAR(noise.At(0), 1.0, 0.05);
     EXPECT_NEAR(noise.At(count - 1), 1.0, 0.05);
     EXPECT_EQ(noise.At(count + 100000), noise.At(count - 1)) << "past the end: the last block's";
+}
+
+// Noise behind a filter (a moving average over 5 samples of white noise, sampled every sample)
+// of S.D. sd, on a holding level, each sample rounded to a step when step > 0.
+std::vector<float> NoiseOnSteps(size_t count, double level, double sd, double step, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0.0, sd * std::sqrt(5.0));
+    std::vector<double> white(count + 4);
+    for (double& v : white)
+        v = gauss(random);
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i) {
+        const double v = level + (white[i] + white[i + 1] + white[i + 2] + white[i + 3] + white[i + 4]) / 5.0;
+        samples[i] = static_cast<float>(step > 0.0 ? std::round(v / step) * step : v);
+    }
+    return samples;
+}
+
+VY::RecordStatistics Measured(const std::vector<float>& samples, size_t width)
+{
+    VY::RecordStatistics stats;
+    stats.Reset(width);
+    stats.Feed(samples.data(), samples.size());
+    stats.Finish();
+    return stats;
 }
 
 TEST(VYRecordNoise, ANoiseFinerThanTheSamplesStepIsTheStepsRounding)
@@ -569,11 +626,9 @@ TEST(VYRecordNoise, ANoiseFinerThanTheSamplesStepIsTheStepsRounding)
                     static_cast<float>(std::round(-20.45 + gauss(random) -
                                                   25.0 * std::exp(-static_cast<double>(i % 4000) / 200.0)) *
                                        scale);
-            VY::RecordStatistics stats;
-            stats.Reset(5);
-            stats.Feed(samples.data(), samples.size());
-            stats.Finish();
+            const VY::RecordStatistics stats = Measured(samples, 5);
             EXPECT_NEAR(stats.Noise().Steps().step, scale, 1e-5 * scale);
+            EXPECT_FALSE(stats.Noise().Steps().FloatRounding());
             const double rounding = scale / std::sqrt(12.0);
             if (sd < 0.5) {
                 EXPECT_NEAR(stats.Noise().At(50000), rounding, 1e-5 * rounding);
@@ -582,63 +637,163 @@ TEST(VYRecordNoise, ANoiseFinerThanTheSamplesStepIsTheStepsRounding)
             }
         }
     }
+    // However few samples change: a noise finer than a step on a level that holds it (one sample in
+    // a thousand flickers), between rare events, is still the step's rounding, never 0.
+    {
+        std::vector<float> samples(200000, -65.0f);
+        for (size_t i = 5000; i < samples.size(); i += 20000)
+            for (size_t k = 0; k < 400; ++k)
+                samples[i + k] = static_cast<float>(
+                    std::round((-65.0 + 2.0 * std::exp(-static_cast<double>(k) / 150.0)) * 10.0) / 10.0);
+        for (size_t i = 1000; i < samples.size(); i += 1000)
+            samples[i] = -64.9f;
+        const VY::RecordStatistics stats = Measured(samples, 3);
+        const double rounding = VY::RoundingNoise(stats.Noise().Steps().step);
+        EXPECT_NEAR(rounding, 0.1 / std::sqrt(12.0), 1e-6);
+        for (double judged : stats.Noise().Judged())
+            EXPECT_GE(judged, rounding * (1.0 - 1e-9)) << "never 0";
+        EXPECT_NEAR(stats.Noise().Level(), rounding, 1e-6 * rounding);
+    }
     // Samples off any grid: no step worth the name.
-    std::mt19937 random(10);
-    std::normal_distribution<double> gauss(0.0, 1.0);
-    std::vector<float> samples(100000);
-    for (float& v : samples)
-        v = static_cast<float>(gauss(random));
-    VY::RecordStatistics stats;
-    stats.Reset(5);
-    stats.Feed(samples.data(), samples.size());
-    stats.Finish();
-    EXPECT_LT(VY::RoundingNoise(stats.Noise().Steps().step), 1e-3);
-    EXPECT_NEAR(stats.Noise().At(50000), 1.0 / std::sqrt(5.0), 0.05);
+    {
+        std::mt19937 random(10);
+        std::normal_distribution<double> gauss(0.0, 1.0);
+        std::vector<float> samples(100000);
+        for (float& v : samples)
+            v = static_cast<float>(gauss(random));
+        const VY::RecordStatistics stats = Measured(samples, 5);
+        EXPECT_LT(VY::RoundingNoise(stats.Noise().Steps().step), 1e-3);
+        EXPECT_NEAR(stats.Noise().At(50000), 1.0 / std::sqrt(5.0), 0.05);
+    }
     // A few levels are no rounding of a finer noise: a trigger's pulses of 5 V from 0, exactly,
     // are one step; the noise taken for it keeps the bound (8 times it) within a quarter of them.
-    std::vector<float> pulses(100000, 0.0f);
-    for (size_t i = 1000; i < pulses.size(); i += 2000)
-        std::fill(pulses.begin() + static_cast<long>(i), pulses.begin() + static_cast<long>(i + 100), 5.0f);
-    stats.Reset(5);
-    stats.Feed(pulses.data(), pulses.size());
-    stats.Finish();
-    EXPECT_EQ(stats.Noise().Steps().step, 5.0);
-    EXPECT_LE(8.0 * stats.Noise().At(50000), 5.0 / 4.0);
+    {
+        std::vector<float> pulses(100000, 0.0f);
+        for (size_t i = 1000; i < pulses.size(); i += 2000)
+            std::fill(pulses.begin() + static_cast<long>(i), pulses.begin() + static_cast<long>(i + 100),
+                      5.0f);
+        const VY::RecordStatistics stats = Measured(pulses, 5);
+        EXPECT_EQ(stats.Noise().Steps().step, 5.0);
+        EXPECT_GT(stats.Noise().At(50000), 0.0);
+        EXPECT_LE(8.0 * stats.Noise().At(50000), 5.0 / 4.0);
+    }
+    // Noise-free samples that vary smoothly lie on the float's own steps, no digitiser's; a trace
+    // that never changes has no noise.
+    {
+        std::vector<float> smooth(100000);
+        for (size_t i = 0; i < smooth.size(); ++i)
+            smooth[i] = static_cast<float>(-0.065 + 0.02 * std::sin(static_cast<double>(i) / 3000.0));
+        const VY::RecordStatistics stats = Measured(smooth, 5);
+        EXPECT_TRUE(stats.Noise().Steps().FloatRounding());
+        EXPECT_GT(stats.Noise().At(50000), 0.0) << "never 0 where the samples vary";
+        const VY::RecordStatistics flat = Measured(std::vector<float>(100000, -0.065f), 5);
+        EXPECT_EQ(flat.Noise().At(50000), 0.0);
+        EXPECT_EQ(flat.Noise().Steps().changes, 0);
+    }
 }
 
-TEST(VYRecordNoise, AShortRecordPoolsTheNearestDifferencesAroundIt)
+TEST(VYRecordNoise, ANoiseOnAGridAboutItsSizeIsTheNoiseOffTheGrid)
 {
-    // Records of 500 samples: the noise of each is 1 but for the first's, which a large current
-    // fills; pooled with those after it, up to 4,096 differences, the current hardly counts.
-    const auto endsOf = [](const std::vector<float>& samples) {
-        VY::RecordStatistics stats;
-        stats.Reset(1);
-        stats.Feed(samples.data(), samples.size());
-        stats.Finish();
-        return stats.Noise().Ends();
-    };
-    std::mt19937 random(12);
-    std::normal_distribution<double> gauss(0.0, 1.0);
-    std::vector<VY::RecordEnds> records;
-    for (int r = 0; r < 12; ++r) {
-        std::vector<float> samples(500);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<float>(gauss(random) +
-                                            (r == 0 && i >= 20 ? 150.0 * std::exp(-(i - 20.0) / 60.0) : 0.0));
-        records.push_back(endsOf(samples));
-        EXPECT_EQ(records.back().differences, 488);
-        EXPECT_TRUE(records.back().whole);
+    // A 12-bit converter's 1.953 pA for a noise of 2 pA at 10 kHz (smoothed over 3 samples, the
+    // differences lie on a third of the step), 0.98 pA, whole pA for 1 pA: the median is placed
+    // within its grid cell, so that each block's noise, and the record's, is that of the same noise
+    // off the grid (and its rounding) within a few per cent, and moves smoothly: no stretch apart.
+    const struct
+    {
+        double sd, step;
+        size_t width;
+    } cases[] = {{2.0, 1.953, 3}, {2.0, 0.98, 5}, {1.0, 1.0, 5}, {3.0, 0.61, 5}, {0.1, 0.0305, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "noise " << c.sd << " on steps of " << c.step);
+        const auto on = Measured(NoiseOnSteps(600000, -20.0, c.sd, c.step, 13), c.width);
+        const auto off = Measured(NoiseOnSteps(600000, -20.0, c.sd, 0.0, 13), c.width);
+        // Rounding adds its own noise: step^2 / 12 to the samples' variance, less after smoothing.
+        const double expected = off.Noise().Level() * std::sqrt(1.0 + c.step * c.step / 12.0 / (c.sd * c.sd));
+        EXPECT_NEAR(on.Noise().Level(), expected, 0.04 * expected);
+        const auto [low, high] = std::minmax_element(on.Noise().Judged().begin(), on.Noise().Judged().end());
+        EXPECT_GT(*low, 0.95 * on.Noise().Level());
+        EXPECT_LT(*high, 1.05 * on.Noise().Level());
+        EXPECT_TRUE(on.Noise().Stretches().empty());
     }
-    std::vector<const VY::RecordEnds*> after, before;
-    for (size_t r = 1; r < records.size(); ++r)
-        after.push_back(&records[r]);
-    VY::DifferenceHistogram pool;
-    const double pooled = VY::RecordNoise::PooledNoise(after, before, records[0], pool);
-    EXPECT_NEAR(pooled, 1.0, 0.1);
-    // Its own alone, which the current moves.
-    EXPECT_GT(VY::RecordNoise::PooledNoise({}, {}, records[0], pool), 1.2);
-    // At the end of the file, those before it.
-    EXPECT_NEAR(VY::RecordNoise::PooledNoise({}, after, records[0], pool), 1.0, 0.1);
+}
+
+// Records of 500 samples of noise of S.D. sd (a current of 150 at the start of the first where
+// current), as a short record's neighbours keep them.
+VY::RecordEnds EndsOf(double sd, bool current, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0.0, sd);
+    std::vector<float> samples(500);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(gauss(random) +
+                                        (current && i >= 20 ? 150.0 * std::exp(-(i - 20.0) / 60.0) : 0.0));
+    VY::RecordStatistics stats;
+    stats.Reset(1);
+    stats.Feed(samples.data(), samples.size());
+    stats.Finish();
+    EXPECT_FALSE(stats.Noise().Measured());
+    return stats.Noise().Ends();
+}
+
+TEST(VYRecordNoise, AShortRecordIsJudgedWithTheRecordsAroundItThatAgreeWithIt)
+{
+    // Records of 500 samples in noise of 1: a record like the others is judged by its differences
+    // together with those of the records on both sides; one whose own noise is plainly unlike
+    // theirs (a noisier sweep, or a quieter one) by its own; at the file's ends, the records on
+    // one side; a record between a quiet and a noisy run, with the run it is like.
+    VY::DifferenceHistogram pool, scratch;
+    const auto judge = [&](double own, const std::vector<double>& before, const std::vector<double>& after,
+                           uint32_t seed) {
+        std::vector<VY::RecordEnds> ends;
+        ends.push_back(EndsOf(own, false, seed));
+        for (double sd : before)
+            ends.push_back(EndsOf(sd, false, ++seed));
+        for (double sd : after)
+            ends.push_back(EndsOf(sd, false, ++seed));
+        std::vector<const VY::RecordEnds*> earlier, later;
+        for (size_t i = 0; i < before.size(); ++i)
+            earlier.push_back(&ends[1 + i]);
+        for (size_t i = 0; i < after.size(); ++i)
+            later.push_back(&ends[1 + before.size() + i]);
+        return VY::RecordNoise::Pool(later, earlier, ends[0], 1, pool, scratch);
+    };
+    const std::vector<double> quiet(12, 1.0);
+    const struct
+    {
+        const char* name;
+        double own;
+        std::vector<double> before, after;
+        double noise;
+        int sides;
+    } cases[] = {
+        {"like the others", 1.0, quiet, quiet, 1.0, 2},
+        {"a noisier sweep, 3 times", 3.0, quiet, quiet, 3.0, 0},
+        {"a noisier sweep, 8 times", 8.0, quiet, quiet, 8.0, 0},
+        {"a quieter sweep, a third", 1.0 / 3.0, quiet, quiet, 1.0 / 3.0, 0},
+        {"the file's first", 1.0, {}, quiet, 1.0, 1},
+        {"the file's last", 1.0, quiet, {}, 1.0, 1},
+        {"the last quiet one before noisy ones", 1.0, quiet, std::vector<double>(12, 2.5), 1.0, 1},
+        {"the first noisy one after quiet ones", 2.5, quiet, std::vector<double>(12, 2.5), 2.5, 1},
+    };
+    uint32_t seed = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VY::PooledJudgement j = judge(c.own, c.before, c.after, seed += 40);
+        EXPECT_EQ(j.sides, c.sides);
+        EXPECT_NEAR(j.noise, c.noise, 0.12 * c.noise);
+        EXPECT_NEAR(j.own, c.own, 0.15 * c.own);
+    }
+    // A large current in a record that its neighbours do not have raises its own noise plainly: it
+    // is judged by its own; one that they all have, alike: together.
+    std::vector<VY::RecordEnds> withCurrent;
+    for (uint32_t r = 0; r < 13; ++r)
+        withCurrent.push_back(EndsOf(1.0, true, 100 + r));
+    std::vector<const VY::RecordEnds*> after;
+    for (size_t r = 1; r < withCurrent.size(); ++r)
+        after.push_back(&withCurrent[r]);
+    const VY::PooledJudgement alike = VY::RecordNoise::Pool(after, {}, withCurrent[0], 1, pool, scratch);
+    EXPECT_EQ(alike.sides, 1);
+    EXPECT_NEAR(alike.noise, alike.own, 0.15 * alike.own);
 }
 
 TEST(VYCycleScanner, OfTwoEqualPeaksTheFirstIsTheEvent)
@@ -714,7 +869,7 @@ TEST(VYCycleScanner, TheSameEventsWhetherTheNoiseIsMeasuredBeforeOrAsTheSamplesC
             EXPECT_EQ(events[i].value, expected[i].value);
         }
         EXPECT_EQ(growing.Judged(), stats.Noise().Judged());
-        EXPECT_EQ(growing.Noise().Changes().size(), stats.Noise().Changes().size());
+        EXPECT_EQ(growing.Noise().Stretches().size(), stats.Noise().Stretches().size());
     }
 }
 
@@ -1180,10 +1335,17 @@ TEST(VYDetect, TheRunsNotesSayWhatTheRuleUsedInTheChannelsUnit)
                    shortAlone = note(0, 2.5e-12);
     past.share = shortPast.share = 0.8;
     shortPast.measured = shortOne.measured = shortOne.ownNoise = shortAlone.measured = false;
-    VY::RecordNote worsens = note(0, 2e-12), stepped = note(0, 0.289e-12);
+    VY::RecordNote worsens = note(0, 1.44e-12), stepped = note(0, 0.289e-12), floats = note(0, 1e-20);
     worsens.tickInterval = 50e-6;
-    worsens.changes = {{360400, 1.44e-12, 4.32e-12}, {600000, 4.32e-12, 1.5e-12}};
+    worsens.stretches = {{360400, 600000, 4.32e-12, false}, {1000000, -1, 0.9e-12, false}};
     stepped.step = 1e-12;
+    floats.floatRounding = true;
+    VY::RecordNote noisier = note(1, 8.1e-12), empty = note(2, 0.0), still = note(3, 0.0);
+    noisier.measured = false;
+    noisier.unlike = true;
+    noisier.around = 2e-12;
+    empty.holdsSamples = false;
+    still.varies = false;
     VY::RecordNote sealed = note(0, 1.7e-12), found = note(0, 1.7e-12);
     for (VY::RecordNote* n : {&sealed, &found}) {
         n->sdMode = true;
@@ -1240,10 +1402,32 @@ TEST(VYDetect, TheRunsNotesSayWhatTheRuleUsedInTheChannelsUnit)
         {"a noise that changes in a record",
          {worsens},
          pA,
-         {L"the noise changes in record 1 at 18.02 s from 1.44 pA to 4.32 pA and at 30.00 s from 4.32 pA to "
-          L"1.5 pA "
-          L"(the smoothed noise S.D.s): each peak is judged by the noise around it"},
+         {L"the noise changes in record 1 at 18.02 s from 1.44 pA to 4.32 pA and at 30.00 s back (a burst of "
+          L"11.98 s) and at 50.00 s from 1.44 pA to 0.9 pA (the smoothed noise S.D.s): each peak is judged "
+          L"by "
+          L"the noise around it"},
          2},
+        {"a sweep plainly noisier than the others",
+         {note(0, 2e-12), noisier, note(2, 2.1e-12)},
+         pA,
+         {L"(the middle of the records'; record 2 (unlike the records around it): 64.8 pA or more",
+          L"; record 2 is too short to measure its noise alone, but plainly noisier than the records around "
+          L"it "
+          L"(8.1 pA against 2 pA): it was judged by its own noise."},
+         1},
+        {"records without samples or that never change",
+         {note(0, 2e-12), empty, still},
+         pA,
+         {L"an event stands out by 16 pA or more: 8 x the smoothed noise, 2 pA; record 3 holds no samples; "
+          L"record 4 never changes: no peak stands out of it."},
+         1},
+        {"samples that vary by a float's rounding",
+         {floats},
+         pA,
+         {L"; the samples vary by no more than the rounding of their values to a float's precision: the "
+          L"noise "
+          L"is taken as that rounding."},
+         1},
         {"samples on steps finer than their noise",
          {stepped},
          pA,

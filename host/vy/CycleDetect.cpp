@@ -144,7 +144,7 @@ void CycleDetectEnum::RecordState::Restart(int32_t recordIndex, double tickInter
     statisticsDone = false;
     growing = false;
     scanning = false;
-    pooled = false;
+    pooled.reset();
     events.clear();
     complete = false;
 }
@@ -278,9 +278,9 @@ void CycleDetectEnum::ReadUntil(int64_t until)
             s.statistics.Finish();
             RecordEnds ends = s.statistics.Noise().Ends();
             if (!s.statistics.Noise().Measured())
-                if (const std::optional<double> pooled = PooledNoise(s.record, ends)) {
-                    s.statistics.Borrow(*pooled);
-                    s.pooled = true;
+                if (const std::optional<PooledJudgement> pooled = PooledNoise(s.record, ends)) {
+                    s.statistics.Borrow(pooled->noise);
+                    s.pooled = pooled;
                 }
             KeepEnds(s.record, std::move(ends));
             s.statisticsDone = true;
@@ -302,16 +302,17 @@ void CycleDetectEnum::ReadUntil(int64_t until)
         s.scanner.Feed(block.data(), static_cast<size_t>(read), s.events);
         s.readAt += read;
         if (hr != S_OK) {
-            std::optional<double> pooled;
+            std::optional<double> borrowed;
             if (s.growing) {
                 s.scanner.EndSamples();
                 RecordEnds ends = s.scanner.Noise().Ends();
                 if (!s.scanner.Noise().Measured())
-                    pooled = PooledNoise(s.record, ends);
-                s.pooled = pooled.has_value();
+                    s.pooled = PooledNoise(s.record, ends);
+                if (s.pooled)
+                    borrowed = s.pooled->noise;
                 KeepEnds(s.record, std::move(ends));
             }
-            s.scanner.Finish(s.events, pooled);
+            s.scanner.Finish(s.events, borrowed);
             s.complete = true;
             NoteRecordEnd();
             return;
@@ -357,14 +358,14 @@ void CycleDetectEnum::KeepEnds(int32_t record, RecordEnds ends)
     mEnds[record] = std::move(ends);
 }
 
-std::optional<double> CycleDetectEnum::PooledNoise(int32_t record, const RecordEnds& own)
+std::optional<PooledJudgement> CycleDetectEnum::PooledNoise(int32_t record, const RecordEnds& own)
 {
-    // The records after it first (a record's first differences are read without the rest of it),
-    // then those before it, nearest first.
+    // On each side the nearest records, up to kFewestDifferences of their differences: the first of
+    // those after it (read without the rest of them), the last of those before it.
     std::vector<const RecordEnds*> after, before;
-    int64_t have = own.differences;
     LONG count = 0;
-    if (mRecords && SUCCEEDED(mRecords->GetRecordCount(&count)))
+    if (mRecords && SUCCEEDED(mRecords->GetRecordCount(&count))) {
+        int64_t have = 0;
         for (int32_t r = record + 1; r < count && r <= record + kNeighbours && have < kFewestDifferences;
              ++r) {
             const RecordEnds* ends = EndsOf(r, false);
@@ -373,6 +374,8 @@ std::optional<double> CycleDetectEnum::PooledNoise(int32_t record, const RecordE
             after.push_back(ends);
             have += static_cast<int64_t>(ends->first.size());
         }
+    }
+    int64_t have = 0;
     for (int32_t r = record - 1; r >= 0 && r >= record - kNeighbours && have < kFewestDifferences; --r) {
         const RecordEnds* ends = EndsOf(r, true);
         if (!ends)
@@ -382,7 +385,7 @@ std::optional<double> CycleDetectEnum::PooledNoise(int32_t record, const RecordE
     }
     if (after.empty() && before.empty())
         return std::nullopt;
-    return RecordNoise::PooledNoise(after, before, own, mPool);
+    return RecordNoise::Pool(after, before, own, mState.width, mPool, mPoolScratch);
 }
 
 void CycleDetectEnum::NoteRecordEnd()
@@ -400,18 +403,26 @@ void CycleDetectEnum::NoteRecordEnd()
     const int64_t smoothed = s.scanner.Smoothed();
     note.share =
         smoothed > 0 ? static_cast<double>(s.scanner.AtOrPast()) / static_cast<double>(smoothed) : 0.0;
-    if (!noise.Judged().empty()) {
-        std::vector<double> sorted = noise.Judged();
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-        note.noise = sorted[sorted.size() / 2];
-    }
+    note.noise = noise.Level();
     note.measured = noise.Measured();
-    note.ownNoise = !s.pooled;
-    const double step = noise.Steps().step;
-    if (note.noise > 0.0 && RoundingNoise(step) >= note.noise * (1.0 - 1e-9))
-        note.step = step;
+    note.ownNoise = !s.pooled || s.pooled->sides == 0;
+    if (s.pooled) {
+        note.unlike = s.pooled->sides == 0;
+        note.around = s.pooled->around;
+    }
+    note.holdsSamples = noise.Count() > 0;
+    const StepSpan steps = noise.Steps();
+    note.varies = steps.changes > 0;
+    if (note.noise > 0.0 && RoundingNoise(steps.step) >= note.noise * (1.0 - 1e-9)) {
+        // The rounding to the samples' step decides the noise: a digitiser's or a CSV's, or the
+        // float's own where the samples hardly vary.
+        if (steps.FloatRounding())
+            note.floatRounding = true;
+        else
+            note.step = steps.step;
+    }
     if (note.measured)
-        note.changes = noise.Changes();
+        note.stretches = noise.Stretches();
     if (!s.growing) {
         note.mean = s.statistics.Mean();
         note.deviation = s.statistics.StandardDeviation();
@@ -620,25 +631,41 @@ std::wstring BoundText(double noise, const UnitText& unit)
 
 std::wstring NoiseText(const std::vector<RecordNote>& notes, const UnitText& unit)
 {
+    // The middle of the records whose samples vary: one without samples, or whose samples never
+    // change, has no noise to tell.
     std::vector<double> noises;
-    for (const RecordNote& n : notes)
-        noises.push_back(n.noise);
-    std::nth_element(noises.begin(), noises.begin() + static_cast<long>(noises.size() / 2), noises.end());
-    const double middle = noises[noises.size() / 2];
-    std::wstring text = L"an event stands out by " + BoundText(middle, unit);
-    // Records whose noise differs by more than a fifth, each with its own.
-    std::vector<const RecordNote*> apart;
-    for (const RecordNote& n : notes)
-        if (std::fabs(n.noise - middle) > 0.2 * middle)
-            apart.push_back(&n);
-    if (!apart.empty()) {
-        text += notes.size() > 1 ? L" (the middle of the records'; " : L" (";
-        for (size_t i = 0; i < apart.size() && i < 5; ++i)
-            text += (i == 0 ? L"" : L"; ") + std::wstring(L"record ") +
-                    std::to_wstring(apart[i]->record + 1) + L": " + BoundText(apart[i]->noise, unit);
-        if (apart.size() > 5)
-            text += L"; and " + std::to_wstring(apart.size() - 5) + L" more records";
-        text += L")";
+    std::vector<int32_t> empty, still;
+    for (const RecordNote& n : notes) {
+        if (!n.holdsSamples)
+            empty.push_back(n.record);
+        else if (!n.varies)
+            still.push_back(n.record);
+        else
+            noises.push_back(n.noise);
+    }
+    std::wstring text;
+    if (noises.empty()) {
+        text = L"no peak stands out: no sample of the records differs from the one before it";
+    } else {
+        std::nth_element(noises.begin(), noises.begin() + static_cast<long>(noises.size() / 2), noises.end());
+        const double middle = noises[noises.size() / 2];
+        text = L"an event stands out by " + BoundText(middle, unit);
+        // Records whose noise differs by more than a fifth, each with its own.
+        std::vector<const RecordNote*> apart;
+        for (const RecordNote& n : notes)
+            if (n.holdsSamples && n.varies && std::fabs(n.noise - middle) > 0.2 * middle)
+                apart.push_back(&n);
+        if (!apart.empty()) {
+            text += noises.size() > 1 ? L" (the middle of the records'; " : L" (";
+            for (size_t i = 0; i < apart.size() && i < 5; ++i)
+                text += (i == 0 ? L"" : L"; ") + std::wstring(L"record ") +
+                        std::to_wstring(apart[i]->record + 1) +
+                        (apart[i]->unlike ? L" (unlike the records around it)" : L"") + L": " +
+                        BoundText(apart[i]->noise, unit);
+            if (apart.size() > 5)
+                text += L"; and " + std::to_wstring(apart.size() - 5) + L" more records";
+            text += L")";
+        }
     }
     // Samples on steps finer than their noise: the rounding is the noise.
     const auto stepped =
@@ -647,14 +674,24 @@ std::wstring NoiseText(const std::vector<RecordNote>& notes, const UnitText& uni
         text += L"; the samples lie on steps of " + InUnit(stepped->step, unit) +
                 L" and their noise is finer than that: the noise is taken as the rounding to the step, " +
                 InUnit(stepped->step, unit) + L" / sqrt(12) = " + InUnit(RoundingNoise(stepped->step), unit) +
-                L", on the windows where it is more than the noise measured";
-    // Records too short to measure their noise: pooled with the records around them.
-    std::vector<int32_t> pooled, alone;
+                L", on the blocks where it is more than the noise measured";
+    else if (std::any_of(notes.begin(), notes.end(), [](const RecordNote& n) { return n.floatRounding; }))
+        text += L"; the samples vary by no more than the rounding of their values to a float's precision: "
+                L"the noise is taken as that rounding";
+    // Records too short to measure their noise: pooled with the records around them that agree
+    // with them, or judged by their own where theirs is plainly unlike those records'.
+    std::vector<int32_t> pooled, alone, unlike;
     std::vector<double> pooledNoises;
+    const RecordNote* firstUnlike = nullptr;
     for (const RecordNote& n : notes) {
-        if (n.measured)
+        if (n.measured || !n.holdsSamples)
             continue;
-        (n.ownNoise ? alone : pooled).push_back(n.record);
+        if (n.unlike) {
+            unlike.push_back(n.record);
+            firstUnlike = firstUnlike ? firstUnlike : &n;
+        } else {
+            (n.ownNoise ? alone : pooled).push_back(n.record);
+        }
         if (!n.ownNoise)
             pooledNoises.push_back(n.noise);
     }
@@ -669,22 +706,42 @@ std::wstring NoiseText(const std::vector<RecordNote>& notes, const UnitText& uni
                 (*low == *high ? InUnit(*low, unit)
                                : L"from " + InUnit(*low, unit) + L" to " + InUnit(*high, unit));
     }
+    if (!unlike.empty()) {
+        const RecordNote& n = *firstUnlike;
+        text += L"; " + RecordList(unlike) +
+                (unlike.size() == 1
+                     ? L" is too short to measure its noise alone, but plainly " +
+                           std::wstring(n.noise > n.around ? L"noisier" : L"quieter") +
+                           L" than the records around it (" + InUnit(n.noise, unit) + L" against " +
+                           InUnit(n.around, unit) + L"): it was judged by its own noise"
+                     : std::wstring(L" are too short to measure their noise alone, but each "
+                                    L"plainly unlike the records around it (record ") +
+                           std::to_wstring(n.record + 1) + L": " + InUnit(n.noise, unit) + L" against " +
+                           InUnit(n.around, unit) + L"): each was judged by its own noise");
+    }
     if (!alone.empty())
         text += L"; " + RecordList(alone) +
                 (alone.size() == 1 ? L" is too short to measure its noise and has no other records to pool "
                                      L"with: it was judged by its own few differences"
                                    : L" are too short to measure their noise and have no other records to "
                                      L"pool with: each was judged by its own few differences");
+    if (!empty.empty())
+        text += L"; " + RecordList(empty) + (empty.size() == 1 ? L" holds no samples" : L" hold no samples");
+    if (!still.empty())
+        text += L"; " + RecordList(still) +
+                (still.size() == 1 ? L" never changes: no peak stands out of it"
+                                   : L" never change: no peak stands out of them");
     return text + L".";
 }
 
-// Where the noise of a record changes by more than a fifth.
+// Where the noise of a record changes by more than a fifth: the stretches judged by another noise
+// than most of the record, as changes and back.
 std::wstring ChangesText(const std::vector<RecordNote>& notes, const UnitText& unit)
 {
     std::wostringstream text;
     int records = 0, more = 0;
     for (const RecordNote& n : notes) {
-        if (n.changes.empty())
+        if (n.stretches.empty())
             continue;
         if (records == 5) {
             ++more;
@@ -695,17 +752,29 @@ std::wstring ChangesText(const std::vector<RecordNote>& notes, const UnitText& u
         const double block = static_cast<double>(kNoiseBlock) * n.tickInterval;
         const int decimals =
             block > 0.0 ? std::clamp(static_cast<int>(std::ceil(-std::log10(block))), 0, 6) : 3;
-        for (size_t i = 0; i < n.changes.size() && i < 4; ++i) {
-            const NoiseChange& c = n.changes[i];
+        const auto seconds = [&](int64_t tick) {
             std::wostringstream at;
-            at << std::fixed << std::setprecision(decimals) << static_cast<double>(c.tick) * n.tickInterval;
-            text << (i == 0                                ? L" at "
-                     : i + 1 == n.changes.size() || i == 3 ? L" and at "
-                                                           : L", at ")
-                 << at.str() << L" s from " << InUnit(c.from, unit) << L" to " << InUnit(c.to, unit);
+            at << std::fixed << std::setprecision(decimals) << static_cast<double>(tick) * n.tickInterval;
+            return at.str();
+        };
+        const size_t told = std::min<size_t>(n.stretches.size(), 4);
+        for (size_t i = 0; i < told; ++i) {
+            const NoiseStretch& s = n.stretches[i];
+            text << (i == 0 ? L" " : i + 1 == told ? L" and " : L", ");
+            if (s.to < 0)
+                text << L"at " << seconds(s.from) << L" s from " << InUnit(n.noise, unit) << L" to "
+                     << InUnit(s.noise, unit);
+            else if (s.fromStart)
+                text << L"at " << seconds(s.to) << L" s from " << InUnit(s.noise, unit) << L" to "
+                     << InUnit(n.noise, unit);
+            else
+                text << L"at " << seconds(s.from) << L" s from " << InUnit(n.noise, unit) << L" to "
+                     << InUnit(s.noise, unit) << L" and at " << seconds(s.to) << L" s back ("
+                     << (s.noise > n.noise ? L"a burst of " : L"a quieter stretch of ")
+                     << seconds(s.to - s.from) << L" s)";
         }
-        if (n.changes.size() > 4)
-            text << L" (and " << n.changes.size() - 4 << L" more times)";
+        if (n.stretches.size() > told)
+            text << L" (and " << n.stretches.size() - told << L" more times)";
         ++records;
     }
     if (records == 0)

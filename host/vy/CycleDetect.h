@@ -100,7 +100,8 @@ private:
         bool growing = false;
         CycleScanner scanner;
         bool scanning = false; // the scanner has been started on this record
-        bool pooled = false;   // judged by the noise pooled with the records around it
+        // Too short to measure its noise alone: how the records around it judged it.
+        std::optional<PooledJudgement> pooled;
         std::vector<CycleEvent> events;
         bool complete = false; // read to the record's end: every event is known
 
@@ -113,9 +114,9 @@ private:
     void ReadUntil(int64_t until);
     // The record has been read to its end: tells the class what the run's notes say of it.
     void NoteRecordEnd();
-    // The noise that judges a record too short to measure its own: its differences pooled with the
-    // nearest of the records around it (RecordNoise::PooledNoise); none without any.
-    std::optional<double> PooledNoise(int32_t record, const RecordEnds& own);
+    // How a record too short to measure its own noise is judged with the records around it
+    // (RecordNoise::Pool); none without any.
+    std::optional<PooledJudgement> PooledNoise(int32_t record, const RecordEnds& own);
     // The ends of another record of the source: as read before, else read now (its first
     // differences, or all of it when its last are asked for); null when it cannot be read.
     const RecordEnds* EndsOf(int32_t record, bool last);
@@ -135,6 +136,7 @@ private:
     RecordStatistics mNeighbour; // what reads another record's ends
     std::vector<float> mNeighbourBlock;
     DifferenceHistogram mPool; // a short record's differences with those around it
+    DifferenceHistogram mPoolScratch;
     std::vector<float> mBlock; // the samples of one read
     long mPosition = 0;
     double mTickInterval = 0.0;
@@ -147,15 +149,20 @@ struct RecordNote
     int32_t record = 0;
     double threshold = 0.0; // the level of the detection function
     bool sdMode = false;
-    double k = 0.0;       // S.D. mode: the threshold in S.D.s of the record
-    double share = 0.0;   // of the smoothed samples at or past the level
-    double noise = 0.0;   // the noise S.D. that judged its peaks (the middle of its blocks')
-    bool measured = true; // long enough to measure its noise, and to tell where its baseline lies
-    bool ownNoise = true; // judged by its own noise, not pooled with the records around it
-    double step = 0.0;    // the samples' step, where its rounding is the noise that judged it
+    double k = 0.0;             // S.D. mode: the threshold in S.D.s of the record
+    double share = 0.0;         // of the smoothed samples at or past the level
+    double noise = 0.0;         // the noise S.D. that judged its peaks (the middle of its blocks')
+    bool measured = true;       // long enough to measure its noise alone, and to tell where its baseline lies
+    bool ownNoise = true;       // judged by its own noise, not pooled with the records around it
+    bool unlike = false;        // too short, and its noise plainly unlike theirs: judged by its own
+    double around = 0.0;        // too short: the noise of the records around it
+    bool holdsSamples = true;   // some sample is a number
+    bool varies = true;         // some sample differs from the one before
+    double step = 0.0;          // the samples' step, where its rounding is the noise that judged it
+    bool floatRounding = false; // where the rounding of a float's values is
     double tickInterval = 0.0;
-    std::vector<NoiseChange> changes; // where its noise changes by more than a fifth
-    double mean = 0.0;                // S.D. mode: the record's mean and S.D.
+    std::vector<NoiseStretch> stretches; // judged by a noise more than a fifth from its middle
+    double mean = 0.0;                   // S.D. mode: the record's mean and S.D.
     double deviation = 0.0;
     int64_t events = 0;
 };

@@ -27,6 +27,8 @@ double BinStart(uint32_t bin)
 
 // The median absolute difference of Gaussian noise of S.D. 1 between two independent samples.
 constexpr double kMedianDifference = 0.6744897501960817 * 1.4142135623730951;
+// A normal's S.D. over the median of its magnitude.
+constexpr double kSpreadOfPairs = 1.0 / 0.6744897501960817;
 
 } // namespace
 
@@ -73,20 +75,21 @@ void DifferenceHistogram::Reset()
     mHighest = 0;
 }
 
-double DifferenceHistogram::Median() const
+double DifferenceHistogram::Median(double grid) const
 {
     if (mCount == 0)
         return kNone;
-    // The middle difference, placed evenly within its bin.
     // Counted in whole differences: below + here >= count / 2 as 2 (below + here) >= count.
     const uint64_t whole = static_cast<uint64_t>(mCount);
+    const double middle = 0.5 * static_cast<double>(mCount);
     uint64_t below = 0;
     uint32_t bin = mLowest;
     if (bin == 0) {
-        // Equal samples fill bin 0; the empty bins after it are passed by groups below.
-        if (2 * uint64_t{mBins[0]} >= whole)
-            return 0.0; // equal samples, or all but equal
-        below = mBins[0];
+        // Equal samples: a noise finer than the step, which the step's rounding tells.
+        const uint64_t zeros = mBins[0];
+        if (2 * zeros >= whole)
+            return 0.0;
+        below = zeros;
         bin = 1;
     }
     while (bin <= mHighest) {
@@ -102,12 +105,17 @@ double DifferenceHistogram::Median() const
         }
         const uint64_t here = mBins[bin];
         if (2 * (below + here) >= whole) {
-            const double middle = 0.5 * static_cast<double>(mCount);
             const double low = BinStart(bin);
             const double high = BinStart(bin + 1);
-            return std::isfinite(high) ? low + (high - low) * (middle - static_cast<double>(below)) /
-                                                   static_cast<double>(here)
-                                       : low;
+            if (!std::isfinite(high))
+                return low;
+            const double share = (middle - static_cast<double>(below)) / static_cast<double>(here);
+            if (grid >= 2.0 * (high - low)) {
+                // The bin holds one grid value, and the bins up to the next ones none: its cell.
+                const double k = std::max(1.0, std::round(0.5 * (low + high) / grid));
+                return (k - 0.5 + share) * grid;
+            }
+            return low + (high - low) * share;
         }
         below += here;
         ++bin;
@@ -115,9 +123,9 @@ double DifferenceHistogram::Median() const
     return kNone;
 }
 
-double DeviationOf(const DifferenceHistogram& differences)
+double DeviationOf(const DifferenceHistogram& differences, double grid)
 {
-    return differences.Median() / kMedianDifference;
+    return differences.Median(grid) / kMedianDifference;
 }
 
 // NoiseEstimate
@@ -153,35 +161,85 @@ double RoundingNoise(double step)
 double StepSpan::Noise() const
 {
     const double span = high - low;
-    if (!std::isfinite(span) || 100 * changes < samples)
+    if (!std::isfinite(span) || !std::isfinite(step))
         return 0.0;
     return std::min(RoundingNoise(step), span / 32.0);
 }
 
+bool StepSpan::FloatRounding() const
+{
+    // A float holds 24 bits: a value's own rounding is 2^-24 of it, a digitiser's step far more.
+    constexpr double kSteps = 131072.0; // 2^17
+    return std::isfinite(step) && step * kSteps < std::max(std::fabs(low), std::fabs(high));
+}
+
+namespace {
+
+// Where two noises agree: their logarithms within spread errors of one value; a noise of nothing
+// agrees with any, and one of samples that never change only with another.
+bool NoisesAgree(double a, double aCount, double b, double bCount, double kappa, double spread)
+{
+    if (aCount <= 0.0 || bCount <= 0.0)
+        return true;
+    if (a <= 0.0 || b <= 0.0)
+        return a == b;
+    return std::fabs(std::log(a / b)) <= spread * kappa * (1.0 / std::sqrt(aCount) + 1.0 / std::sqrt(bCount));
+}
+
+// The error factor from the noises of neighbouring cells, each pair's difference of logarithms
+// over the error it would have with kappa 1 (the median of a normal's magnitude is 0.6745 of its
+// S.D.); kUnknownError where fewer than four pairs tell it.
+double ErrorOfPairs(std::vector<double>& z)
+{
+    if (z.size() < 4)
+        return kUnknownError;
+    std::nth_element(z.begin(), z.begin() + static_cast<long>(z.size() / 2), z.end());
+    return std::max(kLeastError, kSpreadOfPairs * z[z.size() / 2]);
+}
+
+double PairSpread(double a, double aCount, double b, double bCount)
+{
+    return std::fabs(std::log(b / a)) / std::sqrt(1.0 / aCount + 1.0 / bCount);
+}
+
+} // namespace
+
 // RecordNoise
 
-void RecordNoise::Reset()
+void RecordNoise::Reset(size_t width)
 {
-    mWindow.Make();
-    mWindow.Reset();
-    if (mBins.size() != static_cast<size_t>(kRing))
-        mBins.assign(static_cast<size_t>(kRing), kNoDifference);
+    mWidth = std::max<size_t>(width, 1);
+    mBlock.Make();
+    mBlock.Reset();
+    mWide.Make();
+    mWide.Reset();
+    mWideFrom = 0;
+    if (mBins.size() != static_cast<size_t>(kBinBlocks * kNoiseBlock))
+        mBins.assign(static_cast<size_t>(kBinBlocks * kNoiseBlock), kNoDifference);
+    mBlockSlot = 0;
+    if (mBlocks.size() != static_cast<size_t>(kBlockRing))
+        mBlocks.assign(static_cast<size_t>(kBlockRing), BlockNoise{});
+    mErrors.clear();
     mFirst.clear();
     mFirstKnown = false;
-    mBlockSteps.clear();
+    mFirstSteps = {};
+    mAllSteps = {};
     mBlockTicks.clear();
     mRaw = {};
     mLastRaw = std::numeric_limits<double>::quiet_NaN();
-    mRawInBlock = 0;
-    mInBlock = 0;
     mRawCount = 0;
+    mRawInBlock = 0;
+    mRawBlocks = 0;
+    mInBlock = 0;
     mDifferences = 0;
     std::fill(std::begin(mRecent), std::end(mRecent), 0.0);
     mSlot = 0;
     mCount = 0;
-    mWindows.clear();
-    mWindowsFrom = kWindowBlocks - 1;
+    mFirstSmoothed = 0.0;
+    mLastSmoothed = 0.0;
     mJudged.clear();
+    mOwn = 0.0;
+    mLevel = 0.0;
     mFinished = false;
     mMeasured = false;
 }
@@ -244,12 +302,14 @@ void RecordNoise::FeedRun(const double* smoothed, const int64_t* ticks, size_t c
     // As Feed, a block at a time: the bins into the ring, where one block's lie together, then
     // counted from there.
     const auto lag = static_cast<int64_t>(kNoiseLag);
+    if (count > 0 && mCount == 0)
+        mFirstSmoothed = smoothed[0];
     for (size_t k = 0; k < count;) {
         if (mInBlock == 0)
             StartBlock(ticks[k]);
         const auto take =
             static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - k), kNoiseBlock - mInBlock));
-        uint16_t* ring = mBins.data() + (static_cast<size_t>(mCount) & kRingMask);
+        uint16_t* ring = mBins.data() + mBlockSlot + static_cast<size_t>(mInBlock);
         size_t j = 0;
         // The first differences of a record, or those that reach back before this call.
         for (; j < take && (mCount + static_cast<int64_t>(j) < lag || static_cast<int64_t>(k + j) < lag);
@@ -270,9 +330,7 @@ void RecordNoise::FeedRun(const double* smoothed, const int64_t* ticks, size_t c
             const uint32_t b = DifferenceHistogram::BinOf(now[j] - now[static_cast<int64_t>(j) - lag]);
             ring[j] = b == DifferenceHistogram::kNoBin ? kNoDifference : static_cast<uint16_t>(b);
         }
-        const int64_t had = mWindow.Count();
-        mWindow.Add(ring, take, kNoDifference);
-        mDifferences += mWindow.Count() - had;
+        mBlock.Add(ring, take, kNoDifference);
         mCount += static_cast<int64_t>(take);
         k += take;
         mInBlock += static_cast<int64_t>(take);
@@ -288,11 +346,14 @@ void RecordNoise::FeedRun(const double* smoothed, const int64_t* ticks, size_t c
     for (size_t k = from; k < count; ++k)
         mRecent[(mSlot + k) % kNoiseLag] = smoothed[k];
     mSlot = (mSlot + count) % kNoiseLag;
+    if (count > 0)
+        mLastSmoothed = smoothed[count - 1];
 }
 
 void RecordNoise::StartBlock(int64_t tick)
 {
     mBlockTicks.push_back(tick < 0 ? mCount : tick);
+    mBlockSlot = static_cast<size_t>(mCount / kNoiseBlock % kBinBlocks * kNoiseBlock);
 }
 
 void RecordNoise::KeepFirst()
@@ -300,14 +361,18 @@ void RecordNoise::KeepFirst()
     mFirst.clear();
     for (int64_t i = static_cast<int64_t>(kNoiseLag);
          i < std::min(mCount, static_cast<int64_t>(kNoiseLag) + kFewestDifferences); ++i)
-        if (const uint16_t bin = mBins[static_cast<size_t>(i) & kRingMask]; bin != kNoDifference)
+        if (const uint16_t bin = BinsOf(i / kNoiseBlock)[i % kNoiseBlock]; bin != kNoDifference)
             mFirst.push_back(bin);
     mFirstKnown = true;
 }
 
 void RecordNoise::EndRawBlock()
 {
-    mBlockSteps.push_back(mRaw);
+    BlockAt(mRawBlocks).steps = mRaw;
+    mAllSteps.Merge(mRaw);
+    if (mRawBlocks < kFirstBlocks)
+        mFirstSteps.Merge(mRaw);
+    ++mRawBlocks;
     mRaw = {};
     mRawInBlock = 0;
 }
@@ -315,60 +380,128 @@ void RecordNoise::EndRawBlock()
 StepSpan RecordNoise::StepsOf(int64_t first, int64_t last) const
 {
     StepSpan steps;
-    for (int64_t b = std::max<int64_t>(first, 0); b <= last && b < static_cast<int64_t>(mBlockSteps.size());
-         ++b)
-        steps.Merge(mBlockSteps[static_cast<size_t>(b)]);
+    for (int64_t b = std::max<int64_t>(first, 0); b <= last && b < mRawBlocks; ++b)
+        steps.Merge(BlockAt(b).steps);
     return steps;
 }
 
-double RecordNoise::WindowNoise(int64_t first, int64_t last) const
+double RecordNoise::GridOf(double step) const
 {
-    const double median = DeviationOf(mWindow);
-    return std::max(std::isfinite(median) ? median : 0.0, StepsOf(first, last).Noise());
-}
-
-double RecordNoise::WindowOf(int64_t block, int64_t lastBlock) const
-{
-    const int64_t from = std::min(kWindowBlocks - 1, lastBlock);
-    return mWindows[static_cast<size_t>(std::clamp(block, from, lastBlock) - from)];
-}
-
-double RecordNoise::Judge(int64_t block, int64_t lastBlock) const
-{
-    // Windows agree within a tenth: more than windows of a noise that stays differ by.
-    const auto agree = [](double a, double b) { return std::fabs(a - b) <= 0.1 * std::min(a, b); };
-    // Where the noise stays, it is measured over more: the mean of the kWideWindows windows before
-    // the block's end and as many after it.
-    double before = 0.0, after = 0.0;
-    for (int64_t k = 0; k < kWideWindows; ++k) {
-        before += WindowOf(block - k * kWindowBlocks, lastBlock);
-        after += WindowOf(block + (k + 1) * kWindowBlocks, lastBlock);
-    }
-    if (agree(before, after))
-        return 0.5 * (before + after) / static_cast<double>(kWideWindows);
-    // Where it changes, over less: the window that ends with the block and the one after it,
-    // their mean where they agree, else the noisier: on the noisy side of a change, a block is
-    // never judged by the quiet side's noise.
-    const double own = WindowOf(block, lastBlock), next = WindowOf(block + kWindowBlocks, lastBlock);
-    return agree(own, next) ? 0.5 * (own + next) : std::max(own, next);
+    return std::isfinite(step) ? step / static_cast<double>(mWidth) : 0.0;
 }
 
 void RecordNoise::EndBlock()
 {
-    const int64_t e = mCount / kNoiseBlock - 1; // the block just complete
+    CloseBlock(mCount / kNoiseBlock - 1);
+}
+
+void RecordNoise::CloseBlock(int64_t e)
+{
+    // The block's own noise, on the grid of the step of the blocks up to it.
+    BlockNoise& block = BlockAt(e);
+    const double own = DeviationOf(mBlock, GridOf(StepsOf(e - kErrorGroup, e).step));
+    block.noise = std::isfinite(own) ? own : 0.0;
+    block.count = mBlock.Count();
+    mDifferences += block.count;
+    mWide.Add(mBlock);
+    mBlock.Reset();
     if (e == kFirstBlocks - 1)
         KeepFirst();
-    if (e < kWindowBlocks - 1)
-        return;
-    mWindows.push_back(WindowNoise(e - kWindowBlocks + 1, e));
-    // The block that leaves the window.
-    // (The ring holds whole blocks: one block's bins lie together.)
-    const auto leaving = static_cast<size_t>((e - kWindowBlocks + 1) * kNoiseBlock) & kRingMask;
-    mWindow.Remove(mBins.data() + leaving, static_cast<size_t>(kNoiseBlock), kNoDifference);
-    // The block whose last window after it is this one.
-    const int64_t b = e - kWideWindows * kWindowBlocks;
-    if (b >= 0)
-        mJudged.push_back(Judge(b, e));
+    // The widest stretches around the block kSideBlocks back: the blocks from 2 kSideBlocks back.
+    if (e - 2 * kSideBlocks - 1 >= mWideFrom) {
+        mWide.Remove(BinsOf(mWideFrom), static_cast<size_t>(kNoiseBlock), kNoDifference);
+        ++mWideFrom;
+    }
+    if (e >= kSideBlocks)
+        Widest(e - kSideBlocks, mWideFrom, e);
+    // The error of a group, once the blocks within kSideBlocks of its middle are in.
+    const int64_t middle = e - kSideBlocks - kErrorGroup / 2;
+    if (middle >= 0 && middle % kErrorGroup == 0)
+        MeasureError(middle / kErrorGroup, std::max<int64_t>(0, e - 2 * kSideBlocks), e);
+    // The block whose stretches and error are all in.
+    if (const int64_t c = e - kJudgeDelay; c >= 0)
+        mJudged.push_back(Judge(c, e));
+}
+
+void RecordNoise::Widest(int64_t block, int64_t first, int64_t last)
+{
+    const StepSpan steps = StepsOf(first, last);
+    BlockNoise& b = BlockAt(block);
+    const double median = DeviationOf(mWide, GridOf(steps.step));
+    b.wide = std::isfinite(median) ? median : 0.0;
+    b.rounding = steps.Noise();
+}
+
+void RecordNoise::MeasureError(int64_t group, int64_t first, int64_t last)
+{
+    // The spread of neighbouring blocks' noises.
+    std::vector<double>& z = mSpread;
+    z.clear();
+    for (int64_t b = first; b < last; ++b) {
+        const BlockNoise &x = BlockAt(b), &y = BlockAt(b + 1);
+        if (x.count >= 16 && y.count >= 16 && x.noise > 0.0 && y.noise > 0.0)
+            z.push_back(
+                PairSpread(x.noise, static_cast<double>(x.count), y.noise, static_cast<double>(y.count)));
+    }
+    if (mErrors.size() <= static_cast<size_t>(group))
+        mErrors.resize(static_cast<size_t>(group) + 1, kUnknownError);
+    mErrors[static_cast<size_t>(group)] = ErrorOfPairs(z);
+}
+
+RecordNoise::Side RecordNoise::Stretch(int64_t block, int64_t direction, int64_t lastBlock,
+                                       double kappa) const
+{
+    // The 1, 2, 4, ... blocks nearest it on this side, each doubling kept while its farther half
+    // agrees with its nearer: the widest so kept is the stretch.
+    const int64_t edge = direction < 0 ? block : lastBlock - block;
+    Side best;
+    double sum = 0.0;
+    for (int64_t span = 1; span <= kSideBlocks; span *= 2) {
+        const int64_t to = std::min(span, edge);
+        if (to <= best.reach)
+            break;
+        double farSum = 0.0, farCount = 0.0;
+        for (int64_t k = best.reach + 1; k <= to; ++k) {
+            const BlockNoise& b = BlockAt(block + direction * k);
+            farSum += b.noise * static_cast<double>(b.count);
+            farCount += static_cast<double>(b.count);
+        }
+        if (best.count > 0.0 && farCount > 0.0 &&
+            !NoisesAgree(best.noise, best.count, farSum / farCount, farCount, kappa, kStretchSpread))
+            break;
+        sum += farSum;
+        best.count += farCount;
+        best.reach = to;
+        best.noise = best.count > 0.0 ? sum / best.count : 0.0;
+    }
+    return best;
+}
+
+double RecordNoise::Judge(int64_t block, int64_t lastBlock) const
+{
+    const BlockNoise& own = BlockAt(block);
+    const double kappa = mErrors[static_cast<size_t>(block / kErrorGroup)];
+    const Side before = Stretch(block, -1, lastBlock, kappa), after = Stretch(block, 1, lastBlock, kappa);
+    const auto ownCount = static_cast<double>(own.count);
+    double noise = 0.0;
+    if (NoisesAgree(before.noise, before.count, after.noise, after.count, kappa, kStretchSpread)) {
+        // Both stretches as wide as they may be: the median of all their differences, which the
+        // wide histogram gave; else the mean of their blocks' medians and its own.
+        const bool widest = before.reach == std::min(block, kSideBlocks) &&
+                            after.reach == std::min(lastBlock - block, kSideBlocks);
+        const double count = ownCount + before.count + after.count;
+        noise = widest ? own.wide
+                : count > 0.0
+                    ? (own.noise * ownCount + before.noise * before.count + after.noise * after.count) / count
+                    : 0.0;
+    } else {
+        // A change lies at the block: the noisiest, so that a block that holds some of a noisier
+        // stretch is judged by it; but a stretch of one block alone, unlike those beyond it, is an
+        // event's (a large current's decay fills a block), no change.
+        noise =
+            std::max({own.noise, before.reach > 1 ? before.noise : 0.0, after.reach > 1 ? after.noise : 0.0});
+    }
+    return std::max(noise, own.rounding);
 }
 
 void RecordNoise::Finish()
@@ -376,26 +509,49 @@ void RecordNoise::Finish()
     if (mFinished)
         return;
     mFinished = true;
-    mMeasured = mDifferences >= kFewestDifferences;
-    if (mRawCount % kNoiseBlock != 0)
+    if (mRawInBlock > 0)
         EndRawBlock();
-    if (!mFirstKnown)
-        KeepFirst();
+    // Too few samples for a difference 12 apart: the last less the first.
+    if (mCount >= 2 && mCount <= static_cast<int64_t>(kNoiseLag)) {
+        const uint32_t b = DifferenceHistogram::BinOf(mLastSmoothed - mFirstSmoothed);
+        if (b != DifferenceHistogram::kNoBin) {
+            mBlock.Add(b);
+            mBins[mBlockSlot + static_cast<size_t>(mInBlock) - 1] = static_cast<uint16_t>(b);
+        }
+    }
     if (mCount == 0) {
-        mWindows.assign(1, 0.0);
-        mWindowsFrom = 0;
+        KeepFirst();
         return;
     }
     const int64_t last = (mCount - 1) / kNoiseBlock;
-    if (last < kWindowBlocks - 1) {
-        // One window: all of the record.
-        mWindows.assign(1, WindowNoise(0, last));
-        mWindowsFrom = last;
-    } else if (mCount % kNoiseBlock != 0) {
-        mWindows.push_back(WindowNoise(last - kWindowBlocks + 1, last));
+    if (mInBlock > 0)
+        CloseBlock(last);
+    if (!mFirstKnown)
+        KeepFirst();
+    // The widest stretches of the last blocks reach the record's end.
+    for (int64_t c = std::max<int64_t>(0, last - kSideBlocks + 1); c <= last; ++c) {
+        for (; mWideFrom < c - kSideBlocks; ++mWideFrom)
+            mWide.Remove(BinsOf(mWideFrom), static_cast<size_t>(kNoiseBlock), kNoDifference);
+        Widest(c, mWideFrom, last);
     }
-    for (auto b = static_cast<int64_t>(mJudged.size()); b <= last; ++b)
-        mJudged.push_back(Judge(b, last));
+    mMeasured = mDifferences >= kFewestDifferences;
+    if (!mMeasured) {
+        // Judged as one: all its differences (the wide histogram holds them all).
+        mOwn = BlockAt(0).wide;
+        mJudged.assign(static_cast<size_t>(last) + 1, std::max(mOwn, mAllSteps.Noise()));
+        mLevel = mJudged.front();
+        return;
+    }
+    for (auto g = static_cast<int64_t>(mErrors.size()); g <= last / kErrorGroup; ++g) {
+        const int64_t middle = g * kErrorGroup + kErrorGroup / 2;
+        MeasureError(g, std::max<int64_t>(0, middle - kSideBlocks), std::min(last, middle + kSideBlocks));
+    }
+    for (auto c = static_cast<int64_t>(mJudged.size()); c <= last; ++c)
+        mJudged.push_back(Judge(c, last));
+    std::vector<double> sorted = mJudged;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    mLevel = sorted[sorted.size() / 2];
+    mOwn = mLevel;
 }
 
 void RecordNoise::Borrow(double noise)
@@ -403,7 +559,7 @@ void RecordNoise::Borrow(double noise)
     if (!mFinished || mMeasured)
         return;
     std::fill(mJudged.begin(), mJudged.end(), noise);
-    std::fill(mWindows.begin(), mWindows.end(), noise);
+    mLevel = noise;
 }
 
 double RecordNoise::At(int64_t index) const
@@ -411,7 +567,7 @@ double RecordNoise::At(int64_t index) const
     auto block = static_cast<size_t>(std::max<int64_t>(index, 0) / kNoiseBlock);
     if (mFinished) {
         if (mJudged.empty())
-            return mWindows.empty() ? 0.0 : mWindows.front();
+            return 0.0;
         block = std::min(block, mJudged.size() - 1);
     }
     return block < mJudged.size() ? mJudged[block] : kNone;
@@ -420,114 +576,210 @@ double RecordNoise::At(int64_t index) const
 StepSpan RecordNoise::Steps() const
 {
     // The blocks' and the block going on, whose samples have not all come.
-    StepSpan steps = StepsOf(0, static_cast<int64_t>(mBlockSteps.size()) - 1);
+    StepSpan steps = mAllSteps;
     steps.Merge(mRaw);
     return steps;
 }
 
+std::vector<NoiseStretch> RecordNoise::Stretches() const
+{
+    std::vector<NoiseStretch> stretches;
+    if (!mFinished || !mMeasured || !(mLevel > 0.0))
+        return stretches;
+    const auto apart = [this](double noise) {
+        return std::fabs(noise - mLevel) > 0.2 * std::min(noise, mLevel);
+    };
+    // Runs of blocks apart from the level on one side of it; runs on the same side a block or two
+    // apart are one stretch (where a change lies the blocks around it may be judged by either side).
+    constexpr size_t kGap = 2;
+    std::vector<double> inside;
+    const size_t blocks = mJudged.size();
+    for (size_t b = 0; b < blocks;) {
+        if (!apart(mJudged[b])) {
+            ++b;
+            continue;
+        }
+        const bool noisier = mJudged[b] > mLevel;
+        const auto same = [&](size_t i) { return apart(mJudged[i]) && (mJudged[i] > mLevel) == noisier; };
+        inside.clear();
+        size_t e = b;
+        for (size_t i = b; i < blocks && i <= e + kGap; ++i)
+            if (same(i)) {
+                inside.push_back(mJudged[i]);
+                e = i;
+            }
+        std::nth_element(inside.begin(), inside.begin() + static_cast<long>(inside.size() / 2), inside.end());
+        stretches.push_back(
+            {mBlockTicks[b], e + 1 < blocks ? mBlockTicks[e + 1] : -1, inside[inside.size() / 2], b == 0});
+        b = e + 1;
+    }
+    return stretches;
+}
+
 namespace {
 
-// What the median of differences measures where half of them are of Gaussian noise of S.D. a and
-// half of S.D. b: the median m of the two halves together, erf(m / 2a) + erf(m / 2b) = 1 (a
-// difference of two samples has S.D. sqrt(2) times theirs), as DeviationOf gives it.
-double HalfAndHalf(double a, double b)
+// The noise of some differences' bins (those that are not none), on a grid; 0 without any.
+double NoiseOfBins(const uint16_t* bins, size_t count, double grid, DifferenceHistogram& scratch)
 {
-    double low = 0.0, high = 10.0 * std::max(a, b);
-    for (int i = 0; i < 60; ++i) {
-        const double m = 0.5 * (low + high);
-        (std::erf(m / (2.0 * a)) + std::erf(m / (2.0 * b)) < 1.0 ? low : high) = m;
-    }
-    return 0.5 * (low + high) / kMedianDifference;
+    scratch.Make();
+    scratch.Reset();
+    scratch.Add(bins, count, UINT16_MAX);
+    const double noise = DeviationOf(scratch, grid);
+    return std::isfinite(noise) ? noise : 0.0;
 }
 
 } // namespace
-
-std::vector<NoiseChange> RecordNoise::Changes() const
-{
-    std::vector<NoiseChange> changes;
-    if (!mFinished || mWindows.size() <= static_cast<size_t>(kWindowBlocks))
-        return changes;
-    // Windows that do not overlap, from the first: where one differs from the level of the last
-    // change (or the start) by more than a fifth, the noise changed within it, about where the
-    // overlapping windows between the two cross the middle of the two levels (a window
-    // half-way over the change).
-    const auto tickOf = [this](int64_t block) {
-        block = std::clamp<int64_t>(block, 0, static_cast<int64_t>(mBlockTicks.size()) - 1);
-        return mBlockTicks[static_cast<size_t>(block)];
-    };
-    const auto apart = [](double a, double b) { return a > 0.0 && b > 0.0 && std::fabs(b - a) > 0.2 * a; };
-    const size_t n = mWindows.size(), window = static_cast<size_t>(kWindowBlocks), half = window / 2;
-    double level = mWindows.front();
-    for (size_t at = 0, next = std::min(window, n - 1); next > at; next = std::min(at + window, n - 1)) {
-        // The first window after the change (which lies within the one that ends at next) ends a
-        // window later; a noise that is back by then was a burst, no change.
-        const size_t settled = std::min(next + window, n - 1);
-        if (!apart(level, mWindows[next]) || !apart(level, mWindows[settled])) {
-            at = next;
-            continue;
-        }
-        // The first window whose noise passes what a window of half the old noise and half the new
-        // measures: the change lies about half a window before its end.
-        const double to = mWindows[settled], middle = HalfAndHalf(level, to);
-        size_t cross = at + 1;
-        while (cross < settled && (to > level ? mWindows[cross] < middle : mWindows[cross] > middle))
-            ++cross;
-        changes.push_back(
-            {tickOf(mWindowsFrom + static_cast<int64_t>(cross) - kWindowBlocks / 2 + 1), level, to});
-        level = to;
-        at = cross + half;
-    }
-    return changes;
-}
 
 RecordEnds RecordNoise::Ends() const
 {
     RecordEnds ends;
     ends.first = mFirst;
-    ends.firstSteps = StepsOf(0, kFirstBlocks - 1);
-    ends.differences = mDifferences;
+    ends.firstSteps = mFinished && mRawBlocks <= kFirstBlocks ? mAllSteps : mFirstSteps;
+    ends.differences = Differences();
     ends.whole = mFinished;
+    ends.firstNoise = NoiseOfBins(mFirst.data(), mFirst.size(), GridOf(ends.firstSteps.step), mScratch);
     if (!mFinished)
         return ends;
     const int64_t count = std::min(mDifferences, kFewestDifferences);
     ends.last.reserve(static_cast<size_t>(count));
-    for (int64_t i = mCount - count; i < mCount; ++i) {
-        const uint16_t bin = mBins.empty() ? kNoDifference : mBins[static_cast<size_t>(i) & kRingMask];
-        if (bin != kNoDifference)
+    for (int64_t i = mCount - count; i < mCount; ++i)
+        if (const uint16_t bin = BinsOf(i / kNoiseBlock)[i % kNoiseBlock]; bin != kNoDifference)
             ends.last.push_back(bin);
-    }
     ends.lastSteps = StepsOf((mCount - count) / kNoiseBlock, (mCount - 1) / kNoiseBlock);
+    ends.lastNoise = NoiseOfBins(ends.last.data(), ends.last.size(), GridOf(ends.lastSteps.step), mScratch);
     return ends;
 }
 
-double RecordNoise::PooledNoise(const std::vector<const RecordEnds*>& after,
-                                const std::vector<const RecordEnds*>& before, const RecordEnds& own,
-                                DifferenceHistogram& pool)
+namespace {
+
+// A neighbouring record's nearest differences, as a short record's side takes them.
+struct NeighbourCell
 {
+    const uint16_t* bins;
+    size_t count;
+    const StepSpan* steps;
+};
+
+// What a side of a short record found: its noise, differences, records and their steps.
+struct RecordSide
+{
+    double noise = 0.0;
+    double count = 0.0;
+    size_t records = 0;
+    StepSpan steps;
+};
+
+} // namespace
+
+PooledJudgement RecordNoise::Pool(const std::vector<const RecordEnds*>& after,
+                                  const std::vector<const RecordEnds*>& before, const RecordEnds& own,
+                                  size_t width, DifferenceHistogram& pool, DifferenceHistogram& scratch)
+{
+    const auto gridOf = [width](double step) {
+        return std::isfinite(step) ? step / static_cast<double>(std::max<size_t>(width, 1)) : 0.0;
+    };
+    // The error factor, from the records in order: those before (the farthest first), it, those after.
+    std::vector<std::pair<double, double>> row;
+    for (auto r = before.rbegin(); r != before.rend(); ++r)
+        row.emplace_back((*r)->lastNoise, static_cast<double>((*r)->last.size()));
+    row.emplace_back(own.firstNoise, static_cast<double>(own.first.size()));
+    for (const RecordEnds* r : after)
+        row.emplace_back(r->firstNoise, static_cast<double>(r->first.size()));
+    std::vector<double> z;
+    for (size_t i = 0; i + 1 < row.size(); ++i)
+        if (row[i].second >= 16.0 && row[i + 1].second >= 16.0 && row[i].first > 0.0 &&
+            row[i + 1].first > 0.0)
+            z.push_back(PairSpread(row[i].first, row[i].second, row[i + 1].first, row[i + 1].second));
+    const double kappa = ErrorOfPairs(z);
+
+    // Each side's nearest differences, record by record, up to kFewestDifferences.
+    const auto cellsOf = [](const std::vector<const RecordEnds*>& records, bool later) {
+        std::vector<NeighbourCell> cells;
+        size_t have = 0;
+        for (const RecordEnds* r : records) {
+            if (have >= static_cast<size_t>(kFewestDifferences))
+                break;
+            const std::vector<uint16_t>& bins = later ? r->first : r->last;
+            const size_t take = std::min(bins.size(), static_cast<size_t>(kFewestDifferences) - have);
+            cells.push_back({later ? bins.data() : bins.data() + (bins.size() - take), take,
+                             later ? &r->firstSteps : &r->lastSteps});
+            have += take;
+        }
+        return cells;
+    };
+    const std::vector<NeighbourCell> afterCells = cellsOf(after, true), beforeCells = cellsOf(before, false);
+    // The 1, 2, 4, ... nearest records, each doubling kept while its farther half agrees with its
+    // nearer (the farther half's differences counted in pool, all of them in scratch).
+    const auto sideOf = [&](const std::vector<NeighbourCell>& cells) {
+        RecordSide best, now;
+        scratch.Make();
+        scratch.Reset();
+        pool.Make();
+        for (size_t span = 1; now.records < cells.size(); span *= 2) {
+            pool.Reset();
+            StepSpan farSteps;
+            double farCount = 0.0;
+            for (; now.records < std::min(span, cells.size()); ++now.records) {
+                const NeighbourCell& c = cells[now.records];
+                scratch.Add(c.bins, c.count, kNoDifference);
+                pool.Add(c.bins, c.count, kNoDifference);
+                now.steps.Merge(*c.steps);
+                farSteps.Merge(*c.steps);
+                farCount += static_cast<double>(c.count);
+            }
+            now.count += farCount;
+            if (best.count > 0.0 && farCount > 0.0) {
+                const double farNoise = DeviationOf(pool, gridOf(farSteps.step));
+                if (!NoisesAgree(best.noise, best.count, std::isfinite(farNoise) ? farNoise : 0.0, farCount,
+                                 kappa, kStretchSpread))
+                    break;
+            }
+            const double median = DeviationOf(scratch, gridOf(now.steps.step));
+            now.noise = std::isfinite(median) ? median : 0.0;
+            best = now;
+        }
+        return best;
+    };
+    const RecordSide later = sideOf(afterCells), earlier = sideOf(beforeCells);
+
+    PooledJudgement judged;
+    judged.own = own.firstNoise;
+    const auto ownCount = static_cast<double>(own.first.size());
+    bool withEarlier = earlier.count > 0.0 &&
+                       NoisesAgree(judged.own, ownCount, earlier.noise, earlier.count, kappa, kOwnSpread);
+    bool withLater =
+        later.count > 0.0 && NoisesAgree(judged.own, ownCount, later.noise, later.count, kappa, kOwnSpread);
+    if (withEarlier && withLater &&
+        !NoisesAgree(earlier.noise, earlier.count, later.noise, later.count, kappa, kStretchSpread))
+        (earlier.noise > later.noise ? withLater : withEarlier) = false;
+    // Its own differences and those of the sides that agree with it.
+    pool.Make();
     pool.Reset();
+    pool.Add(own.first.data(), own.first.size(), kNoDifference);
     StepSpan steps = own.firstSteps;
-    for (uint16_t bin : own.first)
-        pool.Add(bin);
-    for (const RecordEnds* r : after) {
-        if (pool.Count() >= kFewestDifferences)
-            break;
-        const auto take =
-            std::min<size_t>(r->first.size(), static_cast<size_t>(kFewestDifferences - pool.Count()));
-        for (size_t i = 0; i < take; ++i)
-            pool.Add(r->first[i]);
-        steps.Merge(r->firstSteps);
-    }
-    for (const RecordEnds* r : before) {
-        if (pool.Count() >= kFewestDifferences)
-            break;
-        const auto take =
-            std::min<size_t>(r->last.size(), static_cast<size_t>(kFewestDifferences - pool.Count()));
-        for (size_t i = r->last.size() - take; i < r->last.size(); ++i)
-            pool.Add(r->last[i]);
-        steps.Merge(r->lastSteps);
-    }
-    const double median = DeviationOf(pool);
-    return std::max(std::isfinite(median) ? median : 0.0, steps.Noise());
+    double aroundSum = 0.0, aroundCount = 0.0;
+    const auto take = [&](const std::vector<NeighbourCell>& cells, const RecordSide& side) {
+        for (size_t k = 0; k < side.records; ++k) {
+            pool.Add(cells[k].bins, cells[k].count, kNoDifference);
+            steps.Merge(*cells[k].steps);
+        }
+        aroundSum += side.noise * side.count;
+        aroundCount += side.count;
+    };
+    if (withEarlier)
+        take(beforeCells, earlier);
+    if (withLater)
+        take(afterCells, later);
+    judged.sides = static_cast<int>(withEarlier) + static_cast<int>(withLater);
+    if (judged.sides == 0)
+        for (const RecordSide* side : {&earlier, &later}) {
+            aroundSum += side->noise * side->count;
+            aroundCount += side->count;
+        }
+    judged.around = aroundCount > 0.0 ? aroundSum / aroundCount : 0.0;
+    const double median = DeviationOf(pool, gridOf(steps.step));
+    judged.noise = std::max(std::isfinite(median) ? median : 0.0, steps.Noise());
+    return judged;
 }
 
 size_t SmoothingWidth(double tickInterval)
@@ -681,12 +933,12 @@ void CycleScanner::RestartMeasuring(double threshold, size_t width, size_t reach
 {
     mMeasuring = true;
     mKnown.clear();
-    mMeasured.Reset();
-    // A peak's left side reaches mReach back from a peak decided up to the window after its block
-    // and mReach later, when the noise that judges it has come.
+    mMeasured.Reset(width);
+    // A peak's left side reaches mReach back from a peak decided up to kJudgeDelay blocks after
+    // its block and mReach later, when the noise that judges it has come.
     Reset(threshold, width, reach,
-          static_cast<size_t>((kWideWindows * kWindowBlocks + 2) * kNoiseBlock) +
-              2 * std::max<size_t>(reach, 1) + 2 * kNoiseLag + 2 * width + 512);
+          static_cast<size_t>((kJudgeDelay + 2) * kNoiseBlock) + 2 * std::max<size_t>(reach, 1) +
+              2 * kNoiseLag + 2 * width + 512);
 }
 
 int64_t CycleScanner::SettledBefore() const
@@ -1013,7 +1265,7 @@ void RecordStatistics::Reset(size_t width)
     mSquares = 0.0;
     mTick = 0;
     mSmooth.Restart(width);
-    mNoise.Reset();
+    mNoise.Reset(width);
 }
 
 void RecordStatistics::Feed(const float* samples, size_t count)

@@ -61,18 +61,29 @@ inline constexpr double kReachSeconds = 0.5;
 inline constexpr size_t kNoiseLag = 12;
 // Without a tick interval: the moving average over one sample, and this reach.
 inline constexpr size_t kDefaultReach = 5000;
-// The noise is measured on windows of differences that move with the record: the differences are
-// counted in blocks of kNoiseBlock smoothed samples, and a window holds kWindowBlocks blocks
-// (16,384 differences, 0.8 s at 20 kHz), long enough that a large current moves its median by a
-// few per cent. Where the noise stays, a block is judged by more of them (kWideWindows on each
-// side), where it changes by its own and the next, the noisier where they differ (RecordNoise).
-inline constexpr int64_t kNoiseBlock = 1024;
-inline constexpr int64_t kWindowBlocks = 16;
-// Where the noise stays, a block is judged by this many windows on each side of it (3.3 s each way
-// at 20 kHz).
-inline constexpr int64_t kWideWindows = 4;
-// A record with fewer differences than this cannot measure its noise: it is judged by its own
-// together with the nearest of the records around it.
+// The noise is measured on blocks of differences: the differences are counted in blocks of
+// kNoiseBlock smoothed samples (by the later sample of each), each block with its own median.
+// A block is judged by the stretches of blocks on each side of it, each as wide as the noise holds
+// in it, up to kSideBlocks blocks (3.3 s at 20 kHz), pooled with it where they agree (RecordNoise).
+inline constexpr int64_t kNoiseBlock = 512;
+inline constexpr int64_t kSideBlocks = 128;
+// The error of a noise measured on n differences is kappa / sqrt(n) (of its logarithm), kappa
+// measured on the spread of neighbouring blocks, once for this many blocks.
+inline constexpr int64_t kErrorGroup = 16;
+// Blocks are judged this many blocks after them: the stretch after a block, and the spread that
+// tells its error.
+inline constexpr int64_t kJudgeDelay = kSideBlocks + kErrorGroup / 2;
+// Two noises agree where their logarithms lie within this many of their errors of one value (each
+// its own error, summed). A short record's own noise, on its few differences, must stand further
+// apart from the records around it to judge it alone.
+inline constexpr double kStretchSpread = 3.0;
+inline constexpr double kOwnSpread = 4.0;
+// The error factor of independent differences (that of a median of a half-normal sample), the least
+// the spread may say; and the one taken where too few blocks tell it.
+inline constexpr double kLeastError = 1.1663;
+inline constexpr double kUnknownError = 3.0;
+// A record with fewer differences than this cannot measure its noise alone: it is judged as one,
+// with the records around it as its sides.
 inline constexpr int64_t kFewestDifferences = 4096;
 // The blocks that hold a record's first kFewestDifferences differences.
 inline constexpr int64_t kFirstBlocks =
@@ -101,12 +112,14 @@ struct StepSpan
         samples += other.samples;
         changes += other.changes;
     }
-    // The least noise samples on steps are taken to have: the rounding noise of the step, where a
-    // noise shows on the samples (at least one in a hundred differs from the one before), but no
-    // more than a 32nd of their span, so that the bound it makes (8 times) is at most a quarter of
-    // what they span. Noise-free samples that hold still between their events, or a few levels (a
-    // trigger's 0 and 5 V), are no rounding of a finer noise.
+    // The least noise samples on steps are taken to have: the rounding noise of the step, however
+    // few of them change, but no more than a 32nd of their span, so that the bound it makes (8
+    // times) is at most a quarter of what they span: a few levels (a trigger's 0 and 5 V) are no
+    // rounding of a finer noise. 0 where they never change.
     double Noise() const;
+    // The step is no digitiser's, nor a CSV's decimals, but a float's rounding of the values: fewer
+    // than 2^17 of it would reach the largest of them.
+    bool FloatRounding() const;
 };
 
 // The moving average's width in samples for a tick interval (seconds): the odd number nearest
@@ -210,8 +223,12 @@ public:
     // are cleared, as a short record's differences fill a few of them.
     void Reset();
     int64_t Count() const { return mCount; }
-    // The middle difference, placed evenly within its bin; not a number without any.
-    double Median() const;
+    // The middle difference; not a number without any. Where the differences lie on a grid (whole
+    // multiples of grid, as those of samples on steps do) whose cells are wider than the bins, it is
+    // placed within its grid cell as for grouped data, the cell's differences spread evenly over
+    // it: the median of a noise that stays moves smoothly, not from one grid value to the next.
+    // Else within its bin. 0 where most differences are (a noise finer than the samples' step).
+    double Median(double grid = 0.0) const;
 
 private:
     void Allocate();
@@ -225,8 +242,8 @@ private:
 };
 
 // The noise S.D. of Gaussian noise from the median of its absolute differences between samples
-// kNoiseLag apart (the S.D. times 0.6745 x √2).
-double DeviationOf(const DifferenceHistogram& differences);
+// kNoiseLag apart (the S.D. times 0.6745 x √2); grid as Median takes it.
+double DeviationOf(const DifferenceHistogram& differences, double grid = 0.0);
 
 // The noise of a signal, from the median of the absolute differences between samples
 // kNoiseLag apart: the events, a minority of the differences, do not move it, nor does a filter
@@ -251,37 +268,52 @@ private:
     size_t mRun = 0; // samples since the last one that was no number
 };
 
-// The bins of a record's first and last kFewestDifferences differences and the step of the samples
-// they come from: what a short record around it pools (RecordNoise::PooledNoise).
+// The bins of a record's first and last kFewestDifferences differences, the step of the samples
+// they come from and their noise: what a short record around it pools (RecordNoise::Pool).
 struct RecordEnds
 {
     std::vector<uint16_t> first, last;
     StepSpan firstSteps; // of the blocks of its first differences
     StepSpan lastSteps;  // of the blocks of its last differences
+    double firstNoise = 0.0, lastNoise = 0.0;
     int64_t differences = 0;
     bool whole = false; // read to the record's end: last holds its last differences
 };
 
-// Where the noise of a record changes by more than a fifth, from one window to another.
-struct NoiseChange
+// Where the noise of a record is judged by another noise than most of it: from about this tick
+// (where fromStart, the record's first) to about that one (the record's end: -1), and that noise.
+struct NoiseStretch
 {
-    int64_t tick; // about where the change lies
-    double from;
-    double to;
+    int64_t from;
+    int64_t to;
+    double noise;
+    bool fromStart;
 };
 
-// A record's noise for judging its peaks, measured on windows of kWindowBlocks blocks of
-// differences: the noise of a window is the median of its differences (as DeviationOf), but no
-// less than the noise of its samples' step (StepSpan::Noise over its blocks). The window of block
-// b ends with block b; a window that would begin before the record or end after it is moved back
-// inside it, the last, partial block counted whole, and a record of at most kWindowBlocks blocks
-// has one window, all of it. A peak in block b is judged by the mean of the kWideWindows windows
-// that end with b, b - kWindowBlocks, ... and as many after it where those two means agree within a
-// tenth; else by b's window and the one after it, their mean where they agree within a tenth, else
-// the noisier (Judge). A window's noise is known once its last block is complete, the last one's
-// once the record has ended: a peak decided then is decided as it would be on the whole record. A
-// record with fewer than kFewestDifferences differences is judged by a noise given for it (pooled
-// with its neighbours), else by its own.
+// How a record too short to measure its noise alone was judged (RecordNoise::Pool).
+struct PooledJudgement
+{
+    double noise = 0.0;  // that judges it
+    double own = 0.0;    // its own differences'
+    double around = 0.0; // the records' around it, those that agree with it or, where none does, all
+    int sides = 0;       // the sides it was pooled with: 0, its own noise differs plainly from theirs
+};
+
+// A record's noise for judging its peaks. Its differences are counted in blocks of kNoiseBlock
+// smoothed samples; the noise of a block is the median of its differences (DeviationOf, on the grid
+// of the samples' step over the moving average's width, the step of the 16 blocks up to it). On
+// each side of a block, the stretch that judges it is the 1, 2, 4, ..., kSideBlocks blocks nearest
+// it on that side, doubled while the farther half agrees with the nearer (within kStretchSpread
+// errors; a stretch's noise is the mean of its blocks' noises, by their differences). Where the
+// stretches on the two sides agree, the block is judged by them and itself together: the median of
+// all their differences where both reach kSideBlocks blocks or the record's edge, else the mean of
+// their blocks'. Where they differ a change lies at the block, and it is judged by the noisiest of
+// the three (a stretch of one block alone counting for none). Never less than the rounding noise
+// of the samples' step over the blocks within kSideBlocks of it (StepSpan::Noise). A block is
+// judged once kJudgeDelay blocks after it are complete, the last ones once the record has ended: a
+// peak decided then is decided as it would be on the whole record. A record with fewer than
+// kFewestDifferences differences is judged as one, by all its differences, or by a noise given for it (with
+// the records around it, Pool).
 class RecordNoise
 {
 public:
@@ -298,7 +330,7 @@ public:
     }
     // Feed for smoothed samples in a row, with their ticks.
     void FeedRun(const double* smoothed, const int64_t* ticks, size_t count);
-    // The smoothed samples, in order, each with its tick (for where a change of noise lies).
+    // The smoothed samples, in order, each with its tick (for where the noise changes).
     [[gnu::always_inline]] void Feed(double v, int64_t tick = -1)
     {
         if (mInBlock == 0)
@@ -311,23 +343,26 @@ public:
             const uint32_t b = DifferenceHistogram::BinOf(v - mRecent[slot]);
             if (b != DifferenceHistogram::kNoBin) {
                 bin = static_cast<uint16_t>(b);
-                mWindow.AddCounted(b);
-                ++mDifferences;
+                mBlock.AddCounted(b);
             }
+        } else if (mCount == 0) {
+            mFirstSmoothed = v;
         }
-        mBins.data()[static_cast<size_t>(mCount) & kRingMask] = bin;
+        mBins.data()[mBlockSlot + static_cast<size_t>(mInBlock)] = bin;
         mRecent[slot] = v;
+        mLastSmoothed = v;
         ++mCount;
         if (++mInBlock == kNoiseBlock) {
             mInBlock = 0;
             EndBlock();
         }
     }
-    // As new, keeping the storage for the next record.
-    void Reset();
+    // As new, keeping the storage for the next record; width: the moving average's, which puts the
+    // differences of samples on steps on a grid of their step / width.
+    void Reset(size_t width = 1);
     // Smoothed samples fed.
     int64_t Count() const { return mCount; }
-    int64_t Differences() const { return mDifferences; }
+    int64_t Differences() const { return mDifferences + mBlock.Count(); }
     // The record has ended.
     void Finish();
     // A record too short to measure its own noise is judged by this one (once finished).
@@ -340,36 +375,57 @@ public:
     bool Measured() const { return mMeasured; }
     // The noise that judges each block, those known so far (all once finished).
     const std::vector<double>& Judged() const { return mJudged; }
-    // Each window's noise, by the block it ends with, from the first whole window's on (once
-    // finished, the record's one window when it has only one).
-    const std::vector<double>& Windows() const { return mWindows; }
-    // The block the first of Windows ends with.
-    int64_t FirstWindowEnd() const { return mWindowsFrom; }
+    // The noise of all the record's differences together (once finished): what judges a record too
+    // short to measure its noise alone, but for the step's rounding.
+    double Own() const { return mOwn; }
+    // The middle of the noises that judge its blocks (once finished).
+    double Level() const { return mLevel; }
     // The step and span of the samples fed.
     StepSpan Steps() const;
-    // Where the noise changes by more than a fifth from one window to the next that does not
-    // overlap it (once finished).
-    std::vector<NoiseChange> Changes() const;
-    // The bins of the first and last differences and the steps of their blocks: the first once
-    // FirstKnown(), the last once finished.
+    // The stretches judged by a noise more than a fifth from the record's level (once finished).
+    std::vector<NoiseStretch> Stretches() const;
+    // The bins of the first and last differences, the steps of their blocks and their noises: the
+    // first once FirstKnown(), the last once finished.
     RecordEnds Ends() const;
     bool FirstKnown() const { return mFirstKnown; }
 
-    // The noise of a short record's differences (its ends, own.first) together with those of the
-    // records around it: the first of those after it in order, then the last of those before it,
-    // nearest first, until there are kFewestDifferences; the larger of their median's and their
-    // step's rounding noise.
-    // pool: where the differences are counted (its storage kept from one record to the next).
-    static double PooledNoise(const std::vector<const RecordEnds*>& after,
-                              const std::vector<const RecordEnds*>& before, const RecordEnds& own,
-                              DifferenceHistogram& pool);
+    // How a short record (own: its ends) is judged with the records around it: those after it in
+    // order (their first differences) and those before it (their last), nearest first. On each
+    // side, the 1, 2, 4, ... nearest records, up to kFewestDifferences of their nearest
+    // differences, doubled while the farther half's noise (the median of its differences) agrees
+    // with the nearer's, as a block's stretches are; the record is judged by its differences together
+    // with each side whose noise agrees with its own within kOwnSpread errors (where both do but
+    // they differ from each other, the noisier), or by its own where none does. The error factor
+    // is measured on the spread of neighbouring records' noises. Never less than the rounding noise
+    // of the step of what judges it. width: the moving average's; pool, scratch: where the
+    // differences are counted (their storage kept from one record to the next).
+    static PooledJudgement Pool(const std::vector<const RecordEnds*>& after,
+                                const std::vector<const RecordEnds*>& before, const RecordEnds& own,
+                                size_t width, DifferenceHistogram& pool, DifferenceHistogram& scratch);
 
 private:
     static constexpr uint16_t kNoDifference = UINT16_MAX;
-    // The bins of the differences of the last window and the block going on.
-    static constexpr int64_t kRing = 2 * kWindowBlocks * kNoiseBlock; // a power of 2, a block more
-    static constexpr size_t kRingMask = static_cast<size_t>(kRing) - 1;
-    static_assert((kRing & (kRing - 1)) == 0 && kRing >= (kWindowBlocks + 1) * kNoiseBlock);
+    // The bins of the differences of the blocks that the widest stretches around a block hold, and
+    // one more: the one that leaves them.
+    static constexpr int64_t kBinBlocks = 2 * kSideBlocks + 2;
+    // What is kept of each block, for the blocks a block is judged by.
+    static constexpr int64_t kBlockRing = 2 * kSideBlocks + 2 * kErrorGroup;
+
+    struct BlockNoise
+    {
+        double noise = 0.0;    // the median of its differences
+        int64_t count = 0;     // its differences
+        StepSpan steps;        // of its samples
+        double wide = 0.0;     // the median of the differences of the blocks within kSideBlocks of it
+        double rounding = 0.0; // the rounding noise of their samples' step
+    };
+    // What one side's stretch found: its noise, differences and how many blocks it reaches.
+    struct Side
+    {
+        double noise = 0.0;
+        double count = 0.0;
+        int64_t reach = 0;
+    };
 
     // A sample into the block going on (which it does not complete or end).
     [[gnu::always_inline]] void FeedRawOne(double v)
@@ -387,41 +443,66 @@ private:
         ++mRawCount;
         ++mRawInBlock;
     }
+    BlockNoise& BlockAt(int64_t block) { return mBlocks[static_cast<size_t>(block % kBlockRing)]; }
+    const BlockNoise& BlockAt(int64_t block) const
+    {
+        return mBlocks[static_cast<size_t>(block % kBlockRing)];
+    }
+    const uint16_t* BinsOf(int64_t block) const
+    {
+        return mBins.data() + static_cast<size_t>(block % kBinBlocks * kNoiseBlock);
+    }
     // Once a block, out of the way of the samples' loop.
     [[gnu::noinline]] void EndRawBlock();
     [[gnu::noinline]] void StartBlock(int64_t tick);
     [[gnu::noinline]] void EndBlock();
+    // The block just complete: its noise, the noise of the widest stretch around the block
+    // kSideBlocks before it, the error of a group, and the block kJudgeDelay before it judged.
+    void CloseBlock(int64_t block);
     // The bins of the first differences, from the ring.
     void KeepFirst();
-    // The noise of the window that the histogram holds, blocks first to last.
-    double WindowNoise(int64_t first, int64_t last) const;
-    // The noise of the window that ends with a block, moved inside a record whose last block is
-    // lastBlock.
-    double WindowOf(int64_t block, int64_t lastBlock) const;
-    // The steps of blocks first to last.
+    // The step of the samples of blocks first to last (of those kept).
     StepSpan StepsOf(int64_t first, int64_t last) const;
-    // The noise that judges a block of a record whose last block is lastBlock, from the windows
-    // around it (all known).
+    // The grid of the differences of samples on this step.
+    double GridOf(double step) const;
+    // The median of the differences of the blocks the wide histogram holds, and their rounding
+    // noise, for a block whose widest stretches reach from first to last.
+    void Widest(int64_t block, int64_t first, int64_t last);
+    // The error factor of group g, from the blocks from first to last.
+    void MeasureError(int64_t group, int64_t first, int64_t last);
+    Side Stretch(int64_t block, int64_t direction, int64_t lastBlock, double kappa) const;
+    // The noise that judges a block of a record whose last block is lastBlock (all it needs known).
     double Judge(int64_t block, int64_t lastBlock) const;
 
-    DifferenceHistogram mWindow;  // the differences of the window going on
-    std::vector<uint16_t> mBins;  // the last kRing differences' bins, by smoothed index
-    std::vector<uint16_t> mFirst; // the bins of the first kFewestDifferences differences, once known
+    size_t mWidth = 1;
+    DifferenceHistogram mBlock;           // the differences of the block going on
+    DifferenceHistogram mWide;            // those of the widest stretches around the block kSideBlocks back
+    int64_t mWideFrom = 0;                // the first block the wide histogram holds
+    std::vector<uint16_t> mBins;          // the differences' bins of the last kBinBlocks blocks
+    size_t mBlockSlot = 0;                // where the block going on starts in it
+    std::vector<BlockNoise> mBlocks;      // of the last kBlockRing blocks
+    std::vector<double> mErrors;          // the error factor of each group of kErrorGroup blocks
+    std::vector<double> mSpread;          // the pairs of blocks that measure one
+    mutable DifferenceHistogram mScratch; // where Ends counts the differences of the ends
+    std::vector<uint16_t> mFirst;         // the bins of the first kFewestDifferences differences, once known
     bool mFirstKnown = false;
-    std::vector<StepSpan> mBlockSteps; // per block of samples
-    std::vector<int64_t> mBlockTicks;  // the tick of each block's first smoothed sample
-    StepSpan mRaw;                     // of the block of samples going on
+    StepSpan mFirstSteps;             // of the raw blocks that hold them
+    StepSpan mAllSteps;               // of every raw block ended
+    std::vector<int64_t> mBlockTicks; // the tick of each block's first smoothed sample
+    StepSpan mRaw;                    // of the block of samples going on
     double mLastRaw = std::numeric_limits<double>::quiet_NaN();
     int64_t mRawCount = 0;
-    int64_t mRawInBlock = 0; // samples of the block going on
-    int64_t mInBlock = 0;    // smoothed samples of the block going on
-    int64_t mDifferences = 0;
+    int64_t mRawInBlock = 0;  // samples of the block going on
+    int64_t mRawBlocks = 0;   // raw blocks ended
+    int64_t mInBlock = 0;     // smoothed samples of the block going on
+    int64_t mDifferences = 0; // in the blocks ended
     double mRecent[kNoiseLag] = {};
     size_t mSlot = 0;
     int64_t mCount = 0;
-    std::vector<double> mWindows;
-    int64_t mWindowsFrom = kWindowBlocks - 1;
+    double mFirstSmoothed = 0.0, mLastSmoothed = 0.0;
     std::vector<double> mJudged;
+    double mOwn = 0.0;
+    double mLevel = 0.0;
     bool mFinished = false;
     bool mMeasured = false;
 };
