@@ -438,28 +438,22 @@ std::vector<float> NoiseAfterALargeCurrent(size_t count, uint32_t seed)
     return samples;
 }
 
-TEST(VYRecordNoise, ALargeCurrentAtTheRecordsStartMovesTheNoiseOfItsTailAlone)
+TEST(VYRecordNoise, ALargeCurrentAtTheRecordsStartDoesNotMoveItsNoise)
 {
     // Half a second at 20 kHz, smoothed over 5 samples: the noise of the smoothed signal is
-    // 1 / sqrt(5). The first block of differences holds most of the current's decay, which a noise
-    // measured on it alone multiplies: it stands alone, unlike the blocks after it, and is judged
-    // with them, the record's differences holding a tenth of the decay. The next block holds the
-    // decay's tail, which raises its own noise by less than half: it is judged by no more than its
-    // own. Every other block by the record's noise, within 15 %.
+    // 1 / sqrt(5). The first blocks of differences hold the current's decay, which a noise measured
+    // on them alone multiplies; their second differences, which a decay steady over 24 samples
+    // hardly moves, agree with those after them, and every block is judged with the whole record,
+    // whose differences hold a tenth of the decay: within 15 %.
     const std::vector<float> samples = NoiseAfterALargeCurrent(10000, 3);
     VY::RecordStatistics whole;
     whole.Reset(5);
     whole.Feed(samples.data(), samples.size());
     whole.Finish();
     EXPECT_TRUE(whole.Noise().Measured());
-    const std::vector<double>& judged = whole.Noise().Judged();
-    ASSERT_EQ(judged.size(), 20u);
-    for (size_t b = 0; b < judged.size(); ++b)
-        if (b == 1) {
-            EXPECT_LT(judged[b], 1.5 / std::sqrt(5.0));
-        } else {
-            EXPECT_NEAR(judged[b], 1.0 / std::sqrt(5.0), 0.15 / std::sqrt(5.0)) << "block " << b;
-        }
+    ASSERT_EQ(whole.Noise().Judged().size(), 20u);
+    for (double judged : whole.Noise().Judged())
+        EXPECT_NEAR(judged, 1.0 / std::sqrt(5.0), 0.15 / std::sqrt(5.0));
     VY::RecordStatistics first;
     first.Reset(5);
     first.Feed(samples.data(), VY::kNoiseBlock + 12);
@@ -542,7 +536,7 @@ TEST(VYRecordNoise, APeakIsJudgedByTheNoiseAroundItAndAChangeMovesItWhereItHappe
                 // Told: one stretch apart from the record's level, where the burst lies.
                 const auto stretches = noise.Stretches();
                 ASSERT_EQ(stretches.size(), 1u);
-                EXPECT_NEAR(stretches[0].noise, burst, 0.1 * burst);
+                EXPECT_NEAR(stretches[0].noise, burst, 0.15 * burst);
                 EXPECT_EQ(stretches[0].fromStart, from == 0);
                 if (from > 0) {
                     EXPECT_NEAR(static_cast<double>(stretches[0].from), static_cast<double>(from),
@@ -783,17 +777,22 @@ TEST(VYRecordNoise, AShortRecordIsJudgedWithTheRecordsAroundItThatAgreeWithIt)
         EXPECT_NEAR(j.noise, c.noise, 0.12 * c.noise);
         EXPECT_NEAR(j.own, c.own, 0.15 * c.own);
     }
-    // A large current in a record that its neighbours do not have raises its own noise plainly: it
-    // is judged by its own; one that they all have, alike: together.
-    std::vector<VY::RecordEnds> withCurrent;
-    for (uint32_t r = 0; r < 13; ++r)
-        withCurrent.push_back(EndsOf(1.0, true, 100 + r));
-    std::vector<const VY::RecordEnds*> after;
-    for (size_t r = 1; r < withCurrent.size(); ++r)
-        after.push_back(&withCurrent[r]);
-    const VY::PooledJudgement alike = VY::RecordNoise::Pool(after, {}, withCurrent[0], 1, pool, scratch);
-    EXPECT_EQ(alike.sides, 1);
-    EXPECT_NEAR(alike.noise, alike.own, 0.15 * alike.own);
+    // A large current at the start of a record raises the noise of its differences, not of its second
+    // differences, which a decay hardly moves: it is judged with the records around it, whether they
+    // have such a current or not, its own current hardly counting.
+    for (const bool others : {false, true}) {
+        SCOPED_TRACE(others ? "every record opens with a current" : "one record opens with a current");
+        std::vector<VY::RecordEnds> records;
+        for (uint32_t r = 0; r < 13; ++r)
+            records.push_back(EndsOf(1.0, r == 0 || others, 100 + r));
+        std::vector<const VY::RecordEnds*> after;
+        for (size_t r = 1; r < records.size(); ++r)
+            after.push_back(&records[r]);
+        const VY::PooledJudgement j = VY::RecordNoise::Pool(after, {}, records[0], 1, pool, scratch);
+        EXPECT_GT(j.own, 1.2) << "its own, which the current moves";
+        EXPECT_EQ(j.sides, 1);
+        EXPECT_NEAR(j.noise, others ? j.own : 1.0, 0.12 * j.noise);
+    }
 }
 
 TEST(VYCycleScanner, OfTwoEqualPeaksTheFirstIsTheEvent)

@@ -27,6 +27,8 @@ double BinStart(uint32_t bin)
 
 // The median absolute difference of Gaussian noise of S.D. 1 between two independent samples.
 constexpr double kMedianDifference = 0.6744897501960817 * 1.4142135623730951;
+// The same of second differences, whose S.D. is sqrt(6) times the samples'.
+constexpr double kMedianSecond = 0.6744897501960817 * 2.4494897427831781;
 // A normal's S.D. over the median of its magnitude.
 constexpr double kSpreadOfPairs = 1.0 / 0.6744897501960817;
 
@@ -128,6 +130,11 @@ double DeviationOf(const DifferenceHistogram& differences, double grid)
     return differences.Median(grid) / kMedianDifference;
 }
 
+double SecondDeviationOf(const DifferenceHistogram& seconds, double grid)
+{
+    return seconds.Median(grid) / kMedianSecond;
+}
+
 // NoiseEstimate
 
 void NoiseEstimate::Feed(double v)
@@ -175,15 +182,29 @@ bool StepSpan::FloatRounding() const
 
 namespace {
 
-// Where two noises agree: their logarithms within spread errors of one value; a noise of nothing
-// agrees with any, and one of samples that never change only with another.
-bool NoisesAgree(double a, double aCount, double b, double bCount, double kappa, double spread)
+// Whether the noises of two stretches agree, where the two may hold a change: their logarithms
+// within kChangeSpread of their errors summed. A noise of nothing agrees with any, and one of
+// samples that never change only with another.
+bool NoisesAgree(double a, double aCount, double b, double bCount, double kappa)
 {
     if (aCount <= 0.0 || bCount <= 0.0)
         return true;
     if (a <= 0.0 || b <= 0.0)
         return a == b;
-    return std::fabs(std::log(a / b)) <= spread * kappa * (1.0 / std::sqrt(aCount) + 1.0 / std::sqrt(bCount));
+    return std::fabs(std::log(a / b)) <=
+           kChangeSpread * kappa * (1.0 / std::sqrt(aCount) + 1.0 / std::sqrt(bCount));
+}
+
+// Whether the farther half of a stretch agrees with its nearer: their logarithms within
+// kStretchSpread errors of their difference.
+bool HalvesAgree(double nearer, double nearCount, double farther, double farCount, double kappa)
+{
+    if (nearCount <= 0.0 || farCount <= 0.0)
+        return true;
+    if (nearer <= 0.0 || farther <= 0.0)
+        return nearer == farther;
+    return std::fabs(std::log(farther / nearer)) <=
+           kStretchSpread * kappa * std::sqrt(1.0 / nearCount + 1.0 / farCount);
 }
 
 // The error factor from the noises of neighbouring cells, each pair's difference of logarithms
@@ -211,6 +232,10 @@ void RecordNoise::Reset(size_t width)
     mWidth = std::max<size_t>(width, 1);
     mBlock.Make();
     mBlock.Reset();
+    mSecond.Make();
+    mSecond.Reset();
+    if (mSecondBins.size() != kSecondRing)
+        mSecondBins.assign(kSecondRing, kNoDifference);
     mWide.Make();
     mWide.Reset();
     mWideFrom = 0;
@@ -220,7 +245,11 @@ void RecordNoise::Reset(size_t width)
     if (mBlocks.size() != static_cast<size_t>(kBlockRing))
         mBlocks.assign(static_cast<size_t>(kBlockRing), BlockNoise{});
     mErrors.clear();
+    mFirstErrors.clear();
+    for (std::vector<float>& sorted : mSorted)
+        sorted.clear();
     mFirst.clear();
+    mFirstSecond.clear();
     mFirstKnown = false;
     mFirstSteps = {};
     mAllSteps = {};
@@ -238,6 +267,7 @@ void RecordNoise::Reset(size_t width)
     mFirstSmoothed = 0.0;
     mLastSmoothed = 0.0;
     mJudged.clear();
+    mOwnNoises.clear();
     mOwn = 0.0;
     mLevel = 0.0;
     mFinished = false;
@@ -299,53 +329,60 @@ void RecordNoise::FeedRaw(const float* samples, size_t count)
 
 void RecordNoise::FeedRun(const double* smoothed, const int64_t* ticks, size_t count)
 {
-    // As Feed, a block at a time: the bins into the ring, where one block's lie together, then
+    // As Feed, a block at a time: the bins into the rings, where one block's lie together, then
     // counted from there.
-    const auto lag = static_cast<int64_t>(kNoiseLag);
+    const auto lag = static_cast<int64_t>(kNoiseLag), lag2 = static_cast<int64_t>(kSecondLag);
     if (count > 0 && mCount == 0)
         mFirstSmoothed = smoothed[0];
+    // A smoothed sample back from one of this run: in the run, or before it in mRecent.
+    const auto back = [&](int64_t run, int64_t by) {
+        return run >= by ? smoothed[run - by]
+                         : mRecent[(mSlot + static_cast<size_t>(lag2 + run - by)) % kSecondLag];
+    };
+    const auto binOf = [](double d) {
+        const uint32_t b = DifferenceHistogram::BinOf(d);
+        return b == DifferenceHistogram::kNoBin ? kNoDifference : static_cast<uint16_t>(b);
+    };
     for (size_t k = 0; k < count;) {
         if (mInBlock == 0)
             StartBlock(ticks[k]);
         const auto take =
             static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - k), kNoiseBlock - mInBlock));
         uint16_t* ring = mBins.data() + mBlockSlot + static_cast<size_t>(mInBlock);
+        // (Both rings hold whole blocks: a block's bins lie together.)
+        uint16_t* seconds = mSecondBins.data() + (static_cast<size_t>(mCount) & kSecondMask);
         size_t j = 0;
         // The first differences of a record, or those that reach back before this call.
-        for (; j < take && (mCount + static_cast<int64_t>(j) < lag || static_cast<int64_t>(k + j) < lag);
+        for (; j < take && (mCount + static_cast<int64_t>(j) < lag2 || static_cast<int64_t>(k + j) < lag2);
              ++j) {
-            const int64_t run = static_cast<int64_t>(k + j);
-            uint16_t bin = kNoDifference;
-            if (mCount + static_cast<int64_t>(j) >= lag) {
-                const double before = run >= lag ? smoothed[run - lag]
-                                                 : mRecent[(mSlot + static_cast<size_t>(run)) % kNoiseLag];
-                const uint32_t b = DifferenceHistogram::BinOf(smoothed[run] - before);
-                if (b != DifferenceHistogram::kNoBin)
-                    bin = static_cast<uint16_t>(b);
-            }
-            ring[j] = bin;
+            const int64_t run = static_cast<int64_t>(k + j), index = mCount + static_cast<int64_t>(j);
+            ring[j] = index >= lag ? binOf(smoothed[run] - back(run, lag)) : kNoDifference;
+            seconds[j] =
+                index >= lag2 ? binOf(smoothed[run] - 2.0 * back(run, lag) + back(run, lag2)) : kNoDifference;
         }
         const double* now = smoothed + k;
         for (; j < take; ++j) {
-            const uint32_t b = DifferenceHistogram::BinOf(now[j] - now[static_cast<int64_t>(j) - lag]);
-            ring[j] = b == DifferenceHistogram::kNoBin ? kNoDifference : static_cast<uint16_t>(b);
+            const auto at = static_cast<int64_t>(j);
+            ring[j] = binOf(now[at] - now[at - lag]);
+            seconds[j] = binOf(now[at] - 2.0 * now[at - lag] + now[at - lag2]);
         }
         mBlock.Add(ring, take, kNoDifference);
+        mSecond.Add(seconds, take, kNoDifference);
         mCount += static_cast<int64_t>(take);
         k += take;
         mInBlock += static_cast<int64_t>(take);
         if (mInBlock == kNoiseBlock) {
-            // The ring of the samples 12 back must hold the block's last before EndBlock: it reads
+            // The ring of the samples 24 back must hold the block's last before EndBlock: it reads
             // none of them, but the next block's first differences do.
             mInBlock = 0;
             EndBlock();
         }
     }
-    // The last kNoiseLag samples, where Feed would have left them.
-    const size_t from = count > kNoiseLag ? count - kNoiseLag : 0;
+    // The last kSecondLag samples, where Feed would have left them.
+    const size_t from = count > kSecondLag ? count - kSecondLag : 0;
     for (size_t k = from; k < count; ++k)
-        mRecent[(mSlot + k) % kNoiseLag] = smoothed[k];
-    mSlot = (mSlot + count) % kNoiseLag;
+        mRecent[(mSlot + k) % kSecondLag] = smoothed[k];
+    mSlot = (mSlot + count) % kSecondLag;
     if (count > 0)
         mLastSmoothed = smoothed[count - 1];
 }
@@ -359,10 +396,16 @@ void RecordNoise::StartBlock(int64_t tick)
 void RecordNoise::KeepFirst()
 {
     mFirst.clear();
-    for (int64_t i = static_cast<int64_t>(kNoiseLag);
-         i < std::min(mCount, static_cast<int64_t>(kNoiseLag) + kFewestDifferences); ++i)
+    mFirstSecond.clear();
+    // A record of fewer smoothed samples than the lag has one difference, its last less its first.
+    const int64_t from = std::min<int64_t>(static_cast<int64_t>(kNoiseLag), std::max<int64_t>(mCount - 1, 0));
+    for (int64_t i = from; i < std::min(mCount, from + kFewestDifferences); ++i)
         if (const uint16_t bin = BinsOf(i / kNoiseBlock)[i % kNoiseBlock]; bin != kNoDifference)
             mFirst.push_back(bin);
+    for (int64_t i = static_cast<int64_t>(kSecondLag);
+         i < std::min(mCount, static_cast<int64_t>(kSecondLag) + kFewestDifferences); ++i)
+        if (const uint16_t bin = mSecondBins[static_cast<size_t>(i) & kSecondMask]; bin != kNoDifference)
+            mFirstSecond.push_back(bin);
     mFirstKnown = true;
 }
 
@@ -401,7 +444,13 @@ void RecordNoise::CloseBlock(int64_t e)
     BlockNoise& block = BlockAt(e);
     const double own = DeviationOf(mBlock, GridOf(StepsOf(e - kErrorGroup, e).step));
     block.noise = std::isfinite(own) ? own : 0.0;
+    mOwnNoises.push_back(static_cast<float>(block.noise));
     block.count = mBlock.Count();
+    const double second = SecondDeviationOf(mSecond, GridOf(StepsOf(e - kErrorGroup, e).step));
+    block.second = std::isfinite(second) ? second : 0.0;
+    block.seconds = mSecond.Count();
+    mSecond.Reset();
+    KeepMiddles(e);
     mDifferences += block.count;
     mWide.Add(mBlock);
     mBlock.Reset();
@@ -434,45 +483,101 @@ void RecordNoise::Widest(int64_t block, int64_t first, int64_t last)
 
 void RecordNoise::MeasureError(int64_t group, int64_t first, int64_t last)
 {
-    // The spread of neighbouring blocks' noises.
+    // The spread of neighbouring blocks' noises: of their second differences, as the stretches'
+    // halves are told apart, and of their differences, as the middles of their noises are.
     std::vector<double>& z = mSpread;
-    z.clear();
-    for (int64_t b = first; b < last; ++b) {
-        const BlockNoise &x = BlockAt(b), &y = BlockAt(b + 1);
-        if (x.count >= 16 && y.count >= 16 && x.noise > 0.0 && y.noise > 0.0)
-            z.push_back(
-                PairSpread(x.noise, static_cast<double>(x.count), y.noise, static_cast<double>(y.count)));
-    }
-    if (mErrors.size() <= static_cast<size_t>(group))
-        mErrors.resize(static_cast<size_t>(group) + 1, kUnknownError);
-    mErrors[static_cast<size_t>(group)] = ErrorOfPairs(z);
+    const auto measure = [&](double BlockNoise::*noise, int64_t BlockNoise::*count,
+                             std::vector<double>& errors) {
+        z.clear();
+        for (int64_t b = first; b < last; ++b) {
+            const BlockNoise &x = BlockAt(b), &y = BlockAt(b + 1);
+            if (x.*count >= 16 && y.*count >= 16 && x.*noise > 0.0 && y.*noise > 0.0)
+                z.push_back(PairSpread(x.*noise, static_cast<double>(x.*count), y.*noise,
+                                       static_cast<double>(y.*count)));
+        }
+        if (errors.size() <= static_cast<size_t>(group))
+            errors.resize(static_cast<size_t>(group) + 1, kUnknownError);
+        errors[static_cast<size_t>(group)] = ErrorOfPairs(z);
+    };
+    measure(&BlockNoise::second, &BlockNoise::seconds, mErrors);
+    measure(&BlockNoise::noise, &BlockNoise::count, mFirstErrors);
 }
 
-RecordNoise::Side RecordNoise::Stretch(int64_t block, int64_t direction, int64_t lastBlock,
-                                       double kappa) const
+void RecordNoise::KeepMiddles(int64_t block)
+{
+    BlockNoise& b = BlockAt(block);
+    const auto noise = static_cast<float>(b.noise);
+    for (size_t k = 0; k < kMiddles; ++k) {
+        const int64_t width = kFewestMiddle << k;
+        std::vector<float>& sorted = mSorted[k];
+        sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), noise), noise);
+        if (block >= width) {
+            const auto leaving = static_cast<float>(BlockAt(block - width).noise);
+            sorted.erase(std::lower_bound(sorted.begin(), sorted.end(), leaving));
+        }
+        const size_t n = sorted.size();
+        b.middles[k] = static_cast<int64_t>(n) < width ? std::numeric_limits<float>::quiet_NaN()
+                                                       : 0.5f * (sorted[(n - 1) / 2] + sorted[n / 2]);
+    }
+}
+
+double RecordNoise::MiddleUpTo(int64_t block, int64_t width) const
+{
+    size_t k = 0;
+    while ((kFewestMiddle << k) < width)
+        ++k;
+    return BlockAt(block).middles[k];
+}
+
+double RecordNoise::CountOf(int64_t first, int64_t last) const
+{
+    double count = 0.0;
+    for (int64_t b = first; b <= last; ++b)
+        count += static_cast<double>(BlockAt(b).count);
+    return count;
+}
+
+RecordNoise::Side RecordNoise::Stretch(int64_t block, int64_t direction, int64_t lastBlock, double kappa,
+                                       double firstKappa) const
 {
     // The 1, 2, 4, ... blocks nearest it on this side, each doubling kept while its farther half
-    // agrees with its nearer: the widest so kept is the stretch.
+    // agrees with its nearer: on their second differences, which a slow event's decay hardly moves,
+    // and, from kFewestMiddle blocks on, on the middles of their noises, which a current in a block
+    // or three does not move but a noise that worsens (or a hum) for as long does. The widest so
+    // kept is the stretch.
     const int64_t edge = direction < 0 ? block : lastBlock - block;
     Side best;
-    double sum = 0.0;
+    double sum = 0.0, secondSum = 0.0;
     for (int64_t span = 1; span <= kSideBlocks; span *= 2) {
-        const int64_t to = std::min(span, edge);
-        if (to <= best.reach)
+        const int64_t to = std::min(span, edge), reach = best.reach;
+        if (to <= reach)
             break;
-        double farSum = 0.0, farCount = 0.0;
-        for (int64_t k = best.reach + 1; k <= to; ++k) {
+        double farSum = 0.0, farCount = 0.0, farSecond = 0.0, farSeconds = 0.0;
+        for (int64_t k = reach + 1; k <= to; ++k) {
             const BlockNoise& b = BlockAt(block + direction * k);
             farSum += b.noise * static_cast<double>(b.count);
             farCount += static_cast<double>(b.count);
+            farSecond += b.second * static_cast<double>(b.seconds);
+            farSeconds += static_cast<double>(b.seconds);
         }
-        if (best.count > 0.0 && farCount > 0.0 &&
-            !NoisesAgree(best.noise, best.count, farSum / farCount, farCount, kappa, kStretchSpread))
+        if (best.seconds > 0.0 && farSeconds > 0.0 &&
+            !HalvesAgree(best.second, best.seconds, farSecond / farSeconds, farSeconds, kappa))
             break;
+        if (reach >= kFewestMiddle && to - reach == reach) {
+            // The halves' last blocks (on the left, the last of each is the nearer the block).
+            const int64_t nearEnd = direction < 0 ? block - 1 : block + reach,
+                          farEnd = direction < 0 ? block - reach - 1 : block + to;
+            if (!HalvesAgree(MiddleUpTo(nearEnd, reach), best.count, MiddleUpTo(farEnd, reach), farCount,
+                             kMiddleError * firstKappa))
+                break;
+        }
         sum += farSum;
+        secondSum += farSecond;
         best.count += farCount;
+        best.seconds += farSeconds;
         best.reach = to;
         best.noise = best.count > 0.0 ? sum / best.count : 0.0;
+        best.second = best.seconds > 0.0 ? secondSum / best.seconds : 0.0;
     }
     return best;
 }
@@ -480,26 +585,49 @@ RecordNoise::Side RecordNoise::Stretch(int64_t block, int64_t direction, int64_t
 double RecordNoise::Judge(int64_t block, int64_t lastBlock) const
 {
     const BlockNoise& own = BlockAt(block);
-    const double kappa = mErrors[static_cast<size_t>(block / kErrorGroup)];
-    const Side before = Stretch(block, -1, lastBlock, kappa), after = Stretch(block, 1, lastBlock, kappa);
-    const auto ownCount = static_cast<double>(own.count);
+    const auto group = static_cast<size_t>(block / kErrorGroup);
+    const double kappa = mErrors[group], firstKappa = mFirstErrors[group];
+    const Side before = Stretch(block, -1, lastBlock, kappa, firstKappa),
+               after = Stretch(block, 1, lastBlock, kappa, firstKappa);
+    // The stretches agree on their second differences and, where both reach kFewestMiddle blocks
+    // or more, on the middles of the noises of as many of their nearest blocks as both hold (8,
+    // 16, ... blocks).
+    bool agree = NoisesAgree(before.second, before.seconds, after.second, after.seconds, kappa);
+    if (agree && std::min(before.reach, after.reach) >= kFewestMiddle) {
+        int64_t width = kFewestMiddle;
+        while (2 * width <= std::min(before.reach, after.reach))
+            width *= 2;
+        agree = NoisesAgree(MiddleUpTo(block - 1, width), CountOf(block - width, block - 1),
+                            MiddleUpTo(block + width, width), CountOf(block + 1, block + width),
+                            kMiddleError * firstKappa);
+    }
     double noise = 0.0;
-    if (NoisesAgree(before.noise, before.count, after.noise, after.count, kappa, kStretchSpread)) {
+    if (agree) {
+        const auto ownCount = static_cast<double>(own.count), ownSeconds = static_cast<double>(own.seconds);
+        const double count = ownCount + before.count + after.count;
+        const double seconds = ownSeconds + before.seconds + after.seconds;
+        const double together =
+            count > 0.0
+                ? (own.noise * ownCount + before.noise * before.count + after.noise * after.count) / count
+                : 0.0;
+        const double togetherSecond =
+            seconds > 0.0
+                ? (own.second * ownSeconds + before.second * before.seconds + after.second * after.seconds) /
+                      seconds
+                : 0.0;
         // Both stretches as wide as they may be: the median of all their differences, which the
-        // wide histogram gave; else the mean of their blocks' medians and its own.
+        // wide histogram gave; else the mean of their blocks' medians and its own. A block whose own
+        // noise is plainly higher than theirs together is judged by its own: a noise that worsens
+        // for about a block.
         const bool widest = before.reach == std::min(block, kSideBlocks) &&
                             after.reach == std::min(lastBlock - block, kSideBlocks);
-        const double count = ownCount + before.count + after.count;
-        noise = widest ? own.wide
-                : count > 0.0
-                    ? (own.noise * ownCount + before.noise * before.count + after.noise * after.count) / count
-                    : 0.0;
+        const bool plainlyHigher = own.second > togetherSecond &&
+                                   !NoisesAgree(own.second, ownSeconds, togetherSecond, seconds, kappa);
+        noise = plainlyHigher ? own.noise : widest ? own.wide : together;
     } else {
         // A change lies at the block: the noisiest, so that a block that holds some of a noisier
-        // stretch is judged by it; but a stretch of one block alone, unlike those beyond it, is an
-        // event's (a large current's decay fills a block), no change.
-        noise =
-            std::max({own.noise, before.reach > 1 ? before.noise : 0.0, after.reach > 1 ? after.noise : 0.0});
+        // stretch is judged by it.
+        noise = std::max({own.noise, before.noise, after.noise});
     }
     return std::max(noise, own.rounding);
 }
@@ -589,8 +717,10 @@ std::vector<NoiseStretch> RecordNoise::Stretches() const
     const auto apart = [this](double noise) {
         return std::fabs(noise - mLevel) > 0.2 * std::min(noise, mLevel);
     };
-    // Runs of blocks apart from the level on one side of it; runs on the same side a block or two
-    // apart are one stretch (where a change lies the blocks around it may be judged by either side).
+    // Runs of blocks judged apart from the level on one side of it, runs a block or two apart one
+    // stretch (where a change lies the blocks around it may be judged by either side). A run is a
+    // stretch where the blocks' own noises are apart too, together, and it reaches as far as the
+    // blocks whose own noises are: the blocks beside a change judged by the noisier side are none.
     constexpr size_t kGap = 2;
     std::vector<double> inside;
     const size_t blocks = mJudged.size();
@@ -600,18 +730,27 @@ std::vector<NoiseStretch> RecordNoise::Stretches() const
             continue;
         }
         const bool noisier = mJudged[b] > mLevel;
-        const auto same = [&](size_t i) { return apart(mJudged[i]) && (mJudged[i] > mLevel) == noisier; };
+        const auto same = [&](double noise) { return apart(noise) && (noise > mLevel) == noisier; };
         inside.clear();
-        size_t e = b;
-        for (size_t i = b; i < blocks && i <= e + kGap; ++i)
-            if (same(i)) {
-                inside.push_back(mJudged[i]);
-                e = i;
+        double own = 0.0;
+        size_t e = b, first = blocks, last = 0;
+        for (size_t i = b; i < blocks && i <= e + kGap; ++i) {
+            if (!same(mJudged[i]))
+                continue;
+            inside.push_back(mJudged[i]);
+            own += mOwnNoises[i];
+            e = i;
+            if (same(mOwnNoises[i])) {
+                first = std::min(first, i);
+                last = i;
             }
-        std::nth_element(inside.begin(), inside.begin() + static_cast<long>(inside.size() / 2), inside.end());
-        stretches.push_back(
-            {mBlockTicks[b], e + 1 < blocks ? mBlockTicks[e + 1] : -1, inside[inside.size() / 2], b == 0});
+        }
         b = e + 1;
+        if (first == blocks || !same(own / static_cast<double>(inside.size())))
+            continue;
+        std::nth_element(inside.begin(), inside.begin() + static_cast<long>(inside.size() / 2), inside.end());
+        stretches.push_back({mBlockTicks[first], last + 1 < blocks ? mBlockTicks[last + 1] : -1,
+                             inside[inside.size() / 2], first == 0});
     }
     return stretches;
 }
@@ -638,6 +777,10 @@ RecordEnds RecordNoise::Ends() const
     ends.differences = Differences();
     ends.whole = mFinished;
     ends.firstNoise = NoiseOfBins(mFirst.data(), mFirst.size(), GridOf(ends.firstSteps.step), mScratch);
+    ends.firstSecond =
+        NoiseOfBins(mFirstSecond.data(), mFirstSecond.size(), GridOf(ends.firstSteps.step), mScratch) *
+        kMedianDifference / kMedianSecond;
+    ends.firstSeconds = static_cast<int64_t>(mFirstSecond.size());
     if (!mFinished)
         return ends;
     const int64_t count = std::min(mDifferences, kFewestDifferences);
@@ -647,24 +790,37 @@ RecordEnds RecordNoise::Ends() const
             ends.last.push_back(bin);
     ends.lastSteps = StepsOf((mCount - count) / kNoiseBlock, (mCount - 1) / kNoiseBlock);
     ends.lastNoise = NoiseOfBins(ends.last.data(), ends.last.size(), GridOf(ends.lastSteps.step), mScratch);
+    std::vector<uint16_t> seconds;
+    for (int64_t i = std::max(mCount - count, static_cast<int64_t>(kSecondLag)); i < mCount; ++i)
+        if (const uint16_t bin = mSecondBins[static_cast<size_t>(i) & kSecondMask]; bin != kNoDifference)
+            seconds.push_back(bin);
+    ends.lastSecond = NoiseOfBins(seconds.data(), seconds.size(), GridOf(ends.lastSteps.step), mScratch) *
+                      kMedianDifference / kMedianSecond;
+    ends.lastSeconds = static_cast<int64_t>(seconds.size());
     return ends;
 }
 
 namespace {
 
-// A neighbouring record's nearest differences, as a short record's side takes them.
+// A neighbouring record's nearest differences, as a short record's side takes them, and the noise
+// of its second differences with their count.
 struct NeighbourCell
 {
     const uint16_t* bins;
     size_t count;
     const StepSpan* steps;
+    double second;
+    double seconds;
 };
 
-// What a side of a short record found: its noise, differences, records and their steps.
+// What a side of a short record found: its noise and differences, the noise of its second
+// differences and their count, its records and their steps.
 struct RecordSide
 {
     double noise = 0.0;
     double count = 0.0;
+    double second = 0.0;
+    double seconds = 0.0;
     size_t records = 0;
     StepSpan steps;
 };
@@ -678,13 +834,14 @@ PooledJudgement RecordNoise::Pool(const std::vector<const RecordEnds*>& after,
     const auto gridOf = [width](double step) {
         return std::isfinite(step) ? step / static_cast<double>(std::max<size_t>(width, 1)) : 0.0;
     };
-    // The error factor, from the records in order: those before (the farthest first), it, those after.
+    // The error factor, from the records' second differences in order: those before (the farthest
+    // first), it, those after.
     std::vector<std::pair<double, double>> row;
     for (auto r = before.rbegin(); r != before.rend(); ++r)
-        row.emplace_back((*r)->lastNoise, static_cast<double>((*r)->last.size()));
-    row.emplace_back(own.firstNoise, static_cast<double>(own.first.size()));
+        row.emplace_back((*r)->lastSecond, static_cast<double>((*r)->lastSeconds));
+    row.emplace_back(own.firstSecond, static_cast<double>(own.firstSeconds));
     for (const RecordEnds* r : after)
-        row.emplace_back(r->firstNoise, static_cast<double>(r->first.size()));
+        row.emplace_back(r->firstSecond, static_cast<double>(r->firstSeconds));
     std::vector<double> z;
     for (size_t i = 0; i + 1 < row.size(); ++i)
         if (row[i].second >= 16.0 && row[i + 1].second >= 16.0 && row[i].first > 0.0 &&
@@ -701,39 +858,45 @@ PooledJudgement RecordNoise::Pool(const std::vector<const RecordEnds*>& after,
                 break;
             const std::vector<uint16_t>& bins = later ? r->first : r->last;
             const size_t take = std::min(bins.size(), static_cast<size_t>(kFewestDifferences) - have);
+            // Its second differences counted as the share of its differences taken.
+            const double seconds = static_cast<double>(later ? r->firstSeconds : r->lastSeconds);
             cells.push_back({later ? bins.data() : bins.data() + (bins.size() - take), take,
-                             later ? &r->firstSteps : &r->lastSteps});
+                             later ? &r->firstSteps : &r->lastSteps, later ? r->firstSecond : r->lastSecond,
+                             bins.empty()
+                                 ? 0.0
+                                 : seconds * static_cast<double>(take) / static_cast<double>(bins.size())});
             have += take;
         }
         return cells;
     };
     const std::vector<NeighbourCell> afterCells = cellsOf(after, true), beforeCells = cellsOf(before, false);
     // The 1, 2, 4, ... nearest records, each doubling kept while its farther half agrees with its
-    // nearer (the farther half's differences counted in pool, all of them in scratch).
+    // nearer on their second differences; the noise of the records kept is the median of their
+    // differences (counted in scratch).
     const auto sideOf = [&](const std::vector<NeighbourCell>& cells) {
         RecordSide best, now;
+        double secondSum = 0.0;
         scratch.Make();
         scratch.Reset();
-        pool.Make();
         for (size_t span = 1; now.records < cells.size(); span *= 2) {
-            pool.Reset();
-            StepSpan farSteps;
-            double farCount = 0.0;
-            for (; now.records < std::min(span, cells.size()); ++now.records) {
+            double farSecond = 0.0, farSeconds = 0.0;
+            size_t records = now.records;
+            for (; records < std::min(span, cells.size()); ++records) {
+                farSecond += cells[records].second * cells[records].seconds;
+                farSeconds += cells[records].seconds;
+            }
+            if (now.seconds > 0.0 && farSeconds > 0.0 &&
+                !HalvesAgree(now.second, now.seconds, farSecond / farSeconds, farSeconds, kappa))
+                break;
+            for (; now.records < records; ++now.records) {
                 const NeighbourCell& c = cells[now.records];
                 scratch.Add(c.bins, c.count, kNoDifference);
-                pool.Add(c.bins, c.count, kNoDifference);
                 now.steps.Merge(*c.steps);
-                farSteps.Merge(*c.steps);
-                farCount += static_cast<double>(c.count);
+                now.count += static_cast<double>(c.count);
             }
-            now.count += farCount;
-            if (best.count > 0.0 && farCount > 0.0) {
-                const double farNoise = DeviationOf(pool, gridOf(farSteps.step));
-                if (!NoisesAgree(best.noise, best.count, std::isfinite(farNoise) ? farNoise : 0.0, farCount,
-                                 kappa, kStretchSpread))
-                    break;
-            }
+            secondSum += farSecond;
+            now.seconds += farSeconds;
+            now.second = now.seconds > 0.0 ? secondSum / now.seconds : 0.0;
             const double median = DeviationOf(scratch, gridOf(now.steps.step));
             now.noise = std::isfinite(median) ? median : 0.0;
             best = now;
@@ -742,17 +905,18 @@ PooledJudgement RecordNoise::Pool(const std::vector<const RecordEnds*>& after,
     };
     const RecordSide later = sideOf(afterCells), earlier = sideOf(beforeCells);
 
+    // It is pooled with each side whose noise agrees with its own (where both do but they differ
+    // from each other, the noisier); where none does, its own judges it.
     PooledJudgement judged;
     judged.own = own.firstNoise;
-    const auto ownCount = static_cast<double>(own.first.size());
+    const auto ownSeconds = static_cast<double>(own.firstSeconds);
     bool withEarlier = earlier.count > 0.0 &&
-                       NoisesAgree(judged.own, ownCount, earlier.noise, earlier.count, kappa, kOwnSpread);
+                       NoisesAgree(own.firstSecond, ownSeconds, earlier.second, earlier.seconds, kappa);
     bool withLater =
-        later.count > 0.0 && NoisesAgree(judged.own, ownCount, later.noise, later.count, kappa, kOwnSpread);
+        later.count > 0.0 && NoisesAgree(own.firstSecond, ownSeconds, later.second, later.seconds, kappa);
     if (withEarlier && withLater &&
-        !NoisesAgree(earlier.noise, earlier.count, later.noise, later.count, kappa, kStretchSpread))
-        (earlier.noise > later.noise ? withLater : withEarlier) = false;
-    // Its own differences and those of the sides that agree with it.
+        !NoisesAgree(earlier.second, earlier.seconds, later.second, later.seconds, kappa))
+        (earlier.second > later.second ? withLater : withEarlier) = false;
     pool.Make();
     pool.Reset();
     pool.Add(own.first.data(), own.first.size(), kNoDifference);

@@ -73,11 +73,14 @@ inline constexpr int64_t kErrorGroup = 16;
 // Blocks are judged this many blocks after them: the stretch after a block, and the spread that
 // tells its error.
 inline constexpr int64_t kJudgeDelay = kSideBlocks + kErrorGroup / 2;
-// Two noises agree where their logarithms lie within this many of their errors of one value (each
-// its own error, summed). A short record's own noise, on its few differences, must stand further
-// apart from the records around it to judge it alone.
+// A stretch is doubled while its farther half's noise agrees with its nearer's within this many
+// errors of their difference; two stretches, or a block and the stretches around it, which may hold
+// a change, agree within this many of their errors summed.
 inline constexpr double kStretchSpread = 3.0;
-inline constexpr double kOwnSpread = 4.0;
+inline constexpr double kChangeSpread = 4.0;
+// The error of a middle of blocks' noises over that of their mean (of a normal's median over its
+// mean's, sqrt(pi / 2)).
+inline constexpr double kMiddleError = 1.2533;
 // The error factor of independent differences (that of a median of a half-normal sample), the least
 // the spread may say; and the one taken where too few blocks tell it.
 inline constexpr double kLeastError = 1.1663;
@@ -244,6 +247,9 @@ private:
 // The noise S.D. of Gaussian noise from the median of its absolute differences between samples
 // kNoiseLag apart (the S.D. times 0.6745 x √2); grid as Median takes it.
 double DeviationOf(const DifferenceHistogram& differences, double grid = 0.0);
+// The same from its second differences, s[k] - 2 s[k - kNoiseLag] + s[k - 2 kNoiseLag] (the S.D.
+// times 0.6745 x √6): a slow event's decay, steady over 24 samples, hardly moves them.
+double SecondDeviationOf(const DifferenceHistogram& seconds, double grid = 0.0);
 
 // The noise of a signal, from the median of the absolute differences between samples
 // kNoiseLag apart: the events, a minority of the differences, do not move it, nor does a filter
@@ -276,6 +282,9 @@ struct RecordEnds
     StepSpan firstSteps; // of the blocks of its first differences
     StepSpan lastSteps;  // of the blocks of its last differences
     double firstNoise = 0.0, lastNoise = 0.0;
+    // The noises of as many second differences at each end, and their counts.
+    double firstSecond = 0.0, lastSecond = 0.0;
+    int64_t firstSeconds = 0, lastSeconds = 0;
     int64_t differences = 0;
     bool whole = false; // read to the record's end: last holds its last differences
 };
@@ -304,16 +313,17 @@ struct PooledJudgement
 // of the samples' step over the moving average's width, the step of the 16 blocks up to it). On
 // each side of a block, the stretch that judges it is the 1, 2, 4, ..., kSideBlocks blocks nearest
 // it on that side, doubled while the farther half agrees with the nearer (within kStretchSpread
-// errors; a stretch's noise is the mean of its blocks' noises, by their differences). Where the
+// errors; a stretch's noise is the mean of its blocks' noises, by their differences); a stretch of
+// one block alone is that block's own (a large current's decay fills a block), no stretch. Where the
 // stretches on the two sides agree, the block is judged by them and itself together: the median of
 // all their differences where both reach kSideBlocks blocks or the record's edge, else the mean of
-// their blocks'. Where they differ a change lies at the block, and it is judged by the noisiest of
-// the three (a stretch of one block alone counting for none). Never less than the rounding noise
-// of the samples' step over the blocks within kSideBlocks of it (StepSpan::Noise). A block is
-// judged once kJudgeDelay blocks after it are complete, the last ones once the record has ended: a
-// peak decided then is decided as it would be on the whole record. A record with fewer than
-// kFewestDifferences differences is judged as one, by all its differences, or by a noise given for it (with
-// the records around it, Pool).
+// their blocks'; but by its own noise where that is plainly higher than theirs together (kOwnSpread
+// errors). Where they differ a change lies at the block, and it is judged by the noisiest of the
+// three. Never less than the rounding noise of the samples' step over the blocks within
+// kSideBlocks of it (StepSpan::Noise). A block is judged once kJudgeDelay blocks after it are
+// complete, the last ones once the record has ended: a peak decided then is decided as it would be
+// on the whole record. A record with fewer than kFewestDifferences differences is judged as one, by
+// all its differences, or by a noise given for it (with the records around it, Pool).
 class RecordNoise
 {
 public:
@@ -335,20 +345,30 @@ public:
     {
         if (mInBlock == 0)
             StartBlock(tick);
-        // The smoothed samples are numbers: no difference is left out.
+        // The smoothed samples are numbers: no difference is left out. mRecent holds the last
+        // kSecondLag samples, mSlot the oldest one's (kSecondLag back), which v replaces.
         const size_t slot = mSlot;
-        mSlot = slot + 1 == kNoiseLag ? 0 : slot + 1;
-        uint16_t bin = kNoDifference;
+        mSlot = slot + 1 == kSecondLag ? 0 : slot + 1;
+        uint16_t bin = kNoDifference, second = kNoDifference;
         if (mCount >= static_cast<int64_t>(kNoiseLag)) {
-            const uint32_t b = DifferenceHistogram::BinOf(v - mRecent[slot]);
+            const double back = mRecent[(slot + kNoiseLag) % kSecondLag];
+            const uint32_t b = DifferenceHistogram::BinOf(v - back);
             if (b != DifferenceHistogram::kNoBin) {
                 bin = static_cast<uint16_t>(b);
                 mBlock.AddCounted(b);
+            }
+            if (mCount >= static_cast<int64_t>(kSecondLag)) {
+                const uint32_t c = DifferenceHistogram::BinOf(v - 2.0 * back + mRecent[slot]);
+                if (c != DifferenceHistogram::kNoBin) {
+                    second = static_cast<uint16_t>(c);
+                    mSecond.AddCounted(c);
+                }
             }
         } else if (mCount == 0) {
             mFirstSmoothed = v;
         }
         mBins.data()[mBlockSlot + static_cast<size_t>(mInBlock)] = bin;
+        mSecondBins.data()[static_cast<size_t>(mCount) & kSecondMask] = second;
         mRecent[slot] = v;
         mLastSmoothed = v;
         ++mCount;
@@ -405,6 +425,18 @@ public:
 
 private:
     static constexpr uint16_t kNoDifference = UINT16_MAX;
+    // The second differences: s[k] - 2 s[k - 12] + s[k - 24].
+    static constexpr size_t kSecondLag = 2 * kNoiseLag;
+    // The bins of the last second differences: the last kFewestDifferences, and a block more.
+    static constexpr size_t kSecondRing = 8192;
+    static constexpr size_t kSecondMask = kSecondRing - 1;
+    static_assert(kSecondRing >= kFewestDifferences + kNoiseBlock + kSecondLag);
+    // A stretch's blocks are told apart by the middle of their noises from this many blocks on (a
+    // large current's decay in a block or three does not move it), in widths that double up to
+    // kSideBlocks.
+    static constexpr int64_t kFewestMiddle = 8;
+    static constexpr size_t kMiddles = 5;
+    static_assert(kFewestMiddle << (kMiddles - 1) == kSideBlocks);
     // The bins of the differences of the blocks that the widest stretches around a block hold, and
     // one more: the one that leaves them.
     static constexpr int64_t kBinBlocks = 2 * kSideBlocks + 2;
@@ -415,15 +447,23 @@ private:
     {
         double noise = 0.0;    // the median of its differences
         int64_t count = 0;     // its differences
+        double second = 0.0;   // the noise of its second differences
+        int64_t seconds = 0;   // and their count
         StepSpan steps;        // of its samples
         double wide = 0.0;     // the median of the differences of the blocks within kSideBlocks of it
         double rounding = 0.0; // the rounding noise of their samples' step
+        // The middles of the noises of the 8, 16, ..., kSideBlocks blocks up to it (no number where
+        // the record holds fewer).
+        float middles[kMiddles] = {};
     };
-    // What one side's stretch found: its noise, differences and how many blocks it reaches.
+    // What one side's stretch found: its noise and differences, the noise of its second
+    // differences and their count, and how many blocks it reaches.
     struct Side
     {
         double noise = 0.0;
         double count = 0.0;
+        double second = 0.0;
+        double seconds = 0.0;
         int64_t reach = 0;
     };
 
@@ -470,21 +510,32 @@ private:
     void Widest(int64_t block, int64_t first, int64_t last);
     // The error factor of group g, from the blocks from first to last.
     void MeasureError(int64_t group, int64_t first, int64_t last);
-    Side Stretch(int64_t block, int64_t direction, int64_t lastBlock, double kappa) const;
+    // The middles of the noises of the blocks up to the block just closed.
+    void KeepMiddles(int64_t block);
+    // The middle of the noises of the width blocks up to a block (a power of 2 from kFewestMiddle).
+    double MiddleUpTo(int64_t block, int64_t width) const;
+    // The differences of blocks first to last.
+    double CountOf(int64_t first, int64_t last) const;
+    Side Stretch(int64_t block, int64_t direction, int64_t lastBlock, double kappa, double firstKappa) const;
     // The noise that judges a block of a record whose last block is lastBlock (all it needs known).
     double Judge(int64_t block, int64_t lastBlock) const;
 
     size_t mWidth = 1;
     DifferenceHistogram mBlock;           // the differences of the block going on
+    DifferenceHistogram mSecond;          // its second differences
+    std::vector<uint16_t> mSecondBins;    // the last kSecondRing second differences' bins, by smoothed index
     DifferenceHistogram mWide;            // those of the widest stretches around the block kSideBlocks back
     int64_t mWideFrom = 0;                // the first block the wide histogram holds
     std::vector<uint16_t> mBins;          // the differences' bins of the last kBinBlocks blocks
     size_t mBlockSlot = 0;                // where the block going on starts in it
     std::vector<BlockNoise> mBlocks;      // of the last kBlockRing blocks
     std::vector<double> mErrors;          // the error factor of each group of kErrorGroup blocks
+    std::vector<double> mFirstErrors;     // of their differences, for the middles of blocks' noises
     std::vector<double> mSpread;          // the pairs of blocks that measure one
+    std::vector<float> mSorted[kMiddles]; // the noises of the last 8, 16, ... blocks, in order
     mutable DifferenceHistogram mScratch; // where Ends counts the differences of the ends
     std::vector<uint16_t> mFirst;         // the bins of the first kFewestDifferences differences, once known
+    std::vector<uint16_t> mFirstSecond;   // and of as many second differences
     bool mFirstKnown = false;
     StepSpan mFirstSteps;             // of the raw blocks that hold them
     StepSpan mAllSteps;               // of every raw block ended
@@ -496,11 +547,12 @@ private:
     int64_t mRawBlocks = 0;   // raw blocks ended
     int64_t mInBlock = 0;     // smoothed samples of the block going on
     int64_t mDifferences = 0; // in the blocks ended
-    double mRecent[kNoiseLag] = {};
+    double mRecent[kSecondLag] = {};
     size_t mSlot = 0;
     int64_t mCount = 0;
     double mFirstSmoothed = 0.0, mLastSmoothed = 0.0;
     std::vector<double> mJudged;
+    std::vector<float> mOwnNoises; // each block's own, for where a stretch lies
     double mOwn = 0.0;
     double mLevel = 0.0;
     bool mFinished = false;

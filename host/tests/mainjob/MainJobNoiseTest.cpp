@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,12 +97,13 @@ TEST(MainJobNoise, ANoiseThatStepsInARecordGivesNoMoreRowsThanItsHalvesApart)
         std::printf("%-32s %6zu %6zu %6zu\n", label, whole, before, after);
         EXPECT_LE(whole, before + after + 1) << label;
     }
-    // Where the noise changes is told, with the record, the time and the noise on each side.
-    const size_t told = run.err.find("analyse: the noise changes in record 1 at ");
+    // Where the noise changes is told, with the record, the time (within two blocks of
+    // differences) and the noise on each side.
+    const std::string opening = "analyse: the noise changes in record 1 at ";
+    const size_t told = run.err.find(opening);
     ASSERT_NE(std::string::npos, told) << run.err;
-    char first[96];
-    std::snprintf(first, sizeof first, "record 1 at %.1f", static_cast<double>(cases[0].at) / kRate);
-    EXPECT_NE(std::string::npos, run.err.find(first, told)) << first << "\n" << run.err;
+    const double at = std::atof(run.err.c_str() + told + opening.size());
+    EXPECT_NEAR(at, static_cast<double>(cases[0].at) / kRate, 2.0 * Host::VY::kNoiseBlock / kRate) << run.err;
     for (const char* words : {" pA to ", "; in record 4 at ", "; in record 7 at ", "and in 5 more records",
                               "each peak is judged by the noise around it"})
         EXPECT_NE(std::string::npos, run.err.find(words, told)) << words << "\n" << run.err;
