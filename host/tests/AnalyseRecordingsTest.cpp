@@ -80,7 +80,7 @@ TEST(AnalyseRecordings, EveryPeakTimeOfA600SecondRecordingKeepsItsSampleAndRecor
     EXPECT_EQ(
         "analyse: an event stands out by 0.00231 mV or more: 8 x the smoothed noise, 0.000289 mV; the "
         "samples lie on steps of 0.001 mV and their noise is finer than that: the noise is taken as the "
-        "rounding to the step, 0.001 mV / sqrt(12) = 0.000289 mV, on the windows where it is more than "
+        "rounding to the step, 0.001 mV / sqrt(12) = 0.000289 mV, on the blocks where it is more than "
         "the noise measured.\n",
         run.err);
     const auto rows = MainRows(run.out);

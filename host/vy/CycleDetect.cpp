@@ -289,9 +289,9 @@ void CycleDetectEnum::ReadUntil(int64_t until)
                 s.complete = true; // no second pass: no events
                 return;
             }
-            s.scanner.Restart(mArguments.sdMode ? s.statistics.Threshold(mArguments.threshold)
-                                                : mArguments.threshold,
-                              s.width, s.reach, s.statistics.Noise().Judged());
+            s.scanner.Restart(
+                mArguments.sdMode ? s.statistics.Threshold(mArguments.threshold) : mArguments.threshold,
+                s.width, s.reach, s.statistics.Noise().Judged(), s.statistics.Noise().Margins());
             s.scanning = true;
         }
     }
@@ -404,6 +404,12 @@ void CycleDetectEnum::NoteRecordEnd()
     note.share =
         smoothed > 0 ? static_cast<double>(s.scanner.AtOrPast()) / static_cast<double>(smoothed) : 0.0;
     note.noise = noise.Level();
+    if (!noise.Margins().empty()) {
+        std::vector<double> margins = noise.Margins();
+        std::nth_element(margins.begin(), margins.begin() + static_cast<long>(margins.size() / 2),
+                         margins.end());
+        note.margin = margins[margins.size() / 2];
+    }
     note.measured = noise.Measured();
     note.ownNoise = !s.pooled || s.pooled->sides == 0;
     if (s.pooled) {
@@ -620,12 +626,16 @@ std::wstring RecordList(const std::vector<int32_t>& records)
     return text;
 }
 
-// The bound an event stands out by, and the noise it is kProminence of.
-std::wstring BoundText(double noise, const UnitText& unit)
+// The bound an event stands out by, and the noise it is kProminence of; and the margin of the
+// samples' step where it counts (a hundredth of the bound or more).
+std::wstring BoundText(double noise, double margin, const UnitText& unit)
 {
+    const bool counts = margin >= 0.01 * kProminence * noise;
     std::wostringstream text;
-    text << InUnit(kProminence * noise, unit) << L" or more: " << kProminence << L" x the smoothed noise, "
-         << InUnit(noise, unit);
+    text << InUnit(kProminence * noise + (counts ? margin : 0.0), unit) << L" or more: " << kProminence
+         << L" x the smoothed noise, " << InUnit(noise, unit);
+    if (counts)
+        text << L", and half a step of the smoothed samples, " << InUnit(margin, unit);
     return text.str();
 }
 
@@ -633,23 +643,27 @@ std::wstring NoiseText(const std::vector<RecordNote>& notes, const UnitText& uni
 {
     // The middle of the records whose samples vary: one without samples, or whose samples never
     // change, has no noise to tell.
-    std::vector<double> noises;
+    std::vector<double> noises, margins;
     std::vector<int32_t> empty, still;
     for (const RecordNote& n : notes) {
-        if (!n.holdsSamples)
+        if (!n.holdsSamples) {
             empty.push_back(n.record);
-        else if (!n.varies)
+        } else if (!n.varies) {
             still.push_back(n.record);
-        else
+        } else {
             noises.push_back(n.noise);
+            margins.push_back(n.margin);
+        }
     }
     std::wstring text;
     if (noises.empty()) {
         text = L"no peak stands out: no sample of the records differs from the one before it";
     } else {
         std::nth_element(noises.begin(), noises.begin() + static_cast<long>(noises.size() / 2), noises.end());
+        std::nth_element(margins.begin(), margins.begin() + static_cast<long>(margins.size() / 2),
+                         margins.end());
         const double middle = noises[noises.size() / 2];
-        text = L"an event stands out by " + BoundText(middle, unit);
+        text = L"an event stands out by " + BoundText(middle, margins[margins.size() / 2], unit);
         // Records whose noise differs by more than a fifth, each with its own.
         std::vector<const RecordNote*> apart;
         for (const RecordNote& n : notes)
@@ -661,7 +675,7 @@ std::wstring NoiseText(const std::vector<RecordNote>& notes, const UnitText& uni
                 text += (i == 0 ? L"" : L"; ") + std::wstring(L"record ") +
                         std::to_wstring(apart[i]->record + 1) +
                         (apart[i]->unlike ? L" (unlike the records around it)" : L"") + L": " +
-                        BoundText(apart[i]->noise, unit);
+                        BoundText(apart[i]->noise, apart[i]->margin, unit);
             if (apart.size() > 5)
                 text += L"; and " + std::to_wstring(apart.size() - 5) + L" more records";
             text += L")";
@@ -820,8 +834,8 @@ std::wstring FarLevelText(const std::vector<RecordNote>& distant, const UnitText
     std::wostringstream text;
     text << L"the threshold of " << first.k << L" S.D.s of record " << first.record + 1 << L" lies "
          << InUnit(first.threshold - first.mean, unit)
-         << L" past its mean, further than an event must stand out (" << BoundText(first.noise, unit)
-         << L"), and no peak reaches it";
+         << L" past its mean, further than an event must stand out ("
+         << BoundText(first.noise, first.margin, unit) << L"), and no peak reaches it";
     if (distant.size() > 1)
         text << L" (so too in " << distant.size() - 1
              << (distant.size() == 2 ? L" more record" : L" more records") << L")";

@@ -152,6 +152,7 @@ struct RecordNote
     double k = 0.0;             // S.D. mode: the threshold in S.D.s of the record
     double share = 0.0;         // of the smoothed samples at or past the level
     double noise = 0.0;         // the noise S.D. that judged its peaks (the middle of its blocks')
+    double margin = 0.0;        // half the step of its smoothed samples, which a peak stands out by more
     bool measured = true;       // long enough to measure its noise alone, and to tell where its baseline lies
     bool ownNoise = true;       // judged by its own noise, not pooled with the records around it
     bool unlike = false;        // too short, and its noise plainly unlike theirs: judged by its own

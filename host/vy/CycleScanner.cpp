@@ -214,8 +214,11 @@ double ErrorOfPairs(std::vector<double>& z)
 {
     if (z.size() < 4)
         return kUnknownError;
-    std::nth_element(z.begin(), z.begin() + static_cast<long>(z.size() / 2), z.end());
-    return std::max(kLeastError, kSpreadOfPairs * z[z.size() / 2]);
+    // The median: of an even count, the mean of the two middles.
+    const auto upper = z.begin() + static_cast<long>(z.size() / 2);
+    std::nth_element(z.begin(), upper, z.end());
+    const double median = z.size() % 2 == 1 ? *upper : 0.5 * (*upper + *std::max_element(z.begin(), upper));
+    return std::max(kLeastError, kSpreadOfPairs * median);
 }
 
 double PairSpread(double a, double aCount, double b, double bCount)
@@ -267,6 +270,7 @@ void RecordNoise::Reset(size_t width)
     mFirstSmoothed = 0.0;
     mLastSmoothed = 0.0;
     mJudged.clear();
+    mMargins.clear();
     mOwnNoises.clear();
     mOwn = 0.0;
     mLevel = 0.0;
@@ -468,8 +472,10 @@ void RecordNoise::CloseBlock(int64_t e)
     if (middle >= 0 && middle % kErrorGroup == 0)
         MeasureError(middle / kErrorGroup, std::max<int64_t>(0, e - 2 * kSideBlocks), e);
     // The block whose stretches and error are all in.
-    if (const int64_t c = e - kJudgeDelay; c >= 0)
+    if (const int64_t c = e - kJudgeDelay; c >= 0) {
         mJudged.push_back(Judge(c, e));
+        mMargins.push_back(BlockAt(c).margin);
+    }
 }
 
 void RecordNoise::Widest(int64_t block, int64_t first, int64_t last)
@@ -479,6 +485,7 @@ void RecordNoise::Widest(int64_t block, int64_t first, int64_t last)
     const double median = DeviationOf(mWide, GridOf(steps.step));
     b.wide = std::isfinite(median) ? median : 0.0;
     b.rounding = steps.Noise();
+    b.margin = 0.5 * GridOf(steps.step);
 }
 
 void RecordNoise::MeasureError(int64_t group, int64_t first, int64_t last)
@@ -603,27 +610,16 @@ double RecordNoise::Judge(int64_t block, int64_t lastBlock) const
     }
     double noise = 0.0;
     if (agree) {
-        const auto ownCount = static_cast<double>(own.count), ownSeconds = static_cast<double>(own.seconds);
-        const double count = ownCount + before.count + after.count;
-        const double seconds = ownSeconds + before.seconds + after.seconds;
-        const double together =
-            count > 0.0
-                ? (own.noise * ownCount + before.noise * before.count + after.noise * after.count) / count
-                : 0.0;
-        const double togetherSecond =
-            seconds > 0.0
-                ? (own.second * ownSeconds + before.second * before.seconds + after.second * after.seconds) /
-                      seconds
-                : 0.0;
         // Both stretches as wide as they may be: the median of all their differences, which the
-        // wide histogram gave; else the mean of their blocks' medians and its own. A block whose own
-        // noise is plainly higher than theirs together is judged by its own: a noise that worsens
-        // for about a block.
+        // wide histogram gave; else the mean of their blocks' medians and its own.
         const bool widest = before.reach == std::min(block, kSideBlocks) &&
                             after.reach == std::min(lastBlock - block, kSideBlocks);
-        const bool plainlyHigher = own.second > togetherSecond &&
-                                   !NoisesAgree(own.second, ownSeconds, togetherSecond, seconds, kappa);
-        noise = plainlyHigher ? own.noise : widest ? own.wide : together;
+        const auto ownCount = static_cast<double>(own.count);
+        const double count = ownCount + before.count + after.count;
+        noise = widest ? own.wide
+                : count > 0.0
+                    ? (own.noise * ownCount + before.noise * before.count + after.noise * after.count) / count
+                    : 0.0;
     } else {
         // A change lies at the block: the noisiest, so that a block that holds some of a noisier
         // stretch is judged by it.
@@ -667,6 +663,7 @@ void RecordNoise::Finish()
         // Judged as one: all its differences (the wide histogram holds them all).
         mOwn = BlockAt(0).wide;
         mJudged.assign(static_cast<size_t>(last) + 1, std::max(mOwn, mAllSteps.Noise()));
+        mMargins.assign(mJudged.size(), 0.5 * GridOf(mAllSteps.step));
         mLevel = mJudged.front();
         return;
     }
@@ -674,8 +671,10 @@ void RecordNoise::Finish()
         const int64_t middle = g * kErrorGroup + kErrorGroup / 2;
         MeasureError(g, std::max<int64_t>(0, middle - kSideBlocks), std::min(last, middle + kSideBlocks));
     }
-    for (auto c = static_cast<int64_t>(mJudged.size()); c <= last; ++c)
+    for (auto c = static_cast<int64_t>(mJudged.size()); c <= last; ++c) {
         mJudged.push_back(Judge(c, last));
+        mMargins.push_back(BlockAt(c).margin);
+    }
     std::vector<double> sorted = mJudged;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
     mLevel = sorted[sorted.size() / 2];
@@ -701,6 +700,14 @@ double RecordNoise::At(int64_t index) const
     return block < mJudged.size() ? mJudged[block] : kNone;
 }
 
+double RecordNoise::MarginAt(int64_t index) const
+{
+    if (mMargins.empty())
+        return 0.0;
+    const auto block = static_cast<size_t>(std::max<int64_t>(index, 0) / kNoiseBlock);
+    return mMargins[std::min(block, mMargins.size() - 1)];
+}
+
 StepSpan RecordNoise::Steps() const
 {
     // The blocks' and the block going on, whose samples have not all come.
@@ -719,8 +726,9 @@ std::vector<NoiseStretch> RecordNoise::Stretches() const
     };
     // Runs of blocks judged apart from the level on one side of it, runs a block or two apart one
     // stretch (where a change lies the blocks around it may be judged by either side). A run is a
-    // stretch where the blocks' own noises are apart too, together, and it reaches as far as the
-    // blocks whose own noises are: the blocks beside a change judged by the noisier side are none.
+    // stretch where the blocks' own noises are apart too, together, in two blocks or more (one
+    // block's noise may be so by chance), and it reaches as far as the blocks whose own noises are:
+    // the blocks beside a change judged by the noisier side are none.
     constexpr size_t kGap = 2;
     std::vector<double> inside;
     const size_t blocks = mJudged.size();
@@ -746,7 +754,7 @@ std::vector<NoiseStretch> RecordNoise::Stretches() const
             }
         }
         b = e + 1;
-        if (first == blocks || !same(own / static_cast<double>(inside.size())))
+        if (first == last || first == blocks || !same(own / static_cast<double>(inside.size())))
             continue;
         std::nth_element(inside.begin(), inside.begin() + static_cast<long>(inside.size() / 2), inside.end());
         stretches.push_back({mBlockTicks[first], last + 1 < blocks ? mBlockTicks[last + 1] : -1,
@@ -1085,10 +1093,12 @@ void CycleScanner::Restart(double threshold, size_t width, size_t reach, std::op
         RestartMeasuring(threshold, width, reach);
 }
 
-void CycleScanner::Restart(double threshold, size_t width, size_t reach, const std::vector<double>& judged)
+void CycleScanner::Restart(double threshold, size_t width, size_t reach, const std::vector<double>& judged,
+                           const std::vector<double>& margins)
 {
     mMeasuring = false;
     mKnown = judged;
+    mKnownMargins = margins;
     // A peak's left side reaches mReach back from a peak found up to mReach + 1 samples after it.
     Reset(threshold, width, reach, 2 * std::max<size_t>(reach, 1) + 2 * kNoiseLag + 2 * width + 512);
 }
@@ -1097,6 +1107,7 @@ void CycleScanner::RestartMeasuring(double threshold, size_t width, size_t reach
 {
     mMeasuring = true;
     mKnown.clear();
+    mKnownMargins.clear();
     mMeasured.Reset(width);
     // A peak's left side reaches mReach back from a peak decided up to kJudgeDelay blocks after
     // its block and mReach later, when the noise that judges it has come.
@@ -1127,6 +1138,15 @@ double CycleScanner::NoiseAt(int64_t index) const
                            mKnown.size() - 1)];
 }
 
+double CycleScanner::DepthAt(int64_t index) const
+{
+    const auto block = static_cast<size_t>(std::max<int64_t>(index, 0) / kNoiseBlock);
+    const double margin = mMeasuring              ? mMeasured.MarginAt(index)
+                          : mKnownMargins.empty() ? 0.0
+                                                  : mKnownMargins[std::min(block, mKnownMargins.size() - 1)];
+    return kProminence * NoiseAt(index) + margin;
+}
+
 bool CycleScanner::LeftFalls(const Candidate& c, double depth) const
 {
     const double floor = c.value - depth;
@@ -1146,10 +1166,10 @@ void CycleScanner::Decide(Candidate& c, bool atEnd)
     if (c.decided)
         return;
     if (!c.leftKnown) {
-        const double noise = NoiseAt(c.index);
-        if (!std::isfinite(noise))
+        const double depth = DepthAt(c.index);
+        if (!std::isfinite(depth))
             return; // the noise that judges it is not known yet
-        c.depth = kProminence * noise;
+        c.depth = depth;
         c.leftOk = LeftFalls(c, c.depth);
         c.leftKnown = true;
     }
@@ -1263,11 +1283,11 @@ void CycleScanner::EndTop(int64_t m, double s)
     // The threshold is judged on the samples the trace shows.
     if (!(c.raw >= mThreshold))
         return;
-    const double noise = NoiseAt(peak);
-    if (std::isfinite(noise)) {
+    const double depth = DepthAt(peak);
+    if (std::isfinite(depth)) {
         // Most peaks past the threshold are the noise's on an event: their left side ends at a
         // higher sample soon, and they need go no further.
-        c.depth = kProminence * noise;
+        c.depth = depth;
         c.leftOk = LeftFalls(c, c.depth);
         c.leftKnown = true;
         if (!c.leftOk)

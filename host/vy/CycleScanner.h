@@ -74,8 +74,8 @@ inline constexpr int64_t kErrorGroup = 16;
 // tells its error.
 inline constexpr int64_t kJudgeDelay = kSideBlocks + kErrorGroup / 2;
 // A stretch is doubled while its farther half's noise agrees with its nearer's within this many
-// errors of their difference; two stretches, or a block and the stretches around it, which may hold
-// a change, agree within this many of their errors summed.
+// errors of their difference; two stretches, which may hold a change between them, and a short
+// record and the records around it agree within this many of their errors summed.
 inline constexpr double kStretchSpread = 3.0;
 inline constexpr double kChangeSpread = 4.0;
 // The error of a middle of blocks' noises over that of their mean (of a normal's median over its
@@ -309,21 +309,23 @@ struct PooledJudgement
 };
 
 // A record's noise for judging its peaks. Its differences are counted in blocks of kNoiseBlock
-// smoothed samples; the noise of a block is the median of its differences (DeviationOf, on the grid
-// of the samples' step over the moving average's width, the step of the 16 blocks up to it). On
-// each side of a block, the stretch that judges it is the 1, 2, 4, ..., kSideBlocks blocks nearest
-// it on that side, doubled while the farther half agrees with the nearer (within kStretchSpread
-// errors; a stretch's noise is the mean of its blocks' noises, by their differences); a stretch of
-// one block alone is that block's own (a large current's decay fills a block), no stretch. Where the
-// stretches on the two sides agree, the block is judged by them and itself together: the median of
-// all their differences where both reach kSideBlocks blocks or the record's edge, else the mean of
-// their blocks'; but by its own noise where that is plainly higher than theirs together (kOwnSpread
-// errors). Where they differ a change lies at the block, and it is judged by the noisiest of the
-// three. Never less than the rounding noise of the samples' step over the blocks within
-// kSideBlocks of it (StepSpan::Noise). A block is judged once kJudgeDelay blocks after it are
-// complete, the last ones once the record has ended: a peak decided then is decided as it would be
-// on the whole record. A record with fewer than kFewestDifferences differences is judged as one, by
-// all its differences, or by a noise given for it (with the records around it, Pool).
+// smoothed samples; each block has the noise of its differences (DeviationOf, on the grid of the
+// samples' step over the moving average's width, the step of the 16 blocks up to it) and that of
+// its second differences (SecondDeviationOf), which a slow event's decay hardly moves. On each side
+// of a block, the stretch that judges it is the 1, 2, 4, ..., kSideBlocks blocks nearest it on that
+// side, doubled while the farther half agrees with the nearer: their second differences' noises
+// (the means of their blocks', by their counts) within kStretchSpread errors, and from
+// kFewestMiddle blocks on the middles of their blocks' noises too, which a current in a block or
+// three does not move but a noise that worsens (or a hum) for as long does. Where the stretches on
+// the two sides agree (the same, within kChangeSpread errors summed), the block is judged by them
+// and itself together: the median of all their differences where both reach kSideBlocks blocks or
+// the record's edge, else the mean of their blocks' noises. Where they differ a change lies at the
+// block, and it is judged by the noisiest of the three. Never less than the rounding noise of the
+// samples' step over the blocks within kSideBlocks of it (StepSpan::Noise). A block is judged once
+// kJudgeDelay blocks after it are complete, the last ones once the record has ended: a peak decided
+// then is decided as it would be on the whole record. A record with fewer than kFewestDifferences
+// differences is judged as one, by all its differences, or by a noise given for it (with the records
+// around it, Pool).
 class RecordNoise
 {
 public:
@@ -395,6 +397,12 @@ public:
     bool Measured() const { return mMeasured; }
     // The noise that judges each block, those known so far (all once finished).
     const std::vector<double>& Judged() const { return mJudged; }
+    // Half the step of the smoothed samples around each block, as Judged: how far a peak stands out
+    // is a whole number of such steps there, each standing for the cell of prominences it rounds, and
+    // it must stand out by kProminence noise S.D.s and this, the cell's lowest reaching the bound.
+    const std::vector<double>& Margins() const { return mMargins; }
+    // The margin of the peak at this smoothed sample (0 while not known yet).
+    double MarginAt(int64_t index) const;
     // The noise of all the record's differences together (once finished): what judges a record too
     // short to measure its noise alone, but for the step's rounding.
     double Own() const { return mOwn; }
@@ -412,11 +420,12 @@ public:
     // How a short record (own: its ends) is judged with the records around it: those after it in
     // order (their first differences) and those before it (their last), nearest first. On each
     // side, the 1, 2, 4, ... nearest records, up to kFewestDifferences of their nearest
-    // differences, doubled while the farther half's noise (the median of its differences) agrees
-    // with the nearer's, as a block's stretches are; the record is judged by its differences together
-    // with each side whose noise agrees with its own within kOwnSpread errors (where both do but
-    // they differ from each other, the noisier), or by its own where none does. The error factor
-    // is measured on the spread of neighbouring records' noises. Never less than the rounding noise
+    // differences, doubled while the farther half's second differences agree with the nearer's, as
+    // a block's stretches are; the record is judged by its differences together with each side whose
+    // second differences agree with its own within kChangeSpread errors summed (where both do but
+    // they differ from each other, the noisier), or by its own where none does (a sweep plainly
+    // noisier or quieter than those around it). The error factor is measured on the spread of
+    // neighbouring records' second differences. Never less than the rounding noise
     // of the step of what judges it. width: the moving average's; pool, scratch: where the
     // differences are counted (their storage kept from one record to the next).
     static PooledJudgement Pool(const std::vector<const RecordEnds*>& after,
@@ -452,6 +461,7 @@ private:
         StepSpan steps;        // of its samples
         double wide = 0.0;     // the median of the differences of the blocks within kSideBlocks of it
         double rounding = 0.0; // the rounding noise of their samples' step
+        double margin = 0.0;   // half the step of the smoothed samples there
         // The middles of the noises of the 8, 16, ..., kSideBlocks blocks up to it (no number where
         // the record holds fewer).
         float middles[kMiddles] = {};
@@ -552,6 +562,7 @@ private:
     int64_t mCount = 0;
     double mFirstSmoothed = 0.0, mLastSmoothed = 0.0;
     std::vector<double> mJudged;
+    std::vector<double> mMargins;
     std::vector<float> mOwnNoises; // each block's own, for where a stretch lies
     double mOwn = 0.0;
     double mLevel = 0.0;
@@ -635,8 +646,10 @@ public:
     // records one after the other allocates it once.
     void Restart(double threshold, size_t width = 1, size_t reach = kDefaultReach,
                  std::optional<double> noise = std::nullopt);
-    // With the noise that judges each block of the record, measured before (RecordNoise::Judged).
-    void Restart(double threshold, size_t width, size_t reach, const std::vector<double>& judged);
+    // With the noise that judges each block of the record, measured before (RecordNoise::Judged),
+    // and the margins (RecordNoise::Margins; none: 0).
+    void Restart(double threshold, size_t width, size_t reach, const std::vector<double>& judged,
+                 const std::vector<double>& margins = {});
     // Measuring the record's noise as the samples come (RecordNoise), each peak held until the
     // noise that judges it is known: a record still being sampled.
     void RestartMeasuring(double threshold, size_t width, size_t reach);
@@ -698,6 +711,9 @@ private:
     void PlaceAtLargest(Candidate& c) const;
     // The noise that judges the peak at this smoothed sample; not a number while not known yet.
     double NoiseAt(int64_t index) const;
+    // How far that peak must stand out: kProminence times the noise and the margin of the samples'
+    // step; not a number while not known yet.
+    double DepthAt(int64_t index) const;
     // The left side of a peak falls kProminence noise S.D.s within the reach, before a higher or
     // equal sample (past its own flat top): of two equal peaks, the first is the higher.
     bool LeftFalls(const Candidate& c, double depth) const;
@@ -716,6 +732,7 @@ private:
     // The noise: each block's, known before, or measured as the samples come.
     bool mMeasuring = false;
     std::vector<double> mKnown;
+    std::vector<double> mKnownMargins;
     RecordNoise mMeasured;
     size_t mJudgedSeen = 0; // measured blocks whose peaks have been decided
     // The samples of the last two reaches and more (measuring, two windows more), whose means are

@@ -5,32 +5,52 @@ low-passed at 2 kHz, a stepping holding current, bursts, empty cells, potentials
 currents of 2 to 15 noise RMS in white noise and in noise low-passed at 1, 2 and 5 kHz by a
 4-pole Bessel, sampled at 10 and 20 kHz; sweeps that open with a large current, with a record of
 4 ms among them; narrow spikes whose peak crosses the level on the trace; samples on a
-digitiser's steps and on a CSV's decimals, also with a noise finer than the step; a noise that
-triples inside a record; sweeps of 50 ms too short to measure their noise; a spike ringing at a
-quarter of the sample rate.
+digitiser's steps and on a CSV's decimals, also with a noise finer than the step or about its
+size, and one that changes rarely; a noise that triples inside a record, and for 0.3 s; a hum of
+the mains for 2 s; sweeps of 50 ms too short to measure their noise, one of them noisier than the
+others; a spike ringing at a quarter of the sample rate.
 
 The reference, record by record: the samples that are numbers, a centred moving average over the
-odd number of samples nearest 0.25 ms (fewer at the ends); the noise S.D. from the median
-absolute difference of smoothed samples 12 apart, measured on windows of 16 blocks of 1,024
-differences: the window of a block ends with it (moved inside the record where it would leave it;
-a record of at most 16 blocks has one window, all of it), and its noise is the larger of that
-median's and the rounding noise of its samples' step (the smallest difference of successive
-samples that is not 0, over the square root of 12, where at least one sample in a hundred differs
-from the one before, but at most a 32nd of their span). A block is
-judged by the mean of the four windows before its end and the four after it where those two
-means agree within a tenth, else by its own window and the next: their mean where they agree
-within a tenth, else the larger. A record with fewer than 4,096 differences is judged by its own
-together with the first differences of the records after it, then the last of those before it,
-up to 4,096. Then find_peaks on the smoothed samples, keeping the peaks whose largest sample (of
-those their mean was taken over) reaches the threshold and whose prominence within 0.5 s on each
-side is 8 noise S.D.s or more: the prominence is scipy's peak_prominences (checked against it on
-samples without equal values), but for equal samples, which count as higher on the left only, so
-that of two equal peaks the first is the event. Each event stands at that largest sample; peaks
-whose events stand on one sample are one event. The detector's events and the reference's are
-compared as lists, with their multiplicity: every reference event must be one of the detector's,
-tick for tick and value for value, and no detector event may be left over. The detector's noise
-is a histogram median (good to 2 %): peaks whose prominence lies that close to the bound may go
-either way and are only counted.
+odd number of samples nearest 0.25 ms (fewer at the ends). The noise S.D. is measured from the
+median absolute difference of smoothed samples 12 apart (a record of 2 to 12: its last less its
+first); the differences are grouped in blocks of 512 by their later sample. A median is taken as a
+histogram of 32 bins an octave gives it; where the samples lie on a step (the smallest difference
+of successive samples that is not 0, over the 16 blocks up to the block) the differences lie on a
+grid of the step over the average's width, and where its cells are twice the bin or more the
+median is placed within its grid cell; 0 where most differences are. Each block has the noise of
+its differences and that of its second differences (s[k] - 2 s[k - 12] + s[k - 24], over 0.6745 x
+sqrt(6)), which a slow event's decay hardly moves. The error of the logarithm of a noise over n
+differences is kappa / sqrt(n), kappa the median spread of neighbouring blocks' logarithms
+(within 128 blocks of the middle of each 16) over 0.6745, at least 1.1663, 3 from fewer than four
+pairs. On each side of a block its stretch is the 1, 2, 4, ... 128 blocks nearest it, doubled while
+the farther half agrees with the nearer: their second differences' noises (the blocks' means by
+their counts) within 3 errors of their difference, and, where each half is 8 blocks or more and
+whole, the medians of the halves' blocks' noises within 3 x 1.2533 errors of theirs. Where the two
+stretches agree (their second differences' noises within 4 errors summed; where both reach 8
+blocks, the medians of the noises of the 8, 16, ... nearest blocks both hold within 4 x 1.2533
+errors summed), the block is judged by the median of all their differences and its own where both
+stretches reach 128 blocks or the record's edge, else by the mean of their blocks' noises and its
+own; where the stretches differ, by the noisiest of the block and the two stretches' means. Never
+less than the rounding noise of the step over the blocks within 128 (its S.D. step / sqrt(12), at
+most a 32nd of what they span). A record with fewer than 4,096
+differences is judged by all its differences together, where no other record is; else with the
+records around it: on each side the nearest records (their first differences after it, their last
+before it), up to 4,096 differences and 64 records, doubled while the farther half's second
+differences agree with the nearer's as a block's stretches' do; the record's differences pooled
+with each side whose second differences agree with its own within 4 errors summed (where both do
+but differ from each other by as much, the noisier), all by its own where none does, kappa from
+the neighbouring records' spread. Then find_peaks on the smoothed samples, keeping the peaks
+whose largest sample (of those their mean was taken over) reaches the threshold and whose
+prominence within 0.5 s on each side is 8 noise S.D.s or more, and half the step of the smoothed
+samples (the samples' step over the average's width, within 128 blocks; a record too short, its
+own) more, the least a prominence of whole steps may stand for: the prominence is scipy's
+peak_prominences (checked against it on samples without equal values), but for equal samples,
+which count as higher on the left only, so that of two equal peaks the first is the event. Each
+event stands at that largest sample; peaks whose events stand on one sample are one event. The
+detector's events and the reference's are compared as lists, with their multiplicity: every
+reference event must be one of the detector's, tick for tick and value for value, and no
+detector event may be left over. Peaks whose prominence lies within 1 % of the bound (where what
+each side sums may differ in its last bits) may go either way and are only counted.
 
 usage: detector-reference.py HOST_EXE [BUILD_TREE]
 """
@@ -48,10 +68,19 @@ PROMINENCE = 8.0
 SMOOTHING = 0.25e-3
 REACH = 0.5
 LAG = 12
-BLOCK = 1024
-WINDOW = 16
-WIDE = 4
+BLOCK = 512
+SIDE = 128
+GROUP = 16
+HALVES = 3.0
+CHANGE = 4.0
+MIDDLE = 1.2533
+FEWEST_MIDDLE = 8
+LEAST_ERROR = 1.1663
+UNKNOWN_ERROR = 3.0
 FEWEST = 4096
+NEIGHBOURS = 64
+MEDIAN_DIFFERENCE = 0.6744897501960817 * math.sqrt(2.0)
+MEDIAN_SECOND = 0.6744897501960817 * math.sqrt(6.0)
 
 
 def low_pass(x, corner, rate):
@@ -241,6 +270,38 @@ def recordings():
         on = np.sort(rng.uniform(0.003, 0.04, m))
         sweeps.append(amplifier(rng, rate, 0.05, 2000.0, train(on, rng.uniform(15, 40, m), 5e-3, 0.5e-3, -20.0), 2.0))
     out.append(("sweeps of 50 ms", rate, "Im (pA)", sweeps, 30.0, True))
+    # A noise that triples for 0.3 s, under currents; a hum of the mains (50 Hz, 8 pA) for 2 s at
+    # 10 kHz, under currents.
+    rate = 20000.0
+    on = np.sort(rng.uniform(0.1, 5.9, 40))
+    t = np.arange(int(6.0 * rate)) / rate
+    x = train(on, rng.uniform(30, 60, on.size), 5e-3, 0.5e-3, -20.0)(t) + \
+        noise(rng, t.size, 1.0, rate) * np.where((t > 2.41) & (t < 2.71), 6.0, 2.0)
+    out.append(("a noise that triples for 0.3 s", rate, "Im (pA)", [x], 30.0, True))
+    rate = 10000.0
+    on = np.sort(rng.uniform(0.1, 5.9, 40))
+    t = np.arange(int(6.0 * rate)) / rate
+    x = train(on, rng.uniform(30, 60, on.size), 5e-3, 0.5e-3, -20.0)(t) + noise(rng, t.size, 2.0, rate) + \
+        np.where((t >= 2.0) & (t < 4.0), 8.0 * np.sin(2 * np.pi * 50.0 * t), 0.0)
+    out.append(("a hum of the mains for 2 s at 10 kHz", rate, "Im (pA)", [x], 30.0, True))
+    # Sweeps of 50 ms, the eleventh in 4 times the others' noise.
+    sweeps = []
+    for k in range(40):
+        m = int(rng.integers(0, 4))
+        on = np.sort(rng.uniform(0.003, 0.04, m))
+        sweeps.append(amplifier(rng, rate, 0.05, 2000.0, train(on, rng.uniform(15, 40, m), 5e-3, 0.5e-3, -20.0),
+                                8.0 if k == 10 else 2.0))
+    out.append(("sweeps of 50 ms, one noisier", rate, "Im (pA)", sweeps, 30.0, True))
+    # Currents on a 12-bit converter's 1.953 pA at 10 kHz in noise of 2 pA; EPSPs of 2 mV written with
+    # one decimal in noise of 0.005 mV, where one sample in 200 differs from the one before.
+    on = 0.1 + 0.1 * np.arange(50) + rng.uniform(0, 0.03, 50)
+    x = amplifier(rng, rate, on[-1] + 0.1, 2000.0, train(on, rng.uniform(12, 24, on.size), 5e-3, 0.5e-3, -20.0), 2.0)
+    out.append(("currents on a 12-bit converter's 1.953 pA", rate, "Im (pA)", [np.round(x / 1.953) * 1.953], 26.0,
+                True))
+    on = 0.3 + 1.0 * np.arange(10) + rng.uniform(0, 0.2, 10)
+    x = amplifier(rng, rate, 10.5, 2000.0, train(on, np.full(10, -2.0), 15e-3, 1e-3, -65.0), 0.005)
+    out.append(("EPSPs on one decimal in a noise that hardly changes them", rate, "Vm (mV)", [np.round(x, 1)], -64.6,
+                False))
     # A spike ringing at a quarter of the sample rate, alone and in 0.05 mV of noise.
     ring = np.zeros(47)
     ring[20:27] = [0, 5, 0, 10, 0, 5, 0]
@@ -263,134 +324,286 @@ def smoothed(y, half):
     return np.where(cnt == w, acc * (1.0 / w), acc / np.maximum(cnt, 1))
 
 
-def deviation(d):
-    return float(np.median(d)) / (0.6744897501960817 * math.sqrt(2.0)) if d.size else 0.0
+def median_to_bins(d, grid):
+    """The median of magnitudes d as a histogram of 32 bins an octave gives it (the top bits of each
+    as a float: its exponent and five bits of its fraction), placed evenly within its bin; where the
+    values lie on a grid whose cells are at least twice the bin, within its grid cell as for
+    grouped data; 0 where most are 0."""
+    if d.size == 0:
+        return 0.0
+    bits = np.abs(d).astype(np.float32).view(np.uint32) >> 18
+    bins, counts = np.unique(bits, return_counts=True)
+    half = d.size / 2.0
+    if bins[0] == 0 and 2 * counts[0] >= d.size:
+        return 0.0
+    below = np.concatenate([[0], np.cumsum(counts)[:-1]])
+    k = int(np.nonzero(2 * (below + counts) >= d.size)[0][0])
+    low = float((np.uint32(bins[k]) << np.uint32(18)).view(np.float32))
+    high = float((np.uint32(bins[k] + 1) << np.uint32(18)).view(np.float32))
+    share = (half - below[k]) / counts[k]
+    if grid >= 2.0 * (high - low):
+        cell = max(1.0, round(0.5 * (low + high) / grid))
+        return (cell - 0.5 + share) * grid
+    return low + (high - low) * share
 
 
 def rounding(step):
     return step / math.sqrt(12.0) if np.isfinite(step) and step > 0 else 0.0
 
 
-def step_noise(step, low, high, samples, changes):
-    """The least noise samples on steps are taken to have: their step's rounding where at least one
-    in a hundred differs from the one before, but no more than a 32nd of their span."""
-    span = high - low
-    if not np.isfinite(span) or 100 * changes < samples:
-        return 0.0
-    return min(rounding(step), span / 32.0)
+class Steps:
+    """The samples' step (the smallest difference of successive ones that is not 0, in floats) and
+    span, by blocks of 512 samples."""
 
+    def __init__(self, y):
+        y32 = y.astype(np.float32)
+        d = np.abs(np.diff(y32)).astype(np.float64)
+        pairs = np.concatenate([[np.inf], np.where(d > 0, d, np.inf)])  # pair i: y[i] - y[i - 1]
+        n = (y.size + BLOCK - 1) // BLOCK
+        pad = lambda v, fill: np.concatenate([v, np.full(n * BLOCK - v.size, fill)]).reshape(n, BLOCK)
+        self.step = pad(pairs, np.inf).min(axis=1) if n else np.zeros(0)
+        self.low = pad(y.astype(np.float64), np.inf).min(axis=1) if n else np.zeros(0)
+        self.high = pad(y.astype(np.float64), -np.inf).max(axis=1) if n else np.zeros(0)
 
-def merge(a, b):
-    return (min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), a[3] + b[3], a[4] + b[4])
+    def over(self, first, last):
+        """(step, low, high) of blocks first to last."""
+        first = max(first, 0)
+        if last < first or first >= self.step.size:
+            return math.inf, math.inf, -math.inf
+        return self.step[first:last + 1].min(), self.low[first:last + 1].min(), self.high[first:last + 1].max()
+
+    @staticmethod
+    def floor(step, low, high):
+        """The least noise samples on steps have: the step's rounding, at most a 32nd of their span;
+        0 where they never change."""
+        if not (np.isfinite(step) and np.isfinite(high - low)):
+            return 0.0
+        return min(rounding(step), (high - low) / 32.0)
 
 
 def differences(s):
-    """|s[k] - s[k - 12]| for k from 12 on, indexed by k."""
-    return np.abs(s[LAG:] - s[:-LAG])
+    """|s[k] - s[k - 12]| for k from 12 on (a record of 2 to 12 smoothed samples: its last less its
+    first), and |s[k] - 2 s[k - 12] + s[k - 24]| for k from 24 on."""
+    first = np.abs(s[LAG:] - s[:-LAG]) if s.size > LAG else (np.abs(s[-1:] - s[:1]) if s.size >= 2 else np.zeros(0))
+    second = np.abs(s[2 * LAG:] - 2.0 * s[LAG:-LAG] + s[:-2 * LAG]) if s.size > 2 * LAG else np.zeros(0)
+    return first, second
 
 
-def block_steps(y):
-    """Per block of samples, the smallest difference not 0 of each sample and the one before it
-    (pairs indexed by the later sample), the lowest sample, the highest, their count and how many
-    differ from the one before."""
-    d = np.abs(np.diff(y))
-    changed = np.concatenate([[0.0], (d > 0).astype(float)])
-    d = np.where(d > 0, d, np.inf)
-    pairs = np.concatenate([[np.inf], d])  # pair j: y[j] - y[j - 1]
-    blocks = (y.size + BLOCK - 1) // BLOCK
-    if not blocks:
-        return np.zeros((0, 5))
-    out = []
-    for fill, values, pick in ((np.inf, pairs, np.min), (np.inf, y, np.min), (-np.inf, y, np.max),
-                               (0.0, np.ones(y.size), np.sum), (0.0, changed, np.sum)):
-        pad = np.full(blocks * BLOCK, fill)
-        pad[:values.size] = values
-        out.append(pick(pad.reshape(blocks, BLOCK), axis=1))
-    return np.stack(out, axis=1)
+def error_factor(noise, count, first, last):
+    """kappa: the S.E. of the logarithm of a noise measured on n differences is kappa / sqrt(n); from
+    the spread of neighbouring blocks first to last, at least that of independent differences."""
+    z = [abs(math.log(noise[i + 1] / noise[i])) / math.sqrt(1.0 / count[i] + 1.0 / count[i + 1])
+         for i in range(first, last) if min(count[i], count[i + 1]) >= 16 and min(noise[i], noise[i + 1]) > 0]
+    return max(LEAST_ERROR, float(np.median(z)) / 0.6744897501960817) if len(z) >= 4 else UNKNOWN_ERROR
 
 
-def steps_over(blocks):
-    return (blocks[:, 0].min(), blocks[:, 1].min(), blocks[:, 2].max(), blocks[:, 3].sum(),
-            blocks[:, 4].sum()) if blocks.size else (math.inf, math.inf, -math.inf, 0, 0)
+def apart(a, b, error):
+    """Whether two noises differ by more than this error of their logarithms' difference: one of
+    samples that never change from any other, one of nothing from none."""
+    if a <= 0 or b <= 0:
+        return (a <= 0) != (b <= 0)
+    return abs(math.log(a / b)) > error
 
 
-def record_noise(y, s):
-    """The noise that judges each smoothed sample, as the docstring at the top says."""
-    n = s.size
-    if n == 0:
-        return np.zeros(0)
-    d = differences(s)
-    k = np.arange(LAG, n)
-    steps = block_steps(y)
-    last = (n - 1) // BLOCK
-
-    def window(e):
-        first = e - WINDOW + 1 if last >= WINDOW - 1 else 0
-        inside = (k >= first * BLOCK) & (k < (e + 1) * BLOCK)
-        return max(deviation(d[inside]), step_noise(*steps_over(steps[max(first, 0):e + 1])))
-
-    lo = min(WINDOW - 1, last)
-    q = {e: window(e) for e in range(lo, last + 1)}
-
-    def w(e):
-        return q[min(max(e, lo), last)]
-
-    def agree(a, b):
-        return abs(a - b) <= 0.1 * min(a, b)
-
-    def judge(b):
-        before = sum(w(b - j * WINDOW) for j in range(WIDE))
-        after = sum(w(b + (j + 1) * WINDOW) for j in range(WIDE))
-        if agree(before, after):
-            return 0.5 * (before + after) / WIDE
-        own, nxt = w(b), w(b + WINDOW)
-        return 0.5 * (own + nxt) if agree(own, nxt) else max(own, nxt)
-
-    judged = np.array([judge(b) for b in range(last + 1)])
-    return judged[np.arange(n) // BLOCK]
-
-
-def ends(y, half):
-    """What a short record around a record pools of it: its first and last 4,096 differences and
-    the steps of the samples they come from."""
-    s = smoothed(y, half)
-    d = differences(s)
-    count = min(d.size, FEWEST)
-    steps = block_steps(y)
-    from_block = (s.size - count) // BLOCK if s.size else 0
-    first_blocks = (LAG + FEWEST - 1) // BLOCK + 1
-    return {"first": d[:count], "first_steps": steps_over(steps[:first_blocks]), "last": d[d.size - count:],
-            "last_steps": steps_over(steps[from_block:]), "count": d.size}
-
-
-def pooled_noise(records, r, half):
-    """A record too short to measure its noise: its differences and those of the records after it
-    (their first), then before it (their last), nearest first, up to 4,096."""
-    own = ends(records[r], half)
-    pool, steps = [own["first"]], own["first_steps"]
-    have = own["count"]
-    after = [ends(records[j], half) for j in range(r + 1, min(len(records), r + 65))]
-    before = [ends(records[j], half) for j in range(r - 1, max(-1, r - 65), -1)]
-    used = False
-    for e in after:
-        if have >= FEWEST:
-            break
-        take = e["first"][:FEWEST - have]
-        pool.append(take)
-        have += take.size
-        steps = merge(steps, e["first_steps"])
-        used = True
-    for e in before:
-        if have >= FEWEST:
-            break
-        take = e["last"][max(0, e["last"].size - (FEWEST - have)):]
-        pool.append(take)
-        have += take.size
-        steps = merge(steps, e["last_steps"])
-        used = True
-    if not used:
+def record_noise(y, s, width):
+    """The noise that judges each smoothed sample of a record long enough to measure its own, as the
+    docstring at the top says, and the margin (half the smoothed samples' step there); None for one
+    too short."""
+    first, second = differences(s)
+    if first.size < FEWEST:
         return None
-    return max(deviation(np.concatenate(pool)), step_noise(*steps))
+    n = s.size
+    blocks = (n - 1) // BLOCK + 1
+    last = blocks - 1
+    steps = Steps(y)
+    grid = lambda step: step / width if np.isfinite(step) else 0.0
+    # Each block's differences by the index of their later sample.
+    k1 = np.arange(LAG, n) // BLOCK
+    k2 = np.arange(2 * LAG, n) // BLOCK
+    noise, count, noise2, count2 = (np.zeros(blocks) for _ in range(4))
+    for b in range(blocks):
+        g = grid(steps.over(b - GROUP, b)[0])
+        d, d2 = first[k1 == b], second[k2 == b]
+        noise[b], count[b] = median_to_bins(d, g) / MEDIAN_DIFFERENCE, d.size
+        noise2[b], count2[b] = median_to_bins(d2, g) / MEDIAN_SECOND, d2.size
+    kappa2 = [error_factor(noise2, count2, max(0, c - SIDE), min(last, c + SIDE))
+              for c in range(GROUP // 2, last + GROUP, GROUP)]
+    kappa1 = [error_factor(noise, count, max(0, c - SIDE), min(last, c + SIDE))
+              for c in range(GROUP // 2, last + GROUP, GROUP)]
+
+    def mean(values, counts, a, e):
+        c = counts[a:e + 1].sum()
+        return (float((values[a:e + 1] * counts[a:e + 1]).sum() / c) if c > 0 else 0.0), float(c)
+
+    def middle(a, e):
+        return float(np.median(noise[a:e + 1].astype(np.float32)))
+
+    def stretch(b, direction, kp1, kp2):
+        """How many blocks the stretch on this side reaches."""
+        edge = b if direction < 0 else last - b
+        reach, span = 0, 1
+        while span <= SIDE and min(span, edge) > reach:
+            to = min(span, edge)
+            if reach:
+                near = (b - reach, b - 1) if direction < 0 else (b + 1, b + reach)
+                far = (b - to, b - reach - 1) if direction < 0 else (b + reach + 1, b + to)
+                (mn, cn), (mf, cf) = mean(noise2, count2, *near), mean(noise2, count2, *far)
+                if cn and cf and apart(mn, mf, HALVES * kp2 * math.sqrt(1.0 / cn + 1.0 / cf)):
+                    break
+                if reach >= FEWEST_MIDDLE and to - reach == reach:
+                    cn, cf = count[near[0]:near[1] + 1].sum(), count[far[0]:far[1] + 1].sum()
+                    if apart(middle(*near), middle(*far), HALVES * MIDDLE * kp1 * math.sqrt(1.0 / cn + 1.0 / cf)):
+                        break
+            reach = to
+            span *= 2
+        return reach
+
+    judged, margin = np.zeros(blocks), np.zeros(blocks)
+    for b in range(blocks):
+        kp1, kp2 = kappa1[b // GROUP], kappa2[b // GROUP]
+        left, right = stretch(b, -1, kp1, kp2), stretch(b, 1, kp1, kp2)
+        sides = [(b - left, b - 1)] if left else []
+        sides += [(b + 1, b + right)] if right else []
+        agree = True
+        if left and right:
+            (ml, cl), (mr, cr) = mean(noise2, count2, *sides[0]), mean(noise2, count2, *sides[1])
+            agree = not (cl and cr and apart(ml, mr, CHANGE * kp2 * (1.0 / math.sqrt(cl) + 1.0 / math.sqrt(cr))))
+            if agree and min(left, right) >= FEWEST_MIDDLE:
+                w = FEWEST_MIDDLE
+                while 2 * w <= min(left, right):
+                    w *= 2
+                cl, cr = count[b - w:b].sum(), count[b + 1:b + w + 1].sum()
+                agree = not apart(middle(b - w, b - 1), middle(b + 1, b + w),
+                                  CHANGE * MIDDLE * kp1 * (1.0 / math.sqrt(cl) + 1.0 / math.sqrt(cr)))
+        if agree:
+            a, e = b - left, b + right
+            if left == min(b, SIDE) and right == min(last - b, SIDE):
+                judged[b] = median_to_bins(first[(k1 >= a) & (k1 <= e)], grid(steps.over(a, e)[0])) / MEDIAN_DIFFERENCE
+            else:
+                judged[b] = mean(noise, count, a, e)[0]
+        else:
+            judged[b] = max([noise[b]] + [mean(noise, count, *x)[0] for x in sides])
+        around = steps.over(b - SIDE, b + SIDE)
+        judged[b] = max(judged[b], Steps.floor(*around))
+        margin[b] = 0.5 * grid(around[0])
+    return judged[np.arange(n) // BLOCK], margin[np.arange(n) // BLOCK]
+
+
+def ends(y, width, half):
+    """What a short record around another pools of it: its first and last 4,096 differences, the
+    steps of the samples they come from, and the noises of as many of its differences and second
+    differences at each end."""
+    s = smoothed(y, half)
+    first, second = differences(s)
+    steps = Steps(y)
+    grid = lambda step: step / width if np.isfinite(step) else 0.0
+    count = min(first.size, FEWEST)
+    blocks = (s.size + BLOCK - 1) // BLOCK
+    first_steps = steps.over(0, (LAG + FEWEST - 1) // BLOCK) if blocks > (LAG + FEWEST - 1) // BLOCK + 1 \
+        else steps.over(0, blocks - 1)
+    last_steps = steps.over((s.size - count) // BLOCK, (s.size - 1) // BLOCK)
+    seconds = second[max(s.size - count, 2 * LAG) - 2 * LAG:]
+    e = {"first": first[:count], "last": first[first.size - count:], "first_steps": first_steps,
+         "last_steps": last_steps, "first_second": second[:FEWEST], "last_second": seconds}
+    e["first_noise"] = median_to_bins(e["first"], grid(first_steps[0])) / MEDIAN_DIFFERENCE
+    e["last_noise"] = median_to_bins(e["last"], grid(last_steps[0])) / MEDIAN_DIFFERENCE
+    e["first_noise2"] = median_to_bins(e["first_second"], grid(first_steps[0])) / MEDIAN_SECOND
+    e["last_noise2"] = median_to_bins(e["last_second"], grid(last_steps[0])) / MEDIAN_SECOND
+    return e
+
+
+def merge(a, b):
+    return min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2])
+
+
+def pooled_noise(records, r, width, half):
+    """A record too short to measure its noise alone, with the records around it (as the docstring
+    at the top says); None without any."""
+    grid = lambda step: step / width if np.isfinite(step) else 0.0
+    own = ends(records[r], width, half)
+    after, before = [], []
+    have = 0
+    for j in range(r + 1, min(len(records), r + NEIGHBOURS + 1)):
+        if have >= FEWEST:
+            break
+        after.append(ends(records[j], width, half))
+        have += after[-1]["first"].size
+    have = 0
+    for j in range(r - 1, max(-1, r - NEIGHBOURS - 1), -1):
+        if have >= FEWEST:
+            break
+        before.append(ends(records[j], width, half))
+        have += before[-1]["last"].size
+    if not after and not before:
+        return None
+    row = [(e["last_noise2"], e["last_second"].size) for e in reversed(before)] + \
+        [(own["first_noise2"], own["first_second"].size)] + [(e["first_noise2"], e["first_second"].size) for e in after]
+    z = [abs(math.log(row[i + 1][0] / row[i][0])) / math.sqrt(1.0 / row[i][1] + 1.0 / row[i + 1][1])
+         for i in range(len(row) - 1) if min(row[i][1], row[i + 1][1]) >= 16 and min(row[i][0], row[i + 1][0]) > 0]
+    kappa = max(LEAST_ERROR, float(np.median(z)) / 0.6744897501960817) if len(z) >= 4 else UNKNOWN_ERROR
+
+    def cells(side, later):
+        out, have = [], 0
+        for e in side:
+            if have >= FEWEST:
+                break
+            d = e["first"] if later else e["last"]
+            take = min(d.size, FEWEST - have)
+            seconds = (e["first_second"] if later else e["last_second"]).size
+            out.append((d[:take] if later else d[d.size - take:], e["first_steps"] if later else e["last_steps"],
+                        e["first_noise2"] if later else e["last_noise2"], seconds * take / d.size if d.size else 0.0))
+            have += take
+        return out
+
+    def side_of(cs):
+        """How many records the side keeps, and its noise and second differences' noise with counts."""
+        kept, span = 0, 1
+        while kept < len(cs):
+            to = min(span, len(cs))
+            if kept:
+                near, far = cs[:kept], cs[kept:to]
+                cn, cf = sum(c[3] for c in near), sum(c[3] for c in far)
+                if cn and cf and apart(sum(c[2] * c[3] for c in near) / cn, sum(c[2] * c[3] for c in far) / cf,
+                                       HALVES * kappa * math.sqrt(1.0 / cn + 1.0 / cf)):
+                    break
+            kept = to
+            span *= 2
+        if not kept:
+            return kept, 0.0, 0.0, 0.0
+        d = np.concatenate([c[0] for c in cs[:kept]])
+        st = cs[0][1]
+        for c in cs[1:kept]:
+            st = merge(st, c[1])
+        c2 = sum(c[3] for c in cs[:kept])
+        return kept, median_to_bins(d, grid(st[0])) / MEDIAN_DIFFERENCE, \
+            (sum(c[2] * c[3] for c in cs[:kept]) / c2 if c2 else 0.0), c2
+
+    later_cells, earlier_cells = cells(after, True), cells(before, False)
+    sides = [(side_of(earlier_cells), earlier_cells), (side_of(later_cells), later_cells)]
+    own2, own_count = own["first_noise2"], own["first_second"].size
+    agree = [bool(sd[0][0]) and not (own_count and sd[0][3] and apart(
+        own2, sd[0][2], CHANGE * kappa * (1.0 / math.sqrt(own_count) + 1.0 / math.sqrt(sd[0][3])))) for sd in sides]
+    if all(agree) and sides[0][0][3] and sides[1][0][3] and apart(
+            sides[0][0][2], sides[1][0][2],
+            CHANGE * kappa * (1.0 / math.sqrt(sides[0][0][3]) + 1.0 / math.sqrt(sides[1][0][3]))):
+        agree[0 if sides[0][0][2] <= sides[1][0][2] else 1] = False
+    d, st = [own["first"]], own["first_steps"]
+    for ok, (sd, cs) in zip(agree, sides):
+        if ok:
+            d += [c[0] for c in cs[:sd[0]]]
+            for c in cs[:sd[0]]:
+                st = merge(st, c[1])
+    return max(median_to_bins(np.concatenate(d), grid(st[0])) / MEDIAN_DIFFERENCE, Steps.floor(*st))
+
+
+def short_noise(y, s, width):
+    """A record too short to measure its noise alone and without others: all its differences; and
+    its margin."""
+    first, _ = differences(s)
+    steps = Steps(y)
+    st = steps.over(0, steps.step.size - 1)
+    g = st[0] / width if np.isfinite(st[0]) else 0.0
+    return max(median_to_bins(first, g) / MEDIAN_DIFFERENCE, Steps.floor(*st)), 0.5 * g
 
 
 def prominences(s, peaks, lefts, rights, reach):
@@ -432,9 +645,12 @@ def reference(x, rate, threshold, sd_mode, k, pooled):
     y = x[finite].astype(np.float64)
     half = max(0, int(round((SMOOTHING * rate - 1.0) / 2.0)))
     s = smoothed(y, half)
-    sigma = record_noise(y, s)
-    if max(s.size - LAG, 0) < FEWEST and pooled is not None:
-        sigma = np.full(s.size, pooled)
+    measured = record_noise(y, s, 2 * half + 1)
+    if measured is None:
+        own, own_margin = short_noise(y, s, 2 * half + 1)
+        sigma, margin = np.full(s.size, pooled if pooled is not None else own), np.full(s.size, own_margin)
+    else:
+        sigma, margin = measured
     if sd_mode:
         threshold = y.mean() + k * y.std()
     reach = int(round(REACH * rate))
@@ -444,13 +660,13 @@ def reference(x, rate, threshold, sd_mode, k, pooled):
     keep = largest[peaks] >= threshold
     peaks, lefts, rights = peaks[keep], props["left_edges"][keep], props["right_edges"][keep]
     prom = prominences(s, peaks, lefts, rights, reach)
-    bound = PROMINENCE * sigma[peaks]
+    bound = PROMINENCE * sigma[peaks] + margin[peaks]
     # Where each stands: the first of the largest samples its mean was taken over.
     at = np.array([max(p - half, 0) + int(np.argmax(y[max(p - half, 0):p + half + 1])) for p in peaks],
                   dtype=int)
-    # The detector's noise is a histogram median, good to 2 %.
-    sure = prom >= bound * 1.04
-    unsure = np.abs(prom - bound) < bound * 0.04
+    # Both sides take the same medians; what each sums may differ in its last bits.
+    sure = prom >= bound * 1.01
+    unsure = np.abs(prom - bound) < bound * 0.01
     # Events on one sample are one event.
     events = np.unique(at[sure])
     return ticks[events], y[events], ticks[np.unique(at[unsure])]
@@ -524,8 +740,8 @@ def main(argv):
                 finite = [f[np.isfinite(f)] for f in functions]
                 half = max(0, int(round((SMOOTHING * rate - 1.0) / 2.0)))
                 for r, function in enumerate(functions):
-                    short = max(finite[r].size - LAG, 0) < FEWEST
-                    pooled = pooled_noise(finite, r, half) if short else None
+                    short = differences(smoothed(finite[r], half))[0].size < FEWEST
+                    pooled = pooled_noise(finite, r, 2 * half + 1, half) if short else None
                     ticks, values, unsure = reference(function, rate, threshold, sd_mode, k, pooled)
                     expected.update({(r, int(t)): v for t, v in zip(ticks, values)})
                     either += [(r, int(t)) for t in unsure]

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <random>
 #include <string>
 
@@ -48,8 +49,12 @@ TEST(DetectionNotes, WhereARecordsNoiseChangesIsToldInTheStatusBar)
     SetFocus(on.main->Trace().Window());
     RunSteps(on, AnalyzeUntilToldSteps(on, "the analysis is told"));
     const std::wstring status = on.main->StatusText(0);
-    const size_t change = status.find(L"The noise changes in record 1 at 4.5");
+    // Where: to about a block of differences (25.6 ms at 20 kHz).
+    const std::wstring opening = L"The noise changes in record 1 at ";
+    const size_t change = status.find(opening);
     ASSERT_NE(std::wstring::npos, change) << testing::PrintToString(status);
+    EXPECT_NEAR(std::wcstod(status.c_str() + change + opening.size(), nullptr), 4.5, 0.0512)
+        << testing::PrintToString(status);
     EXPECT_NE(std::wstring::npos, status.find(L" pA to ", change)) << testing::PrintToString(status);
     EXPECT_NE(std::wstring::npos, status.find(L"each peak is judged by the noise around it", change))
         << testing::PrintToString(status);
