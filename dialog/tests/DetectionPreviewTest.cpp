@@ -492,9 +492,10 @@ TEST_F(DetectionPreview, WhileSamplingTheDetectionIsInstalledOnTheLiveDataAndDra
         EXPECT_EQ(Formula(id), liveFormula(id)) << "the live data has the file's formula objects";
     }
 
-    // A peak of a record being sampled is decided once the noise of its stretch is measured:
-    // 7 s of the sampled signal hold a whole stretch.
-    const LONG fed = 70000;
+    // A peak of a record being sampled is decided once the noise of the stretches around it is
+    // measured: 8 s of the sampled signal hold the widest stretch after the first blocks (7 s at
+    // 10 kHz).
+    const LONG fed = 80000;
     ASSERT_EQ(S_OK, sampler->Feed(fed));
     const int fileEvents = Events(File());
     const int liveEvents = Events(*live);

@@ -466,7 +466,7 @@ TEST(VYRecordNoise, ALargeCurrentAtTheRecordsStartDoesNotMoveItsNoise)
     for (int i = 0; i < 80; ++i)
         shortOne.Feed(samples[static_cast<size_t>(i)]);
     shortOne.Finish();
-    shortOne.Borrow(0.5);
+    shortOne.Borrow(0.5, 0.0);
     EXPECT_FALSE(shortOne.Measured());
     EXPECT_EQ(shortOne.At(40), 0.5);
     VY::RecordNoise alone;
@@ -499,8 +499,9 @@ TEST(VYRecordNoise, APeakIsJudgedByTheNoiseAroundItAndAChangeMovesItWhereItHappe
     // of it: the mean of a few blocks', or a block's own, within two of their errors; within two
     // blocks of a step on the noisy side, from 80 %); a block on the quiet side within two blocks of
     // a step may be judged by the noisy side (a block that holds some of it is), never by less than
-    // its own side's; beyond the widest stretches, each side by its own noise within 5 %. The stretch is told
-    // where it lies, within two blocks.
+    // its own side's; beyond the widest stretches, each side by its own noise within 6 % (two
+    // errors of the fewest blocks a stretch stopped by chance leaves to judge it). The stretch is
+    // told where it lies, within two blocks.
     const int64_t block = VY::kNoiseBlock, reach = VY::kSideBlocks * block;
     const int64_t count = 4 * reach;
     int cases = 0;
@@ -516,7 +517,7 @@ TEST(VYRecordNoise, APeakIsJudgedByTheNoiseAroundItAndAChangeMovesItWhereItHappe
                     const int64_t apart = std::min(std::abs(i - from), std::abs(i - to));
                     const double own = inside ? burst : 1.0;
                     if (apart > reach + block) {
-                        ASSERT_NEAR(noise.At(i), own, 0.05 * own) << "sample " << i;
+                        ASSERT_NEAR(noise.At(i), own, 0.06 * own) << "sample " << i;
                     } else if (apart > 2 * block) {
                         // Either side, further than the blocks at the step (a block whose stretches
                         // differ, one of them holding some of the other side, by the noisiest of the
@@ -605,8 +606,8 @@ VY::RecordStatistics Measured(const std::vector<float>& samples, size_t width)
 
 TEST(VYRecordNoise, ANoiseFinerThanTheSamplesStepIsTheStepsRounding)
 {
-    // Currents of 25 units every 4,000 samples, rounded to whole units, in noise of 0.02, 0.2 and 2
-    // units: where most differences are 0 the median says nothing, and the noise is the
+    // Currents of 100 units every 4,000 samples, rounded to whole units, in noise of 0.02, 0.2 and
+    // 2 units: where most differences are 0 the median says nothing, and the noise is the
     // rounding's, 1 / sqrt(12); where the noise is larger than the step, its own. The unit does
     // not matter (picoamperes in SI).
     for (const double scale : {1.0, 1e-12}) {
@@ -618,7 +619,7 @@ TEST(VYRecordNoise, ANoiseFinerThanTheSamplesStepIsTheStepsRounding)
             for (size_t i = 0; i < samples.size(); ++i)
                 samples[i] =
                     static_cast<float>(std::round(-20.45 + gauss(random) -
-                                                  25.0 * std::exp(-static_cast<double>(i % 4000) / 200.0)) *
+                                                  100.0 * std::exp(-static_cast<double>(i % 4000) / 200.0)) *
                                        scale);
             const VY::RecordStatistics stats = Measured(samples, 5);
             EXPECT_NEAR(stats.Noise().Steps().step, scale, 1e-5 * scale);
@@ -638,7 +639,7 @@ TEST(VYRecordNoise, ANoiseFinerThanTheSamplesStepIsTheStepsRounding)
         for (size_t i = 5000; i < samples.size(); i += 20000)
             for (size_t k = 0; k < 400; ++k)
                 samples[i + k] = static_cast<float>(
-                    std::round((-65.0 + 2.0 * std::exp(-static_cast<double>(k) / 150.0)) * 10.0) / 10.0);
+                    std::round((-65.0 + 5.0 * std::exp(-static_cast<double>(k) / 150.0)) * 10.0) / 10.0);
         for (size_t i = 1000; i < samples.size(); i += 1000)
             samples[i] = -64.9f;
         const VY::RecordStatistics stats = Measured(samples, 3);
@@ -670,6 +671,12 @@ TEST(VYRecordNoise, ANoiseFinerThanTheSamplesStepIsTheStepsRounding)
         EXPECT_EQ(stats.Noise().Steps().step, 5.0);
         EXPECT_GT(stats.Noise().At(50000), 0.0);
         EXPECT_LE(8.0 * stats.Noise().At(50000), 5.0 / 4.0);
+        // Pulses of one sample, which the moving average makes a fifth as high, are found each.
+        std::vector<float> spikes(100000, 0.0f);
+        for (size_t i = 1000; i < spikes.size(); i += 2000)
+            spikes[i] = 5.0f;
+        const VY::RecordStatistics spiked = Measured(spikes, 5);
+        EXPECT_EQ(Scan(spikes, 0.5, 4096, 5, VY::kDefaultReach, spiked.Noise().Judged()).size(), 50u);
     }
     // Noise-free samples that vary smoothly lie on the float's own steps, no digitiser's; a trace
     // that never changes has no noise.

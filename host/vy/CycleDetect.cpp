@@ -279,7 +279,7 @@ void CycleDetectEnum::ReadUntil(int64_t until)
             RecordEnds ends = s.statistics.Noise().Ends();
             if (!s.statistics.Noise().Measured())
                 if (const std::optional<PooledJudgement> pooled = PooledNoise(s.record, ends)) {
-                    s.statistics.Borrow(pooled->noise);
+                    s.statistics.Borrow(pooled->noise, pooled->margin);
                     s.pooled = pooled;
                 }
             KeepEnds(s.record, std::move(ends));
@@ -302,17 +302,14 @@ void CycleDetectEnum::ReadUntil(int64_t until)
         s.scanner.Feed(block.data(), static_cast<size_t>(read), s.events);
         s.readAt += read;
         if (hr != S_OK) {
-            std::optional<double> borrowed;
             if (s.growing) {
                 s.scanner.EndSamples();
                 RecordEnds ends = s.scanner.Noise().Ends();
                 if (!s.scanner.Noise().Measured())
                     s.pooled = PooledNoise(s.record, ends);
-                if (s.pooled)
-                    borrowed = s.pooled->noise;
                 KeepEnds(s.record, std::move(ends));
             }
-            s.scanner.Finish(s.events, borrowed);
+            s.scanner.Finish(s.events, s.growing ? s.pooled : std::nullopt);
             s.complete = true;
             NoteRecordEnd();
             return;

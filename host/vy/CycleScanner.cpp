@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <tuple>
 
@@ -31,6 +34,79 @@ constexpr double kMedianDifference = 0.6744897501960817 * 1.4142135623730951;
 constexpr double kMedianSecond = 0.6744897501960817 * 2.4494897427831781;
 // A normal's S.D. over the median of its magnitude.
 constexpr double kSpreadOfPairs = 1.0 / 0.6744897501960817;
+
+// The natural logarithm of a positive number, within about 1e-15 of it: the stretches' tests take
+// dozens a block, and a library's may cost as much as the block's other work. The exponent's share,
+// and the mantissa m's as log c + log(m / c), c the middle of the 128th of an octave m lies in
+// and log(m / c) by its series (|m / c - 1| < 1/256).
+struct LogTable
+{
+    double inverse[128], log[128];
+    LogTable()
+    {
+        for (int i = 0; i < 128; ++i) {
+            const double c = 1.0 + (i + 0.5) / 128.0;
+            inverse[i] = 1.0 / c;
+            log[i] = std::log(c);
+        }
+    }
+};
+
+double LogOf(double x)
+{
+    static const LogTable table;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+    if (!(x > 0.0) || biased == 0 || biased == 0x7FF)
+        return std::log(x);
+    const auto cell = static_cast<size_t>(bits >> 45 & 0x7F);
+    bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
+    double m = 0.0;
+    std::memcpy(&m, &bits, sizeof m);
+    const double r = m * table.inverse[cell] - 1.0;
+    const double series = r * (1.0 + r * (-0.5 + r * (1.0 / 3 + r * (-0.25 + r * (0.2 + r * (-1.0 / 6))))));
+    return static_cast<double>(biased - 1023) * 0.6931471805599453 + table.log[cell] + series;
+}
+
+// How many of n sorted values lie below x (lower: below it; else at or below it), by halving
+// without branches: the windows below are searched several times a block, at random places.
+template <bool kLower, typename T>
+size_t Rank(const T* sorted, size_t n, T x)
+{
+    const T* base = sorted;
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = (kLower ? base[half] < x : base[half] <= x) ? base + half : base;
+        n -= half;
+    }
+    return static_cast<size_t>(base - sorted) + (n == 1 && (kLower ? *base < x : *base <= x) ? 1 : 0);
+}
+
+// Into a sorted window, a value coming and out of it one leaving (either may be none), the values
+// between the two places moved by one.
+template <typename T>
+void Slide(std::vector<T>& sorted, const T* leaving, const T* coming)
+{
+    T* const values = sorted.data();
+    const size_t n = sorted.size();
+    if (leaving && coming) {
+        const size_t from = Rank<true>(values, n, *leaving);
+        if (*coming > *leaving) {
+            const size_t to = from + 1 + Rank<true>(values + from + 1, n - from - 1, *coming);
+            std::move(values + from + 1, values + to, values + from);
+            values[to - 1] = *coming;
+        } else {
+            const size_t to = Rank<false>(values, from, *coming);
+            std::move_backward(values + to, values + from, values + from + 1);
+            values[to] = *coming;
+        }
+    } else if (coming) {
+        sorted.insert(sorted.begin() + static_cast<long>(Rank<false>(values, n, *coming)), *coming);
+    } else if (leaving) {
+        sorted.erase(sorted.begin() + static_cast<long>(Rank<true>(values, n, *leaving)));
+    }
+}
 
 } // namespace
 
@@ -165,12 +241,12 @@ double RoundingNoise(double step)
     return std::isfinite(step) && step > 0.0 ? step / std::sqrt(12.0) : 0.0;
 }
 
-double StepSpan::Noise() const
+double StepSpan::Noise(size_t width) const
 {
     const double span = high - low;
     if (!std::isfinite(span) || !std::isfinite(step))
         return 0.0;
-    return std::min(RoundingNoise(step), span / 32.0);
+    return std::min(RoundingNoise(step), span / (32.0 * static_cast<double>(std::max<size_t>(width, 1))));
 }
 
 bool StepSpan::FloatRounding() const
@@ -191,7 +267,7 @@ bool NoisesAgree(double a, double aCount, double b, double bCount, double kappa)
         return true;
     if (a <= 0.0 || b <= 0.0)
         return a == b;
-    return std::fabs(std::log(a / b)) <=
+    return std::fabs(LogOf(a / b)) <=
            kChangeSpread * kappa * (1.0 / std::sqrt(aCount) + 1.0 / std::sqrt(bCount));
 }
 
@@ -203,7 +279,7 @@ bool HalvesAgree(double nearer, double nearCount, double farther, double farCoun
         return true;
     if (nearer <= 0.0 || farther <= 0.0)
         return nearer == farther;
-    return std::fabs(std::log(farther / nearer)) <=
+    return std::fabs(LogOf(farther / nearer)) <=
            kStretchSpread * kappa * std::sqrt(1.0 / nearCount + 1.0 / farCount);
 }
 
@@ -221,9 +297,168 @@ double ErrorOfPairs(std::vector<double>& z)
     return std::max(kLeastError, kSpreadOfPairs * median);
 }
 
+// ErrorOfPairs of pairs kept in order.
+double ErrorOfSorted(const std::vector<double>& z)
+{
+    if (z.size() < 4)
+        return kUnknownError;
+    const size_t n = z.size();
+    return std::max(kLeastError, kSpreadOfPairs * 0.5 * (z[(n - 1) / 2] + z[n / 2]));
+}
+
 double PairSpread(double a, double aCount, double b, double bCount)
 {
-    return std::fabs(std::log(b / a)) / std::sqrt(1.0 / aCount + 1.0 / bCount);
+    return std::fabs(LogOf(b / a)) / std::sqrt(1.0 / aCount + 1.0 / bCount);
+}
+
+// The bins of the differences |now[j] - now[j - 12]| into first[j] and of the second differences
+// |now[j] - 2 now[j - 12] + now[j - 24]| into second[j], as DifferenceHistogram::BinOf takes them
+// (none: UINT16_MAX), for j from j up to n, four at a time where the processor has SSE2: the j
+// after the last so done.
+size_t BinsOfDifferences(const double* now, size_t j, size_t n, uint16_t* first, uint16_t* second)
+{
+    static_assert(kNoiseLag == 12);
+#if defined(__SSE2__)
+    constexpr size_t lag = kNoiseLag, lag2 = 2 * kNoiseLag;
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF), largest = _mm_set1_epi32(0x7F7FFFFF);
+    // A lane's bin: the float's bits shifted, all ones (none) where it is infinite or no number.
+    const auto bins = [&](__m128d low, __m128d high) {
+        const __m128i bits = _mm_and_si128(
+            _mm_castps_si128(_mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high))), magnitude);
+        return _mm_or_si128(_mm_srli_epi32(bits, kBinShift), _mm_cmpgt_epi32(bits, largest));
+    };
+    for (; j + 4 <= n; j += 4) {
+        const double* at = now + j;
+        const __m128d a0 = _mm_loadu_pd(at), a1 = _mm_loadu_pd(at + 2);
+        const __m128d b0 = _mm_loadu_pd(at - lag), b1 = _mm_loadu_pd(at + 2 - lag);
+        const __m128d c0 = _mm_loadu_pd(at - lag2), c1 = _mm_loadu_pd(at + 2 - lag2);
+        const __m128i d = bins(_mm_sub_pd(a0, b0), _mm_sub_pd(a1, b1));
+        const __m128i e = bins(_mm_add_pd(_mm_sub_pd(a0, _mm_mul_pd(two, b0)), c0),
+                               _mm_add_pd(_mm_sub_pd(a1, _mm_mul_pd(two, b1)), c1));
+        // Signed saturation keeps the bins (below 2^14) and all ones alike.
+        const __m128i both = _mm_packs_epi32(d, e);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(first + j), both);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(second + j), _mm_srli_si128(both, 8));
+    }
+#else
+    (void)now, (void)n, (void)first, (void)second;
+#endif
+    return j;
+}
+
+// How many of n bins lie below bin b (b up to UINT16_MAX; a bin that is none, UINT16_MAX, never
+// does): eight at a time where the processor has SSE2, the bins' order made signed by their top bit.
+size_t CountBelow(const uint16_t* bins, size_t n, uint32_t b)
+{
+    size_t i = 0, below = 0;
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i bound = _mm_set1_epi16(static_cast<short>((b ^ 0x8000u) & 0xFFFFu));
+    while (i + 8 <= n) {
+        // 8 lanes of counts, each at most 4,096 before they are summed.
+        __m128i counts = _mm_setzero_si128();
+        const size_t end = std::min(n, i + 8 * 4096) & ~size_t(7);
+        for (; i < end; i += 8) {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bins + i)), flip);
+            counts = _mm_sub_epi16(counts, _mm_cmplt_epi16(v, bound));
+        }
+        alignas(16) uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
+        for (const uint16_t lane : lanes)
+            below += lane;
+    }
+#endif
+    for (; i < n; ++i)
+        below += bins[i] < b ? 1 : 0;
+    return below;
+}
+
+// The middle of bins (those that are not none): the bin, how many lie below it and in it, of how
+// many.
+struct MiddleOfBins
+{
+    uint32_t bin = 0;
+    int64_t below = 0, here = 0, count = 0;
+
+    // As DifferenceHistogram::Median takes it.
+    double Value(double grid) const
+    {
+        if (bin == 0)
+            return 0.0;
+        const double low = BinStart(bin), high = BinStart(bin + 1);
+        if (!std::isfinite(high))
+            return low;
+        const double share =
+            (0.5 * static_cast<double>(count) - static_cast<double>(below)) / static_cast<double>(here);
+        if (grid >= 2.0 * (high - low)) {
+            const double k = std::max(1.0, std::round(0.5 * (low + high) / grid));
+            return (k - 0.5 + share) * grid;
+        }
+        return low + (high - low) * share;
+    }
+};
+
+// The middle of n bins, count of them not none (-1: not known), searched from a guess (the last
+// block's): the first bin that holds, with those below it, half of them or more, found by counts
+// below bins at 1, 2, 4, ... from the guess and then by halving.
+MiddleOfBins MiddleNear(const uint16_t* bins, size_t n, uint32_t guess, int64_t count = -1)
+{
+    MiddleOfBins m;
+    m.count = count >= 0 ? count : static_cast<int64_t>(CountBelow(bins, n, UINT16_MAX));
+    if (m.count == 0)
+        return m;
+    // At or below the middle: fewer than half lie below the bin after it. lo is below (or -1), hi
+    // at or above, and each keeps the count below the bin after it.
+    const auto top = static_cast<int64_t>(kBins) - 1;
+    int64_t lo = -1, hi = top, loBelow = 0, hiBelow = m.count;
+    const auto reaches = [&](int64_t bin, int64_t& below) {
+        below = static_cast<int64_t>(CountBelow(bins, n, static_cast<uint32_t>(bin + 1)));
+        return 2 * below >= m.count;
+    };
+    const int64_t g = std::min<int64_t>(guess, top);
+    int64_t below = 0;
+    if (reaches(g, below)) {
+        hi = g;
+        hiBelow = below;
+        for (int64_t step = 1; hi > 0; step *= 2) {
+            const int64_t t = std::max<int64_t>(g - step, 0);
+            if (!reaches(t, below)) {
+                lo = t;
+                loBelow = below;
+                break;
+            }
+            hi = t;
+            hiBelow = below;
+        }
+    } else {
+        lo = g;
+        loBelow = below;
+        for (int64_t step = 1; lo < top; step *= 2) {
+            const int64_t t = std::min(g + step, top);
+            if (reaches(t, below)) {
+                hi = t;
+                hiBelow = below;
+                break;
+            }
+            lo = t;
+            loBelow = below;
+        }
+    }
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (reaches(mid, below)) {
+            hi = mid;
+            hiBelow = below;
+        } else {
+            lo = mid;
+            loBelow = below;
+        }
+    }
+    m.bin = static_cast<uint32_t>(hi);
+    m.below = lo < 0 ? 0 : loBelow;
+    m.here = hiBelow - m.below;
+    return m;
 }
 
 } // namespace
@@ -233,15 +468,13 @@ double PairSpread(double a, double aCount, double b, double bCount)
 void RecordNoise::Reset(size_t width)
 {
     mWidth = std::max<size_t>(width, 1);
-    mBlock.Make();
-    mBlock.Reset();
-    mSecond.Make();
-    mSecond.Reset();
     if (mSecondBins.size() != kSecondRing)
         mSecondBins.assign(kSecondRing, kNoDifference);
-    mWide.Make();
-    mWide.Reset();
+    mWideNoises.clear();
+    mGuess[0] = mGuess[1] = 0;
     mWideFrom = 0;
+    for (std::deque<int64_t>& window : mStepWindow)
+        window.clear();
     if (mBins.size() != static_cast<size_t>(kBinBlocks * kNoiseBlock))
         mBins.assign(static_cast<size_t>(kBinBlocks * kNoiseBlock), kNoDifference);
     mBlockSlot = 0;
@@ -250,6 +483,8 @@ void RecordNoise::Reset(size_t width)
     mErrors.clear();
     mFirstErrors.clear();
     for (std::vector<float>& sorted : mSorted)
+        sorted.clear();
+    for (std::vector<double>& sorted : mSpreads)
         sorted.clear();
     mFirst.clear();
     mFirstSecond.clear();
@@ -365,13 +600,12 @@ void RecordNoise::FeedRun(const double* smoothed, const int64_t* ticks, size_t c
                 index >= lag2 ? binOf(smoothed[run] - 2.0 * back(run, lag) + back(run, lag2)) : kNoDifference;
         }
         const double* now = smoothed + k;
+        j = BinsOfDifferences(now, j, take, ring, seconds);
         for (; j < take; ++j) {
             const auto at = static_cast<int64_t>(j);
             ring[j] = binOf(now[at] - now[at - lag]);
             seconds[j] = binOf(now[at] - 2.0 * now[at - lag] + now[at - lag2]);
         }
-        mBlock.Add(ring, take, kNoDifference);
-        mSecond.Add(seconds, take, kNoDifference);
         mCount += static_cast<int64_t>(take);
         k += take;
         mInBlock += static_cast<int64_t>(take);
@@ -439,52 +673,141 @@ double RecordNoise::GridOf(double step) const
 
 void RecordNoise::EndBlock()
 {
-    CloseBlock(mCount / kNoiseBlock - 1);
+    CloseBlock(mCount / kNoiseBlock - 1, kNoiseBlock);
 }
 
-void RecordNoise::CloseBlock(int64_t e)
+void RecordNoise::CloseBlock(int64_t e, int64_t size)
 {
     // The block's own noise, on the grid of the step of the blocks up to it.
     BlockNoise& block = BlockAt(e);
-    const double own = DeviationOf(mBlock, GridOf(StepsOf(e - kErrorGroup, e).step));
-    block.noise = std::isfinite(own) ? own : 0.0;
+    const auto entries = static_cast<size_t>(size);
+    const uint16_t* seconds = mSecondBins.data() + (static_cast<size_t>(e * kNoiseBlock) & kSecondMask);
+    const double grid = GridOf(StepsOf(e - kErrorGroup, e).step);
+    // The differences' middle, and that of every kSecondStride-th second difference (by the index
+    // of its sample): they overlap their neighbours', and a decision wants no more.
+    const MiddleOfBins first = MiddleNear(BinsOf(e), entries, mGuess[0]);
+    uint16_t taken[kNoiseBlock / kSecondStride];
+    size_t takenCount = 0;
+    for (size_t i = 0; i < entries; i += kSecondStride)
+        taken[takenCount++] = seconds[i];
+    const MiddleOfBins second = MiddleNear(taken, takenCount, mGuess[1]);
+    if (first.count > 0)
+        mGuess[0] = first.bin;
+    if (second.count > 0)
+        mGuess[1] = second.bin;
+    block.noise = first.count > 0 ? first.Value(grid) / kMedianDifference : 0.0;
+    block.count = first.count;
+    block.second = second.count > 0 ? second.Value(grid) / kMedianSecond : 0.0;
+    block.seconds = second.count;
     mOwnNoises.push_back(static_cast<float>(block.noise));
-    block.count = mBlock.Count();
-    const double second = SecondDeviationOf(mSecond, GridOf(StepsOf(e - kErrorGroup, e).step));
-    block.second = std::isfinite(second) ? second : 0.0;
-    block.seconds = mSecond.Count();
-    mSecond.Reset();
+    block.logNoise = block.noise > 0.0 ? LogOf(block.noise) : 0.0;
+    block.logSecond = block.second > 0.0 ? LogOf(block.second) : 0.0;
+    if (e > 0) {
+        // The spreads of the block and the one before it, for the error of their group.
+        const BlockNoise& before = BlockAt(e - 1);
+        const auto spread = [](double x, double logX, int64_t xCount, double y, double logY, int64_t yCount) {
+            return xCount >= 16 && yCount >= 16 && x > 0.0 && y > 0.0
+                       ? std::fabs(logY - logX) /
+                             std::sqrt(1.0 / static_cast<double>(xCount) + 1.0 / static_cast<double>(yCount))
+                       : -1.0;
+        };
+        block.spread = spread(before.noise, before.logNoise, before.count, block.noise, block.logNoise, block.count);
+        block.secondSpread =
+            spread(before.second, before.logSecond, before.seconds, block.second, block.logSecond, block.seconds);
+    }
+    const double mine[4] = {block.noise * static_cast<double>(block.count), static_cast<double>(block.count),
+                           block.second * static_cast<double>(block.seconds), static_cast<double>(block.seconds)};
+    for (size_t k = 0; k < 4; ++k)
+        block.sums[k] = (e > 0 ? BlockAt(e - 1).sums[k] : 0.0) + mine[k];
     KeepMiddles(e);
     mDifferences += block.count;
-    mWide.Add(mBlock);
-    mBlock.Reset();
     if (e == kFirstBlocks - 1)
         KeepFirst();
     // The widest stretches around the block kSideBlocks back: the blocks from 2 kSideBlocks back.
+    StepWindowTake(e);
+    const auto coming = static_cast<float>(block.noise);
     if (e - 2 * kSideBlocks - 1 >= mWideFrom) {
-        mWide.Remove(BinsOf(mWideFrom), static_cast<size_t>(kNoiseBlock), kNoDifference);
-        ++mWideFrom;
+        const auto leaving = static_cast<float>(BlockAt(mWideFrom).noise);
+        Slide(mWideNoises, &leaving, &coming);
+        StepWindowFrom(++mWideFrom);
+    } else {
+        Slide(mWideNoises, static_cast<const float*>(nullptr), &coming);
     }
     if (e >= kSideBlocks)
-        Widest(e - kSideBlocks, mWideFrom, e);
-    // The error of a group, once the blocks within kSideBlocks of its middle are in.
+        Widest(e - kSideBlocks);
+    // The spreads of the pairs of blocks within 2 kSideBlocks up to it, in order; a group's error
+    // from them, once the blocks within kSideBlocks of its middle are in.
+    const BlockNoise* leaving = e - 2 * kSideBlocks >= 1 ? &BlockAt(e - 2 * kSideBlocks) : nullptr;
+    const auto slideSpread = [&](double BlockNoise::*spread, std::vector<double>& sorted) {
+        const double* out = leaving && leaving->*spread >= 0.0 ? &(leaving->*spread) : nullptr;
+        const double* in = block.*spread >= 0.0 ? &(block.*spread) : nullptr;
+        Slide(sorted, out, in);
+    };
+    slideSpread(&BlockNoise::secondSpread, mSpreads[0]);
+    slideSpread(&BlockNoise::spread, mSpreads[1]);
     const int64_t middle = e - kSideBlocks - kErrorGroup / 2;
-    if (middle >= 0 && middle % kErrorGroup == 0)
-        MeasureError(middle / kErrorGroup, std::max<int64_t>(0, e - 2 * kSideBlocks), e);
+    if (middle >= 0 && middle % kErrorGroup == 0) {
+        const auto group = static_cast<size_t>(middle / kErrorGroup);
+        mErrors.resize(group + 1, kUnknownError);
+        mFirstErrors.resize(group + 1, kUnknownError);
+        mErrors[group] = ErrorOfSorted(mSpreads[0]);
+        mFirstErrors[group] = ErrorOfSorted(mSpreads[1]);
+    }
     // The block whose stretches and error are all in.
     if (const int64_t c = e - kJudgeDelay; c >= 0) {
-        mJudged.push_back(Judge(c, e));
-        mMargins.push_back(BlockAt(c).margin);
+        const auto [noise, margin] = Judge(c, e);
+        mJudged.push_back(noise);
+        mMargins.push_back(margin);
     }
 }
 
-void RecordNoise::Widest(int64_t block, int64_t first, int64_t last)
+void RecordNoise::RemoveFromWide(int64_t block)
 {
-    const StepSpan steps = StepsOf(first, last);
+    const auto noise = static_cast<float>(BlockAt(block).noise);
+    mWideNoises.erase(std::lower_bound(mWideNoises.begin(), mWideNoises.end(), noise));
+    StepWindowFrom(block + 1);
+}
+
+void RecordNoise::StepWindowTake(int64_t block)
+{
+    // Monotonic deques: a block whose step is no smaller (lowest no lower, highest no higher)
+    // than a later one's can never be the window's again.
+    const StepSpan& s = BlockAt(block).steps;
+    const auto keep = [&](std::deque<int64_t>& window, auto better) {
+        while (!window.empty() && !better(BlockAt(window.back()).steps, s))
+            window.pop_back();
+        window.push_back(block);
+    };
+    keep(mStepWindow[0], [](const StepSpan& kept, const StepSpan& now) { return kept.step < now.step; });
+    keep(mStepWindow[1], [](const StepSpan& kept, const StepSpan& now) { return kept.low < now.low; });
+    keep(mStepWindow[2], [](const StepSpan& kept, const StepSpan& now) { return kept.high > now.high; });
+}
+
+void RecordNoise::StepWindowFrom(int64_t first)
+{
+    for (std::deque<int64_t>& window : mStepWindow)
+        while (!window.empty() && window.front() < first)
+            window.pop_front();
+}
+
+StepSpan RecordNoise::StepWindow() const
+{
+    StepSpan steps;
+    if (!mStepWindow[0].empty()) {
+        steps.step = BlockAt(mStepWindow[0].front()).steps.step;
+        steps.low = BlockAt(mStepWindow[1].front()).steps.low;
+        steps.high = BlockAt(mStepWindow[2].front()).steps.high;
+    }
+    return steps;
+}
+
+void RecordNoise::Widest(int64_t block)
+{
+    const StepSpan steps = StepWindow();
     BlockNoise& b = BlockAt(block);
-    const double median = DeviationOf(mWide, GridOf(steps.step));
-    b.wide = std::isfinite(median) ? median : 0.0;
-    b.rounding = steps.Noise();
+    const size_t n = mWideNoises.size();
+    b.wide = n > 0 ? 0.5 * (static_cast<double>(mWideNoises[(n - 1) / 2]) + mWideNoises[n / 2]) : 0.0;
+    b.rounding = steps.Noise(mWidth);
     b.margin = 0.5 * GridOf(steps.step);
 }
 
@@ -493,21 +816,17 @@ void RecordNoise::MeasureError(int64_t group, int64_t first, int64_t last)
     // The spread of neighbouring blocks' noises: of their second differences, as the stretches'
     // halves are told apart, and of their differences, as the middles of their noises are.
     std::vector<double>& z = mSpread;
-    const auto measure = [&](double BlockNoise::*noise, int64_t BlockNoise::*count,
-                             std::vector<double>& errors) {
+    const auto measure = [&](double BlockNoise::*spread, std::vector<double>& errors) {
         z.clear();
-        for (int64_t b = first; b < last; ++b) {
-            const BlockNoise &x = BlockAt(b), &y = BlockAt(b + 1);
-            if (x.*count >= 16 && y.*count >= 16 && x.*noise > 0.0 && y.*noise > 0.0)
-                z.push_back(PairSpread(x.*noise, static_cast<double>(x.*count), y.*noise,
-                                       static_cast<double>(y.*count)));
-        }
+        for (int64_t b = first + 1; b <= last; ++b)
+            if (const double pair = BlockAt(b).*spread; pair >= 0.0)
+                z.push_back(pair);
         if (errors.size() <= static_cast<size_t>(group))
             errors.resize(static_cast<size_t>(group) + 1, kUnknownError);
         errors[static_cast<size_t>(group)] = ErrorOfPairs(z);
     };
-    measure(&BlockNoise::second, &BlockNoise::seconds, mErrors);
-    measure(&BlockNoise::noise, &BlockNoise::count, mFirstErrors);
+    measure(&BlockNoise::secondSpread, mErrors);
+    measure(&BlockNoise::spread, mFirstErrors);
 }
 
 void RecordNoise::KeepMiddles(int64_t block)
@@ -517,11 +836,8 @@ void RecordNoise::KeepMiddles(int64_t block)
     for (size_t k = 0; k < kMiddles; ++k) {
         const int64_t width = kFewestMiddle << k;
         std::vector<float>& sorted = mSorted[k];
-        sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), noise), noise);
-        if (block >= width) {
-            const auto leaving = static_cast<float>(BlockAt(block - width).noise);
-            sorted.erase(std::lower_bound(sorted.begin(), sorted.end(), leaving));
-        }
+        const float leaving = block >= width ? static_cast<float>(BlockAt(block - width).noise) : 0.0f;
+        Slide(sorted, block >= width ? &leaving : nullptr, &noise);
         const size_t n = sorted.size();
         b.middles[k] = static_cast<int64_t>(n) < width ? std::numeric_limits<float>::quiet_NaN()
                                                        : 0.5f * (sorted[(n - 1) / 2] + sorted[n / 2]);
@@ -536,12 +852,25 @@ double RecordNoise::MiddleUpTo(int64_t block, int64_t width) const
     return BlockAt(block).middles[k];
 }
 
-double RecordNoise::CountOf(int64_t first, int64_t last) const
+double RecordNoise::MiddleOfBlocks(int64_t first, int64_t last) const
 {
-    double count = 0.0;
-    for (int64_t b = first; b <= last; ++b)
-        count += static_cast<double>(BlockAt(b).count);
-    return count;
+    // The mean of the middle half of their noises: a current in a quarter of the blocks does not
+    // move it, and it tells a steady noise nearly as closely as the mean of them all.
+    std::vector<float>& noises = mMiddleScratch;
+    noises.assign(mOwnNoises.begin() + first, mOwnNoises.begin() + last + 1);
+    const auto drop = static_cast<long>(noises.size() / 4);
+    const auto low = noises.begin() + drop, high = noises.end() - drop;
+    std::nth_element(noises.begin(), low, noises.end());
+    std::nth_element(low, high, noises.end());
+    double sum = 0.0;
+    for (auto i = low; i != high; ++i)
+        sum += static_cast<double>(*i);
+    return sum / static_cast<double>(high - low);
+}
+
+double RecordNoise::SumOf(int64_t first, int64_t last, size_t k) const
+{
+    return BlockAt(last).sums[k] - (first > 0 ? BlockAt(first - 1).sums[k] : 0.0);
 }
 
 RecordNoise::Side RecordNoise::Stretch(int64_t block, int64_t direction, int64_t lastBlock, double kappa,
@@ -559,14 +888,11 @@ RecordNoise::Side RecordNoise::Stretch(int64_t block, int64_t direction, int64_t
         const int64_t to = std::min(span, edge), reach = best.reach;
         if (to <= reach)
             break;
-        double farSum = 0.0, farCount = 0.0, farSecond = 0.0, farSeconds = 0.0;
-        for (int64_t k = reach + 1; k <= to; ++k) {
-            const BlockNoise& b = BlockAt(block + direction * k);
-            farSum += b.noise * static_cast<double>(b.count);
-            farCount += static_cast<double>(b.count);
-            farSecond += b.second * static_cast<double>(b.seconds);
-            farSeconds += static_cast<double>(b.seconds);
-        }
+        // The farther half: blocks reach + 1 to to on this side.
+        const int64_t first = direction < 0 ? block - to : block + reach + 1,
+                      last = direction < 0 ? block - reach - 1 : block + to;
+        const double farSum = SumOf(first, last, 0), farCount = SumOf(first, last, 1),
+                     farSecond = SumOf(first, last, 2), farSeconds = SumOf(first, last, 3);
         if (best.seconds > 0.0 && farSeconds > 0.0 &&
             !HalvesAgree(best.second, best.seconds, farSecond / farSeconds, farSeconds, kappa))
             break;
@@ -589,7 +915,7 @@ RecordNoise::Side RecordNoise::Stretch(int64_t block, int64_t direction, int64_t
     return best;
 }
 
-double RecordNoise::Judge(int64_t block, int64_t lastBlock) const
+std::pair<double, double> RecordNoise::Judge(int64_t block, int64_t lastBlock) const
 {
     const BlockNoise& own = BlockAt(block);
     const auto group = static_cast<size_t>(block / kErrorGroup);
@@ -604,19 +930,22 @@ double RecordNoise::Judge(int64_t block, int64_t lastBlock) const
         int64_t width = kFewestMiddle;
         while (2 * width <= std::min(before.reach, after.reach))
             width *= 2;
-        agree = NoisesAgree(MiddleUpTo(block - 1, width), CountOf(block - width, block - 1),
-                            MiddleUpTo(block + width, width), CountOf(block + 1, block + width),
+        agree = NoisesAgree(MiddleUpTo(block - 1, width), SumOf(block - width, block - 1, 1),
+                            MiddleUpTo(block + width, width), SumOf(block + 1, block + width, 1),
                             kMiddleError * firstKappa);
     }
     double noise = 0.0;
     if (agree) {
-        // Both stretches as wide as they may be: the median of all their differences, which the
-        // wide histogram gave; else the mean of their blocks' medians and its own.
+        // The middle of the noises of its blocks and theirs (kept as the blocks come where both
+        // stretches are as wide as they may be), or of fewer than kFewestMiddle blocks, which a
+        // middle would tell less well, their mean by their counts.
         const bool widest = before.reach == std::min(block, kSideBlocks) &&
                             after.reach == std::min(lastBlock - block, kSideBlocks);
+        const int64_t blocks = before.reach + after.reach + 1;
         const auto ownCount = static_cast<double>(own.count);
         const double count = ownCount + before.count + after.count;
-        noise = widest ? own.wide
+        noise = widest                    ? own.wide
+                : blocks >= kFewestMiddle ? MiddleOfBlocks(block - before.reach, block + after.reach)
                 : count > 0.0
                     ? (own.noise * ownCount + before.noise * before.count + after.noise * after.count) / count
                     : 0.0;
@@ -625,7 +954,9 @@ double RecordNoise::Judge(int64_t block, int64_t lastBlock) const
         // stretch is judged by it.
         noise = std::max({own.noise, before.noise, after.noise});
     }
-    return std::max(noise, own.rounding);
+    // Where the step's rounding is the noise (the samples' noise is finer than their step), its
+    // bound holds the rounding already: no margin.
+    return noise >= own.rounding ? std::pair{noise, own.margin} : std::pair{own.rounding, 0.0};
 }
 
 void RecordNoise::Finish()
@@ -638,10 +969,8 @@ void RecordNoise::Finish()
     // Too few samples for a difference 12 apart: the last less the first.
     if (mCount >= 2 && mCount <= static_cast<int64_t>(kNoiseLag)) {
         const uint32_t b = DifferenceHistogram::BinOf(mLastSmoothed - mFirstSmoothed);
-        if (b != DifferenceHistogram::kNoBin) {
-            mBlock.Add(b);
+        if (b != DifferenceHistogram::kNoBin)
             mBins[mBlockSlot + static_cast<size_t>(mInBlock) - 1] = static_cast<uint16_t>(b);
-        }
     }
     if (mCount == 0) {
         KeepFirst();
@@ -649,21 +978,27 @@ void RecordNoise::Finish()
     }
     const int64_t last = (mCount - 1) / kNoiseBlock;
     if (mInBlock > 0)
-        CloseBlock(last);
+        CloseBlock(last, mInBlock);
     if (!mFirstKnown)
         KeepFirst();
     // The widest stretches of the last blocks reach the record's end.
     for (int64_t c = std::max<int64_t>(0, last - kSideBlocks + 1); c <= last; ++c) {
         for (; mWideFrom < c - kSideBlocks; ++mWideFrom)
-            mWide.Remove(BinsOf(mWideFrom), static_cast<size_t>(kNoiseBlock), kNoDifference);
-        Widest(c, mWideFrom, last);
+            RemoveFromWide(mWideFrom);
+        Widest(c);
     }
     mMeasured = mDifferences >= kFewestDifferences;
     if (!mMeasured) {
-        // Judged as one: all its differences (the wide histogram holds them all).
-        mOwn = BlockAt(0).wide;
-        mJudged.assign(static_cast<size_t>(last) + 1, std::max(mOwn, mAllSteps.Noise()));
-        mMargins.assign(mJudged.size(), 0.5 * GridOf(mAllSteps.step));
+        // Judged as one: the median of all its differences (its bins hold them all).
+        mWide.Make();
+        mWide.Reset();
+        for (int64_t b = 0; b <= last; ++b)
+            mWide.Add(BinsOf(b), static_cast<size_t>(std::min(kNoiseBlock, mCount - b * kNoiseBlock)), kNoDifference);
+        const double all = DeviationOf(mWide, GridOf(mAllSteps.step));
+        mOwn = std::isfinite(all) ? all : 0.0;
+        const double floor = mAllSteps.Noise(mWidth);
+        mJudged.assign(static_cast<size_t>(last) + 1, std::max(mOwn, floor));
+        mMargins.assign(mJudged.size(), mOwn >= floor ? 0.5 * GridOf(mAllSteps.step) : 0.0);
         mLevel = mJudged.front();
         return;
     }
@@ -672,8 +1007,9 @@ void RecordNoise::Finish()
         MeasureError(g, std::max<int64_t>(0, middle - kSideBlocks), std::min(last, middle + kSideBlocks));
     }
     for (auto c = static_cast<int64_t>(mJudged.size()); c <= last; ++c) {
-        mJudged.push_back(Judge(c, last));
-        mMargins.push_back(BlockAt(c).margin);
+        const auto [noise, margin] = Judge(c, last);
+        mJudged.push_back(noise);
+        mMargins.push_back(margin);
     }
     std::vector<double> sorted = mJudged;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
@@ -681,11 +1017,12 @@ void RecordNoise::Finish()
     mOwn = mLevel;
 }
 
-void RecordNoise::Borrow(double noise)
+void RecordNoise::Borrow(double noise, double margin)
 {
     if (!mFinished || mMeasured)
         return;
     std::fill(mJudged.begin(), mJudged.end(), noise);
+    std::fill(mMargins.begin(), mMargins.end(), margin);
     mLevel = noise;
 }
 
@@ -776,6 +1113,15 @@ double NoiseOfBins(const uint16_t* bins, size_t count, double grid, DifferenceHi
 }
 
 } // namespace
+
+int64_t RecordNoise::Differences() const
+{
+    // Once finished, the last block is counted in.
+    if (mFinished)
+        return mDifferences;
+    return mDifferences +
+           static_cast<int64_t>(CountBelow(mBins.data() + mBlockSlot, static_cast<size_t>(mInBlock), UINT16_MAX));
+}
 
 RecordEnds RecordNoise::Ends() const
 {
@@ -949,8 +1295,10 @@ PooledJudgement RecordNoise::Pool(const std::vector<const RecordEnds*>& after,
             aroundCount += side->count;
         }
     judged.around = aroundCount > 0.0 ? aroundSum / aroundCount : 0.0;
-    const double median = DeviationOf(pool, gridOf(steps.step));
-    judged.noise = std::max(std::isfinite(median) ? median : 0.0, steps.Noise());
+    const double measured = DeviationOf(pool, gridOf(steps.step)), median = std::isfinite(measured) ? measured : 0.0;
+    const double floor = steps.Noise(width);
+    judged.noise = std::max(median, floor);
+    judged.margin = median >= floor ? 0.5 * gridOf(steps.step) : 0.0;
     return judged;
 }
 
@@ -1389,11 +1737,11 @@ void CycleScanner::EndSamples()
         mMeasured.Finish();
 }
 
-void CycleScanner::Finish(std::vector<CycleEvent>& events, std::optional<double> borrowed)
+void CycleScanner::Finish(std::vector<CycleEvent>& events, std::optional<PooledJudgement> borrowed)
 {
     EndSamples();
     if (mMeasuring && borrowed)
-        mMeasured.Borrow(*borrowed);
+        mMeasured.Borrow(borrowed->noise, borrowed->margin);
     DecideWaiting(true);
     mOpen.clear();
     Deliver(events);

@@ -33,6 +33,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Host::VY {
@@ -116,10 +117,11 @@ struct StepSpan
         changes += other.changes;
     }
     // The least noise samples on steps are taken to have: the rounding noise of the step, however
-    // few of them change, but no more than a 32nd of their span, so that the bound it makes (8
-    // times) is at most a quarter of what they span: a few levels (a trigger's 0 and 5 V) are no
-    // rounding of a finer noise. 0 where they never change.
-    double Noise() const;
+    // few of them change, but no more than a 32nd of their span over the moving average's width, so
+    // that the bound it makes (8 times) is at most a quarter of what a single sample that spans them
+    // stands out by once averaged: a few levels (a trigger's 0 and 5 V, spikes on a baseline with
+    // no noise) are no rounding of a finer noise. 0 where they never change.
+    double Noise(size_t width) const;
     // The step is no digitiser's, nor a CSV's decimals, but a float's rounding of the values: fewer
     // than 2^17 of it would reach the largest of them.
     bool FloatRounding() const;
@@ -303,6 +305,7 @@ struct NoiseStretch
 struct PooledJudgement
 {
     double noise = 0.0;  // that judges it
+    double margin = 0.0; // half the step of the smoothed samples, where the noise is measured
     double own = 0.0;    // its own differences'
     double around = 0.0; // the records' around it, those that agree with it or, where none does, all
     int sides = 0;       // the sides it was pooled with: 0, its own noise differs plainly from theirs
@@ -318,8 +321,9 @@ struct PooledJudgement
 // kFewestMiddle blocks on the middles of their blocks' noises too, which a current in a block or
 // three does not move but a noise that worsens (or a hum) for as long does. Where the stretches on
 // the two sides agree (the same, within kChangeSpread errors summed), the block is judged by them
-// and itself together: the median of all their differences where both reach kSideBlocks blocks or
-// the record's edge, else the mean of their blocks' noises. Where they differ a change lies at the
+// and itself together: the median of their blocks' noises where both reach kSideBlocks blocks or
+// the record's edge, else the mean of the middle half of them (of fewer than kFewestMiddle blocks,
+// the mean of them all by their counts). Where they differ a change lies at the
 // block, and it is judged by the noisiest of the three. Never less than the rounding noise of the
 // samples' step over the blocks within kSideBlocks of it (StepSpan::Noise). A block is judged once
 // kJudgeDelay blocks after it are complete, the last ones once the record has ended: a peak decided
@@ -355,16 +359,12 @@ public:
         if (mCount >= static_cast<int64_t>(kNoiseLag)) {
             const double back = mRecent[(slot + kNoiseLag) % kSecondLag];
             const uint32_t b = DifferenceHistogram::BinOf(v - back);
-            if (b != DifferenceHistogram::kNoBin) {
+            if (b != DifferenceHistogram::kNoBin)
                 bin = static_cast<uint16_t>(b);
-                mBlock.AddCounted(b);
-            }
             if (mCount >= static_cast<int64_t>(kSecondLag)) {
                 const uint32_t c = DifferenceHistogram::BinOf(v - 2.0 * back + mRecent[slot]);
-                if (c != DifferenceHistogram::kNoBin) {
+                if (c != DifferenceHistogram::kNoBin)
                     second = static_cast<uint16_t>(c);
-                    mSecond.AddCounted(c);
-                }
             }
         } else if (mCount == 0) {
             mFirstSmoothed = v;
@@ -384,11 +384,12 @@ public:
     void Reset(size_t width = 1);
     // Smoothed samples fed.
     int64_t Count() const { return mCount; }
-    int64_t Differences() const { return mDifferences + mBlock.Count(); }
+    int64_t Differences() const;
     // The record has ended.
     void Finish();
-    // A record too short to measure its own noise is judged by this one (once finished).
-    void Borrow(double noise);
+    // A record too short to measure its own noise is judged by this one, with this margin (once
+    // finished).
+    void Borrow(double noise, double margin);
     bool Finished() const { return mFinished; }
     // The noise that judges the peak at this smoothed sample, or not a number while it is not
     // known yet.
@@ -397,9 +398,10 @@ public:
     bool Measured() const { return mMeasured; }
     // The noise that judges each block, those known so far (all once finished).
     const std::vector<double>& Judged() const { return mJudged; }
-    // Half the step of the smoothed samples around each block, as Judged: how far a peak stands out
-    // is a whole number of such steps there, each standing for the cell of prominences it rounds, and
-    // it must stand out by kProminence noise S.D.s and this, the cell's lowest reaching the bound.
+    // Half the step of the smoothed samples around each block, as Judged, where the noise is
+    // measured (not the step's rounding): how far a peak stands out is a whole number of such steps
+    // there, each standing for the cell of prominences it rounds, and it must stand out by
+    // kProminence noise S.D.s and this, the cell's lowest reaching the bound.
     const std::vector<double>& Margins() const { return mMargins; }
     // The margin of the peak at this smoothed sample (0 while not known yet).
     double MarginAt(int64_t index) const;
@@ -436,6 +438,8 @@ private:
     static constexpr uint16_t kNoDifference = UINT16_MAX;
     // The second differences: s[k] - 2 s[k - 12] + s[k - 24].
     static constexpr size_t kSecondLag = 2 * kNoiseLag;
+    // A block's second differences are counted every this many (by the index of their sample).
+    static constexpr size_t kSecondStride = 4;
     // The bins of the last second differences: the last kFewestDifferences, and a block more.
     static constexpr size_t kSecondRing = 8192;
     static constexpr size_t kSecondMask = kSecondRing - 1;
@@ -446,9 +450,9 @@ private:
     static constexpr int64_t kFewestMiddle = 8;
     static constexpr size_t kMiddles = 5;
     static_assert(kFewestMiddle << (kMiddles - 1) == kSideBlocks);
-    // The bins of the differences of the blocks that the widest stretches around a block hold, and
-    // one more: the one that leaves them.
-    static constexpr int64_t kBinBlocks = 2 * kSideBlocks + 2;
+    // The bins of the differences of the last blocks: those of the first and last kFewestDifferences
+    // differences (an end's), and the block going on.
+    static constexpr int64_t kBinBlocks = kFirstBlocks + 1;
     // What is kept of each block, for the blocks a block is judged by.
     static constexpr int64_t kBlockRing = 2 * kSideBlocks + 2 * kErrorGroup;
 
@@ -459,9 +463,15 @@ private:
         double second = 0.0;   // the noise of its second differences
         int64_t seconds = 0;   // and their count
         StepSpan steps;        // of its samples
-        double wide = 0.0;     // the median of the differences of the blocks within kSideBlocks of it
+        double wide = 0.0;     // the middle of the noises of the blocks within kSideBlocks of it
         double rounding = 0.0; // the rounding noise of their samples' step
         double margin = 0.0;   // half the step of the smoothed samples there
+        // The logarithms of its noises (for the spread of neighbouring blocks), and the sums of the
+        // blocks up to it of noise x count, count, second x seconds and seconds.
+        double logNoise = 0.0, logSecond = 0.0;
+        // The spread of its noises and the block's before (PairSpread; -1 where they tell none).
+        double spread = -1.0, secondSpread = -1.0;
+        double sums[4] = {};
         // The middles of the noises of the 8, 16, ..., kSideBlocks blocks up to it (no number where
         // the record holds fewer).
         float middles[kMiddles] = {};
@@ -506,43 +516,61 @@ private:
     [[gnu::noinline]] void EndRawBlock();
     [[gnu::noinline]] void StartBlock(int64_t tick);
     [[gnu::noinline]] void EndBlock();
-    // The block just complete: its noise, the noise of the widest stretch around the block
-    // kSideBlocks before it, the error of a group, and the block kJudgeDelay before it judged.
-    void CloseBlock(int64_t block);
+    // The block just complete, of size smoothed samples: its noise, the noise of the widest
+    // stretch around the block kSideBlocks before it, the error of a group, and the block
+    // kJudgeDelay before it judged.
+    void CloseBlock(int64_t block, int64_t size);
     // The bins of the first differences, from the ring.
     void KeepFirst();
     // The step of the samples of blocks first to last (of those kept).
     StepSpan StepsOf(int64_t first, int64_t last) const;
+    // Takes a block's noise out of the widest stretches' (and its samples' step).
+    void RemoveFromWide(int64_t block);
+    // The blocks of the widest stretches' window: one more at its end; none before first.
+    void StepWindowTake(int64_t block);
+    void StepWindowFrom(int64_t first);
+    StepSpan StepWindow() const;
     // The grid of the differences of samples on this step.
     double GridOf(double step) const;
-    // The median of the differences of the blocks the wide histogram holds, and their rounding
-    // noise, for a block whose widest stretches reach from first to last.
-    void Widest(int64_t block, int64_t first, int64_t last);
+    // The middle of the noises of the blocks of the widest stretches, their rounding noise and
+    // margin, for the block whose widest stretches they are.
+    void Widest(int64_t block);
     // The error factor of group g, from the blocks from first to last.
     void MeasureError(int64_t group, int64_t first, int64_t last);
     // The middles of the noises of the blocks up to the block just closed.
     void KeepMiddles(int64_t block);
     // The middle of the noises of the width blocks up to a block (a power of 2 from kFewestMiddle).
     double MiddleUpTo(int64_t block, int64_t width) const;
-    // The differences of blocks first to last.
-    double CountOf(int64_t first, int64_t last) const;
+    // The mean of the middle half of the noises of blocks first to last.
+    double MiddleOfBlocks(int64_t first, int64_t last) const;
+    // The sum k (BlockNoise::sums) of blocks first to last.
+    double SumOf(int64_t first, int64_t last, size_t k) const;
     Side Stretch(int64_t block, int64_t direction, int64_t lastBlock, double kappa, double firstKappa) const;
-    // The noise that judges a block of a record whose last block is lastBlock (all it needs known).
-    double Judge(int64_t block, int64_t lastBlock) const;
+    // The noise that judges a block of a record whose last block is lastBlock (all it needs known),
+    // and its margin.
+    std::pair<double, double> Judge(int64_t block, int64_t lastBlock) const;
 
     size_t mWidth = 1;
-    DifferenceHistogram mBlock;           // the differences of the block going on
-    DifferenceHistogram mSecond;          // its second differences
     std::vector<uint16_t> mSecondBins;    // the last kSecondRing second differences' bins, by smoothed index
-    DifferenceHistogram mWide;            // those of the widest stretches around the block kSideBlocks back
-    int64_t mWideFrom = 0;                // the first block the wide histogram holds
+    // The noises of the blocks of the widest stretches around the block kSideBlocks back, in order.
+    std::vector<float> mWideNoises;
+    int64_t mWideFrom = 0;                // the first block they hold
+    DifferenceHistogram mWide;            // all the differences of a record too short to measure by blocks
+    // The blocks of the widest stretches whose samples' step, lowest and highest may yet be the
+    // window's (each deque's front is).
+    std::deque<int64_t> mStepWindow[3];
     std::vector<uint16_t> mBins;          // the differences' bins of the last kBinBlocks blocks
     size_t mBlockSlot = 0;                // where the block going on starts in it
     std::vector<BlockNoise> mBlocks;      // of the last kBlockRing blocks
+    uint32_t mGuess[2] = {};              // the bins of the last block's middles, where the next's are looked for
     std::vector<double> mErrors;          // the error factor of each group of kErrorGroup blocks
     std::vector<double> mFirstErrors;     // of their differences, for the middles of blocks' noises
     std::vector<double> mSpread;          // the pairs of blocks that measure one
+    // The spreads of the pairs of blocks up to the last 2 kSideBlocks, in order: of their second
+    // differences and of their differences.
+    std::vector<double> mSpreads[2];
     std::vector<float> mSorted[kMiddles]; // the noises of the last 8, 16, ... blocks, in order
+    mutable std::vector<float> mMiddleScratch; // where MiddleOfBlocks orders them
     mutable DifferenceHistogram mScratch; // where Ends counts the differences of the ends
     std::vector<uint16_t> mFirst;         // the bins of the first kFewestDifferences differences, once known
     std::vector<uint16_t> mFirstSecond;   // and of as many second differences
@@ -661,7 +689,7 @@ public:
     void EndSamples();
     // The record ends: the last samples' peaks are decided. borrowed: the noise that judges the
     // record if it is too short to measure its own (measuring).
-    void Finish(std::vector<CycleEvent>& events, std::optional<double> borrowed = std::nullopt);
+    void Finish(std::vector<CycleEvent>& events, std::optional<PooledJudgement> borrowed = std::nullopt);
 
     // Ticks fed so far.
     int64_t Position() const { return mPosition; }
@@ -769,7 +797,7 @@ public:
     // The record has ended: its noise is measured.
     void Finish();
     // A record too short to measure its own noise is judged by this one (once finished).
-    void Borrow(double noise) { mNoise.Borrow(noise); }
+    void Borrow(double noise, double margin) { mNoise.Borrow(noise, margin); }
     int64_t Count() const { return mCount; }
     double Mean() const;
     double StandardDeviation() const;

@@ -10,45 +10,45 @@ size, and one that changes rarely; a noise that triples inside a record, and for
 the mains for 2 s; sweeps of 50 ms too short to measure their noise, one of them noisier than the
 others; a spike ringing at a quarter of the sample rate.
 
-The reference, record by record: the samples that are numbers, a centred moving average over the
-odd number of samples nearest 0.25 ms (fewer at the ends). The noise S.D. is measured from the
-median absolute difference of smoothed samples 12 apart (a record of 2 to 12: its last less its
-first); the differences are grouped in blocks of 512 by their later sample. A median is taken as a
-histogram of 32 bins an octave gives it; where the samples lie on a step (the smallest difference
-of successive samples that is not 0, over the 16 blocks up to the block) the differences lie on a
-grid of the step over the average's width, and where its cells are twice the bin or more the
-median is placed within its grid cell; 0 where most differences are. Each block has the noise of
-its differences and that of its second differences (s[k] - 2 s[k - 12] + s[k - 24], over 0.6745 x
-sqrt(6)), which a slow event's decay hardly moves. The error of the logarithm of a noise over n
-differences is kappa / sqrt(n), kappa the median spread of neighbouring blocks' logarithms
+The reference, record by record: the samples that are numbers, a centred moving average over the odd
+number of samples nearest 0.25 ms (fewer at the ends). The noise S.D. is measured from the median
+absolute difference of smoothed samples 12 apart (a record of 2 to 12: its last less its first); the
+differences are grouped in blocks of 512 by their later sample. A median is taken as a histogram of
+32 bins an octave gives it; where the samples lie on a step (the smallest difference of successive
+samples that is not 0, over the 16 blocks up to the block) the differences lie on a grid of the step
+over the average's width, and where its cells are twice the bin or more the median is placed within
+its grid cell; 0 where most differences are. Each block has the noise of its differences and that of
+every fourth of its second differences (s[k] - 2 s[k - 12] + s[k - 24] for k a multiple of 4, over
+0.6745 x sqrt(6)), which a slow event's decay hardly moves. The error of the logarithm of a noise
+over n differences is kappa / sqrt(n), kappa the median spread of neighbouring blocks' logarithms
 (within 128 blocks of the middle of each 16) over 0.6745, at least 1.1663, 3 from fewer than four
 pairs. On each side of a block its stretch is the 1, 2, 4, ... 128 blocks nearest it, doubled while
 the farther half agrees with the nearer: their second differences' noises (the blocks' means by
 their counts) within 3 errors of their difference, and, where each half is 8 blocks or more and
 whole, the medians of the halves' blocks' noises within 3 x 1.2533 errors of theirs. Where the two
-stretches agree (their second differences' noises within 4 errors summed; where both reach 8
-blocks, the medians of the noises of the 8, 16, ... nearest blocks both hold within 4 x 1.2533
-errors summed), the block is judged by the median of all their differences and its own where both
-stretches reach 128 blocks or the record's edge, else by the mean of their blocks' noises and its
-own; where the stretches differ, by the noisiest of the block and the two stretches' means. Never
-less than the rounding noise of the step over the blocks within 128 (its S.D. step / sqrt(12), at
-most a 32nd of what they span). A record with fewer than 4,096
-differences is judged by all its differences together, where no other record is; else with the
-records around it: on each side the nearest records (their first differences after it, their last
-before it), up to 4,096 differences and 64 records, doubled while the farther half's second
-differences agree with the nearer's as a block's stretches' do; the record's differences pooled
-with each side whose second differences agree with its own within 4 errors summed (where both do
-but differ from each other by as much, the noisier), all by its own where none does, kappa from
-the neighbouring records' spread. Then find_peaks on the smoothed samples, keeping the peaks
-whose largest sample (of those their mean was taken over) reaches the threshold and whose
-prominence within 0.5 s on each side is 8 noise S.D.s or more, and half the step of the smoothed
-samples (the samples' step over the average's width, within 128 blocks; a record too short, its
-own) more, the least a prominence of whole steps may stand for: the prominence is scipy's
-peak_prominences (checked against it on samples without equal values), but for equal samples,
-which count as higher on the left only, so that of two equal peaks the first is the event. Each
-event stands at that largest sample; peaks whose events stand on one sample are one event. The
-detector's events and the reference's are compared as lists, with their multiplicity: every
-reference event must be one of the detector's, tick for tick and value for value, and no
+stretches agree (their second differences' noises within 4 errors summed; where both reach 8 blocks,
+the medians of the noises of the 8, 16, ... nearest blocks both hold within 4 x 1.2533 errors
+summed), the block is judged by their blocks' noises and its own: their median where both stretches
+reach 128 blocks or the record's edge, else the mean of their middle half (of fewer than 8 blocks,
+their mean by their counts); where the stretches differ, by the noisiest of the block and the two
+stretches' means. Never less than the rounding noise of the step over the blocks within 128 (its
+S.D. step / sqrt(12), at most a 32nd of what they span over the average's width). A record with
+fewer than 4,096 differences is judged by all its differences together, where no other record is;
+else with the records around it: on each side the nearest records (their first differences after it,
+their last before it), up to 4,096 differences and 64 records, doubled while the farther half's
+second differences agree with the nearer's as a block's stretches' do; the record's differences
+pooled with each side whose second differences agree with its own within 4 errors summed (where both
+do but differ from each other by as much, the noisier), all by its own where none does, kappa from
+the neighbouring records' spread. Then find_peaks on the smoothed samples, keeping the peaks whose
+largest sample (of those their mean was taken over) reaches the threshold and whose prominence
+within 0.5 s on each side is 8 noise S.D.s or more, and half the step of the smoothed samples (the
+samples' step over the average's width, of what judges the noise) more, the least a prominence of
+whole steps may stand for, where the noise measured is not less than the step's rounding: the
+prominence is scipy's peak_prominences (checked against it on samples without equal values), but for
+equal samples, which count as higher on the left only, so that of two equal peaks the first is the
+event. Each event stands at that largest sample; peaks whose events stand on one sample are one
+event. The detector's events and the reference's are compared as lists, with their multiplicity:
+every reference event must be one of the detector's, tick for tick and value for value, and no
 detector event may be left over. Peaks whose prominence lies within 1 % of the bound (where what
 each side sums may differ in its last bits) may go either way and are only counted.
 
@@ -69,6 +69,7 @@ SMOOTHING = 0.25e-3
 REACH = 0.5
 LAG = 12
 BLOCK = 512
+SECOND_STRIDE = 4
 SIDE = 128
 GROUP = 16
 HALVES = 3.0
@@ -373,12 +374,12 @@ class Steps:
         return self.step[first:last + 1].min(), self.low[first:last + 1].min(), self.high[first:last + 1].max()
 
     @staticmethod
-    def floor(step, low, high):
-        """The least noise samples on steps have: the step's rounding, at most a 32nd of their span;
-        0 where they never change."""
+    def floor(width, step, low, high):
+        """The least noise samples on steps have: the step's rounding, at most a 32nd of their span
+        over the average's width; 0 where they never change."""
         if not (np.isfinite(step) and np.isfinite(high - low)):
             return 0.0
-        return min(rounding(step), (high - low) / 32.0)
+        return min(rounding(step), (high - low) / (32.0 * width))
 
 
 def differences(s):
@@ -423,7 +424,7 @@ def record_noise(y, s, width):
     noise, count, noise2, count2 = (np.zeros(blocks) for _ in range(4))
     for b in range(blocks):
         g = grid(steps.over(b - GROUP, b)[0])
-        d, d2 = first[k1 == b], second[k2 == b]
+        d, d2 = first[k1 == b], second[(k2 == b) & (np.arange(2 * LAG, n) % SECOND_STRIDE == 0)]
         noise[b], count[b] = median_to_bins(d, g) / MEDIAN_DIFFERENCE, d.size
         noise2[b], count2[b] = median_to_bins(d2, g) / MEDIAN_SECOND, d2.size
     kappa2 = [error_factor(noise2, count2, max(0, c - SIDE), min(last, c + SIDE))
@@ -437,6 +438,11 @@ def record_noise(y, s, width):
 
     def middle(a, e):
         return float(np.median(noise[a:e + 1].astype(np.float32)))
+
+    def middle_half(a, e):
+        ordered = np.sort(noise[a:e + 1].astype(np.float32)).astype(float)
+        quarter = ordered.size // 4
+        return float(ordered[quarter:ordered.size - quarter].mean())
 
     def stretch(b, direction, kp1, kp2):
         """How many blocks the stretch on this side reaches."""
@@ -477,15 +483,15 @@ def record_noise(y, s, width):
                                   CHANGE * MIDDLE * kp1 * (1.0 / math.sqrt(cl) + 1.0 / math.sqrt(cr)))
         if agree:
             a, e = b - left, b + right
-            if left == min(b, SIDE) and right == min(last - b, SIDE):
-                judged[b] = median_to_bins(first[(k1 >= a) & (k1 <= e)], grid(steps.over(a, e)[0])) / MEDIAN_DIFFERENCE
-            else:
-                judged[b] = mean(noise, count, a, e)[0]
+            widest = left == min(b, SIDE) and right == min(last - b, SIDE)
+            judged[b] = (middle(a, e) if widest else
+                         middle_half(a, e) if e - a + 1 >= FEWEST_MIDDLE else mean(noise, count, a, e)[0])
         else:
             judged[b] = max([noise[b]] + [mean(noise, count, *x)[0] for x in sides])
         around = steps.over(b - SIDE, b + SIDE)
-        judged[b] = max(judged[b], Steps.floor(*around))
-        margin[b] = 0.5 * grid(around[0])
+        floor = Steps.floor(width, *around)
+        margin[b] = 0.5 * grid(around[0]) if judged[b] >= floor else 0.0
+        judged[b] = max(judged[b], floor)
     return judged[np.arange(n) // BLOCK], margin[np.arange(n) // BLOCK]
 
 
@@ -593,7 +599,8 @@ def pooled_noise(records, r, width, half):
             d += [c[0] for c in cs[:sd[0]]]
             for c in cs[:sd[0]]:
                 st = merge(st, c[1])
-    return max(median_to_bins(np.concatenate(d), grid(st[0])) / MEDIAN_DIFFERENCE, Steps.floor(*st))
+    noise, floor = median_to_bins(np.concatenate(d), grid(st[0])) / MEDIAN_DIFFERENCE, Steps.floor(width, *st)
+    return max(noise, floor), (0.5 * grid(st[0]) if noise >= floor else 0.0)
 
 
 def short_noise(y, s, width):
@@ -603,7 +610,8 @@ def short_noise(y, s, width):
     steps = Steps(y)
     st = steps.over(0, steps.step.size - 1)
     g = st[0] / width if np.isfinite(st[0]) else 0.0
-    return max(median_to_bins(first, g) / MEDIAN_DIFFERENCE, Steps.floor(*st)), 0.5 * g
+    noise, floor = median_to_bins(first, g) / MEDIAN_DIFFERENCE, Steps.floor(width, *st)
+    return max(noise, floor), (0.5 * g if noise >= floor else 0.0)
 
 
 def prominences(s, peaks, lefts, rights, reach):
@@ -647,8 +655,8 @@ def reference(x, rate, threshold, sd_mode, k, pooled):
     s = smoothed(y, half)
     measured = record_noise(y, s, 2 * half + 1)
     if measured is None:
-        own, own_margin = short_noise(y, s, 2 * half + 1)
-        sigma, margin = np.full(s.size, pooled if pooled is not None else own), np.full(s.size, own_margin)
+        noise, own_margin = pooled if pooled is not None else short_noise(y, s, 2 * half + 1)
+        sigma, margin = np.full(s.size, noise), np.full(s.size, own_margin)
     else:
         sigma, margin = measured
     if sd_mode:

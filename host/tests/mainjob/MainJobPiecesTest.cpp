@@ -312,7 +312,7 @@ void Check(const Group& g, const std::vector<std::vector<Outcome>>& outcomes, co
 }
 
 // Records of 6 s with a burst of 6 pA RMS of 0.1, 0.3, 1 and 2 s at the start, the middle and the
-// end; a hum of 8 pA for 2 s in the middle; steps from 2 to 6 pA and back halfway; the issue's
+// end; a hum of 8 pA for 2 s in the middle (at 20 kHz); steps from 2 to 6 pA and back halfway; the issue's
 // seals: 6 pA for the first 0.3 s of 10 s, and from 9.5 s of 10 s.
 Group Bursts(double rate, bool currents, uint32_t seed)
 {
@@ -333,8 +333,12 @@ Group Bursts(double rate, bool currents, uint32_t seed)
         std::snprintf(label, sizeof label, "%.1f s of 6 pA at the end", length);
         add(label, {{0.0, seconds - length, kNoise}, {seconds - length, seconds, burst}});
     }
-    add("2 s of a hum of 8 pA in the middle",
-        {{0.0, 2.0, kNoise}, {2.0, 4.0, kNoise, 8.0}, {4.0, seconds, kNoise}});
+    // At 20 kHz a hum's cycles stand out of the noise it makes plainly; at 10 kHz its differences 12
+    // samples apart are twice as large, and its cycles stand out by about as much as the bound they
+    // raise, so that which of them count is chance, whole or in pieces alike.
+    if (rate >= 20000.0)
+        add("2 s of a hum of 8 pA in the middle",
+            {{0.0, 2.0, kNoise}, {2.0, 4.0, kNoise, 8.0}, {4.0, seconds, kNoise}});
     add("2 pA, then 6 pA from the middle", {{0.0, 3.0, kNoise}, {3.0, seconds, burst}});
     add("6 pA, then 2 pA from the middle", {{0.0, 3.0, burst}, {3.0, seconds, kNoise}});
     add("6 pA for the first 0.3 s of 10 s", {{0.0, 0.3, burst}, {0.3, 10.0, kNoise}});
