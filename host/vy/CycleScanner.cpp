@@ -71,8 +71,7 @@ double LogOf(double x)
 
 // How many of n sorted values lie below x (lower: below it; else at or below it), by halving
 // without branches: the windows below are searched several times a block, at random places.
-template <bool kLower, typename T>
-size_t Rank(const T* sorted, size_t n, T x)
+template <bool kLower, typename T> size_t Rank(const T* sorted, size_t n, T x)
 {
     const T* base = sorted;
     while (n > 1) {
@@ -85,8 +84,7 @@ size_t Rank(const T* sorted, size_t n, T x)
 
 // Into a sorted window, a value coming and out of it one leaving (either may be none), the values
 // between the two places moved by one.
-template <typename T>
-void Slide(std::vector<T>& sorted, const T* leaving, const T* coming)
+template <typename T> void Slide(std::vector<T>& sorted, const T* leaving, const T* coming)
 {
     T* const values = sorted.data();
     const size_t n = sorted.size();
@@ -324,8 +322,8 @@ size_t BinsOfDifferences(const double* now, size_t j, size_t n, uint16_t* first,
     const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF), largest = _mm_set1_epi32(0x7F7FFFFF);
     // A lane's bin: the float's bits shifted, all ones (none) where it is infinite or no number.
     const auto bins = [&](__m128d low, __m128d high) {
-        const __m128i bits = _mm_and_si128(
-            _mm_castps_si128(_mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high))), magnitude);
+        const __m128i bits =
+            _mm_and_si128(_mm_castps_si128(_mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high))), magnitude);
         return _mm_or_si128(_mm_srli_epi32(bits, kBinShift), _mm_cmpgt_epi32(bits, largest));
     };
     for (; j + 4 <= n; j += 4) {
@@ -360,7 +358,8 @@ size_t CountBelow(const uint16_t* bins, size_t n, uint32_t b)
         __m128i counts = _mm_setzero_si128();
         const size_t end = std::min(n, i + 8 * 4096) & ~size_t(7);
         for (; i < end; i += 8) {
-            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bins + i)), flip);
+            const __m128i v =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bins + i)), flip);
             counts = _mm_sub_epi16(counts, _mm_cmplt_epi16(v, bound));
         }
         alignas(16) uint16_t lanes[8];
@@ -711,12 +710,14 @@ void RecordNoise::CloseBlock(int64_t e, int64_t size)
                              std::sqrt(1.0 / static_cast<double>(xCount) + 1.0 / static_cast<double>(yCount))
                        : -1.0;
         };
-        block.spread = spread(before.noise, before.logNoise, before.count, block.noise, block.logNoise, block.count);
-        block.secondSpread =
-            spread(before.second, before.logSecond, before.seconds, block.second, block.logSecond, block.seconds);
+        block.spread =
+            spread(before.noise, before.logNoise, before.count, block.noise, block.logNoise, block.count);
+        block.secondSpread = spread(before.second, before.logSecond, before.seconds, block.second,
+                                    block.logSecond, block.seconds);
     }
     const double mine[4] = {block.noise * static_cast<double>(block.count), static_cast<double>(block.count),
-                           block.second * static_cast<double>(block.seconds), static_cast<double>(block.seconds)};
+                            block.second * static_cast<double>(block.seconds),
+                            static_cast<double>(block.seconds)};
     for (size_t k = 0; k < 4; ++k)
         block.sums[k] = (e > 0 ? BlockAt(e - 1).sums[k] : 0.0) + mine[k];
     KeepMiddles(e);
@@ -993,7 +994,8 @@ void RecordNoise::Finish()
         mWide.Make();
         mWide.Reset();
         for (int64_t b = 0; b <= last; ++b)
-            mWide.Add(BinsOf(b), static_cast<size_t>(std::min(kNoiseBlock, mCount - b * kNoiseBlock)), kNoDifference);
+            mWide.Add(BinsOf(b), static_cast<size_t>(std::min(kNoiseBlock, mCount - b * kNoiseBlock)),
+                      kNoDifference);
         const double all = DeviationOf(mWide, GridOf(mAllSteps.step));
         mOwn = std::isfinite(all) ? all : 0.0;
         const double floor = mAllSteps.Noise(mWidth);
@@ -1119,8 +1121,8 @@ int64_t RecordNoise::Differences() const
     // Once finished, the last block is counted in.
     if (mFinished)
         return mDifferences;
-    return mDifferences +
-           static_cast<int64_t>(CountBelow(mBins.data() + mBlockSlot, static_cast<size_t>(mInBlock), UINT16_MAX));
+    return mDifferences + static_cast<int64_t>(CountBelow(mBins.data() + mBlockSlot,
+                                                          static_cast<size_t>(mInBlock), UINT16_MAX));
 }
 
 RecordEnds RecordNoise::Ends() const
@@ -1295,7 +1297,8 @@ PooledJudgement RecordNoise::Pool(const std::vector<const RecordEnds*>& after,
             aroundCount += side->count;
         }
     judged.around = aroundCount > 0.0 ? aroundSum / aroundCount : 0.0;
-    const double measured = DeviationOf(pool, gridOf(steps.step)), median = std::isfinite(measured) ? measured : 0.0;
+    const double measured = DeviationOf(pool, gridOf(steps.step)),
+                 median = std::isfinite(measured) ? measured : 0.0;
     const double floor = steps.Noise(width);
     judged.noise = std::max(median, floor);
     judged.margin = median >= floor ? 0.5 * gridOf(steps.step) : 0.0;

@@ -551,29 +551,29 @@ private:
     std::pair<double, double> Judge(int64_t block, int64_t lastBlock) const;
 
     size_t mWidth = 1;
-    std::vector<uint16_t> mSecondBins;    // the last kSecondRing second differences' bins, by smoothed index
+    std::vector<uint16_t> mSecondBins; // the last kSecondRing second differences' bins, by smoothed index
     // The noises of the blocks of the widest stretches around the block kSideBlocks back, in order.
     std::vector<float> mWideNoises;
-    int64_t mWideFrom = 0;                // the first block they hold
-    DifferenceHistogram mWide;            // all the differences of a record too short to measure by blocks
+    int64_t mWideFrom = 0;     // the first block they hold
+    DifferenceHistogram mWide; // all the differences of a record too short to measure by blocks
     // The blocks of the widest stretches whose samples' step, lowest and highest may yet be the
     // window's (each deque's front is).
     std::deque<int64_t> mStepWindow[3];
-    std::vector<uint16_t> mBins;          // the differences' bins of the last kBinBlocks blocks
-    size_t mBlockSlot = 0;                // where the block going on starts in it
-    std::vector<BlockNoise> mBlocks;      // of the last kBlockRing blocks
-    uint32_t mGuess[2] = {};              // the bins of the last block's middles, where the next's are looked for
-    std::vector<double> mErrors;          // the error factor of each group of kErrorGroup blocks
-    std::vector<double> mFirstErrors;     // of their differences, for the middles of blocks' noises
-    std::vector<double> mSpread;          // the pairs of blocks that measure one
+    std::vector<uint16_t> mBins;      // the differences' bins of the last kBinBlocks blocks
+    size_t mBlockSlot = 0;            // where the block going on starts in it
+    std::vector<BlockNoise> mBlocks;  // of the last kBlockRing blocks
+    uint32_t mGuess[2] = {};          // the bins of the last block's middles, where the next's are looked for
+    std::vector<double> mErrors;      // the error factor of each group of kErrorGroup blocks
+    std::vector<double> mFirstErrors; // of their differences, for the middles of blocks' noises
+    std::vector<double> mSpread;      // the pairs of blocks that measure one
     // The spreads of the pairs of blocks up to the last 2 kSideBlocks, in order: of their second
     // differences and of their differences.
     std::vector<double> mSpreads[2];
-    std::vector<float> mSorted[kMiddles]; // the noises of the last 8, 16, ... blocks, in order
+    std::vector<float> mSorted[kMiddles];      // the noises of the last 8, 16, ... blocks, in order
     mutable std::vector<float> mMiddleScratch; // where MiddleOfBlocks orders them
-    mutable DifferenceHistogram mScratch; // where Ends counts the differences of the ends
-    std::vector<uint16_t> mFirst;         // the bins of the first kFewestDifferences differences, once known
-    std::vector<uint16_t> mFirstSecond;   // and of as many second differences
+    mutable DifferenceHistogram mScratch;      // where Ends counts the differences of the ends
+    std::vector<uint16_t> mFirst;       // the bins of the first kFewestDifferences differences, once known
+    std::vector<uint16_t> mFirstSecond; // and of as many second differences
     bool mFirstKnown = false;
     StepSpan mFirstSteps;             // of the raw blocks that hold them
     StepSpan mAllSteps;               // of every raw block ended
