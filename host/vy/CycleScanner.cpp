@@ -52,6 +52,13 @@ struct LogTable
     }
 };
 
+// A double's mantissa, and the exponent bits of 1.0.
+constexpr uint64_t kMantissaBits = 0x000FFFFFFFFFFFFFull;
+constexpr uint64_t kExponentOfOne = 0x3FF0000000000000ull;
+// A float's bits but its sign, and those of the largest finite float.
+constexpr int kFloatMagnitude = 0x7FFFFFFF;
+constexpr int kLargestFloat = 0x7F7FFFFF;
+
 double LogOf(double x)
 {
     static const LogTable table;
@@ -61,7 +68,7 @@ double LogOf(double x)
     if (!(x > 0.0) || biased == 0 || biased == 0x7FF)
         return std::log(x);
     const auto cell = static_cast<size_t>(bits >> 45 & 0x7F);
-    bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
+    bits = (bits & kMantissaBits) | kExponentOfOne;
     double m = 0.0;
     std::memcpy(&m, &bits, sizeof m);
     const double r = m * table.inverse[cell] - 1.0;
@@ -319,7 +326,7 @@ size_t BinsOfDifferences(const double* now, size_t j, size_t n, uint16_t* first,
 #if defined(__SSE2__)
     constexpr size_t lag = kNoiseLag, lag2 = 2 * kNoiseLag;
     const __m128d two = _mm_set1_pd(2.0);
-    const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF), largest = _mm_set1_epi32(0x7F7FFFFF);
+    const __m128i magnitude = _mm_set1_epi32(kFloatMagnitude), largest = _mm_set1_epi32(kLargestFloat);
     // A lane's bin: the float's bits shifted, all ones (none) where it is infinite or no number.
     const auto bins = [&](__m128d low, __m128d high) {
         const __m128i bits =
