@@ -499,9 +499,10 @@ TEST(VYRecordNoise, APeakIsJudgedByTheNoiseAroundItAndAChangeMovesItWhereItHappe
     // of it: the mean of a few blocks', or a block's own, within two of their errors; within two
     // blocks of a step on the noisy side, from 80 %); a block on the quiet side within two blocks of
     // a step may be judged by the noisy side (a block that holds some of it is), never by less than
-    // its own side's; beyond the widest stretches, each side by its own noise within 6 % (two
-    // errors of the fewest blocks a stretch stopped by chance leaves to judge it). The stretch is
-    // told where it lies, within two blocks.
+    // its own side's; beyond the widest stretches, each side by its own noise within 8 % (a
+    // stretch stops by chance where its nearer 8 blocks stray from the farther by the 3 errors
+    // that stop it, about 6 % on white noise, and judges by them). The stretch is told where it
+    // lies, within two blocks.
     const int64_t block = VY::kNoiseBlock, reach = VY::kSideBlocks * block;
     const int64_t count = 4 * reach;
     int cases = 0;
@@ -517,7 +518,7 @@ TEST(VYRecordNoise, APeakIsJudgedByTheNoiseAroundItAndAChangeMovesItWhereItHappe
                     const int64_t apart = std::min(std::abs(i - from), std::abs(i - to));
                     const double own = inside ? burst : 1.0;
                     if (apart > reach + block) {
-                        ASSERT_NEAR(noise.At(i), own, 0.06 * own) << "sample " << i;
+                        ASSERT_NEAR(noise.At(i), own, 0.08 * own) << "sample " << i;
                     } else if (apart > 2 * block) {
                         // Either side, further than the blocks at the step (a block whose stretches
                         // differ, one of them holding some of the other side, by the noisiest of the

@@ -263,6 +263,19 @@ bool StepSpan::FloatRounding() const
 
 namespace {
 
+// Whether two noises' logarithms lie within limit of each other (both above 0): a logarithm is
+// taken only where its bounds, r - 1 above and 1 - 1 / r below for their ratio r >= 1, leave it
+// open.
+bool LogRatioWithin(double a, double b, double limit)
+{
+    const double r = a >= b ? a / b : b / a;
+    if (r - 1.0 <= limit)
+        return true;
+    if (1.0 - 1.0 / r > limit)
+        return false;
+    return LogOf(r) <= limit;
+}
+
 // Whether the noises of two stretches agree, where the two may hold a change: their logarithms
 // within kChangeSpread of their errors summed. A noise of nothing agrees with any, and one of
 // samples that never change only with another.
@@ -272,8 +285,7 @@ bool NoisesAgree(double a, double aCount, double b, double bCount, double kappa)
         return true;
     if (a <= 0.0 || b <= 0.0)
         return a == b;
-    return std::fabs(LogOf(a / b)) <=
-           kChangeSpread * kappa * (1.0 / std::sqrt(aCount) + 1.0 / std::sqrt(bCount));
+    return LogRatioWithin(a, b, kChangeSpread * kappa * (1.0 / std::sqrt(aCount) + 1.0 / std::sqrt(bCount)));
 }
 
 // Whether the farther half of a stretch agrees with its nearer: their logarithms within
@@ -284,8 +296,8 @@ bool HalvesAgree(double nearer, double nearCount, double farther, double farCoun
         return true;
     if (nearer <= 0.0 || farther <= 0.0)
         return nearer == farther;
-    return std::fabs(LogOf(farther / nearer)) <=
-           kStretchSpread * kappa * std::sqrt(1.0 / nearCount + 1.0 / farCount);
+    return LogRatioWithin(farther, nearer,
+                          kStretchSpread * kappa * std::sqrt(1.0 / nearCount + 1.0 / farCount));
 }
 
 // The error factor from the noises of neighbouring cells, each pair's difference of logarithms
@@ -405,61 +417,61 @@ struct MiddleOfBins
     }
 };
 
+// The share of a noise's differences that one bin holds about their middle (a normal noise's: the
+// density of the logarithm of its magnitude there, 0.429, times a bin's width, ln 2 / 32).
+constexpr double kShareOfBin = 0.0093;
+
 // The middle of n bins, count of them not none (-1: not known), searched from a guess (the last
-// block's): the first bin that holds, with those below it, half of them or more, found by counts
-// below bins at 1, 2, 4, ... from the guess and then by halving.
+// block's): the first bin that holds, with those below it, half of them or more. The counts below
+// the bins probed tell how far the middle lies: from the guess a step as far as a noise's bins
+// would put it, doubled until the middle lies between two bins probed, then where the counts'
+// line between them crosses half, or halfway where that closed in less than half.
 MiddleOfBins MiddleNear(const uint16_t* bins, size_t n, uint32_t guess, int64_t count = -1)
 {
     MiddleOfBins m;
     m.count = count >= 0 ? count : static_cast<int64_t>(CountBelow(bins, n, UINT16_MAX));
     if (m.count == 0)
         return m;
-    // At or below the middle: fewer than half lie below the bin after it. lo is below (or -1), hi
-    // at or above, and each keeps the count below the bin after it.
+    const double half = 0.5 * static_cast<double>(m.count);
+    // lo lies below the middle (or is -1), hi at or above it; each with the count below the bin
+    // after it. The last bin holds all that are not none.
     const auto top = static_cast<int64_t>(kBins) - 1;
     int64_t lo = -1, hi = top, loBelow = 0, hiBelow = m.count;
-    const auto reaches = [&](int64_t bin, int64_t& below) {
-        below = static_cast<int64_t>(CountBelow(bins, n, static_cast<uint32_t>(bin + 1)));
-        return 2 * below >= m.count;
-    };
-    const int64_t g = std::min<int64_t>(guess, top);
-    int64_t below = 0;
-    if (reaches(g, below)) {
-        hi = g;
-        hiBelow = below;
-        for (int64_t step = 1; hi > 0; step *= 2) {
-            const int64_t t = std::max<int64_t>(g - step, 0);
-            if (!reaches(t, below)) {
-                lo = t;
-                loBelow = below;
-                break;
-            }
-            hi = t;
+    // Whether the middle lies at or below a bin.
+    const auto probe = [&](int64_t bin) {
+        const auto below = static_cast<int64_t>(CountBelow(bins, n, static_cast<uint32_t>(bin + 1)));
+        if (2 * below >= m.count) {
+            hi = bin;
             hiBelow = below;
+            return true;
         }
-    } else {
-        lo = g;
+        lo = bin;
         loBelow = below;
-        for (int64_t step = 1; lo < top; step *= 2) {
-            const int64_t t = std::min(g + step, top);
-            if (reaches(t, below)) {
-                hi = t;
-                hiBelow = below;
-                break;
-            }
-            lo = t;
-            loBelow = below;
-        }
-    }
+        return false;
+    };
+    int64_t at = std::min<int64_t>(guess, top);
+    const bool down = probe(at);
+    const double off = std::fabs(half - static_cast<double>(down ? hiBelow : loBelow));
+    auto step = std::max<int64_t>(1, std::llround(off / (kShareOfBin * static_cast<double>(m.count))));
     while (hi - lo > 1) {
-        const int64_t mid = lo + (hi - lo) / 2;
-        if (reaches(mid, below)) {
-            hi = mid;
-            hiBelow = below;
-        } else {
-            lo = mid;
-            loBelow = below;
+        const int64_t t = std::clamp(down ? at - step : at + step, lo + 1, hi - 1);
+        if (probe(t) != down)
+            break;
+        at = t;
+        step *= 2;
+    }
+    bool halve = false;
+    while (hi - lo > 1) {
+        const int64_t width = hi - lo;
+        int64_t t = lo + width / 2;
+        if (!halve) {
+            const double share =
+                (half - static_cast<double>(loBelow)) / static_cast<double>(hiBelow - loBelow);
+            t = std::clamp(lo + static_cast<int64_t>(std::ceil(share * static_cast<double>(width))) - 1,
+                           lo + 1, hi - 1);
         }
+        probe(t);
+        halve = !halve && 2 * (hi - lo) > width;
     }
     m.bin = static_cast<uint32_t>(hi);
     m.below = lo < 0 ? 0 : loBelow;
@@ -847,8 +859,15 @@ void RecordNoise::KeepMiddles(int64_t block)
         const float leaving = block >= width ? static_cast<float>(BlockAt(block - width).noise) : 0.0f;
         Slide(sorted, block >= width ? &leaving : nullptr, &noise);
         const size_t n = sorted.size();
-        b.middles[k] = static_cast<int64_t>(n) < width ? std::numeric_limits<float>::quiet_NaN()
-                                                       : 0.5f * (sorted[(n - 1) / 2] + sorted[n / 2]);
+        if (static_cast<int64_t>(n) < width) {
+            b.middles[k] = b.halves[k] = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        }
+        b.middles[k] = 0.5f * (sorted[(n - 1) / 2] + sorted[n / 2]);
+        double sum = 0.0;
+        for (size_t i = n / 4; i < n - n / 4; ++i)
+            sum += static_cast<double>(sorted[i]);
+        b.halves[k] = static_cast<float>(sum / static_cast<double>(n - 2 * (n / 4)));
     }
 }
 
@@ -874,6 +893,20 @@ double RecordNoise::MiddleOfBlocks(int64_t first, int64_t last) const
     for (auto i = low; i != high; ++i)
         sum += static_cast<double>(*i);
     return sum / static_cast<double>(high - low);
+}
+
+double RecordNoise::SideNoise(int64_t block, int64_t direction, const Side& side) const
+{
+    if (side.reach < kFewestMiddle)
+        return side.noise;
+    const int64_t first = direction < 0 ? block - side.reach : block + 1,
+                  last = direction < 0 ? block - 1 : block + side.reach;
+    // A whole doubling's blocks are kept with its last block; one cut short by the record's edge is
+    // ordered here.
+    for (size_t k = 0; k < kMiddles; ++k)
+        if ((kFewestMiddle << k) == side.reach)
+            return BlockAt(last).halves[k];
+    return MiddleOfBlocks(first, last);
 }
 
 double RecordNoise::SumOf(int64_t first, int64_t last, size_t k) const
@@ -944,19 +977,26 @@ std::pair<double, double> RecordNoise::Judge(int64_t block, int64_t lastBlock) c
     }
     double noise = 0.0;
     if (agree) {
-        // The middle of the noises of its blocks and theirs (kept as the blocks come where both
-        // stretches are as wide as they may be), or of fewer than kFewestMiddle blocks, which a
-        // middle would tell less well, their mean by their counts.
+        // Where both stretches are as wide as they may be, the middle of the noises of their blocks
+        // and its own (kept as the blocks come). Else, where one reaches kFewestMiddle blocks, what
+        // the two tell (SideNoise), by their counts: a current in a quarter of a stretch's blocks,
+        // or in the block itself, does not move it. Of fewer blocks, which a middle would tell less
+        // well, the mean of their noises and its own by their counts.
         const bool widest = before.reach == std::min(block, kSideBlocks) &&
                             after.reach == std::min(lastBlock - block, kSideBlocks);
-        const int64_t blocks = before.reach + after.reach + 1;
         const auto ownCount = static_cast<double>(own.count);
-        const double count = ownCount + before.count + after.count;
-        noise = widest                    ? own.wide
-                : blocks >= kFewestMiddle ? MiddleOfBlocks(block - before.reach, block + after.reach)
-                : count > 0.0
+        if (widest) {
+            noise = own.wide;
+        } else if (std::max(before.reach, after.reach) >= kFewestMiddle && before.count + after.count > 0.0) {
+            noise = (SideNoise(block, -1, before) * before.count + SideNoise(block, 1, after) * after.count) /
+                    (before.count + after.count);
+        } else {
+            const double count = ownCount + before.count + after.count;
+            noise =
+                count > 0.0
                     ? (own.noise * ownCount + before.noise * before.count + after.noise * after.count) / count
                     : 0.0;
+        }
     } else {
         // A change lies at the block: the noisiest, so that a block that holds some of a noisier
         // stretch is judged by it.

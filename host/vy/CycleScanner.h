@@ -321,10 +321,11 @@ struct PooledJudgement
 // kFewestMiddle blocks on the middles of their blocks' noises too, which a current in a block or
 // three does not move but a noise that worsens (or a hum) for as long does. Where the stretches on
 // the two sides agree (the same, within kChangeSpread errors summed), the block is judged by them
-// and itself together: the median of their blocks' noises where both reach kSideBlocks blocks or
-// the record's edge, else the mean of the middle half of them (of fewer than kFewestMiddle blocks,
-// the mean of them all by their counts). Where they differ a change lies at the
-// block, and it is judged by the noisiest of the three. Never less than the rounding noise of the
+// and itself together: the median of their blocks' noises and its own where both reach kSideBlocks
+// blocks or the record's edge; else, where one reaches kFewestMiddle blocks, what the two tell by
+// their counts (SideNoise: from kFewestMiddle blocks on the mean of the middle half of a stretch's
+// blocks' noises); else the mean of their noises and its own by their counts. Where they differ a change lies
+// at the block, and it is judged by the noisiest of the three. Never less than the rounding noise of the
 // samples' step over the blocks within kSideBlocks of it (StepSpan::Noise). A block is judged once
 // kJudgeDelay blocks after it are complete, the last ones once the record has ended: a peak decided
 // then is decided as it would be on the whole record. A record with fewer than kFewestDifferences
@@ -472,9 +473,10 @@ private:
         // The spread of its noises and the block's before (PairSpread; -1 where they tell none).
         double spread = -1.0, secondSpread = -1.0;
         double sums[4] = {};
-        // The middles of the noises of the 8, 16, ..., kSideBlocks blocks up to it (no number where
-        // the record holds fewer).
+        // The middles of the noises of the 8, 16, ..., kSideBlocks blocks up to it, and the means of
+        // the middle halves of them (no number where the record holds fewer).
         float middles[kMiddles] = {};
+        float halves[kMiddles] = {};
     };
     // What one side's stretch found: its noise and differences, the noise of its second
     // differences and their count, and how many blocks it reaches.
@@ -543,6 +545,9 @@ private:
     double MiddleUpTo(int64_t block, int64_t width) const;
     // The mean of the middle half of the noises of blocks first to last.
     double MiddleOfBlocks(int64_t first, int64_t last) const;
+    // What a side's stretch of a block tells of its noise: from kFewestMiddle blocks on, the mean
+    // of the middle half of its blocks' noises, else the mean of them by their counts.
+    double SideNoise(int64_t block, int64_t direction, const Side& side) const;
     // The sum k (BlockNoise::sums) of blocks first to last.
     double SumOf(int64_t first, int64_t last, size_t k) const;
     Side Stretch(int64_t block, int64_t direction, int64_t lastBlock, double kappa, double firstKappa) const;

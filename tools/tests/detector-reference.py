@@ -28,18 +28,20 @@ their counts) within 3 errors of their difference, and, where each half is 8 blo
 whole, the medians of the halves' blocks' noises within 3 x 1.2533 errors of theirs. Where the two
 stretches agree (their second differences' noises within 4 errors summed; where both reach 8 blocks,
 the medians of the noises of the 8, 16, ... nearest blocks both hold within 4 x 1.2533 errors
-summed), the block is judged by their blocks' noises and its own: their median where both stretches
-reach 128 blocks or the record's edge, else the mean of their middle half (of fewer than 8 blocks,
-their mean by their counts); where the stretches differ, by the noisiest of the block and the two
-stretches' means. Never less than the rounding noise of the step over the blocks within 128 (its
-S.D. step / sqrt(12), at most a 32nd of what they span over the average's width). A record with
-fewer than 4,096 differences is judged by all its differences together, where no other record is;
-else with the records around it: on each side the nearest records (their first differences after it,
-their last before it), up to 4,096 differences and 64 records, doubled while the farther half's
-second differences agree with the nearer's as a block's stretches' do; the record's differences
-pooled with each side whose second differences agree with its own within 4 errors summed (where both
-do but differ from each other by as much, the noisier), all by its own where none does, kappa from
-the neighbouring records' spread. Then find_peaks on the smoothed samples, keeping the peaks whose
+summed), the block is judged by the median of their blocks' noises and its own where both stretches
+reach 128 blocks or the record's edge; else, where one reaches 8 blocks, by what the two tell, by
+their counts: a stretch of 8 blocks or more the mean of the middle half of its blocks' noises, a
+shorter one their mean by their counts; else by the mean of their blocks' noises and its own by
+their counts; where the stretches differ, by the noisiest of the block and the two stretches' means.
+Never less than the rounding noise of the step over the blocks within 128 (its S.D. step / sqrt(12),
+at most a 32nd of what they span over the average's width). A record with fewer than 4,096
+differences is judged by all its differences together, where no other record is; else with the
+records around it: on each side the nearest records (their first differences after it, their last
+before it), up to 4,096 differences and 64 records, doubled while the farther half's second
+differences agree with the nearer's as a block's stretches' do; the record's differences pooled with
+each side whose second differences agree with its own within 4 errors summed (where both do but
+differ from each other by as much, the noisier), all by its own where none does, kappa from the
+neighbouring records' spread. Then find_peaks on the smoothed samples, keeping the peaks whose
 largest sample (of those their mean was taken over) reaches the threshold and whose prominence
 within 0.5 s on each side is 8 noise S.D.s or more, and half the step of the smoothed samples (the
 samples' step over the average's width, of what judges the noise) more, the least a prominence of
@@ -483,9 +485,14 @@ def record_noise(y, s, width):
                                   CHANGE * MIDDLE * kp1 * (1.0 / math.sqrt(cl) + 1.0 / math.sqrt(cr)))
         if agree:
             a, e = b - left, b + right
-            widest = left == min(b, SIDE) and right == min(last - b, SIDE)
-            judged[b] = (middle(a, e) if widest else
-                         middle_half(a, e) if e - a + 1 >= FEWEST_MIDDLE else mean(noise, count, a, e)[0])
+            if left == min(b, SIDE) and right == min(last - b, SIDE):
+                judged[b] = middle(a, e)
+            elif max(left, right) >= FEWEST_MIDDLE and count[a:e + 1].sum() > count[b]:
+                told = [(middle_half(*x) if x[1] - x[0] + 1 >= FEWEST_MIDDLE else mean(noise, count, *x)[0],
+                         count[x[0]:x[1] + 1].sum()) for x in sides]
+                judged[b] = sum(v * c for v, c in told) / sum(c for _, c in told)
+            else:
+                judged[b] = mean(noise, count, a, e)[0]
         else:
             judged[b] = max([noise[b]] + [mean(noise, count, *x)[0] for x in sides])
         around = steps.over(b - SIDE, b + SIDE)
