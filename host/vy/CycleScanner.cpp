@@ -8,6 +8,7 @@
 #endif
 #include <limits>
 #include <tuple>
+#include <type_traits>
 
 namespace Host::VY {
 
@@ -77,9 +78,30 @@ double LogOf(double x)
 }
 
 // How many of n sorted values lie below x (lower: below it; else at or below it), by halving
-// without branches: the windows below are searched several times a block, at random places.
+// without branches: the windows below are searched several times a block, at random places. Floats
+// are counted four at a time where the processor has SSE2, which is quicker than halving's chain
+// of loads for the windows' few hundred.
 template <bool kLower, typename T> size_t Rank(const T* sorted, size_t n, T x)
 {
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, float>) {
+        const __m128 bound = _mm_set1_ps(x);
+        __m128i counts = _mm_setzero_si128();
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128 v = _mm_loadu_ps(sorted + i);
+            counts = _mm_sub_epi32(
+                counts, _mm_castps_si128(kLower ? _mm_cmplt_ps(v, bound) : _mm_cmple_ps(v, bound)));
+        }
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
+        size_t below = static_cast<size_t>(lanes[0]) + static_cast<size_t>(lanes[1]) +
+                       static_cast<size_t>(lanes[2]) + static_cast<size_t>(lanes[3]);
+        for (; i < n; ++i)
+            below += (kLower ? sorted[i] < x : sorted[i] <= x) ? 1 : 0;
+        return below;
+    }
+#endif
     const T* base = sorted;
     while (n > 1) {
         const size_t half = n / 2;
@@ -263,17 +285,20 @@ bool StepSpan::FloatRounding() const
 
 namespace {
 
-// Whether two noises' logarithms lie within limit of each other (both above 0): a logarithm is
-// taken only where its bounds, r - 1 above and 1 - 1 / r below for their ratio r >= 1, leave it
-// open.
-bool LogRatioWithin(double a, double b, double limit)
+// Whether two noises' logarithms lie within limit of each other (both above 0), given limit^2: a
+// logarithm is taken only where its bounds, r - 1 above and 1 - 1 / r below for their ratio r >= 1,
+// leave it open.
+bool LogRatioWithin(double a, double b, double limitSquared)
 {
     const double r = a >= b ? a / b : b / a;
-    if (r - 1.0 <= limit)
+    const double above = r - 1.0;
+    if (above * above <= limitSquared)
         return true;
-    if (1.0 - 1.0 / r > limit)
+    const double below = above / r;
+    if (below * below > limitSquared)
         return false;
-    return LogOf(r) <= limit;
+    const double log = LogOf(r);
+    return log * log <= limitSquared;
 }
 
 // Whether the noises of two stretches agree, where the two may hold a change: their logarithms
@@ -285,7 +310,8 @@ bool NoisesAgree(double a, double aCount, double b, double bCount, double kappa)
         return true;
     if (a <= 0.0 || b <= 0.0)
         return a == b;
-    return LogRatioWithin(a, b, kChangeSpread * kappa * (1.0 / std::sqrt(aCount) + 1.0 / std::sqrt(bCount)));
+    const double limit = kChangeSpread * kappa * (1.0 / std::sqrt(aCount) + 1.0 / std::sqrt(bCount));
+    return LogRatioWithin(a, b, limit * limit);
 }
 
 // Whether the farther half of a stretch agrees with its nearer: their logarithms within
@@ -296,8 +322,8 @@ bool HalvesAgree(double nearer, double nearCount, double farther, double farCoun
         return true;
     if (nearer <= 0.0 || farther <= 0.0)
         return nearer == farther;
-    return LogRatioWithin(farther, nearer,
-                          kStretchSpread * kappa * std::sqrt(1.0 / nearCount + 1.0 / farCount));
+    const double spread = kStretchSpread * kappa;
+    return LogRatioWithin(farther, nearer, spread * spread * (nearCount + farCount) / (nearCount * farCount));
 }
 
 // The error factor from the noises of neighbouring cells, each pair's difference of logarithms
@@ -452,7 +478,8 @@ MiddleOfBins MiddleNear(const uint16_t* bins, size_t n, uint32_t guess, int64_t 
     int64_t at = std::min<int64_t>(guess, top);
     const bool down = probe(at);
     const double off = std::fabs(half - static_cast<double>(down ? hiBelow : loBelow));
-    auto step = std::max<int64_t>(1, std::llround(off / (kShareOfBin * static_cast<double>(m.count))));
+    auto step =
+        std::max<int64_t>(1, static_cast<int64_t>(off / (kShareOfBin * static_cast<double>(m.count)) + 0.5));
     while (hi - lo > 1) {
         const int64_t t = std::clamp(down ? at - step : at + step, lo + 1, hi - 1);
         if (probe(t) != down)
@@ -467,8 +494,11 @@ MiddleOfBins MiddleNear(const uint16_t* bins, size_t n, uint32_t guess, int64_t 
         if (!halve) {
             const double share =
                 (half - static_cast<double>(loBelow)) / static_cast<double>(hiBelow - loBelow);
-            t = std::clamp(lo + static_cast<int64_t>(std::ceil(share * static_cast<double>(width))) - 1,
-                           lo + 1, hi - 1);
+            // The first bin whose count reaches half on that line (share x width, rounded up).
+            const double reach = share * static_cast<double>(width);
+            auto up = static_cast<int64_t>(reach);
+            up += static_cast<double>(up) < reach ? 1 : 0;
+            t = std::clamp(lo + up - 1, lo + 1, hi - 1);
         }
         probe(t);
         halve = !halve && 2 * (hi - lo) > width;
@@ -864,10 +894,13 @@ void RecordNoise::KeepMiddles(int64_t block)
             continue;
         }
         b.middles[k] = 0.5f * (sorted[(n - 1) / 2] + sorted[n / 2]);
-        double sum = 0.0;
-        for (size_t i = n / 4; i < n - n / 4; ++i)
-            sum += static_cast<double>(sorted[i]);
-        b.halves[k] = static_cast<float>(sum / static_cast<double>(n - 2 * (n / 4)));
+        // Summed four at a time (the windows' widths are multiples of 8).
+        double sums[4] = {};
+        for (size_t i = n / 4; i + 4 <= n - n / 4; i += 4)
+            for (size_t j = 0; j < 4; ++j)
+                sums[j] += static_cast<double>(sorted[i + j]);
+        b.halves[k] =
+            static_cast<float>((sums[0] + sums[1] + sums[2] + sums[3]) / static_cast<double>(n / 2));
     }
 }
 
@@ -932,8 +965,11 @@ RecordNoise::Side RecordNoise::Stretch(int64_t block, int64_t direction, int64_t
         // The farther half: blocks reach + 1 to to on this side.
         const int64_t first = direction < 0 ? block - to : block + reach + 1,
                       last = direction < 0 ? block - reach - 1 : block + to;
-        const double farSum = SumOf(first, last, 0), farCount = SumOf(first, last, 1),
-                     farSecond = SumOf(first, last, 2), farSeconds = SumOf(first, last, 3);
+        const BlockNoise& upTo = BlockAt(last);
+        const BlockNoise* before = first > 0 ? &BlockAt(first - 1) : nullptr;
+        const auto farPart = [&](size_t k) { return upTo.sums[k] - (before ? before->sums[k] : 0.0); };
+        const double farSum = farPart(0), farCount = farPart(1), farSecond = farPart(2),
+                     farSeconds = farPart(3);
         if (best.seconds > 0.0 && farSeconds > 0.0 &&
             !HalvesAgree(best.second, best.seconds, farSecond / farSeconds, farSeconds, kappa))
             break;
@@ -1748,33 +1784,51 @@ void CycleScanner::Deliver(std::vector<CycleEvent>& events)
 
 void CycleScanner::Feed(const float* samples, size_t count, std::vector<CycleEvent>& events)
 {
-    for (size_t i = 0; i < count; ++i, ++mPosition) {
+    // The loop keeps its counts in locals, written back before anything that reads them: the ring's
+    // stores would otherwise make the compiler load them anew for each sample.
+    double* const raw = mRaw.data();
+    int64_t* const ticks = mTicks.data();
+    const size_t mask = mMask;
+    const double threshold = mThreshold;
+    const int64_t half = mHalf;
+    const bool measuring = mMeasuring;
+    int64_t position = mPosition, rawCount = mRawCount, lastPast = mLastPast, smoothed = mCount;
+    for (size_t i = 0; i < count; ++i, ++position) {
         const double v = samples[i];
         // A sample that is no number is left out: the signal goes on across it.
         if (!std::isfinite(v))
             continue;
-        const int64_t n = mRawCount++;
-        mRaw[static_cast<size_t>(n) & mMask] = v;
-        mTicks[static_cast<size_t>(n) & mMask] = mPosition;
-        if (v >= mThreshold)
-            mLastPast = n;
-        if (mMeasuring)
+        const int64_t n = rawCount++;
+        raw[static_cast<size_t>(n) & mask] = v;
+        ticks[static_cast<size_t>(n) & mask] = position;
+        if (v >= threshold)
+            lastPast = n;
+        if (measuring)
             mMeasured.FeedRaw(v);
         // The mean centred half the width back is complete. Where nothing waits on it (the noise
         // is known, no peak is open) and no sample of it reaches the threshold, it is no event's
         // peak, nor is the top it may be on when no sample since that top began reaches the
         // threshold either: it is taken only when read, and the top given up (a flat top that
         // goes on into samples that reach it is found again from its end, FindTopBefore).
-        if (n >= mHalf) {
-            if (!mMeasuring && mOpen.empty() && mLastPast < n - 2 * mHalf &&
-                (!mRising || mLastPast < mTopStart - mHalf)) {
-                ++mCount;
+        if (n >= half) {
+            if (!measuring && mOpen.empty() && lastPast < n - 2 * half &&
+                (!mRising || lastPast < mTopStart - half)) {
+                ++smoothed;
                 mRising = false;
             } else {
-                Take(MeanAround(n - mHalf));
+                mPosition = position;
+                mRawCount = rawCount;
+                mLastPast = lastPast;
+                mCount = smoothed;
+                Take(MeanAround(n - half));
+                smoothed = mCount;
             }
         }
     }
+    mPosition = position;
+    mRawCount = rawCount;
+    mLastPast = lastPast;
+    mCount = smoothed;
     Deliver(events);
 }
 
