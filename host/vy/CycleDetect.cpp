@@ -17,6 +17,14 @@ namespace Host::VY {
 
 namespace {
 
+// The upper of the middle values (the median of an odd number of them).
+double UpperMiddle(std::vector<double> values)
+{
+    const auto middle = values.begin() + static_cast<long>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 constexpr const wchar_t* kFunctionName = L"VYDetect";
 constexpr const wchar_t* kParamNames[] = {L"Source", L"Threshold", L"SD Mode"};
 constexpr long kParamCount = 3;
@@ -401,12 +409,8 @@ void CycleDetectEnum::NoteRecordEnd()
     note.share =
         smoothed > 0 ? static_cast<double>(s.scanner.AtOrPast()) / static_cast<double>(smoothed) : 0.0;
     note.noise = noise.Level();
-    if (!noise.Margins().empty()) {
-        std::vector<double> margins = noise.Margins();
-        std::nth_element(margins.begin(), margins.begin() + static_cast<long>(margins.size() / 2),
-                         margins.end());
-        note.margin = margins[margins.size() / 2];
-    }
+    if (!noise.Margins().empty())
+        note.margin = UpperMiddle(noise.Margins());
     note.measured = noise.Measured();
     note.ownNoise = !s.pooled || s.pooled->sides == 0;
     if (s.pooled) {
@@ -656,11 +660,8 @@ std::wstring NoiseText(const std::vector<RecordNote>& notes, const UnitText& uni
     if (noises.empty()) {
         text = L"no peak stands out: no sample of the records differs from the one before it";
     } else {
-        std::nth_element(noises.begin(), noises.begin() + static_cast<long>(noises.size() / 2), noises.end());
-        std::nth_element(margins.begin(), margins.begin() + static_cast<long>(margins.size() / 2),
-                         margins.end());
-        const double middle = noises[noises.size() / 2];
-        text = L"an event stands out by " + BoundText(middle, margins[margins.size() / 2], unit);
+        const double middle = UpperMiddle(noises);
+        text = L"an event stands out by " + BoundText(middle, UpperMiddle(margins), unit);
         // Records whose noise differs by more than a fifth, each with its own.
         std::vector<const RecordNote*> apart;
         for (const RecordNote& n : notes)

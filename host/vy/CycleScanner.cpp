@@ -233,11 +233,6 @@ double DeviationOf(const DifferenceHistogram& differences, double grid)
     return differences.Median(grid) / kMedianDifference;
 }
 
-double SecondDeviationOf(const DifferenceHistogram& seconds, double grid)
-{
-    return seconds.Median(grid) / kMedianSecond;
-}
-
 // NoiseEstimate
 
 void NoiseEstimate::Feed(double v)

@@ -249,9 +249,6 @@ private:
 // The noise S.D. of Gaussian noise from the median of its absolute differences between samples
 // kNoiseLag apart (the S.D. times 0.6745 x √2); grid as Median takes it.
 double DeviationOf(const DifferenceHistogram& differences, double grid = 0.0);
-// The same from its second differences, s[k] - 2 s[k - kNoiseLag] + s[k - 2 kNoiseLag] (the S.D.
-// times 0.6745 x √6): a slow event's decay, steady over 24 samples, hardly moves them.
-double SecondDeviationOf(const DifferenceHistogram& seconds, double grid = 0.0);
 
 // The noise of a signal, from the median of the absolute differences between samples
 // kNoiseLag apart: the events, a minority of the differences, do not move it, nor does a filter
@@ -314,7 +311,8 @@ struct PooledJudgement
 // A record's noise for judging its peaks. Its differences are counted in blocks of kNoiseBlock
 // smoothed samples; each block has the noise of its differences (DeviationOf, on the grid of the
 // samples' step over the moving average's width, the step of the 16 blocks up to it) and that of
-// its second differences (SecondDeviationOf), which a slow event's decay hardly moves. On each side
+// every fourth of its second differences, s[k] - 2 s[k - kNoiseLag] + s[k - 2 kNoiseLag] (the S.D.
+// times 0.6745 x √6), which a slow event's decay hardly moves. On each side
 // of a block, the stretch that judges it is the 1, 2, 4, ..., kSideBlocks blocks nearest it on that
 // side, doubled while the farther half agrees with the nearer: their second differences' noises
 // (the means of their blocks', by their counts) within kStretchSpread errors, and from

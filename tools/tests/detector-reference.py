@@ -258,29 +258,36 @@ def recordings():
         x = amplifier(rng, rate, on[-1] + 0.1, 2000.0,
                       train(on, -sign * rng.uniform(0.6, 1.4, on.size) * height, decay, 0.5e-3, rest), sd)
         out.append((name, rate, title, [np.round(x / step) * step], level, negated))
+
+    def sweeps_of(rate, noises):
+        """Sweeps of 50 ms, too short to measure their noise, each with 0 to 3 currents of 15 to
+        40 pA, in these noises."""
+        sweeps = []
+        for sd in noises:
+            m = int(rng.integers(0, 4))
+            on = np.sort(rng.uniform(0.003, 0.04, m))
+            sweeps.append(amplifier(rng, rate, 0.05, 2000.0, train(on, rng.uniform(15, 40, m), 5e-3, 0.5e-3, -20.0),
+                                    sd))
+        return sweeps
+
+    def tripling(first, last, currents, seconds, start, end):
+        """Currents of 30 to 60 pA (onsets from first to last s) at 20 kHz in white noise of 2 pA
+        that triples from start to end."""
+        on = np.sort(rng.uniform(first, last, currents))
+        t = np.arange(int(seconds * 20000.0)) / 20000.0
+        return train(on, rng.uniform(30, 60, on.size), 5e-3, 0.5e-3, -20.0)(t) + \
+            noise(rng, t.size, 1.0, 20000.0) * np.where((t > start) & (t < end), 6.0, 2.0)
+
     # A noise that triples in a record and comes back (a seal that worsens), under currents.
-    rate = 20000.0
-    on = np.sort(rng.uniform(0.2, 9.8, 80))
-    t = np.arange(int(10.0 * rate)) / rate
-    x = train(on, rng.uniform(30, 60, on.size), 5e-3, 0.5e-3, -20.0)(t) + \
-        noise(rng, t.size, 1.0, rate) * np.where((t > 3.37) & (t < 7.1), 6.0, 2.0)
-    out.append(("a noise that triples in a record", rate, "Im (pA)", [x], 30.0, True))
+    out.append(("a noise that triples in a record", 20000.0, "Im (pA)", [tripling(0.2, 9.8, 80, 10.0, 3.37, 7.1)],
+                30.0, True))
     # Sweeps of 50 ms at 10 kHz, too short to measure their noise, each with 0 to 3 currents.
     rate = 10000.0
-    sweeps = []
-    for _ in range(60):
-        m = int(rng.integers(0, 4))
-        on = np.sort(rng.uniform(0.003, 0.04, m))
-        sweeps.append(amplifier(rng, rate, 0.05, 2000.0, train(on, rng.uniform(15, 40, m), 5e-3, 0.5e-3, -20.0), 2.0))
-    out.append(("sweeps of 50 ms", rate, "Im (pA)", sweeps, 30.0, True))
+    out.append(("sweeps of 50 ms", rate, "Im (pA)", sweeps_of(rate, [2.0] * 60), 30.0, True))
     # A noise that triples for 0.3 s, under currents; a hum of the mains (50 Hz, 8 pA) for 2 s at
     # 10 kHz, under currents.
-    rate = 20000.0
-    on = np.sort(rng.uniform(0.1, 5.9, 40))
-    t = np.arange(int(6.0 * rate)) / rate
-    x = train(on, rng.uniform(30, 60, on.size), 5e-3, 0.5e-3, -20.0)(t) + \
-        noise(rng, t.size, 1.0, rate) * np.where((t > 2.41) & (t < 2.71), 6.0, 2.0)
-    out.append(("a noise that triples for 0.3 s", rate, "Im (pA)", [x], 30.0, True))
+    out.append(("a noise that triples for 0.3 s", 20000.0, "Im (pA)", [tripling(0.1, 5.9, 40, 6.0, 2.41, 2.71)],
+                30.0, True))
     rate = 10000.0
     on = np.sort(rng.uniform(0.1, 5.9, 40))
     t = np.arange(int(6.0 * rate)) / rate
@@ -288,13 +295,8 @@ def recordings():
         np.where((t >= 2.0) & (t < 4.0), 8.0 * np.sin(2 * np.pi * 50.0 * t), 0.0)
     out.append(("a hum of the mains for 2 s at 10 kHz", rate, "Im (pA)", [x], 30.0, True))
     # Sweeps of 50 ms, the eleventh in 4 times the others' noise.
-    sweeps = []
-    for k in range(40):
-        m = int(rng.integers(0, 4))
-        on = np.sort(rng.uniform(0.003, 0.04, m))
-        sweeps.append(amplifier(rng, rate, 0.05, 2000.0, train(on, rng.uniform(15, 40, m), 5e-3, 0.5e-3, -20.0),
-                                8.0 if k == 10 else 2.0))
-    out.append(("sweeps of 50 ms, one noisier", rate, "Im (pA)", sweeps, 30.0, True))
+    noisier = [8.0 if k == 10 else 2.0 for k in range(40)]
+    out.append(("sweeps of 50 ms, one noisier", rate, "Im (pA)", sweeps_of(rate, noisier), 30.0, True))
     # Currents on a 12-bit converter's 1.953 pA at 10 kHz in noise of 2 pA; EPSPs of 2 mV written with
     # one decimal in noise of 0.005 mV, where one sample in 200 differs from the one before.
     on = 0.1 + 0.1 * np.arange(50) + rng.uniform(0, 0.03, 50)
